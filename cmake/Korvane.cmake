@@ -1,0 +1,32 @@
+# Shared build settings for every Korvane target.
+
+add_library(korvane_warnings INTERFACE)
+target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+
+if(KORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korvane_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Defines library korvane_<name> with alias korvane::<name> and public headers in include/.
+function(korvane_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(korvane_${name} STATIC ${ARG_SOURCES})
+  add_library(korvane::${name} ALIAS korvane_${name})
+  target_include_directories(korvane_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(korvane_${name} PUBLIC ${ARG_DEPS} PRIVATE korvane_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# korvane_test(<name> SOURCES ... DEPS ...)
+# One GoogleTest executable; each test case becomes a CTest test.
+function(korvane_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvane_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "korvane/models/Date.hpp"
+#include "korvane/models/RawValue.hpp"
+#include "korvane/models/StorageEstimate.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::models {
+
+enum class CleanupStatus { planned, completed, partial, failed, canceled, reverted, emptied };
+
+template <>
+struct RawValues<CleanupStatus> {
+    static constexpr std::array<std::pair<CleanupStatus, std::string_view>, 7> table{{
+        {CleanupStatus::planned, "planned"},
+        {CleanupStatus::completed, "completed"},
+        {CleanupStatus::partial, "partial"},
+        {CleanupStatus::failed, "failed"},
+        {CleanupStatus::canceled, "canceled"},
+        {CleanupStatus::reverted, "reverted"},
+        {CleanupStatus::emptied, "emptied"},
+    }};
+};
+
+std::string_view displayName(CleanupStatus status);
+
+struct CandidateResult {
+    struct Trashed {
+        std::string trashPath;
+        std::optional<std::int64_t> device;
+        std::optional<std::uint64_t> inode;
+        bool operator==(const Trashed&) const = default;
+    };
+    struct Removed {
+        bool operator==(const Removed&) const = default;
+    };
+    struct Skipped {
+        std::string reason;
+        bool operator==(const Skipped&) const = default;
+    };
+    struct Failed {
+        std::string message;
+        bool operator==(const Failed&) const = default;
+    };
+    using Outcome = std::variant<Trashed, Removed, Skipped, Failed>;
+
+    std::string path;
+    Outcome outcome;
+
+    bool operator==(const CandidateResult&) const = default;
+};
+
+struct CleanupReceipt {
+    std::string id;
+    std::string projectID;
+    CleanupMode mode = CleanupMode::trash;
+    Date createdAt;
+    std::vector<std::string> paths;
+    std::uint64_t estimatedBytes = 0;
+    CleanupStatus status = CleanupStatus::planned;
+    std::optional<std::string> wakeCommand;
+    std::optional<std::string> repositoryName;
+    std::optional<std::string> branchName;
+    std::vector<CandidateResult> results;
+    std::optional<std::string> command;
+
+    bool operator==(const CleanupReceipt&) const = default;
+};
+
+} // namespace korvane::models
