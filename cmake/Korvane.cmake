@@ -30,3 +30,15 @@ function(korvane_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()
+
+# korvane_glob_module(<name> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
+# A module whose sources are src/*.cpp and whose tests are tests/*.cpp (one executable).
+function(korvane_glob_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  korvane_module(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    korvane_test(korvane_${name}_tests SOURCES ${tests} DEPS korvane::${name} ${ARG_TEST_DEPS} ENV "${ARG_TEST_ENV}")
+  endif()
+endfunction()
