@@ -1,0 +1,68 @@
+#pragma once
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/persistence/PersistenceError.hpp"
+#include "korvane/persistence/ReceiptHistory.hpp"
+#include "korvane/persistence/SampleRecords.hpp"
+#include "korvane/persistence/ScanRecords.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace korvane::persistence {
+
+// The one connection to the history database. Every operation is synchronous,
+// prepares and finalizes its own statements and throws PersistenceError. The
+// connection is thread-safe, but two transactions on two threads could
+// interleave: callers run one call at a time.
+class SQLiteStore final {
+public:
+    static constexpr std::int64_t currentSchemaVersion = 6;
+
+    // Opens or creates the file, narrows it and its -wal and -shm files to 0600,
+    // switches to write-ahead logging and migrates the schema. Throws with no
+    // connection left open.
+    explicit SQLiteStore(const models::FileURL& url);
+    ~SQLiteStore();
+    SQLiteStore(const SQLiteStore&) = delete;
+    SQLiteStore& operator=(const SQLiteStore&) = delete;
+
+    // Receipts and their per-path results.
+    void insertPlannedReceipt(const models::CleanupReceipt& receipt);
+    void appendResult(const std::string& receiptID, std::int64_t ordinal, const models::CandidateResult& result);
+    void finalizeReceipt(const std::string& id, models::CleanupStatus status, const std::vector<std::string>& paths,
+                         std::uint64_t estimatedBytes);
+    void updateReceiptStatus(const std::string& id, models::CleanupStatus status);
+    // Every readable receipt with its results, newest first; receipts whose stored
+    // values are corrupt are reported beside them instead of failing the read.
+    ReceiptHistory receipts() const;
+
+    // Scan cache, snapshots and manifests.
+    void saveScanCache(const models::FileURL& root, std::int64_t version, models::Date savedAt,
+                       const std::string& payload);
+    std::optional<ScanCacheRecord> scanCache(const models::FileURL& root) const;
+    void save(const ScanSnapshot& scan);
+    void save(const CleanupManifest& manifest);
+
+    // Developer-data sizes and daily samples.
+    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date measuredAt,
+                          double keepingSeconds);
+    std::vector<DevDataSizeRecord> devDataSizes(models::Date since) const;
+    void saveDailySamples(const std::vector<DailySampleRecord>& samples, int keepingDays);
+    std::vector<DailySampleRecord> dailySamples(const std::string& series, models::Date since) const;
+
+private:
+    std::unique_ptr<SQLite::Database> database_;
+};
+
+} // namespace korvane::persistence

@@ -1,0 +1,105 @@
+#include "Schema.hpp"
+
+#include "Sql.hpp"
+
+#include <array>
+
+namespace korvane::persistence::schema {
+
+namespace {
+
+constexpr const char* createReceipts =
+    "CREATE TABLE IF NOT EXISTS cleanup_receipts (id TEXT PRIMARY KEY, project_id TEXT NOT NULL, mode TEXT NOT NULL, "
+    "created_at REAL NOT NULL, paths_json TEXT NOT NULL, estimated_bytes INTEGER NOT NULL, status TEXT NOT NULL, "
+    "wake_command TEXT);";
+
+constexpr const char* createVersion2Tables =
+    "CREATE TABLE IF NOT EXISTS scans (id TEXT PRIMARY KEY, root TEXT NOT NULL, scanned_at REAL NOT NULL, "
+    "project_count INTEGER NOT NULL, repository_count INTEGER NOT NULL, payload TEXT);"
+    "CREATE TABLE IF NOT EXISTS cleanup_manifests (id TEXT PRIMARY KEY, receipt_id TEXT NOT NULL, "
+    "project_id TEXT NOT NULL, created_at REAL NOT NULL, paths_json TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS safety_rules (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+    "generated_names_json TEXT NOT NULL, created_at REAL NOT NULL, enabled INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS scan_schedules (id TEXT PRIMARY KEY, root TEXT NOT NULL, "
+    "interval_seconds INTEGER NOT NULL, enabled INTEGER NOT NULL, created_at REAL NOT NULL);";
+
+constexpr const char* createResults =
+    "CREATE TABLE IF NOT EXISTS cleanup_results (receipt_id TEXT NOT NULL, ordinal INTEGER NOT NULL, "
+    "path TEXT NOT NULL, outcome TEXT NOT NULL, trash_path TEXT, device INTEGER, inode INTEGER, message TEXT, "
+    "PRIMARY KEY (receipt_id, ordinal));";
+
+constexpr const char* createScanCache =
+    "CREATE TABLE IF NOT EXISTS scan_cache (root TEXT PRIMARY KEY, version INTEGER NOT NULL, "
+    "saved_at REAL NOT NULL, payload BLOB NOT NULL);";
+
+constexpr const char* createDevDataSizes =
+    "CREATE TABLE IF NOT EXISTS devdata_sizes (target_id TEXT NOT NULL, measured_at REAL NOT NULL, "
+    "bytes INTEGER NOT NULL, PRIMARY KEY (target_id, measured_at));";
+
+constexpr const char* createDailySamples =
+    "CREATE TABLE IF NOT EXISTS daily_samples (series TEXT NOT NULL, key TEXT NOT NULL, day REAL NOT NULL, "
+    "value INTEGER NOT NULL, PRIMARY KEY (series, key, day));";
+
+void setSchemaVersion(SQLite::Database& db, std::int64_t version)
+{
+    sql::execute(db, "DELETE FROM schema_version;");
+    auto insert = sql::prepare(db, "INSERT INTO schema_version (version) VALUES (?)");
+    sql::bindInt64(insert, 1, version);
+    sql::stepDone(insert, db);
+}
+
+std::int64_t storedVersion(SQLite::Database& db)
+{
+    auto query = sql::prepare(db, "SELECT version FROM schema_version LIMIT 1");
+    return sql::stepRowQuietly(query) ? sql::columnInt64(query, 0) : 0;
+}
+
+// A database whose version row went missing may already carry the column; adding
+// it only when absent lets every step run again on such a file.
+void addReceiptColumnIfMissing(SQLite::Database& db, const char* column, const char* alter)
+{
+    auto query = sql::prepare(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    sql::bindText(query, 1, "cleanup_receipts");
+    sql::bindText(query, 2, column);
+    if (!sql::stepRow(query, db)) sql::execute(db, alter);
+}
+
+void migrateToV3(SQLite::Database& db)
+{
+    addReceiptColumnIfMissing(db, "repository_name", "ALTER TABLE cleanup_receipts ADD COLUMN repository_name TEXT;");
+    addReceiptColumnIfMissing(db, "branch_name", "ALTER TABLE cleanup_receipts ADD COLUMN branch_name TEXT;");
+    sql::execute(db, createResults);
+    sql::execute(db, createScanCache);
+}
+
+using Step = void (*)(SQLite::Database&);
+
+const std::array<Step, 6> steps{
+    [](SQLite::Database& db) { sql::execute(db, createReceipts); },
+    [](SQLite::Database& db) {
+        sql::execute(db, (std::string(createReceipts) + createVersion2Tables).c_str());
+    },
+    migrateToV3,
+    [](SQLite::Database& db) {
+        addReceiptColumnIfMissing(db, "command", "ALTER TABLE cleanup_receipts ADD COLUMN command TEXT;");
+    },
+    [](SQLite::Database& db) { sql::execute(db, createDevDataSizes); },
+    [](SQLite::Database& db) { sql::execute(db, createDailySamples); },
+};
+
+} // namespace
+
+void migrate(SQLite::Database& db)
+{
+    sql::execute(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
+    sql::inTransaction(db, [&] {
+        std::int64_t version = storedVersion(db);
+        for (std::int64_t next = version < 0 ? 1 : version + 1; next <= static_cast<std::int64_t>(steps.size());
+             ++next) {
+            steps[static_cast<std::size_t>(next - 1)](db);
+            setSchemaVersion(db, next);
+        }
+    });
+}
+
+} // namespace korvane::persistence::schema

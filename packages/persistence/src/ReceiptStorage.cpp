@@ -1,0 +1,194 @@
+#include "korvane/persistence/SQLiteStore.hpp"
+
+#include "Sql.hpp"
+
+#include <bit>
+
+namespace korvane::persistence {
+
+using models::CandidateResult;
+using models::CleanupReceipt;
+
+namespace {
+
+constexpr const char* receiptColumns =
+    "id, project_id, mode, created_at, paths_json, estimated_bytes, status, wake_command, repository_name, "
+    "branch_name, command";
+
+void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::int64_t ordinal,
+                     const CandidateResult& result)
+{
+    auto insert = sql::prepare(db,
+                               "INSERT OR REPLACE INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, "
+                               "device, inode, message) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    sql::bindText(insert, 1, receiptID);
+    sql::bindInt64(insert, 2, ordinal);
+    sql::bindText(insert, 3, result.path);
+    for (int column = 5; column <= 8; ++column) sql::bindNull(insert, column);
+    std::visit(
+        [&](const auto& outcome) {
+            using T = std::decay_t<decltype(outcome)>;
+            if constexpr (std::is_same_v<T, CandidateResult::Trashed>) {
+                sql::bindText(insert, 4, "trashed");
+                sql::bindText(insert, 5, outcome.trashPath);
+                if (outcome.device) sql::bindInt64(insert, 6, *outcome.device);
+                // The column is signed: an inode keeps its 64 bits.
+                if (outcome.inode) sql::bindInt64(insert, 7, std::bit_cast<std::int64_t>(*outcome.inode));
+            } else if constexpr (std::is_same_v<T, CandidateResult::Removed>) {
+                sql::bindText(insert, 4, "removed");
+            } else if constexpr (std::is_same_v<T, CandidateResult::Skipped>) {
+                sql::bindText(insert, 4, "skipped");
+                sql::bindText(insert, 8, outcome.reason);
+            } else {
+                sql::bindText(insert, 4, "failed");
+                sql::bindText(insert, 8, outcome.message);
+            }
+        },
+        result.outcome);
+    sql::stepDone(insert, db);
+}
+
+void replaceResults(SQLite::Database& db, const std::string& receiptID, const std::vector<CandidateResult>& results)
+{
+    auto remove = sql::prepare(db, "DELETE FROM cleanup_results WHERE receipt_id = ?");
+    sql::bindText(remove, 1, receiptID);
+    sql::stepDone(remove, db);
+    for (std::size_t ordinal = 0; ordinal < results.size(); ++ordinal)
+        insertResultRow(db, receiptID, static_cast<std::int64_t>(ordinal), results[ordinal]);
+}
+
+void writeReceiptRow(SQLite::Database& db, const CleanupReceipt& receipt, const std::string& sqlText)
+{
+    auto insert = sql::prepare(db, sqlText.c_str());
+    sql::bindText(insert, 1, receipt.id);
+    sql::bindText(insert, 2, receipt.projectID);
+    sql::bindText(insert, 3, std::string(models::rawValue(receipt.mode)));
+    sql::bindDate(insert, 4, receipt.createdAt);
+    sql::bindText(insert, 5, sql::encodeStrings(receipt.paths));
+    sql::bindInt64(insert, 6, sql::cappedByteCount(receipt.estimatedBytes));
+    sql::bindText(insert, 7, std::string(models::rawValue(receipt.status)));
+    sql::bindOptionalText(insert, 8, receipt.wakeCommand);
+    sql::bindOptionalText(insert, 9, receipt.repositoryName);
+    sql::bindOptionalText(insert, 10, receipt.branchName);
+    sql::bindOptionalText(insert, 11, receipt.command);
+    sql::stepDone(insert, db);
+}
+
+std::vector<CandidateResult> results(SQLite::Database& db, const std::string& receiptID)
+{
+    auto query = sql::prepare(db,
+                              "SELECT path, outcome, trash_path, device, inode, message FROM cleanup_results "
+                              "WHERE receipt_id = ? ORDER BY ordinal ASC");
+    sql::bindText(query, 1, receiptID);
+    std::vector<CandidateResult> out;
+    while (sql::stepRow(query, db)) {
+        CandidateResult result{sql::columnText(query, 0), CandidateResult::Removed{}};
+        std::string outcome = sql::columnText(query, 1);
+        auto rowName = "cleanup_results row for receipt " + receiptID + " path " + result.path;
+        if (outcome == "trashed") {
+            auto trashPath = sql::columnOptionalText(query, 2);
+            if (!trashPath) throw sql::CorruptValue(rowName + " is trashed but has no trash_path");
+            std::optional<std::uint64_t> inode;
+            if (auto stored = sql::columnOptionalInt64(query, 4)) inode = std::bit_cast<std::uint64_t>(*stored);
+            result.outcome = CandidateResult::Trashed{*trashPath, sql::columnOptionalInt64(query, 3), inode};
+        } else if (outcome == "removed") {
+            result.outcome = CandidateResult::Removed{};
+        } else if (outcome == "skipped") {
+            result.outcome = CandidateResult::Skipped{sql::columnText(query, 5)};
+        } else if (outcome == "failed") {
+            result.outcome = CandidateResult::Failed{sql::columnText(query, 5)};
+        } else {
+            throw sql::CorruptValue(rowName + " has unknown outcome \"" + outcome + "\"");
+        }
+        out.push_back(std::move(result));
+    }
+    return out;
+}
+
+} // namespace
+
+void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
+{
+    auto& db = *database_;
+    sql::inTransaction(db, [&] {
+        replaceResults(db, receipt.id, receipt.results);
+        writeReceiptRow(db, receipt,
+                        std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
+                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    });
+}
+
+void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordinal, const CandidateResult& result)
+{
+    auto& db = *database_;
+    sql::inTransaction(db, [&] {
+        {
+            auto exists = sql::prepare(db, "SELECT 1 FROM cleanup_receipts WHERE id = ? LIMIT 1");
+            sql::bindText(exists, 1, receiptID);
+            if (!sql::stepRow(exists, db))
+                throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
+        }
+        insertResultRow(db, receiptID, ordinal, result);
+    });
+}
+
+void SQLiteStore::finalizeReceipt(const std::string& id, models::CleanupStatus status,
+                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes)
+{
+    auto& db = *database_;
+    auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?\n"
+                                   "WHERE id = ?");
+    sql::bindText(update, 1, std::string(models::rawValue(status)));
+    sql::bindText(update, 2, sql::encodeStrings(paths));
+    sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
+    sql::bindText(update, 4, id);
+    sql::stepDone(update, db);
+    if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+}
+
+void SQLiteStore::updateReceiptStatus(const std::string& id, models::CleanupStatus status)
+{
+    auto& db = *database_;
+    auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
+    sql::bindText(update, 1, std::string(models::rawValue(status)));
+    sql::bindText(update, 2, id);
+    sql::stepDone(update, db);
+    if (db.getChanges() == 0)
+        throw PersistenceError::statementFailed("cannot update the status of unknown receipt " + id);
+}
+
+ReceiptHistory SQLiteStore::receipts() const
+{
+    auto& db = *database_;
+    auto query = sql::prepare(
+        db, (std::string("SELECT ") + receiptColumns + " FROM cleanup_receipts ORDER BY created_at DESC").c_str());
+    ReceiptHistory history;
+    while (sql::stepRow(query, db)) {
+        CleanupReceipt receipt;
+        receipt.id = sql::columnText(query, 0);
+        try {
+            receipt.projectID = sql::columnText(query, 1);
+            receipt.mode = models::fromRawValue<models::CleanupMode>(sql::columnText(query, 2))
+                               .value_or(models::CleanupMode::trash);
+            receipt.createdAt = sql::columnDate(query, 3);
+            receipt.paths = sql::decodeStringsStrict(sql::columnText(query, 4),
+                                                     "cleanup_receipts.paths_json for row " + receipt.id);
+            receipt.estimatedBytes = sql::byteCountFromColumn(sql::columnInt64(query, 5));
+            receipt.status = models::fromRawValue<models::CleanupStatus>(sql::columnText(query, 6))
+                                 .value_or(models::CleanupStatus::failed);
+            receipt.wakeCommand = sql::columnOptionalText(query, 7);
+            receipt.repositoryName = sql::columnOptionalText(query, 8);
+            receipt.branchName = sql::columnOptionalText(query, 9);
+            receipt.command = sql::columnOptionalText(query, 10);
+            receipt.results = results(db, receipt.id);
+        } catch (const sql::CorruptValue& corrupt) {
+            // One bad row must not hide the rest of the history; SQLite's own failures still end the read.
+            history.unreadable.push_back({receipt.id, corrupt.what()});
+            continue;
+        }
+        history.receipts.push_back(std::move(receipt));
+    }
+    return history;
+}
+
+} // namespace korvane::persistence

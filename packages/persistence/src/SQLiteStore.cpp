@@ -1,0 +1,93 @@
+#include "korvane/persistence/SQLiteStore.hpp"
+
+#include "Schema.hpp"
+#include "Sql.hpp"
+#include "WriteAheadLogging.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace korvane::persistence {
+
+namespace {
+
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+constexpr int busyTimeoutMilliseconds = 5000;
+
+[[noreturn]] void permissionsFailed(int error)
+{
+    throw PersistenceError::openFailed(std::string("could not set storage file permissions to 0600: ") +
+                                       std::strerror(error));
+}
+
+void makePrivate(const std::string& path)
+{
+    if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0) permissionsFailed(errno);
+}
+
+// SQLite gives new -wal and -shm files the main file's mode, but files left by
+// an earlier run keep theirs, and they hold the same data.
+void makeCompanionsPrivate(const std::string& path)
+{
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string companion = path + suffix;
+        if (chmod(companion.c_str(), S_IRUSR | S_IWUSR) != 0 && errno != ENOENT) permissionsFailed(errno);
+    }
+}
+
+bool isBusy(int resultCode) { return (resultCode & 0xFF) == SQLITE_BUSY; }
+
+std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Database& db)
+{
+    std::optional<SQLite::Statement> pragma;
+    try {
+        pragma.emplace(db, "PRAGMA journal_mode=WAL;");
+    } catch (const SQLite::Exception& error) {
+        if (isBusy(error.getErrorCode())) return wal::SQLiteBusyError{error.what()};
+        throw PersistenceError::statementFailed(error.what());
+    }
+    int result = pragma->tryExecuteStep();
+    if (result == SQLITE_ROW) {
+        std::string mode = sql::columnText(*pragma, 0);
+        std::string lowered = mode;
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (lowered == "wal") return std::nullopt;
+        throw PersistenceError::openFailed("could not switch storage to WAL journal mode (got \"" + mode + "\")");
+    }
+    if (isBusy(result)) return wal::SQLiteBusyError{sql::errorMessage(db)};
+    sql::fail(db);
+}
+
+void enableWriteAheadLogging(SQLite::Database& db)
+{
+    wal::retryWhileBusy([&] { return attemptEnableWriteAheadLogging(db); }, [] { return wal::Clock::now(); },
+                        [](wal::Seconds delay) { std::this_thread::sleep_for(delay); });
+}
+
+} // namespace
+
+SQLiteStore::SQLiteStore(const models::FileURL& url)
+{
+    const std::string& path = url.path();
+    try {
+        database_ = std::make_unique<SQLite::Database>(path.c_str(), openFlags, 0, nullptr);
+    } catch (const SQLite::Exception& error) {
+        const char* text = error.what();
+        throw PersistenceError::openFailed(text && *text ? text : sql::unknownError);
+    }
+    // From here a throw destroys database_, which closes the connection.
+    if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
+    makePrivate(path);
+    enableWriteAheadLogging(*database_);
+    makeCompanionsPrivate(path);
+    schema::migrate(*database_);
+}
+
+SQLiteStore::~SQLiteStore() = default;
+
+} // namespace korvane::persistence

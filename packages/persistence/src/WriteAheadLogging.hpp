@@ -1,0 +1,41 @@
+#pragma once
+
+#include "korvane/persistence/PersistenceError.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace korvane::persistence::wal {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+inline constexpr Seconds retryLimit{5.0};
+
+// The busy answer of one attempt; it never leaves the store.
+struct SQLiteBusyError {
+    std::string message;
+};
+
+// The wait before retry number n (from 1): 0.01 s, 0.02 s ... then 0.1 s.
+inline Seconds retryDelay(int retry) { return Seconds(std::min(0.1, retry * 0.01)); }
+
+// attempt() answers nothing on success, the busy error when SQLite was busy, and
+// throws any other failure. Busy answers are retried until the first one at or
+// after the deadline, which fails the open.
+template <typename Attempt, typename Now, typename Sleep>
+void retryWhileBusy(Attempt&& attempt, Now&& now, Sleep&& sleep)
+{
+    const auto deadline = now() + std::chrono::duration_cast<Clock::duration>(retryLimit);
+    for (int retry = 1;; ++retry) {
+        std::optional<SQLiteBusyError> busy = attempt();
+        if (!busy) return;
+        if (now() >= deadline)
+            throw PersistenceError::openFailed("could not switch storage to WAL journal mode: " + busy->message);
+        sleep(retryDelay(retry));
+    }
+}
+
+} // namespace korvane::persistence::wal
