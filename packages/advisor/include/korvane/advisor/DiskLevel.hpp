@@ -1,0 +1,13 @@
+#pragma once
+
+#include "korvane/models/JSONCoding.hpp"
+
+namespace korvane::advisor {
+
+// Ordered by value: a worse level has a greater value.
+enum class DiskLevel { ok = 0, low = 1, critical = 2, emergency = 3 };
+
+models::json::Json toJSON(DiskLevel level);
+DiskLevel diskLevelFromJSON(const models::json::Json& value);
+
+} // namespace korvane::advisor

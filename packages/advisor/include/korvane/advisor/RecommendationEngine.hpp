@@ -1,0 +1,31 @@
+#pragma once
+
+#include "korvane/advisor/Recommendation.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace korvane::advisor {
+
+// What the scan learned beside the records; every set holds project ids.
+struct RecommendationContext {
+    // These get no recommendation at all.
+    std::unordered_set<std::string> lockedProjectIDs;
+    std::unordered_set<std::string> agentWorkspaceProjectIDs;
+    // Built by `mergedBranchProjectIDs`, which keys branches by repository.
+    std::unordered_set<std::string> mergedBranchProjectIDs;
+};
+
+struct RecommendationEngine {
+    // At most one per project, in the order of the projects given. Only a
+    // dormant project is called dormant or unused; an active or recent one is
+    // suggested only as an agent workspace or a merged branch.
+    std::vector<Recommendation> recommend(const std::vector<models::ProjectRecord>& projects,
+                                          const RecommendationContext& context, models::Date now) const;
+    std::vector<Recommendation> recommend(const std::vector<models::ProjectRecord>& projects, models::Date now) const;
+};
+
+} // namespace korvane::advisor

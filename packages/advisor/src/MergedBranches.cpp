@@ -1,0 +1,35 @@
+#include "korvane/advisor/MergedBranches.hpp"
+
+#include <exception>
+
+namespace korvane::advisor {
+
+using models::ProjectRecord;
+
+std::unordered_set<std::string> mergedBranchProjectIDs(const std::vector<models::RepositoryRecord>& repositories,
+                                                       const std::vector<ProjectRecord>& projects,
+                                                       const MergedBranchReader& readMergedBranches)
+{
+    std::unordered_set<std::string> ids;
+    for (const auto& repository : repositories) {
+        std::unordered_set<std::string> worktreePaths;
+        for (const auto& worktree : repository.worktrees) worktreePaths.insert(worktree.path.standardized().path());
+        std::vector<const ProjectRecord*> own;
+        for (const auto& project : projects)
+            if (project.isGitWorktree && worktreePaths.count(project.path.standardized().path())) own.push_back(&project);
+        if (own.empty()) continue;
+
+        std::vector<std::string> merged;
+        try {
+            merged = readMergedBranches(repository);
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::unordered_set<std::string> branches(merged.begin(), merged.end());
+        for (const auto* project : own)
+            if (branches.count(project->branchName)) ids.insert(project->id);
+    }
+    return ids;
+}
+
+} // namespace korvane::advisor
