@@ -1,0 +1,39 @@
+#pragma once
+
+#include "korvane/devdata/DevDataTarget.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::devdata {
+
+// The PATH a terminal would give the user's tools: asked of the login shell, plus the usual
+// per-user tool folders. Nothing is cached; every call starts a new login shell.
+struct ShellEnvironment {
+    ShellEnvironment() = delete;
+
+    static constexpr std::string_view fallbackPath = "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+    static constexpr std::string_view marker = "__KV_PATH__";
+    static constexpr std::string_view probeCommand = "printf '__KV_PATH__%s__KV_PATH__' \"$PATH\"";
+    static constexpr double probeTimeout = 5;
+
+    // Blocks up to the probe's time limit; always a usable PATH.
+    static std::string path();
+
+    // The probe with the given environment (SHELL chooses the shell, which inherits it whole).
+    static std::string resolve(const Environment& environment, double timeoutSeconds = probeTimeout);
+
+    // $SHELL when set and not empty, else the password database's shell, else /bin/sh.
+    static std::string loginShell(const Environment& environment);
+
+    // The text between the first two markers; nothing when it is empty or the markers are missing,
+    // so that whatever start-up files print around them is ignored.
+    static std::optional<std::string> parse(std::string_view output);
+
+    // Empty entries dropped, then each extra folder appended unless already present.
+    static std::string withExtras(std::string_view path);
+    static std::string withExtras(std::string_view path, std::string_view home);
+};
+
+} // namespace korvane::devdata

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane::devdata {
+
+// What one tool run returned.
+struct ToolCommandResult {
+    // 127 when the launch itself failed, as /usr/bin/env answers for a missing tool.
+    std::int32_t exitStatus = 0;
+    // The kept tail of the combined standard output and standard error.
+    std::string output{};
+    // The time limit passed and the tool was asked to stop.
+    bool timedOut = false;
+
+    bool succeeded() const { return exitStatus == 0 && !timedOut; }
+
+    // A short text for the user; nothing when the run succeeded.
+    std::optional<std::string> failureReason() const;
+
+    bool operator==(const ToolCommandResult&) const = default;
+};
+
+} // namespace korvane::devdata

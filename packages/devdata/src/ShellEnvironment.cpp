@@ -1,0 +1,82 @@
+#include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/Paths.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace korvane::devdata {
+
+namespace {
+
+std::vector<std::string> pathEntries(std::string_view path)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find(':', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) out.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> passwordDatabaseShell()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result || !result->pw_shell ||
+        result->pw_shell[0] == '\0')
+        return std::nullopt;
+    return std::string(result->pw_shell);
+}
+
+} // namespace
+
+std::string ShellEnvironment::loginShell(const Environment& environment)
+{
+    auto shell = environment.find("SHELL");
+    if (shell != environment.end() && !shell->second.empty()) return shell->second;
+    return passwordDatabaseShell().value_or("/bin/sh");
+}
+
+std::optional<std::string> ShellEnvironment::parse(std::string_view output)
+{
+    auto first = output.find(marker);
+    if (first == std::string_view::npos) return std::nullopt;
+    auto start = first + marker.size();
+    auto second = output.find(marker, start);
+    if (second == std::string_view::npos || second == start) return std::nullopt;
+    return std::string(output.substr(start, second - start));
+}
+
+std::string ShellEnvironment::withExtras(std::string_view path)
+{
+    return withExtras(path, platform::homeDirectory());
+}
+
+std::string ShellEnvironment::withExtras(std::string_view path, std::string_view home)
+{
+    auto entries = pathEntries(path);
+    const std::string base = home == "/" ? std::string() : std::string(home);
+    const std::vector<std::string> extras{
+        base + "/.local/bin",   base + "/.cargo/bin",  base + "/go/bin",
+        base + "/.bun/bin",     base + "/.volta/bin",  base + "/.local/share/pnpm",
+        "/home/linuxbrew/.linuxbrew/bin", "/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin",
+    };
+    for (const auto& extra : extras)
+        if (std::find(entries.begin(), entries.end(), extra) == entries.end()) entries.push_back(extra);
+    std::string out;
+    for (const auto& entry : entries) {
+        if (!out.empty()) out += ':';
+        out += entry;
+    }
+    return out;
+}
+
+} // namespace korvane::devdata
