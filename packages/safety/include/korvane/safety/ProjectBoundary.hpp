@@ -1,0 +1,38 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+
+#include <set>
+#include <string>
+
+namespace korvane::safety {
+
+// What lies inside one project, where a generated folder may sit, and which names are never touched.
+struct ProjectBoundary {
+    // `root` is taken as given; use forProject to resolve links first.
+    explicit ProjectBoundary(models::FileURL root) : root(std::move(root)) {}
+
+    // The boundary of a project root with symbolic links resolved, then standardized.
+    static ProjectBoundary forProject(const models::FileURL& projectRoot);
+
+    // The rule names and version-control and editor folders: never walked into, never
+    // an intermediate folder of a generated-entry location.
+    static const std::set<std::string>& neverDescendNames();
+
+    // Strictly below the root, comparing path components exactly.
+    bool contains(const models::FileURL& url) const;
+
+    // Directly below the root, or at most four levels below it inside real folders of no
+    // never-descend name whose last one is a project folder. Checks the disk with lstat.
+    bool isGeneratedEntryLocation(const models::FileURL& url) const;
+
+    // Git metadata, environment files, lockfiles and project files, by name.
+    bool isProtected(const models::FileURL& url) const;
+    std::string protectionReason(const models::FileURL& url) const;
+
+    models::FileURL root;
+
+    bool operator==(const ProjectBoundary&) const = default;
+};
+
+} // namespace korvane::safety
