@@ -1,0 +1,210 @@
+#include "TestSupport.hpp"
+
+#include "korvane/persistence/HistoryLocation.hpp"
+#include "korvane/persistence/SQLiteStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using korvane::persistence::PersistenceError;
+using korvane::persistence::SQLiteStore;
+using namespace korvane::persistence::testing;
+
+namespace {
+
+const std::set<std::string> currentTables{"schema_version", "cleanup_receipts", "cleanup_results", "scan_cache",
+                                          "scans",          "cleanup_manifests", "safety_rules", "scan_schedules",
+                                          "devdata_sizes",  "daily_samples"};
+
+PersistenceError openError(const korvane::models::FileURL& url)
+{
+    try {
+        SQLiteStore store(url);
+    } catch (const PersistenceError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "opening " << url.path() << " succeeded";
+    return PersistenceError::statementFailed("none");
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(StoreOpening, FreshFileIsPrivateInWalModeWithTheCurrentSchema)
+{
+    TemporaryFolder folder;
+    auto path = folder.file("history.sqlite");
+    {
+        SQLiteStore store(folder.url("history.sqlite"));
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(permissions(path + suffix), 0600u) << suffix;
+
+        auto db = rawConnection(path);
+        EXPECT_EQ(tableNames(db), currentTables);
+        EXPECT_EQ(storedSchemaVersion(db), 6);
+        EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    }
+    // The last connection gone, SQLite folds the log back and removes it.
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+TEST(StoreOpening, NarrowsWiderModesOfTheFileAndItsLogFiles)
+{
+    TemporaryFolder folder;
+    auto path = folder.file("history.sqlite");
+    { SQLiteStore store(folder.url("history.sqlite")); }
+    // Another connection keeps the log files in place while they are widened.
+    auto other = rawConnection(path);
+    other.exec("PRAGMA journal_mode=WAL; CREATE TABLE extra (x); INSERT INTO extra VALUES (1);");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ASSERT_TRUE(std::filesystem::exists(path + suffix)) << suffix;
+        chmod((path + suffix).c_str(), 0644);
+    }
+
+    SQLiteStore store(folder.url("history.sqlite"));
+
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(permissions(path + suffix), 0600u) << suffix;
+}
+
+TEST(StoreOpening, APlaceThatCannotHoldTheFileFailsToOpenAndLeavesNothing)
+{
+    TemporaryFolder folder;
+    writeFile(folder.file("plain"), "not a folder");
+    for (const auto& name : {"missing/history.sqlite", "plain/history.sqlite"}) {
+        auto error = openError(folder.url(name));
+        EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed) << name;
+        EXPECT_EQ(error.description(), "Could not open Korvane storage: unable to open database file") << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+    }
+}
+
+TEST(StoreOpening, AReadOnlyFolderFailsToOpen)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; run as another user to check this";
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.file("locked"));
+    chmod(folder.file("locked").c_str(), 0500);
+
+    auto error = openError(folder.url("locked/history.sqlite"));
+
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("locked/history.sqlite")));
+    chmod(folder.file("locked").c_str(), 0700);
+}
+
+TEST(StoreOpening, GarbageOrTruncatedFilesFailClearlyAndStayAsTheyWere)
+{
+    TemporaryFolder folder;
+    {
+        SQLiteStore store(folder.url("store.sqlite"));
+    }
+    {
+        auto plain = rawConnection(folder.file("plain.sqlite"));
+        plain.exec("CREATE TABLE a (x); INSERT INTO a VALUES (randomblob(20000)); CREATE TABLE b (y);");
+    }
+    auto store = readFile(folder.file("store.sqlite"));
+    auto plain = readFile(folder.file("plain.sqlite"));
+    ASSERT_GT(store.size(), 8192u);
+    ASSERT_GT(plain.size(), 8192u);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"garbage", std::string(5000, 'x')},
+        {"header only", store.substr(0, 100)},
+        {"half of the store", store.substr(0, store.size() / 2)},
+        {"a page short of the store", store.substr(0, store.size() - 4096)},
+        {"a page short of a rollback-journal file", plain.substr(0, plain.size() - 4096)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        auto path = folder.file(name + ".sqlite");
+        writeFile(path, bytes);
+
+        auto error = openError(korvane::models::FileURL::path(path));
+
+        EXPECT_FALSE(error.message().empty()) << name;
+        EXPECT_EQ(readFile(path), bytes) << name << ": " << error.description();
+    }
+}
+
+TEST(StoreOpening, WaitsForAnotherConnectionsLockReleasedInTime)
+{
+    // A rollback-journal file locked while the journal mode switches, and a store
+    // in WAL mode whose writer holds the lock while the schema is checked.
+    for (bool walAlready : {false, true}) {
+        TemporaryFolder folder;
+        auto path = folder.file("history.sqlite");
+        if (walAlready) SQLiteStore first(folder.url("history.sqlite"));
+        auto other = rawConnection(path);
+        other.exec(walAlready ? "BEGIN IMMEDIATE; CREATE TABLE extra (x);" : "BEGIN EXCLUSIVE; CREATE TABLE extra (x);");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.exec("COMMIT;");
+        });
+
+        EXPECT_NO_THROW(SQLiteStore store(folder.url("history.sqlite"))) << "WAL already: " << walAlready;
+        release.join();
+    }
+}
+
+TEST(StoreOpening, ALockHeldPastTheRetryWindowFailsTheWalSwitch)
+{
+    TemporaryFolder folder;
+    auto other = rawConnection(folder.file("history.sqlite"));
+    other.exec("BEGIN EXCLUSIVE; CREATE TABLE extra (x);");
+
+    auto error = openError(folder.url("history.sqlite"));
+
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+    EXPECT_EQ(error.description(),
+              "Could not open Korvane storage: could not switch storage to WAL journal mode: database is locked");
+    other.exec("COMMIT;");
+    EXPECT_EQ(tableNames(other), std::set<std::string>{"extra"});
+}
+
+TEST(HistoryLocation, LivesInTheDataHomeInFoldersOnlyTheOwnerCanEnter)
+{
+    TemporaryFolder folder;
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.file("nested/data"));
+
+    auto url = korvane::persistence::historyStoreURL();
+    EXPECT_EQ(url.path(), folder.file("nested/data/Korvane/history.sqlite"));
+    auto store = korvane::persistence::openHistoryStore();
+
+    for (const auto& made : {"nested", "nested/data", "nested/data/Korvane"})
+        EXPECT_EQ(permissions(folder.file(made)), 0700u) << made;
+    EXPECT_EQ(permissions(url.path()), 0600u);
+}
+
+TEST(HistoryLocation, AFolderThatCannotBeMadeFailsToOpen)
+{
+    TemporaryFolder folder;
+    writeFile(folder.file("plain"), "not a folder");
+    ScopedEnv dataHome("XDG_DATA_HOME", folder.file("plain/data"));
+
+    try {
+        korvane::persistence::openHistoryStore();
+        ADD_FAILURE() << "opened under a plain file";
+    } catch (const PersistenceError& error) {
+        EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+        EXPECT_EQ(error.message(), "could not create folder " + folder.file("plain/data") + ": Not a directory");
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace korvane::persistence::testing {
+
+// A fresh folder per test, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-persistence-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    models::FileURL url(const std::string& name) const { return models::FileURL::path(file(name)); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline unsigned permissions(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return 0xFFFF;
+    return info.st_mode & 07777;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A second, plain connection for building fixtures and looking at what the store wrote.
+inline SQLite::Database rawConnection(const std::string& path)
+{
+    return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+}
+
+inline std::set<std::string> tableNames(SQLite::Database& db)
+{
+    std::set<std::string> names;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (query.executeStep()) names.insert(query.getColumn(0).getString());
+    return names;
+}
+
+inline std::set<std::string> columnNames(SQLite::Database& db, const std::string& table)
+{
+    std::set<std::string> names;
+    SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?)");
+    query.bind(1, table);
+    while (query.executeStep()) names.insert(query.getColumn(0).getString());
+    return names;
+}
+
+inline long long storedSchemaVersion(SQLite::Database& db)
+{
+    SQLite::Statement query(db, "SELECT version FROM schema_version");
+    return query.executeStep() ? query.getColumn(0).getInt64() : -1;
+}
+
+} // namespace korvane::persistence::testing
