@@ -10,10 +10,6 @@ using namespace korvane::persistence::testing;
 
 namespace {
 
-const std::set<std::string> currentTables{"schema_version", "cleanup_receipts", "cleanup_results", "scan_cache",
-                                          "scans",          "cleanup_manifests", "safety_rules", "scan_schedules",
-                                          "devdata_sizes",  "daily_samples"};
-
 const std::set<std::string> receiptColumns{"id",        "project_id",      "mode",           "created_at",
                                            "paths_json", "estimated_bytes", "status",         "wake_command",
                                            "repository_name", "branch_name", "command"};
@@ -169,13 +165,10 @@ TEST(Migration, AFailingStepLeavesTheFileAsItWas)
     // The version-3 step cannot create a table under a name an index holds.
     rawConnection(path).exec("CREATE INDEX scan_cache ON scans (root);");
 
-    try {
-        SQLiteStore store(folder.url("history.sqlite"));
-        FAIL() << "migrated over a clashing index";
-    } catch (const PersistenceError& error) {
-        EXPECT_EQ(error.kind(), PersistenceError::Kind::statementFailed);
-        EXPECT_EQ(error.message(), "there is already an index named scan_cache");
-    }
+    auto error = thrownError([&] { SQLiteStore store(folder.url("history.sqlite")); });
+
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::statementFailed);
+    EXPECT_EQ(error.message(), "there is already an index named scan_cache");
 
     auto db = rawConnection(path);
     EXPECT_EQ(storedSchemaVersion(db), 2);

@@ -42,23 +42,8 @@ CandidateResult trashed(const std::string& path, std::optional<std::int64_t> dev
                                            device, inode}};
 }
 
-PersistenceError errorOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const PersistenceError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return PersistenceError::openFailed("none");
-}
-
-class ReceiptStorage : public ::testing::Test {
+class ReceiptStorage : public StoreTest {
 protected:
-    TemporaryFolder folder;
-    std::string path = folder.file("history.sqlite");
-    SQLiteStore store{folder.url("history.sqlite")};
-
     // Writes a stored value the store itself would never write.
     void corrupt(const std::string& sqlText, const std::vector<std::string>& values)
     {
@@ -141,7 +126,7 @@ TEST_F(ReceiptStorage, UnknownReceiptsAreRefusedAndNothingIsWritten)
          "cannot update the status of unknown receipt nope"},
     };
     for (const auto& [operation, message] : cases) {
-        auto error = errorOf(operation);
+        auto error = thrownError(operation);
         EXPECT_EQ(error.kind(), PersistenceError::Kind::statementFailed);
         EXPECT_EQ(error.description(), "Korvane storage operation failed: " + message);
     }
@@ -156,7 +141,7 @@ TEST_F(ReceiptStorage, ADuplicatePlannedReceiptFailsAndKeepsTheFirstWithItsResul
     first.results = {{"/w/a", CandidateResult::Removed{}}};
     store.insertPlannedReceipt(first);
 
-    auto error = errorOf([&] { store.insertPlannedReceipt(plannedReceipt("r1")); });
+    auto error = thrownError([&] { store.insertPlannedReceipt(plannedReceipt("r1")); });
 
     EXPECT_EQ(error.kind(), PersistenceError::Kind::statementFailed);
     EXPECT_EQ(error.message(), "UNIQUE constraint failed: cleanup_receipts.id");

@@ -20,12 +20,7 @@ namespace {
 constexpr double day = 86400.0;
 constexpr double thirtyDays = 2'592'000.0;
 
-class SampleStorage : public ::testing::Test {
-protected:
-    TemporaryFolder folder;
-    std::string path = folder.file("history.sqlite");
-    SQLiteStore store{folder.url("history.sqlite")};
-};
+class SampleStorage : public StoreTest {};
 
 // Whole seconds since 1970, so the stored REAL values compare exactly.
 Date unix(double seconds) { return Date::fromUnix(seconds); }

@@ -14,12 +14,7 @@ using namespace korvane::persistence::testing;
 
 namespace {
 
-class ScanStorage : public ::testing::Test {
-protected:
-    TemporaryFolder folder;
-    std::string path = folder.file("history.sqlite");
-    SQLiteStore store{folder.url("history.sqlite")};
-};
+class ScanStorage : public StoreTest {};
 
 } // namespace
 

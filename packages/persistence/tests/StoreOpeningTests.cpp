@@ -16,19 +16,9 @@ using namespace korvane::persistence::testing;
 
 namespace {
 
-const std::set<std::string> currentTables{"schema_version", "cleanup_receipts", "cleanup_results", "scan_cache",
-                                          "scans",          "cleanup_manifests", "safety_rules", "scan_schedules",
-                                          "devdata_sizes",  "daily_samples"};
-
 PersistenceError openError(const korvane::models::FileURL& url)
 {
-    try {
-        SQLiteStore store(url);
-    } catch (const PersistenceError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "opening " << url.path() << " succeeded";
-    return PersistenceError::statementFailed("none");
+    return thrownError([&] { SQLiteStore store(url); });
 }
 
 // Sets an environment variable for one scope and puts the old value back.
@@ -200,11 +190,8 @@ TEST(HistoryLocation, AFolderThatCannotBeMadeFailsToOpen)
     writeFile(folder.file("plain"), "not a folder");
     ScopedEnv dataHome("XDG_DATA_HOME", folder.file("plain/data"));
 
-    try {
-        korvane::persistence::openHistoryStore();
-        ADD_FAILURE() << "opened under a plain file";
-    } catch (const PersistenceError& error) {
-        EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
-        EXPECT_EQ(error.message(), "could not create folder " + folder.file("plain/data") + ": Not a directory");
-    }
+    auto error = thrownError([] { korvane::persistence::openHistoryStore(); });
+
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+    EXPECT_EQ(error.message(), "could not create folder " + folder.file("plain/data") + ": Not a directory");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/models/FileURL.hpp"
+#include "korvane/persistence/SQLiteStore.hpp"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -89,5 +91,29 @@ inline long long storedSchemaVersion(SQLite::Database& db)
     SQLite::Statement query(db, "SELECT version FROM schema_version");
     return query.executeStep() ? query.getColumn(0).getInt64() : -1;
 }
+
+inline const std::set<std::string> currentTables{
+    "schema_version", "cleanup_receipts",  "cleanup_results", "scan_cache",    "scans",
+    "daily_samples",  "cleanup_manifests", "safety_rules",    "scan_schedules", "devdata_sizes"};
+
+// The error an operation throws; a test failure when it throws none.
+inline PersistenceError thrownError(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const PersistenceError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return PersistenceError::statementFailed("none");
+}
+
+// A store on a fresh file.
+class StoreTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    std::string path = folder.file("history.sqlite");
+    SQLiteStore store{folder.url("history.sqlite")};
+};
 
 } // namespace korvane::persistence::testing
