@@ -52,12 +52,8 @@ std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Datab
     }
     int result = pragma->tryExecuteStep();
     if (result == SQLITE_ROW) {
-        std::string mode = sql::columnText(*pragma, 0);
-        std::string lowered = mode;
-        for (char& c : lowered)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (lowered == "wal") return std::nullopt;
-        throw PersistenceError::openFailed("could not switch storage to WAL journal mode (got \"" + mode + "\")");
+        wal::requireWalMode(sql::columnText(*pragma, 0));
+        return std::nullopt;
     }
     if (isBusy(result)) return wal::SQLiteBusyError{sql::errorMessage(db)};
     sql::fail(db);

@@ -22,6 +22,16 @@ struct SQLiteBusyError {
 // The wait before retry number n (from 1): 0.01 s, 0.02 s ... then 0.1 s.
 inline Seconds retryDelay(int retry) { return Seconds(std::min(0.1, retry * 0.01)); }
 
+// The journal-mode pragma answers the mode now in force, in any letter case.
+inline void requireWalMode(const std::string& mode)
+{
+    std::string lowered = mode;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lowered != "wal")
+        throw PersistenceError::openFailed("could not switch storage to WAL journal mode (got \"" + mode + "\")");
+}
+
 // attempt() answers nothing on success, the busy error when SQLite was busy, and
 // throws any other failure. Busy answers are retried until the first one at or
 // after the deadline, which fails the open.

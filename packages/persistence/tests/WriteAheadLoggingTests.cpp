@@ -29,7 +29,7 @@ struct FakeTime {
 
 } // namespace
 
-TEST(WalRetry, BusyAnswersBeforeTheDeadlineWaitLongerEachTimeUpToATenth)
+TEST(WalSwitch, BusyAnswersBeforeTheDeadlineWaitLongerEachTimeUpToATenth)
 {
     FakeTime time;
     int attempts = 0;
@@ -46,7 +46,7 @@ TEST(WalRetry, BusyAnswersBeforeTheDeadlineWaitLongerEachTimeUpToATenth)
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(time.sleeps[i], expected[i]) << i;
 }
 
-TEST(WalRetry, TheFirstBusyAnswerAtTheDeadlineFailsTheOpen)
+TEST(WalSwitch, TheFirstBusyAnswerAtTheDeadlineFailsTheOpen)
 {
     FakeTime time;
     try {
@@ -61,7 +61,7 @@ TEST(WalRetry, TheFirstBusyAnswerAtTheDeadlineFailsTheOpen)
     EXPECT_LT(time.now - wal::Clock::time_point{}, std::chrono::milliseconds(5100));
 }
 
-TEST(WalRetry, OtherFailuresPassThroughWithoutRetrying)
+TEST(WalSwitch, OtherFailuresPassThroughWithoutRetrying)
 {
     FakeTime time;
     EXPECT_THROW(wal::retryWhileBusy(
@@ -71,4 +71,18 @@ TEST(WalRetry, OtherFailuresPassThroughWithoutRetrying)
                      time.clock(), time.sleeper()),
                  PersistenceError);
     EXPECT_TRUE(time.sleeps.empty());
+}
+
+TEST(WalSwitch, OnlyTheWalModeInAnyCaseCountsAsSwitched)
+{
+    for (const char* mode : {"wal", "WAL", "Wal"}) EXPECT_NO_THROW(wal::requireWalMode(mode)) << mode;
+    for (const char* mode : {"delete", "memory", ""}) {
+        try {
+            wal::requireWalMode(mode);
+            ADD_FAILURE() << mode << " counted as WAL";
+        } catch (const PersistenceError& error) {
+            EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+            EXPECT_EQ(error.message(), std::string("could not switch storage to WAL journal mode (got \"") + mode + "\")");
+        }
+    }
 }
