@@ -1,5 +1,6 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/Paths.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -37,6 +38,31 @@ std::optional<std::string> passwordDatabaseShell()
 }
 
 } // namespace
+
+std::string ShellEnvironment::path() { return resolve(processEnvironment()); }
+
+std::string ShellEnvironment::resolve(const Environment& environment, double timeoutSeconds)
+{
+    platform::ProcessRequest request;
+    request.executable = loginShell(environment);
+    request.arguments = {"-ilc", std::string(probeCommand)};
+    request.environment.assign(environment.begin(), environment.end());
+    request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeoutSeconds));
+    // Its own session keeps an interactive shell off the user's terminal; at the limit its
+    // whole group is stopped and reaped, so no shell outlives the probe.
+    request.newSession = true;
+    request.terminationGrace = std::chrono::milliseconds(500);
+    request.keptTail = 1 << 20;
+
+    auto result = platform::ProcessLauncher::run(request);
+    // A shell that ended by itself has printed everything, even when something it started
+    // kept the pipe open until the limit.
+    const bool finished = result.outcome == platform::ProcessOutcome::exited ||
+                          (result.outcome == platform::ProcessOutcome::timedOut && !result.stoppedChild);
+    std::optional<std::string> found;
+    if (finished) found = parse(result.standardOutput);
+    return withExtras(found ? *found : std::string(fallbackPath));
+}
 
 std::string ShellEnvironment::loginShell(const Environment& environment)
 {

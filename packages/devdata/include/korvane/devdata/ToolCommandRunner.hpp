@@ -1,0 +1,39 @@
+#pragma once
+
+#include "korvane/devdata/ToolCommand.hpp"
+#include "korvane/devdata/ToolCommandResult.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korvane::devdata {
+
+// Receives the tool's output as it comes, decoded; called on the running thread.
+using OutputSink = std::function<void(std::string_view)>;
+
+// Runs developer tools as a terminal would find them: through /usr/bin/env with the login
+// shell's PATH, in a session of their own, under a time limit, keeping a tail of the output.
+struct ToolCommandRunner {
+    static constexpr std::chrono::milliseconds defaultGrace{1000};
+
+    double timeout;
+    // The most bytes of output the result keeps; the sink still sees everything.
+    int outputLimit;
+    // Between the polite stop at the time limit and SIGKILL to the tool's whole group.
+    std::chrono::milliseconds terminationGrace = defaultGrace;
+
+    ToolCommandRunner(double timeout, int outputLimit) : timeout(timeout), outputLimit(outputLimit) {}
+
+    // Probes the login shell's PATH first, then runs; blocks the calling thread and never throws.
+    ToolCommandResult run(const ToolCommand& command, const OutputSink& onOutput = {}) const;
+
+    // The run with an explicit PATH. Nothing the tool started outlives the call when the time
+    // limit passes: its group is stopped and the tool reaped.
+    static ToolCommandResult runBlocking(const ToolCommand& command, const std::string& path, double timeout,
+                                         int outputLimit, const OutputSink& onOutput = {},
+                                         std::chrono::milliseconds terminationGrace = defaultGrace);
+};
+
+} // namespace korvane::devdata

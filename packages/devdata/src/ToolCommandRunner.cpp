@@ -1,0 +1,114 @@
+#include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/devdata/DevDataTarget.hpp"
+#include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
+
+#include "LossyUTF8.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace korvane::devdata {
+
+namespace {
+
+// The combined output's tail. The launcher calls back on the running thread only, so it needs no lock.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(int limit) : limit_(limit > 0 ? static_cast<std::size_t>(limit) : 0) {}
+
+    void append(std::string_view bytes)
+    {
+        value_.append(bytes);
+        // Trimming only past twice the limit keeps the cost linear.
+        if (value_.size() > std::max<std::size_t>(limit_ * 2, 65536)) trim();
+    }
+
+    std::string text()
+    {
+        trim();
+        return decodeLossyUTF8(value_);
+    }
+
+private:
+    void trim()
+    {
+        if (value_.size() > limit_) value_.erase(0, value_.size() - limit_);
+    }
+
+    std::size_t limit_;
+    std::string value_;
+};
+
+std::string temporaryFolder()
+{
+    std::error_code error;
+    auto folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}
+
+std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::string& path)
+{
+    auto environment = processEnvironment();
+    environment["PATH"] = path;
+    environment["CI"] = "1";
+    environment["NO_COLOR"] = "1";
+    environment["HOMEBREW_NO_AUTO_UPDATE"] = "1";
+    return {environment.begin(), environment.end()};
+}
+
+} // namespace
+
+ToolCommandResult ToolCommandRunner::run(const ToolCommand& command, const OutputSink& onOutput) const
+{
+    return runBlocking(command, ShellEnvironment::path(), timeout, outputLimit, onOutput, terminationGrace);
+}
+
+ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, const std::string& path, double timeout,
+                                                 int outputLimit, const OutputSink& onOutput,
+                                                 std::chrono::milliseconds terminationGrace)
+{
+    OutputBuffer buffer(outputLimit);
+    StreamingUTF8Decoder live;
+
+    platform::ProcessRequest request;
+    request.executable = "/usr/bin/env";
+    request.arguments.push_back(command.executable);
+    request.arguments.insert(request.arguments.end(), command.arguments.begin(), command.arguments.end());
+    request.environment = toolEnvironment(path);
+    request.workingDirectory = temporaryFolder();
+    request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
+    request.terminationGrace = terminationGrace;
+    request.newSession = true;
+    // Our own buffer keeps the combined tail; the launcher keeps next to nothing.
+    request.keptTail = 0;
+    request.onOutput = [&](platform::ProcessStream, std::string_view chunk) {
+        if (chunk.empty()) return;
+        buffer.append(chunk);
+        if (onOutput) {
+            auto text = live.decode(chunk);
+            if (!text.empty()) onOutput(text);
+        }
+    };
+
+    auto result = platform::ProcessLauncher::run(request);
+    if (onOutput) {
+        auto rest = live.finish();
+        if (!rest.empty()) onOutput(rest);
+    }
+
+    switch (result.outcome) {
+    case platform::ProcessOutcome::launchFailed:
+        return ToolCommandResult{127, result.failureReason, false};
+    case platform::ProcessOutcome::exited:
+        return ToolCommandResult{result.status, buffer.text(), false};
+    case platform::ProcessOutcome::readFailed:
+        return ToolCommandResult{-1, buffer.text() + "\n" + result.failureReason, false};
+    case platform::ProcessOutcome::timedOut:
+    case platform::ProcessOutcome::cancelled:
+        break;
+    }
+    return ToolCommandResult{-1, buffer.text(), true};
+}
+
+} // namespace korvane::devdata

@@ -1,0 +1,214 @@
+#include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/devdata/ToolCommandRunner.hpp"
+
+#include "TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace korvane::devdata;
+using korvane::devdata::testing::TemporaryFolder;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Orphans of the tools come to this process, so the tests can tell that none is left running.
+class Tools : public ::testing::Test {
+protected:
+    void SetUp() override { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+    TemporaryFolder temp;
+    std::string bin = temp.makeFolder("bin");
+    std::string systemPath = bin + ":/usr/bin:/bin";
+
+    std::string script(const std::string& name, const std::string& body) const
+    {
+        auto path = temp.writeFile("bin/" + name, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
+    std::vector<pid_t> pidsIn(const std::string& file) const
+    {
+        std::ifstream in(file);
+        std::vector<pid_t> out;
+        for (pid_t pid; in >> pid;) out.push_back(pid);
+        return out;
+    }
+
+    // Waits for the process to end, reaping it when it was handed to us.
+    static bool ended(pid_t pid)
+    {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    void expectAllEnded(const std::string& pidFile) const
+    {
+        auto pids = pidsIn(pidFile);
+        EXPECT_FALSE(pids.empty());
+        for (auto pid : pids) EXPECT_TRUE(ended(pid)) << "process " << pid << " outlived the run";
+    }
+};
+
+std::string collected(std::vector<std::string>& chunks)
+{
+    std::string out;
+    for (const auto& c : chunks) out += c;
+    return out;
+}
+
+} // namespace
+
+TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
+{
+    script("korvane-fake-tool", "echo \"cleaned $*\"\necho \"$CI $NO_COLOR $HOMEBREW_NO_AUTO_UPDATE\"\n"
+                                "pwd\necho warning >&2\nexit 0");
+    auto home = temp.makeFolder("home");
+    temp.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
+    ScopedEnv homeVariable("HOME", home);
+    for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+        if (access(shell, X_OK) != 0) continue;
+        ScopedEnv shellVariable("SHELL", shell);
+
+        auto path = ShellEnvironment::path();
+        EXPECT_EQ(path.rfind(bin + ":", 0), 0u) << shell << ": " << path;
+        EXPECT_NE(path.find(":" + home + "/.cargo/bin"), std::string::npos) << path;
+
+        std::vector<std::string> chunks;
+        auto result = ToolCommandRunner(30, 4096).run({"korvane-fake-tool", {"--all", "a b"}},
+                                                      [&](std::string_view c) { chunks.emplace_back(c); });
+        EXPECT_TRUE(result.succeeded()) << shell << ": " << result.output;
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_NE(result.output.find("cleaned --all a b\n1 1 1\n"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(std::filesystem::temp_directory_path().string()), std::string::npos);
+        EXPECT_NE(result.output.find("warning"), std::string::npos);
+        EXPECT_EQ(collected(chunks).size(), result.output.size());
+    }
+}
+
+TEST_F(Tools, ExitStatusesAndOutput)
+{
+    script("fails-with-text", "echo working\necho 'error: the cache is locked  '\necho\nexit 1");
+    script("fails-silently", "exit 3");
+    script("only-stderr", "echo 'to standard error' >&2");
+    struct Case {
+        std::string tool;
+        std::int32_t status;
+        std::optional<std::string> reason;
+        std::string output;
+    } cases[] = {
+        {"fails-with-text", 1, "error: the cache is locked", "working\nerror: the cache is locked  \n\n"},
+        {"fails-silently", 3, "It stopped with exit code 3.", ""},
+        {"only-stderr", 0, std::nullopt, "to standard error\n"},
+        {"korvane-no-such-tool", 127, "The tool isn't installed, or isn't on your shell's PATH.", ""},
+    };
+    for (const auto& c : cases) {
+        auto result = ToolCommandRunner::runBlocking({c.tool, {}}, systemPath, 30, 4096);
+        EXPECT_EQ(result.exitStatus, c.status) << c.tool;
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.failureReason(), c.reason) << c.tool;
+        if (c.status != 127) {
+            EXPECT_EQ(result.output, c.output) << c.tool;
+        }
+    }
+}
+
+TEST_F(Tools, KeepsOnlyTheTailWhileTheSinkSeesEverything)
+{
+    script("chatty", "head -c 1048576 /dev/zero | tr '\\000' a\nprintf END");
+    std::size_t seen = 0;
+    std::string last;
+    auto result = ToolCommandRunner::runBlocking({"chatty", {}}, systemPath, 60, 262144, [&](std::string_view c) {
+        seen += c.size();
+        last = std::string(c);
+    });
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(seen, 1048576u + 3);
+    ASSERT_EQ(result.output.size(), 262144u);
+    EXPECT_EQ(result.output.substr(result.output.size() - 4), "aEND");
+    EXPECT_EQ(last.substr(last.size() - 3), "END");
+}
+
+TEST_F(Tools, CutCharactersAndInvalidBytes)
+{
+    // "é" is cut in half by the limit; the stray byte is not UTF-8.
+    script("accented", "printf 'caf\\303\\251 \\377!'");
+    std::string live;
+    auto result = ToolCommandRunner::runBlocking({"accented", {}}, systemPath, 30, 4,
+                                                 [&](std::string_view c) { live += c; });
+    EXPECT_EQ(live, "café \xEF\xBF\xBD!");
+    EXPECT_EQ(result.output, "\xEF\xBF\xBD \xEF\xBF\xBD!");
+}
+
+TEST_F(Tools, AHungToolIsKilledWithEverythingItStarted)
+{
+    auto pids = temp.path("pids");
+    script("hangs", "trap '' TERM\necho $$ > " + pids + "\nsleep 60 &\necho $! >> " + pids + "\necho started\nwait");
+    script("stops-politely", "trap 'exit 0' TERM\necho $$ > " + pids + "\nsleep 60 &\necho $! >> " + pids + "\nwait");
+    for (const char* tool : {"hangs", "stops-politely"}) {
+        std::filesystem::remove(pids);
+        auto result =
+            ToolCommandRunner::runBlocking({tool, {}}, systemPath, 0.5, 4096, {}, std::chrono::milliseconds(200));
+        EXPECT_TRUE(result.timedOut) << tool;
+        EXPECT_FALSE(result.succeeded()) << tool;
+        EXPECT_EQ(result.failureReason(), "It took too long and was stopped.");
+        expectAllEnded(pids);
+    }
+}
+
+TEST_F(Tools, ProbeFallsBackForShellsThatDoNotAnswer)
+{
+    auto pids = temp.path("pids");
+    const auto fallback = ShellEnvironment::withExtras(ShellEnvironment::fallbackPath);
+    struct Case {
+        std::string body;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"printf 'motd\\n__KV_PATH__/opt/x/bin:/usr/bin__KV_PATH__\\n'", "/opt/x/bin:/usr/bin"},
+        {"printf '__KV_PATH____KV_PATH__'", std::nullopt},
+        {"echo 'no markers at all'", std::nullopt},
+        {"exit 1", std::nullopt},
+        {"trap '' TERM\necho $$ > " + pids + "\nsleep 60 &\necho $! >> " + pids + "\nwait", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(pids);
+        auto shell = script("fake-shell", c.body);
+        auto path = ShellEnvironment::resolve({{"SHELL", shell}, {"PATH", "/usr/bin:/bin"}}, 0.5);
+        EXPECT_EQ(path, c.path ? ShellEnvironment::withExtras(*c.path) : fallback) << c.body;
+        if (std::filesystem::exists(pids)) expectAllEnded(pids);
+    }
+    EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", temp.path("missing-shell")}}, 0.5), fallback);
+}
