@@ -1,0 +1,27 @@
+#include "korvane/platform/Sha256.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(Sha256, MatchesTheStandardVectors)
+{
+    struct Case {
+        std::string input;
+        std::string digest;
+    };
+    std::vector<Case> cases{
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 20));
+        EXPECT_EQ(korvane::platform::sha256Hex(c.input), c.digest);
+    }
+    EXPECT_NE(korvane::platform::sha256Hex(std::string("a\0b", 3)), korvane::platform::sha256Hex("a"));
+    EXPECT_EQ(korvane::platform::sha256("abc")[0], 0xba);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace trash_test {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh folder, canonical, removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = fs::canonical(pattern);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
+
+private:
+    fs::path path_;
+};
+
+// A home folder and a data home of their own, so the home Trash is a test folder.
+struct IsolatedHome {
+    TemporaryFolder root;
+    ScopedEnv home{"HOME", root / "home"};
+    ScopedEnv dataHome{"XDG_DATA_HOME", root / "home/.local/share"};
+    IsolatedHome() { fs::create_directories(root.path() / "home/.local/share"); }
+    std::string trash() const { return root / "home/.local/share/Trash"; }
+};
+
+inline void writeFile(const std::string& path, const std::string& content)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// A tmpfs of its own: a real second disk. Absent where mounting is not allowed.
+class ScratchMount {
+public:
+    explicit ScratchMount(const std::string& at) : at_(at)
+    {
+        fs::create_directories(at);
+        mounted_ = ::mount("korvane-test", at.c_str(), "tmpfs", 0, "size=16m,mode=0755") == 0;
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    ~ScratchMount()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+} // namespace trash_test
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace trash_test {
+
+struct CommandOutput {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a program directly (no shell), standard output and error captured together.
+inline CommandOutput runCommand(const std::vector<std::string>& arguments)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    CommandOutput result;
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return result;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// What `gio trash --list` shows for the current XDG_DATA_HOME (it needs a
+// session bus and gvfs's trash backend); absent with the reason in `why`.
+inline std::optional<std::string> gioTrash(const std::vector<std::string>& arguments, std::string& why)
+{
+    if (!onPath("gio") || !onPath("dbus-run-session")) {
+        why = "gio or dbus-run-session is not installed (libglib2.0-bin, dbus-daemon)";
+        return std::nullopt;
+    }
+    std::vector<std::string> command{"timeout", "60", "dbus-run-session", "--", "gio", "trash"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto result = runCommand(command);
+    if (result.status != 0 || result.output.find("Operation not supported") != std::string::npos) {
+        why = "gio can't read the Trash here (gvfs missing?): " + result.output;
+        return std::nullopt;
+    }
+    return result.output;
+}
+
+} // namespace trash_test

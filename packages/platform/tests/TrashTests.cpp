@@ -1,0 +1,237 @@
+#include "korvane/platform/Trash.hpp"
+
+#include "TrashTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+using namespace trash_test;
+using korvane::platform::fileIdentity;
+using korvane::platform::moveToTrash;
+using korvane::platform::putBackFromTrash;
+using korvane::platform::TrashError;
+
+namespace {
+
+std::string infoPathLine(const std::string& infoFile)
+{
+    auto text = readFile(infoFile);
+    auto start = text.find("\nPath=");
+    if (start == std::string::npos) return {};
+    start += 6;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+} // namespace
+
+TEST(Trash, MovesEachKindOfEntryWithItsRecord)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    struct Case {
+        std::string name;
+        std::string encodedName;
+        std::function<void(const std::string&)> make;
+    };
+    std::vector<Case> cases{
+        {"node_modules", "node_modules",
+         [](const std::string& p) { writeFile(p + "/left-pad/index.js", "module.exports = 1;\n"); }},
+        {"notes.txt", "notes.txt", [](const std::string& p) { writeFile(p, "plain file"); }},
+        {"with space & 100%", "with%20space%20%26%20100%25", [](const std::string& p) { fs::create_directory(p); }},
+        {"caf\xC3\xA9", "caf%C3%A9", [](const std::string& p) { fs::create_directory(p); }},
+        {"link", "link", [&](const std::string& p) { fs::create_directory_symlink(work / "target", p); }},
+    };
+    fs::create_directory(work / "target");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto original = work / c.name;
+        c.make(original);
+        auto before = fileIdentity(original);
+        ASSERT_TRUE(before);
+
+        auto moved = moveToTrash(original);
+
+        EXPECT_EQ(moved.trashPath, home.trash() + "/files/" + c.name);
+        EXPECT_EQ(moved.infoPath, home.trash() + "/info/" + c.name + ".trashinfo");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(original)));
+        EXPECT_EQ(moved.identity, before) << "a rename keeps device and inode";
+        EXPECT_EQ(fileIdentity(moved.trashPath), before);
+        EXPECT_EQ(infoPathLine(moved.infoPath), work.path().string() + "/" + c.encodedName);
+        auto info = readFile(moved.infoPath);
+        EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u);
+        EXPECT_NE(info.find("\nDeletionDate=20"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(work / "target")) << "a link is moved, never followed";
+    struct stat trashInfo {};
+    ASSERT_EQ(::stat(home.trash().c_str(), &trashInfo), 0);
+    EXPECT_EQ(trashInfo.st_mode & 0777, 0700u);
+}
+
+TEST(Trash, PicksAFreeNameWhenTheNameIsTaken)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    // An entry left in files/ without a record must not be replaced either.
+    writeFile(home.trash() + "/files/build.2/keep", "someone else's");
+
+    std::vector<std::string> trashPaths;
+    for (const auto* project : {"a", "b", "c"}) {
+        writeFile(work / (std::string(project) + "/build/out.o"), project);
+        trashPaths.push_back(moveToTrash(work / (std::string(project) + "/build")).trashPath);
+    }
+
+    EXPECT_EQ(trashPaths, (std::vector<std::string>{home.trash() + "/files/build", home.trash() + "/files/build.3",
+                                                    home.trash() + "/files/build.4"}));
+    EXPECT_EQ(readFile(home.trash() + "/files/build.2/keep"), "someone else's");
+    EXPECT_FALSE(fs::exists(home.trash() + "/info/build.2.trashinfo")) << "a refused name leaves no record behind";
+    EXPECT_EQ(readFile(home.trash() + "/files/build.3/out.o"), "b");
+    EXPECT_EQ(infoPathLine(home.trash() + "/info/build.4.trashinfo"), work / "c/build");
+}
+
+TEST(Trash, RefusesWhatMustNeverMove)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(home.trash() + "/files/old/file", "x");
+    struct Case {
+        std::string path;
+        int code;
+    };
+    std::vector<Case> cases{
+        {"/", EINVAL},
+        {"relative/path", EINVAL},
+        {home.root / "home", EPERM},
+        {home.root.path().string(), EPERM},
+        {home.root / "home/.local", EPERM},
+        {home.trash(), EPERM},
+        {home.trash() + "/files/old", EINVAL},
+        {work / "missing", ENOENT},
+        {work / "missing-parent/child", ENOENT},
+        {work / "..", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            moveToTrash(c.path);
+            ADD_FAILURE() << "moved";
+        } catch (const TrashError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(std::string(error.what()).rfind("Couldn't move ", 0) == 0 ||
+                          std::string(error.what()).rfind("Korvane only", 0) == 0,
+                      true)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists(home.trash() + "/files/old/file"));
+    EXPECT_TRUE(fs::exists(home.root / "home"));
+}
+
+TEST(Trash, PutBackRestoresAndClearsTheRecordButNeverOverwrites)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "p/node_modules/a/index.js", "exports.a = 1;\n");
+    auto moved = moveToTrash(work / "p/node_modules");
+
+    writeFile(work / "p/node_modules/new", "made meanwhile");
+    EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/node_modules"), EEXIST);
+    EXPECT_EQ(readFile(work / "p/node_modules/new"), "made meanwhile");
+    EXPECT_TRUE(fs::exists(moved.trashPath));
+    EXPECT_TRUE(fs::exists(moved.infoPath));
+
+    fs::remove_all(work / "p/node_modules");
+    EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/node_modules"), 0);
+    EXPECT_EQ(readFile(work / "p/node_modules/a/index.js"), "exports.a = 1;\n");
+    EXPECT_FALSE(fs::exists(moved.trashPath));
+    EXPECT_FALSE(fs::exists(moved.infoPath)) << "no ghost entry stays in the Trash";
+
+    EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/node_modules"), ENOENT);
+}
+
+TEST(Trash, OtherToolsSeeAndRestoreWhatKorvaneMoved)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "p/dist/app.js", "1");
+    writeFile(work / "p/.cache/x", "2");
+    moveToTrash(work / "p/dist");
+    auto cache = moveToTrash(work / "p/.cache");
+
+    std::string why;
+    auto listed = gioTrash({"--list"}, why);
+    if (!listed) GTEST_SKIP() << why;
+    EXPECT_NE(listed->find("trash:///dist\t" + (work / "p/dist")), std::string::npos) << *listed;
+    EXPECT_NE(listed->find("trash:///.cache\t" + (work / "p/.cache")), std::string::npos) << *listed;
+
+    ASSERT_TRUE(gioTrash({"--restore", "trash:///dist"}, why)) << why;
+    EXPECT_EQ(readFile(work / "p/dist/app.js"), "1");
+    EXPECT_TRUE(fs::exists(cache.trashPath));
+}
+
+TEST(Trash, ItemsOnAnotherDiskGoToThatDisksTrash)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    ScratchMount disk(work / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a scratch tmpfs is not allowed here: " << std::strerror(errno);
+    auto uid = std::to_string(::getuid());
+
+    // No shared .Trash: the per-user one is made, private.
+    writeFile(work / "disk/p/node_modules/x", "1");
+    auto first = moveToTrash(work / "disk/p/node_modules");
+    EXPECT_EQ(first.trashPath, work / ("disk/.Trash-" + uid + "/files/node_modules"));
+    EXPECT_EQ(infoPathLine(first.infoPath), "p/node_modules") << "recorded relative to the disk's top";
+    struct stat info {};
+    ASSERT_EQ(::stat((work / ("disk/.Trash-" + uid)).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A sticky shared .Trash holds a folder per user.
+    fs::create_directory(work / "disk/.Trash");
+    ::chmod((work / "disk/.Trash").c_str(), 01777);
+    writeFile(work / "disk/p/dist/y", "2");
+    auto second = moveToTrash(work / "disk/p/dist");
+    EXPECT_EQ(second.trashPath, work / ("disk/.Trash/" + uid + "/files/dist"));
+
+    // Without the sticky bit the shared one is not trusted.
+    ::chmod((work / "disk/.Trash").c_str(), 0777);
+    writeFile(work / "disk/p/build/z", "3");
+    EXPECT_EQ(moveToTrash(work / "disk/p/build").trashPath, work / ("disk/.Trash-" + uid + "/files/build"));
+
+    EXPECT_EQ(putBackFromTrash(first.trashPath, work / "disk/p/node_modules"), 0);
+    EXPECT_EQ(readFile(work / "disk/p/node_modules/x"), "1");
+    EXPECT_FALSE(fs::exists(first.infoPath));
+    EXPECT_FALSE(fs::exists(home.trash() + "/files")) << "nothing went to the home disk's Trash";
+}
+
+TEST(Trash, NeverCopiesAcrossDisksOrTrustsAPlantedTrash)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "p/package.json", "{}");
+    ScratchMount mountedCandidate(work / "p/node_modules");
+    if (!mountedCandidate.mounted()) GTEST_SKIP() << "mounting a scratch tmpfs is not allowed here";
+    writeFile(work / "p/node_modules/a", "on its own disk");
+
+    EXPECT_THROW(moveToTrash(work / "p/node_modules"), TrashError);
+    EXPECT_EQ(readFile(work / "p/node_modules/a"), "on its own disk");
+
+    // A per-user trash that is a link to elsewhere is refused, the item stays.
+    auto uid = std::to_string(::getuid());
+    fs::create_directory(work / "elsewhere");
+    fs::create_directory_symlink(work / "elsewhere", work / ("p/node_modules/.Trash-" + uid));
+    writeFile(work / "p/node_modules/cache/x", "keep");
+    try {
+        moveToTrash(work / "p/node_modules/cache");
+        ADD_FAILURE() << "moved through a planted link";
+    } catch (const TrashError& error) {
+        EXPECT_STREQ(error.what(), "Couldn't move cache to the Trash: its disk has no Trash folder Korvane may use.");
+    }
+    EXPECT_EQ(readFile(work / "p/node_modules/cache/x"), "keep");
+    EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
+}
