@@ -1,0 +1,49 @@
+#pragma once
+
+#include "korvane/platform/FileIdentity.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::platform {
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const noexcept
+    {
+        return std::hash<std::uint64_t>{}(identity.inode * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(identity.device));
+    }
+};
+
+// What statx reports of one path, the last component never followed.
+struct FileInfo {
+    enum class Type { directory, symbolicLink, regular, other };
+
+    Type type = Type::other;
+    std::uint64_t logicalSize = 0;
+    // st_blocks × 512; absent when the file system does not report blocks.
+    std::optional<std::uint64_t> allocatedSize;
+    FileIdentity identity;
+    std::uint64_t linkCount = 1;
+    std::chrono::system_clock::time_point modificationTime;
+
+    bool isDirectory() const { return type == Type::directory; }
+    bool isSymbolicLink() const { return type == Type::symbolicLink; }
+    bool isRegularFile() const { return type == Type::regular; }
+};
+
+// Reads `name` inside the open folder `directoryDescriptor` (AT_FDCWD for paths). Answers 0 or the errno.
+int readFileInfo(int directoryDescriptor, const char* name, FileInfo& info);
+
+// lstat of an absolute path; absent on failure, with the errno in `error` when given.
+std::optional<FileInfo> fileInfo(const std::string& path, int* error = nullptr);
+
+// The path with every symbolic link of its existing leading part resolved and "." and ".."
+// removed; the part that does not exist is appended as written.
+std::string resolvingSymbolicLinks(std::string_view absolutePath);
+
+} // namespace korvane::platform
