@@ -20,8 +20,9 @@ void SQLiteStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& s
             sql::bindInt64(insert, 3, sql::cappedByteCount(bytes));
             sql::stepDone(insert, db);
         }
+        // A measurement dated ahead of the clock must not cut every target's history.
         auto remove = sql::prepare(db, "DELETE FROM devdata_sizes WHERE measured_at < ?");
-        sql::bindDouble(remove, 1, measuredAt.unixTime() - keepingSeconds);
+        sql::bindDouble(remove, 1, std::min(measuredAt, models::Date::now()).unixTime() - keepingSeconds);
         sql::stepDone(remove, db);
     });
 }

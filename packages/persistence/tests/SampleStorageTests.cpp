@@ -70,6 +70,16 @@ TEST_F(SampleStorage, SizesOutsideTheWindowGoForEveryTarget)
     EXPECT_TRUE(store.devDataSizes(unix(0)).empty());
 }
 
+TEST_F(SampleStorage, ASizeMeasuredInTheFutureKeepsTheHistory)
+{
+    const Date now = Date::now();
+    store.saveDevDataSizes({{"npm", 5}}, now.addingTimeInterval(-10 * day), thirtyDays);
+
+    store.saveDevDataSizes({{"npm", 6}}, now.addingTimeInterval(365 * day), thirtyDays);
+
+    EXPECT_EQ(store.devDataSizes(unix(0)).size(), 2u);
+}
+
 TEST_F(SampleStorage, ByteCountsAreCappedOnTheWayInAndNeverNegativeOnTheWayOut)
 {
     store.saveDevDataSizes({{"huge", std::numeric_limits<std::uint64_t>::max()}, {"odd", 5}}, unix(1000.0), day);
