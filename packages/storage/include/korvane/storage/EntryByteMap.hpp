@@ -28,13 +28,13 @@ public:
 
     // The sum under a lowercased key, all spellings together; 0 when absent.
     std::uint64_t total(std::string_view key) const;
-    // The entry's own bytes when its spelling was recorded, else the total of its lowercased key.
+    // The entry's own bytes when spellings were recorded under its key (0 for a spelling that
+    // held nothing), else the total of its lowercased key.
     std::uint64_t bytesOfEntry(std::string_view entryName) const;
     // Sum of every key.
     std::uint64_t sum() const;
 
     const Map& totalsByKey() const { return byKey_; }
-    const Map& bytesBySpelling() const { return bySpelling_; }
 
     // Read like a map from lowercased key to total.
     Map::const_iterator begin() const { return byKey_.begin(); }
@@ -48,7 +48,8 @@ public:
 
 private:
     Map byKey_;
-    Map bySpelling_;
+    // Lowercased key -> spelling as listed -> that entry's own bytes.
+    std::map<std::string, Map, std::less<>> spellingsByKey_;
 };
 
 } // namespace korvane::storage

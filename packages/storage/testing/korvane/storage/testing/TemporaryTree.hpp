@@ -1,0 +1,129 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Real folder trees and Git repositories for tests, removed at the end of each test.
+namespace korvane::storage::testing {
+
+namespace fs = std::filesystem;
+
+class TemporaryTree {
+public:
+    TemporaryTree()
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvane-tree-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        // Resolved, so that paths compare equal to what the code under test resolves.
+        root_ = fs::canonical(pattern).string();
+    }
+    ~TemporaryTree()
+    {
+        // Folders a test made unreadable must be opened again before they can be removed.
+        chmod(root_.c_str(), 0755);
+        restoreModes(root_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    TemporaryTree(const TemporaryTree&) = delete;
+    TemporaryTree& operator=(const TemporaryTree&) = delete;
+
+    const std::string& path() const { return root_; }
+    std::string path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
+    models::FileURL url(const std::string& relative = "") const { return models::FileURL::path(path(relative)); }
+    models::FileURL folderURL(const std::string& relative = "") const { return models::FileURL::directory(path(relative)); }
+
+    void folder(const std::string& relative) const { fs::create_directories(path(relative)); }
+
+    void file(const std::string& relative, const std::string& content = "") const
+    {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        std::ofstream(path(relative), std::ios::binary) << content;
+    }
+
+    void file(const std::string& relative, std::size_t size, char fill) const { file(relative, std::string(size, fill)); }
+
+    void symlink(const std::string& target, const std::string& relative) const
+    {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        fs::create_symlink(target, path(relative));
+    }
+
+    void hardLink(const std::string& existing, const std::string& relative) const
+    {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        fs::create_hard_link(path(existing), path(relative));
+    }
+
+    void mode(const std::string& relative, mode_t mode) const { chmod(path(relative).c_str(), mode); }
+
+    // Runs git in `relative` with a fixed identity and no user or system configuration.
+    int git(const std::string& relative, std::initializer_list<std::string> arguments) const
+    {
+        std::vector<std::string> argv{"git", "-c", "user.name=Korvane Tests", "-c", "user.email=tests@korvane.invalid",
+                                      "-c", "init.defaultBranch=main", "-c", "core.quotePath=true"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(path(relative).c_str()) != 0) _exit(127);
+            setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+            setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+            setenv("HOME", root_.c_str(), 1);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            std::vector<char*> raw;
+            for (auto& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execvp("git", raw.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // A repository at `relative` with everything in it committed.
+    void repository(const std::string& relative) const
+    {
+        folder(relative);
+        if (git(relative, {"init", "-q"}) != 0) throw std::runtime_error("git init failed");
+    }
+
+    void commitAll(const std::string& relative) const
+    {
+        if (git(relative, {"add", "-A"}) != 0 || git(relative, {"commit", "-q", "-m", "fixture"}) != 0)
+            throw std::runtime_error("git commit failed");
+    }
+
+private:
+    static void restoreModes(const std::string& folder)
+    {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+            if (entry.is_symlink(ignored) || !entry.is_directory(ignored)) continue;
+            chmod(entry.path().c_str(), 0755);
+            restoreModes(entry.path().string());
+        }
+    }
+
+    std::string root_;
+};
+
+inline bool runningAsRoot() { return geteuid() == 0; }
+
+} // namespace korvane::storage::testing

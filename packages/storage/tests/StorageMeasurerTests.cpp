@@ -1,0 +1,243 @@
+#include "korvane/storage/StorageMeasurer.hpp"
+
+#include "korvane/models/Cancellation.hpp"
+#include "korvane/storage/testing/TemporaryTree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <system_error>
+
+namespace {
+
+using korvane::models::CancellationError;
+using korvane::storage::EntryByteMap;
+using korvane::storage::StorageMeasurement;
+using korvane::storage::StorageMeasurer;
+using korvane::storage::testing::TemporaryTree;
+
+std::uint64_t allocatedSize(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(StorageMeasurer, EmptyFolderMeasuresAsZeros)
+{
+    TemporaryTree tree;
+    EXPECT_EQ(StorageMeasurer().measure(tree.url()), StorageMeasurement{});
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url()), 0u);
+}
+
+TEST(StorageMeasurer, CountsEachTopLevelEntryAndLowercasesItsName)
+{
+    TemporaryTree tree;
+    tree.file("Node_Modules/react/index.js", 5000, 'r');
+    tree.file("Node_Modules/react/lib/deep.js", 7000, 'd');
+    tree.file("README.md", 300, 'm');
+    tree.file("src/main.ts", 1200, 's');
+    tree.folder("empty");
+
+    auto m = StorageMeasurer().measure(tree.url());
+    const auto modules = allocatedSize(tree.path("Node_Modules/react/index.js")) + allocatedSize(tree.path("Node_Modules/react/lib/deep.js"));
+    const auto readme = allocatedSize(tree.path("README.md"));
+    const auto source = allocatedSize(tree.path("src/main.ts"));
+    EXPECT_EQ(m.logicalBytes, 13500u);
+    EXPECT_EQ(m.uniqueAllocatedBytes, modules + readme + source);
+    EXPECT_EQ(m.generatedAllocatedBytes.totalsByKey(),
+              (EntryByteMap::Map{{"node_modules", modules}, {"readme.md", readme}, {"src", source}}))
+        << "a folder without files has no key";
+    EXPECT_EQ(m.generatedCloneSharedBytes, 0u) << "this file system shares no extents";
+    EXPECT_EQ(m.hardLinkCount, 0);
+    EXPECT_FALSE(m.allocatedSizeWasUnavailable);
+    EXPECT_TRUE(m.nestedRepositoryNames.empty());
+    EXPECT_TRUE(m.unreadableEntryNames.empty());
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url()), modules + readme + source);
+}
+
+TEST(StorageMeasurer, HardLinksCountOnceAndOnlyTheFirstReachesTheMap)
+{
+    TemporaryTree tree;
+    tree.file("a/original", 4096, 'h');
+    tree.hardLink("a/original", "b/second");
+    tree.file("c/outside-target", 4096, 'o');
+    // A file with two links, only one of them inside the measured folder.
+    TemporaryTree elsewhere;
+    elsewhere.file("x", 0, 'x');
+    link(tree.path("c/outside-target").c_str(), elsewhere.path("other-link").c_str());
+
+    auto m = StorageMeasurer().measure(tree.url());
+    const auto one = allocatedSize(tree.path("a/original"));
+    EXPECT_EQ(m.logicalBytes, 3 * 4096u);
+    EXPECT_EQ(m.uniqueAllocatedBytes, 2 * one);
+    EXPECT_EQ(m.hardLinkCount, 1);
+    EXPECT_EQ(m.generatedAllocatedBytes.total("a") + m.generatedAllocatedBytes.total("b"), one);
+    EXPECT_NE(m.generatedAllocatedBytes.contains("a"), m.generatedAllocatedBytes.contains("b"));
+    EXPECT_EQ(m.generatedAllocatedBytes.total("c"), one);
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url()), 2 * one);
+}
+
+TEST(StorageMeasurer, SymbolicLinksAddNothing)
+{
+    TemporaryTree big;
+    big.file("huge/blob", 1 << 20, 'b');
+    TemporaryTree tree;
+    tree.file("app/index.js", 100, 'i');
+    tree.symlink(big.path("huge"), "app/linked-folder");
+    tree.symlink(big.path("huge/blob"), "blob-link");
+
+    auto m = StorageMeasurer().measure(tree.url());
+    EXPECT_EQ(m.logicalBytes, 100u);
+    EXPECT_EQ(m.uniqueAllocatedBytes, allocatedSize(tree.path("app/index.js")));
+    EXPECT_FALSE(m.generatedAllocatedBytes.contains("blob-link"));
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url()), allocatedSize(tree.path("app/index.js")));
+}
+
+TEST(StorageMeasurer, NestedRepositoriesNameTheirTopLevelEntry)
+{
+    TemporaryTree tree;
+    tree.file(".git/HEAD", "ref: refs/heads/main\n");
+    tree.file("Tools/.git/HEAD", "x");
+    tree.file("app/vendor/lib/.git", "gitdir: ../../../.git/modules/lib\n");
+    tree.file("docs/readme", "x");
+
+    auto m = StorageMeasurer().measure(tree.url());
+    EXPECT_EQ(m.nestedRepositoryNames, (std::set<std::string>{"app", "tools"}));
+    EXPECT_TRUE(m.generatedAllocatedBytes.contains(".git")) << "the project's own .git is still counted";
+}
+
+TEST(StorageMeasurer, SkipListedFoldersAreNotEntered)
+{
+    TemporaryTree tree;
+    tree.file("home/Library/Caches/big", 9000, 'c');
+    tree.file("home/data/Trash/files/old", 9000, 't');
+    tree.file("home/project/main.c", 10, 'p');
+    ScopedEnv home("HOME", tree.path("home"));
+    ScopedEnv data("XDG_DATA_HOME", tree.path("home/data"));
+
+    auto m = StorageMeasurer().measure(tree.url("home"));
+    EXPECT_EQ(m.logicalBytes, 10u);
+    EXPECT_FALSE(m.generatedAllocatedBytes.contains("library"));
+
+    auto inside = StorageMeasurer().measure(tree.url("home/Library"));
+    EXPECT_EQ(inside.logicalBytes, 9000u) << "a walk that starts inside a skipped folder measures it";
+}
+
+TEST(StorageMeasurer, CaseTwinsShareAKeyButKeepTheirOwnBytes)
+{
+    TemporaryTree tree;
+    tree.file("Build/a", 3 * 4096, 'A');
+    tree.file("build/b", 4096, 'b');
+    tree.folder("BUILD");
+
+    auto m = StorageMeasurer().measure(tree.url());
+    const auto upper = allocatedSize(tree.path("Build/a"));
+    const auto lower = allocatedSize(tree.path("build/b"));
+    EXPECT_EQ(m.generatedAllocatedBytes.total("build"), upper + lower);
+    EXPECT_EQ(m.generatedAllocatedBytes.bytesOfEntry("Build"), upper);
+    EXPECT_EQ(m.generatedAllocatedBytes.bytesOfEntry("build"), lower);
+    EXPECT_EQ(m.generatedAllocatedBytes.bytesOfEntry("BUILD"), 0u) << "an empty twin is not given its siblings' bytes";
+    EXPECT_EQ(m.generatedAllocatedBytes.size(), 1u);
+
+    EntryByteMap keysOnly{{"build", 42}};
+    EXPECT_EQ(keysOnly.bytesOfEntry("Build"), 42u) << "a map without spellings answers by key";
+}
+
+TEST(StorageMeasurer, EntriesThatVanishMidWalkArePassedOver)
+{
+    TemporaryTree tree;
+    for (int i = 0; i < 30; ++i) tree.file("v/file" + std::to_string(i), 100, 'v');
+    tree.file("v/sub/inner", 100, 'i');
+    int calls = 0;
+    // The root holds only "v": the second entry is the first one listed inside it, and
+    // by then every name of v has been read, so each is gone before it is examined.
+    auto removeEverythingInV = [&] {
+        if (++calls == 2) {
+            for (int i = 0; i < 30; ++i) std::remove(tree.path("v/file" + std::to_string(i)).c_str());
+            std::filesystem::remove_all(tree.path("v/sub"));
+        }
+        return false;
+    };
+    auto m = StorageMeasurer().measure(tree.url(), removeEverythingInV);
+    EXPECT_EQ(m.logicalBytes, 0u);
+    EXPECT_TRUE(m.unreadableEntryNames.empty());
+    EXPECT_GE(calls, 2);
+}
+
+TEST(StorageMeasurer, UnreadableFolderMarksItsTopLevelEntry)
+{
+    if (korvane::storage::testing::runningAsRoot())
+        GTEST_SKIP() << "root reads folders whatever their mode; run as a normal user to test unreadable folders";
+    TemporaryTree tree;
+    tree.file("a/readable", 700, 'r');
+    tree.file("a/b/secret", 500, 's');
+    tree.file("c/fine", 10, 'f');
+    tree.mode("a/b", 0);
+
+    auto m = StorageMeasurer().measure(tree.url());
+    EXPECT_EQ(m.unreadableEntryNames, (std::set<std::string>{"a"}));
+    EXPECT_EQ(m.logicalBytes, 710u) << "what could be read still counts";
+    EXPECT_EQ(m.generatedAllocatedBytes.total("a"), allocatedSize(tree.path("a/readable")));
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url("a")), allocatedSize(tree.path("a/readable")));
+
+    tree.mode("c", 0);
+    EXPECT_THROW(StorageMeasurer().measure(tree.url("c")), std::system_error) << "a root that cannot be read is no empty folder";
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url("c")), 0u);
+}
+
+TEST(StorageMeasurer, RootThatIsMissingOrNoFolderThrows)
+{
+    TemporaryTree tree;
+    tree.file("plain", "x");
+    EXPECT_THROW(StorageMeasurer().measure(tree.url("missing")), std::system_error);
+    EXPECT_THROW(StorageMeasurer().measure(tree.url("plain")), std::system_error);
+    EXPECT_EQ(StorageMeasurer().freeableBytes(tree.url("missing")), 0u);
+}
+
+TEST(StorageMeasurer, CancellingStopsBothWalks)
+{
+    TemporaryTree tree;
+    for (int i = 0; i < 10; ++i) tree.file("d/f" + std::to_string(i), "x");
+    int calls = 0;
+    auto afterThree = [&] { return ++calls > 3; };
+    EXPECT_THROW(StorageMeasurer().measure(tree.url(), afterThree), CancellationError);
+    calls = 0;
+    EXPECT_THROW(StorageMeasurer().freeableBytes(tree.url(), afterThree), CancellationError);
+}
+
+TEST(StorageMeasurer, PrivateSizeIsAbsentWhereExtentsCannotBeShared)
+{
+    TemporaryTree tree;
+    tree.file("f", 8192, 'p');
+    // This machine's temporary folder is not on btrfs or XFS; where it is, a fresh file is all private.
+    auto size = StorageMeasurer::privateSize(tree.url("f"));
+    if (size) {
+        EXPECT_GE(*size, allocatedSize(tree.path("f")));
+    }
+    EXPECT_FALSE(StorageMeasurer::privateSize(tree.url("missing")));
+    EXPECT_FALSE(StorageMeasurer::privateSize(tree.url()));
+}
+
+} // namespace
