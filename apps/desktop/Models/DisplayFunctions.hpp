@@ -1,4 +1,28 @@
 #pragma once
 
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Short texts that controllers and views share, so every screen words them alike.
 namespace korvane::desktop {
-}
+
+// "No activity" for the distant past, else the date relative to `now` in English,
+// named where a phrase exists ("yesterday", "last week"), with units written out.
+std::string korvaneActivity(models::Date date, models::Date now);
+std::string korvaneActivity(models::Date date);
+
+// The URL's path with the current home folder written "~".
+std::string korvaneCompactPath(const models::FileURL& url);
+
+// `path` with `home` written "~" when it is the home folder or lies inside it;
+// a sibling that only shares the prefix ("/home/meg" beside "/home/me") stays whole.
+std::string compactHomePath(std::string_view path, std::string_view home);
+
+// The file-style byte count, with zero written "0 KB" as the screens show it.
+std::string byteText(std::uint64_t bytes);
+
+} // namespace korvane::desktop

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "korvane/models/PlatformWords.hpp"
+
+#include <string_view>
+
+// The words of the application's texts that name a platform service, place or key,
+// in their Linux wording. Texts take them from here so a test can assert the Linux text.
+namespace korvane::desktop::platform_words {
+
+inline constexpr std::string_view fileManager = "file manager";
+inline constexpr std::string_view showInFileManager = "Show in File Manager";
+inline constexpr std::string_view putBackInFileManager = "Restore it from the Trash in your file manager";
+
+inline constexpr std::string_view computer = "computer";
+inline constexpr std::string_view yourComputer = "your computer";
+inline constexpr std::string_view thisComputer = "this computer";
+inline constexpr std::string_view myComputer = "My Computer";
+
+inline constexpr std::string_view operatingSystem = "the system";
+inline constexpr std::string_view operatingSystemName = "Linux";
+
+inline constexpr std::string_view launcher = "launcher";
+inline constexpr std::string_view launcherIcon = "launcher icon";
+
+inline constexpr std::string_view primaryModifier = "Ctrl";
+inline constexpr std::string_view alternateModifier = "Alt";
+
+inline constexpr std::string_view cloneSharing = "shared copy-on-write blocks";
+inline constexpr std::string_view systemSettings = "system settings";
+
+} // namespace korvane::desktop::platform_words

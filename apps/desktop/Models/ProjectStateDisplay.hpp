@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Views/DesignSystem/KVColor.hpp"
+#include "korvane/models/ProjectState.hpp"
+
+#include <string>
+
+namespace korvane::desktop {
+
+// The look of one project state.
+struct ProjectStateBadge {
+    KVDynamicColor tint;
+    std::string systemImage;
+
+    bool operator==(const ProjectStateBadge&) const = default;
+};
+
+ProjectStateBadge badge(models::ProjectState state);
+
+// The state's title as badges and filters show it ("In use" for locked).
+std::string title(models::ProjectState state);
+
+} // namespace korvane::desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Views/DesignSystem/KVColor.hpp"
+
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace korvane::desktop {
+
+// A square symbol tile: a rounded square in a gradient of `color`, the symbol in white.
+class IconTile : public QWidget {
+    Q_OBJECT
+
+public:
+    IconTile(const QString& symbol, const KVDynamicColor& color, qreal size, QWidget* parent = nullptr);
+
+    void setSymbol(const QString& symbol);
+    void setColor(const KVDynamicColor& color);
+
+    // The tile in `rect` (a square), for widgets that paint rows themselves.
+    static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const KVDynamicColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    KVDynamicColor color_;
+};
+
+} // namespace korvane::desktop

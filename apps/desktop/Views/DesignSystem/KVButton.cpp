@@ -1,0 +1,91 @@
+#include "Views/DesignSystem/KVButton.hpp"
+
+#include "Views/DesignSystem/KVNumericText.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace korvane::desktop {
+
+namespace {
+
+constexpr qreal prominentHeight = 30;
+constexpr qreal borderedHeight = 24;
+constexpr qreal bezelPadding = 12;
+
+} // namespace
+
+KVButton::KVButton(const QString& title, Style style, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), style_(style), action_(std::move(action)),
+      font_(style == Style::prominent ? kvSystemFont(KVTextStyle::body, QFont::Medium) : kvSystemFont(KVTextStyle::body))
+{
+    setText(title);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_) action_();
+    });
+    kvFollowTheme(this);
+}
+
+void KVButton::setLabelPadding(qreal padding)
+{
+    labelPadding_ = padding;
+    updateGeometry();
+}
+
+void KVButton::setLabelFont(const QFont& font)
+{
+    font_ = font;
+    updateGeometry();
+    update();
+}
+
+QSize KVButton::sizeHint() const
+{
+    const qreal width = KVNumericText::width(text(), font_) + 2 * (bezelPadding + labelPadding_);
+    const qreal height = style_ == Style::prominent ? prominentHeight : borderedHeight;
+    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(height));
+}
+
+bool KVButton::hitButton(const QPoint& position) const
+{
+    return kvCapsule(QRectF(rect())).contains(QPointF(position));
+}
+
+void KVButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) update();
+    QAbstractButton::changeEvent(event);
+}
+
+void KVButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const QPainterPath shape = kvCapsule(bounds);
+    const bool enabled = isEnabled();
+    QColor textColor;
+    if (style_ == Style::prominent) {
+        QColor fill = enabled ? kvColor(KVColor::accent) : kvColor(KVSystemColor::fill);
+        if (isDown()) fill = fill.darker(115);
+        painter.fillPath(shape, fill);
+        textColor = enabled ? QColor(Qt::white) : kvColor(KVSystemColor::tertiaryLabel);
+    } else {
+        painter.fillPath(shape, kvColor(KVSystemColor::label, isDown() ? 0.16 : 0.08));
+        textColor = kvColor(enabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(kvColor(KVColor::accent, 0.5), 2));
+        painter.drawPath(kvCapsule(bounds.adjusted(1, 1, -1, -1)));
+    }
+    KVNumericText::paintStatic(painter, bounds, text(), font_, textColor, Qt::AlignHCenter);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFont>
+
+#include <functional>
+
+namespace korvane::desktop {
+
+// A capsule push button drawn the same in every appearance: `prominent` is filled with
+// the accent colour (large size), `bordered` sits on a faint fill (regular size).
+class KVButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Style { prominent, bordered };
+
+    KVButton(const QString& title, Style style, std::function<void()> action = {}, QWidget* parent = nullptr);
+
+    // Extra space on each side of the title, within the button's own margins.
+    void setLabelPadding(qreal padding);
+    void setLabelFont(const QFont& font);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Style style_;
+    std::function<void()> action_;
+    qreal labelPadding_ = 0;
+    QFont font_;
+};
+
+} // namespace korvane::desktop

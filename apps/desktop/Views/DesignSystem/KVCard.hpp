@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+
+class QPainter;
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+// The card surface that wraps a block of content: padded, full width, content at the
+// top leading corner, a faint fill (or the accent gradient) and a 1-point border.
+class KVCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KVCard(QWidget* content = nullptr, qreal radius = 20, qreal padding = 18, bool accented = false,
+                    QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    void setContent(QWidget* content);
+
+    qreal radius() const { return radius_; }
+    qreal padding() const { return padding_; }
+    bool isAccented() const { return accented_; }
+    void setRadius(qreal radius);
+    void setPadding(qreal padding);
+    void setAccented(bool accented);
+
+    // The card's background and border in `rect`, for widgets that paint their own content.
+    static void paint(QPainter& painter, const QRectF& rect, qreal radius, bool accented);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    qreal radius_;
+    qreal padding_;
+    bool accented_;
+};
+
+// Wraps `content` in a card; a plain card is radius 20, padding 18, not accented.
+KVCard* kvCard(QWidget* content, qreal radius = 20, qreal padding = 18, bool accented = false);
+
+} // namespace korvane::desktop
