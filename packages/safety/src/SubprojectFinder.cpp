@@ -1,0 +1,61 @@
+#include "korvane/safety/SubprojectFinder.hpp"
+
+#include "korvane/models/Text.hpp"
+#include "korvane/platform/DirectoryWalker.hpp"
+#include "korvane/safety/EntryType.hpp"
+#include "korvane/safety/ProjectBoundary.hpp"
+#include "korvane/safety/ProjectMarkers.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace korvane::safety {
+
+namespace {
+
+bool holdsGitEntry(const models::FileURL& folder)
+{
+    struct stat info {};
+    return stat(folder.appending(".git").path().c_str(), &info) == 0;
+}
+
+bool byPath(const models::FileURL& a, const models::FileURL& b) { return a.path() < b.path(); }
+
+} // namespace
+
+std::vector<models::FileURL> SubprojectFinder::find(const models::FileURL& root, const std::function<bool()>& isCancelled) const
+{
+    struct Pending {
+        models::FileURL folder;
+        int depth;
+    };
+    std::vector<Pending> queue{{root.standardized(), 0}};
+    std::vector<models::FileURL> found;
+
+    for (std::size_t position = 0; position < queue.size() && position < static_cast<std::size_t>(maximumFolders); ++position) {
+        if (isCancelled && isCancelled()) break;
+        // Copied: appending to the queue below may move its elements.
+        const Pending current = queue[position];
+        if (current.depth >= maximumDepth) continue;
+
+        std::vector<models::FileURL> children;
+        if (auto names = platform::directoryEntryNames(current.folder.path()))
+            for (const auto& name : *names) children.push_back(current.folder.appending(name));
+        std::sort(children.begin(), children.end(), byPath);
+
+        for (const auto& child : children) {
+            if (ProjectBoundary::neverDescendNames().count(models::lowercased(child.lastPathComponent()))) continue;
+            if (entryType(child) != EntryType::directory) continue;
+            // A nested repository is neither a subproject nor walked into.
+            if (holdsGitEntry(child)) continue;
+            auto folder = models::FileURL::directory(child.path());
+            if (ProjectMarkers::isProjectFolder(folder)) found.push_back(folder.standardized());
+            queue.push_back({folder, current.depth + 1});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), byPath);
+    return found;
+}
+
+} // namespace korvane::safety
