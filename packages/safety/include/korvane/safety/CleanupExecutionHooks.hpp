@@ -1,0 +1,63 @@
+#pragma once
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/GeneratedItem.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/safety/CleanupPlan.hpp"
+#include "korvane/safety/GitTrackingProviding.hpp"
+#include "korvane/safety/ProjectUsage.hpp"
+#include "korvane/safety/TrashedItem.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvane::safety {
+
+class SafetyPolicy;
+
+// Every effect of a cleanup run, replaceable one by one. The executor calls them
+// in turn on its own thread, never two at once; each must be safe to call from
+// any thread. An empty required step refuses the run or skips the folder, never
+// crashes.
+struct CleanupExecutionHooks {
+    using Revalidate = std::function<std::optional<models::GeneratedItemExclusion>(const CleanupCandidate&)>;
+    using UsageCheck = std::function<ProjectUsage()>;
+    using Trash = std::function<TrashedItem(const models::FileURL&)>;
+    using Remove = std::function<void(const models::FileURL&)>;
+    using Begin = std::function<void()>;
+    using Record = std::function<void(int index, const models::CandidateResult&)>;
+    using Progress = std::function<void(int done, int total)>;
+    using Now = std::function<models::Date()>;
+
+    // Checks the folder's generated status once more; an exclusion skips it.
+    Revalidate revalidate;
+    UsageCheck projectUsage;
+    // Throw with a user-readable what() on failure.
+    Trash trash = moveToTrash;
+    Remove remove = removeItem;
+    // Writes the planned receipt; throwing refuses the run before anything changes.
+    Begin begin;
+    // Records the result of plan.candidates[index]; throwing stops the run at once.
+    Record record;
+    Progress progress;
+    Now now = models::Date::now;
+
+    // The freedesktop.org Trash of the item's own disk. Throws platform::TrashError.
+    static TrashedItem moveToTrash(const models::FileURL& url);
+
+    // Removes a folder for good without following any symbolic link inside it.
+    // Throws std::system_error.
+    static void removeItem(const models::FileURL& url);
+
+    // Production steps: re-classification through the project's classifier and
+    // `gitProvider`, a fresh /proc reading for the project, the Trash, the clock;
+    // begin, record and progress are the caller's.
+    static CleanupExecutionHooks live(const models::ProjectRecord& project, const SafetyPolicy& policy,
+                                      std::shared_ptr<const GitTrackingProviding> gitProvider, Begin begin,
+                                      Record record, Progress progress);
+};
+
+} // namespace korvane::safety

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/JSONCoding.hpp"
+#include "korvane/models/StorageEstimate.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane::safety {
+
+// A folder a cleanup may move, with why it is safe.
+struct CleanupCandidate {
+    // Standardizes `path`; `id` is its path text.
+    CleanupCandidate(const models::FileURL& path, std::string reason, std::uint64_t estimatedBytes);
+
+    std::string id;
+    models::FileURL path;
+    std::string reason;
+    std::uint64_t estimatedBytes = 0;
+
+    bool operator==(const CleanupCandidate&) const = default;
+
+    models::json::Json toJSON() const;
+    static CleanupCandidate fromJSON(const models::json::Json& value);
+};
+
+// A path that stays, with why.
+struct ProtectedPathReason {
+    ProtectedPathReason(const models::FileURL& path, std::string reason);
+
+    std::string id;
+    models::FileURL path;
+    std::string reason;
+
+    bool operator==(const ProtectedPathReason&) const = default;
+
+    models::json::Json toJSON() const;
+    static ProtectedPathReason fromJSON(const models::json::Json& value);
+};
+
+// What one cleanup of one project will move, fingerprinted against the disk.
+struct CleanupPlan {
+    // A review stays valid this many seconds, and no longer.
+    static constexpr double maximumAge = 600.0;
+
+    // `id` becomes projectID + ":" + fingerprint.
+    CleanupPlan(std::string projectID, models::CleanupMode mode, std::vector<CleanupCandidate> candidates,
+                std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, models::Date createdAt);
+
+    std::string id;
+    std::string projectID;
+    models::CleanupMode mode;
+    std::vector<CleanupCandidate> candidates;
+    std::vector<ProtectedPathReason> protectedReasons;
+    // SHA-256, 64 lower-case hexadecimal digits.
+    std::string fingerprint;
+    models::Date createdAt;
+
+    std::uint64_t estimatedBytes() const;
+
+    bool operator==(const CleanupPlan&) const = default;
+
+    models::json::Json toJSON() const;
+    // The stored id is kept as it is; a plan without `createdAt` is as old as can be.
+    static CleanupPlan fromJSON(const models::json::Json& value);
+};
+
+} // namespace korvane::safety

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/PackageManager.hpp"
+#include "korvane/safety/ProjectUsage.hpp"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::safety {
+
+// The one error the safety engine throws. `what()` is the text shown to the user.
+class SafetyEngineError : public std::exception {
+public:
+    struct NoWakeCommand {
+        models::PackageManager packageManager;
+        bool operator==(const NoWakeCommand&) const = default;
+    };
+    struct ProjectInUse {
+        std::vector<ProcessUsage> users;
+        bool operator==(const ProjectInUse&) const = default;
+    };
+    struct UsageUnknown {
+        std::string reason;
+        bool operator==(const UsageUnknown&) const = default;
+    };
+    struct ReceiptNotStarted {
+        std::string error;
+        bool operator==(const ReceiptNotStarted&) const = default;
+    };
+    // A change was made but its result could not be recorded: `unrecorded` says what.
+    struct ReceiptNotRecorded {
+        std::string reason;
+        std::optional<models::CandidateResult> unrecorded;
+        bool operator==(const ReceiptNotRecorded&) const = default;
+    };
+    struct ConfirmationRequired {
+        bool operator==(const ConfirmationRequired&) const = default;
+    };
+    struct StalePlan {
+        bool operator==(const StalePlan&) const = default;
+    };
+    struct PlanExpired {
+        bool operator==(const PlanExpired&) const = default;
+    };
+    struct NothingToClean {
+        bool operator==(const NothingToClean&) const = default;
+    };
+    using Case = std::variant<NoWakeCommand, ProjectInUse, UsageUnknown, ReceiptNotStarted, ReceiptNotRecorded,
+                              ConfirmationRequired, StalePlan, PlanExpired, NothingToClean>;
+
+    SafetyEngineError(Case value);
+
+    const Case& value() const { return value_; }
+    template <typename T>
+    bool is() const { return std::holds_alternative<T>(value_); }
+    template <typename T>
+    const T* as() const { return std::get_if<T>(&value_); }
+
+    const std::string& errorDescription() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    bool operator==(const SafetyEngineError& other) const { return value_ == other.value_; }
+
+private:
+    Case value_;
+    std::string description_;
+};
+
+} // namespace korvane::safety

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/models/StorageEstimate.hpp"
+#include "korvane/safety/CleanupPlan.hpp"
+#include "korvane/safety/ProjectBoundary.hpp"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::safety {
+
+// Turns one scanned project into a fingerprinted CleanupPlan: the folders that may
+// move, each with its reason and expected bytes, and the paths that stay.
+class SafetyPolicy {
+public:
+    // Resolves symbolic links in the root, standardizes it and lowercases the names.
+    SafetyPolicy(const models::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames);
+
+    const models::FileURL& projectRoot() const { return projectRoot_; }
+    const std::set<std::string>& customGeneratedNames() const { return customGeneratedNames_; }
+    const ProjectBoundary& boundary() const { return boundary_; }
+
+    // Candidates in the order of the discovered paths; refusals first, then the
+    // project's excluded items. Throws nothing of its own: an unmeasurable folder counts 0 bytes.
+    CleanupPlan makePlan(const models::ProjectRecord& project, const std::vector<models::FileURL>& discoveredPaths,
+                         models::CleanupMode mode) const;
+
+    // Whether the disk still matches the plan: each candidate's kind, device,
+    // inode and modification time, and the project's id and path.
+    bool isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const;
+
+private:
+    models::FileURL projectRoot_;
+    std::set<std::string> customGeneratedNames_;
+    ProjectBoundary boundary_;
+};
+
+} // namespace korvane::safety

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "korvane/models/CleanupReceipt.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::safety {
+
+// Puts folders that a cleanup moved to the Trash back where they were, only when
+// the item in the Trash is provably the one that was moved and nothing would be
+// overwritten.
+class TrashRestorer {
+public:
+    class Outcome {
+    public:
+        enum class Kind { unavailable, conflict, failed, restored };
+
+        static Outcome unavailable(std::string text) { return Outcome(Kind::unavailable, std::move(text)); }
+        static Outcome conflict(std::string text) { return Outcome(Kind::conflict, std::move(text)); }
+        static Outcome failed(std::string text) { return Outcome(Kind::failed, std::move(text)); }
+        static Outcome restored() { return Outcome(Kind::restored, {}); }
+
+        Kind kind() const { return kind_; }
+        // The reason; absent for `restored`.
+        std::optional<std::string> message() const
+        {
+            return kind_ == Kind::restored ? std::nullopt : std::optional<std::string>(text_);
+        }
+
+        bool operator==(const Outcome&) const = default;
+
+    private:
+        Outcome(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+        Kind kind_;
+        std::string text_;
+    };
+
+    struct Result {
+        // The item's former path, as recorded.
+        std::string path;
+        Outcome outcome;
+        bool operator==(const Result&) const = default;
+    };
+
+    // One result per trashed result, in order; the others are passed over.
+    std::vector<Result> restore(const std::vector<models::CandidateResult>& results) const;
+
+    Outcome restore(const std::string& trashPath, const std::string& formerPath, std::optional<std::int64_t> device,
+                    std::optional<std::uint64_t> inode) const;
+};
+
+} // namespace korvane::safety

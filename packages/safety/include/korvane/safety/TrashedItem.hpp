@@ -1,0 +1,23 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace korvane::safety {
+
+// One item moved to the Trash.
+struct TrashedItem {
+    // Where it lies in the Trash. Always known for our own Trash; a move whose
+    // place went unreported is still a move, recorded with what is known.
+    std::optional<models::FileURL> url;
+    // platform::encodedDevice of st_dev and st_ino of the moved item; both
+    // absent when it could not be examined after the move.
+    std::optional<std::int64_t> device;
+    std::optional<std::uint64_t> inode;
+
+    bool operator==(const TrashedItem&) const = default;
+};
+
+} // namespace korvane::safety

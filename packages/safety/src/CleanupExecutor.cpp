@@ -1,0 +1,208 @@
+#include "korvane/safety/CleanupExecutor.hpp"
+
+#include "korvane/platform/FileInfo.hpp"
+#include "korvane/safety/SafetyEngineError.hpp"
+#include "korvane/safety/WakePlan.hpp"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <set>
+
+namespace korvane::safety {
+
+namespace {
+
+using models::CandidateResult;
+using models::FileURL;
+
+constexpr const char* usageUncheckedReason = "Korvane couldn't check this project for running processes.";
+constexpr const char* recheckFailedReason = "Korvane couldn't re-check this folder.";
+
+std::string describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+std::optional<std::string> wakeCommand(const models::ProjectRecord& project)
+{
+    try {
+        return WakeCommandBuilder().make(project.packageManager, project.path, false).displayCommand();
+    } catch (const SafetyEngineError&) {
+        return std::nullopt;
+    }
+}
+
+CandidateResult skipped(const std::string& path, std::string reason)
+{
+    return CandidateResult{path, CandidateResult::Skipped{std::move(reason)}};
+}
+
+ProjectUsage checkUsage(const CleanupExecutionHooks& hooks)
+{
+    if (!hooks.projectUsage) return ProjectUsage::unknown(usageUncheckedReason);
+    try {
+        return hooks.projectUsage();
+    } catch (...) {
+        return ProjectUsage::unknown(usageUncheckedReason);
+    }
+}
+
+// The re-checks right before one folder changes, then the change itself.
+CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode mode, const SafetyPolicy& policy,
+                         const CleanupExecutionHooks& hooks)
+{
+    const auto& path = candidate.path.path();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return skipped(path, "No longer exists.");
+    if (S_ISLNK(info.st_mode)) return skipped(path, "Changed into a symbolic link since review.");
+    if (!S_ISDIR(info.st_mode)) return skipped(path, "Is no longer a folder.");
+
+    auto parent = FileURL::directory(platform::resolvingSymbolicLinks(candidate.path.deletingLastPathComponent().path()))
+                      .standardized();
+    auto entry = parent.appending(candidate.path.lastPathComponent(), true);
+    if (!policy.boundary().isGeneratedEntryLocation(entry)) return skipped(path, "Outside the selected project boundary.");
+    if (policy.boundary().isProtected(entry)) return skipped(path, policy.boundary().protectionReason(entry));
+
+    std::optional<models::GeneratedItemExclusion> exclusion;
+    try {
+        exclusion = hooks.revalidate ? hooks.revalidate(candidate)
+                                     : models::GeneratedItemExclusion{models::GeneratedItemExclusion::Code::unverified,
+                                                                      recheckFailedReason};
+    } catch (...) {
+        exclusion = models::GeneratedItemExclusion{models::GeneratedItemExclusion::Code::unverified, recheckFailedReason};
+    }
+    if (exclusion) return skipped(path, exclusion->message);
+
+    // The checked place is what moves, so a parent swapped for a link since the
+    // check above cannot redirect the change.
+    try {
+        switch (mode) {
+        case models::CleanupMode::trash: {
+            if (!hooks.trash) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
+            auto moved = hooks.trash(entry);
+            return CandidateResult{path, CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(),
+                                                                  moved.device, moved.inode}};
+        }
+        case models::CleanupMode::hibernate:
+            if (!hooks.remove) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
+            hooks.remove(entry);
+            return CandidateResult{path, CandidateResult::Removed{}};
+        case models::CleanupMode::toolCommand:
+            break;
+        }
+    } catch (...) {
+        return CandidateResult{path, CandidateResult::Failed{describe(std::current_exception())}};
+    }
+    // A tool-command plan names no folder to move or delete.
+    return skipped(path, "Korvane only moves or removes folders in a Trash or permanent cleanup.");
+}
+
+} // namespace
+
+CleanupTotals::CleanupTotals(const std::vector<CandidateResult>& results, const CleanupPlan& plan)
+{
+    std::set<std::string> succeededPaths;
+    for (const auto& result : results)
+        if (succeeded(result)) succeededPaths.insert(result.path);
+    for (const auto& candidate : plan.candidates) {
+        if (!succeededPaths.count(candidate.path.path())) continue;
+        paths.push_back(candidate.path.path());
+        estimatedBytes += candidate.estimatedBytes;
+    }
+    if (results.empty()) status = models::CleanupStatus::canceled;
+    else if (paths.empty()) status = models::CleanupStatus::failed;
+    else if (paths.size() == plan.candidates.size()) status = models::CleanupStatus::completed;
+    else status = models::CleanupStatus::partial;
+}
+
+bool CleanupTotals::succeeded(const CandidateResult& result)
+{
+    return std::holds_alternative<CandidateResult::Trashed>(result.outcome) ||
+           std::holds_alternative<CandidateResult::Removed>(result.outcome);
+}
+
+models::CleanupReceipt CleanupExecutor::plannedReceipt(const CleanupPlan& plan, const models::ProjectRecord& project,
+                                                       const std::string& id, models::Date createdAt)
+{
+    models::CleanupReceipt receipt;
+    receipt.id = id;
+    receipt.projectID = project.id;
+    receipt.mode = plan.mode;
+    receipt.createdAt = createdAt;
+    receipt.estimatedBytes = 0;
+    receipt.status = models::CleanupStatus::planned;
+    receipt.wakeCommand = wakeCommand(project);
+    receipt.repositoryName = project.repositoryName;
+    receipt.branchName = project.branchName;
+    return receipt;
+}
+
+models::CleanupReceipt CleanupExecutor::execute(const CleanupPlan& plan, const models::ProjectRecord& project,
+                                                const SafetyPolicy& policy, bool confirmation,
+                                                const std::string& receiptID, models::Date createdAt,
+                                                const CleanupExecutionHooks& hooks) const
+{
+    if (!confirmation) throw SafetyEngineError(SafetyEngineError::ConfirmationRequired{});
+    if (plan.candidates.empty()) throw SafetyEngineError(SafetyEngineError::NothingToClean{});
+
+    models::Date now = models::Date::now();
+    try {
+        if (hooks.now) now = hooks.now();
+    } catch (...) {
+    }
+    // Written so that an age that is not a number is refused too.
+    if (!(now.timeIntervalSince(plan.createdAt) <= CleanupPlan::maximumAge))
+        throw SafetyEngineError(SafetyEngineError::PlanExpired{});
+    if (!policy.isCurrent(plan, project)) throw SafetyEngineError(SafetyEngineError::StalePlan{});
+
+    auto usage = checkUsage(hooks);
+    if (auto* inUse = std::get_if<ProjectUsage::InUse>(&usage.value()))
+        throw SafetyEngineError(SafetyEngineError::ProjectInUse{inUse->users});
+    if (auto* unknown = std::get_if<ProjectUsage::Unknown>(&usage.value()))
+        throw SafetyEngineError(SafetyEngineError::UsageUnknown{unknown->reason});
+
+    // Nothing changes unless every result can be handed to a recorder.
+    if (!hooks.begin || !hooks.record)
+        throw SafetyEngineError(SafetyEngineError::ReceiptNotStarted{"Korvane wasn't given a way to record the receipt"});
+    try {
+        hooks.begin();
+    } catch (...) {
+        throw SafetyEngineError(SafetyEngineError::ReceiptNotStarted{describe(std::current_exception())});
+    }
+
+    std::vector<CandidateResult> results;
+    int total = static_cast<int>(plan.candidates.size());
+    for (int index = 0; index < total; ++index) {
+        auto result = carryOut(plan.candidates[static_cast<std::size_t>(index)], plan.mode, policy, hooks);
+        try {
+            hooks.record(index, result);
+        } catch (...) {
+            throw SafetyEngineError(SafetyEngineError::ReceiptNotRecorded{describe(std::current_exception()), result});
+        }
+        results.push_back(std::move(result));
+        if (hooks.progress) {
+            try {
+                hooks.progress(index + 1, total);
+            } catch (...) {
+                // Progress is shown, not recorded: a failing display never stops a run.
+            }
+        }
+    }
+
+    CleanupTotals totals(results, plan);
+    auto receipt = plannedReceipt(plan, project, receiptID, createdAt);
+    receipt.paths = totals.paths;
+    receipt.estimatedBytes = totals.estimatedBytes;
+    receipt.status = totals.status;
+    receipt.results = std::move(results);
+    return receipt;
+}
+
+} // namespace korvane::safety

@@ -1,0 +1,103 @@
+#include "korvane/safety/CleanupPlan.hpp"
+
+#include "korvane/models/RawValue.hpp"
+
+#include <limits>
+
+namespace korvane::safety {
+
+namespace json = models::json;
+
+CleanupCandidate::CleanupCandidate(const models::FileURL& path, std::string reason, std::uint64_t estimatedBytes)
+    : path(path.standardized()), reason(std::move(reason)), estimatedBytes(estimatedBytes)
+{
+    id = this->path.path();
+}
+
+json::Json CleanupCandidate::toJSON() const
+{
+    return json::Json{{"id", id}, {"path", json::encodeURL(path)}, {"reason", reason}, {"estimatedBytes", estimatedBytes}};
+}
+
+CleanupCandidate CleanupCandidate::fromJSON(const json::Json& value)
+{
+    json::requireObject(value, "CleanupCandidate");
+    CleanupCandidate candidate(json::decodeURL(json::require(value, "path")),
+                               json::decodeString(json::require(value, "reason")),
+                               json::decodeUInt64(json::require(value, "estimatedBytes")));
+    candidate.id = json::decodeString(json::require(value, "id"));
+    return candidate;
+}
+
+ProtectedPathReason::ProtectedPathReason(const models::FileURL& path, std::string reason)
+    : path(path.standardized()), reason(std::move(reason))
+{
+    id = this->path.path();
+}
+
+json::Json ProtectedPathReason::toJSON() const
+{
+    return json::Json{{"id", id}, {"path", json::encodeURL(path)}, {"reason", reason}};
+}
+
+ProtectedPathReason ProtectedPathReason::fromJSON(const json::Json& value)
+{
+    json::requireObject(value, "ProtectedPathReason");
+    ProtectedPathReason reason(json::decodeURL(json::require(value, "path")),
+                               json::decodeString(json::require(value, "reason")));
+    reason.id = json::decodeString(json::require(value, "id"));
+    return reason;
+}
+
+CleanupPlan::CleanupPlan(std::string projectID, models::CleanupMode mode, std::vector<CleanupCandidate> candidates,
+                         std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, models::Date createdAt)
+    : projectID(std::move(projectID)), mode(mode), candidates(std::move(candidates)),
+      protectedReasons(std::move(protectedReasons)), fingerprint(std::move(fingerprint)), createdAt(createdAt)
+{
+    id = this->projectID + ":" + this->fingerprint;
+}
+
+std::uint64_t CleanupPlan::estimatedBytes() const
+{
+    std::uint64_t total = 0;
+    for (const auto& candidate : candidates) {
+        // Saturates rather than wrapping to a small, wrong figure.
+        if (candidate.estimatedBytes > std::numeric_limits<std::uint64_t>::max() - total)
+            return std::numeric_limits<std::uint64_t>::max();
+        total += candidate.estimatedBytes;
+    }
+    return total;
+}
+
+json::Json CleanupPlan::toJSON() const
+{
+    json::Json candidateList = json::Json::array();
+    for (const auto& candidate : candidates) candidateList.push_back(candidate.toJSON());
+    json::Json protectedList = json::Json::array();
+    for (const auto& reason : protectedReasons) protectedList.push_back(reason.toJSON());
+    return json::Json{{"id", id},
+                      {"projectID", projectID},
+                      {"mode", models::rawValue(mode)},
+                      {"candidates", candidateList},
+                      {"protectedReasons", protectedList},
+                      {"fingerprint", fingerprint},
+                      {"createdAt", json::encodeDate(createdAt)}};
+}
+
+CleanupPlan CleanupPlan::fromJSON(const json::Json& value)
+{
+    json::requireObject(value, "CleanupPlan");
+    auto createdAt = json::optional(value, "createdAt");
+    CleanupPlan plan(json::decodeString(json::require(value, "projectID")),
+                     json::decodeRaw<models::CleanupMode>(json::require(value, "mode"),
+                                                          models::fromRawValue<models::CleanupMode>),
+                     json::decodeArray<CleanupCandidate>(json::require(value, "candidates"), CleanupCandidate::fromJSON),
+                     json::decodeArray<ProtectedPathReason>(json::require(value, "protectedReasons"),
+                                                            ProtectedPathReason::fromJSON),
+                     json::decodeString(json::require(value, "fingerprint")),
+                     createdAt ? json::decodeDate(*createdAt) : models::Date::distantPast());
+    plan.id = json::decodeString(json::require(value, "id"));
+    return plan;
+}
+
+} // namespace korvane::safety

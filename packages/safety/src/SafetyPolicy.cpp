@@ -1,0 +1,181 @@
+#include "korvane/safety/SafetyPolicy.hpp"
+
+#include "korvane/models/RawValue.hpp"
+#include "korvane/models/Text.hpp"
+#include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/Sha256.hpp"
+#include "korvane/safety/EntryType.hpp"
+#include "korvane/safety/GeneratedDataClassifier.hpp"
+#include "korvane/safety/GeneratedDataRules.hpp"
+#include "korvane/storage/StorageMeasurer.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <variant>
+
+namespace korvane::safety {
+
+namespace {
+
+using models::FileURL;
+
+constexpr const char* candidateReason = "Rebuildable generated data identified by Korvane's safe rule set.";
+
+FileURL resolved(const FileURL& url)
+{
+    return FileURL::path(platform::resolvingSymbolicLinks(url.standardized().path()), url.isDirectory()).standardized();
+}
+
+// The root plus the first component below it, by count of components only.
+FileURL topLevelEntry(const FileURL& root, const FileURL& url)
+{
+    auto rootCount = root.pathComponents().size();
+    auto components = url.pathComponents();
+    if (components.size() <= rootCount) return root;
+    return root.appending(components[rootCount]);
+}
+
+std::string relativePath(const FileURL& root, const FileURL& url)
+{
+    auto rootCount = root.pathComponents().size();
+    auto components = url.pathComponents();
+    std::string out;
+    for (std::size_t i = rootCount; i < components.size(); ++i) {
+        if (!out.empty()) out += '/';
+        out += components[i];
+    }
+    return out;
+}
+
+std::vector<std::string> attributes(const FileURL& url)
+{
+    struct stat info {};
+    if (::lstat(url.path().c_str(), &info) != 0) return {"unreadable"};
+    return {
+        S_ISDIR(info.st_mode) ? "true" : "false",
+        S_ISLNK(info.st_mode) ? "true" : "false",
+        std::to_string(platform::encodedDevice(info.st_dev)) + ":" + std::to_string(static_cast<std::uint64_t>(info.st_ino)),
+        std::to_string(static_cast<std::int64_t>(info.st_mtim.tv_sec)) + "." +
+            std::to_string(static_cast<std::int64_t>(info.st_mtim.tv_nsec)),
+    };
+}
+
+std::string makeFingerprint(const models::ProjectRecord& project, std::vector<FileURL> paths, models::CleanupMode mode)
+{
+    std::vector<std::string> parts{project.id, project.path.standardized().path(), std::string(models::rawValue(mode))};
+    std::stable_sort(paths.begin(), paths.end(), [](const FileURL& a, const FileURL& b) { return a.path() < b.path(); });
+    for (const auto& path : paths) {
+        parts.push_back(path.standardized().path());
+        for (auto& attribute : attributes(path)) parts.push_back(std::move(attribute));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += '|';
+        text += parts[i];
+    }
+    return platform::sha256Hex(text);
+}
+
+struct Candidate {
+    FileURL path;
+};
+struct Protected {
+    FileURL path;
+    std::string reason;
+};
+using Evaluation = std::variant<Candidate, Protected>;
+
+Evaluation evaluate(const FileURL& root, const ProjectBoundary& boundary, const std::set<std::string>& customNames,
+                    const FileURL& url, const std::map<std::string, const models::GeneratedItem*>& itemsByName)
+{
+    auto standardized = url.standardized();
+    auto real = resolved(url);
+    if (!boundary.contains(real)) return Protected{standardized, "Outside the selected project boundary."};
+    if (standardized.path() != real.path())
+        return Protected{topLevelEntry(root, standardized), "Symlink boundaries are never crossed during cleanup."};
+    if (boundary.isProtected(real)) return Protected{topLevelEntry(root, real), boundary.protectionReason(real)};
+
+    if (boundary.isGeneratedEntryLocation(real) &&
+        GeneratedDataRules::rule(real.lastPathComponent(), GeneratedDataClassifier::siblingNames(real), customNames)) {
+        switch (entryType(real)) {
+        case EntryType::symbolicLink:
+            return Protected{real, "Symbolic links are never followed during cleanup."};
+        case EntryType::file:
+            return Protected{real, "Is a file, not a folder — only generated folders are cleaned."};
+        case EntryType::missing:
+            return Protected{real, "This folder no longer exists."};
+        case EntryType::directory:
+            break;
+        }
+        auto item = itemsByName.find(relativePath(root, real));
+        if (item == itemsByName.end())
+            return Protected{real, "Korvane hasn't verified this folder yet. Scan again to include it."};
+        if (item->second->exclusion) return Protected{real, item->second->exclusion->message};
+        return Candidate{real};
+    }
+    return Protected{topLevelEntry(root, real), "Source code and project configuration are never modified."};
+}
+
+} // namespace
+
+SafetyPolicy::SafetyPolicy(const models::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames)
+    : projectRoot_(resolved(projectRoot)), boundary_(ProjectBoundary::forProject(projectRoot))
+{
+    for (const auto& name : customGeneratedNames) customGeneratedNames_.insert(models::lowercased(name));
+}
+
+CleanupPlan SafetyPolicy::makePlan(const models::ProjectRecord& project, const std::vector<models::FileURL>& discoveredPaths,
+                                   models::CleanupMode mode) const
+{
+    std::map<std::string, const models::GeneratedItem*> itemsByName;
+    for (const auto& item : project.generatedItems) itemsByName.emplace(item.relativePath, &item);
+
+    std::vector<CleanupCandidate> candidates;
+    std::vector<ProtectedPathReason> protectedReasons;
+    std::set<std::string> reported;
+    auto addProtected = [&](const FileURL& path, const std::string& reason) {
+        ProtectedPathReason entry(path, reason);
+        if (reported.insert(entry.id).second) protectedReasons.push_back(std::move(entry));
+    };
+
+    storage::StorageMeasurer measurer;
+    for (const auto& discovered : discoveredPaths) {
+        auto evaluation = evaluate(projectRoot_, boundary_, customGeneratedNames_, discovered, itemsByName);
+        if (auto* refused = std::get_if<Protected>(&evaluation)) {
+            addProtected(refused->path, refused->reason);
+            continue;
+        }
+        const auto& path = std::get<Candidate>(evaluation).path;
+        bool known = std::any_of(candidates.begin(), candidates.end(),
+                                 [&](const CleanupCandidate& c) { return c.path.path() == path.path(); });
+        if (known) continue;
+        std::uint64_t bytes = 0;
+        try {
+            bytes = measurer.freeableBytes(path);
+        } catch (...) {
+            bytes = 0;
+        }
+        candidates.emplace_back(path, candidateReason, bytes);
+    }
+    for (const auto& item : project.generatedItems)
+        if (item.exclusion) addProtected(projectRoot_.appending(item.relativePath), item.exclusion->message);
+
+    std::vector<FileURL> paths;
+    for (const auto& candidate : candidates) paths.push_back(candidate.path);
+    auto fingerprint = makeFingerprint(project, paths, mode);
+    return CleanupPlan(project.id, mode, std::move(candidates), std::move(protectedReasons), std::move(fingerprint),
+                       models::Date::now());
+}
+
+bool SafetyPolicy::isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const
+{
+    std::vector<FileURL> paths;
+    for (const auto& candidate : plan.candidates) paths.push_back(candidate.path);
+    return makeFingerprint(project, paths, plan.mode) == plan.fingerprint;
+}
+
+} // namespace korvane::safety
