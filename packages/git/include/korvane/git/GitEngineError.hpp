@@ -1,0 +1,56 @@
+#pragma once
+
+#include "korvane/models/FileURL.hpp"
+
+#include <exception>
+#include <string>
+
+namespace korvane::git {
+
+// The Git layer's failures, each with the sentence shown to the user.
+class GitEngineError : public std::exception {
+public:
+    enum class Case {
+        commandFailed,
+        invalidRepository,
+        unreadableRoot,
+        timedOut,
+        undecodableOutput,
+        executableUnavailable,
+        gitUnavailable,
+        unsafeFilterDriver,
+    };
+
+    static GitEngineError commandFailed(std::string text) { return {Case::commandFailed, std::move(text), {}}; }
+    static GitEngineError invalidRepository(models::FileURL folder) { return {Case::invalidRepository, {}, std::move(folder)}; }
+    static GitEngineError unreadableRoot(models::FileURL folder) { return {Case::unreadableRoot, {}, std::move(folder)}; }
+    static GitEngineError timedOut(std::string command) { return {Case::timedOut, std::move(command), {}}; }
+    static GitEngineError undecodableOutput(std::string command) { return {Case::undecodableOutput, std::move(command), {}}; }
+    static GitEngineError executableUnavailable() { return {Case::executableUnavailable, {}, {}}; }
+    static GitEngineError gitUnavailable() { return {Case::gitUnavailable, {}, {}}; }
+    static GitEngineError unsafeFilterDriver() { return {Case::unsafeFilterDriver, {}, {}}; }
+
+    Case kind() const { return case_; }
+    // The text of commandFailed, or the display command of timedOut and undecodableOutput.
+    const std::string& text() const { return text_; }
+    // The folder of invalidRepository and unreadableRoot.
+    const models::FileURL& folder() const { return folder_; }
+
+    const std::string& description() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    bool operator==(const GitEngineError& other) const
+    {
+        return case_ == other.case_ && text_ == other.text_ && folder_ == other.folder_;
+    }
+
+private:
+    GitEngineError(Case c, std::string text, models::FileURL folder);
+
+    Case case_;
+    std::string text_;
+    models::FileURL folder_;
+    std::string description_;
+};
+
+} // namespace korvane::git

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::git {
+
+// Where the git executable is.
+namespace GitExecutable {
+
+// Looked up once per process on first use and kept, also when nothing was found.
+const std::optional<std::string>& resolved();
+
+// The places looked at, in order: /usr/local/bin, /usr/bin, then Homebrew's.
+const std::vector<std::string>& candidatePaths();
+
+// The first candidate that exists, is not a folder and may be executed (links followed).
+std::optional<std::string> resolve(const std::vector<std::string>& candidates = candidatePaths());
+
+} // namespace GitExecutable
+
+} // namespace korvane::git

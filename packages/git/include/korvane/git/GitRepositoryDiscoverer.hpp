@@ -1,0 +1,82 @@
+#pragma once
+
+#include "korvane/git/GitCommandRunner.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/GitWorkingState.hpp"
+#include "korvane/models/RepositoryRecord.hpp"
+#include "korvane/models/ScanIssue.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::git {
+
+// A folder or repository the discovery skipped, and why.
+struct GitDiscoveryFailure {
+    models::FileURL path;
+    models::ScanIssue::Kind kind;
+    std::string message;
+
+    bool operator==(const GitDiscoveryFailure&) const = default;
+};
+
+struct GitDiscoveryResult {
+    // Sorted by root path.
+    std::vector<models::RepositoryRecord> repositories;
+    // Folder-walk failures first, then identity failures, then worktree-list failures.
+    std::vector<GitDiscoveryFailure> failures;
+
+    bool operator==(const GitDiscoveryResult&) const = default;
+};
+
+// Finds the Git repositories and worktrees under a folder: one walk for ".git" entries, one
+// identity per candidate so a repository's worktrees count once, its worktree list, and each
+// inside worktree's working state.
+class GitRepositoryDiscoverer {
+public:
+    using CancellationTest = std::function<bool()>;
+    using Progress = std::function<void(std::size_t repositoriesFound)>;
+
+    // The folders that shape the walk's skip list; absent ones are the user's own, read when
+    // a discovery starts.
+    struct Folders {
+        std::optional<models::FileURL> homeDirectory;
+        std::optional<models::FileURL> dataHome;
+    };
+
+    explicit GitRepositoryDiscoverer(GitCommandRunner runner = GitCommandRunner(), Folders folders = {});
+
+    // Throws GitEngineError::unreadableRoot, or models::CancellationError once `isCancelled`
+    // answers true; what cannot be read inside goes to the failures.
+    GitDiscoveryResult discover(const models::FileURL& folder, const CancellationTest& isCancelled = {},
+                                const Progress& progress = {}) const;
+
+    // Local branches merged into `base`, in Git's order, without `base` itself.
+    std::vector<std::string> mergedBranchNames(const models::FileURL& repository, const std::string& base) const;
+
+    // The working state of one worktree folder; never throws.
+    models::GitWorkingState workingState(const models::FileURL& worktree) const;
+
+    const GitCommandRunner& runner() const { return runner_; }
+
+private:
+    struct Identity {
+        std::string commonDirectory;
+        models::FileURL topLevel;
+    };
+    struct Candidates {
+        std::vector<models::FileURL> folders;
+        std::vector<GitDiscoveryFailure> failures;
+    };
+
+    Candidates repositoryRoots(const models::FileURL& folder, const CancellationTest& isCancelled) const;
+    Identity repositoryIdentity(const models::FileURL& candidate) const;
+
+    GitCommandRunner runner_;
+    Folders folders_;
+};
+
+} // namespace korvane::git

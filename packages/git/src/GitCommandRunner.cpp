@@ -1,0 +1,191 @@
+#include "korvane/git/GitCommandRunner.hpp"
+
+#include "korvane/git/GitEnvironment.hpp"
+#include "korvane/git/GitExecutable.hpp"
+#include "korvane/models/Text.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace korvane::git {
+
+namespace {
+
+using platform::ProcessOutcome;
+
+constexpr double runTimeout = 20;
+// Between SIGTERM and SIGKILL, and then the wait for SIGKILL to take.
+constexpr std::chrono::milliseconds stopGrace{1000};
+
+std::string trimmed(std::string_view text)
+{
+    constexpr std::string_view whitespace = " \t\n\r\v\f";
+    auto first = text.find_first_not_of(whitespace);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(whitespace);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> withHardening()
+{
+    return {GitCommandRunner::hardeningArguments.begin(), GitCommandRunner::hardeningArguments.end()};
+}
+
+struct RawRun {
+    int status = 0;
+    std::string stdout;
+    std::string stderr;
+};
+
+// One Git process; failures of the launch mapped to the errors of `command`.
+RawRun launchGit(const std::string& git, const std::vector<std::string>& arguments, const models::FileURL& directory,
+                 double timeout, const std::string& command)
+{
+    platform::ProcessRequest request;
+    request.executable = git;
+    request.arguments = arguments;
+    for (auto& variable : GitEnvironment::make(GitEnvironment::current())) request.environment.push_back(variable);
+    request.workingDirectory = directory.path();
+    request.terminationGrace = stopGrace;
+    request.killWait = stopGrace;
+    request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
+
+    auto result = platform::ProcessLauncher::run(request);
+    switch (result.outcome) {
+    case ProcessOutcome::exited: break;
+    case ProcessOutcome::launchFailed: throw GitEngineError::executableUnavailable();
+    case ProcessOutcome::timedOut:
+    case ProcessOutcome::cancelled: throw GitEngineError::timedOut(command);
+    case ProcessOutcome::readFailed:
+        throw GitEngineError::commandFailed("Korvane couldn\u2019t read Git\u2019s output (`" + command +
+                                            "`): " + result.failureReason);
+    }
+    return {result.status, std::move(result.standardOutput), std::move(result.standardError)};
+}
+
+void requireText(const RawRun& run, const std::string& command)
+{
+    if (!models::isValidUTF8(run.stdout) || !models::isValidUTF8(run.stderr))
+        throw GitEngineError::undecodableOutput(command);
+}
+
+} // namespace
+
+GitCommandRunner::GitCommandRunner() = default;
+
+GitCommandRunner::GitCommandRunner(std::optional<std::string> executable)
+    : usesResolvedGit_(false), executable_(std::move(executable))
+{
+}
+
+const std::optional<std::string>& GitCommandRunner::executable() const
+{
+    return usesResolvedGit_ ? GitExecutable::resolved() : executable_;
+}
+
+std::string GitCommandRunner::displayCommand(const std::vector<std::string>& arguments)
+{
+    std::string command = "git";
+    for (const auto& argument : arguments) command += " " + argument;
+    return command;
+}
+
+GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
+                                    double timeout) const
+{
+    const auto& git = executable();
+    if (!git) throw GitEngineError::gitUnavailable();
+    const std::string command = displayCommand(arguments);
+
+    auto full = withHardening();
+    if (!arguments.empty() && arguments.front() == "status") {
+        for (const auto& driver : repositoryFilterDrivers(*git, directory, timeout, command)) {
+            auto off = neutralizingArguments(driver);
+            full.insert(full.end(), off.begin(), off.end());
+        }
+        auto statusArguments = arguments;
+        auto separator = std::find(statusArguments.begin(), statusArguments.end(), "--");
+        statusArguments.insert(separator, "--ignore-submodules=all");
+        full.insert(full.end(), statusArguments.begin(), statusArguments.end());
+    } else {
+        full.insert(full.end(), arguments.begin(), arguments.end());
+    }
+
+    auto run = launchGit(*git, full, directory, timeout, command);
+    requireText(run, command);
+    return {run.status, std::move(run.stdout), std::move(run.stderr)};
+}
+
+std::string GitCommandRunner::run(const std::vector<std::string>& arguments, const models::FileURL& directory) const
+{
+    auto result = execute(arguments, directory, runTimeout);
+    if (result.status == 0) return std::move(result.stdout);
+    auto message = trimmed(result.stderr);
+    throw GitEngineError::commandFailed(message.empty() ? std::move(result.stdout) : std::move(message));
+}
+
+std::vector<std::string> GitCommandRunner::repositoryFilterDrivers(const std::string& git,
+                                                                   const models::FileURL& directory, double timeout,
+                                                                   const std::string& command) const
+{
+    auto query = [&](const char* scope) {
+        auto arguments = withHardening();
+        for (const char* item : {"config", scope, "--includes", "-z", "--name-only", "--get-regexp", "^filter\\."})
+            arguments.emplace_back(item);
+        auto run = launchGit(git, arguments, directory, timeout, command);
+        requireText(run, command);
+        return run;
+    };
+
+    auto local = query("--local");
+    if (local.status != 0 && local.status != 1) {
+        auto message = trimmed(local.stderr);
+        throw GitEngineError::commandFailed(message.empty() ? "Git couldn\u2019t read this repository\u2019s configuration."
+                                                            : message);
+    }
+    std::string keys = std::move(local.stdout);
+
+    // Per-worktree configuration is optional: most repositories have none.
+    auto worktree = query("--worktree");
+    if (worktree.status == 0) {
+        keys.push_back('\0');
+        keys += worktree.stdout;
+    }
+    return filterDriverNames(keys);
+}
+
+std::vector<std::string> GitCommandRunner::filterDriverNames(std::string_view keys)
+{
+    constexpr std::string_view prefix = "filter.";
+    auto allowed = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_';
+    };
+
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= keys.size()) {
+        auto end = keys.find('\0', start);
+        if (end == std::string_view::npos) end = keys.size();
+        std::string_view key = keys.substr(start, end - start);
+        start = end + 1;
+        if (key.empty()) continue;
+
+        if (!key.starts_with(prefix)) throw GitEngineError::unsafeFilterDriver();
+        auto lastDot = key.rfind('.');
+        if (lastDot < prefix.size()) throw GitEngineError::unsafeFilterDriver();
+        std::string_view name = key.substr(prefix.size(), lastDot - prefix.size());
+        if (name.empty() || !std::all_of(name.begin(), name.end(), allowed)) throw GitEngineError::unsafeFilterDriver();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> GitCommandRunner::neutralizingArguments(std::string_view filter)
+{
+    std::string base = "filter." + std::string(filter) + ".";
+    return {"-c", base + "clean=", "-c", base + "smudge=", "-c", base + "process=", "-c", base + "required=false"};
+}
+
+} // namespace korvane::git

@@ -1,0 +1,343 @@
+#include "GitTestSupport.hpp"
+
+#include "korvane/git/GitCommandRunner.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace korvane::git {
+namespace {
+
+namespace fs = std::filesystem;
+
+using models::FileURL;
+using gittest::FixtureGit;
+using gittest::TemporaryFolder;
+
+
+constexpr char recordEnd = '\036';
+
+class GitCommandRunnerTest : public ::testing::Test {
+protected:
+    GitCommandRunnerTest() : home_(temp_.path() / "home"), fixture_(temp_.path() / "home") {}
+
+    // A git that logs its arguments (NUL after each, a record separator after each call) and
+    // then hands them to the real one.
+    GitCommandRunner loggingRunner()
+    {
+        auto script = "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + log_.string() + "'\n" +
+                      "printf '\\036' >> '" + log_.string() + "'\nexec /usr/bin/git \"$@\"";
+        return GitCommandRunner(gittest::writeScript(temp_.path() / "bin/logging-git", script));
+    }
+
+    GitCommandRunner fakeRunner(const std::string& body)
+    {
+        return GitCommandRunner(gittest::writeScript(temp_.path() / "bin/fake-git", body));
+    }
+
+    std::vector<std::vector<std::string>> loggedCalls() const
+    {
+        std::vector<std::vector<std::string>> calls;
+        std::vector<std::string> current;
+        std::string argument;
+        for (char c : gittest::readFile(log_)) {
+            if (c == '\0') {
+                current.push_back(std::move(argument));
+                argument.clear();
+            } else if (c == recordEnd) {
+                calls.push_back(std::move(current));
+                current.clear();
+            } else {
+                argument.push_back(c);
+            }
+        }
+        return calls;
+    }
+
+    static std::vector<std::string> hardened(std::vector<std::string> rest)
+    {
+        std::vector<std::string> all(GitCommandRunner::hardeningArguments.begin(),
+                                     GitCommandRunner::hardeningArguments.end());
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    }
+
+    TemporaryFolder temp_;
+    gittest::IsolatedHome home_;
+    FixtureGit fixture_;
+    fs::path log_ = temp_.path() / "git.log";
+};
+
+TEST(GitFilterDriverTest, NamesComeFromConfigurationKeysOrTheCallIsRefused)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(GitCommandRunner::filterDriverNames(
+                  "filter.lfs.clean\0filter.lfs.smudge\0filter.lfs.process\0filter.lfs.required\0filter.a.b.clean\0"s),
+              (std::vector<std::string>{"lfs", "a.b"}));
+    EXPECT_EQ(GitCommandRunner::filterDriverNames(""), std::vector<std::string>{});
+    EXPECT_EQ(GitCommandRunner::filterDriverNames("\0\0filter.x-y_Z9.clean\0\0filter.x-y_Z9.clean"s),
+              std::vector<std::string>{"x-y_Z9"});
+
+    for (const auto& keys : {"filter.lfs"s, "filter.x"s, "filter..clean"s, "filter.ev il.clean"s, "filter.a=b.clean"s,
+                             "filter.\"q\".clean"s, "filter.caf\xc3\xa9.clean"s, "core.editor\0"s,
+                             "filter.ok.clean\0other.key"s}) {
+        try {
+            GitCommandRunner::filterDriverNames(keys);
+            ADD_FAILURE() << "accepted " << keys;
+        } catch (const GitEngineError& error) {
+            EXPECT_EQ(error, GitEngineError::unsafeFilterDriver()) << keys;
+        }
+    }
+}
+
+TEST(GitEngineErrorTest, DescriptionsNameTheCommandOrFolder)
+{
+    EXPECT_EQ(GitEngineError::timedOut("git status").description(),
+              "Git took too long to answer (`git status`), so Korvane stopped it.");
+    EXPECT_EQ(GitEngineError::undecodableOutput("git log").description(),
+              "Git returned output Korvane couldn\u2019t read as text (`git log`).");
+    EXPECT_EQ(GitEngineError::unreadableRoot(FileURL::directory("/a b")).description(),
+              "Korvane could not read the selected folder: /a b");
+    EXPECT_EQ(GitEngineError::invalidRepository(FileURL::directory("/r")).description(), "Not a Git repository: /r");
+    EXPECT_EQ(GitEngineError::gitUnavailable().description(),
+              "Git wasn\u2019t found on this computer. Install Git with your system\u2019s package manager (for "
+              "example `sudo apt install git`), then scan again.");
+    EXPECT_NE(GitEngineError::commandFailed("a"), GitEngineError::commandFailed("b"));
+    EXPECT_NE(GitEngineError::timedOut("a"), GitEngineError::undecodableOutput("a"));
+}
+
+TEST_F(GitCommandRunnerTest, StatusGetsEveryFilterSwitchedOffAndSubmodulesIgnoredBeforeTheSeparator)
+{
+    auto repo = temp_.path() / "repo";
+    fixture_.makeRepository(repo);
+    fixture_(repo, {"config", "filter.lfs.clean", "git-lfs clean -- %f"});
+    fixture_(repo, {"config", "filter.lfs.smudge", "git-lfs smudge -- %f"});
+    fixture_(repo, {"config", "filter.a.b.clean", "cat"});
+    fixture_(repo, {"config", "--add", "filter.lfs.clean", "again"});
+
+    std::vector<std::string> arguments{"status", "--porcelain=v1", "--", "README.md"};
+    auto result = loggingRunner().execute(arguments, FileURL::directory(repo.string()), 20);
+    EXPECT_EQ(result.status, 0);
+
+    auto calls = loggedCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], hardened({"config", "--local", "--includes", "-z", "--name-only", "--get-regexp", "^filter\\."}));
+    EXPECT_EQ(calls[1], hardened({"config", "--worktree", "--includes", "-z", "--name-only", "--get-regexp", "^filter\\."}));
+    EXPECT_EQ(calls[2], hardened({"-c", "filter.lfs.clean=", "-c", "filter.lfs.smudge=", "-c", "filter.lfs.process=",
+                                  "-c", "filter.lfs.required=false", "-c", "filter.a.b.clean=", "-c",
+                                  "filter.a.b.smudge=", "-c", "filter.a.b.process=", "-c", "filter.a.b.required=false",
+                                  "status", "--porcelain=v1", "--ignore-submodules=all", "--", "README.md"}));
+    EXPECT_EQ(GitCommandRunner::displayCommand(arguments), "git status --porcelain=v1 -- README.md");
+}
+
+TEST_F(GitCommandRunnerTest, OnlyAFirstStatusArgumentAsksForFilters)
+{
+    auto repo = temp_.path() / "repo";
+    fixture_.makeRepository(repo);
+    auto runner = loggingRunner();
+    runner.execute({"log", "status"}, FileURL::directory(repo.string()), 20);
+    runner.execute({"status"}, FileURL::directory(repo.string()), 20);
+
+    auto calls = loggedCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0], hardened({"log", "status"}));
+    // Without filters the local query finds nothing (exit 1); the flag goes at the end.
+    EXPECT_EQ(calls[3], hardened({"status", "--ignore-submodules=all"}));
+}
+
+TEST_F(GitCommandRunnerTest, StatusNeverRunsTheRepositorysFiltersMonitorOrHooks)
+{
+    auto repo = temp_.path() / "repo";
+    auto markers = temp_.path() / "markers";
+    fs::create_directories(markers);
+    fixture_.makeRepository(repo);
+    gittest::writeFile(repo / ".gitattributes", "*.txt filter=evil\n*.md filter=included\n*.dat filter=proc\n");
+    gittest::writeFile(repo / "notes.txt", "one\n");
+    gittest::writeFile(repo / "z.dat", "data\n");
+    fixture_(repo, {"add", "."});
+    fixture_(repo, {"commit", "-q", "-m", "attributes"});
+
+    auto touch = [&](const std::string& name) { return "touch '" + (markers / name).string() + "'"; };
+    fixture_(repo, {"config", "filter.evil.clean", touch("clean")});
+    fixture_(repo, {"config", "filter.evil.smudge", touch("smudge")});
+    fixture_(repo, {"config", "filter.proc.process", touch("process")});
+    fixture_(repo, {"config", "filter.evil.required", "true"});
+    gittest::writeFile(repo / "evil.inc", "[filter \"included\"]\n\tclean = " + touch("included") + "\n");
+    fixture_(repo, {"config", "include.path", "../evil.inc"});
+    auto monitor = gittest::writeScript(markers / "monitor.sh", touch("fsmonitor"));
+    fixture_(repo, {"config", "core.fsmonitor", monitor});
+    for (const char* hook : {"post-index-change", "reference-transaction", "post-checkout", "fsmonitor-watchman"})
+        gittest::writeScript(repo / ".git/hooks" / hook, touch(hook));
+    fixture_(repo, {"config", "core.hooksPath", (repo / ".git/hooks").string()});
+
+    // Same contents, newer times: Git has to read the files again, through the filters.
+    for (const char* name : {"notes.txt", "README.md", "z.dat"})
+        fs::last_write_time(repo / name, fs::last_write_time(repo / name) + std::chrono::seconds(5));
+
+    // The fixture is armed: plain Git runs the filters and the monitor (and then fails on the
+    // process filter that hangs up).
+    fixture_.attempt(repo, {"status", "--porcelain"});
+    EXPECT_TRUE(fs::exists(markers / "clean"));
+    EXPECT_TRUE(fs::exists(markers / "process"));
+    EXPECT_TRUE(fs::exists(markers / "included"));
+    EXPECT_TRUE(fs::exists(markers / "fsmonitor"));
+    for (const auto& entry : fs::directory_iterator(markers))
+        if (entry.path().filename() != "monitor.sh") fs::remove(entry.path());
+    for (const char* name : {"notes.txt", "README.md", "z.dat"})
+        fs::last_write_time(repo / name, fs::last_write_time(repo / name) + std::chrono::seconds(5));
+
+    // Unfiltered, the contents match what was committed (the empty output of the evil
+    // clean command would not).
+    auto result = GitCommandRunner().execute({"status", "--porcelain=v1", "-z", "--untracked-files=normal"},
+                                             FileURL::directory(repo.string()), 20);
+    EXPECT_EQ(result.status, 0) << result.stderr;
+    EXPECT_EQ(result.stdout, std::string("?? evil.inc\0", 12));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(markers)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"monitor.sh"});
+}
+
+TEST_F(GitCommandRunnerTest, StatusIsRefusedWhenAFilterCannotBeSwitchedOff)
+{
+    auto repo = temp_.path() / "repo";
+    fixture_.makeRepository(repo);
+    auto marker = temp_.path() / "marker";
+    gittest::writeFile(repo / ".gitattributes", "* filter=ev\\ il\n");
+    fixture_(repo, {"config", "filter.ev il.clean", "touch '" + marker.string() + "'"});
+    gittest::writeFile(repo / "README.md", "changed\n");
+
+    try {
+        GitCommandRunner().execute({"status", "--porcelain=v1"}, FileURL::directory(repo.string()), 20);
+        ADD_FAILURE() << "status ran";
+    } catch (const GitEngineError& error) {
+        EXPECT_EQ(error, GitEngineError::unsafeFilterDriver());
+    }
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(GitCommandRunnerTest, StatusWorksWhereThePerWorktreeQueryFails)
+{
+    auto repo = temp_.path() / "repo";
+    fixture_.makeRepository(repo);
+    fixture_(repo, {"worktree", "add", "-q", (temp_.path() / "linked").string()});
+    // Git 2.39 refuses --worktree in a repository with linked worktrees and no worktreeConfig.
+    auto result = GitCommandRunner().execute({"status", "--porcelain=v1", "-z"}, FileURL::directory(repo.string()), 20);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.stdout, "");
+}
+
+TEST_F(GitCommandRunnerTest, OurGitVariablesNeverReachGit)
+{
+    auto repo = temp_.path() / "repo";
+    auto other = temp_.path() / "other";
+    auto marker = temp_.path() / "marker";
+    fixture_.makeRepository(repo);
+    fixture_.makeRepository(other);
+    gittest::writeFile(repo / "README.md", "changed\n");
+
+    gittest::ScopedEnvironment gitDir("GIT_DIR", (other / ".git").string());
+    gittest::ScopedEnvironment workTree("GIT_WORK_TREE", other.string());
+    gittest::ScopedEnvironment count("GIT_CONFIG_COUNT", "1");
+    gittest::ScopedEnvironment key("GIT_CONFIG_KEY_0", "core.fsmonitor");
+    gittest::ScopedEnvironment value("GIT_CONFIG_VALUE_0", "touch '" + marker.string() + "'");
+    gittest::ScopedEnvironment parameters("GIT_CONFIG_PARAMETERS", "'core.hookspath'='/nowhere'");
+    gittest::ScopedEnvironment path("PATH", (temp_.path() / "bin").string());
+
+    GitCommandRunner runner;
+    auto directory = FileURL::directory(repo.string());
+    EXPECT_EQ(runner.run({"rev-parse", "--show-toplevel"}, directory), repo.string() + "\n");
+    EXPECT_EQ(runner.execute({"status", "--porcelain=v1"}, directory, 20).stdout, " M README.md\n");
+    EXPECT_FALSE(fs::exists(marker));
+
+    // What a child sees, whole.
+    auto env = fakeRunner("unset PWD; exec /usr/bin/env -0").run({"anything"}, directory);
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < env.size();) {
+        auto end = env.find('\0', start);
+        auto entry = env.substr(start, end - start);
+        names.push_back(entry.substr(0, entry.find('=')));
+        if (entry.starts_with("PATH=")) {
+            EXPECT_EQ(entry, "PATH=/usr/bin:/bin:/usr/sbin:/sbin");
+        }
+        if (entry.starts_with("HOME=")) {
+            EXPECT_EQ(entry, "HOME=" + (temp_.path() / "home").string());
+        }
+        start = end + 1;
+    }
+    for (const auto& name : names)
+        EXPECT_THAT((std::vector<std::string>{"HOME", "USER", "LOGNAME", "TMPDIR", "XDG_CONFIG_HOME", "PATH", "LC_ALL",
+                                              "GIT_OPTIONAL_LOCKS", "GIT_TERMINAL_PROMPT", "GIT_NO_LAZY_FETCH"}),
+                    ::testing::Contains(name));
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"HOME", "XDG_CONFIG_HOME", "PATH", "LC_ALL", "GIT_OPTIONAL_LOCKS",
+                                                "GIT_TERMINAL_PROMPT", "GIT_NO_LAZY_FETCH"}));
+}
+
+TEST_F(GitCommandRunnerTest, AGitThatIgnoresTerminationEndsAboutASecondAfterTheLimit)
+{
+    auto runner = fakeRunner("trap '' TERM\nwhile :; do sleep 1; done");
+    auto start = std::chrono::steady_clock::now();
+    try {
+        runner.execute({"log", "--all"}, FileURL::directory(temp_.path().string()), 0.5);
+        ADD_FAILURE() << "no time-out";
+    } catch (const GitEngineError& error) {
+        EXPECT_EQ(error, GitEngineError::timedOut("git log --all"));
+    }
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 1.4);
+    EXPECT_LT(elapsed, 3.0);
+}
+
+TEST_F(GitCommandRunnerTest, MegabytesOnBothStreamsComeBackWhole)
+{
+    auto runner = fakeRunner("head -c 4000000 /dev/zero >&2; head -c 6000000 /dev/zero | tr '\\0' a; echo done >&2");
+    auto result = runner.execute({"cat-file"}, FileURL::directory(temp_.path().string()), 60);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.stdout, std::string(6000000, 'a'));
+    EXPECT_EQ(result.stderr.size(), 4000005u);
+}
+
+TEST_F(GitCommandRunnerTest, FailuresOfTheProcessOrItsOutputMapToGitErrors)
+{
+    auto directory = FileURL::directory(temp_.path().string());
+    auto expectError = [&](const GitCommandRunner& runner, const std::vector<std::string>& arguments,
+                           const GitEngineError& expected) {
+        try {
+            runner.execute(arguments, directory, 20);
+            ADD_FAILURE() << "no error, expected " << expected.description();
+        } catch (const GitEngineError& error) {
+            EXPECT_EQ(error, expected) << error.description();
+        }
+    };
+    expectError(GitCommandRunner(std::nullopt), {"status"}, GitEngineError::gitUnavailable());
+    expectError(GitCommandRunner((temp_.path() / "absent").string()), {"log"}, GitEngineError::executableUnavailable());
+    expectError(fakeRunner("printf 'ok \\377'"), {"rev-parse", "HEAD"},
+                GitEngineError::undecodableOutput("git rev-parse HEAD"));
+    expectError(fakeRunner("printf '\\303' >&2"), {"log"}, GitEngineError::undecodableOutput("git log"));
+
+    // A non-zero status is the caller's to judge.
+    auto failing = fakeRunner("printf out; printf err >&2; exit 3").execute({"log"}, directory, 20);
+    EXPECT_EQ(failing, (GitResult{3, "out", "err"}));
+}
+
+TEST_F(GitCommandRunnerTest, RunAnswersStandardOutputOrTheFailureText)
+{
+    auto directory = FileURL::directory(temp_.path().string());
+    auto failureOf = [&](const std::string& body) -> std::string {
+        try {
+            fakeRunner(body).run({"x"}, directory);
+        } catch (const GitEngineError& error) {
+            EXPECT_EQ(error.kind(), GitEngineError::Case::commandFailed);
+            return error.description();
+        }
+        return "<no error>";
+    };
+    EXPECT_EQ(fakeRunner("printf ' a\\nb \\n'").run({"x"}, directory), " a\nb \n");
+    EXPECT_EQ(failureOf("printf 'out ' ; printf ' \\n fatal: bad \\n' >&2; exit 128"), "fatal: bad");
+    EXPECT_EQ(failureOf("printf ' silent \\n'; printf ' \\n' >&2; exit 1"), " silent \n");
+    EXPECT_EQ(failureOf("exit 1"), "");
+}
+
+} // namespace
+} // namespace korvane::git

@@ -1,0 +1,81 @@
+#include "GitTestSupport.hpp"
+
+#include "korvane/git/GitEnvironment.hpp"
+#include "korvane/git/GitExecutable.hpp"
+
+#include <gtest/gtest.h>
+
+namespace korvane::git {
+namespace {
+
+namespace fs = std::filesystem;
+
+using gittest::TemporaryFolder;
+
+TEST(GitExecutableTest, TakesTheFirstExecutableFileAndSkipsFoldersAndPlainFiles)
+{
+    TemporaryFolder temp;
+    auto folderNamedGit = temp / "a/git";
+    fs::create_directories(folderNamedGit);
+    auto plain = temp / "b/git";
+    gittest::writeFile(plain, "not executable");
+    auto real = gittest::writeScript(temp.path() / "c/git", "exit 0");
+    auto link = temp / "d/git";
+    fs::create_directories(temp / "d");
+    fs::create_symlink(real, link);
+    auto dangling = temp / "e/git";
+    fs::create_directories(temp / "e");
+    fs::create_symlink(temp / "absent", dangling);
+
+    EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, dangling, link, real}), link);
+    EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, real}), real);
+    EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, dangling}), std::nullopt);
+}
+
+TEST(GitExecutableTest, LooksInLocalThenSystemThenHomebrewFoldersAndKeepsTheAnswer)
+{
+    EXPECT_EQ(GitExecutable::candidatePaths(),
+              (std::vector<std::string>{"/usr/local/bin/git", "/usr/bin/git", "/opt/homebrew/bin/git"}));
+    // This machine's real Git; the answer is the same object on every call.
+    ASSERT_TRUE(GitExecutable::resolved().has_value());
+    EXPECT_EQ(&GitExecutable::resolved(), &GitExecutable::resolved());
+}
+
+TEST(GitEnvironmentTest, KeepsOnlyTheUserVariablesAndSetsTheFixedOnes)
+{
+    const GitEnvironment::Environment fixed{{"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"},
+                                            {"LC_ALL", "C"},
+                                            {"GIT_OPTIONAL_LOCKS", "0"},
+                                            {"GIT_TERMINAL_PROMPT", "0"},
+                                            {"GIT_NO_LAZY_FETCH", "1"}};
+    EXPECT_EQ(GitEnvironment::make({}), fixed);
+
+    GitEnvironment::Environment parent{{"HOME", "/home/u"},
+                                       {"USER", "u"},
+                                       {"LOGNAME", "u"},
+                                       {"TMPDIR", "/tmp/u"},
+                                       {"XDG_CONFIG_HOME", "/home/u/.config"},
+                                       {"PATH", "/evil/bin"},
+                                       {"LC_ALL", "de_DE.UTF-8"},
+                                       {"GIT_DIR", "/elsewhere/.git"},
+                                       {"GIT_WORK_TREE", "/elsewhere"},
+                                       {"GIT_CONFIG_COUNT", "1"},
+                                       {"GIT_CONFIG_KEY_0", "core.fsmonitor"},
+                                       {"GIT_CONFIG_VALUE_0", "touch /tmp/marker"},
+                                       {"GIT_CONFIG_PARAMETERS", "'core.hooksPath'='/evil'"},
+                                       {"GIT_CONFIG_GLOBAL", "/evil/config"},
+                                       {"GIT_EXEC_PATH", "/evil"},
+                                       {"LD_PRELOAD", "/evil.so"}};
+    auto expected = fixed;
+    for (const char* name : {"HOME", "USER", "LOGNAME", "TMPDIR", "XDG_CONFIG_HOME"}) expected[name] = parent[name];
+    EXPECT_EQ(GitEnvironment::make(parent), expected);
+}
+
+TEST(GitEnvironmentTest, ReadsThisProcessEnvironment)
+{
+    gittest::ScopedEnvironment variable("KORVANE_TEST_VARIABLE", "a=b c");
+    EXPECT_EQ(GitEnvironment::current().at("KORVANE_TEST_VARIABLE"), "a=b c");
+}
+
+} // namespace
+} // namespace korvane::git

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::git::gittest {
+
+namespace fs = std::filesystem;
+
+// A temporary folder under its link-free path, so paths Git prints compare equal to ours.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvane-git-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = platform::resolvingSymbolicLinks(pattern);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        // Folders made unreadable by a test are opened up again so they can be removed.
+        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
+
+private:
+    fs::path path_;
+};
+
+inline void writeFile(const fs::path& path, const std::string& contents)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+inline std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An executable shell script.
+inline std::string writeScript(const fs::path& path, const std::string& body)
+{
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+}
+
+// Sets a variable of this process for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
+    {
+        if (const char* old = ::getenv(name_.c_str())) previous_ = old;
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous_)
+            ::setenv(name_.c_str(), previous_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Builds fixtures with the real git, isolated from the machine's configuration.
+class FixtureGit {
+public:
+    explicit FixtureGit(fs::path home) : home_(std::move(home)) { fs::create_directories(home_); }
+
+    // Fails the test when git does not succeed; answers its standard output.
+    std::string operator()(const fs::path& directory, std::vector<std::string> arguments) const
+    {
+        auto result = attempt(directory, std::move(arguments));
+        bool succeeded = result.outcome == platform::ProcessOutcome::exited && result.status == 0;
+        EXPECT_TRUE(succeeded) << "git failed in " << directory << ": " << result.standardError;
+        return result.standardOutput;
+    }
+
+    platform::ProcessResult attempt(const fs::path& directory, std::vector<std::string> arguments) const
+    {
+        platform::ProcessRequest request;
+        request.executable = "/usr/bin/git";
+        request.arguments = {"-c", "protocol.file.allow=always", "-c", "init.defaultBranch=main"};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        request.environment = {{"HOME", home_.string()},
+                               {"PATH", "/usr/bin:/bin"},
+                               {"GIT_CONFIG_NOSYSTEM", "1"},
+                               {"GIT_AUTHOR_NAME", "Fixture"},
+                               {"GIT_AUTHOR_EMAIL", "fixture@example.com"},
+                               {"GIT_COMMITTER_NAME", "Fixture"},
+                               {"GIT_COMMITTER_EMAIL", "fixture@example.com"}};
+        request.workingDirectory = directory.string();
+        request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::seconds(60));
+        return platform::ProcessLauncher::run(request);
+    }
+
+    // A repository with one commit on `main`.
+    void makeRepository(const fs::path& folder) const
+    {
+        fs::create_directories(folder);
+        (*this)(folder, {"init", "-q"});
+        writeFile(folder / "README.md", "hello\n");
+        (*this)(folder, {"add", "README.md"});
+        (*this)(folder, {"commit", "-q", "-m", "first"});
+    }
+
+private:
+    fs::path home_;
+};
+
+// Points this process's HOME and XDG_CONFIG_HOME, which Git children inherit, at a temporary
+// folder so no test reads the machine's own Git configuration.
+class IsolatedHome {
+public:
+    explicit IsolatedHome(const fs::path& home)
+        : home_("HOME", home.string()), config_("XDG_CONFIG_HOME", (home / ".config").string())
+    {
+        fs::create_directories(home);
+    }
+
+private:
+    ScopedEnvironment home_;
+    ScopedEnvironment config_;
+};
+
+} // namespace korvane::git::gittest
