@@ -20,40 +20,6 @@ using korvane::platform::readProcessTable;
 
 namespace {
 
-// A real `sleep` whose current folder is `folder`; killed and reaped at the end.
-class SleepingProcess {
-public:
-    explicit SleepingProcess(const std::string& folder)
-    {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(folder.c_str()) != 0) ::_exit(127);
-            ::execlp("sleep", "sleep", "300", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Wait until exec has replaced the forked copy.
-        for (int i = 0; i < 10000; ++i) {
-            auto entry = readProcess(pid_);
-            if (entry && entry->name == "sleep") break;
-            ::usleep(1000);
-        }
-    }
-    SleepingProcess(const SleepingProcess&) = delete;
-    SleepingProcess& operator=(const SleepingProcess&) = delete;
-    ~SleepingProcess() { stop(); }
-    void stop()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 const ProcessEntry* find(const std::vector<ProcessEntry>& entries, std::int32_t pid)
 {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const ProcessEntry& e) { return e.pid == pid; });

@@ -109,6 +109,9 @@ private:
 
 } // namespace trash_test
 
+#include "korvane/platform/ProcessTable.hpp"
+
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -182,5 +185,42 @@ inline std::optional<std::string> gioTrash(const std::vector<std::string>& argum
     }
     return result.output;
 }
+
+// A real `sleep` whose current folder is `folder`; killed and reaped at the end.
+class SleepingProcess {
+public:
+    explicit SleepingProcess(const std::string& folder)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        char name[] = "sleep";
+        char duration[] = "300";
+        char* argv[] = {name, duration, nullptr};
+        if (::posix_spawnp(&pid_, "sleep", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ <= 0) return;
+        // Wait until exec has replaced the forked copy.
+        for (int i = 0; i < 10000; ++i) {
+            auto entry = korvane::platform::readProcess(pid_);
+            if (entry && entry->name == "sleep") break;
+            ::usleep(1000);
+        }
+    }
+    SleepingProcess(const SleepingProcess&) = delete;
+    SleepingProcess& operator=(const SleepingProcess&) = delete;
+    ~SleepingProcess() { stop(); }
+    void stop()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
 
 } // namespace trash_test

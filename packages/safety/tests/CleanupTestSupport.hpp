@@ -1,0 +1,101 @@
+#pragma once
+
+#include "../../platform/tests/TrashTestSupport.hpp"
+
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/GeneratedItem.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/models/Text.hpp"
+#include "korvane/safety/GitTrackingProviding.hpp"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cleanup_test {
+
+using namespace trash_test;
+using korvane::models::FileURL;
+
+// Answers like Git for a folder outside any repository, or as the top level of
+// one that tracks nothing and ignores every asked name.
+class FakeGit : public korvane::safety::GitTrackingProviding {
+public:
+    explicit FakeGit(korvane::safety::WorkingTreeLocation location) : location_(location) {}
+    korvane::safety::WorkingTreeLocation workingTreeLocation(const FileURL&) const override { return location_; }
+    std::map<std::string, std::int64_t> trackedFileCounts(const FileURL&, const std::vector<std::string>& names) const override
+    {
+        std::map<std::string, std::int64_t> out;
+        for (const auto& name : names) out[name] = 0;
+        return out;
+    }
+    std::set<std::string> ignoredEntryNames(const FileURL&, const std::vector<std::string>& names) const override
+    {
+        return {names.begin(), names.end()};
+    }
+
+private:
+    korvane::safety::WorkingTreeLocation location_;
+};
+
+inline korvane::models::GeneratedItem eligible(const std::string& relativePath,
+                                               korvane::models::GeneratedItemKind kind =
+                                                   korvane::models::GeneratedItemKind::dependencies)
+{
+    korvane::models::GeneratedItem item;
+    item.relativePath = relativePath;
+    item.kind = kind;
+    item.isDirectory = true;
+    return item;
+}
+
+inline korvane::models::GeneratedItem excluded(const std::string& relativePath, const std::string& message)
+{
+    auto item = eligible(relativePath, korvane::models::GeneratedItemKind::buildOutput);
+    item.exclusion = korvane::models::GeneratedItemExclusion{korvane::models::GeneratedItemExclusion::Code::notIgnoredByGit,
+                                                             message};
+    return item;
+}
+
+inline korvane::models::ProjectRecord project(const std::string& root, std::vector<korvane::models::GeneratedItem> items,
+                                              korvane::models::PackageManager manager =
+                                                  korvane::models::PackageManager::npm)
+{
+    korvane::models::ProjectRecord record;
+    record.id = korvane::models::stableIdentifier(root);
+    record.repositoryName = "shop";
+    record.branchName = "main";
+    record.path = FileURL::directory(root);
+    record.packageManager = manager;
+    for (const auto& item : items) record.generatedPaths.push_back(FileURL::directory(root + "/" + item.relativePath));
+    record.generatedItems = std::move(items);
+    return record;
+}
+
+// Every file below `root` with its bytes, keyed by relative path; links by target.
+inline std::map<std::string, std::string> tree(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        auto relative = fs::relative(it->path(), root).string();
+        if (it->is_symlink()) out[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file()) out[relative] = readFile(it->path().string());
+        else out[relative] = "<dir>";
+    }
+    return out;
+}
+
+// Moves the modification time of `path` by one nanosecond.
+inline void touchByOneNanosecond(const std::string& path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace cleanup_test
