@@ -104,6 +104,20 @@ std::vector<std::string> lines(std::string_view text)
 
 } // namespace
 
+// Git (2.39 at least) lists a submodule's Git folder, where its work tree is set by
+// core.worktree, as the main worktree. The folder Git itself named as the top level is the
+// real one, unless that folder is listed as a linked worktree and so cannot be the main one.
+void GitRepositoryDiscoverer::correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries,
+                                                           const Identity& identity)
+{
+    if (entries.empty() || !entries.front().isMainWorktree) return;
+    if (CanonicalPath::of(entries.front().path).path() != identity.commonDirectory) return;
+    const auto topLevel = CanonicalPath::of(identity.topLevel).path();
+    bool listed = std::any_of(entries.begin() + 1, entries.end(),
+                              [&](const WorktreeListEntry& e) { return CanonicalPath::of(e.path).path() == topLevel; });
+    if (!listed) entries.front().path = identity.topLevel;
+}
+
 GitRepositoryDiscoverer::GitRepositoryDiscoverer(GitCommandRunner runner, Folders folders)
     : runner_(std::move(runner)), folders_(std::move(folders))
 {
@@ -142,6 +156,7 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
             auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
             if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
             entries = WorktreeListParser::parse(list.stdout);
+            correctSubmoduleMainWorktree(entries, identity);
         } catch (const GitEngineError& error) {
             result.failures.push_back(
                 {identity.topLevel, Kind::gitFailed, std::string(repositorySkippedPrefix) + error.description()});

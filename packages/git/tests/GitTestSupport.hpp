@@ -154,3 +154,44 @@ private:
 };
 
 } // namespace korvane::git::gittest
+
+#include "korvane/git/GitRepositoryDiscoverer.hpp"
+
+#include <ostream>
+
+// Readable failure messages for the records the tests compare.
+namespace korvane::models {
+
+inline void PrintTo(const FileURL& url, std::ostream* out) { *out << '"' << url.path() << '"'; }
+
+inline void PrintTo(const WorktreeRecord& w, std::ostream* out)
+{
+    *out << "{" << w.id << " \"" << w.path.path() << "\" " << w.branchName << (w.isMainWorktree ? " main" : "")
+         << " state " << static_cast<int>(w.gitState.kind()) << " " << w.gitState.reason() << "}";
+}
+
+inline void PrintTo(const RepositoryRecord& r, std::ostream* out)
+{
+    *out << "\n  repository " << r.id << " " << r.repositoryName << " \"" << r.root.path() << "\"";
+    for (const auto& w : r.worktrees) {
+        *out << "\n    ";
+        PrintTo(w, out);
+    }
+}
+
+} // namespace korvane::models
+
+namespace korvane::git {
+
+inline void PrintTo(const GitDiscoveryFailure& f, std::ostream* out)
+{
+    *out << "\n  failure \"" << f.path.path() << "\" " << static_cast<int>(f.kind) << " " << f.message;
+}
+
+inline void PrintTo(const GitDiscoveryResult& result, std::ostream* out)
+{
+    for (const auto& r : result.repositories) models::PrintTo(r, out);
+    for (const auto& f : result.failures) PrintTo(f, out);
+}
+
+} // namespace korvane::git

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/git/GitCommandRunner.hpp"
+#include "korvane/git/WorktreeListParser.hpp"
 #include "korvane/models/FileURL.hpp"
 #include "korvane/models/GitWorkingState.hpp"
 #include "korvane/models/RepositoryRecord.hpp"
@@ -74,6 +75,7 @@ private:
 
     Candidates repositoryRoots(const models::FileURL& folder, const CancellationTest& isCancelled) const;
     Identity repositoryIdentity(const models::FileURL& candidate) const;
+    static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;
     Folders folders_;

@@ -1,0 +1,285 @@
+#include "GitTestSupport.hpp"
+
+#include "korvane/git/CanonicalPath.hpp"
+#include "korvane/git/GitRepositoryDiscoverer.hpp"
+#include "korvane/models/Cancellation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace korvane::git {
+namespace {
+
+namespace fs = std::filesystem;
+using models::FileURL;
+using models::GitWorkingState;
+using models::RepositoryRecord;
+using models::WorktreeRecord;
+using Kind = models::ScanIssue::Kind;
+
+const std::string repositorySkipped = "Git couldn\u2019t read this repository, so it was skipped. ";
+
+class GitRepositoryDiscovererTest : public ::testing::Test {
+protected:
+    GitRepositoryDiscovererTest() : isolatedHome_(home()), git_(home()) {}
+
+    fs::path home() const { return temp_.path() / "home"; }
+    fs::path at(const std::string& relative) const { return temp_.path() / relative; }
+
+    GitRepositoryDiscoverer discoverer(GitCommandRunner runner = GitCommandRunner()) const
+    {
+        return GitRepositoryDiscoverer(std::move(runner), {FileURL::directory(home().string()),
+                                                           FileURL::directory((home() / ".local/share").string())});
+    }
+
+    static WorktreeRecord worktree(const fs::path& path, const std::string& branch, bool main,
+                                   GitWorkingState state = GitWorkingState::clean())
+    {
+        return {StableID::make(path.string()), FileURL::directory(path.string()), branch, main, std::move(state)};
+    }
+
+    static RepositoryRecord repository(const fs::path& root, std::vector<WorktreeRecord> worktrees)
+    {
+        return {StableID::make(root.string()), root.filename().string(), FileURL::directory(root.string()),
+                std::move(worktrees)};
+    }
+
+    gittest::TemporaryFolder temp_;
+    gittest::IsolatedHome isolatedHome_;
+    gittest::FixtureGit git_;
+};
+
+TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEach)
+{
+    auto root = at("root");
+    auto alpha = root / "alpha";
+    git_.makeRepository(alpha);
+    gittest::writeFile(alpha / ".gitignore", "libs/\nNode_Modules/\nDerivedData/\n");
+    git_(alpha, {"add", ".gitignore"});
+    git_(alpha, {"commit", "-q", "-m", "ignore"});
+    git_.makeRepository(alpha / "libs/inner");
+    git_.makeRepository(alpha / "Node_Modules/pkg");
+    git_.makeRepository(alpha / "DerivedData/cache");
+    git_(alpha, {"worktree", "add", "-q", "-b", "feature", (root / "alpha-feature").string()});
+    gittest::writeFile(root / "alpha-feature/new.txt", "untracked\n");
+    git_(alpha, {"worktree", "add", "-q", "-b", "gone", (root / "alpha-gone").string()});
+    fs::remove_all(root / "alpha-gone");
+    git_(alpha, {"worktree", "add", "-q", "-b", "out", at("outside/alpha-out").string()});
+
+    auto beta = at("outside/beta");
+    git_.makeRepository(beta);
+    git_(beta, {"worktree", "add", "-q", "-b", "topic", (root / "beta-linked").string()});
+
+    git_(temp_.path(), {"clone", "-q", "--bare", alpha.string(), (root / "store.git").string()});
+    git_(root / "store.git", {"worktree", "add", "-q", "-b", "one", (root / "store-one").string()});
+    git_(root / "store.git", {"worktree", "add", "-q", "-b", "two", (root / "store-two").string()});
+
+    gittest::writeFile(root / "broken/.git", "gitdir: /nonexistent\n");
+    fs::create_directory_symlink(alpha, root / "link-to-alpha");
+
+    git_.makeRepository(at("sub-source"));
+    git_.makeRepository(root / "withsub");
+    git_(root / "withsub", {"submodule", "add", "-q", at("sub-source").string(), "sub"});
+    git_(root / "withsub", {"commit", "-q", "-m", "submodule"});
+    gittest::writeFile(root / "withsub/sub/README.md", "changed inside the submodule\n");
+
+    // Every run goes through a git that logs its arguments.
+    auto log = at("git.log");
+    auto logging = gittest::writeScript(at("bin/git"), "printf '%s ' \"$@\" >> '" + log.string() +
+                                                           "'\necho >> '" + log.string() + "'\nexec /usr/bin/git \"$@\"");
+    std::vector<std::size_t> progress;
+    auto result = discoverer(GitCommandRunner(logging))
+                      .discover(FileURL::directory(root.string()), {},
+                                [&](std::size_t count) { progress.push_back(count); });
+
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(beta, {worktree(root / "beta-linked", "topic", false)}),
+        repository(alpha, {worktree(alpha, "main", true), worktree(root / "alpha-feature", "feature", false,
+                                                                     GitWorkingState::dirty()),
+                           worktree(root / "alpha-gone", "gone", false,
+                                    GitWorkingState::unknown("Worktree folder is missing"))}),
+        repository(alpha / "libs/inner", {worktree(alpha / "libs/inner", "main", true)}),
+        // A bare repository has no main worktree: the first worktree found stands for it.
+        repository(root / "store-one",
+                   {worktree(root / "store-one", "one", false), worktree(root / "store-two", "two", false)}),
+        repository(root / "withsub", {worktree(root / "withsub", "main", true)}),
+        // Git names the submodule's Git folder as its main worktree; the real folder stands in for it.
+        repository(root / "withsub/sub",
+                   {worktree(root / "withsub/sub", "main", true, GitWorkingState::dirty())}),
+    };
+    expected.failures = {{FileURL::directory((root / "broken").string()), Kind::gitFailed,
+                          repositorySkipped + "fatal: not a git repository: /nonexistent"}};
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+
+    // One identity per candidate, one list per repository, one state per present worktree,
+    // and the working-state runs also read the filter configuration: all hardened.
+    std::istringstream calls(gittest::readFile(log));
+    std::string call;
+    int count = 0;
+    while (std::getline(calls, call)) {
+        ++count;
+        EXPECT_TRUE(call.starts_with("-c core.fsmonitor=false -c core.hooksPath=/dev/null -c "
+                                     "safe.bareRepository=explicit --no-optional-locks "))
+            << call;
+    }
+    EXPECT_EQ(count, 9 + 6 + 3 * 8);
+}
+
+TEST_F(GitRepositoryDiscovererTest, AChosenRepositoryIsItsOwnFirstCandidateAndOnlyItsInsideWorktreesCount)
+{
+    auto alpha = at("alpha");
+    git_.makeRepository(alpha);
+    git_(alpha, {"worktree", "add", "-q", "-b", "inside", (alpha / "trees/inside").string()});
+    git_(alpha, {"worktree", "add", "-q", "-b", "beside", at("beside").string()});
+
+    auto result = discoverer().discover(FileURL::directory(alpha.string()));
+    ASSERT_EQ(result.failures, std::vector<GitDiscoveryFailure>{});
+    // trees/inside shows up as an untracked folder of the main worktree.
+    EXPECT_EQ(result.repositories,
+              (std::vector<RepositoryRecord>{repository(
+                  alpha, {worktree(alpha, "main", true, GitWorkingState::dirty()),
+                          worktree(alpha / "trees/inside", "inside", false)})}));
+}
+
+TEST_F(GitRepositoryDiscovererTest, ARepositoryWithNoWorktreeInsideIsLeftOutSilently)
+{
+    auto alpha = at("alpha");
+    git_.makeRepository(alpha);
+    git_(alpha, {"worktree", "add", "-q", "-b", "moved", at("elsewhere/moved").string()});
+    // Moved by hand: Git still lists it at its old place, outside the chosen folder.
+    fs::create_directories(at("root"));
+    fs::rename(at("elsewhere/moved"), at("root/moved"));
+
+    auto result = discoverer().discover(FileURL::directory(at("root").string()));
+    EXPECT_EQ(result, GitDiscoveryResult{});
+}
+
+TEST_F(GitRepositoryDiscovererTest, PathsComeBackIntactOrAsTheirFailure)
+{
+    auto root = at("root");
+    const std::vector<std::string> intact{"with space", "-leading dash", "nfd-e\xcc\x81t\xcc\x81", "\xe2\x80\x94 dash"};
+    for (const auto& name : intact) git_.makeRepository(root / name);
+    git_.makeRepository(root / "line\nfeed");
+    git_.makeRepository(root / "bad-\xff");
+
+    auto result = discoverer().discover(FileURL::directory(root.string()));
+    std::vector<RepositoryRecord> expected;
+    for (const auto& name : intact) expected.push_back(repository(root / name, {worktree(root / name, "main", true)}));
+    std::sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.root.path() < b.root.path(); });
+    EXPECT_EQ(result.repositories, expected);
+    EXPECT_EQ(result.failures,
+              (std::vector<GitDiscoveryFailure>{
+                  {FileURL::directory((root / "bad-\xff").string()), Kind::gitFailed,
+                   repositorySkipped + "Git returned output Korvane couldn\u2019t read as text (`git rev-parse "
+                                       "--git-common-dir --show-toplevel`)."},
+                  {FileURL::directory((root / "line\nfeed").string()), Kind::gitFailed,
+                   repositorySkipped + "Git didn\u2019t report a repository for this folder."}}));
+}
+
+TEST_F(GitRepositoryDiscovererTest, TheSkipListKeepsTheWalkOutOfTheTrash)
+{
+    git_.makeRepository(home() / "project");
+    git_.makeRepository(home() / ".local/share/Trash/files/thrown-away");
+    auto result = discoverer().discover(FileURL::directory(home().string()));
+    ASSERT_EQ(result.repositories.size(), 1u);
+    EXPECT_EQ(result.repositories[0].root.path(), (home() / "project").string());
+}
+
+TEST_F(GitRepositoryDiscovererTest, AFolderThatCannotBeReadIsAFailureAndTheWalkGoesOn)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    auto root = at("root");
+    git_.makeRepository(root / "readable");
+    fs::create_directories(root / "locked/inside");
+    fs::permissions(root / "locked", fs::perms::none);
+    auto result = discoverer().discover(FileURL::directory(root.string()));
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.repositories.size(), 1u);
+    EXPECT_EQ(result.failures, (std::vector<GitDiscoveryFailure>{
+                                   {FileURL::directory((root / "locked").string()), Kind::permissionDenied,
+                                    "Korvane doesn\u2019t have permission to read this folder, so it was skipped."}}));
+}
+
+TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)
+{
+    gittest::writeFile(at("file"), "x");
+    for (const auto& path : {at("absent"), at("file")}) {
+        auto folder = FileURL::directory(path.string());
+        try {
+            discoverer().discover(folder);
+            ADD_FAILURE() << path;
+        } catch (const GitEngineError& error) {
+            EXPECT_EQ(error, GitEngineError::unreadableRoot(folder));
+        }
+    }
+}
+
+TEST_F(GitRepositoryDiscovererTest, CancellationAtAnyCheckpointStopsWithoutAResult)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "a");
+    git_.makeRepository(root / "b");
+    git_(root / "a", {"worktree", "add", "-q", "-b", "w", (root / "a-w").string()});
+
+    int checks = 0;
+    discoverer().discover(FileURL::directory(root.string()), [&] { return ++checks < 0; });
+    ASSERT_GT(checks, 5);
+    for (int stopAt = 1; stopAt <= checks; ++stopAt) {
+        int asked = 0;
+        EXPECT_THROW(discoverer().discover(FileURL::directory(root.string()), [&] { return ++asked >= stopAt; }),
+                     models::CancellationError)
+            << stopAt;
+    }
+}
+
+TEST_F(GitRepositoryDiscovererTest, MergedBranchesLeaveOutTheBaseAndUnmergedOnes)
+{
+    auto repo = at("repo");
+    git_.makeRepository(repo);
+    git_(repo, {"branch", "a"});
+    git_(repo, {"branch", "b"});
+    git_(repo, {"checkout", "-q", "-b", "c"});
+    git_(repo, {"commit", "-q", "--allow-empty", "-m", "ahead"});
+    git_(repo, {"checkout", "-q", "main"});
+
+    auto folder = FileURL::directory(repo.string());
+    EXPECT_EQ(discoverer().mergedBranchNames(folder, "main"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(discoverer().mergedBranchNames(folder, "c"), (std::vector<std::string>{"a", "b", "main"}));
+    try {
+        discoverer().mergedBranchNames(folder, "trunk");
+        ADD_FAILURE() << "no error for a missing base";
+    } catch (const GitEngineError& error) {
+        EXPECT_EQ(error.kind(), GitEngineError::Case::commandFailed);
+        EXPECT_FALSE(error.description().empty());
+    }
+}
+
+TEST_F(GitRepositoryDiscovererTest, MergedBranchLinesSplitAtEveryLineBreak)
+{
+    auto fake = gittest::writeScript(at("bin/fake-git"), "printf 'a\\r\\nb\\rc\\vd\\fe\\302\\205f\\342\\200\\250g\\342\\200\\251main\\n\\n h \\n'");
+    auto names = discoverer(GitCommandRunner(fake)).mergedBranchNames(FileURL::directory(temp_.path().string()), "main");
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", " h "}));
+}
+
+TEST(CanonicalPathTest, ResolvesLinksInTheExistingPartAndKeepsTheMissingTail)
+{
+    gittest::TemporaryFolder temp;
+    fs::create_directories(temp.path() / "real/folder");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "link");
+    auto url = FileURL::path((temp.path() / "link/./folder/../folder/not/yet.txt").string());
+    EXPECT_EQ(CanonicalPath::of(url).path(), (temp.path() / "real/folder/not/yet.txt").string());
+    EXPECT_EQ(CanonicalPath::of(FileURL::directory("/")).path(), "/");
+}
+
+TEST(StableIDTest, IsTheFNVHashOfThePathText)
+{
+    EXPECT_EQ(StableID::make(""), "cbf29ce484222325");
+    EXPECT_EQ(StableID::make("a"), "af63dc4c8601ec8c");
+    EXPECT_EQ(StableID::make("/Users/me/code/app"), models::stableIdentifier("/Users/me/code/app"));
+}
+
+} // namespace
+} // namespace korvane::git
