@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds the benchmark in a Release folder and runs it: measure against du -s on a synthetic
+# tree of about 205,000 files. Arguments: packages (2600), rounds (7).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build_dir="$source_dir/build/measure-release"
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_APP=OFF -DKORVANE_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target korvane_measure_vs_du | grep -v "^\[" || true
+exec "$build_dir/bench/measure-vs-du/korvane_measure_vs_du" "$@"
