@@ -1,5 +1,6 @@
 #include "korvane/git/GitCommandRunner.hpp"
 
+#include "GitText.hpp"
 #include "korvane/git/GitEnvironment.hpp"
 #include "korvane/git/GitExecutable.hpp"
 #include "korvane/models/Text.hpp"
@@ -18,14 +19,7 @@ constexpr double runTimeout = 20;
 // Between SIGTERM and SIGKILL, and then the wait for SIGKILL to take.
 constexpr std::chrono::milliseconds stopGrace{1000};
 
-std::string trimmed(std::string_view text)
-{
-    constexpr std::string_view whitespace = " \t\n\r\v\f";
-    auto first = text.find_first_not_of(whitespace);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(whitespace);
-    return std::string(text.substr(first, last - first + 1));
-}
+using internal::trimmed;
 
 std::vector<std::string> withHardening()
 {

@@ -1,5 +1,6 @@
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
 
+#include "GitText.hpp"
 #include "korvane/git/CanonicalPath.hpp"
 #include "korvane/git/WorktreeListParser.hpp"
 #include "korvane/models/Cancellation.hpp"
@@ -36,14 +37,7 @@ const std::unordered_set<std::string>& skippedDirectoryNames()
     return names;
 }
 
-std::string trimmed(std::string_view text)
-{
-    constexpr std::string_view whitespace = " \t\n\r\v\f";
-    auto first = text.find_first_not_of(whitespace);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(whitespace);
-    return std::string(text.substr(first, last - first + 1));
-}
+using internal::trimmed;
 
 std::string detail(const GitResult& result)
 {

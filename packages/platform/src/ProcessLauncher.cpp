@@ -252,6 +252,45 @@ void stopChild(ChildState& child, const ProcessRequest& request)
     }).detach();
 }
 
+// Reads both pipes and watches the child until it has ended and both pipes are at their end,
+// or until the deadline, a cancellation or a failure of poll itself.
+ProcessOutcome drainUntilEnd(const ProcessRequest& request, ChildState& child, StreamReader (&readers)[2],
+                             int& pollError)
+{
+    for (;;) {
+        child.poll();
+        if (child.reaped && !readers[0].isOpen() && !readers[1].isOpen()) return ProcessOutcome::exited;
+
+        if (request.isCancelled && request.isCancelled()) return ProcessOutcome::cancelled;
+        auto now = Clock::now();
+        if (request.deadline && now >= *request.deadline) return ProcessOutcome::timedOut;
+
+        std::chrono::milliseconds wait(-1);
+        auto shorten = [&wait](std::chrono::milliseconds limit) {
+            if (wait.count() < 0 || limit < wait) wait = limit;
+        };
+        if (request.deadline)
+            shorten(std::chrono::ceil<std::chrono::milliseconds>(*request.deadline - now));
+        if (request.isCancelled) shorten(cancellationInterval);
+        if (!child.reaped && child.pidfd < 0) shorten(exitPollInterval);
+
+        std::array<pollfd, 3> entries{};
+        nfds_t count = 0;
+        for (auto& reader : readers)
+            if (reader.isOpen()) entries[count++] = pollfd{reader.fd, POLLIN, 0};
+        if (!child.reaped && child.pidfd >= 0) entries[count++] = pollfd{child.pidfd, POLLIN, 0};
+
+        int ready = ::poll(entries.data(), count, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
+        if (ready < 0 && errno != EINTR) {
+            // Nothing can be waited on safely any more: stop the child, report why.
+            pollError = errno;
+            return ProcessOutcome::readFailed;
+        }
+        for (auto& reader : readers)
+            if (reader.isOpen()) reader.drain(request);
+    }
+}
+
 } // namespace
 
 Clock::time_point ProcessRequest::deadlineAfter(std::chrono::duration<double> timeLimit)
@@ -327,43 +366,14 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
     for (auto& reader : readers) ::fcntl(reader.fd, F_SETFL, ::fcntl(reader.fd, F_GETFL) | O_NONBLOCK);
 
     ProcessOutcome stopReason = ProcessOutcome::exited;
-    for (;;) {
-        child.poll();
-        if (child.reaped && !readers[0].isOpen() && !readers[1].isOpen()) break;
-
-        if (request.isCancelled && request.isCancelled()) {
-            stopReason = ProcessOutcome::cancelled;
-            break;
-        }
-        auto now = Clock::now();
-        if (request.deadline && now >= *request.deadline) {
-            stopReason = ProcessOutcome::timedOut;
-            break;
-        }
-
-        std::chrono::milliseconds wait(-1);
-        auto shorten = [&wait](std::chrono::milliseconds limit) {
-            if (wait.count() < 0 || limit < wait) wait = limit;
-        };
-        if (request.deadline)
-            shorten(std::chrono::ceil<std::chrono::milliseconds>(*request.deadline - now));
-        if (request.isCancelled) shorten(cancellationInterval);
-        if (!child.reaped && child.pidfd < 0) shorten(exitPollInterval);
-
-        std::array<pollfd, 3> entries{};
-        nfds_t count = 0;
-        for (auto& reader : readers)
-            if (reader.isOpen()) entries[count++] = pollfd{reader.fd, POLLIN, 0};
-        if (!child.reaped && child.pidfd >= 0) entries[count++] = pollfd{child.pidfd, POLLIN, 0};
-
-        int ready = ::poll(entries.data(), count, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
-        if (ready < 0 && errno != EINTR) {
-            // poll itself failing leaves nothing to wait on safely: treat like a stop.
-            stopReason = ProcessOutcome::timedOut;
-            break;
-        }
-        for (auto& reader : readers)
-            if (reader.isOpen()) reader.drain(request);
+    int pollError = 0;
+    try {
+        stopReason = drainUntilEnd(request, child, readers, pollError);
+    } catch (...) {
+        // A throwing callback must not leave the child running or unreaped.
+        for (auto& reader : readers) closeQuietly(reader.fd);
+        stopChild(child, request);
+        throw;
     }
 
     ProcessResult result;
@@ -384,6 +394,7 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
 
     if (stopReason != ProcessOutcome::exited) {
         result.outcome = stopReason;
+        if (pollError != 0) result.failureReason = systemError(pollError);
         return result;
     }
     for (auto& reader : readers) {

@@ -243,6 +243,20 @@ TEST_F(ProcessLauncherTest, StreamsEveryChunkAndKeepsOnlyTheTail)
     EXPECT_FALSE(result.standardErrorTruncated);
 }
 
+TEST_F(ProcessLauncherTest, AThrowingCallbackLeavesNoChildBehind)
+{
+    auto request = shell("echo $$; exec sleep 30");
+    pid_t child = 0;
+    request.onOutput = [&](ProcessStream, std::string_view chunk) {
+        child = std::atoi(std::string(chunk).c_str());
+        throw std::runtime_error("stop");
+    };
+    EXPECT_THROW(ProcessLauncher::run(request), std::runtime_error);
+    ASSERT_GT(child, 0);
+    // Reaped by us, so not even a zombie is left.
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(child)));
+}
+
 TEST_F(ProcessLauncherTest, StopsWhenCancelled)
 {
     auto request = shell("sleep 30");

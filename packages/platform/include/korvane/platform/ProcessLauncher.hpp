@@ -38,7 +38,8 @@ struct ProcessRequest {
     // Either way the child leads its own group and every stop signals the whole group.
     bool newSession = true;
 
-    // Called on the calling thread with each chunk as it is read.
+    // Called on the calling thread with each chunk as it is read. When it throws, the child is
+    // stopped and reaped before the exception leaves run().
     std::function<void(ProcessStream, std::string_view)> onOutput;
     // Absent: every byte is kept. Otherwise only the last this-many bytes of each stream.
     std::optional<std::size_t> keptTail;
@@ -54,7 +55,8 @@ enum class ProcessOutcome {
     exited,
     // Nothing ran: bad request, missing or non-executable file, bad working folder.
     launchFailed,
-    // Reading a pipe failed; the child still ran to its end.
+    // Reading a pipe failed; the child still ran to its end (unless waiting itself failed,
+    // when it was stopped).
     readFailed,
     // The deadline passed before the child ended and both pipes were read to their end.
     timedOut,
@@ -70,8 +72,8 @@ struct ProcessResult {
     int status = -1;
     bool signaled = false;
 
-    // For timedOut and cancelled: whether the child itself was still running and had to be
-    // stopped (false when only a descendant held a pipe open).
+    // Whether the child itself was still running and had to be stopped (for timedOut and
+    // cancelled, false when only a descendant held a pipe open).
     bool stoppedChild = false;
 
     // The bytes read, in order (only the kept tail when one was asked for).
