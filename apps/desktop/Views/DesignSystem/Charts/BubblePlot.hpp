@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Views/DesignSystem/Charts/ChartAccessibility.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "korvane/charts/BubbleLayout.hpp"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korvane::desktop {
+
+// One bubble: `x` an age in days, `y` a size in bytes. `detail` holds the tooltip's
+// lines, the first its title; an empty list shows no tooltip.
+struct BubblePoint {
+    QString id;
+    double x = 0;
+    double y = 0;
+    KVDynamicColor color;
+    bool isSelected = false;
+    QString label;
+    QStringList detail;
+
+    bool operator==(const BubblePoint&) const = default;
+};
+
+// A scatter of bubbles: age on a square-root axis, size upward, each bubble's area growing
+// with its size, and an optional shaded zone from a given age. Pointing hovers the nearest
+// bubble within 40 points and shows its tooltip; a click near a bubble calls `onToggle`.
+// The plot owns no selection: the caller marks selected bubbles in the data.
+class BubblePlot : public QWidget, public ChartAccessibleElements {
+    Q_OBJECT
+
+public:
+    BubblePlot(std::vector<BubblePoint> points, std::optional<double> zoneStart, QString zoneLabel, qreal height,
+               std::function<void(const QString&)> onToggle, QWidget* parent = nullptr);
+
+    void setPoints(std::vector<BubblePoint> points);
+    void setZone(std::optional<double> zoneStart, QString zoneLabel);
+    const std::vector<BubblePoint>& points() const { return points_; }
+
+    // The caller's side of the hovered identifier: set without a signal.
+    const std::optional<QString>& hovered() const { return hovered_; }
+    void setHovered(std::optional<QString> hovered);
+
+    charts::BubbleDomain domain() const;
+    charts::BubbleScale scale() const;
+    // The identifier of the bubble strictly within 40 points of `location`, if any.
+    std::optional<QString> nearest(QPointF location) const;
+    // Where the hovered bubble's tooltip is drawn; empty when none is shown.
+    QRectF tooltipRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    std::vector<ChartElement> accessibleElements() const override;
+
+signals:
+    void hoveredChanged(const std::optional<QString>& hovered);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    std::vector<charts::BubbleValue> values() const;
+    QRectF plotRect() const;
+    const BubblePoint* hoveredPoint() const;
+    QSizeF tooltipSize(const QStringList& lines) const;
+    void paintTooltip(QPainter& painter, const QRectF& box, const QStringList& lines) const;
+    void hover(std::optional<QString> hovered);
+
+    std::vector<BubblePoint> points_;
+    std::optional<double> zoneStart_;
+    QString zoneLabel_;
+    qreal height_;
+    std::function<void(const QString&)> onToggle_;
+    std::optional<QString> hovered_;
+};
+
+} // namespace korvane::desktop
