@@ -8,8 +8,8 @@
 
 namespace korvane::desktop {
 
-// One line of text in a design font and colour token, optionally with fixed-width
-// digits, elided at `elideMode` when it does not fit.
+// Text in a design font and colour token: one line elided at `elideMode`, optionally
+// with fixed-width digits, or wrapped onto as many lines as it needs.
 class KVText : public QWidget {
     Q_OBJECT
 
@@ -20,20 +20,32 @@ public:
     void setText(const QString& text);
     void setTabularDigits(bool tabular);
     void setElideMode(Qt::TextElideMode mode);
+    void setWordWrap(bool wrap);
+    void setAlignment(Qt::Alignment alignment);
     void setColor(const KVDynamicColor& color);
+    void setTextFont(const QFont& font);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void changed();
+
     QString text_;
     QFont font_;
     KVDynamicColor color_;
     bool tabular_ = false;
+    bool wrap_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
     Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
+
+// A file path: the fixed-width path font, one line, elided in the middle.
+KVText* kvPath(const QString& path, QWidget* parent = nullptr);
 
 } // namespace korvane::desktop

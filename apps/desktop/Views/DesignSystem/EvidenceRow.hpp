@@ -1,0 +1,33 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Models/SafetySignalDisplay.hpp"
+#endif
+#include "Views/DesignSystem/KVColor.hpp"
+
+#include <QString>
+#include <QWidget>
+
+namespace korvane::desktop {
+
+class KVText;
+
+QString systemImage(SafetyEvidence::Kind kind);
+KVDynamicColor color(SafetyEvidence::Kind kind);
+
+// One line of a project's safety evidence: the kind's symbol in its colour and the text,
+// wrapped onto as many lines as it needs.
+class EvidenceRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EvidenceRow(const SafetyEvidence& evidence, QWidget* parent = nullptr);
+
+    const SafetyEvidence& evidence() const { return evidence_; }
+
+private:
+    SafetyEvidence evidence_;
+};
+
+} // namespace korvane::desktop

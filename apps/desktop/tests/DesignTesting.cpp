@@ -1,0 +1,141 @@
+#include "DesignTesting.hpp"
+
+#include "Views/DesignSystem/KVResources.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace korvane::desktop::testing {
+
+namespace {
+
+// Every test of this executable runs inside one QApplication.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qApp) return;
+        static int argc = 1;
+        static char name[] = "korvane_desktop_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = new QApplication(argc, argv);
+    }
+
+    void TearDown() override
+    {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    QApplication* application_ = nullptr;
+};
+
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment());
+
+class Backdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kvColor(KVSystemColor::windowBackground));
+    }
+};
+
+} // namespace
+
+std::string name(KVAppearance appearance)
+{
+    switch (appearance) {
+    case KVAppearance::light: return "light";
+    case KVAppearance::dark: return "dark";
+    case KVAppearance::contrastLight: return "contrast-light";
+    case KVAppearance::contrastDark: return "contrast-dark";
+    }
+    return "unknown";
+}
+
+ThemeScope::ThemeScope(KVAppearance appearance, bool reduceMotion, bool reduceTransparency)
+{
+    KVTheme::shared().overrideAppearance(appearance);
+    KVTheme::shared().overrideReduceMotion(reduceMotion);
+    KVTheme::shared().overrideReduceTransparency(reduceTransparency);
+}
+
+ThemeScope::~ThemeScope()
+{
+    KVTheme::shared().overrideAppearance(std::nullopt);
+    KVTheme::shared().overrideReduceMotion(std::nullopt);
+    KVTheme::shared().overrideReduceTransparency(std::nullopt);
+}
+
+void ThemeScope::set(KVAppearance appearance)
+{
+    KVTheme::shared().overrideAppearance(appearance);
+}
+
+void useDesignFonts()
+{
+    static const bool registered = [] {
+        KVFont::registerFonts(kvResourceFolder());
+        return true;
+    }();
+    (void)registered;
+}
+
+QImage render(QWidget& widget, QSize size, const QString& file)
+{
+    useDesignFonts();
+    Backdrop backdrop;
+    auto* layout = new QVBoxLayout(&backdrop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* previousParent = widget.parentWidget();
+    layout->addWidget(&widget);
+    backdrop.resize(size);
+    backdrop.show();
+    QCoreApplication::processEvents();
+    layout->activate();
+    QImage image = backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-design-renders"));
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + file + QStringLiteral(".png"));
+
+    layout->removeWidget(&widget);
+    widget.setParent(previousParent);
+    return image;
+}
+
+QColor over(const QColor& color, const QColor& background)
+{
+    const float a = color.alphaF();
+    auto mix = [a](int top, int bottom) { return static_cast<int>(std::lround(top * a + bottom * (1 - a))); };
+    return QColor(mix(color.red(), background.red()), mix(color.green(), background.green()),
+                  mix(color.blue(), background.blue()));
+}
+
+QColor over(const QColor& color, KVAppearance appearance)
+{
+    return over(color, kvColor(KVSystemColor::windowBackground, appearance));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string describe(const QColor& color)
+{
+    return color.name(QColor::HexArgb).toStdString();
+}
+
+} // namespace korvane::desktop::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+namespace korvane::desktop::testing {
+
+inline constexpr std::array<KVAppearance, 4> allAppearances{KVAppearance::light, KVAppearance::dark,
+                                                            KVAppearance::contrastLight, KVAppearance::contrastDark};
+
+std::string name(KVAppearance appearance);
+
+// Puts the theme in a known state for one test and back to the desktop's afterwards.
+class ThemeScope {
+public:
+    explicit ThemeScope(KVAppearance appearance = KVAppearance::light, bool reduceMotion = false,
+                        bool reduceTransparency = false);
+    ~ThemeScope();
+    void set(KVAppearance appearance);
+};
+
+// Registers the build's Lexend faces once per process.
+void useDesignFonts();
+
+// `widget` laid out at `size` on the window background, painted and saved as
+// <temp>/korvane-design-renders/<file>.png.
+QImage render(QWidget& widget, QSize size, const QString& file);
+
+// `color` composited over the window background of `appearance`.
+QColor over(const QColor& color, KVAppearance appearance);
+QColor over(const QColor& color, const QColor& background);
+
+// Whether two colours differ by at most `tolerance` in every channel.
+bool near(const QColor& a, const QColor& b, int tolerance = 6);
+std::string describe(const QColor& color);
+
+} // namespace korvane::desktop::testing
