@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -64,9 +65,13 @@ std::optional<ProcessSnapshot> ProcProcessSource::takeSnapshot() const
     auto table = platform::readProcessTable(platform::ProcessTableOptions{procRoot_, uid_});
     if (!table) return std::nullopt;
     ProcessSnapshot snapshot;
+    bool privileged = ::geteuid() == 0;
     for (const auto& entry : *table) {
         if (!entry.currentDirectory) {
-            if (entry.exitedWhileRead() || entry.isNonDumpable()) continue;
+            // What the kernel hides even from root (another namespace, a security
+            // module) is out of reach like another user's process.
+            bool hiddenFromRoot = privileged && (entry.currentDirectoryError == EACCES || entry.currentDirectoryError == EPERM);
+            if (entry.exitedWhileRead() || entry.isNonDumpable() || hiddenFromRoot) continue;
             ++snapshot.uninspectableCount;
             continue;
         }

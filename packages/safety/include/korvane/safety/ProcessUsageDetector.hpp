@@ -38,8 +38,9 @@ public:
     ProcProcessSource(std::string procRoot, std::uint32_t uid);
 
     // A process whose entries the kernel handed to root (non-dumpable) cannot be
-    // inspected by its own unprivileged user either; it is passed over like
-    // another user's process rather than making every project unconfirmable.
+    // inspected by its own unprivileged user either, and one the kernel refuses
+    // even to root lies outside root's reach: both are passed over like another
+    // user's process rather than making every project unconfirmable.
     std::optional<ProcessSnapshot> takeSnapshot() const override;
     std::optional<std::int32_t> parentPID(std::int32_t pid) const override;
 
