@@ -293,7 +293,7 @@ TEST(Components, ChipLeavesItsSelectionToItsOwner)
     ASSERT_NE(element, nullptr);
     EXPECT_TRUE(element->state().checked);
     // The corner outside the capsule is not part of the chip.
-    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(runs, 1);
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(chip.width() - 8, 13));
     EXPECT_EQ(runs, 2);

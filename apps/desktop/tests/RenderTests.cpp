@@ -62,8 +62,9 @@ TEST(Render, CardsPlainAndAccented)
         const QImage accentImage = render(accented, QSize(200, 80), file("card-accented", appearance));
         // Halfway along the diagonal the gradient is at 0.22.
         EXPECT_COLOR(pixel(accentImage, 100, 40), over(kvColor(KVColor::accent, 0.22), appearance), 6);
+        // On the top edge the fill under the border is 0.43 of the way along the diagonal.
         EXPECT_COLOR(pixel(accentImage, 100, 0),
-                     over(kvColor(KVColor::accent, 0.35), over(kvColor(KVColor::accent, 0.32), appearance)), 12);
+                     over(kvColor(KVColor::accent, 0.35), over(kvColor(KVColor::accent, 0.234), appearance)), 6);
     }
 }
 
@@ -161,7 +162,7 @@ TEST(Render, TilesRowsAndLists)
 {
     for (KVAppearance appearance : allAppearances) {
         ThemeScope scope(appearance);
-        IconTile tile(QStringLiteral("trash"), KVKindColor::apps, 40);
+        IconTile tile(QStringLiteral("bolt.fill"), KVKindColor::apps, 40);
         const QImage tileImage = render(tile, QSize(40, 40), file("icon-tile", appearance));
         EXPECT_COLOR(pixel(tileImage, 8, 36), kvColor(KVKindColor::apps, appearance), 12);
         EXPECT_COLOR(pixel(tileImage, 20, 20), QColor(Qt::white), 60);

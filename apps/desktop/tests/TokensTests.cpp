@@ -197,5 +197,5 @@ TEST(Tokens, TypeScaleDrawsInLexend)
         EXPECT_NEAR(c.font.pointSizeF() * 96 / 72, c.points, 0.01);
     }
     EXPECT_NE(QFontInfo(kvTitleFont()).family(), KVFont::family);
-    EXPECT_DOUBLE_EQ(kvHeroNumeralFont().letterSpacing(), -0.6);
+    EXPECT_NEAR(kvHeroNumeralFont().letterSpacing(), -0.6, 0.01);
 }

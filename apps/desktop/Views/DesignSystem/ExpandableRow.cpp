@@ -23,7 +23,7 @@ constexpr qreal tileSize = 26;
 constexpr qreal spacing = 12;
 constexpr qreal verticalPadding = 8;
 constexpr qreal minimumGap = 8;
-constexpr qreal chevronSide = 10;
+constexpr qreal chevronSide = 12;
 constexpr int detailIndent = 38;
 
 const QString showsHint = QStringLiteral("Shows what this covered");
