@@ -112,6 +112,7 @@ struct ChildState {
     int waitStatus = 0;
     bool statusKnown = false;
 
+    // Reaps the child if it has ended.
     bool poll()
     {
         if (reaped) return true;
@@ -131,10 +132,26 @@ struct ChildState {
         }
     }
 
-    // Waits for the end until `until`; true when the child was reaped.
+    // Whether the child has ended, leaving it a zombie: while it is unreaped its pid, and so
+    // its group id, cannot be reused, so the group can still be signalled safely.
+    bool ended()
+    {
+        if (reaped || endSeen) return true;
+        for (;;) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+                endSeen = info.si_pid == pid;
+                return endSeen;
+            }
+            if (errno == EINTR) continue;
+            return poll();
+        }
+    }
+
+    // Waits for the end until `until` without reaping; true when the child has ended.
     bool waitUntil(Clock::time_point until)
     {
-        while (!poll()) {
+        while (!ended()) {
             auto now = Clock::now();
             if (now >= until) return false;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + std::chrono::milliseconds(1);
@@ -154,6 +171,8 @@ struct ChildState {
         // pid and so its group id from being reused.
         if (!reaped) ::kill(-pid, signal);
     }
+
+    bool endSeen = false;
 
     ~ChildState() { closeQuietly(pidfd); }
 };
@@ -238,11 +257,18 @@ ProcessResult launchFailure(std::string reason)
 // by this thread or, when even SIGKILL does not end it in time, by a background thread.
 void stopChild(ChildState& child, const ProcessRequest& request)
 {
-    if (child.poll()) return;
-    child.signalGroup(SIGTERM);
-    if (child.waitUntil(Clock::now() + request.terminationGrace)) return;
+    bool ended = child.ended();
+    if (!ended) {
+        child.signalGroup(SIGTERM);
+        ended = child.waitUntil(Clock::now() + request.terminationGrace);
+    }
+    // Whatever is left of the group (a descendant that ignores SIGTERM, or one holding our
+    // pipes after the child ended) goes too, while the unreaped child still pins the group id.
     child.signalGroup(SIGKILL);
-    if (child.waitUntil(Clock::now() + request.killWait)) return;
+    if (ended || child.waitUntil(Clock::now() + request.killWait)) {
+        child.poll();
+        return;
+    }
     pid_t pid = child.pid;
     child.reaped = true;
     std::thread([pid] {
@@ -255,15 +281,23 @@ void stopChild(ChildState& child, const ProcessRequest& request)
 // Reads both pipes and watches the child until it has ended and both pipes are at their end,
 // or until the deadline, a cancellation or a failure of poll itself.
 ProcessOutcome drainUntilEnd(const ProcessRequest& request, ChildState& child, StreamReader (&readers)[2],
-                             int& pollError)
+                             int& pollError, bool& heldByDescendant)
 {
+    std::optional<Clock::time_point> descendantDeadline;
     for (;;) {
-        child.poll();
-        if (child.reaped && !readers[0].isOpen() && !readers[1].isOpen()) return ProcessOutcome::exited;
+        bool ended = child.ended();
+        if (ended && !readers[0].isOpen() && !readers[1].isOpen()) return ProcessOutcome::exited;
 
         if (request.isCancelled && request.isCancelled()) return ProcessOutcome::cancelled;
         auto now = Clock::now();
         if (request.deadline && now >= *request.deadline) return ProcessOutcome::timedOut;
+        // The child is done but something it started still holds a pipe: give it the grace
+        // to finish writing, not the whole time limit.
+        if (ended && !descendantDeadline) descendantDeadline = now + request.terminationGrace;
+        if (descendantDeadline && now >= *descendantDeadline) {
+            heldByDescendant = true;
+            return ProcessOutcome::exited;
+        }
 
         std::chrono::milliseconds wait(-1);
         auto shorten = [&wait](std::chrono::milliseconds limit) {
@@ -272,13 +306,14 @@ ProcessOutcome drainUntilEnd(const ProcessRequest& request, ChildState& child, S
         if (request.deadline)
             shorten(std::chrono::ceil<std::chrono::milliseconds>(*request.deadline - now));
         if (request.isCancelled) shorten(cancellationInterval);
-        if (!child.reaped && child.pidfd < 0) shorten(exitPollInterval);
+        if (descendantDeadline) shorten(std::chrono::ceil<std::chrono::milliseconds>(*descendantDeadline - now));
+        if (!ended && child.pidfd < 0) shorten(exitPollInterval);
 
         std::array<pollfd, 3> entries{};
         nfds_t count = 0;
         for (auto& reader : readers)
             if (reader.isOpen()) entries[count++] = pollfd{reader.fd, POLLIN, 0};
-        if (!child.reaped && child.pidfd >= 0) entries[count++] = pollfd{child.pidfd, POLLIN, 0};
+        if (!ended && child.pidfd >= 0) entries[count++] = pollfd{child.pidfd, POLLIN, 0};
 
         int ready = ::poll(entries.data(), count, static_cast<int>(std::min<long long>(wait.count(), 60'000)));
         if (ready < 0 && errno != EINTR) {
@@ -367,8 +402,9 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
 
     ProcessOutcome stopReason = ProcessOutcome::exited;
     int pollError = 0;
+    bool heldByDescendant = false;
     try {
-        stopReason = drainUntilEnd(request, child, readers, pollError);
+        stopReason = drainUntilEnd(request, child, readers, pollError, heldByDescendant);
     } catch (...) {
         // A throwing callback must not leave the child running or unreaped.
         for (auto& reader : readers) closeQuietly(reader.fd);
@@ -377,12 +413,20 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
     }
 
     ProcessResult result;
-    if (stopReason != ProcessOutcome::exited) {
+    if (stopReason != ProcessOutcome::exited || heldByDescendant) {
         // Closing our ends first means a descendant that keeps the pipes open cannot hold us,
         // and a child blocked writing to them gets EPIPE.
         for (auto& reader : readers) closeQuietly(reader.fd);
-        result.stoppedChild = !child.poll();
+        result.stoppedChild = !child.ended();
         stopChild(child, request);
+    } else {
+        child.poll();
+    }
+    if (child.statusKnown && WIFSIGNALED(child.waitStatus)) {
+        result.signaled = true;
+        result.status = WTERMSIG(child.waitStatus);
+    } else if (child.statusKnown && WIFEXITED(child.waitStatus)) {
+        result.status = WEXITSTATUS(child.waitStatus);
     }
 
     for (auto& reader : readers)
@@ -405,12 +449,6 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
         }
     }
     result.outcome = ProcessOutcome::exited;
-    if (child.statusKnown && WIFSIGNALED(child.waitStatus)) {
-        result.signaled = true;
-        result.status = WTERMSIG(child.waitStatus);
-    } else if (child.statusKnown && WIFEXITED(child.waitStatus)) {
-        result.status = WEXITSTATUS(child.waitStatus);
-    }
     return result;
 }
 

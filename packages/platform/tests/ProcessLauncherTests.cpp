@@ -204,20 +204,34 @@ TEST_F(ProcessLauncherTest, KillsAChildThatIgnoresTerminationAboutAGraceAfterThe
     EXPECT_FALSE(isRunning(grandchild));
 }
 
-TEST_F(ProcessLauncherTest, StopsReadingAtTheDeadlineWhenADescendantKeepsThePipeOpen)
+TEST_F(ProcessLauncherTest, ADescendantHoldingThePipeAfterTheChildEndsNeitherHoldsTheCallNorOutlivesIt)
 {
-    auto request = shell("sleep 30 & echo $!; exit 0");
-    auto start = std::chrono::steady_clock::now();
-    request.deadline = start + 500ms;
-    auto result = ProcessLauncher::run(request);
-    double elapsed = secondsSince(start);
-    EXPECT_EQ(result.outcome, ProcessOutcome::timedOut);
-    EXPECT_FALSE(result.stoppedChild);
-    EXPECT_LT(elapsed, 1.5);
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds deadline;
+        ProcessOutcome outcome;
+    } cases[] = {
+        // Long time limit: the call ends one grace after the child, not at the limit.
+        {"grace", 60'000ms, ProcessOutcome::exited},
+        // The limit comes first.
+        {"deadline", 300ms, ProcessOutcome::timedOut},
+    };
+    for (const auto& c : cases) {
+        auto request = shell("sleep 30 & echo $!; exit 3");
+        request.terminationGrace = 400ms;
+        auto start = std::chrono::steady_clock::now();
+        request.deadline = start + c.deadline;
+        auto result = ProcessLauncher::run(request);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_FALSE(result.stoppedChild) << c.name;
+        EXPECT_EQ(result.status, 3) << c.name;
+        EXPECT_LT(secondsSince(start), 10.0) << c.name;
 
-    pid_t grandchild = std::atoi(result.standardOutput.c_str());
-    ASSERT_GT(grandchild, 0);
-    ::kill(grandchild, SIGKILL);
+        pid_t grandchild = std::atoi(result.standardOutput.c_str());
+        ASSERT_GT(grandchild, 0) << c.name;
+        for (int i = 0; i < 100 && isRunning(grandchild); ++i) std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(isRunning(grandchild)) << c.name;
+    }
 }
 
 TEST_F(ProcessLauncherTest, StreamsEveryChunkAndKeepsOnlyTheTail)

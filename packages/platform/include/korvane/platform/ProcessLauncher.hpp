@@ -51,7 +51,8 @@ struct ProcessRequest {
 };
 
 enum class ProcessOutcome {
-    // The child ended and both pipes reached their end before the deadline.
+    // The child ended before the deadline and both pipes reached their end, or were closed
+    // after the grace because only a descendant still held them (that group is then killed).
     exited,
     // Nothing ran: bad request, missing or non-executable file, bad working folder.
     launchFailed,
@@ -67,8 +68,8 @@ enum class ProcessOutcome {
 struct ProcessResult {
     ProcessOutcome outcome = ProcessOutcome::launchFailed;
 
-    // For exited: the exit code, or the signal number when a signal ended the child
-    // (then `signaled` is true). Meaningless otherwise.
+    // The exit code, or the signal number when a signal ended the child (then `signaled` is
+    // true); for a stopped child, the status its stop gave. -1 when no status was seen.
     int status = -1;
     bool signaled = false;
 
