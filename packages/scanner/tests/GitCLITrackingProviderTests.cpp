@@ -18,6 +18,7 @@ using korvane::git::GitEngineError;
 using korvane::models::GeneratedItemExclusion;
 using korvane::safety::WorkingTreeLocation;
 using korvane::scanner::GitCLITrackingProvider;
+using korvane::storage::testing::ScopedEnvironment;
 using korvane::storage::testing::TemporaryTree;
 using Code = GeneratedItemExclusion::Code;
 
@@ -27,23 +28,6 @@ const std::string cafeNFD = "cafe\xCC\x81";
 // Git reads no configuration of the machine's user while these tests run.
 class ProviderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        tree.folder("home");
-        setenv("HOME", tree.path("home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", tree.path("home/.config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
 
     // A stand-in git that prints fixed answers, for what real Git never prints.
     GitCLITrackingProvider scripted(const std::string& body)
@@ -66,8 +50,9 @@ protected:
     }
 
     TemporaryTree tree;
+    ScopedEnvironment home{"HOME", tree.path("home")};
+    ScopedEnvironment config{"XDG_CONFIG_HOME", tree.path("home/.config")};
     GitCLITrackingProvider git;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     int scripts = 0;
 };
 

@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <system_error>
 
 namespace {
@@ -16,6 +15,7 @@ using korvane::models::CancellationError;
 using korvane::storage::EntryByteMap;
 using korvane::storage::StorageMeasurement;
 using korvane::storage::StorageMeasurer;
+using korvane::storage::testing::ScopedEnvironment;
 using korvane::storage::testing::TemporaryTree;
 
 std::uint64_t allocatedSize(const std::string& path)
@@ -24,25 +24,6 @@ std::uint64_t allocatedSize(const std::string& path)
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(StorageMeasurer, EmptyFolderMeasuresAsZeros)
 {
@@ -134,8 +115,8 @@ TEST(StorageMeasurer, SkipListedFoldersAreNotEntered)
     tree.file("home/Library/Caches/big", 9000, 'c');
     tree.file("home/data/Trash/files/old", 9000, 't');
     tree.file("home/project/main.c", 10, 'p');
-    ScopedEnv home("HOME", tree.path("home"));
-    ScopedEnv data("XDG_DATA_HOME", tree.path("home/data"));
+    ScopedEnvironment home("HOME", tree.path("home"));
+    ScopedEnvironment data("XDG_DATA_HOME", tree.path("home/data"));
 
     auto m = StorageMeasurer().measure(tree.url("home"));
     EXPECT_EQ(m.logicalBytes, 10u);
