@@ -94,6 +94,25 @@ TEST(Trash, PicksAFreeNameWhenTheNameIsTaken)
     EXPECT_EQ(infoPathLine(home.trash() + "/info/build.4.trashinfo"), work / "c/build");
 }
 
+TEST(Trash, ShortensANameTooLongForItsRecordButRecordsThePlaceInFull)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    // 248 bytes; with ".trashinfo" it would pass the 255-byte limit, and the cut
+    // must not split the "é" that straddles it.
+    std::string name = std::string(244, 'n') + "\xC3\xA9\xC3\xA9";
+    writeFile(work / (name + "/x"), "1");
+
+    auto moved = moveToTrash(work / name);
+
+    auto trashName = fs::path(moved.trashPath).filename().string();
+    EXPECT_EQ(trashName, std::string(244, 'n'));
+    EXPECT_EQ(fs::path(moved.infoPath).filename().string(), trashName + ".trashinfo");
+    EXPECT_EQ(infoPathLine(moved.infoPath), work.path().string() + "/" + std::string(244, 'n') + "%C3%A9%C3%A9");
+    EXPECT_EQ(putBackFromTrash(moved.trashPath, work / name), 0);
+    EXPECT_EQ(readFile(work / (name + "/x")), "1");
+}
+
 TEST(Trash, RefusesWhatMustNeverMove)
 {
     IsolatedHome home;

@@ -287,6 +287,36 @@ TEST(CleanupExecutor, ChecksEachFolderAgainRightBeforeItMoves)
     EXPECT_EQ(review.progress.back(), std::make_pair(8, 8));
 }
 
+TEST(CleanupExecutor, APlanNamingPlacesOutsideItsProjectMovesNothingThere)
+{
+    // As a plan edited or read back from storage could be: the fingerprint matches the disk.
+    Review review({"node_modules"});
+    writeFile(review.work / "other/node_modules/x", "another project's");
+    writeFile(review.path("src/node_modules/y"), "below a source folder");
+    std::vector<std::string> paths{review.work / "other/node_modules", review.root, review.path("src/node_modules"),
+                                   review.path(".git"), review.path("node_modules")};
+    fs::create_directory(review.path(".git"));
+    std::vector<CleanupCandidate> candidates;
+    for (const auto& path : paths) candidates.emplace_back(FileURL::directory(path), "edited", 1);
+    review.plan.emplace(review.record.id, CleanupMode::trash, candidates, std::vector<korvane::safety::ProtectedPathReason>{},
+                        documentedFingerprint(review.record, paths, "trash"), Date::now());
+    review.hooks.now = Date::now;
+
+    auto receipt = review.run();
+
+    std::vector<CandidateResult::Outcome> outcomes;
+    for (const auto& r : receipt.results) outcomes.push_back(r.outcome);
+    ASSERT_EQ(outcomes.size(), 5u);
+    EXPECT_EQ(outcomes[0], CandidateResult::Outcome{skippedBecause("Outside the selected project boundary.")});
+    EXPECT_EQ(outcomes[1], CandidateResult::Outcome{skippedBecause("Outside the selected project boundary.")});
+    EXPECT_EQ(outcomes[2], CandidateResult::Outcome{skippedBecause("Outside the selected project boundary.")});
+    EXPECT_EQ(outcomes[3], CandidateResult::Outcome{skippedBecause("Git history and worktree metadata are never modified.")});
+    EXPECT_TRUE(std::holds_alternative<CandidateResult::Trashed>(outcomes[4]));
+    EXPECT_EQ(readFile(review.work / "other/node_modules/x"), "another project's");
+    EXPECT_EQ(readFile(review.path("src/node_modules/y")), "below a source folder");
+    EXPECT_TRUE(fs::exists(review.path("package.json")));
+}
+
 TEST(CleanupExecutor, StopsAtTheFirstResultItCannotRecord)
 {
     Review review({"node_modules", ".next", ".turbo"});

@@ -6,10 +6,13 @@
 #include "korvane/models/GeneratedItem.hpp"
 #include "korvane/models/ProjectRecord.hpp"
 #include "korvane/models/Text.hpp"
+#include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/Sha256.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -96,6 +99,27 @@ inline void touchByOneNanosecond(const std::string& path)
     timespec times[2] = {info.st_atim, info.st_mtim};
     times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The fingerprint as documented: SHA-256 of id|path|mode, then per path (in path
+// order) the path and its lstat kind, device:inode and seconds.nanoseconds.
+inline std::string documentedFingerprint(const korvane::models::ProjectRecord& record, std::vector<std::string> paths,
+                                         const std::string& mode)
+{
+    std::sort(paths.begin(), paths.end());
+    auto text = record.id + "|" + record.path.path() + "|" + mode;
+    for (const auto& path : paths) {
+        text += "|" + path;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            text += "|unreadable";
+            continue;
+        }
+        text += std::string(S_ISDIR(info.st_mode) ? "|true" : "|false") + (S_ISLNK(info.st_mode) ? "|true|" : "|false|") +
+                std::to_string(korvane::platform::encodedDevice(info.st_dev)) + ":" + std::to_string(info.st_ino) + "|" +
+                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    }
+    return korvane::platform::sha256Hex(text);
 }
 
 } // namespace cleanup_test

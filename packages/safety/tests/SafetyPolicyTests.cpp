@@ -1,8 +1,5 @@
 #include "korvane/safety/SafetyPolicy.hpp"
 
-#include "korvane/platform/FileIdentity.hpp"
-#include "korvane/platform/Sha256.hpp"
-
 #include "CleanupTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -111,16 +108,8 @@ TEST(SafetyPolicy, PlanListsEachPathOnceAndFingerprintsTheDisk)
     EXPECT_GE(plan.createdAt, before);
 
     // The documented text, so other tools (and a later release) compute the same value.
-    auto attributes = [](const std::string& path) {
-        struct stat info {};
-        ::lstat(path.c_str(), &info);
-        return "true|false|" + std::to_string(korvane::platform::encodedDevice(info.st_dev)) + ":" +
-               std::to_string(info.st_ino) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
-               std::to_string(info.st_mtim.tv_nsec);
-    };
-    auto text = p.record.id + "|" + p.root + "|trash|" + p.root + "/node_modules|" + attributes(p.root + "/node_modules") +
-                "|" + p.root + "/packages/web/node_modules|" + attributes(p.root + "/packages/web/node_modules");
-    EXPECT_EQ(plan.fingerprint, korvane::platform::sha256Hex(text));
+    EXPECT_EQ(plan.fingerprint,
+              documentedFingerprint(p.record, {p.root + "/packages/web/node_modules", p.root + "/node_modules"}, "trash"));
     EXPECT_TRUE(policy.isCurrent(plan, p.record));
 
     auto empty = policy.makePlan(p.record, {}, CleanupMode::trash);
@@ -175,7 +164,7 @@ TEST(SafetyPolicy, AnyChangeOfACandidateMakesThePlanStale)
     WebProject p;
     SafetyPolicy policy(FileURL::directory(p.root), {});
     CleanupPlan unreadable(p.record.id, CleanupMode::trash, {CleanupCandidate(p.at("gone"), safeReason, 1)}, {},
-                           korvane::platform::sha256Hex(p.record.id + "|" + p.root + "|trash|" + p.root + "/gone|unreadable"),
+                           documentedFingerprint(p.record, {p.root + "/gone"}, "trash"),
                            Date::now());
     EXPECT_TRUE(policy.isCurrent(unreadable, p.record));
 }
