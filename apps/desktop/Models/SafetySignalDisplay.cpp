@@ -33,13 +33,13 @@ SafetyEvidence SafetyEvidence::git(bool isGitWorktree, const GitWorkingState& st
     return {Kind::unknown, "Couldn't read Git status: "};
 }
 
-std::string ProcessUsageDisplay::joinedWithAnd(const std::vector<std::string>& pieces)
+std::string ProcessUsageDisplay::joinedWithAnd(const std::vector<std::string>& items)
 {
-    if (pieces.empty()) return {};
-    std::string text = pieces.front();
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        text += i + 1 == pieces.size() ? " and " : ", ";
-        text += pieces[i];
+    if (items.empty()) return {};
+    std::string text = items.front();
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
     }
     return text;
 }
@@ -48,10 +48,10 @@ std::string ProcessUsageDisplay::summaryOf(std::vector<std::pair<std::int32_t, s
 {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> pieces;
-    pieces.reserve(entries.size());
-    for (const auto& [pid, name] : entries) pieces.push_back(name + " (pid " + std::to_string(pid) + ")");
-    return "In use by " + joinedWithAnd(pieces);
+    std::vector<std::string> items;
+    items.reserve(entries.size());
+    for (const auto& [pid, name] : entries) items.push_back(name + " (pid " + std::to_string(pid) + ")");
+    return "In use by " + joinedWithAnd(items);
 }
 
 } // namespace korvane::desktop

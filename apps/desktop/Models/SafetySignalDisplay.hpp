@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    static std::string joinedWithAnd(const std::vector<std::string>& pieces);
+    static std::string joinedWithAnd(const std::vector<std::string>& items);
     static std::string summaryOf(std::vector<std::pair<std::int32_t, std::string>> entries);
 };
 
