@@ -370,6 +370,21 @@ TEST(CleanupExecutor, PermanentModeRemovesWithoutFollowingLinks)
     EXPECT_EQ(receipt.mode, CleanupMode::hibernate);
 }
 
+TEST(CleanupExecutor, APlanForAToolCommandNeverDeletesFolders)
+{
+    Review review({"node_modules"});
+    review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::toolCommand);
+
+    auto receipt = review.run();
+
+    ASSERT_EQ(receipt.results.size(), 1u);
+    EXPECT_EQ(receipt.results[0].outcome,
+              CandidateResult::Outcome{
+                  skippedBecause("Korvane only moves or removes folders in a Trash or permanent cleanup.")});
+    EXPECT_TRUE(fs::exists(review.path("node_modules/data/file.bin")));
+    EXPECT_EQ(receipt.status, CleanupStatus::failed);
+}
+
 TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 {
     Review review({"node_modules"});
