@@ -1,0 +1,63 @@
+#pragma once
+
+#include "korvane/git/GitRepositoryDiscoverer.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/GitWorkingState.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/safety/GitTrackingProviding.hpp"
+#include "korvane/scanner/ScanProgress.hpp"
+#include "korvane/scanner/ScanResult.hpp"
+#include "korvane/storage/StorageMeasurer.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace korvane::scanner {
+
+// Turns one chosen folder into its repositories, one measured and classified record per
+// worktree present on disk, and the issues met. Without any worktree record, the folder
+// itself or else its immediate sub-folders count as local projects when they carry
+// project markers. Holds no mutable state; a scan blocks its thread.
+class ProjectScanner {
+public:
+    // Asked before each worktree and fallback folder and during every walk; may be called
+    // from a background thread.
+    using CancellationTest = std::function<bool()>;
+    // Called synchronously on the scanning thread.
+    using ProgressHandler = std::function<void(const ScanProgress&)>;
+
+    ProjectScanner(git::GitRepositoryDiscoverer gitDiscoverer, storage::StorageMeasurer storageMeasurer,
+                   std::shared_ptr<const safety::GitTrackingProviding> gitTracking);
+
+    // Reports discovering, then measuring, then completed. Throws ScannerError for a root that
+    // is missing or cannot be listed, models::CancellationError when stopped (nothing is
+    // returned), the discovery's errors unchanged, and std::system_error when the fallback
+    // cannot list the root's children.
+    ScanResult scan(const models::FileURL& root, const CancellationTest& isCancelled = {},
+                    const ProgressHandler& progress = {}) const;
+
+    const git::GitRepositoryDiscoverer& gitDiscoverer() const { return gitDiscoverer_; }
+    const storage::StorageMeasurer& storageMeasurer() const { return storageMeasurer_; }
+    const std::shared_ptr<const safety::GitTrackingProviding>& gitTracking() const { return gitTracking_; }
+
+private:
+    models::ProjectRecord projectRecord(const models::FileURL& path, const std::string& repositoryName,
+                                        const std::string& branchName, bool isGitWorktree,
+                                        const models::GitWorkingState& gitState, const CancellationTest& isCancelled) const;
+
+    static bool isProjectRoot(const models::FileURL& folder);
+    // The newest modification time of a source file, or nothing when there is none.
+    static std::optional<models::Date> latestSourceActivity(const models::FileURL& folder,
+                                                            const std::set<std::string>& excludedNames,
+                                                            const CancellationTest& isCancelled);
+
+    git::GitRepositoryDiscoverer gitDiscoverer_;
+    storage::StorageMeasurer storageMeasurer_;
+    std::shared_ptr<const safety::GitTrackingProviding> gitTracking_;
+};
+
+} // namespace korvane::scanner
