@@ -27,7 +27,7 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -57,6 +57,7 @@ public:
     int dormantProjects() const { return static_cast<int>(dormant_.size()); }
     int agentWorkspaces() const { return agentWorkspaces_; }
     int mergedWorktrees() const { return mergedWorktrees_; }
+    const fs::path& mergedTwin() const { return mergedTwin_; }
 
     // Repositories of a small web project each: sources, node_modules-like dependencies and
     // build output, all ignored but the sources; every fifth with two or three linked
@@ -107,7 +108,35 @@ public:
             }
             if (n % 7 == 3) dormant_.push_back(repo);
         }
+        twins();
         for (const auto& folder : dormant_) age(folder, 45 * day);
+    }
+
+    // Two repositories named "app" with a worktree on "feature" each, merged in the first only:
+    // merged branches must not cross from one to the other.
+    void twins()
+    {
+        for (const char* team : {"team-a", "team-b"}) {
+            const fs::path repo = root_ / team / "app";
+            sources(repo, 0);
+            dependencies(repo / "node_modules", 4, 0);
+            git(repo, {"init", "-q"});
+            git(repo, {"add", "-A"});
+            git(repo, {"commit", "-q", "-m", "first"});
+            const fs::path tree = root_ / team / "app-feature";
+            git(repo, {"worktree", "add", "-q", "-b", "feature", tree.string()});
+            dependencies(tree / "node_modules", 4, 1);
+            ++repositories_;
+            ++linkedWorktrees_;
+            if (std::string_view(team) == "team-a") {
+                mergedTwin_ = tree;
+                ++mergedWorktrees_;
+            } else {
+                write(tree / "src/unmerged.js", 200);
+                git(tree, {"add", "-A"});
+                git(tree, {"commit", "-q", "-m", "unmerged"});
+            }
+        }
     }
 
 private:
@@ -199,6 +228,7 @@ private:
     int agentWorkspaces_ = 0;
     int mergedWorktrees_ = 0;
     std::vector<fs::path> dormant_;
+    fs::path mergedTwin_;
     unsigned seed_ = 2024;
 };
 
@@ -354,6 +384,11 @@ int main(int argc, char** argv)
     expect(kinds[advisor::RecommendationKind::mergedBranch] == fixture.mergedWorktrees() - fixture.agentWorkspaces(),
            "the merged branches");
     expect(probed.projects.size() == result.projects.size(), "the same projects through the probe");
+    std::vector<std::string> mergedTwins;
+    for (const auto& project : result.projects)
+        if (project.repositoryName == "app" && context.mergedBranchProjectIDs.count(project.id))
+            mergedTwins.push_back(project.path.path());
+    expect(mergedTwins == std::vector<std::string>{fixture.mergedTwin().string()}, "merged branches kept to their own repository");
 
     const double scan = median(scans), discovery = median(discoveries), du = median(dus);
     std::printf("scan time: %.3f s (median of %d), of which discovery %.3f s; git's CPU time %.3f s\n", scan, rounds,
