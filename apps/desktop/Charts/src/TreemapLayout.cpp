@@ -2,13 +2,34 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace korvane::charts::TreemapLayout {
 
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// The areas of a row, summed in row order, with their extremes.
+struct RowStats {
+    double sum = 0;
+    double largest = -infinity;
+    double smallest = infinity;
+    bool empty = true;
+
+    RowStats adding(double area) const
+    {
+        return {sum + area, std::max(largest, area), std::min(smallest, area), false};
+    }
+};
+
+// The row's worst aspect ratio along `side`; positive infinity for a row that cannot be laid.
+double worst(const RowStats& row, double side)
+{
+    if (row.empty || !(row.sum > 0) || !(row.smallest > 0)) return infinity;
+    const double d = side * side;
+    const double squared = row.sum * row.sum;
+    return std::max((row.largest * d) / squared, squared / (row.smallest * d));
+}
 
 class Squarifier {
 public:
@@ -22,57 +43,31 @@ public:
         std::size_t next = 0;
         while (next < queue.size()) {
             const std::size_t candidate = queue[next];
-            if (row_.empty()) {
-                row_.push_back(candidate);
-                ++next;
-                continue;
-            }
+            const RowStats grown = stats_.adding(area(candidate));
             const double side = std::min(free_.width, free_.height);
-            const double current = worst(row_, side);
-            row_.push_back(candidate);
             // A tie joins the row.
-            if (worst(row_, side) <= current) {
+            if (row_.empty() || worst(grown, side) <= worst(stats_, side)) {
+                row_.push_back(candidate);
+                stats_ = grown;
                 ++next;
             } else {
-                row_.pop_back();
-                place(row_);
-                row_.clear();
+                place();
             }
         }
-        if (!row_.empty()) place(row_);
+        if (!row_.empty()) place();
     }
 
 private:
     double area(std::size_t index) const { return values_[index] * scale_; }
 
-    double worst(const std::vector<std::size_t>& row, double side) const
+    void place()
     {
-        if (row.empty()) return infinity;
-        double sum = 0;
-        double largest = -infinity;
-        double smallest = infinity;
-        for (const std::size_t index : row) {
-            const double a = area(index);
-            sum += a;
-            largest = std::max(largest, a);
-            smallest = std::min(smallest, a);
-        }
-        if (!(sum > 0) || !(smallest > 0)) return infinity;
-        const double d = side * side;
-        const double squared = sum * sum;
-        return std::max((largest * d) / squared, squared / (smallest * d));
-    }
-
-    void place(const std::vector<std::size_t>& row)
-    {
-        double sum = 0;
-        for (const std::size_t index : row) sum += area(index);
-
+        const double sum = stats_.sum;
         if (free_.width >= free_.height) {
             // A column along the left edge, largest on top.
             const double thickness = sum / free_.height;
             double top = free_.minY();
-            for (const std::size_t index : row) {
+            for (const std::size_t index : row_) {
                 const double length = area(index) / thickness;
                 result_[index] = {free_.minX(), top, thickness, length};
                 top += length;
@@ -82,13 +77,15 @@ private:
             // A band along the top edge, largest at the left.
             const double thickness = sum / free_.width;
             double left = free_.minX();
-            for (const std::size_t index : row) {
+            for (const std::size_t index : row_) {
                 const double length = area(index) / thickness;
                 result_[index] = {left, free_.minY(), length, thickness};
                 left += length;
             }
             free_ = {free_.minX(), free_.minY() + thickness, free_.width, std::max(free_.height - thickness, 0.0)};
         }
+        row_.clear();
+        stats_ = {};
     }
 
     std::span<const double> values_;
@@ -96,6 +93,7 @@ private:
     double scale_;
     std::vector<Rect>& result_;
     std::vector<std::size_t> row_;
+    RowStats stats_;
 };
 
 } // namespace

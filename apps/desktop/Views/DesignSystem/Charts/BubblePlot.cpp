@@ -86,14 +86,17 @@ QRectF BubblePlot::plotRect() const
     const QFontMetricsF metrics(axisFont());
     const qreal labelHeight = metrics.height();
     const qreal bottom = height() - labelHeight - 4;
+    // Room for half the largest bubble above the top value and past the oldest age.
+    const qreal room = std::ceil(charts::BubbleLayout::diameter(1, 1) / 2);
     const auto v = values();
     // The label column is as wide as the widest size label of the axis.
     const charts::AxisTicks axis =
-        charts::BubbleLayout::scale(v, domain(), {0, labelHeight / 2, 1, bottom - labelHeight / 2}).y;
+        charts::BubbleLayout::scale(v, domain(), {0, 0, 1, bottom - std::max(labelHeight / 2, room)}).y;
     qreal widest = 0;
     for (const double tick : axis.values) widest = std::max(widest, metrics.horizontalAdvance(chartByteText(tick)));
     const qreal left = std::ceil(widest) + axisGap;
-    return QRectF(QPointF(left, labelHeight / 2), QPointF(std::max<qreal>(left, width()), std::max(labelHeight / 2, bottom)));
+    const qreal top = std::max(labelHeight / 2, room);
+    return QRectF(QPointF(left, top), QPointF(std::max<qreal>(left, width() - room), std::max(top, bottom)));
 }
 
 charts::BubbleScale BubblePlot::scale() const

@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -110,12 +111,14 @@ void ProportionBar::paintEvent(QPaintEvent*)
     }
     painter.setClipping(false);
 
-    if (selectable_ && hasFocus() && focused_ < laidOut.size()) {
+    if (selectable_ && showsFocus_ && hasFocus() && focused_ < laidOut.size()) {
+        // Inside the segment: the bar has no room around it.
         const auto& segment = laidOut[focused_];
         const QRectF ring = QRectF(bar.left() + segment.x, bar.top(), segment.width, bar.height()).intersected(bar);
-        painter.setPen(QPen(kvColor(KVColor::accent), 2));
+        painter.setClipPath(kvCapsule(bar));
+        painter.setPen(QPen(kvColor(KVSystemColor::label), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(ring.adjusted(-1, -1, 1, 1), 2, 2);
+        painter.drawRect(ring.adjusted(1, 1, -1, -1));
     }
 }
 
@@ -143,6 +146,7 @@ void ProportionBar::toggle(std::size_t index)
 void ProportionBar::mousePressEvent(QMouseEvent* event)
 {
     pressed_.reset();
+    showsFocus_ = false;
     if (selectable_ && event->button() == Qt::LeftButton) pressed_ = segmentAt(event->position());
     QWidget::mousePressEvent(event);
 }
@@ -161,6 +165,7 @@ void ProportionBar::mouseReleaseEvent(QMouseEvent* event)
 void ProportionBar::keyPressEvent(QKeyEvent* event)
 {
     if (!selectable_ || parts_.empty()) return QWidget::keyPressEvent(event);
+    showsFocus_ = true;
     switch (event->key()) {
     case Qt::Key_Left:
         if (focused_ > 0) --focused_;
@@ -184,6 +189,7 @@ bool ProportionBar::focusNextPrevChild(bool next)
 {
     // Tab walks the segments, each a button of its own, before leaving the bar.
     if (selectable_ && hasFocus()) {
+        showsFocus_ = true;
         if (next && focused_ + 1 < parts_.size()) {
             ++focused_;
         } else if (!next && focused_ > 0) {
@@ -207,8 +213,23 @@ bool ProportionBar::event(QEvent* event)
         else QToolTip::hideText();
         return true;
     }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
     return QWidget::event(event);
+}
+
+void ProportionBar::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    showsFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (reason == Qt::TabFocusReason) focused_ = 0;
+    if (reason == Qt::BacktabFocusReason && !parts_.empty()) focused_ = parts_.size() - 1;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ProportionBar::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 std::vector<ChartElement> ProportionBar::accessibleElements() const

@@ -51,6 +51,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -66,6 +68,8 @@ private:
     std::optional<QString> selection_;
     std::optional<std::size_t> pressed_;
     std::size_t focused_ = 0;
+    // The focus ring shows only while the keyboard is in use, as on the desktop's own buttons.
+    bool showsFocus_ = false;
     std::vector<double> fadeFrom_;
     QVariantAnimation fade_;
 };
