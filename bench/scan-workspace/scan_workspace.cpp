@@ -348,7 +348,7 @@ int main(int argc, char** argv)
     const auto now = models::Date::now();
     advisor::RecommendationContext context;
     context.agentWorkspaceProjectIDs = advisor::AgentDetector().workspaceProjectIDs(result.projects);
-    context.mergedBranchProjectIDs = advisor::mergedBranchProjectIDs(
+    context.mergedBranchProjectIDs = advisor::MergedBranchProjects::find(
         result.repositories, result.projects,
         [&](const models::RepositoryRecord& repository) { return scanner.gitDiscoverer().mergedBranchNames(repository.root, "main"); });
     auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, now);
@@ -386,7 +386,7 @@ int main(int argc, char** argv)
     expect(probed.projects.size() == result.projects.size(), "the same projects through the probe");
     std::vector<std::string> mergedTwins;
     for (const auto& project : result.projects)
-        if (project.repositoryName == "app" && context.mergedBranchProjectIDs.count(project.id))
+        if (project.repositoryName == "app" && context.mergedBranchProjectIDs.contains(project.id))
             mergedTwins.push_back(project.path.path());
     expect(mergedTwins == std::vector<std::string>{fixture.mergedTwin().string()}, "merged branches kept to their own repository");
 

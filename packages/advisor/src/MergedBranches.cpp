@@ -6,11 +6,11 @@ namespace korvane::advisor {
 
 using models::ProjectRecord;
 
-std::unordered_set<std::string> mergedBranchProjectIDs(const std::vector<models::RepositoryRecord>& repositories,
-                                                       const std::vector<ProjectRecord>& projects,
-                                                       const MergedBranchReader& readMergedBranches)
+MergedBranchProjects MergedBranchProjects::find(const std::vector<models::RepositoryRecord>& repositories,
+                                                const std::vector<ProjectRecord>& projects,
+                                                const MergedBranchReader& readMergedBranches)
 {
-    std::unordered_set<std::string> ids;
+    MergedBranchProjects found;
     for (const auto& repository : repositories) {
         std::unordered_set<std::string> worktreePaths;
         for (const auto& worktree : repository.worktrees) worktreePaths.insert(worktree.path.standardized().path());
@@ -27,9 +27,9 @@ std::unordered_set<std::string> mergedBranchProjectIDs(const std::vector<models:
         }
         std::unordered_set<std::string> branches(merged.begin(), merged.end());
         for (const auto* project : own)
-            if (branches.count(project->branchName)) ids.insert(project->id);
+            if (branches.count(project->branchName)) found.projectIDs_.insert(project->id);
     }
-    return ids;
+    return found;
 }
 
 } // namespace korvane::advisor

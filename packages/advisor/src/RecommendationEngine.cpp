@@ -53,7 +53,7 @@ std::optional<Recommendation> recommendation(const ProjectRecord& project, const
                     fmt::format("A known coding-agent workspace marker is present in {}, which has had no source changes "
                                 "for {} and contains {} of rebuildable data.",
                                 project.branchName, days, size));
-    if (context.mergedBranchProjectIDs.count(project.id))
+    if (context.mergedBranchProjectIDs.contains(project.id))
         return make(RecommendationKind::mergedBranch,
                     fmt::format("The {} branch is merged and has had no source changes for {}; {} of rebuildable data can "
                                 "be reviewed.",

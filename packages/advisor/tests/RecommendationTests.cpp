@@ -1,5 +1,4 @@
 #include "korvane/advisor/AgentDetector.hpp"
-#include "korvane/advisor/MergedBranches.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/models/Text.hpp"
 
@@ -100,7 +99,13 @@ TEST(RecommendationEngine, KindsAndTexts)
     RecommendationContext context;
     context.lockedProjectIDs = {"locked"};
     context.agentWorkspaceProjectIDs = {"locked", "agent", "both", "agent-today"};
-    context.mergedBranchProjectIDs = {"both", "merged", "merged-today"};
+    RepositoryRecord repository;
+    for (const char* id : {"both", "merged", "merged-today"})
+        repository.worktrees.push_back(WorktreeRecord{id, project(id, ProjectState::active, 0, 0).path, "feature/login"});
+    context.mergedBranchProjectIDs = MergedBranchProjects::find(
+        {repository}, {project("both", ProjectState::dormant, 0, 0), project("merged", ProjectState::dormant, 0, 0),
+                       project("merged-today", ProjectState::active, 0, 0)},
+        [](const RepositoryRecord&) { return std::vector<std::string>{"feature/login"}; });
 
     struct Case {
         ProjectRecord project;
@@ -225,7 +230,8 @@ TEST(MergedBranches, KeyedByRepositoryNotName)
         if (r.root.path() == "/work/broken/app") throw std::runtime_error("no branch named main");
         return {"old"};
     };
-    auto ids = mergedBranchProjectIDs(repositories, projects, reader);
-    EXPECT_EQ(ids, (std::unordered_set<std::string>{stableIdentifier("/work/one/app-feature")}));
+    auto merged = MergedBranchProjects::find(repositories, projects, reader);
+    EXPECT_EQ(merged.projectIDs(), (std::unordered_set<std::string>{stableIdentifier("/work/one/app-feature")}));
+    EXPECT_FALSE(merged.contains(stableIdentifier("/work/two/app-feature")));
     EXPECT_EQ(reads, (std::map<std::string, int>{{"/work/broken/app", 1}, {"/work/one/app", 1}, {"/work/two/app", 1}}));
 }

@@ -14,12 +14,25 @@ namespace korvane::advisor {
 // can't tell, and the repository then contributes nothing.
 using MergedBranchReader = std::function<std::vector<std::string>(const models::RepositoryRecord& repository)>;
 
-// The ids of the worktree projects whose branch is merged in the repository
-// that lists the project's folder among its worktrees. Branches are never
-// matched across repositories, so two repositories that share a name keep
-// their merged branches apart. Each repository with a project is read once.
-std::unordered_set<std::string> mergedBranchProjectIDs(const std::vector<models::RepositoryRecord>& repositories,
-                                                       const std::vector<models::ProjectRecord>& projects,
-                                                       const MergedBranchReader& readMergedBranches);
+// The worktree projects whose branch is merged in their own repository: the one
+// that lists the project's folder among its worktrees. Only `find` fills it, so
+// branches are never matched by repository name and two repositories that share
+// a name keep their merged branches apart.
+class MergedBranchProjects {
+public:
+    // None.
+    MergedBranchProjects() = default;
+
+    // Reads each repository that holds a project once.
+    static MergedBranchProjects find(const std::vector<models::RepositoryRecord>& repositories,
+                                     const std::vector<models::ProjectRecord>& projects,
+                                     const MergedBranchReader& readMergedBranches);
+
+    bool contains(const std::string& projectID) const { return projectIDs_.count(projectID) > 0; }
+    const std::unordered_set<std::string>& projectIDs() const { return projectIDs_; }
+
+private:
+    std::unordered_set<std::string> projectIDs_;
+};
 
 } // namespace korvane::advisor

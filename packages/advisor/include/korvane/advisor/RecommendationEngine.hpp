@@ -1,5 +1,6 @@
 #pragma once
 
+#include "korvane/advisor/MergedBranches.hpp"
 #include "korvane/advisor/Recommendation.hpp"
 #include "korvane/models/Date.hpp"
 #include "korvane/models/ProjectRecord.hpp"
@@ -15,8 +16,7 @@ struct RecommendationContext {
     // These get no recommendation at all.
     std::unordered_set<std::string> lockedProjectIDs;
     std::unordered_set<std::string> agentWorkspaceProjectIDs;
-    // Built by `mergedBranchProjectIDs`, which keys branches by repository.
-    std::unordered_set<std::string> mergedBranchProjectIDs;
+    MergedBranchProjects mergedBranchProjectIDs;
 };
 
 struct RecommendationEngine {
