@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -81,7 +82,9 @@ std::vector<double> ProportionBar::shownOpacities() const
     std::vector<double> shown = targetOpacities();
     if (fadeFrom_.size() != shown.size()) return shown;
     const double progress = animationProgress(fade_);
-    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = fadeFrom_[i] + (shown[i] - fadeFrom_[i]) * progress;
+    // A spring overshoots; opacity cannot.
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i] = std::clamp(fadeFrom_[i] + (shown[i] - fadeFrom_[i]) * progress, 0.0, 1.0);
     return shown;
 }
 

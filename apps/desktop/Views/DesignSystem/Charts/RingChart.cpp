@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -148,7 +149,9 @@ std::vector<RingChart::Look> RingChart::shownLooks() const
     const double progress = animationProgress(animation_);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         shown[i].outerRatio = animateFrom_[i].outerRatio + (shown[i].outerRatio - animateFrom_[i].outerRatio) * progress;
-        shown[i].opacity = animateFrom_[i].opacity + (shown[i].opacity - animateFrom_[i].opacity) * progress;
+        // A spring overshoots; opacity cannot.
+        shown[i].opacity = std::clamp(
+            animateFrom_[i].opacity + (shown[i].opacity - animateFrom_[i].opacity) * progress, 0.0, 1.0);
     }
     return shown;
 }
