@@ -1,0 +1,147 @@
+#pragma once
+
+#include "korvane/devdata/ToolCommand.hpp"
+#include "korvane/devdata/ToolCommandResult.hpp"
+#include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/models/Date.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::devdata {
+
+// What Docker holds, as Docker itself reports it.
+struct DockerInventory {
+    // One record per image and repository:tag, so an image with two tags is listed twice.
+    struct Image {
+        // As reported, with its "sha256:" prefix.
+        std::string imageID{};
+        // "<none>" when the image has none.
+        std::string repository{};
+        std::string tag{};
+        std::int64_t containers = 0;
+        std::uint64_t sizeBytes = 0;
+        // Bytes no other image shares.
+        std::uint64_t uniqueBytes = 0;
+        std::optional<models::Date> createdAt{};
+        // Docker's relative age text, shown as is.
+        std::string createdSince{};
+        // The repository:tag names that point at this image.
+        std::vector<std::string> names{};
+
+        Image() = default;
+        // `names` is repository:tag unless either is "<none>".
+        Image(std::string imageID, std::string repository, std::string tag, std::int64_t containers,
+              std::uint64_t sizeBytes, std::uint64_t uniqueBytes, std::optional<models::Date> createdAt,
+              std::string createdSince);
+
+        // Identity in lists: the id with its repository:tag.
+        std::string id() const;
+        std::string displayName() const;
+        // Without "sha256:", the first 12 characters.
+        std::string shortID() const;
+        std::optional<std::string> reference() const;
+        std::vector<std::string> otherNames() const;
+        bool isDangling() const { return repository == "<none>"; }
+        bool isInUse() const { return containers > 0; }
+
+        bool operator==(const Image&) const = default;
+    };
+
+    struct Container {
+        std::string id{};
+        std::string name{};
+        std::string image{};
+        std::string state{};
+        std::string status{};
+        std::uint64_t sizeBytes = 0;
+
+        bool isRunning() const { return state == "running"; }
+        bool operator==(const Container&) const = default;
+    };
+
+    struct Volume {
+        std::string name{};
+        // How many containers use it.
+        std::int64_t links = 0;
+        std::uint64_t sizeBytes = 0;
+
+        bool isInUse() const { return links > 0; }
+        // Docker names anonymous volumes with 64 hexadecimal digits.
+        bool isAnonymous() const;
+        bool operator==(const Volume&) const = default;
+    };
+
+    struct BuildCache {
+        struct Entry {
+            std::optional<models::Date> lastUsed{};
+            std::uint64_t bytes = 0;
+            bool operator==(const Entry&) const = default;
+        };
+
+        // Every record Docker listed.
+        std::int64_t entries = 0;
+        std::uint64_t totalBytes = 0;
+        // The records that are neither in use nor shared.
+        std::uint64_t reclaimableBytes = 0;
+        std::vector<Entry> reclaimable{};
+
+        // Entries last used at least `seconds` before `now`; entries without a date never qualify.
+        std::vector<Entry> reclaimableUnusedFor(double seconds, models::Date now) const;
+
+        bool operator==(const BuildCache&) const = default;
+    };
+
+    // Runs one command and answers its result; the readers use it so that tests and the
+    // caller choose the PATH and the limits.
+    using Run = std::function<ToolCommandResult(const ToolCommand&)>;
+
+    std::vector<Image> images{};
+    std::vector<Container> containers{};
+    std::vector<Volume> volumes{};
+    BuildCache buildCache{};
+    // The engine's display name ("OrbStack", "Docker Desktop", "Colima", "Rancher Desktop").
+    std::optional<std::string> engine{};
+    // Bytes of layers shared between images.
+    std::uint64_t sharedBytes = 0;
+
+    // Three docker commands: the disk usage (required), the image names and the engine name.
+    // Nothing when the first fails or gives no inventory.
+    static std::optional<DockerInventory> read(const Run& run);
+    static std::optional<DockerInventory> read(const ToolCommandRunner& runner);
+
+    // The disk-usage output. Merged standard error may stand before or after the JSON object,
+    // so the object is the first one that begins a line; nothing when no line begins one.
+    static std::optional<DockerInventory> parse(std::string_view output);
+
+    // A copy whose images also carry every name the image list gives for their id.
+    DockerInventory withNames(std::string_view imageList) const;
+
+    static std::optional<std::string> engineName(std::string_view info);
+
+    std::vector<Image> unusedImages() const;
+    std::uint64_t unusedImageBytes() const;
+    std::uint64_t totalImageBytes() const;
+    std::uint64_t totalBytes() const;
+    std::uint64_t cleanableBytes() const;
+    // Every record of the given images' ids, in inventory order.
+    std::vector<Image> allNames(const std::vector<Image>& of) const;
+
+    // Each image id counts once.
+    static std::uint64_t uniqueBytes(const std::vector<Image>& images);
+
+    // Removes the given images no container uses: by their names when an image has two or
+    // more, else by id. Nothing when every one is in use.
+    static std::optional<ToolCommand> removeCommand(const std::vector<Image>& images);
+
+    // The unique bytes of the given images whose removal the output reports.
+    static std::uint64_t freed(std::string_view output, const std::vector<Image>& images);
+
+    bool operator==(const DockerInventory&) const = default;
+};
+
+} // namespace korvane::devdata

@@ -1,0 +1,33 @@
+#include "korvane/devdata/DevDataMeasurement.hpp"
+
+namespace korvane::devdata {
+
+DevDataMeasurement::DevDataMeasurement(DevDataTarget target, std::vector<models::FileURL> locations,
+                                       std::uint64_t onDiskBytes, std::uint64_t freeableBytes, bool isPartial,
+                                       models::Date measuredAt, std::optional<std::string> note,
+                                       std::vector<DevDataItem> items, std::optional<std::uint64_t> keepInUseBytes)
+    : target(std::move(target)), locations(std::move(locations)), onDiskBytes(onDiskBytes),
+      freeableBytes(freeableBytes), isPartial(isPartial), measuredAt(measuredAt), note(std::move(note)),
+      items(std::move(items)), keepInUseBytes(keepInUseBytes.value_or(freeableBytes))
+{
+}
+
+std::optional<std::vector<DevDataItem>> DevDataMeasurement::itemsFor(DevDataCleanLevel level) const
+{
+    std::vector<DevDataItem> out;
+    bool offersAll = false;
+    if (const auto* rule = target.cleaning.trashRule()) offersAll = rule->allowsEverything;
+    else if (target.probe == DevDataProbe::simulatorRuntimes) offersAll = true;
+    else return std::nullopt;
+
+    if (level == DevDataCleanLevel::keepInUse) {
+        for (const auto& item : items)
+            if (!item.keepReason) out.push_back(item);
+    } else if (offersAll) {
+        out = items;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+} // namespace korvane::devdata

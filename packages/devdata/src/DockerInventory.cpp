@@ -1,0 +1,384 @@
+#include "korvane/devdata/DockerInventory.hpp"
+#include "korvane/devdata/DockerSize.hpp"
+
+#include "DockerSizeText.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace korvane::devdata {
+
+namespace {
+
+using Json = nlohmann::json;
+using docker_text::fixedDigits;
+using docker_text::saturatingAdd;
+using docker_text::split;
+
+constexpr std::string_view none = "<none>";
+
+std::string stringField(const Json& object, const char* key)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// Docker prints its counts as texts: an optional sign and digits, nothing else.
+std::int64_t numberField(const Json& object, const char* key)
+{
+    auto text = stringField(object, key);
+    std::string_view digits = text;
+    const bool plus = !digits.empty() && digits.front() == '+';
+    if (plus) digits.remove_prefix(1);
+    if (digits.empty() || (plus && digits.front() == '-')) return 0;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
+}
+
+std::uint64_t sizeField(const Json& object, const char* key) { return DockerSize::bytes(stringField(object, key)); }
+
+const Json& listField(const Json& object, const char* key)
+{
+    static const Json empty = Json::array();
+    auto found = object.find(key);
+    return found != object.end() && found->is_array() ? *found : empty;
+}
+
+// "yyyy-MM-dd HH:mm:ss Z": 2024-01-09 12:00:00 +0000.
+std::optional<models::Date> formattedDate(std::string_view text)
+{
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':' || text[19] != ' ' || (text[20] != '+' && text[20] != '-'))
+        return std::nullopt;
+    auto year = fixedDigits(text, 0, 4), month = fixedDigits(text, 5, 2), day = fixedDigits(text, 8, 2);
+    auto hour = fixedDigits(text, 11, 2), minute = fixedDigits(text, 14, 2), second = fixedDigits(text, 17, 2);
+    auto offsetHours = fixedDigits(text, 21, 2), offsetMinutes = fixedDigits(text, 23, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !offsetHours || !offsetMinutes) return std::nullopt;
+    if (*offsetHours > 23 || *offsetMinutes > 59) return std::nullopt;
+    int offset = (*offsetHours * 3600 + *offsetMinutes * 60) * (text[20] == '-' ? -1 : 1);
+    return docker_text::civilDate(*year, *month, *day, *hour, *minute, *second, offset);
+}
+
+std::string joined(const std::vector<std::string_view>& pieces)
+{
+    std::string out;
+    for (auto piece : pieces) {
+        if (!out.empty()) out += ' ';
+        out += piece;
+    }
+    return out;
+}
+
+// "2024-01-09 12:00:00 +0000 UTC": the zone name is dropped.
+std::optional<models::Date> imageDate(std::string_view text)
+{
+    auto pieces = split(text, ' ');
+    if (pieces.size() > 3) pieces.resize(3);
+    return formattedDate(joined(pieces));
+}
+
+// "2024-01-15 10:20:30.123456789 +0000 UTC": fractional seconds and the zone name are dropped.
+std::optional<models::Date> cacheDate(std::string_view text)
+{
+    auto pieces = split(text, ' ');
+    if (pieces.size() < 3) return std::nullopt;
+    auto time = pieces[1].substr(0, pieces[1].find('.'));
+    if (time.empty()) return std::nullopt;
+    return formattedDate(joined({pieces[0], time, pieces[2]}));
+}
+
+// One JSON value read from `text`, with whatever follows it left unread.
+std::optional<Json> leadingJSONObject(std::string_view text)
+{
+    std::istringstream stream{std::string(text)};
+    Json value;
+    try {
+        stream >> value;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    if (!value.is_object()) return std::nullopt;
+    return value;
+}
+
+std::optional<Json> firstObjectBeginningALine(std::string_view output)
+{
+    std::size_t lineStart = 0;
+    while (lineStart < output.size()) {
+        auto at = output.find_first_not_of(" \t\r", lineStart);
+        if (at == std::string_view::npos) break;
+        if (output[at] == '{')
+            if (auto object = leadingJSONObject(output.substr(at))) return object;
+        auto feed = output.find('\n', lineStart);
+        if (feed == std::string_view::npos) break;
+        lineStart = feed + 1;
+    }
+    return std::nullopt;
+}
+
+bool isTrueText(const Json& object, const char* key) { return stringField(object, key) == "true"; }
+
+} // namespace
+
+DockerInventory::Image::Image(std::string imageID, std::string repository, std::string tag, std::int64_t containers,
+                              std::uint64_t sizeBytes, std::uint64_t uniqueBytes,
+                              std::optional<models::Date> createdAt, std::string createdSince)
+    : imageID(std::move(imageID)), repository(std::move(repository)), tag(std::move(tag)), containers(containers),
+      sizeBytes(sizeBytes), uniqueBytes(uniqueBytes), createdAt(createdAt), createdSince(std::move(createdSince))
+{
+    if (auto name = reference()) names.push_back(*name);
+}
+
+std::string DockerInventory::Image::id() const { return imageID + " " + repository + ":" + tag; }
+
+std::string DockerInventory::Image::displayName() const
+{
+    if (repository == none) return "Untagged image";
+    if (tag == none) return repository;
+    return repository + ":" + tag;
+}
+
+std::string DockerInventory::Image::shortID() const
+{
+    static constexpr std::string_view prefix = "sha256:";
+    std::string bare;
+    std::string_view rest = imageID;
+    for (auto at = rest.find(prefix); at != std::string_view::npos; at = rest.find(prefix)) {
+        bare += rest.substr(0, at);
+        rest.remove_prefix(at + prefix.size());
+    }
+    bare += rest;
+    return bare.substr(0, 12);
+}
+
+std::optional<std::string> DockerInventory::Image::reference() const
+{
+    if (repository == none || tag == none) return std::nullopt;
+    return repository + ":" + tag;
+}
+
+std::vector<std::string> DockerInventory::Image::otherNames() const
+{
+    auto own = reference();
+    std::vector<std::string> out;
+    for (const auto& name : names)
+        if (name != own) out.push_back(name);
+    return out;
+}
+
+bool DockerInventory::Volume::isAnonymous() const
+{
+    return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
+std::vector<DockerInventory::BuildCache::Entry> DockerInventory::BuildCache::reclaimableUnusedFor(
+    double seconds, models::Date now) const
+{
+    std::vector<Entry> out;
+    for (const auto& entry : reclaimable)
+        if (entry.lastUsed && now.timeIntervalSince(*entry.lastUsed) >= seconds) out.push_back(entry);
+    return out;
+}
+
+std::optional<DockerInventory> DockerInventory::parse(std::string_view output)
+{
+    auto root = firstObjectBeginningALine(output);
+    if (!root) return std::nullopt;
+
+    DockerInventory inventory;
+    for (const auto& object : listField(*root, "Images")) {
+        if (!object.is_object()) continue;
+        inventory.images.emplace_back(stringField(object, "ID"), stringField(object, "Repository"),
+                                      stringField(object, "Tag"), numberField(object, "Containers"),
+                                      sizeField(object, "Size"), sizeField(object, "UniqueSize"),
+                                      imageDate(stringField(object, "CreatedAt")), stringField(object, "CreatedSince"));
+        // Docker repeats the layers shared by all images on each of them: the largest is the shared total.
+        inventory.sharedBytes = std::max(inventory.sharedBytes, sizeField(object, "SharedSize"));
+    }
+    for (const auto& object : listField(*root, "Containers")) {
+        if (!object.is_object()) continue;
+        inventory.containers.push_back(Container{stringField(object, "ID"), stringField(object, "Names"),
+                                                 stringField(object, "Image"), stringField(object, "State"),
+                                                 stringField(object, "Status"), sizeField(object, "Size")});
+    }
+    for (const auto& object : listField(*root, "Volumes")) {
+        if (!object.is_object()) continue;
+        inventory.volumes.push_back(
+            Volume{stringField(object, "Name"), numberField(object, "Links"), sizeField(object, "Size")});
+    }
+    auto& cache = inventory.buildCache;
+    for (const auto& object : listField(*root, "BuildCache")) {
+        if (!object.is_object()) continue;
+        cache.entries += 1;
+        auto bytes = sizeField(object, "Size");
+        cache.totalBytes = saturatingAdd(cache.totalBytes, bytes);
+        if (isTrueText(object, "InUse") || isTrueText(object, "Shared")) continue;
+        auto lastUsed = cacheDate(stringField(object, "LastUsedAt"));
+        if (!lastUsed) lastUsed = cacheDate(stringField(object, "CreatedAt"));
+        cache.reclaimable.push_back(BuildCache::Entry{lastUsed, bytes});
+        cache.reclaimableBytes = saturatingAdd(cache.reclaimableBytes, bytes);
+    }
+    return inventory;
+}
+
+DockerInventory DockerInventory::withNames(std::string_view imageList) const
+{
+    std::map<std::string, std::vector<std::string>, std::less<>> listed;
+    for (auto line : split(imageList, '\n')) {
+        auto pieces = docker_text::splitOnce(line, '\t');
+        if (pieces.size() != 2 || pieces[1].find(none) != std::string_view::npos) continue;
+        auto& names = listed[std::string(pieces[0])];
+        if (std::find(names.begin(), names.end(), pieces[1]) == names.end()) names.emplace_back(pieces[1]);
+    }
+
+    DockerInventory out = *this;
+    out.engine.reset();
+    for (auto& image : out.images) {
+        auto found = listed.find(image.imageID);
+        if (found == listed.end()) continue;
+        for (const auto& name : found->second)
+            if (std::find(image.names.begin(), image.names.end(), name) == image.names.end())
+                image.names.push_back(name);
+    }
+    return out;
+}
+
+std::optional<std::string> DockerInventory::engineName(std::string_view info)
+{
+    auto start = info.find_first_not_of(" \t\r\n");
+    auto end = info.find_last_not_of(" \t\r\n");
+    info = start == std::string_view::npos ? std::string_view() : info.substr(start, end - start + 1);
+    auto pieces = docker_text::splitOnce(info, '|');
+    std::string_view system = pieces.size() > 0 ? pieces[0] : std::string_view();
+    std::string_view host = pieces.size() > 1 ? pieces[1] : std::string_view();
+    if (system.find("OrbStack") != std::string_view::npos) return "OrbStack";
+    if (system.find("Docker Desktop") != std::string_view::npos) return "Docker Desktop";
+    if (host.starts_with("colima")) return "Colima";
+    if (host.find("rancher-desktop") != std::string_view::npos) return "Rancher Desktop";
+    return std::nullopt;
+}
+
+std::uint64_t DockerInventory::uniqueBytes(const std::vector<Image>& images)
+{
+    std::set<std::string_view> seen;
+    std::uint64_t sum = 0;
+    for (const auto& image : images)
+        if (seen.insert(image.imageID).second) sum = saturatingAdd(sum, image.uniqueBytes);
+    return sum;
+}
+
+std::vector<DockerInventory::Image> DockerInventory::unusedImages() const
+{
+    std::vector<Image> out;
+    for (const auto& image : images)
+        if (image.containers <= 0) out.push_back(image);
+    std::stable_sort(out.begin(), out.end(), [](const Image& a, const Image& b) { return a.uniqueBytes > b.uniqueBytes; });
+    return out;
+}
+
+std::uint64_t DockerInventory::unusedImageBytes() const
+{
+    std::vector<Image> unused;
+    for (const auto& image : images)
+        if (image.containers <= 0) unused.push_back(image);
+    return uniqueBytes(unused);
+}
+
+std::uint64_t DockerInventory::totalImageBytes() const { return saturatingAdd(uniqueBytes(images), sharedBytes); }
+
+std::uint64_t DockerInventory::totalBytes() const
+{
+    auto sum = totalImageBytes();
+    for (const auto& container : containers) sum = saturatingAdd(sum, container.sizeBytes);
+    for (const auto& volume : volumes) sum = saturatingAdd(sum, volume.sizeBytes);
+    return saturatingAdd(sum, buildCache.totalBytes);
+}
+
+std::uint64_t DockerInventory::cleanableBytes() const
+{
+    return saturatingAdd(unusedImageBytes(), buildCache.reclaimableBytes);
+}
+
+std::vector<DockerInventory::Image> DockerInventory::allNames(const std::vector<Image>& of) const
+{
+    std::set<std::string_view> ids;
+    for (const auto& image : of) ids.insert(image.imageID);
+    std::vector<Image> out;
+    for (const auto& image : images)
+        if (ids.count(image.imageID)) out.push_back(image);
+    return out;
+}
+
+std::optional<ToolCommand> DockerInventory::removeCommand(const std::vector<Image>& images)
+{
+    std::vector<const Image*> considered;
+    for (const auto& image : images)
+        if (image.containers <= 0) considered.push_back(&image);
+    if (considered.empty()) return std::nullopt;
+
+    ToolCommand command{"docker", {"image", "rm"}};
+    std::set<std::string_view> handled;
+    for (const auto* image : considered) {
+        if (!handled.insert(image->imageID).second) continue;
+        std::vector<std::string> names;
+        for (const auto* other : considered) {
+            if (other->imageID != image->imageID) continue;
+            for (const auto& name : other->names)
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        // Removing by id fails while two names point at the image; by each name it goes.
+        if (names.size() >= 2) command.arguments.insert(command.arguments.end(), names.begin(), names.end());
+        else command.arguments.push_back(image->imageID);
+    }
+    return command;
+}
+
+std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<Image>& images)
+{
+    static constexpr std::string_view prefix = "Deleted: ";
+    std::vector<std::string_view> deleted;
+    for (auto line : split(output, '\n')) {
+        line = docker_text::trimmedBlanks(line);
+        if (line.starts_with(prefix)) deleted.push_back(line.substr(prefix.size()));
+    }
+    std::vector<Image> removed;
+    for (const auto& image : images) {
+        const auto shortID = image.shortID();
+        bool gone = std::any_of(deleted.begin(), deleted.end(), [&](std::string_view id) {
+            return id == image.imageID || std::string_view(image.imageID).ends_with(id) ||
+                   (!shortID.empty() && id.ends_with(shortID));
+        });
+        if (gone) removed.push_back(image);
+    }
+    return uniqueBytes(removed);
+}
+
+std::optional<DockerInventory> DockerInventory::read(const Run& run)
+{
+    auto usage = run(ToolCommand{"docker", {"system", "df", "-v", "--format", "{{json .}}"}});
+    if (!usage.succeeded()) return std::nullopt;
+    auto inventory = parse(usage.output);
+    if (!inventory) return std::nullopt;
+
+    auto list = run(ToolCommand{"docker", {"image", "ls", "--no-trunc", "--format", "{{.ID}}\t{{.Repository}}:{{.Tag}}"}});
+    if (list.succeeded()) inventory = inventory->withNames(list.output);
+
+    auto info = run(ToolCommand{"docker", {"info", "--format", "{{.OperatingSystem}}|{{.Name}}"}});
+    if (info.succeeded()) inventory->engine = engineName(info.output);
+    return inventory;
+}
+
+std::optional<DockerInventory> DockerInventory::read(const ToolCommandRunner& runner)
+{
+    return read([&](const ToolCommand& command) { return runner.run(command); });
+}
+
+} // namespace korvane::devdata
