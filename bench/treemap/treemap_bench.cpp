@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #endif
 
 namespace {
@@ -47,9 +46,9 @@ void paint(benchmark::State& state)
     const auto values = sizes(static_cast<std::size_t>(state.range(0)));
     QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
     const korvane::desktop::TreemapView::Cell cell = [](QPainter& painter, std::size_t index, QSizeF size) {
-        QPainterPath block;
-        block.addRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
-        painter.fillPath(block, QColor::fromHsv(static_cast<int>(index * 37 % 360), 120, 220));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromHsv(static_cast<int>(index * 37 % 360), 120, 220));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
     };
     for (auto _ : state) {
         QPainter painter(&image);
@@ -61,6 +60,22 @@ void paint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(paint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The view's own share: layout, and a painter placed for each cell, with nothing drawn.
+void paintEmptyCells(benchmark::State& state)
+{
+    const auto values = sizes(static_cast<std::size_t>(state.range(0)));
+    QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    std::size_t visits = 0;
+    const korvane::desktop::TreemapView::Cell cell = [&](QPainter&, std::size_t, QSizeF) { ++visits; };
+    for (auto _ : state) {
+        QPainter painter(&image);
+        korvane::desktop::TreemapView::paint(painter, image.size(), values, 4, cell);
+        painter.end();
+    }
+    state.counters["cells"] = static_cast<double>(visits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(paintEmptyCells)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace
