@@ -1,6 +1,6 @@
 #include "korvane/safety/TrashRestorer.hpp"
 
-#include "korvane/models/PlatformWordsSafety.hpp"
+#include "korvane/models/PlatformWords.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/Trash.hpp"
 

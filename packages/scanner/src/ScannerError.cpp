@@ -1,6 +1,6 @@
 #include "korvane/scanner/ScannerError.hpp"
 
-#include "korvane/models/PlatformWordsScanner.hpp"
+#include "korvane/models/PlatformWords.hpp"
 
 namespace korvane::scanner {
 
