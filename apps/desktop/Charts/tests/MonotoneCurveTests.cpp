@@ -8,7 +8,7 @@
 namespace korvane::charts {
 namespace {
 
-// A Bézier piece stays between its ends when both control points do.
+// A Bézier segment stays between its ends when both control points do.
 bool staysBetween(Point from, const CubicSegment& segment)
 {
     const double low = std::min(from.y, segment.end.y) - 1e-9;

@@ -7,7 +7,7 @@
 
 namespace korvane::charts {
 
-// One cubic Bézier piece, from the previous piece's end (or the first point) to `end`.
+// One cubic Bézier segment, from the previous segment's end (or the first point) to `end`.
 struct CubicSegment {
     Point control1;
     Point control2;
