@@ -3,6 +3,9 @@
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,80 +20,11 @@ namespace korvane::git::gittest {
 
 namespace fs = std::filesystem;
 
-// A temporary folder under its link-free path, so paths Git prints compare equal to ours.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvane-git-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = platform::resolvingSymbolicLinks(pattern);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        // Folders made unreadable by a test are opened up again so they can be removed.
-        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored))
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
-
-private:
-    fs::path path_;
-};
-
-inline void writeFile(const fs::path& path, const std::string& contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// An executable shell script.
-inline std::string writeScript(const fs::path& path, const std::string& body)
-{
-    writeFile(path, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(path, fs::perms::owner_all);
-    return path.string();
-}
-
-// Sets a variable of this process for one scope and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
-    {
-        if (const char* old = ::getenv(name_.c_str())) previous_ = old;
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous_)
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using korvane::testing::readFile;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryFolder;
+using korvane::testing::writeFile;
+using korvane::testing::writeScript;
 
 // Builds fixtures with the real git, isolated from the machine's configuration.
 class FixtureGit {

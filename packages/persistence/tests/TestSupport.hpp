@@ -2,6 +2,7 @@
 
 #include "korvane/models/FileURL.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -20,28 +21,10 @@
 namespace korvane::persistence::testing {
 
 // A fresh folder per test, removed afterwards.
-class TemporaryFolder {
+class TemporaryFolder : public korvane::testing::TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-persistence-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (path() / name).string(); }
     models::FileURL url(const std::string& name) const { return models::FileURL::path(file(name)); }
-
-private:
-    std::filesystem::path path_;
 };
 
 inline unsigned permissions(const std::string& path)

@@ -1,34 +1,14 @@
 #include "korvane/platform/Paths.hpp"
 
+#include "korvane/testing/ScopedEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
+using ScopedEnv = korvane::testing::ScopedEnvironment;
 
 TEST(Paths, HomeComesFromTheEnvironmentOrThePasswordDatabase)
 {
@@ -59,7 +39,7 @@ TEST(Paths, XdgFoldersHonourAbsoluteOverridesOnly)
     };
     for (const auto& c : cases) {
         {
-            ScopedEnv unset(c.variable, nullptr);
+            ScopedEnv unset(c.variable, std::nullopt);
             EXPECT_EQ(c.read(), c.fallback) << c.variable;
         }
         {

@@ -5,6 +5,7 @@
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ProjectScanner.hpp"
 #include "korvane/scanner/ScannerError.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,35 +38,13 @@ namespace fs = std::filesystem;
 constexpr double day = 86'400;
 
 // A temporary folder under its link-free path, so that the paths Git prints equal ours.
-class TemporaryFolder {
+class TemporaryFolder : public korvane::testing::TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvane-scanner-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = platform::resolvingSymbolicLinks(pattern);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored))
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& relative) const { return path_ / relative; }
+    fs::path operator/(const std::string& relative) const { return path() / relative; }
     FileURL url(const std::string& relative = {}) const
     {
-        return FileURL::directory(relative.empty() ? path_.string() : (path_ / relative).string());
+        return FileURL::directory(relative.empty() ? path().string() : (path() / relative).string());
     }
-
-private:
-    fs::path path_;
 };
 
 void write(const fs::path& path, const std::string& contents = "x")

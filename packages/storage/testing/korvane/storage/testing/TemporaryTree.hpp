@@ -1,6 +1,8 @@
 #pragma once
 
 #include "korvane/models/FileURL.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,23 +25,7 @@ namespace fs = std::filesystem;
 
 class TemporaryTree {
 public:
-    TemporaryTree()
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvane-tree-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        // Resolved, so that paths compare equal to what the code under test resolves.
-        root_ = fs::canonical(pattern).string();
-    }
-    ~TemporaryTree()
-    {
-        // Folders a test made unreadable must be opened again before they can be removed.
-        chmod(root_.c_str(), 0755);
-        restoreModes(root_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    TemporaryTree(const TemporaryTree&) = delete;
-    TemporaryTree& operator=(const TemporaryTree&) = delete;
+    TemporaryTree() : root_(folder_.path().string()) {}
 
     const std::string& path() const { return root_; }
     std::string path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
@@ -112,40 +98,11 @@ public:
     }
 
 private:
-    static void restoreModes(const std::string& folder)
-    {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-            if (entry.is_symlink(ignored) || !entry.is_directory(ignored)) continue;
-            chmod(entry.path().c_str(), 0755);
-            restoreModes(entry.path().string());
-        }
-    }
-
+    korvane::testing::TemporaryFolder folder_;
     std::string root_;
 };
 
-inline bool runningAsRoot() { return geteuid() == 0; }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using korvane::testing::runningAsRoot;
+using korvane::testing::ScopedEnvironment;
 
 } // namespace korvane::storage::testing
