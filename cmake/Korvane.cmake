@@ -1,7 +1,9 @@
 # Shared build settings for every Korvane target.
 
 add_library(korvane_warnings INTERFACE)
-target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>
+  # g++ 12 reports std::string copies as overlapping at -O2 and above (GCC bug 105329).
+  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>>:-Wno-error=restrict>)
 
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

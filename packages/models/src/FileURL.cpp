@@ -177,7 +177,7 @@ FileURL FileURL::standardized() const
         out += '/';
         out += c;
     }
-    if (out.empty()) out = "/";
+    if (out.empty()) out.push_back('/');
     return FileURL(std::move(out), directory_ || kept.empty());
 }
 
