@@ -2,8 +2,9 @@
 #include "korvane/devdata/DevDataCleaner.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/platform/FileIdentity.hpp"
-#include "korvane/platform/PrivateSize.hpp"
 
+#include "../../platform/tests/TrashTestSupport.hpp"
+#include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
 #include "TemporaryFolder.hpp"
 
@@ -20,6 +21,7 @@ using namespace korvane::devdata;
 using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
+using korvane::devdata::testing::shareOf;
 using korvane::devdata::testing::TemporaryFolder;
 using korvane::models::CandidateResult;
 using korvane::models::FileURL;
@@ -51,35 +53,6 @@ RunningProcess process(const std::string& path)
 }
 
 const InUseGuard nothingRuns = guardOver(std::vector<RunningProcess>{});
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::uint64_t shareOf(const std::string& path)
-{
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    auto allocated = static_cast<std::uint64_t>(info.st_blocks) * 512;
-    auto own = korvane::platform::privateSize(path);
-    return own && *own < allocated ? *own : allocated;
-}
 
 // The text the output sink received, in order.
 class Output {
@@ -348,7 +321,7 @@ TEST_F(Cleaning, ImageRemovalsCountTheImagesDeleted)
 class TrashCleaning : public Cleaning {
 protected:
     std::string dataHome = temp.makeFolder("data");
-    ScopedEnv xdg{"XDG_DATA_HOME", dataHome};
+    trash_test::ScopedEnv xdg{"XDG_DATA_HOME", dataHome};
     std::string location = temp.makeFolder("home/.cache/ms-playwright");
     const DevDataTarget& playwright = *DevDataCatalog::target("playwright");
 

@@ -1,8 +1,8 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/models/Cancellation.hpp"
-#include "korvane/platform/PrivateSize.hpp"
 
+#include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
 #include "TemporaryFolder.hpp"
 
@@ -19,8 +19,12 @@
 #include <mutex>
 
 using namespace korvane::devdata;
+using korvane::devdata::testing::allocatedOf;
 using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixturePath;
+using korvane::devdata::testing::Seen;
+using korvane::devdata::testing::seen;
+using korvane::devdata::testing::shareOf;
 using korvane::devdata::testing::TemporaryFolder;
 using korvane::devdata::testing::UnixSocket;
 using korvane::models::Date;
@@ -36,35 +40,6 @@ const DevDataTarget& catalogTarget(const std::string& id)
     const auto* target = DevDataCatalog::target(id);
     if (!target) throw std::runtime_error("no target " + id);
     return *target;
-}
-
-std::uint64_t allocatedOf(const std::string& path)
-{
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    return static_cast<std::uint64_t>(info.st_blocks) * 512;
-}
-
-// What the file gives back: its private part where the file system shares blocks, else all of it.
-std::uint64_t shareOf(const std::string& path)
-{
-    auto allocated = allocatedOf(path);
-    auto own = korvane::platform::privateSize(path);
-    return own && *own < allocated ? *own : allocated;
-}
-
-struct Seen {
-    std::string name;
-    std::optional<std::string> keepReason;
-    bool operator==(const Seen&) const = default;
-};
-
-std::vector<Seen> seen(const std::optional<std::vector<DevDataItem>>& items)
-{
-    std::vector<Seen> out;
-    if (items)
-        for (const auto& item : *items) out.push_back({item.name, item.keepReason});
-    return out;
 }
 
 // A home folder of its own, and a tool PATH where no Docker engine is found unless a test says so.

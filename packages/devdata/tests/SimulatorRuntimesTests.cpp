@@ -1,5 +1,6 @@
 #include "korvane/devdata/SimulatorRuntimes.hpp"
 
+#include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
 #include "TemporaryFolder.hpp"
 
@@ -11,6 +12,8 @@ using namespace korvane::devdata;
 using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
+using korvane::devdata::testing::Seen;
+using korvane::devdata::testing::seen;
 using korvane::devdata::testing::TemporaryFolder;
 
 namespace {
@@ -19,20 +22,6 @@ const std::optional<std::string> none;
 const std::optional<std::string> used = "A simulator uses it";
 const std::optional<std::string> newest = "The newest one is kept";
 const std::optional<std::string> unlisted = "Simulators couldn't be listed";
-
-struct Seen {
-    std::string name;
-    std::optional<std::string> keepReason;
-    bool operator==(const Seen&) const = default;
-};
-
-std::vector<Seen> seen(const std::optional<std::vector<DevDataItem>>& items)
-{
-    std::vector<Seen> out;
-    if (items)
-        for (const auto& item : *items) out.push_back({item.name, item.keepReason});
-    return out;
-}
 
 std::string runtime(const std::string& id, const std::string& platform, const std::string& version,
                     std::uint64_t size, const std::string& extra = "\"deletable\": true")
