@@ -1,0 +1,26 @@
+#pragma once
+
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane::devdata {
+
+// A large data folder that nothing installed claims.
+struct AppLeftover {
+    models::FileURL url{};
+    // The display kind of the data folder it lies in.
+    std::string kind{};
+    std::uint64_t bytes = 0;
+    std::optional<models::Date> lastModified{};
+
+    const std::string& id() const { return url.path(); }
+    std::string name() const { return url.lastPathComponent(); }
+
+    bool operator==(const AppLeftover&) const = default;
+};
+
+} // namespace korvane::devdata
