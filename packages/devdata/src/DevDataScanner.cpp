@@ -337,7 +337,8 @@ std::optional<DevDataMeasurement> DevDataScanner::remeasure(const DevDataTarget&
                                                             const CancellationTest& isCancelled) const
 {
     auto located = target.locate(home, environment);
-    if (located.folders.empty() && !(target.probe == DevDataProbe::docker && dockerEngineFound())) return std::nullopt;
+    const bool engineStandsIn = target.probe == DevDataProbe::docker && !target.paths.empty();
+    if (located.folders.empty() && !(engineStandsIn && dockerEngineFound())) return std::nullopt;
     // Only walked targets leave other targets' folders out.
     std::set<std::string> skip;
     if (!target.probe) skip = skipping(target, located.folders, detect());

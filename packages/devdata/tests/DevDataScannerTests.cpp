@@ -474,6 +474,8 @@ TEST_F(DockerHome, ANativeEngineMeasuredThroughTheFakeTool)
     auto again = s.remeasure(catalogTarget("docker-desktop"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->onDiskBytes, m.onDiskBytes);
+    // OrbStack has no place on Linux, so the engine is not OrbStack's.
+    EXPECT_FALSE(s.remeasure(catalogTarget("orbstack")));
 }
 
 TEST_F(DockerHome, NotesWhenDockerDoesNotAnswer)
