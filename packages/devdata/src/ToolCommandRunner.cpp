@@ -80,6 +80,8 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
     request.terminationGrace = terminationGrace;
     request.newSession = true;
+    // One pipe for both streams, so the output interleaves as the tool writes it.
+    request.mergeStandardError = true;
     // Our own buffer keeps the combined tail; the launcher keeps next to nothing.
     request.keptTail = 0;
     request.onOutput = [&](platform::ProcessStream, std::string_view chunk) {

@@ -353,7 +353,7 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
         posix_spawn_file_actions_addchdir_np(actions, request.workingDirectory->c_str());
     posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions, out.writeEnd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions, err.writeEnd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(actions, request.mergeStandardError ? out.writeEnd : err.writeEnd, STDERR_FILENO);
 
     // Our own signal mask and ignored signals (SIGPIPE, often) must not reach the child.
     sigset_t noSignals;
@@ -398,7 +398,9 @@ ProcessResult ProcessLauncher::run(const ProcessRequest& request)
 
     StreamReader readers[2] = {{ProcessStream::standardOutput, std::exchange(out.readEnd, -1)},
                                {ProcessStream::standardError, std::exchange(err.readEnd, -1)}};
-    for (auto& reader : readers) ::fcntl(reader.fd, F_SETFL, ::fcntl(reader.fd, F_GETFL) | O_NONBLOCK);
+    if (request.mergeStandardError) closeQuietly(readers[1].fd);
+    for (auto& reader : readers)
+        if (reader.isOpen()) ::fcntl(reader.fd, F_SETFL, ::fcntl(reader.fd, F_GETFL) | O_NONBLOCK);
 
     ProcessOutcome stopReason = ProcessOutcome::exited;
     int pollError = 0;

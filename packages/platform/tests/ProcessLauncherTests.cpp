@@ -99,6 +99,16 @@ TEST_F(ProcessLauncherTest, ReportsTheSignalThatEndedTheChild)
     EXPECT_EQ(result.status, SIGKILL);
 }
 
+TEST_F(ProcessLauncherTest, MergedStreamsKeepTheOrderTheChildWroteThem)
+{
+    auto request = shell("printf a; printf b >&2; printf c; printf d >&2");
+    request.mergeStandardError = true;
+    auto result = ProcessLauncher::run(request);
+    EXPECT_EQ(result.outcome, ProcessOutcome::exited);
+    EXPECT_EQ(result.standardOutput, "abcd");
+    EXPECT_EQ(result.standardError, "");
+}
+
 TEST_F(ProcessLauncherTest, DrainsMegabytesOnBothStreamsWithoutDeadlock)
 {
     // Standard error fills first: a caller that waited on standard output alone would hang.

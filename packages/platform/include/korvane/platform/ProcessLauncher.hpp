@@ -25,6 +25,9 @@ struct ProcessRequest {
     std::vector<std::pair<std::string, std::string>> environment;
     // Absent: the child starts in the caller's current folder.
     std::optional<std::string> workingDirectory;
+    // true: standard error goes into the standard-output pipe, so the two interleave as the
+    // child writes them (everything then arrives as standardOutput).
+    bool mergeStandardError = false;
 
     // Absent: no time limit.
     std::optional<Clock::time_point> deadline;
