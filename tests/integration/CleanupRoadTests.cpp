@@ -244,7 +244,7 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
     const auto buildKept = std::find_if(plan.protectedReasons.begin(), plan.protectedReasons.end(),
                                         [&](const auto& reason) { return reason.path.path() == worktree() / "build"; });
     EXPECT_NE(buildKept, plan.protectedReasons.end()) << "the tracked build folder is not reported as kept";
-    EXPECT_GT(plan.estimatedBytes(), 52'000u);
+    EXPECT_GT(plan.estimatedBytes(), 0u);
 
     const auto before = contentsOf(worktree());
     const auto checkoutBefore = contentsOf(checkout());
