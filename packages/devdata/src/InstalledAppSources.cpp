@@ -67,6 +67,12 @@ bool endsWithAppImage(std::string_view path) { return path.size() > 9 && models:
 
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
 
+// Without its version and architecture: "Obsidian-1.5.3.AppImage" gives "Obsidian".
+std::string appImageName(const std::string& fileName)
+{
+    return RunningProcess::applicationName(fileName).value_or(fileName.substr(0, fileName.size() - 9));
+}
+
 std::string withoutDesktopSuffix(const std::string& id)
 {
     constexpr std::string_view suffix = ".desktop";
@@ -154,9 +160,8 @@ InstalledSoftware Discovery::run()
             const std::string path = folder + "/" + name;
             if (name.front() == '.' || !endsWithAppImage(name) || !isRegularFile(path)) continue;
             const std::string resolved = platform::resolvingSymbolicLinks(path);
-            add("file:" + resolved, AppBundle{.url = FileURL::path(resolved),
-                                              .name = RunningProcess::applicationName(name).value_or(name),
-                                              .fileName = name.substr(0, name.size() - 9)});
+            auto appName = appImageName(name);
+            add("file:" + resolved, AppBundle{.url = FileURL::path(resolved), .name = appName, .fileName = appName});
         }
     }
     return std::move(found_);
@@ -191,7 +196,7 @@ void Discovery::addEntry(const platform::DesktopEntry& entry, const std::map<std
     if (resolved && endsWithAppImage(*resolved) && isRegularFile(*resolved)) {
         key = "file:" + *resolved;
         bundle.url = FileURL::path(*resolved);
-        bundle.fileName = fileNameOf(*resolved).substr(0, fileNameOf(*resolved).size() - 9);
+        bundle.fileName = appImageName(fileNameOf(*resolved));
     } else if (auto folder = resolved ? dedicatedFolder(*resolved) : std::nullopt) {
         key = "file:" + *folder;
         bundle.url = FileURL::directory(*folder);

@@ -1,0 +1,289 @@
+#include "korvane/devdata/DiskMapScanner.hpp"
+#include "korvane/models/Cancellation.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+using namespace korvane::devdata;
+using korvane::models::FileURL;
+using korvane::testing::TemporaryFolder;
+using korvane::testing::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto noFloor = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t allocated(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || status.st_blocks <= 0) return 0;
+    return static_cast<std::uint64_t>(status.st_blocks) * 512;
+}
+
+// A file of `size` bytes; answers its allocated size.
+std::uint64_t file(const std::string& path, std::size_t size)
+{
+    writeFile(path, std::string(size, 'k'));
+    return allocated(path);
+}
+
+DiskMapScanner scanner(std::vector<std::string> roots, std::uint64_t minimumGenerated = 1, int depth = 3,
+                       std::uint64_t minimumNode = 0, int maximumChildren = 40, std::vector<std::string> exclusions = {},
+                       std::set<std::string> skipping = {})
+{
+    std::vector<FileURL> urls;
+    for (const auto& root : roots) urls.push_back(FileURL::directory(root));
+    return DiskMapScanner(urls, depth, minimumNode, maximumChildren, minimumGenerated, std::move(exclusions), skipping);
+}
+
+std::vector<std::string> findPaths(const DiskMap& map)
+{
+    std::vector<std::string> out;
+    for (const auto& find : map.generated) out.push_back(find.path);
+    return out;
+}
+
+} // namespace
+
+TEST(DiskMapScanner, GeneratedFoldersNeedTheirMarkersAndReachTheirFloor)
+{
+    struct Case {
+        std::string label;
+        std::string folder;
+        std::vector<std::string> siblings;
+        std::uint64_t floorAbove;
+        std::optional<std::string> rule;
+    };
+    const std::vector<Case> cases{
+        {"node_modules beside package.json at its floor", "node_modules", {"package.json"}, 0, "node_modules"},
+        {"one byte under the floor", "node_modules", {"package.json"}, 1, std::nullopt},
+        {"node_modules beside no project marker", "node_modules", {"notes.txt"}, 0, std::nullopt},
+        {"marker names compare in lower case", "target", {"Cargo.toml"}, 0, "target"},
+        {"folder names compare in lower case", "Node_Modules", {"package.json"}, 0, "node_modules"},
+        {"a marker rule without its marker", "target", {"package.json"}, 0, std::nullopt},
+        {"a virtual environment beside requirements.txt", ".venv", {"requirements.txt"}, 0, ".venv"},
+        {"build output with nothing to confirm it", "dist", {"package.json"}, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TemporaryFolder root;
+        for (const auto& sibling : c.siblings) writeFile(root / ("project/" + sibling), "{}");
+        const auto bytes = file(root / ("project/" + c.folder + "/lib/index.js"), 40'000);
+        auto map = scanner({root.path().string()}, bytes + c.floorAbove).scan();
+        if (!c.rule) {
+            EXPECT_TRUE(map.generated.empty());
+            continue;
+        }
+        ASSERT_EQ(map.generated.size(), 1u);
+        const auto& find = map.generated.front();
+        EXPECT_EQ(find.path, root / ("project/" + c.folder));
+        EXPECT_EQ(find.ruleName, *c.rule);
+        EXPECT_EQ(find.bytes, bytes);
+        EXPECT_EQ(find.projectPath(), root / "project");
+        struct stat status {};
+        ASSERT_EQ(::stat(find.path.c_str(), &status), 0);
+        ASSERT_TRUE(find.lastModified);
+        EXPECT_EQ(find.lastModified->unixTime(), static_cast<double>(status.st_mtim.tv_sec));
+    }
+}
+
+TEST(DiskMapScanner, NothingIsFoundInsideFindsBundlesOrExcludedFoldersYetAllIsCounted)
+{
+    TemporaryFolder root;
+    std::uint64_t total = 0;
+    for (const auto* project : {"work/app", "work/app/node_modules/dep", "work/Tool.app/Contents", "home/.npm/x", "work/kept"}) {
+        writeFile(root / (std::string(project) + "/package.json"), "{}");
+        total += allocated(root / (std::string(project) + "/package.json"));
+        total += file(root / (std::string(project) + "/node_modules/m.js"), 9000);
+    }
+    auto map = scanner({root.path().string()}, 1, 3, 0, 40, {root / "home/.npm"}).scan();
+    EXPECT_EQ(findPaths(map), (std::vector<std::string>{root / "work/app/node_modules", root / "work/kept/node_modules"}));
+    EXPECT_EQ(map.totalBytes(), total);
+    EXPECT_EQ(map.fileCount, 10u);
+}
+
+TEST(DiskMapScanner, HardLinkedFilesCountOnceAcrossRootsAndDistinctFilesEachCount)
+{
+    TemporaryFolder root;
+    const auto shared = file(root / "a/shared.bin", 50'000);
+    fs::create_directories(root / "b");
+    fs::create_directories(root / "a/inner");
+    fs::create_hard_link(root / "a/shared.bin", root / "b/shared-again.bin");
+    fs::create_hard_link(root / "a/shared.bin", root / "a/inner/shared-thrice.bin");
+    // Two different files, each with a link outside the roots: both count.
+    const auto first = file(root / "c/first.bin", 20'000);
+    const auto second = file(root / "c/second.bin", 30'000);
+    fs::create_directories(root / "elsewhere");
+    fs::create_hard_link(root / "c/first.bin", root / "elsewhere/first.bin");
+    fs::create_hard_link(root / "c/second.bin", root / "elsewhere/second.bin");
+
+    auto map = scanner({root / "a", root / "b", root / "c"}).scan();
+    EXPECT_EQ(map.fileCount, 3u);
+    EXPECT_EQ(map.totalBytes(), shared + first + second);
+    ASSERT_NE(map.node(root / "b"), nullptr);
+    EXPECT_EQ(map.node(root / "b")->bytes, 0u);
+    EXPECT_EQ(map.node(root / "c")->bytes, first + second);
+}
+
+TEST(DiskMapScanner, TreeKeepsLevelsUpToItsDepthAndTheLargestChildren)
+{
+    TemporaryFolder root;
+    const auto deep = file(root / "l1/l2/l3/l4/deep.bin", 64'000);
+    const auto big = file(root / "l1/big/f.bin", 48'000);
+    const auto mid = file(root / "l1/mid/f.bin", 24'000);
+    const auto small = file(root / "l1/small/f.bin", 4'000);
+
+    auto map = scanner({root.path().string()}, noFloor, 3, 1, 2).scan();
+    ASSERT_EQ(map.roots.size(), 1u);
+    const auto* l1 = map.node(root / "l1");
+    ASSERT_NE(l1, nullptr);
+    EXPECT_EQ(l1->bytes, deep + big + mid + small);
+    ASSERT_EQ(l1->children.size(), 2u);
+    EXPECT_EQ(l1->children[0].name, "l2");
+    EXPECT_EQ(l1->children[1].name, "big");
+    const auto* l3 = map.node(root / "l1/l2/l3");
+    ASSERT_NE(l3, nullptr);
+    EXPECT_EQ(l3->bytes, deep);
+    EXPECT_TRUE(l3->children.empty());
+    EXPECT_EQ(map.node(root / "l1/l2/l3/l4"), nullptr);
+    EXPECT_EQ(map.node(root / "l1/l"), nullptr);
+    EXPECT_EQ(map.node(root / "l1/l2/l3x"), nullptr);
+    EXPECT_EQ(map.node("/elsewhere"), nullptr);
+    EXPECT_EQ(map.roots[0].node(root.path().string()), &map.roots[0]);
+    EXPECT_EQ(l1->url(), FileURL::directory(root / "l1"));
+
+    // Below 1 counts as 1.
+    auto shallow = scanner({root.path().string()}, noFloor, 0, 1, 0);
+    EXPECT_EQ(shallow.depth(), 1);
+    EXPECT_EQ(shallow.maximumChildren(), 1);
+    auto flat = shallow.scan();
+    ASSERT_EQ(flat.roots[0].children.size(), 1u);
+    EXPECT_EQ(flat.roots[0].children[0].name, "l1");
+    EXPECT_TRUE(flat.roots[0].children[0].children.empty());
+}
+
+TEST(DiskMapScanner, FileRootsMissingRootsAndUnreadableFolders)
+{
+    TemporaryFolder root;
+    const auto single = file(root / "single.bin", 12'345);
+    const auto readable = file(root / "tree/open/f.bin", 8'000);
+    file(root / "tree/closed/f.bin", 8'000);
+    fs::create_directories(root / "tree/closed/inner");
+    fs::permissions(root / "tree/closed", fs::perms::none);
+
+    std::vector<FileURL> roots{FileURL::path(root / "single.bin"), FileURL::directory(root / "missing"),
+                               FileURL::directory(root / "tree")};
+    auto map = DiskMapScanner(roots, 3, 0, 40, 1, {}, {}).scan();
+    ASSERT_EQ(map.roots.size(), 2u);
+    EXPECT_EQ(map.roots[0].path, root / "single.bin");
+    EXPECT_EQ(map.roots[0].bytes, single);
+    EXPECT_TRUE(map.roots[0].children.empty());
+    EXPECT_EQ(map.roots[1].path, root / "tree");
+    if (!korvane::testing::runningAsRoot()) {
+        EXPECT_EQ(map.roots[1].bytes, readable);
+        EXPECT_EQ(map.unreadableCount, 2u);
+    } else {
+        EXPECT_EQ(map.unreadableCount, 1u);
+    }
+    EXPECT_EQ(DiskMapScanner::allocatedBytes(FileURL::path(root / "single.bin")), single);
+    EXPECT_EQ(DiskMapScanner::allocatedBytes(FileURL::path(root / "missing")), 0u);
+}
+
+TEST(DiskMapScanner, SkippedFoldersAreNotEnteredAndComeBackSorted)
+{
+    TemporaryFolder root;
+    file(root / "b/f.bin", 30'000);
+    file(root / "a/f.bin", 30'000);
+    const auto kept = file(root / "c/f.bin", 30'000);
+    auto map = scanner({root.path().string()}, 1, 3, 0, 40, {}, {root / "c/../b", root / "a", root.path().string()}).scan();
+    EXPECT_EQ(map.skipped, (std::vector<std::string>{root / "a", root / "b"}));
+    EXPECT_EQ(map.totalBytes(), kept);
+    EXPECT_EQ(map.fileCount, 1u);
+}
+
+TEST(DiskMapScanner, SymbolicLinksCountAsThemselves)
+{
+    TemporaryFolder root;
+    file(root / "outside/huge.bin", 200'000);
+    fs::create_directories(root / "tree");
+    fs::create_directory_symlink(root / "outside", root / "tree/link");
+    auto map = scanner({root / "tree"}).scan();
+    EXPECT_EQ(map.fileCount, 1u);
+    EXPECT_EQ(map.totalBytes(), allocated(root / "tree/link"));
+    EXPECT_LT(map.totalBytes(), 200'000u);
+}
+
+TEST(DiskMapScanner, ProgressReportsTheCountsAndCancellationStopsBetweenRoots)
+{
+    TemporaryFolder root;
+    file(root / "one/a/f.bin", 10'000);
+    file(root / "two/b/f.bin", 10'000);
+    std::vector<DiskMapProgress> reports;
+    auto map = scanner({root / "one", root / "two"}).scan([&](const DiskMapProgress& p) { reports.push_back(p); });
+    // The first walk reports when it ends; later ones only when a quarter second has passed.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().bytes, map.node(root / "one")->bytes);
+    EXPECT_EQ(reports.front().files, 1u);
+    EXPECT_EQ(reports.front().currentFolder, "a");
+    EXPECT_LE(reports.back().bytes, map.totalBytes());
+    EXPECT_GE(map.duration, 0);
+
+    int asked = 0;
+    EXPECT_THROW(scanner({root / "one", root / "two"}).scan({}, [&] { return ++asked > 1; }), korvane::models::CancellationError);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(DiskMapScanner, PrivacyProtectedPathsOpenWhereTheUserChoseAFolder)
+{
+    const auto home = FileURL::directory("/home/u");
+    const std::vector<std::string> table{"Downloads", "Documents", "Library/Mail"};
+    struct Case {
+        std::string label;
+        std::vector<std::string> allowed;
+        bool fullAccess;
+        std::set<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"full disk access", {}, true, {}},
+        {"nothing chosen", {}, false, {"/home/u/Downloads", "/home/u/Documents", "/home/u/Library/Mail"}},
+        {"a project inside Downloads", {"/home/u/Downloads/site"}, false, {"/home/u/Documents", "/home/u/Library/Mail"}},
+        {"Downloads itself, written loosely", {"/home/u/./Downloads/"}, false, {"/home/u/Documents", "/home/u/Library/Mail"}},
+        {"a sibling that only shares a prefix", {"/home/u/DownloadsOld"}, false,
+         {"/home/u/Downloads", "/home/u/Documents", "/home/u/Library/Mail"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<FileURL> allowed;
+        for (const auto& path : c.allowed) allowed.push_back(FileURL::directory(path));
+        EXPECT_EQ(DiskMapScanner::privacyProtectedPaths(home, allowed, c.fullAccess, table), c.expected);
+    }
+    EXPECT_TRUE(DiskMapScanner::privacyProtectedPaths(home, {}, DiskMapScanner::hasFullDiskAccess(home)).empty());
+    EXPECT_TRUE(DiskMapScanner::privacyProtectedPaths(home, {}, false).empty());
+}
+
+TEST(DiskMapScanner, DefaultsKeepToolCachesAndTheTrashOutOfTheFinds)
+{
+    TemporaryFolder root;
+    const auto home = FileURL::directory(root / "home");
+    for (const auto* project : {"home/work/site", "home/.local/share/Trash/files/site", "home/.cache/tool/site", "home/snap/x/site"}) {
+        writeFile(root / (std::string(project) + "/package.json"), "{}");
+        file(root / (std::string(project) + "/node_modules/m.js"), 5000);
+    }
+    auto exclusions = DiskMapScanner::defaultGeneratedExclusions(home, home.appending(".local/share", true));
+    for (const auto& exclusion : exclusions) EXPECT_EQ(exclusion.back(), '/') << exclusion;
+    EXPECT_NE(std::find(exclusions.begin(), exclusions.end(), "/proc/"), exclusions.end());
+    auto map = DiskMapScanner({home}, 3, 0, 40, 1, exclusions, {}).scan();
+    EXPECT_EQ(findPaths(map), (std::vector<std::string>{root / "home/work/site/node_modules"}));
+
+    auto roots = DiskMapScanner::defaultRoots(home);
+    ASSERT_FALSE(roots.empty());
+    EXPECT_EQ(roots.front().path(), home.path());
+    EXPECT_TRUE(DiskMapScanner::defaultRoots(FileURL::directory(root / "nobody")).size() < roots.size());
+}
