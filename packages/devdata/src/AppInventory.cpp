@@ -1,15 +1,14 @@
 #include "korvane/devdata/AppInventory.hpp"
 
+#include "ByteSums.hpp"
+
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace korvane::devdata {
 
-std::uint64_t InstalledApp::dataBytes() const
-{
-    std::uint64_t sum = 0;
-    for (const auto& location : dataLocations) sum += location.bytes;
-    return sum;
-}
+std::uint64_t InstalledApp::dataBytes() const { return sumOfBytes(dataLocations); }
 
 std::optional<std::int64_t> InstalledApp::idleDays(models::Date now) const
 {
@@ -20,23 +19,11 @@ std::optional<std::int64_t> InstalledApp::idleDays(models::Date now) const
 
 std::uint64_t AppInventory::appBytes() const
 {
-    std::uint64_t sum = 0;
-    for (const auto& app : apps) sum += app.totalBytes();
-    return sum;
+    return std::transform_reduce(apps.begin(), apps.end(), std::uint64_t{0}, std::plus<>(),
+                                 [](const InstalledApp& app) { return app.totalBytes(); });
 }
 
-std::uint64_t AppInventory::leftoverBytes() const
-{
-    std::uint64_t sum = 0;
-    for (const auto& leftover : leftovers) sum += leftover.bytes;
-    return sum;
-}
-
-std::uint64_t AppInventory::installerBytes() const
-{
-    std::uint64_t sum = 0;
-    for (const auto& installer : installers) sum += installer.bytes;
-    return sum;
-}
+std::uint64_t AppInventory::leftoverBytes() const { return sumOfBytes(leftovers); }
+std::uint64_t AppInventory::installerBytes() const { return sumOfBytes(installers); }
 
 } // namespace korvane::devdata

@@ -1,5 +1,7 @@
 #include "korvane/devdata/DiskMap.hpp"
 
+#include "ByteSums.hpp"
+
 namespace korvane::devdata {
 
 const DiskMapNode* DiskMapNode::node(std::string_view wanted) const
@@ -21,19 +23,8 @@ std::string GeneratedFolderFind::projectPath() const
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::uint64_t DiskMap::totalBytes() const
-{
-    std::uint64_t sum = 0;
-    for (const auto& root : roots) sum += root.bytes;
-    return sum;
-}
-
-std::uint64_t DiskMap::generatedBytes() const
-{
-    std::uint64_t sum = 0;
-    for (const auto& find : generated) sum += find.bytes;
-    return sum;
-}
+std::uint64_t DiskMap::totalBytes() const { return sumOfBytes(roots); }
+std::uint64_t DiskMap::generatedBytes() const { return sumOfBytes(generated); }
 
 const DiskMapNode* DiskMap::node(std::string_view path) const
 {

@@ -1,12 +1,12 @@
 #include "korvane/platform/DesktopEntry.hpp"
 
+#include "TextFile.hpp"
+
 #include "korvane/platform/DirectoryWalker.hpp"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 namespace korvane::platform {
@@ -180,12 +180,9 @@ std::vector<std::string> desktopExecArguments(std::string_view exec)
 
 std::optional<DesktopEntry> readDesktopEntry(const std::string& path, std::string id)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    auto entry = DesktopEntry::parse(text.str());
+    auto text = readTextFile(path);
+    if (!text) return std::nullopt;
+    auto entry = DesktopEntry::parse(*text);
     entry.id = std::move(id);
     entry.path = path;
     return entry;

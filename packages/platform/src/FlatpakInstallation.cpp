@@ -1,5 +1,7 @@
 #include "korvane/platform/FlatpakInstallation.hpp"
 
+#include "TextFile.hpp"
+
 #include "korvane/platform/DesktopEntry.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
@@ -7,21 +9,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace korvane::platform {
 
 namespace {
-
-std::optional<std::string> readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool isDirectory(const std::string& path)
 {
@@ -54,7 +45,7 @@ std::optional<std::string> shippedVersion(const FlatpakApp& app)
     const std::string share = app.deployFolder + "/files/share/";
     for (const auto& path : {share + "metainfo/" + app.id + ".metainfo.xml", share + "metainfo/" + app.id + ".appdata.xml",
                              share + "appdata/" + app.id + ".appdata.xml"})
-        if (auto xml = readText(path))
+        if (auto xml = readTextFile(path))
             if (auto version = appStreamReleaseVersion(*xml)) return version;
     return std::nullopt;
 }

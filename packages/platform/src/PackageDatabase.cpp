@@ -1,5 +1,7 @@
 #include "korvane/platform/PackageDatabase.hpp"
 
+#include "TextFile.hpp"
+
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <charconv>
@@ -7,19 +9,6 @@
 namespace korvane::platform {
 
 namespace {
-
-std::vector<std::string_view> lines(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 std::vector<std::string_view> fields(std::string_view line)
 {
@@ -43,7 +32,7 @@ DpkgPackageDatabase::DpkgPackageDatabase(std::string dpkgQuery, double timeLimit
 std::vector<InstalledPackage> DpkgPackageDatabase::parsePackages(std::string_view output)
 {
     std::vector<InstalledPackage> out;
-    for (auto line : lines(output)) {
+    for (auto line : nonEmptyLines(output)) {
         auto parts = fields(line);
         if (parts.size() < 4 || parts[0].size() < 2 || parts[1].empty()) continue;
         // The second letter is the state: not installed and configuration files only mean gone.
@@ -63,7 +52,7 @@ std::vector<InstalledPackage> DpkgPackageDatabase::parsePackages(std::string_vie
 std::map<std::string, std::string> DpkgPackageDatabase::parseOwners(std::string_view output)
 {
     std::map<std::string, std::string> out;
-    for (auto line : lines(output)) {
+    for (auto line : nonEmptyLines(output)) {
         if (line.substr(0, 13) == "diversion by ") continue;
         auto separator = line.find(": /");
         if (separator == std::string_view::npos || separator == 0) continue;

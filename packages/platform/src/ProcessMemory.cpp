@@ -1,13 +1,13 @@
 #include "korvane/platform/ProcessMemory.hpp"
 
+#include "TextFile.hpp"
+
 #include "korvane/platform/DirectoryWalker.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace korvane::platform {
 
@@ -19,16 +19,6 @@ std::optional<std::int32_t> parsePID(std::string_view text)
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
     return value;
-}
-
-std::optional<std::string> readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return text.str();
 }
 
 std::optional<std::string> executable(const std::string& folder)
@@ -52,7 +42,7 @@ std::optional<std::string> executable(const std::string& folder)
 // statm's second field counts resident pages.
 std::optional<std::uint64_t> residentBytes(const std::string& folder)
 {
-    auto text = readText(folder + "/statm");
+    auto text = readTextFile(folder + "/statm");
     if (!text) return std::nullopt;
     auto space = text->find(' ');
     if (space == std::string::npos) return std::nullopt;
@@ -66,15 +56,10 @@ std::optional<std::uint64_t> residentBytes(const std::string& folder)
 
 std::string cgroupPath(const std::string& folder)
 {
-    auto text = readText(folder + "/cgroup");
+    auto text = readTextFile(folder + "/cgroup");
     if (!text) return {};
     std::string systemd;
-    std::size_t start = 0;
-    while (start < text->size()) {
-        auto end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        std::string_view line(text->data() + start, end - start);
-        start = end + 1;
+    for (auto line : nonEmptyLines(*text)) {
         if (line.substr(0, 3) == "0::") return std::string(line.substr(3));
         constexpr std::string_view named = ":name=systemd:";
         if (auto at = line.find(named); at != std::string_view::npos) systemd = line.substr(at + named.size());

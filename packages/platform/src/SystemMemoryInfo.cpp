@@ -1,22 +1,12 @@
 #include "korvane/platform/SystemMemoryInfo.hpp"
 
+#include "TextFile.hpp"
+
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace korvane::platform {
 
 namespace {
-
-std::optional<std::string> readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return text.str();
-}
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -29,18 +19,6 @@ std::vector<std::string_view> words(std::string_view line)
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-template <typename Each>
-void forEachLine(std::string_view text, Each each)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        each(text.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 std::optional<std::uint64_t> number(std::string_view text)
@@ -88,49 +66,49 @@ std::string decodedOctalEscapes(std::string_view text)
 MemoryInfo readMemoryInfo(const std::string& procRoot)
 {
     MemoryInfo info;
-    auto text = readText(procRoot + "/meminfo");
+    auto text = readTextFile(procRoot + "/meminfo");
     if (!text) return info;
-    forEachLine(*text, [&](std::string_view line) {
+    for (auto line : nonEmptyLines(*text)) {
         auto parts = words(line);
-        if (parts.size() != 3 || parts[2] != "kB") return;
+        if (parts.size() != 3 || parts[2] != "kB") continue;
         if (parts[0] == "MemTotal:") info.totalBytes = kibibytes(parts[1]);
         else if (parts[0] == "SwapTotal:") info.swapTotalBytes = kibibytes(parts[1]);
         else if (parts[0] == "SwapFree:") info.swapFreeBytes = kibibytes(parts[1]);
-    });
+    }
     return info;
 }
 
 std::optional<std::vector<SwapArea>> readSwapAreas(const std::string& procRoot)
 {
-    auto text = readText(procRoot + "/swaps");
+    auto text = readTextFile(procRoot + "/swaps");
     if (!text) return std::nullopt;
     std::vector<SwapArea> out;
     bool header = true;
-    forEachLine(*text, [&](std::string_view line) {
+    for (auto line : nonEmptyLines(*text)) {
         if (header) {
             header = false;
-            return;
+            continue;
         }
         auto parts = words(line);
-        if (parts.size() < 4) return;
+        if (parts.size() < 4) continue;
         auto size = kibibytes(parts[2]);
         auto used = kibibytes(parts[3]);
-        if (!size || !used) return;
+        if (!size || !used) continue;
         out.push_back(SwapArea{.path = decodedOctalEscapes(parts[0]), .type = std::string(parts[1]), .sizeBytes = *size,
                                .usedBytes = *used});
-    });
+    }
     return out;
 }
 
 std::optional<PressureStall> readMemoryPressure(const std::string& procRoot)
 {
-    auto text = readText(procRoot + "/pressure/memory");
+    auto text = readTextFile(procRoot + "/pressure/memory");
     if (!text) return std::nullopt;
     std::optional<PressureStall::Averages> some;
     std::optional<PressureStall::Averages> full;
-    forEachLine(*text, [&](std::string_view line) {
+    for (auto line : nonEmptyLines(*text)) {
         auto parts = words(line);
-        if (parts.empty() || (parts[0] != "some" && parts[0] != "full")) return;
+        if (parts.empty() || (parts[0] != "some" && parts[0] != "full")) continue;
         PressureStall::Averages averages;
         int found = 0;
         for (std::size_t i = 1; i < parts.size(); ++i) {
@@ -143,9 +121,9 @@ std::optional<PressureStall> readMemoryPressure(const std::string& procRoot)
             else if (key == "avg60") averages.avg60 = *value, ++found;
             else if (key == "avg300") averages.avg300 = *value, ++found;
         }
-        if (found != 3) return;
+        if (found != 3) continue;
         (parts[0] == "some" ? some : full) = averages;
-    });
+    }
     if (!some) return std::nullopt;
     return PressureStall{.some = *some, .full = full};
 }
