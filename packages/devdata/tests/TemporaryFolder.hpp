@@ -1,5 +1,7 @@
 #pragma once
 
+#include "korvane/testing/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,44 +12,27 @@
 namespace korvane::devdata::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
+class TemporaryFolder : public korvane::testing::TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-devdata-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = std::filesystem::canonical(pattern);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return korvane::testing::TemporaryFolder::path(); }
     std::string path(const std::string& relative = "") const
     {
-        return relative.empty() ? root_.string() : (root_ / relative).string();
+        return relative.empty() ? root().string() : (root() / relative).string();
     }
 
     std::string makeFolder(const std::string& relative) const
     {
-        std::filesystem::create_directories(root_ / relative);
+        std::filesystem::create_directories(root() / relative);
         return path(relative);
     }
 
     std::string writeFile(const std::string& relative, const std::string& contents = "x") const
     {
-        auto file = root_ / relative;
+        auto file = root() / relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << contents;
         return file.string();
     }
-
-private:
-    std::filesystem::path root_;
 };
 
 } // namespace korvane::devdata::testing

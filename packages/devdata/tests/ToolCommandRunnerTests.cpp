@@ -3,6 +3,8 @@
 
 #include "TemporaryFolder.hpp"
 
+#include "korvane/testing/ScopedEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,23 +23,7 @@ using korvane::devdata::testing::TemporaryFolder;
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnv = korvane::testing::ScopedEnvironment;
 
 // Orphans of the tools come to this process, so the tests can tell that none is left running.
 class Tools : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 
+#include "korvane/testing/ScopedEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,24 +23,7 @@ PersistenceError openError(const korvane::models::FileURL& url)
     return thrownError([&] { SQLiteStore store(url); });
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnv = korvane::testing::ScopedEnvironment;
 
 } // namespace
 

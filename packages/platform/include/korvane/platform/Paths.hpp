@@ -9,8 +9,8 @@ namespace korvane::platform {
 std::string homeDirectory();
 
 // $XDG_DATA_HOME, $XDG_CACHE_HOME and $XDG_CONFIG_HOME when absolute, else their
-// defaults below the home folder (the specification of XDG base directories
-// ignores relative values).
+// defaults below the home folder (relative values are ignored, as XDG base
+// directories require).
 std::string dataHome();
 std::string cacheHome();
 std::string configHome();
