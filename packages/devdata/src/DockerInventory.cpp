@@ -324,7 +324,8 @@ std::optional<ToolCommand> DockerInventory::removeCommand(const std::vector<Imag
         if (image.containers <= 0) considered.push_back(&image);
     if (considered.empty()) return std::nullopt;
 
-    ToolCommand command{"docker", {"image", "rm"}};
+    // Ids and names come from Docker's output; after "--" none can pass for an option.
+    ToolCommand command{"docker", {"image", "rm", "--"}};
     std::set<std::string_view> handled;
     for (const auto* image : considered) {
         if (!handled.insert(image->imageID).second) continue;

@@ -309,13 +309,13 @@ TEST_F(Cleaning, ImageRemovalsCountTheImagesDeleted)
     inventory = inventory.withNames(fixture("docker/image-ls.txt"));
     auto chosen = std::vector<DockerInventory::Image>{inventory.images[1], inventory.images[3]};
     auto command = *DockerInventory::removeCommand(chosen);
-    EXPECT_EQ(command.display(), "docker image rm " + inventory.images[1].imageID + " " + inventory.images[3].imageID);
+    EXPECT_EQ(command.display(), "docker image rm -- " + inventory.images[1].imageID + " " + inventory.images[3].imageID);
 
     docker.answer("image rm", fixturePath("docker/image-rm.txt"));
     auto outcome = DevDataCleaner(nothingRuns, tools()).run({command}, {}, {}, FreedMeasure::dockerImages(chosen));
     EXPECT_EQ(outcome.freedBytes, 1'019'000'000u);
     EXPECT_EQ(docker.calls(),
-              std::vector<std::string>{"image rm " + inventory.images[1].imageID + " " + inventory.images[3].imageID});
+              std::vector<std::string>{"image rm -- " + inventory.images[1].imageID + " " + inventory.images[3].imageID});
 }
 
 class TrashCleaning : public Cleaning {

@@ -247,18 +247,21 @@ TEST(DockerInventory, RemovalCommands)
     auto used = image("sha256:ddd", "db", "16", 2, 1);
     auto twoNames = image("sha256:eee", "api", "1", 0, 1);
     twoNames.names.push_back("ghcr.io/acme/api:1");
+    auto tagLike = image("-f", "-f", "x", 0, 1);
 
     const struct {
         std::string name;
         std::vector<Image> images;
         std::optional<std::vector<std::string>> arguments;
     } cases[] = {
-        {"one name: by id", {single}, std::vector<std::string>{"image", "rm", "sha256:aaa"}},
+        {"one name: by id", {single}, std::vector<std::string>{"image", "rm", "--", "sha256:aaa"}},
         {"two records of one id: by both names", {tagOne, tagTwo},
-         std::vector<std::string>{"image", "rm", "app:1", "app:2"}},
-        {"two names on one record", {twoNames}, std::vector<std::string>{"image", "rm", "api:1", "ghcr.io/acme/api:1"}},
-        {"no name: by id", {dangling}, std::vector<std::string>{"image", "rm", "sha256:ccc"}},
-        {"images in use are left out", {used, single}, std::vector<std::string>{"image", "rm", "sha256:aaa"}},
+         std::vector<std::string>{"image", "rm", "--", "app:1", "app:2"}},
+        {"two names on one record", {twoNames}, std::vector<std::string>{"image", "rm", "--", "api:1", "ghcr.io/acme/api:1"}},
+        {"no name: by id", {dangling}, std::vector<std::string>{"image", "rm", "--", "sha256:ccc"}},
+        {"images in use are left out", {used, single}, std::vector<std::string>{"image", "rm", "--", "sha256:aaa"}},
+        {"an id or name that looks like an option stays a name", {image("--force", "<none>", "<none>", 0, 1), tagLike},
+         std::vector<std::string>{"image", "rm", "--", "--force", "-f"}},
         {"all in use", {used}, std::nullopt},
         {"none", {}, std::nullopt},
     };
