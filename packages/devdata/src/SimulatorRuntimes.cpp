@@ -126,6 +126,8 @@ std::optional<std::vector<DevDataItem>> SimulatorRuntimes::items(std::string_vie
         auto identifier = object.find("identifier");
         if (deletable == object.end() || !deletable->is_boolean() || !deletable->get<bool>()) continue;
         if (identifier == object.end() || !identifier->is_string()) continue;
+        // The delete command takes the identifier as its last argument, where simctl would read it as an option.
+        if (identifier->get<std::string>().starts_with('-')) continue;
 
         const auto runtimeIdentifier = stringField(object, "runtimeIdentifier");
         const auto version = stringField(object, "version");

@@ -87,6 +87,8 @@ TEST(SimulatorRuntimes, KeepReasons)
                                          runtime("F", "iOS", "16.0", 9, "\"state\": \"Ready\"") + "," +
                                          runtime("G", "iOS", "15.0", 9, "\"deletable\": \"true\"") + "}",
          "", {}},
+        {"an identifier that reads as an option is never offered",
+         "{" + runtime("--dry-run", "iOS", "16.0", 900) + "," + ios17 + "}", "", {{"iOS 17.2", newest}}},
     };
     for (const auto& c : cases) EXPECT_EQ(seen(SimulatorRuntimes::items(c.runtimes, c.devices)), c.expected) << c.name;
 }
