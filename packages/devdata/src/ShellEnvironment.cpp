@@ -19,7 +19,8 @@ std::vector<std::string> pathEntries(std::string_view path)
     while (start <= path.size()) {
         auto end = path.find(':', start);
         if (end == std::string_view::npos) end = path.size();
-        if (end > start) out.emplace_back(path.substr(start, end - start));
+        // Empty and relative entries would name the tool's working folder, which is the shared temporary one.
+        if (end > start && path[start] == '/') out.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return out;

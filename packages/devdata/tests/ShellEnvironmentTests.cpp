@@ -1,7 +1,13 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
+#include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+
+#include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace korvane::devdata;
 
@@ -35,6 +41,23 @@ TEST(ShellEnvironment, ExtrasGoAtTheEndOnce)
     EXPECT_EQ(ShellEnvironment::withExtras(ShellEnvironment::fallbackPath, "/h"),
               "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/h/.local/bin:/h/.cargo/bin:"
               "/h/go/bin:/h/.bun/bin:/h/.volta/bin:/h/.local/share/pnpm");
+}
+
+// Tools run in the shared temporary folder, where anyone may leave a program.
+TEST(ShellEnvironment, RelativeEntriesOfTheShellsPathAreDropped)
+{
+    EXPECT_EQ(ShellEnvironment::withExtras(".:bin:/usr/bin:./x", "/h"),
+              "/usr/bin:/h/.local/bin:/h/.cargo/bin:/h/go/bin:/h/.bun/bin:/h/.volta/bin:/h/.local/share/pnpm:"
+              "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:/bin:/usr/sbin:/sbin");
+
+    korvane::devdata::testing::TemporaryFolder temp;
+    auto planted = temp.writeFile("korvane-planted-tool", "#!/bin/sh\necho ran-from-temporary-folder\n");
+    std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+    korvane::testing::ScopedEnvironment tmpdir("TMPDIR", temp.path());
+    auto result = ToolCommandRunner::runBlocking(ToolCommand{"korvane-planted-tool", {}},
+                                                 ShellEnvironment::withExtras(".", "/h"), 30, 1 << 16);
+    EXPECT_EQ(result.exitStatus, 127);
+    EXPECT_EQ(result.output.find("ran-from-temporary-folder"), std::string::npos) << result.output;
 }
 
 TEST(ShellEnvironment, LoginShellChoice)
