@@ -270,7 +270,10 @@ GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree) c
 std::vector<std::string> GitRepositoryDiscoverer::mergedBranchNames(const FileURL& repository,
                                                                     const std::string& base) const
 {
-    auto output = runner_.run({"branch", "--merged", base, "--format=%(refname:short)"}, repository);
+    // A bare "main" would resolve to a tag or $GIT_DIR/main first, and the short form of a
+    // name shadowed by a tag gains "heads/"; column.ui would put several names on one line.
+    auto output = runner_.run(
+        {"branch", "--no-column", "--merged", "refs/heads/" + base, "--format=%(refname:lstrip=2)"}, repository);
     auto names = lines(output);
     std::erase(names, base);
     return names;

@@ -257,6 +257,27 @@ TEST_F(GitRepositoryDiscovererTest, MergedBranchesLeaveOutTheBaseAndUnmergedOnes
     }
 }
 
+// The repository's own refs and configuration must not change what "merged into main" means
+// or how the answer is laid out.
+TEST_F(GitRepositoryDiscovererTest, MergedBranchesAnswerForTheBranchItselfOnePerLine)
+{
+    auto repo = at("repo");
+    git_.makeRepository(repo);
+    git_(repo, {"branch", "a"});
+    git_(repo, {"checkout", "-q", "-b", "work"});
+    git_(repo, {"commit", "-q", "--allow-empty", "-m", "unmerged"});
+    git_(repo, {"checkout", "-q", "main"});
+    git_(repo, {"tag", "main", "work"});
+    git_(repo, {"config", "column.ui", "always"});
+
+    auto folder = FileURL::directory(repo.string());
+    EXPECT_EQ(discoverer().mergedBranchNames(folder, "main"), (std::vector<std::string>{"a"}));
+
+    git_(repo, {"tag", "-d", "main"});
+    gittest::writeFile(repo / ".git/main", git_(repo, {"rev-parse", "work"}));
+    EXPECT_EQ(discoverer().mergedBranchNames(folder, "main"), (std::vector<std::string>{"a"}));
+}
+
 TEST_F(GitRepositoryDiscovererTest, MergedBranchLinesSplitAtEveryLineBreak)
 {
     auto fake = gittest::writeScript(at("bin/fake-git"), "printf 'a\\r\\nb\\rc\\vd\\fe\\302\\205f\\342\\200\\250g\\342\\200\\251main\\n\\n h \\n'");
