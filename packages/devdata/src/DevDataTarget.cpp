@@ -92,7 +92,8 @@ std::optional<FileURL> expandedOverride(const std::string& value, const FileURL&
 
 void keepSafeDirectory(std::vector<FileURL>& folders, const FileURL& folder, const FileURL& home)
 {
-    if (isDirectory(folder) && !unsafeReason(folder, home)) folders.push_back(folder);
+    // Judged as it will be used: a trailing "/." would make lstat follow a link.
+    if (isDirectory(folder.standardized()) && !unsafeReason(folder, home)) folders.push_back(folder);
 }
 
 } // namespace

@@ -73,6 +73,8 @@ TEST_F(Locations, OverrideReplacesTheUsualFolders)
     EXPECT_TRUE(found("uv", {{"UV_CACHE_DIR", temp.path("missing")}}).empty());
     std::filesystem::create_directory_symlink(custom, temp.path("uv-link"));
     EXPECT_TRUE(found("uv", {{"UV_CACHE_DIR", temp.path("uv-link")}}).empty());
+    EXPECT_TRUE(found("uv", {{"UV_CACHE_DIR", temp.path("uv-link") + "/."}}).empty());
+    EXPECT_TRUE(found("huggingface", {{"HF_HOME", temp.path("uv-link") + "/."}}).empty());
 
     // Unset or empty: the usual folders.
     EXPECT_EQ(found("uv", {{"UV_CACHE_DIR", ""}}), std::vector<std::string>{inHome(".cache/uv")});
