@@ -120,8 +120,15 @@ std::vector<AppInventoryScanner::DataFolder> AppInventoryScanner::dataFolders() 
 std::vector<AppInventoryScanner::Listing> AppInventoryScanner::listings() const
 {
     std::vector<Listing> out;
+    const auto home = platform::resolvingSymbolicLinks(sources_.home.standardized().path());
     for (auto& [kind, folder] : dataFolders()) {
         Listing listing{kind, folder, {}};
+        // A variable that names the home or a folder above it would offer the user's own files.
+        const auto resolved = platform::resolvingSymbolicLinks(folder.standardized().path());
+        if (isUnder(home, resolved)) {
+            out.push_back(std::move(listing));
+            continue;
+        }
         if (auto names = platform::directoryEntryNames(folder.path())) {
             // Sorted, so that ties between applications go the same way on every scan.
             std::sort(names->begin(), names->end());
@@ -169,7 +176,15 @@ AppInventory AppInventoryScanner::scan(const Cancelled& isCancelled) const
     }
     auto found = leftovers(folders, claimed, apps, software, isCancelled);
     std::stable_sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a.totalBytes() > b.totalBytes(); });
-    return AppInventory{.apps = std::move(apps), .leftovers = std::move(found), .installers = installers(), .scannedAt = Date::now()};
+    // An AppImage that an entry starts from the download folder is an application in use.
+    std::unordered_set<std::string> bundlePaths;
+    for (const auto& bundle : software.bundles) bundlePaths.insert(bundle.url.standardized().path());
+    auto downloaded = installers();
+    std::erase_if(downloaded, [&](const DownloadedInstaller& installer) {
+        return bundlePaths.count(platform::resolvingSymbolicLinks(installer.url.standardized().path())) > 0;
+    });
+    return AppInventory{.apps = std::move(apps), .leftovers = std::move(found), .installers = std::move(downloaded),
+                        .scannedAt = Date::now()};
 }
 
 bool AppInventoryScanner::isProtected(const FileURL& url) const

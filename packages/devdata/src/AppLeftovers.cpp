@@ -110,6 +110,9 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
     bool cancelled = false;
     for (const auto& listing : listings) {
         if (!isLeftoverKind(listing.kind)) continue;
+        // Without the package names, a tool's live data cannot be told from a leftover; the
+        // Flatpak and snap containers are judged by their own stores.
+        if (software.packagesUnknown && listing.kind != "Container") continue;
         for (const auto& entry : listing.entries) {
             if (entry.name.front() == '.') continue;
             if (cancelled || (isCancelled && isCancelled())) {

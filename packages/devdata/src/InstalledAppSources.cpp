@@ -121,11 +121,14 @@ InstalledSoftware Discovery::run()
     dataFolders.insert(dataFolders.end(), sources_.dataDirs.begin(), sources_.dataDirs.end());
     const auto entries = platform::desktopEntries(dataFolders);
 
-    if (sources_.packages)
-        for (auto& package : sources_.packages->installedPackages()) {
+    if (sources_.packages) {
+        auto packages = sources_.packages->installedPackages();
+        found_.packagesUnknown = packages.empty();
+        for (auto& package : packages) {
             found_.installedNames.push_back(package.name);
             packages_.emplace(package.name, std::move(package));
         }
+    }
     for (const auto& installation : sources_.flatpakInstallations) {
         for (auto& app : platform::flatpakApps(installation))
             if (flatpaks_.emplace(app.id, app).second) flatpakOrder_.push_back(app.id);

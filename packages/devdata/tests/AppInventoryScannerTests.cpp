@@ -416,3 +416,56 @@ TEST(AppInventoryScanner, IdleDaysCountWholeDaysAndNeverGoBelowZero)
         EXPECT_EQ(app.idleDays(now), c.days);
     }
 }
+
+TEST(AppInventoryScanner, AnAppImageThatAnEntryStartsIsNotAnInstaller)
+{
+    Machine machine;
+    const auto inbox = machine.inHome("Inbox/");
+    writeFile(inbox + "Portable.AppImage", std::string(40'000, 'i'));
+    writeFile(inbox + "Other.AppImage", std::string(30'000, 'i'));
+    machine.entry(machine.inHome(".local/share/applications/portable.desktop"),
+                  "Type=Application\nName=Portable\nExec=\"" + inbox + "Portable.AppImage\" %U\n");
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes).scan();
+    const auto* portable = app(inventory, "Portable");
+    ASSERT_NE(portable, nullptr);
+    EXPECT_EQ(portable->url.path(), inbox + "Portable.AppImage");
+    std::vector<std::string> found;
+    for (const auto& installer : inventory.installers) found.push_back(installer.url.lastPathComponent());
+    EXPECT_EQ(found, (std::vector<std::string>{"Other.AppImage"}));
+}
+
+TEST(AppInventoryScanner, NoDataFolderLeftoversWhileThePackageListIsUnknown)
+{
+    Machine machine;
+    // dpkg-query failed or the database is empty: the package names cannot vouch for anything.
+    machine.packages->packages.clear();
+    machine.data(".local/share/frobnicate", 40'000);
+    machine.data(".cache/com.gone.tool", 40'000);
+    machine.data(".var/app/org.gone.Editor", 40'000);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes).scan();
+    std::vector<std::string> leftovers;
+    for (const auto& leftover : inventory.leftovers) leftovers.push_back(leftover.name());
+    EXPECT_EQ(leftovers, (std::vector<std::string>{"org.gone.Editor"}));
+}
+
+TEST(AppInventoryScanner, ADataFolderThatIsTheHomeOrAboveItIsNotSearched)
+{
+    Machine machine;
+    machine.data("Documents", 40'000);
+    machine.data("Obsidian Notes", 40'000);
+    for (const auto& cache : {machine.home, machine.home + "/", machine.at("")}) {
+        auto sources = InstalledAppSources::fromEnvironment({{"HOME", machine.home},
+                                                             {"PATH", machine.at("bin")},
+                                                             {"XDG_CACHE_HOME", cache},
+                                                             {"XDG_DATA_DIRS", machine.at("usr/share")}},
+                                                            machine.root.path().string());
+        sources.packages = machine.packages;
+        auto inventory = AppInventoryScanner(sources, floorBytes).scan();
+        EXPECT_TRUE(inventory.leftovers.empty()) << cache;
+        for (const auto& a : inventory.apps)
+            for (const auto& location : a.dataLocations)
+                EXPECT_NE(location.url.deletingLastPathComponent().standardized().path(), machine.home) << cache;
+    }
+}

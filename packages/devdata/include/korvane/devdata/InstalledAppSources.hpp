@@ -34,6 +34,8 @@ struct InstalledSoftware {
     std::vector<AppBundle> bundles{};
     // Package, Flatpak, snap and executable names; a data folder named after one is still used.
     std::vector<std::string> installedNames{};
+    // The package database was asked and listed nothing: it failed or cannot be read.
+    bool packagesUnknown = false;
 };
 
 // Where a Linux desktop keeps its applications and the user's data folders.
