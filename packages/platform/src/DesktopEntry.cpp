@@ -123,13 +123,14 @@ std::optional<std::string> DesktopEntry::program() const
     std::size_t i = 0;
     if (i < arguments.size() && isBaseName(arguments[i], "env")) {
         ++i;
-        while (i < arguments.size() && (arguments[i].front() == '-' || arguments[i].find('=') != std::string::npos)) {
+        while (i < arguments.size() && !arguments[i].empty() &&
+               (arguments[i].front() == '-' || arguments[i].find('=') != std::string::npos)) {
             const auto& option = arguments[i++];
             // These name a variable or a folder in the next word.
             if (option == "-u" || option == "--unset" || option == "-C" || option == "--chdir") ++i;
         }
     }
-    if (i < arguments.size()) return arguments[i];
+    if (i < arguments.size() && !arguments[i].empty()) return arguments[i];
     return std::nullopt;
 }
 

@@ -40,6 +40,7 @@ TEST(DesktopEntry, ExecArgumentsAndTheProgramThatRuns)
         {"/usr/bin/env LANG=C code %F", {"/usr/bin/env", "LANG=C", "code"}, "code"},
         {"  spaced   out  ", {"spaced", "out"}, "spaced"},
         {"%F", {}, std::nullopt},
+        {"env \"\" x", {"env", "", "x"}, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(desktopExecArguments(c.exec), c.arguments) << c.exec;
