@@ -1,23 +1,12 @@
 #include "korvane/devdata/RunningProcess.hpp"
 
+#include "korvane/platform/FileInfo.hpp"
+
 #include <vector>
 
 namespace korvane::devdata {
 
 namespace {
-
-std::vector<std::string_view> components(std::string_view path)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) out.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix)
 {
@@ -44,7 +33,7 @@ std::string appImageName(std::string_view fileName)
 
 std::optional<std::string> RunningProcess::applicationName(std::string_view executablePath)
 {
-    auto parts = components(executablePath);
+    auto parts = platform::splitComponents(executablePath);
     for (std::size_t i = 0; i + 2 < parts.size(); ++i)
         if (parts[i] == "flatpak" && parts[i + 1] == "app") return std::string(parts[i + 2]);
     if (parts.size() >= 3 && parts[0] == "opt") return std::string(parts[1]);

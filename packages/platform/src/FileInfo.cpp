@@ -44,8 +44,6 @@ std::optional<FileInfo> fileInfo(const std::string& path, int* error)
     return info;
 }
 
-namespace {
-
 std::vector<std::string_view> splitComponents(std::string_view path)
 {
     std::vector<std::string_view> out;
@@ -58,6 +56,8 @@ std::vector<std::string_view> splitComponents(std::string_view path)
     }
     return out;
 }
+
+namespace {
 
 std::string joinedAbsolute(const std::vector<std::string_view>& components)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -45,5 +46,8 @@ std::optional<FileInfo> fileInfo(const std::string& path, int* error = nullptr);
 // The path with every symbolic link of its existing leading part resolved and "." and ".."
 // removed; the part that does not exist is appended as written.
 std::string resolvingSymbolicLinks(std::string_view absolutePath);
+
+// The named components of a path, empty ones (from "//" or a trailing "/") left out; views into `path`.
+std::vector<std::string_view> splitComponents(std::string_view path);
 
 } // namespace korvane::platform
