@@ -1,0 +1,49 @@
+#pragma once
+
+#include <korvane/models/Date.hpp>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace korvane::desktop {
+
+// Every controller that waits or compares dates asks one of these, so tests can run days in milliseconds.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual models::Date now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    models::Date now() const override { return models::Date::now(); }
+    static std::shared_ptr<Clock> shared();
+};
+
+// A pending wait; destroying it cancels it.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void cancel() = 0;
+    virtual bool isActive() const = 0;
+};
+
+class TimerFactory {
+public:
+    virtual ~TimerFactory() = default;
+    // Runs `action` once after `seconds` on the main thread, unless `context` is gone first.
+    virtual std::unique_ptr<Timer> singleShot(double seconds, QObject* context, std::function<void()> action) = 0;
+    // Runs `action` every `seconds` until cancelled or `context` is gone.
+    virtual std::unique_ptr<Timer> repeating(double seconds, QObject* context, std::function<void()> action) = 0;
+};
+
+class QtTimerFactory final : public TimerFactory {
+public:
+    std::unique_ptr<Timer> singleShot(double seconds, QObject* context, std::function<void()> action) override;
+    std::unique_ptr<Timer> repeating(double seconds, QObject* context, std::function<void()> action) override;
+    static std::shared_ptr<TimerFactory> shared();
+};
+
+} // namespace korvane::desktop
