@@ -2,6 +2,7 @@
 
 #include "korvane/devdata/AppInventoryScanner.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct AppInventoryScanner::Listing {
     models::FileURL folder;
     std::vector<EntryKey> entries;
 };
+
+// Characters of UTF-8 text, counted by their first bytes.
+std::size_t characterCount(std::string_view text);
 
 // The extension as a file manager shows it: after the last ".", unless that begins the name.
 std::string_view pathExtension(std::string_view name);

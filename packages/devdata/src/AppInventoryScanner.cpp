@@ -19,14 +19,6 @@ using models::FileURL;
 
 namespace {
 
-std::size_t characterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
 bool isUnder(const std::string& path, const std::string& folder)
 {
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
@@ -34,6 +26,14 @@ bool isUnder(const std::string& path, const std::string& folder)
 }
 
 } // namespace
+
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
 
 std::string_view pathExtension(std::string_view name)
 {
@@ -91,10 +91,11 @@ bool AppMatcher::matches(const EntryKey& entry) const
 }
 
 AppInventoryScanner::AppInventoryScanner(InstalledAppSources sources, std::uint64_t minimumLeftoverBytes, Measure measure,
-                                         LastOpened lastOpened, std::set<std::string> protectedPaths)
+                                         LastOpened lastOpened, std::set<std::string> protectedPaths, Now now)
     : sources_(std::move(sources)), minimumLeftoverBytes_(minimumLeftoverBytes),
       measure_(measure ? std::move(measure) : Measure(&DiskMapScanner::allocatedBytes)),
-      lastOpened_(lastOpened ? std::move(lastOpened) : LastOpened(&AppInventoryScanner::noLastUse))
+      lastOpened_(lastOpened ? std::move(lastOpened) : LastOpened(&AppInventoryScanner::noLastUse)),
+      now_(now ? std::move(now) : Now(&Date::now))
 {
     for (const auto& path : protectedPaths) {
         auto standardized = FileURL::path(path).standardized().path();
@@ -184,7 +185,7 @@ AppInventory AppInventoryScanner::scan(const Cancelled& isCancelled) const
         return bundlePaths.count(platform::resolvingSymbolicLinks(installer.url.standardized().path())) > 0;
     });
     return AppInventory{.apps = std::move(apps), .leftovers = std::move(found), .installers = std::move(downloaded),
-                        .scannedAt = Date::now()};
+                        .scannedAt = now_()};
 }
 
 bool AppInventoryScanner::isProtected(const FileURL& url) const

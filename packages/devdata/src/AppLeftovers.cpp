@@ -7,10 +7,18 @@
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace korvane::devdata {
 
+using models::Date;
 using models::FileURL;
 
 namespace {
@@ -63,6 +71,95 @@ private:
     std::unordered_set<std::string> heads_;
 };
 
+// An installed application keeps data under names it extends at will: "Anki2" of anki,
+// "DBeaverData" of dbeaver. A data folder whose letters and digits begin with those of an
+// installed name, program or package, or begin one, is taken for that application's. Both
+// must have four characters at least, so that short names claim nothing by chance.
+class NamePrefixes {
+public:
+    static constexpr std::size_t minimumCharacters = 4;
+
+    void add(std::string_view name)
+    {
+        auto letters = models::alphanumericsOnly(models::lowercased(name));
+        if (characterCount(letters) >= minimumCharacters) sorted_.push_back(std::move(letters));
+    }
+
+    void seal()
+    {
+        std::sort(sorted_.begin(), sorted_.end());
+        sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+        names_.insert(sorted_.begin(), sorted_.end());
+    }
+
+    bool matches(const std::string& letters) const
+    {
+        std::size_t characters = 0;
+        for (std::size_t i = 0; i <= letters.size(); ++i) {
+            if (i < letters.size() && (static_cast<unsigned char>(letters[i]) & 0xC0) == 0x80) continue;
+            if (characters >= minimumCharacters && names_.count(letters.substr(0, i))) return true;
+            ++characters;
+        }
+        if (characterCount(letters) < minimumCharacters) return false;
+        auto next = std::lower_bound(sorted_.begin(), sorted_.end(), letters);
+        return next != sorted_.end() && next->compare(0, letters.size(), letters) == 0;
+    }
+
+private:
+    std::vector<std::string> sorted_;
+    std::unordered_set<std::string> names_;
+};
+
+NamePrefixes installedPrefixes(const InstalledSoftware& software)
+{
+    NamePrefixes prefixes;
+    for (const auto& bundle : software.bundles) {
+        prefixes.add(bundle.name);
+        prefixes.add(bundle.fileName);
+        if (bundle.bundleID) prefixes.add(*bundle.bundleID);
+    }
+    for (const auto& name : software.installedNames) prefixes.add(name);
+    prefixes.seal();
+    return prefixes;
+}
+
+// The newest modification of the entry or of anything directly in it: an application at work
+// touches its files, or adds and removes them, at the top level of its folder or one below.
+// Absent when the entry cannot be read, so that nothing unknown counts as abandoned.
+std::optional<Date> newestChange(const std::string& path)
+{
+    auto seconds = [](const struct stat& status) {
+        return static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
+    };
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    if (!S_ISDIR(status.st_mode)) return Date::fromUnix(seconds(status));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    double newest = 0;
+    bool read = ::fstat(fd, &status) == 0;
+    if (read) newest = seconds(status);
+    errno = 0;
+    while (read) {
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            read = errno == 0;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        // An entry removed meanwhile is passed over.
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) newest = std::max(newest, seconds(status));
+    }
+    ::closedir(folder);
+    if (!read) return std::nullopt;
+    return Date::fromUnix(newest);
+}
+
 // The developer-data catalog cleans these its own way, with the tool's rules.
 std::vector<std::string> developerDataFolders(const InstalledAppSources& sources)
 {
@@ -93,7 +190,9 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
     std::vector<AppMatcher> matchers;
     for (const auto& app : apps) matchers.emplace_back(app.bundleID, std::vector<std::string>{app.name}, true);
     const InstalledNames installed(software.installedNames);
+    const auto prefixes = installedPrefixes(software);
     const auto developerData = developerDataFolders(sources_);
+    const Date now = now_();
 
     std::vector<AppLeftover> out;
     auto consider = [&](const Listing& listing, const EntryKey& entry) {
@@ -101,7 +200,11 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
         if (claimed.count(location.path())) return;
         if (isSystemOwned(models::lowercased(entry.name)) || isProtected(location)) return;
         if (std::any_of(matchers.begin(), matchers.end(), [&](const AppMatcher& m) { return m.matches(entry); })) return;
-        if (installed.matches(entry) || holdsAny(location.standardized().path(), developerData)) return;
+        if (installed.matches(entry) || prefixes.matches(entry.normalizedStem)) return;
+        if (holdsAny(location.standardized().path(), developerData)) return;
+        // What changed lately is in use, by whatever owns it; a date in the future counts too.
+        const auto changed = newestChange(location.path());
+        if (!changed || now.timeIntervalSince(*changed) < recentChangeSeconds) return;
         const auto bytes = measure_(location);
         if (bytes < minimumLeftoverBytes_) return;
         auto date = modified(location);

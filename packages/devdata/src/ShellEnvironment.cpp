@@ -1,5 +1,6 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/Paths.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <pwd.h>
@@ -19,7 +20,7 @@ std::vector<std::string> pathEntries(std::string_view path)
     while (start <= path.size()) {
         auto end = path.find(':', start);
         if (end == std::string_view::npos) end = path.size();
-        // Empty and relative entries would name the tool's working folder, which is the shared temporary one.
+        // Empty and relative entries would name the tool's working folder.
         if (end > start && path[start] == '/') out.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -44,7 +45,13 @@ std::string ShellEnvironment::path() { return resolve(processEnvironment()); }
 
 std::string ShellEnvironment::resolve(const Environment& environment, double timeoutSeconds)
 {
+    // Start-up files may read their working folder (version managers look for settings there
+    // and above it), so the shell starts where the tools run, or not at all.
+    const auto folder = platform::toolWorkingFolder();
+    if (!folder.path) return withExtras(fallbackPath);
+
     platform::ProcessRequest request;
+    request.workingDirectory = *folder.path;
     request.executable = loginShell(environment);
     request.arguments = {"-ilc", std::string(probeCommand)};
     request.environment.assign(environment.begin(), environment.end());

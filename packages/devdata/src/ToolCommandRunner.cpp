@@ -1,12 +1,11 @@
 #include "korvane/devdata/ToolCommandRunner.hpp"
 #include "korvane/devdata/DevDataTarget.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include "LossyUTF8.hpp"
 
-#include <filesystem>
-#include <system_error>
 
 namespace korvane::devdata {
 
@@ -40,13 +39,6 @@ private:
     std::string value_;
 };
 
-std::string temporaryFolder()
-{
-    std::error_code error;
-    auto folder = std::filesystem::temp_directory_path(error);
-    return error ? std::string("/tmp") : folder.string();
-}
-
 std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::string& path)
 {
     auto environment = processEnvironment();
@@ -68,6 +60,10 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
                                                  int outputLimit, const OutputSink& onOutput,
                                                  std::chrono::milliseconds terminationGrace)
 {
+    // Never a shared folder: the tools read settings from their working folder and every one above it.
+    const auto folder = platform::toolWorkingFolder();
+    if (!folder.path) return ToolCommandResult{-1, "The tool wasn't run. " + folder.error, false};
+
     OutputBuffer buffer(outputLimit);
     StreamingUTF8Decoder live;
 
@@ -76,7 +72,7 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
     request.arguments.push_back(command.executable);
     request.arguments.insert(request.arguments.end(), command.arguments.begin(), command.arguments.end());
     request.environment = toolEnvironment(path);
-    request.workingDirectory = temporaryFolder();
+    request.workingDirectory = *folder.path;
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
     request.terminationGrace = terminationGrace;
     request.newSession = true;

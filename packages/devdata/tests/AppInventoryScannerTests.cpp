@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace korvane::devdata;
 using korvane::models::Date;
@@ -70,7 +71,10 @@ struct Machine {
     void data(const std::string& relative, std::size_t size, std::optional<Date> modified = std::nullopt) const
     {
         writeFile(inHome(relative + "/content.bin"), std::string(size, 'd'));
-        if (modified) touch(inHome(relative), *modified);
+        if (modified) {
+            touch(inHome(relative + "/content.bin"), *modified);
+            touch(inHome(relative), *modified);
+        }
     }
     void executable(const std::string& path, std::size_t size = 100) const
     {
@@ -235,8 +239,8 @@ TEST(AppInventoryScanner, LeftoversAreWhatNothingInstalledClaims)
     Machine machine;
     const Date then = machine.now.addingTimeInterval(-40 * 86'400);
     machine.data(".var/app/org.gone.Editor", 60'000, then);
-    machine.data(".cache/com.gone.tool", 45'000);
-    machine.data(".local/share/oldtool", 35'000);
+    machine.data(".cache/com.gone.tool", 45'000, then);
+    machine.data(".local/share/oldtool", 35'000, then);
     machine.data(".cache/com.small.tool", 1'000);
     machine.data(".var/app/org.example.Sketchy", 40'000);
     machine.data(".cache/sketchy", 40'000);
@@ -271,6 +275,90 @@ TEST(AppInventoryScanner, LeftoversAreWhatNothingInstalledClaims)
     EXPECT_EQ(atFloor.leftovers.back().name(), "oldtool");
     auto aboveFloor = AppInventoryScanner(machine.sources(), exact + 1).scan();
     EXPECT_EQ(aboveFloor.leftovers.size(), 2u);
+}
+
+TEST(AppInventoryScanner, DataOfAnInstalledApplicationIsNoLeftoverWhateverItAppends)
+{
+    Machine machine;
+    // Anki from a desktop entry, its program and its package; DBeaver from a packaged entry.
+    machine.entry(machine.inHome(".local/share/applications/anki.desktop"), "Type=Application\nName=Anki\nExec=anki %f\n");
+    machine.executable(machine.at("bin/anki"));
+    const auto dbeaverEntry = machine.at("usr/share/applications/dbeaver-ce.desktop");
+    machine.entry(dbeaverEntry, "Type=Application\nName=DBeaver\nExec=" + machine.at("usr/share/dbeaver-ce/dbeaver") + "\n");
+    machine.executable(machine.at("usr/share/dbeaver-ce/dbeaver"));
+    machine.packages->packages.push_back({"anki", "2.1.15", 40'000'000});
+    machine.packages->packages.push_back({"dbeaver-ce", "23.0.0", 90'000'000});
+    machine.packages->owned.emplace(dbeaverEntry, "dbeaver-ce");
+
+    const Date then = machine.now.addingTimeInterval(-40 * 86'400);
+    struct Case {
+        std::string folder;
+        bool leftover;
+    };
+    const std::vector<Case> cases{
+        {".local/share/Anki2", false},
+        {".local/share/DBeaverData", false},
+        // The application's name, its program, a package, a program on the PATH.
+        {".cache/Obsidian Notes Updater", false},
+        {".cache/obsidian-updater", false},
+        {".local/share/dbeaver-ce-backup", false},
+        {".local/share/zoxidedb", false},
+        // A name that begins an installed one: frobnicate-common.
+        {".local/share/Frob", false},
+        {".local/share/Frobnicat0r", true},
+        // Three letters are too few to tell.
+        {".local/share/kat", true},
+        {".local/share/ankh", true},
+        {".local/share/oldtool", true},
+    };
+    for (const auto& c : cases) machine.data(c.folder, 40'000, then);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes, {}, {}, {}, [&] { return machine.now; }).scan();
+    std::set<std::string> leftovers;
+    for (const auto& leftover : inventory.leftovers) leftovers.insert(leftover.name());
+    for (const auto& c : cases) {
+        const auto name = c.folder.substr(c.folder.rfind('/') + 1);
+        EXPECT_EQ(leftovers.count(name) > 0, c.leftover) << c.folder;
+    }
+    ASSERT_NE(app(inventory, "Anki"), nullptr);
+    ASSERT_NE(app(inventory, "DBeaver"), nullptr);
+}
+
+TEST(AppInventoryScanner, AFolderChangedInTheLastThirtyDaysIsNoLeftover)
+{
+    Machine machine;
+    const Date now = machine.now;
+    const Date old = now.addingTimeInterval(-40 * 86'400);
+    machine.data(".local/share/oldtool", 40'000, old);
+    // Changed 29 days ago: the folder itself, or only a file at its top level.
+    machine.data(".local/share/recenttool", 40'000, now.addingTimeInterval(-29 * 86'400));
+    machine.data(".local/share/busytool", 40'000, old);
+    touch(machine.inHome(".local/share/busytool/content.bin"), now.addingTimeInterval(-3 * 86'400));
+    machine.data(".local/share/renamedtool", 40'000, old);
+    writeFile(machine.inHome(".local/share/renamedtool/journal/entry"), "x");
+    touch(machine.inHome(".local/share/renamedtool/journal/entry"), old);
+    touch(machine.inHome(".local/share/renamedtool/journal"), now.addingTimeInterval(-86'400));
+    touch(machine.inHome(".local/share/renamedtool"), old);
+    // A clock set back leaves dates in the future: not evidence of abandonment either.
+    machine.data(".local/share/futuretool", 40'000, now.addingTimeInterval(5 * 86'400));
+    // Only the top level is read: a change two levels down is not seen.
+    machine.data(".local/share/deeptool", 40'000, old);
+    writeFile(machine.inHome(".local/share/deeptool/a/b/new"), "x");
+    touch(machine.inHome(".local/share/deeptool/a"), old);
+    touch(machine.inHome(".local/share/deeptool"), old);
+
+    auto scanAt = [&](Date when) {
+        auto inventory = AppInventoryScanner(machine.sources(), floorBytes, {}, {}, {}, [=] { return when; }).scan();
+        std::vector<std::string> names;
+        for (const auto& leftover : inventory.leftovers) names.push_back(leftover.name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(inventory.scannedAt, when);
+        return names;
+    };
+    EXPECT_EQ(scanAt(now), (std::vector<std::string>{"deeptool", "oldtool"}));
+    // The same folders seen 31 days on: only the future date still holds.
+    EXPECT_EQ(scanAt(now.addingTimeInterval(31 * 86'400)),
+              (std::vector<std::string>{"busytool", "deeptool", "oldtool", "recenttool", "renamedtool"}));
 }
 
 TEST(AppInventoryScanner, InstallersInTheDownloadFolder)
@@ -440,9 +528,10 @@ TEST(AppInventoryScanner, NoDataFolderLeftoversWhileThePackageListIsUnknown)
     Machine machine;
     // dpkg-query failed or the database is empty: the package names cannot vouch for anything.
     machine.packages->packages.clear();
-    machine.data(".local/share/frobnicate", 40'000);
-    machine.data(".cache/com.gone.tool", 40'000);
-    machine.data(".var/app/org.gone.Editor", 40'000);
+    const Date then = machine.now.addingTimeInterval(-40 * 86'400);
+    machine.data(".local/share/frobnicate", 40'000, then);
+    machine.data(".cache/com.gone.tool", 40'000, then);
+    machine.data(".var/app/org.gone.Editor", 40'000, then);
 
     auto inventory = AppInventoryScanner(machine.sources(), floorBytes).scan();
     std::vector<std::string> leftovers;

@@ -43,7 +43,7 @@ TEST(ShellEnvironment, ExtrasGoAtTheEndOnce)
               "/h/go/bin:/h/.bun/bin:/h/.volta/bin:/h/.local/share/pnpm");
 }
 
-// Tools run in the shared temporary folder, where anyone may leave a program.
+// A relative entry would name the tool's working folder, where a program may have been left.
 TEST(ShellEnvironment, RelativeEntriesOfTheShellsPathAreDropped)
 {
     EXPECT_EQ(ShellEnvironment::withExtras(".:bin:/usr/bin:./x", "/h"),

@@ -14,6 +14,8 @@ namespace korvane::devdata::testing {
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder : public korvane::testing::TemporaryFolder {
 public:
+    using korvane::testing::TemporaryFolder::TemporaryFolder;
+
     const std::filesystem::path& root() const { return korvane::testing::TemporaryFolder::path(); }
     std::string path(const std::string& relative = "") const
     {

@@ -3,12 +3,14 @@
 
 #include "TemporaryFolder.hpp"
 
+#include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +87,8 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
     auto home = temp.makeFolder("home");
     temp.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
     ScopedEnv homeVariable("HOME", home);
+    TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (const char* shell : {"/bin/sh", "/bin/bash"}) {
         if (access(shell, X_OK) != 0) continue;
         ScopedEnv shellVariable("SHELL", shell);
@@ -99,10 +103,70 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
         EXPECT_TRUE(result.succeeded()) << shell << ": " << result.output;
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_NE(result.output.find("cleaned --all a b\n1 1 1\n"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find(std::filesystem::temp_directory_path().string()), std::string::npos);
+        EXPECT_NE(result.output.find("\n" + runtime.path("korvane-tools") + "\n"), std::string::npos) << result.output;
         EXPECT_NE(result.output.find("warning"), std::string::npos);
         EXPECT_EQ(collected(chunks).size(), result.output.size());
     }
+}
+
+// yarn and npm read .yarnrc, .npmrc and package.json in their working folder and every folder
+// above it: another user's /tmp/.yarnrc with a yarn-path ran their program as ours.
+TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
+{
+    TemporaryFolder shared;
+    const auto planted = shared.path("planted-yarn");
+    shared.writeFile(".yarnrc", "yarn-path \"" + planted + "\"\n");
+    shared.writeFile(".npmrc", "script-shell=" + planted + "\n");
+    shared.writeFile("package.json", "{\"scripts\": {\"preinstall\": \"" + planted + "\"}}");
+    // Reports its folder and every settings file on the way up, as yarn and npm would read them.
+    script("yarn", "dir=$(pwd -P)\necho \"in $dir\"\n"
+                   "while :; do\n"
+                   "  for f in .yarnrc .npmrc package.json; do [ -e \"$dir/$f\" ] && echo \"read $dir/$f\"; done\n"
+                   "  [ \"$dir\" = / ] && break\n"
+                   "  dir=$(dirname \"$dir\")\n"
+                   "done\nexit 0");
+    TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    ScopedEnv tmpdir("TMPDIR", shared.path());
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+    for (int run = 0; run < 2; ++run) {
+        auto result = ToolCommandRunner::runBlocking({"yarn", {"cache", "clean"}}, systemPath, 30, 1 << 16);
+        EXPECT_TRUE(result.succeeded()) << result.output;
+        EXPECT_EQ(result.output.find("in " + runtime.path("korvane-tools") + "\n"), 0u) << result.output;
+        EXPECT_EQ(result.output.find(shared.path()), std::string::npos) << result.output;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(runtime.path("korvane-tools").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+TEST_F(Tools, WithoutAPrivateFolderNeitherToolNorShellRuns)
+{
+    // The fallback below a world-writable folder is refused.
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv cache("XDG_CACHE_HOME", temp.path("cache"));
+    if (korvane::platform::makePrivateFolder(temp.path("probe")).path) GTEST_SKIP() << "the temporary folder is private here";
+    const auto ran = temp.path("ran");
+    script("korvane-marks", "touch " + ran);
+    auto result = ToolCommandRunner::runBlocking({"korvane-marks", {}}, systemPath, 30, 4096);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_FALSE(result.timedOut);
+    const auto reason = result.failureReason().value_or("");
+    EXPECT_EQ(reason.rfind("The tool wasn't run. Other users can write to ", 0), 0u) << reason;
+    EXPECT_NE(reason.find(", and it holds " + temp.path("cache/Korvane/tools") + "."), std::string::npos) << reason;
+
+    auto shell = script("fake-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
+    EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(ShellEnvironment::fallbackPath));
+    EXPECT_FALSE(std::filesystem::exists(ran));
+    EXPECT_FALSE(std::filesystem::exists(temp.path("cache/Korvane")));
+}
+
+TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
+{
+    auto shell = script("fake-shell", "printf '__KV_PATH__%s__KV_PATH__' \"$(pwd -P)\"");
+    TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+    EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(runtime.path("korvane-tools")));
 }
 
 TEST_F(Tools, ExitStatusesAndOutput)

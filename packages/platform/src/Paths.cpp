@@ -50,5 +50,6 @@ std::string homeDirectory()
 std::string dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 std::string cacheHome() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
 std::string configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string runtimeDirectory() { return absoluteEnvironment("XDG_RUNTIME_DIR"); }
 
 } // namespace korvane::platform

@@ -24,6 +24,10 @@ public:
     using Measure = std::function<std::uint64_t(const models::FileURL&)>;
     using LastOpened = std::function<std::optional<models::Date>(const models::FileURL&)>;
     using Cancelled = std::function<bool()>;
+    using Now = std::function<models::Date()>;
+
+    // A data folder changed this recently is in use, whatever its name.
+    static constexpr double recentChangeSeconds = 30 * 86'400;
 
     // One of the user's data folders, with the kind shown for what lies in it.
     struct DataFolder {
@@ -33,10 +37,10 @@ public:
         bool operator==(const DataFolder&) const = default;
     };
 
-    // `protectedPaths` are never measured or offered.
+    // `protectedPaths` are never measured or offered. `now` dates recent changes and the scan.
     explicit AppInventoryScanner(InstalledAppSources sources, std::uint64_t minimumLeftoverBytes = 50'000'000,
                                  Measure measure = {}, LastOpened lastOpened = noLastUse,
-                                 std::set<std::string> protectedPaths = {});
+                                 std::set<std::string> protectedPaths = {}, Now now = {});
 
     // A cancelled scan still returns the applications read so far, with leftovers and
     // installers as far as they got.
@@ -82,6 +86,7 @@ private:
     Measure measure_;
     LastOpened lastOpened_;
     std::set<std::string> protected_;
+    Now now_;
 };
 
 } // namespace korvane::devdata

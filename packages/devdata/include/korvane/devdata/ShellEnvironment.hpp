@@ -21,7 +21,8 @@ struct ShellEnvironment {
     // Blocks up to the probe's time limit; always a usable PATH.
     static std::string path();
 
-    // The probe with the given environment (SHELL chooses the shell, which inherits it whole).
+    // The probe with the given environment (SHELL chooses the shell, which inherits it whole), in
+    // the tools' private folder; without one, no shell starts and the fallback is used.
     static std::string resolve(const Environment& environment, double timeoutSeconds = probeTimeout);
 
     // $SHELL when set and not empty, else the password database's shell, else /bin/sh.

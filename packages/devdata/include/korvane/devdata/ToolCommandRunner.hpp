@@ -15,6 +15,8 @@ using OutputSink = std::function<void(std::string_view)>;
 
 // Runs developer tools as a terminal would find them: through /usr/bin/env with the login
 // shell's PATH, in a session of their own, under a time limit, keeping a tail of the output.
+// They run in the user's private tools folder (platform::toolWorkingFolder), never in a shared
+// one; without that folder nothing runs and the result says why.
 struct ToolCommandRunner {
     static constexpr std::chrono::milliseconds defaultGrace{1000};
 

@@ -15,4 +15,7 @@ std::string dataHome();
 std::string cacheHome();
 std::string configHome();
 
+// $XDG_RUNTIME_DIR when absolute, else empty: the system sets none up for this session.
+std::string runtimeDirectory();
+
 } // namespace korvane::platform

@@ -17,9 +17,11 @@ namespace fs = std::filesystem;
 // removed with everything in it at the end, folders a test made unreadable included.
 class TemporaryFolder {
 public:
-    TemporaryFolder()
+    TemporaryFolder() : TemporaryFolder(fs::temp_directory_path()) {}
+    // Under `parent` rather than the shared temporary folder.
+    explicit TemporaryFolder(const fs::path& parent)
     {
-        std::string pattern = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
+        std::string pattern = (parent / "korvane-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = fs::canonical(pattern);
     }
@@ -64,5 +66,9 @@ inline std::string writeScript(const fs::path& path, const std::string& body)
 }
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
+
+// The test program's own folder, in the build tree: unlike the shared temporary folder, no
+// other user can write to it or above it on a usual machine.
+inline fs::path testProgramFolder() { return fs::canonical("/proc/self/exe").parent_path(); }
 
 } // namespace korvane::testing

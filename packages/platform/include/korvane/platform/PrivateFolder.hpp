@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvane::platform {
+
+// A folder that only this user can change, below folders that nobody else can change either.
+// Tools such as yarn and npm read settings from their working folder and from every folder
+// above it, so a file that another user left anywhere on that way would run as this user.
+struct PrivateFolder {
+    // Absolute and free of links; absent when no such folder could be had.
+    std::optional<std::string> path;
+    // Why not, as a sentence for the user; empty when `path` is present.
+    std::string error;
+};
+
+// Creates `path`, and each missing folder above it, with mode 0700; or checks the folder that is
+// there: a real folder (not a link) of this user, whose looser mode is tightened to 0700. Links
+// above it are resolved first; every folder on the way must belong to this user or to root and
+// be writable by nobody else (a group of the user's own alone excepted), sticky or not.
+PrivateFolder makePrivateFolder(const std::string& path);
+
+// Where outside tools run: $XDG_RUNTIME_DIR/korvane-tools, else the cache home's Korvane/tools.
+PrivateFolder toolWorkingFolder();
+
+} // namespace korvane::platform
