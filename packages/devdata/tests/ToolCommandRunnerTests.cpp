@@ -71,6 +71,12 @@ protected:
     }
 };
 
+// Tools refuse a working folder with anything writable by others above it; a checkout under
+// /tmp cannot give them one, so these tests say so instead of failing.
+#define SKIP_UNLESS_PRIVATE(folder)                                                               \
+    if (auto probe = korvane::platform::makePrivateFolder((folder).path("probe")); !probe.path) \
+    GTEST_SKIP() << "the build folder is not private here: " << probe.error
+
 std::string collected(std::vector<std::string>& chunks)
 {
     std::string out;
@@ -88,6 +94,7 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
     temp.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
     ScopedEnv homeVariable("HOME", home);
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    SKIP_UNLESS_PRIVATE(runtime);
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (const char* shell : {"/bin/sh", "/bin/bash"}) {
         if (access(shell, X_OK) != 0) continue;
@@ -126,6 +133,7 @@ TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
                    "  dir=$(dirname \"$dir\")\n"
                    "done\nexit 0");
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    SKIP_UNLESS_PRIVATE(runtime);
     ScopedEnv tmpdir("TMPDIR", shared.path());
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (int run = 0; run < 2; ++run) {
@@ -165,6 +173,7 @@ TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
 {
     auto shell = script("fake-shell", "printf '__KV_PATH__%s__KV_PATH__' \"$(pwd -P)\"");
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    SKIP_UNLESS_PRIVATE(runtime);
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(runtime.path("korvane-tools")));
 }
