@@ -11,7 +11,7 @@
 
 namespace korvane::desktop {
 
-// One Notify call of the desktop notification specification.
+// One Notify call to the freedesktop.org notification server.
 struct NotificationRequest {
     QString appName = QStringLiteral("Korvane");
     // The id of a notification still shown that this one updates; 0 for a new one.

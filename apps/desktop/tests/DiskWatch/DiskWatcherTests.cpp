@@ -80,6 +80,8 @@ TEST_F(DiskWatcherTest, LevelGetsWorseAtOnceButBetterOnlyWithTheMargin)
     available = 2 * GB;
     watcher.sample();
     EXPECT_EQ(watcher.level(), DiskLevel::emergency);
+    EXPECT_EQ(watcher.property("level").value<DiskLevel>(), DiskLevel::emergency);
+    EXPECT_EQ(watcher.property("storage").value<OptionalVolumeSpace>(), (VolumeSpace{total, 2 * GB}));
     // 3.5 GB is above the emergency threshold but under its 1.25 margin.
     available = 3'500'000'000;
     watcher.sample();
