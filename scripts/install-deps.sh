@@ -14,6 +14,7 @@ packages=(
   nodejs npm            # fonts and icons come from npm packages at build time
   libglib2.0-bin gvfs dbus-daemon  # `gio trash --list` in the Trash tests (gvfs reads trash://, on a session bus)
   gdu                   # the disk-map benchmark measures itself against it
+  dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
 )
 
 missing=()

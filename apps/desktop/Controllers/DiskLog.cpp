@@ -1,0 +1,7 @@
+#include "Controllers/DiskLog.hpp"
+
+namespace korvane::desktop {
+
+Q_LOGGING_CATEGORY(diskLog, "disk")
+
+} // namespace korvane::desktop
