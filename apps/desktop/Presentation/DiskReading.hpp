@@ -3,18 +3,15 @@
 #include <korvane/advisor/BurnRate.hpp>
 #include <korvane/advisor/DiskLevel.hpp>
 
+#include "Models/VolumeStorage.hpp"
+
 #include <cstdint>
 #include <optional>
 
 namespace korvane::desktop {
 
 // Total and available bytes of the volume that holds the home folder.
-struct VolumeSpace {
-    std::uint64_t totalBytes = 0;
-    std::uint64_t availableBytes = 0;
-
-    bool operator==(const VolumeSpace&) const = default;
-};
+using VolumeSpace = VolumeStorage;
 
 // One evaluation of the disk watcher.
 struct DiskReading {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presentation/DiskReading.hpp"
+#include "Models/VolumeStorage.hpp"
 
 #include <optional>
 #include <string>
@@ -9,9 +9,9 @@ namespace korvane::desktop {
 
 // Total and available bytes of the volume holding `folder` (statvfs: blocks and blocks available to
 // unprivileged users, times the fragment size); none when it cannot be read.
-std::optional<VolumeSpace> readVolumeSpace(const std::string& folder);
+std::optional<VolumeStorage> readVolumeSpace(const std::string& folder);
 
 // The same for the current user's home folder: the disk watcher's default reader.
-std::optional<VolumeSpace> readHomeVolumeSpace();
+std::optional<VolumeStorage> readHomeVolumeSpace();
 
 } // namespace korvane::desktop
