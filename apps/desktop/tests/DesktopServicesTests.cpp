@@ -3,7 +3,8 @@
 #include "Services/ItemRevealer.hpp"
 #include "Services/TerminalLauncher.hpp"
 #include "Support/ManualTime.hpp"
-#include "Support/PrivateSessionBus.hpp"
+#include "Support/DesktopServiceFakes.hpp"
+#include "Support/PrivateBus.hpp"
 
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -29,17 +30,17 @@ using korvane::testing::writeFile;
 using korvane::testing::writeScript;
 using testing::FakeFileChooserPortal;
 using testing::FakeFileManager;
-using testing::PrivateSessionBus;
+using testing::PrivateBus;
 using testing::waitUntil;
 
 #define REQUIRE_BUS(bus) \
-    if (!(bus).started()) GTEST_SKIP() << (bus).why().toStdString()
+    if (!(bus).isRunning()) GTEST_SKIP() << (bus).problem().toStdString()
 
 QString uriOf(const std::string& path) { return FileManagerRevealer::fileUrl(path).toString(QUrl::FullyEncoded); }
 
 TEST(FileManagerRevealer, AsksTheFileManagerForOneWindowSelectingEveryItem)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     FakeFileManager fileManager(bus.connect());
     TemporaryFolder trash;
@@ -66,7 +67,7 @@ TEST(FileManagerRevealer, AsksTheFileManagerForOneWindowSelectingEveryItem)
 
 TEST(FileManagerRevealer, WithoutAFileManagerOpensTheFirstItemsFolder)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     TemporaryFolder trash;
     for (bool opens : {true, false}) {
@@ -87,7 +88,7 @@ TEST(FileManagerRevealer, WithoutAFileManagerOpensTheFirstItemsFolder)
 
 TEST(WorkspaceActions, ShowsOnlyTheItemsStillInTheTrash)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     FakeFileManager fileManager(bus.connect());
     TemporaryFolder trash;
@@ -115,7 +116,7 @@ TEST(WorkspaceActions, ShowsOnlyTheItemsStillInTheTrash)
     EXPECT_EQ(fileManager.shownItems.size(), 1u) << "no window for nothing";
 
     // Items there, but nothing can show them: not reported as shown.
-    PrivateSessionBus empty;
+    PrivateBus empty;
     REQUIRE_BUS(empty);
     WorkspaceActions unshown(std::make_shared<FileManagerRevealer>(empty.connect(), [](const QUrl&) { return false; }),
                              std::make_shared<ProcessTerminalLauncher>());
@@ -217,7 +218,7 @@ TEST(TerminalLauncher, SaysWhyItCouldNotOpen)
 
 TEST(FolderChooser, AsksThePortalForSeveralFolders)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     FakeFileChooserPortal portal(bus.connect());
     portal.answer = {"file:///home/me/Projects", "file:///home/me/My%20Code/", "https://example.com/not-a-folder"};
@@ -244,7 +245,7 @@ TEST(FolderChooser, AsksThePortalForSeveralFolders)
 
 TEST(FolderChooser, DismissingThePortalChoosesNothingAndAFailedPortalFallsBack)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     FakeFileChooserPortal portal(bus.connect());
     std::vector<FolderChoice> fallbacks;
@@ -275,7 +276,7 @@ TEST(FolderChooser, DismissingThePortalChoosesNothingAndAFailedPortalFallsBack)
 
 TEST(FolderChooser, WithoutAPortalTheDialogIsUsed)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     std::vector<FolderChoice> fallbacks;
     DesktopFolderChooser chooser(bus.connect(), [&](const FolderChoice& choice, QObject*, FolderChooser::Done done) {
@@ -291,7 +292,7 @@ TEST(FolderChooser, WithoutAPortalTheDialogIsUsed)
 
 TEST(FolderChooser, NoAnswerReachesAContextThatIsGone)
 {
-    PrivateSessionBus bus;
+    PrivateBus bus;
     REQUIRE_BUS(bus);
     FakeFileChooserPortal portal(bus.connect());
     portal.answer = {"file:///home/me/Projects"};

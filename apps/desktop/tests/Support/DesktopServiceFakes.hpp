@@ -14,31 +14,6 @@
 
 namespace korvane::desktop::testing {
 
-// A session bus of the test's own, started from a configuration that activates no services, so
-// nothing of the machine answers on it. Its connections are closed and the daemon stopped at the end.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-    PrivateSessionBus(const PrivateSessionBus&) = delete;
-    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-
-    // False, with the reason in `why`, where dbus-daemon is missing or did not start.
-    bool started() const { return started_; }
-    const QString& why() const { return why_; }
-    const QString& address() const { return address_; }
-    // A new connection to the bus, as another program would have.
-    QDBusConnection connect();
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QString configPath_;
-    QStringList connectionNames_;
-    bool started_ = false;
-    QString why_;
-};
-
 // org.freedesktop.FileManager1 as a file manager serves it; keeps the calls it was given.
 class FakeFileManager final : public QObject {
     Q_OBJECT
