@@ -1,6 +1,7 @@
 #include "korvane/safety/CleanupExecutor.hpp"
 
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Trash.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/TrashRestorer.hpp"
@@ -195,7 +196,11 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
     Review review({"node_modules", ".next", "packages/web/node_modules"});
     review.age = 600;
     std::vector<korvane::platform::FileIdentity> identities;
-    for (const auto& c : review.plan->candidates) identities.push_back(*korvane::platform::fileIdentity(c.path.path()));
+    std::vector<std::optional<std::int64_t>> birthTimes;
+    for (const auto& c : review.plan->candidates) {
+        identities.push_back(*korvane::platform::fileIdentity(c.path.path()));
+        birthTimes.push_back(korvane::platform::entryStatusWithoutLinks(c.path.path())->identity.birthTime);
+    }
 
     auto receipt = review.run();
 
@@ -211,7 +216,7 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
         EXPECT_EQ(result.path, review.plan->candidates[i].path.path());
         EXPECT_EQ(result.outcome, (CandidateResult::Outcome{CandidateResult::Trashed{
                                       review.home.trash() + "/files/" + trashNames[i], identities[i].device,
-                                      identities[i].inode}}));
+                                      identities[i].inode, birthTimes[i]}}));
         EXPECT_EQ(review.recorded[i], std::make_pair(static_cast<int>(i), result));
         EXPECT_TRUE(fs::exists(review.home.trash() + "/info/" + trashNames[i] + ".trashinfo"));
         EXPECT_FALSE(fs::exists(result.path));
@@ -389,9 +394,11 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 {
     Review review({"node_modules"});
     korvane::platform::FileIdentity moved{};
+    std::optional<std::int64_t> birthTime;
     review.hooks.trash = [&](const FileURL& url) {
         auto item = CleanupExecutionHooks::moveToTrash(url);
         moved = {*item.device, *item.inode};
+        birthTime = item.birthTime;
         item.url.reset();
         return item;
     };
@@ -400,7 +407,7 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 
     ASSERT_EQ(receipt.results.size(), 1u);
     EXPECT_EQ(receipt.results[0].outcome,
-              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode}}));
+              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode, birthTime}}));
     EXPECT_EQ(receipt.status, CleanupStatus::completed);
 }
 
