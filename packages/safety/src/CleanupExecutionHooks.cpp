@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +27,32 @@ namespace {
 
 using platform::UniqueDescriptor;
 
+// A system_error whose text is one sentence for the user, not the errno's text appended.
+class RemovalError : public std::system_error {
+public:
+    RemovalError(int code, std::string text) : std::system_error(code, std::generic_category()), text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+std::string systemReason(int code)
+{
+    char buffer[256];
+    return ::strerror_r(code, buffer, sizeof buffer);
+}
+
 [[noreturn]] void removalFailed(const std::string& name, int code)
 {
-    throw std::system_error(code, std::generic_category(), "Couldn't remove " + name);
+    std::string reason;
+    switch (code) {
+    case ELOOP: reason = "a folder on its way changed since Korvane checked it"; break;
+    case ESTALE: reason = "it changed since Korvane checked it"; break;
+    case EXDEV: reason = "another disk is mounted inside it, and Korvane never deletes across a mount"; break;
+    default: reason = systemReason(code); break;
+    }
+    throw RemovalError(code, "Couldn't remove " + name + ": " + reason + ".");
 }
 
 std::string parentOf(const std::string& path)
@@ -122,7 +146,7 @@ void CleanupExecutionHooks::removeItem(const CheckedEntry& entry)
     if (int code = platform::readEntryStatus(parent.get(), name, itemStatus); code != 0) removalFailed(name, code);
     if (entry.item && itemStatus.identity.file != *entry.item) removalFailed(name, ESTALE);
     // Only folders are removed: a file or link swapped in for one stays.
-    if (!itemStatus.isDirectory()) removalFailed(name, ENOTDIR);
+    if (!itemStatus.isDirectory()) removalFailed(name, ESTALE);
     auto folder = platform::openChildFolderOnSameMount(parent.get(), name, O_RDONLY);
     if (!folder) removalFailed(name, errno);
     platform::EntryStatus opened;

@@ -540,3 +540,94 @@ TEST(CleanupExecutor, LiveRunRefusesAProjectARunningProcessWorksIn)
     EXPECT_TRUE(fs::exists(review.path("node_modules/data/file.bin")));
     EXPECT_TRUE(review.trashIsEmpty());
 }
+
+// A folder above the candidate, or the candidate itself, swapped while the executor
+// re-checks it: the default steps act on what was checked or on nothing.
+TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
+{
+    const auto toLink = [](Review& r) {
+        fs::rename(r.path("packages/web"), r.work / "web-kept");
+        fs::create_directory_symlink(r.work / "other/packages/web", r.path("packages/web"));
+    };
+    const auto toOthersParent = [](Review& r) {
+        fs::rename(r.path("packages/web"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web", r.path("packages/web"));
+    };
+    const auto toOthersFolder = [](Review& r) {
+        fs::rename(r.path("packages/web/node_modules"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web/node_modules", r.path("packages/web/node_modules"));
+    };
+    const auto toFile = [](Review& r) {
+        fs::rename(r.path("packages/web/node_modules"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web/node_modules/tracked.txt", r.path("packages/web/node_modules"));
+    };
+    struct Case {
+        std::string name;
+        CleanupMode mode;
+        std::function<void(Review&)> swap;
+        // Where the other project's file lies after the swap, below the test's folder.
+        std::string othersFile;
+        std::string reason;
+    };
+    const std::string folderAbove = "a folder on its way changed since Korvane checked it";
+    const std::vector<Case> cases{
+        {"a folder above, for a link", CleanupMode::trash, toLink, "other/packages/web/node_modules/tracked.txt",
+         folderAbove},
+        {"a folder above, for a link, removing", CleanupMode::hibernate, toLink,
+         "other/packages/web/node_modules/tracked.txt", folderAbove},
+        {"a folder above, for another project's folder", CleanupMode::trash, toOthersParent,
+         "shop/packages/web/node_modules/tracked.txt", "the folder holding it changed since Korvane checked it"},
+        {"the folder, for another project's folder", CleanupMode::trash, toOthersFolder,
+         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
+        {"the folder, for another project's folder, removing", CleanupMode::hibernate, toOthersFolder,
+         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
+        {"the folder, for a file, removing", CleanupMode::hibernate, toFile, "shop/packages/web/node_modules",
+         "it changed since Korvane checked it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Review review({"packages/web/node_modules"}, c.mode);
+        // Another project's folder of the same name, which is not rebuildable.
+        writeFile(review.work / "other/packages/web/node_modules/tracked.txt", "another project's");
+        review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, c.mode);
+        review.hooks.trash = CleanupExecutionHooks::moveToTrash;
+        review.hooks.remove = CleanupExecutionHooks::removeItem;
+        review.hooks.revalidate = [&](const CleanupCandidate&) {
+            c.swap(review);
+            return std::optional<GeneratedItemExclusion>();
+        };
+
+        auto receipt = review.run();
+
+        ASSERT_EQ(receipt.results.size(), 1u);
+        auto* failed = std::get_if<CandidateResult::Failed>(&receipt.results[0].outcome);
+        EXPECT_NE(failed, nullptr) << "the change went ahead";
+        if (failed) {
+            EXPECT_NE(failed->message.find(c.reason), std::string::npos) << failed->message;
+        }
+        EXPECT_EQ(readFile(review.work / c.othersFile), "another project's");
+        EXPECT_TRUE(fs::exists(review.work / "web-kept")) << "the checked folder, moved aside by the swap, is whole";
+        EXPECT_TRUE(review.trashIsEmpty());
+        EXPECT_EQ(receipt.status, CleanupStatus::failed);
+    }
+}
+
+TEST(CleanupExecutor, APermanentCleanupNeverDeletesAcrossAMount)
+{
+    Review review({"node_modules"}, CleanupMode::hibernate);
+    writeFile(review.work / "shared-data/precious.db", "not rebuildable");
+    BindMount bind(review.work / "shared-data", review.path("node_modules/.cache/share"));
+    if (!bind.mounted()) GTEST_SKIP() << bind.why();
+    review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::hibernate);
+    review.hooks.remove = CleanupExecutionHooks::removeItem;
+
+    auto receipt = review.run();
+
+    ASSERT_EQ(receipt.results.size(), 1u);
+    EXPECT_EQ(receipt.results[0].outcome,
+              (CandidateResult::Outcome{CandidateResult::Failed{
+                  "Couldn't remove node_modules: another disk is mounted inside it, and Korvane never deletes across a "
+                  "mount."}}));
+    EXPECT_EQ(readFile(review.work / "shared-data/precious.db"), "not rebuildable");
+    EXPECT_EQ(receipt.status, CleanupStatus::failed);
+}
