@@ -90,7 +90,16 @@ UniqueDescriptor openFolderWithoutLinks(const std::string& path, int flags)
         bool last = i + 1 == components.size();
         std::string component(components[i]);
         int stepFlags = (last ? finalFlags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW;
-        current = onlyFolder(UniqueDescriptor(::openat(current.get(), component.c_str(), stepFlags)));
+        UniqueDescriptor next(::openat(current.get(), component.c_str(), stepFlags));
+        if (!next && errno == ENOTDIR) {
+            // O_DIRECTORY answers ENOTDIR for a link too; say which, as openat2 does.
+            struct stat info {};
+            if (::fstatat(current.get(), component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+                errno = ELOOP;
+            else
+                errno = ENOTDIR;
+        }
+        current = onlyFolder(std::move(next));
     }
     return current;
 }

@@ -366,8 +366,9 @@ TEST(Trash, PutBackNeedsTheRecordOfThatPlaceAndNoLinkOnTheWay)
          },
          ELOOP},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& c : cases) for (bool withoutOpenat2 : {false, true}) {
+        SCOPED_TRACE(c.name + (withoutOpenat2 ? ", on a kernel without openat2" : ""));
+        korvane::platform::simulateMissingOpenat2(withoutOpenat2);
         fs::remove_all(work / "p");
         fs::remove_all(work / "p-moved");
         fs::remove_all(work / "elsewhere/deep");
@@ -382,4 +383,5 @@ TEST(Trash, PutBackNeedsTheRecordOfThatPlaceAndNoLinkOnTheWay)
         fs::remove_all(moved.trashPath);
         fs::remove(moved.infoPath);
     }
+    korvane::platform::simulateMissingOpenat2(false);
 }

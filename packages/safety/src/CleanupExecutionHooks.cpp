@@ -47,7 +47,8 @@ std::string systemReason(int code)
 {
     std::string reason;
     switch (code) {
-    case ELOOP: reason = "a folder on its way changed since Korvane checked it"; break;
+    case ELOOP:
+    case ENOTDIR: reason = "a folder on its way changed since Korvane checked it"; break;
     case ESTALE: reason = "it changed since Korvane checked it"; break;
     case EXDEV: reason = "another disk is mounted inside it, and Korvane never deletes across a mount"; break;
     default: reason = systemReason(code); break;

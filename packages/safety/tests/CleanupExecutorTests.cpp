@@ -584,8 +584,9 @@ TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
         {"the folder, for a file, removing", CleanupMode::hibernate, toFile, "shop/packages/web/node_modules",
          "it changed since Korvane checked it"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& c : cases) for (bool withoutOpenat2 : {false, true}) {
+        SCOPED_TRACE(c.name + (withoutOpenat2 ? ", on a kernel without openat2" : ""));
+        korvane::platform::simulateMissingOpenat2(withoutOpenat2);
         Review review({"packages/web/node_modules"}, c.mode);
         // Another project's folder of the same name, which is not rebuildable.
         writeFile(review.work / "other/packages/web/node_modules/tracked.txt", "another project's");
@@ -610,6 +611,7 @@ TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
         EXPECT_TRUE(review.trashIsEmpty());
         EXPECT_EQ(receipt.status, CleanupStatus::failed);
     }
+    korvane::platform::simulateMissingOpenat2(false);
 }
 
 TEST(CleanupExecutor, APermanentCleanupNeverDeletesAcrossAMount)
@@ -620,6 +622,15 @@ TEST(CleanupExecutor, APermanentCleanupNeverDeletesAcrossAMount)
     if (!bind.mounted()) GTEST_SKIP() << bind.why();
     review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::hibernate);
     review.hooks.remove = CleanupExecutionHooks::removeItem;
+    // The fallback for kernels without openat2 tells the mount by its mount-root attribute.
+    korvane::platform::simulateMissingOpenat2(true);
+    auto fallback = review.run();
+    korvane::platform::simulateMissingOpenat2(false);
+    EXPECT_EQ(fallback.results.at(0).outcome,
+              (CandidateResult::Outcome{CandidateResult::Failed{
+                  "Couldn't remove node_modules: another disk is mounted inside it, and Korvane never deletes across a "
+                  "mount."}}));
+    review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::hibernate);
 
     auto receipt = review.run();
 
