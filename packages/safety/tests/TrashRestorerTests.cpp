@@ -182,10 +182,11 @@ TEST(TrashRestorer, AnOldReceiptNeverTakesAFolderTrashedAfterTheTrashWasEmptied)
         {"another project's folder of the same name", "other/node_modules", false},
         {"a new folder at the same place", "shop/node_modules", true},
     };
+    const int attempts = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(work / "shop");
-        fs::remove_all(work / "other");
+        for (const auto* folder : {"shop", "other"}) fs::remove_all(work / folder);
+        for (int attempt = 0; attempt < attempts; ++attempt) fs::remove_all(work / ("kept-" + std::to_string(attempt)));
         auto old = trashFolder(work, "shop/node_modules");
         ASSERT_TRUE(old.entry.identity);
         if (c.needsBirthTime && !old.entry.birthTime) {
@@ -196,9 +197,10 @@ TEST(TrashRestorer, AnOldReceiptNeverTakesAFolderTrashedAfterTheTrashWasEmptied)
         fs::remove_all(home.trash() + "/files");
         fs::remove_all(home.trash() + "/info");
 
-        // Made until the freed inode number comes back; ext4 hands it out at once.
+        // Made until the freed inode number comes back; ext4 hands it out at once, or after
+        // the lower free numbers, which the folders kept aside take up.
         std::optional<Trashed> later;
-        for (int attempt = 0; attempt < 20 && !later; ++attempt) {
+        for (int attempt = 0; attempt < attempts && !later; ++attempt) {
             writeFile(work / (c.laterFolder + "/lib/index.js"), "someone else's\n");
             if (korvane::platform::fileIdentity(work / c.laterFolder) == old.entry.identity)
                 later = Trashed{work / c.laterFolder, korvane::platform::moveToTrash(work / c.laterFolder)};
