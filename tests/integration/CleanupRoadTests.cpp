@@ -12,6 +12,7 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 #include "korvane/safety/CleanupExecutor.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
@@ -317,6 +318,10 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
         EXPECT_EQ(trashed->device, identity->device);
         EXPECT_EQ(trashed->inode, identity->inode);
         EXPECT_EQ(trashed->inode, before.at(fs::path(planned[i]).filename().string()).inode);
+        // Kept so that Put Back tells this folder from a later one given the same inode number.
+        auto status = platform::entryStatusWithoutLinks(trashed->trashPath);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(trashed->birthTime, status->identity.birthTime);
     }
 
     // Put Back from the stored receipt, then mark it reverted.

@@ -189,7 +189,7 @@ DevDataTrashOutcome DevDataCleaner::trash(const std::vector<DevDataItem>& items,
             try {
                 auto moved = moveToTrash_(url);
                 result.outcome = CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(), moved.device,
-                                                          moved.inode};
+                                                          moved.inode, moved.birthTime};
                 outcome.movedBytes = saturatingAdd(outcome.movedBytes, item.freeableBytes);
             } catch (...) {
                 result.outcome =

@@ -56,12 +56,17 @@ std::int64_t storedVersion(SQLite::Database& db)
 
 // A database whose version row went missing may already carry the column; adding
 // it only when absent lets every step run again on such a file.
-void addReceiptColumnIfMissing(SQLite::Database& db, const char* column, const char* alter)
+void addColumnIfMissing(SQLite::Database& db, const char* table, const char* column, const char* alter)
 {
     auto query = sql::prepare(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
-    sql::bindText(query, 1, "cleanup_receipts");
+    sql::bindText(query, 1, table);
     sql::bindText(query, 2, column);
     if (!sql::stepRow(query, db)) sql::execute(db, alter);
+}
+
+void addReceiptColumnIfMissing(SQLite::Database& db, const char* column, const char* alter)
+{
+    addColumnIfMissing(db, "cleanup_receipts", column, alter);
 }
 
 void migrateToV3(SQLite::Database& db)
@@ -74,7 +79,14 @@ void migrateToV3(SQLite::Database& db)
 
 using Step = void (*)(SQLite::Database&);
 
-const std::array<Step, 6> steps{
+// Put Back tells a reused inode number by the birth time of the trashed item.
+void migrateToV7(SQLite::Database& db)
+{
+    sql::execute(db, createResults);
+    addColumnIfMissing(db, "cleanup_results", "birth_time", "ALTER TABLE cleanup_results ADD COLUMN birth_time INTEGER;");
+}
+
+const std::array<Step, 7> steps{
     [](SQLite::Database& db) { sql::execute(db, createReceipts); },
     [](SQLite::Database& db) {
         sql::execute(db, (std::string(createReceipts) + createVersion2Tables).c_str());
@@ -85,6 +97,7 @@ const std::array<Step, 6> steps{
     },
     [](SQLite::Database& db) { sql::execute(db, createDevDataSizes); },
     [](SQLite::Database& db) { sql::execute(db, createDailySamples); },
+    migrateToV7,
 };
 
 } // namespace

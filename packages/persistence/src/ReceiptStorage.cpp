@@ -20,11 +20,11 @@ void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::in
 {
     auto insert = sql::prepare(db,
                                "INSERT OR REPLACE INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, "
-                               "device, inode, message) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                               "device, inode, message, birth_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     sql::bindText(insert, 1, receiptID);
     sql::bindInt64(insert, 2, ordinal);
     sql::bindText(insert, 3, result.path);
-    for (int column = 5; column <= 8; ++column) sql::bindNull(insert, column);
+    for (int column = 5; column <= 9; ++column) sql::bindNull(insert, column);
     std::visit(
         [&](const auto& outcome) {
             using T = std::decay_t<decltype(outcome)>;
@@ -34,6 +34,7 @@ void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::in
                 if (outcome.device) sql::bindInt64(insert, 6, *outcome.device);
                 // The column is signed: an inode keeps its 64 bits.
                 if (outcome.inode) sql::bindInt64(insert, 7, std::bit_cast<std::int64_t>(*outcome.inode));
+                if (outcome.birthTime) sql::bindInt64(insert, 9, *outcome.birthTime);
             } else if constexpr (std::is_same_v<T, CandidateResult::Removed>) {
                 sql::bindText(insert, 4, "removed");
             } else if constexpr (std::is_same_v<T, CandidateResult::Skipped>) {
@@ -77,7 +78,7 @@ void writeReceiptRow(SQLite::Database& db, const CleanupReceipt& receipt, const 
 std::vector<CandidateResult> results(SQLite::Database& db, const std::string& receiptID)
 {
     auto query = sql::prepare(db,
-                              "SELECT path, outcome, trash_path, device, inode, message FROM cleanup_results "
+                              "SELECT path, outcome, trash_path, device, inode, message, birth_time FROM cleanup_results "
                               "WHERE receipt_id = ? ORDER BY ordinal ASC");
     sql::bindText(query, 1, receiptID);
     std::vector<CandidateResult> out;
@@ -90,7 +91,8 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
             if (!trashPath) throw sql::CorruptValue(rowName + " is trashed but has no trash_path");
             std::optional<std::uint64_t> inode;
             if (auto stored = sql::columnOptionalInt64(query, 4)) inode = std::bit_cast<std::uint64_t>(*stored);
-            result.outcome = CandidateResult::Trashed{*trashPath, sql::columnOptionalInt64(query, 3), inode};
+            result.outcome = CandidateResult::Trashed{*trashPath, sql::columnOptionalInt64(query, 3), inode,
+                                                      sql::columnOptionalInt64(query, 6)};
         } else if (outcome == "removed") {
             result.outcome = CandidateResult::Removed{};
         } else if (outcome == "skipped") {

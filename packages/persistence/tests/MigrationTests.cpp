@@ -51,6 +51,10 @@ const char* const oldSchemas[] = {
     "CREATE TABLE devdata_sizes (target_id TEXT NOT NULL, measured_at REAL NOT NULL, bytes INTEGER NOT NULL, "
     "PRIMARY KEY (target_id, measured_at));"
     "INSERT INTO devdata_sizes VALUES ('npm', 1700000000.0, 99);",
+    // 6
+    "CREATE TABLE daily_samples (series TEXT NOT NULL, key TEXT NOT NULL, day REAL NOT NULL, value INTEGER NOT NULL, "
+    "PRIMARY KEY (series, key, day));"
+    "INSERT INTO daily_samples VALUES ('free', '/', 1700000000.0, 5);",
 };
 
 // The tables each version had, and the rows written into them above.
@@ -59,6 +63,7 @@ const std::vector<std::pair<int, std::vector<std::pair<std::string, int>>>> rows
     {2, {{"scans", 1}, {"cleanup_manifests", 1}, {"safety_rules", 1}, {"scan_schedules", 1}}},
     {3, {{"cleanup_results", 1}, {"scan_cache", 1}}},
     {5, {{"devdata_sizes", 1}}},
+    {6, {{"daily_samples", 1}}},
 };
 
 void buildSchema(const std::string& path, int version, std::optional<long long> recordedVersion)
@@ -83,9 +88,10 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
 {
     auto db = rawConnection(path);
     EXPECT_EQ(tableNames(db), currentTables);
-    EXPECT_EQ(storedSchemaVersion(db), 6);
+    EXPECT_EQ(storedSchemaVersion(db), 7);
     EXPECT_EQ(rowCount(db, "schema_version"), 1);
     EXPECT_EQ(columnNames(db, "cleanup_receipts"), receiptColumns);
+    EXPECT_EQ(columnNames(db, "cleanup_results").count("birth_time"), 1u);
     for (const auto& [version, tables] : rowsByVersion) {
         if (version > fromVersion) continue;
         for (const auto& [table, rows] : tables) EXPECT_EQ(rowCount(db, table), rows) << table;
@@ -96,7 +102,7 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
 
 TEST(Migration, EveryEarlierVersionUpgradesToTheCurrentSchemaKeepingItsRows)
 {
-    for (int version = 1; version <= 5; ++version) {
+    for (int version = 1; version <= 6; ++version) {
         SCOPED_TRACE("from version " + std::to_string(version));
         TemporaryFolder folder;
         buildSchema(folder.file("history.sqlite"), version, version);
@@ -123,7 +129,7 @@ TEST(Migration, AMissingOrMeaninglessVersionRowRunsEveryStepSafelyAgain)
     // not make every open fail.
     for (std::optional<long long> recorded : {std::optional<long long>{}, std::optional<long long>{0},
                                               std::optional<long long>{-3}}) {
-        for (int version : {1, 3, 4, 5}) {
+        for (int version : {1, 3, 4, 5, 6}) {
             SCOPED_TRACE("tables of version " + std::to_string(version) + ", recorded " +
                          (recorded ? std::to_string(*recorded) : "nothing"));
             TemporaryFolder folder;
@@ -138,7 +144,7 @@ TEST(Migration, AMissingOrMeaninglessVersionRowRunsEveryStepSafelyAgain)
 
 TEST(Migration, CurrentAndNewerVersionsAreLeftUntouched)
 {
-    for (long long version : {6LL, 9LL}) {
+    for (long long version : {7LL, 9LL}) {
         SCOPED_TRACE("version " + std::to_string(version));
         TemporaryFolder folder;
         auto path = folder.file("history.sqlite");

@@ -105,6 +105,25 @@ TEST_F(ReceiptStorage, EveryOutcomeRoundTripsWithItsPayload)
     EXPECT_EQ(store.receipts().receipts, std::vector<CleanupReceipt>{receipt});
 }
 
+TEST_F(ReceiptStorage, ATrashedItemKeepsItsBirthTimeAndOlderRowsReadWithout)
+{
+    store.insertPlannedReceipt(plannedReceipt("r1"));
+    auto born = trashed("/w/a", 5, 9);
+    std::get<CandidateResult::Trashed>(born.outcome).birthTime = 1'798'717'684'074'071'306;
+    auto early = trashed("/w/b", 5, 10);
+    std::get<CandidateResult::Trashed>(early.outcome).birthTime = std::numeric_limits<std::int64_t>::min();
+    store.appendResult("r1", 0, born);
+    store.appendResult("r1", 1, early);
+    // As a release before birth times were kept wrote it.
+    corrupt("INSERT INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, device, inode, message) "
+            "VALUES ('r1', 2, '/w/c', 'trashed', '/t/files/c', 5, 11, NULL)",
+            {});
+
+    auto results = store.receipts().receipts.front().results;
+
+    EXPECT_EQ(results, (std::vector<CandidateResult>{born, early, {"/w/c", CandidateResult::Trashed{"/t/files/c", 5, 11}}}));
+}
+
 TEST_F(ReceiptStorage, AppendingTheSameOrdinalAgainKeepsTheLaterResult)
 {
     store.insertPlannedReceipt(plannedReceipt("r1"));

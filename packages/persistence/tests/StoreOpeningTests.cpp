@@ -37,7 +37,7 @@ TEST(StoreOpening, FreshFileIsPrivateInWalModeWithTheCurrentSchema)
 
         auto db = rawConnection(path);
         EXPECT_EQ(tableNames(db), currentTables);
-        EXPECT_EQ(storedSchemaVersion(db), 6);
+        EXPECT_EQ(storedSchemaVersion(db), 7);
         EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
     }
     // The last connection gone, SQLite folds the log back and removes it.

@@ -20,22 +20,8 @@ namespace {
 
 constexpr std::string_view infoSuffix = ".trashinfo";
 constexpr int maximumNameAttempts = 10000;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+// A record is a few lines; anything longer is not one of ours.
+constexpr std::size_t maximumInfoBytes = 64 * 1024;
 
 std::string systemReason(int code)
 {
@@ -49,11 +35,12 @@ std::string systemReason(int code)
     throw TrashError("Couldn't move " + name + " to the Trash: " + reason + ".", code);
 }
 
-[[noreturn]] void failWithSystemError(const std::string& name)
+[[noreturn]] void failWithSystemError(const std::string& name, int code)
 {
-    int code = errno;
     fail(name, systemReason(code), code);
 }
+
+[[noreturn]] void failWithSystemError(const std::string& name) { failWithSystemError(name, errno); }
 
 std::string parentOf(const std::string& path)
 {
@@ -62,9 +49,17 @@ std::string parentOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string joined(const std::string& folder, std::string_view name)
 {
     return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 std::optional<std::string> canonical(const std::string& path)
@@ -100,6 +95,32 @@ std::string percentEncoded(std::string_view path)
     return out;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Absent for a broken %XX sequence: such a record names no place we can trust.
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
 std::string localDeletionDate()
 {
     std::time_t now = std::time(nullptr);
@@ -124,13 +145,6 @@ bool makeFolders(const std::string& path)
     return makeFolder(path);
 }
 
-// A trash folder of a disk must be a real folder of ours, not a link someone planted.
-bool isOwnPrivateFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
-}
-
 std::optional<dev_t> deviceOfNearestExisting(std::string path)
 {
     for (;;) {
@@ -153,24 +167,58 @@ std::string topDirectory(std::string folder, dev_t device)
     return folder;
 }
 
+// A folder of a disk's Trash must be a real folder (never a link) of ours that
+// nobody else may write into: else someone could plant or take items in it.
+bool isPrivateFolder(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+UniqueDescriptor openPrivateFolder(int parent, const std::string& name, bool create)
+{
+    if (create && ::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return UniqueDescriptor();
+    UniqueDescriptor fd(::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || !isPrivateFolder(fd.get())) return UniqueDescriptor();
+    return fd;
+}
+
+UniqueDescriptor openSharedTrash(int top)
+{
+    UniqueDescriptor shared(::openat(top, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!shared || ::fstat(shared.get(), &info) != 0 || !S_ISDIR(info.st_mode) || !(info.st_mode & S_ISVTX))
+        return UniqueDescriptor();
+    return shared;
+}
+
 struct TrashLocation {
     std::string directory;
     // Path= is written relative to this folder, or absolute when empty.
     std::string relativeTo;
+    UniqueDescriptor folder;
+    // A disk's own Trash, whose folders must all be private.
+    bool isTopDirectoryTrash = false;
 };
 
-std::optional<TrashLocation> topDirectoryTrash(const std::string& topdir)
+std::optional<TrashLocation> topDirectoryTrash(const std::string& topdir, int top, bool create)
 {
     auto uid = std::to_string(::getuid());
-    auto shared = joined(topdir, ".Trash");
-    struct stat info {};
-    if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
-        auto own = joined(shared, uid);
-        if (makeFolder(own) && isOwnPrivateFolder(own)) return TrashLocation{own, topdir};
+    if (auto shared = openSharedTrash(top)) {
+        if (auto own = openPrivateFolder(shared.get(), uid, create))
+            return TrashLocation{joined(joined(topdir, ".Trash"), uid), topdir, std::move(own), true};
     }
-    auto own = joined(topdir, ".Trash-" + uid);
-    if (makeFolder(own) && isOwnPrivateFolder(own)) return TrashLocation{own, topdir};
+    if (auto own = openPrivateFolder(top, ".Trash-" + uid, create))
+        return TrashLocation{joined(topdir, ".Trash-" + uid), topdir, std::move(own), true};
     return std::nullopt;
+}
+
+UniqueDescriptor openTrashPart(const TrashLocation& trash, const char* name, bool create)
+{
+    if (trash.isTopDirectoryTrash) return openPrivateFolder(trash.folder.get(), name, create);
+    if (create && ::mkdirat(trash.folder.get(), name, 0700) != 0 && errno != EEXIST) return UniqueDescriptor();
+    return UniqueDescriptor(::openat(trash.folder.get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 std::string trashInfoText(const std::string& itemPath, const TrashLocation& trash)
@@ -212,28 +260,98 @@ int exclusiveRename(int fromFolder, const char* fromName, int toFolder, const ch
     return errno;
 }
 
+// The decoded Path= of a record in the open `info` folder; absent when there is no
+// such regular file or it holds no readable Path= in its [Trash Info] group.
+std::optional<std::string> recordedPath(int infoFolder, const std::string& infoName)
+{
+    UniqueDescriptor file(::openat(infoFolder, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > maximumInfoBytes) return std::nullopt;
+    }
+    bool inGroup = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.front() == '[') inGroup = line == "[Trash Info]";
+        else if (inGroup && line.starts_with("Path=")) return percentDecoded(line.substr(5));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The Trash folder holding `directory`, opened the way a move opens it: a disk's own
+// Trash only as a private folder below its top directory, reached with no link on the way.
+std::optional<TrashLocation> openExistingTrash(const std::string& directory)
+{
+    auto uid = std::to_string(::getuid());
+    auto name = lastComponent(directory);
+    auto above = parentOf(directory);
+    std::optional<std::string> topdir;
+    if (name == ".Trash-" + uid) topdir = above;
+    else if (name == uid && lastComponent(above) == ".Trash") topdir = parentOf(above);
+
+    if (directory != homeTrashDirectory() && topdir) {
+        auto top = openFolderWithoutLinks(*topdir, O_PATH);
+        if (!top) return std::nullopt;
+        auto trash = topDirectoryTrash(*topdir, top.get(), false);
+        if (!trash || trash->directory != directory) return std::nullopt;
+        return trash;
+    }
+    UniqueDescriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return TrashLocation{directory, {}, std::move(folder), false};
+}
+
 } // namespace
 
 std::string homeTrashDirectory() { return joined(dataHome(), "Trash"); }
 
-TrashedEntry moveToTrash(const std::string& path)
+TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
 {
     if (path.empty() || path.front() != '/') throw TrashError("Korvane only moves absolute paths to the Trash.", EINVAL);
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    auto name = trimmed.substr(trimmed.rfind('/') + 1);
+    auto trimmed = withoutTrailingSlashes(path);
+    auto name = lastComponent(trimmed);
     if (trimmed == "/" || name == "." || name == "..") fail(trimmed, "that isn't a single file or folder", EINVAL);
 
-    auto parent = canonical(parentOf(trimmed));
-    if (!parent) failWithSystemError(name);
-    auto item = joined(*parent, name);
+    // A caller that checked the parent hands it over resolved; anyone else gets it resolved
+    // here once, and from then on only the descriptor counts.
+    std::string parent = parentOf(trimmed);
+    if (!checked.parent) {
+        auto resolved = canonical(parent);
+        if (!resolved) failWithSystemError(name);
+        parent = *resolved;
+    }
+    auto sourceFolder = openFolderWithoutLinks(parent, O_PATH);
+    if (!sourceFolder) {
+        int code = errno;
+        if (code == ELOOP || code == ENOTDIR) fail(name, "a folder on its way changed since Korvane checked it", code);
+        failWithSystemError(name, code);
+    }
+    EntryStatus parentStatus;
+    if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) failWithSystemError(name, code);
+    if (checked.parent && parentStatus.identity.file != *checked.parent)
+        fail(name, "the folder holding it changed since Korvane checked it", ESTALE);
 
-    struct stat itemInfo {};
-    if (::lstat(item.c_str(), &itemInfo) != 0) failWithSystemError(name);
-    struct stat parentInfo {};
-    if (::stat(parent->c_str(), &parentInfo) != 0) failWithSystemError(name);
-    if (S_ISDIR(itemInfo.st_mode) && itemInfo.st_dev != parentInfo.st_dev)
+    EntryStatus itemStatus;
+    if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) failWithSystemError(name, code);
+    if (checked.item && itemStatus.identity.file != *checked.item)
+        fail(name, "it changed since Korvane checked it", ESTALE);
+    if (itemStatus.isDirectory() &&
+        (itemStatus.identity.file.device != parentStatus.identity.file.device || itemStatus.isMountRoot))
         fail(name, "it is a mount point, not a folder that can be moved", EXDEV);
+    auto item = joined(parent, name);
 
     auto home = canonical(homeDirectory()).value_or(homeDirectory());
     auto homeTrash = homeTrashDirectory();
@@ -242,30 +360,36 @@ TrashedEntry moveToTrash(const std::string& path)
         fail(name, "it holds the home folder or the Trash itself", EPERM);
     if (isSameOrAncestor(homeTrashResolved, item)) fail(name, "it is already in the Trash", EINVAL);
 
-    TrashLocation trash;
+    struct stat parentInfo {};
+    if (::fstat(sourceFolder.get(), &parentInfo) != 0) failWithSystemError(name);
+    std::optional<TrashLocation> trash;
     if (deviceOfNearestExisting(homeTrash) == parentInfo.st_dev) {
         if (!makeFolders(homeTrash)) {
             int code = errno;
             fail(name, "the Trash folder couldn't be created (" + systemReason(code) + ")", code);
         }
-        trash = TrashLocation{homeTrash, {}};
+        UniqueDescriptor folder(::open(homeTrash.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) {
+            int code = errno;
+            fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
+        }
+        trash = TrashLocation{homeTrash, {}, std::move(folder), false};
     } else {
-        auto topdir = topDirectory(*parent, parentInfo.st_dev);
-        auto found = topDirectoryTrash(topdir);
-        if (!found) fail(name, "its disk has no Trash folder Korvane may use", EACCES);
-        if (isSameOrAncestor(item, found->directory) || isSameOrAncestor(found->directory, item))
+        auto topdir = topDirectory(parent, parentInfo.st_dev);
+        auto top = openFolderWithoutLinks(topdir, O_PATH);
+        struct stat topInfo {};
+        if (top && ::fstat(top.get(), &topInfo) == 0 && topInfo.st_dev == parentInfo.st_dev)
+            trash = topDirectoryTrash(topdir, top.get(), true);
+        if (!trash) fail(name, "its disk has no Trash folder Korvane may use", EACCES);
+        if (isSameOrAncestor(item, trash->directory) || isSameOrAncestor(trash->directory, item))
             fail(name, "it is already in the Trash", EINVAL);
-        trash = *found;
     }
 
-    auto filesPath = joined(trash.directory, "files");
-    auto infoPath = joined(trash.directory, "info");
-    makeFolder(filesPath);
-    makeFolder(infoPath);
-    FileDescriptor filesFolder(::open(filesPath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    FileDescriptor infoFolder(::open(infoPath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    FileDescriptor sourceFolder(::open(parent->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!filesFolder || !infoFolder || !sourceFolder) {
+    auto filesPath = joined(trash->directory, "files");
+    auto infoPath = joined(trash->directory, "info");
+    auto filesFolder = openTrashPart(*trash, "files", true);
+    auto infoFolder = openTrashPart(*trash, "info", true);
+    if (!filesFolder || !infoFolder) {
         int code = errno;
         fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
     }
@@ -275,12 +399,13 @@ TrashedEntry moveToTrash(const std::string& path)
     if (filesInfo.st_dev != parentInfo.st_dev)
         fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", EXDEV);
 
-    auto infoText = trashInfoText(item, trash);
+    auto infoText = trashInfoText(item, *trash);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
         auto trashName = fittingName(name, attempt == 1 ? std::string() : "." + std::to_string(attempt));
         auto infoName = trashName + std::string(infoSuffix);
 
-        FileDescriptor info(::openat(infoFolder.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        UniqueDescriptor info(
+            ::openat(infoFolder.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
             int code = errno;
             if (code == EEXIST) continue;
@@ -309,27 +434,70 @@ TrashedEntry moveToTrash(const std::string& path)
         TrashedEntry entry;
         entry.trashPath = joined(filesPath, trashName);
         entry.infoPath = joined(infoPath, infoName);
-        struct stat moved {};
-        if (::fstatat(filesFolder.get(), trashName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.identity = FileIdentity{encodedDevice(moved.st_dev), static_cast<std::uint64_t>(moved.st_ino)};
+        EntryStatus moved;
+        if (readEntryStatus(filesFolder.get(), trashName, moved) == 0) {
+            if (moved.identity.file != itemStatus.identity.file) {
+                // Swapped in between the look and the rename: it goes back, and nothing else moves.
+                exclusiveRename(filesFolder.get(), trashName.c_str(), sourceFolder.get(), name.c_str());
+                dropInfo();
+                fail(name, "it changed while Korvane moved it", ESTALE);
+            }
+            entry.identity = moved.identity.file;
+            entry.birthTime = moved.identity.birthTime;
+        }
         return entry;
     }
     fail(name, "every name in the Trash for it is taken", EEXIST);
 }
 
+PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
+                               const std::optional<ItemIdentity>& expected)
+{
+    using Status = PutBackResult::Status;
+    auto item = withoutTrailingSlashes(trashPath);
+    auto original = withoutTrailingSlashes(originalPath);
+    auto name = lastComponent(item);
+    auto filesPath = parentOf(item);
+    if (item.empty() || item.front() != '/' || name.empty() || name == "." || name == ".." ||
+        lastComponent(filesPath) != "files")
+        return {Status::notInTrash, EINVAL};
+    auto leaf = lastComponent(original);
+    if (original.empty() || original.front() != '/' || original == "/" || leaf == "." || leaf == "..")
+        return {Status::noOriginalFolder, EINVAL};
+
+    auto trash = openExistingTrash(parentOf(filesPath));
+    if (!trash) return {Status::notInTrash, ENOENT};
+    auto filesFolder = openTrashPart(*trash, "files", false);
+    auto infoFolder = openTrashPart(*trash, "info", false);
+    if (!filesFolder) return {Status::notInTrash, ENOENT};
+
+    EntryStatus status;
+    if (int code = readEntryStatus(filesFolder.get(), name, status); code != 0) return {Status::notInTrash, code};
+    if (expected) {
+        if (status.identity.file != expected->file) return {Status::notInTrash, ENOENT};
+        if (!status.identity.isSameItemAs(*expected)) return {Status::notTheMovedItem, ESTALE};
+    }
+
+    auto infoName = name + std::string(infoSuffix);
+    auto recorded = infoFolder ? recordedPath(infoFolder.get(), infoName) : std::nullopt;
+    if (!recorded) return {Status::notTheMovedItem, ESTALE};
+    std::string place;
+    if (recorded->starts_with('/')) place = *recorded;
+    else if (!trash->relativeTo.empty()) place = joined(trash->relativeTo, *recorded);
+    if (place.empty() || withoutTrailingSlashes(place) != original) return {Status::notTheMovedItem, ESTALE};
+
+    auto originalFolder = openFolderWithoutLinks(parentOf(original), O_PATH);
+    if (!originalFolder) return {Status::noOriginalFolder, errno};
+    if (int code = exclusiveRename(filesFolder.get(), name.c_str(), originalFolder.get(), leaf.c_str()); code != 0)
+        return {Status::failed, code};
+    ::unlinkat(infoFolder.get(), infoName.c_str(), 0);
+    return {Status::restored, 0};
+}
+
 int putBackFromTrash(const std::string& trashPath, const std::string& originalPath)
 {
-    if (::renameat2(AT_FDCWD, trashPath.c_str(), AT_FDCWD, originalPath.c_str(), RENAME_NOREPLACE) != 0) return errno;
-
-    // <trash>/files/<name> pairs with <trash>/info/<name>.trashinfo.
-    auto filesFolder = parentOf(trashPath);
-    if (filesFolder.size() >= 6 && filesFolder.compare(filesFolder.size() - 6, 6, "/files") == 0) {
-        auto info = joined(joined(parentOf(filesFolder), "info"), trashPath.substr(trashPath.rfind('/') + 1) +
-                                                                       std::string(infoSuffix));
-        struct stat infoStat {};
-        if (::lstat(info.c_str(), &infoStat) == 0 && S_ISREG(infoStat.st_mode)) ::unlink(info.c_str());
-    }
-    return 0;
+    auto result = putBackFromTrash(trashPath, originalPath, std::nullopt);
+    return result.status == PutBackResult::Status::restored ? 0 : result.code;
 }
 
 } // namespace korvane::platform

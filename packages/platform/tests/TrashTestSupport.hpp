@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -54,6 +57,39 @@ public:
 
 private:
     std::string at_;
+    bool mounted_ = false;
+};
+
+// A bind mount of `source` at `at`, made in a mount namespace of the calling thread's own
+// so nothing leaks onto the machine; absent (with the reason in `why()`) where unsharing
+// or mounting is not allowed.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& at) : at_(at)
+    {
+        fs::create_directories(at);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = std::string("a private mount namespace is not allowed here: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            why_ = std::string("a bind mount is not allowed here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    ~BindMount()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string at_;
+    std::string why_;
     bool mounted_ = false;
 };
 

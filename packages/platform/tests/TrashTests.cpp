@@ -254,3 +254,134 @@ TEST(Trash, NeverCopiesAcrossDisksOrTrustsAPlantedTrash)
     EXPECT_EQ(readFile(work / "p/node_modules/cache/x"), "keep");
     EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
 }
+
+TEST(Trash, ADisksTrashIsUsedOnlyWhenItIsARealPrivateFolderOfOurs)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    ScratchMount disk(work / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a scratch tmpfs is not allowed here: " << std::strerror(errno);
+    auto uid = std::to_string(::getuid());
+    auto own = work / ("disk/.Trash-" + uid);
+    fs::create_directory(work / "elsewhere");
+    const uid_t nobody = 65534;
+    const std::string noTrash = "Couldn't move cache to the Trash: its disk has no Trash folder Korvane may use.";
+    const std::string unopened = "Couldn't move cache to the Trash: the Trash folder couldn't be opened";
+    struct Case {
+        std::string name;
+        std::function<void()> plant;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {"the per-user trash is a link", [&] { fs::create_directory_symlink(work / "elsewhere", own); }, noTrash},
+        {"the per-user trash is open to everyone",
+         [&] {
+             fs::create_directory(own);
+             ::chmod(own.c_str(), 0777);
+         },
+         noTrash},
+        {"the per-user trash is writable by its group",
+         [&] {
+             fs::create_directory(own);
+             ::chmod(own.c_str(), 0770);
+         },
+         noTrash},
+        {"the per-user trash belongs to someone else",
+         [&] {
+             fs::create_directory(own);
+             ::chown(own.c_str(), nobody, nobody);
+         },
+         noTrash},
+        {"the shared trash's folder of ours is open to everyone, and the per-user one a link",
+         [&] {
+             fs::create_directories(work / ("disk/.Trash/" + uid));
+             ::chmod((work / "disk/.Trash").c_str(), 01777);
+             ::chmod((work / ("disk/.Trash/" + uid)).c_str(), 0777);
+             fs::create_directory_symlink(work / "elsewhere", own);
+         },
+         noTrash},
+        {"its files folder is a link",
+         [&] {
+             fs::create_directory(own);
+             ::chmod(own.c_str(), 0700);
+             fs::create_directory_symlink(work / "elsewhere", own + "/files");
+         },
+         unopened},
+        {"its files folder belongs to someone else and is open to everyone",
+         [&] {
+             fs::create_directories(own + "/files");
+             ::chmod(own.c_str(), 0700);
+             ::chown((own + "/files").c_str(), nobody, nobody);
+             ::chmod((own + "/files").c_str(), 0777);
+         },
+         unopened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name.find("someone else") != std::string::npos && !korvane::testing::runningAsRoot()) continue;
+        fs::remove_all(work / "disk/.Trash");
+        fs::remove(own + "/files");
+        fs::remove_all(own);
+        c.plant();
+        writeFile(work / "disk/p/cache/x", "keep");
+        try {
+            moveToTrash(work / "disk/p/cache");
+            ADD_FAILURE() << "moved into a Trash folder that isn't ours alone";
+        } catch (const TrashError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.refusal, 0), 0u) << error.what();
+        }
+        EXPECT_EQ(readFile(work / "disk/p/cache/x"), "keep");
+        EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
+    }
+}
+
+TEST(Trash, PutBackNeedsTheRecordOfThatPlaceAndNoLinkOnTheWay)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    fs::create_directory(work / "elsewhere");
+    struct Case {
+        std::string name;
+        std::function<void(const korvane::platform::TrashedEntry&)> change;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"its record is gone", [](const auto& moved) { fs::remove(moved.infoPath); }, ESTALE},
+        {"its record names another place",
+         [&](const auto& moved) {
+             writeFile(moved.infoPath, "[Trash Info]\nPath=" + (work / "elsewhere/cache") + "\nDeletionDate=2026-01-01T00:00:00\n");
+         },
+         ESTALE},
+        {"its record is a link to a record of that place",
+         [&](const auto& moved) {
+             fs::rename(moved.infoPath, work / "record");
+             fs::create_symlink(work / "record", moved.infoPath);
+         },
+         ESTALE},
+        {"a folder above the place is now a link",
+         [&](const auto&) {
+             fs::rename(work / "p", work / "p-moved");
+             fs::create_directories(work / "elsewhere/deep");
+             fs::create_directory_symlink(work / "elsewhere", work / "p");
+         },
+         ELOOP},
+    };
+    for (const auto& c : cases) for (bool withoutOpenat2 : {false, true}) {
+        SCOPED_TRACE(c.name + (withoutOpenat2 ? ", on a kernel without openat2" : ""));
+        korvane::platform::simulateMissingOpenat2(withoutOpenat2);
+        fs::remove_all(work / "p");
+        fs::remove_all(work / "p-moved");
+        fs::remove_all(work / "elsewhere/deep");
+        writeFile(work / "p/deep/cache/x", "1");
+        auto moved = moveToTrash(work / "p/deep/cache");
+        c.change(moved);
+
+        EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/deep/cache"), c.code);
+
+        EXPECT_EQ(readFile(moved.trashPath + "/x"), "1") << "the item stays in the Trash";
+        EXPECT_FALSE(fs::exists(work / "elsewhere/deep/cache")) << "nothing went through the link";
+        fs::remove_all(moved.trashPath);
+        fs::remove(moved.infoPath);
+    }
+    korvane::platform::simulateMissingOpenat2(false);
+}

@@ -1,5 +1,6 @@
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Trash.hpp"
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 #include "korvane/safety/ProcessUsageDetector.hpp"
@@ -12,6 +13,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,29 +25,52 @@ namespace korvane::safety {
 
 namespace {
 
-class Descriptor {
+using platform::UniqueDescriptor;
+
+// A system_error whose text is one sentence for the user, not the errno's text appended.
+class RemovalError : public std::system_error {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    RemovalError(int code, std::string text) : std::system_error(code, std::generic_category()), text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
 
 private:
-    int fd_;
+    std::string text_;
 };
+
+std::string systemReason(int code)
+{
+    char buffer[256];
+    return ::strerror_r(code, buffer, sizeof buffer);
+}
 
 [[noreturn]] void removalFailed(const std::string& name, int code)
 {
-    throw std::system_error(code, std::generic_category(), "Couldn't remove " + name);
+    std::string reason;
+    switch (code) {
+    case ELOOP:
+    case ENOTDIR: reason = "a folder on its way changed since Korvane checked it"; break;
+    case ESTALE: reason = "it changed since Korvane checked it"; break;
+    case EXDEV: reason = "another disk is mounted inside it, and Korvane never deletes across a mount"; break;
+    default: reason = systemReason(code); break;
+    }
+    throw RemovalError(code, "Couldn't remove " + name + ": " + reason + ".");
+}
+
+std::string parentOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::optional<std::string> canonical(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&free)> resolved(::realpath(path.c_str(), nullptr), &free);
+    if (!resolved) return std::nullopt;
+    return std::string(resolved.get());
 }
 
 // Empties the open folder `folder` entry by entry through descriptors, so a link
-// swapped in meanwhile is unlinked, never followed.
+// swapped in meanwhile is unlinked, never followed, and a mount below is never entered.
 void removeContents(int folder, const std::string& name)
 {
     int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,8 +99,8 @@ void removeContents(int folder, const std::string& name)
             removalFailed(name, errno);
         }
         if (S_ISDIR(info.st_mode)) {
-            Descriptor inner(::openat(folder, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!inner.valid()) removalFailed(name, errno);
+            auto inner = platform::openChildFolderOnSameMount(folder, child, O_RDONLY);
+            if (!inner) removalFailed(name, errno);
             removeContents(inner.get(), name);
             if (::unlinkat(folder, child.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) removalFailed(name, errno);
         } else if (::unlinkat(folder, child.c_str(), 0) != 0 && errno != ENOENT) {
@@ -83,34 +111,50 @@ void removeContents(int folder, const std::string& name)
 
 } // namespace
 
-TrashedItem CleanupExecutionHooks::moveToTrash(const models::FileURL& url)
+TrashedItem CleanupExecutionHooks::moveToTrash(const CheckedEntry& entry)
 {
-    auto moved = platform::moveToTrash(url.path());
+    auto moved = platform::moveToTrash(entry.url.path(), platform::CheckedPlace{entry.parent, entry.item});
     TrashedItem item;
-    item.url = models::FileURL::path(moved.trashPath, url.isDirectory());
+    item.url = models::FileURL::path(moved.trashPath, entry.url.isDirectory());
     if (moved.identity) {
         item.device = moved.identity->device;
         item.inode = moved.identity->inode;
+        item.birthTime = moved.birthTime;
     }
     return item;
 }
 
-void CleanupExecutionHooks::removeItem(const models::FileURL& url)
+void CleanupExecutionHooks::removeItem(const CheckedEntry& entry)
 {
-    const auto& path = url.path();
-    auto name = url.lastPathComponent();
-    auto parentPath = url.deletingLastPathComponent().path();
-    if (path == "/" || name.empty() || name == "." || name == "..") removalFailed(path, EINVAL);
-    Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid()) removalFailed(name, errno);
-    struct stat info {};
-    if (::fstatat(parent.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) removalFailed(name, errno);
-    if (S_ISDIR(info.st_mode)) {
-        Descriptor folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder.valid()) removalFailed(name, errno);
-        removeContents(folder.get(), name);
+    const auto& path = entry.url.path();
+    auto name = entry.url.lastPathComponent();
+    if (path.empty() || path.front() != '/' || path == "/" || name.empty() || name == "." || name == "..")
+        removalFailed(path, EINVAL);
+    // A checked entry names its parent resolved already; anyone else's is resolved once, here.
+    auto parentPath = parentOf(path.back() == '/' ? path.substr(0, path.size() - 1) : path);
+    if (!entry.parent) {
+        auto resolved = canonical(parentPath);
+        if (!resolved) removalFailed(name, errno);
+        parentPath = *resolved;
     }
-    if (::unlinkat(parent.get(), name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0) removalFailed(name, errno);
+    auto parent = platform::openFolderWithoutLinks(parentPath, O_PATH);
+    if (!parent) removalFailed(name, errno);
+    platform::EntryStatus parentStatus;
+    if (int code = platform::readEntryStatus(parent.get(), {}, parentStatus); code != 0) removalFailed(name, code);
+    if (entry.parent && parentStatus.identity.file != *entry.parent) removalFailed(name, ESTALE);
+
+    platform::EntryStatus itemStatus;
+    if (int code = platform::readEntryStatus(parent.get(), name, itemStatus); code != 0) removalFailed(name, code);
+    if (entry.item && itemStatus.identity.file != *entry.item) removalFailed(name, ESTALE);
+    // Only folders are removed: a file or link swapped in for one stays.
+    if (!itemStatus.isDirectory()) removalFailed(name, ESTALE);
+    auto folder = platform::openChildFolderOnSameMount(parent.get(), name, O_RDONLY);
+    if (!folder) removalFailed(name, errno);
+    platform::EntryStatus opened;
+    if (int code = platform::readEntryStatus(folder.get(), {}, opened); code != 0) removalFailed(name, code);
+    if (opened.identity.file != itemStatus.identity.file) removalFailed(name, ESTALE);
+    removeContents(folder.get(), name);
+    if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) removalFailed(name, errno);
 }
 
 CleanupExecutionHooks CleanupExecutionHooks::live(const models::ProjectRecord& project, const SafetyPolicy& policy,

@@ -1,6 +1,8 @@
 #include "korvane/safety/CleanupExecutor.hpp"
 
+#include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
@@ -70,6 +72,14 @@ CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode 
     if (!policy.boundary().isGeneratedEntryLocation(entry)) return skipped(path, "Outside the selected project boundary.");
     if (policy.boundary().isProtected(entry)) return skipped(path, policy.boundary().protectionReason(entry));
 
+    // The checked place is what moves, and only while its parent, reached with no link on
+    // the way, and the folder itself are still the ones seen here: a folder above swapped
+    // for a link or another folder during the re-check cannot redirect the change.
+    auto parentStatus = platform::entryStatusWithoutLinks(parent.path());
+    if (!parentStatus || !parentStatus->isDirectory()) return skipped(path, recheckFailedReason);
+    CheckedEntry checked(entry, parentStatus->identity.file,
+                         platform::FileIdentity{platform::encodedDevice(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+
     std::optional<models::GeneratedItemExclusion> exclusion;
     try {
         exclusion = hooks.revalidate ? hooks.revalidate(candidate)
@@ -80,19 +90,17 @@ CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode 
     }
     if (exclusion) return skipped(path, exclusion->message);
 
-    // The checked place is what moves, so a parent swapped for a link since the
-    // check above cannot redirect the change.
     try {
         switch (mode) {
         case models::CleanupMode::trash: {
             if (!hooks.trash) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
-            auto moved = hooks.trash(entry);
+            auto moved = hooks.trash(checked);
             return CandidateResult{path, CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(),
-                                                                  moved.device, moved.inode}};
+                                                                  moved.device, moved.inode, moved.birthTime}};
         }
         case models::CleanupMode::hibernate:
             if (!hooks.remove) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
-            hooks.remove(entry);
+            hooks.remove(checked);
             return CandidateResult{path, CandidateResult::Removed{}};
         case models::CleanupMode::toolCommand:
             break;

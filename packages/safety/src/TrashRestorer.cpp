@@ -2,6 +2,7 @@
 
 #include "korvane/models/PlatformWords.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Trash.hpp"
 
 #include <sys/stat.h>
@@ -20,19 +21,6 @@ std::string sendToFileManager(std::string_view opening)
     return std::string(opening) + " — use Show in Trash and " + std::string(words::fileManagersPutBack) + ".";
 }
 
-bool matches(const std::string& path, std::int64_t device, std::uint64_t inode)
-{
-    auto identity = platform::fileIdentity(path);
-    return identity && identity->device == device && identity->inode == inode;
-}
-
-std::string parentOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string systemText(int code)
 {
     char buffer[256];
@@ -47,25 +35,31 @@ std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<mode
     for (const auto& result : results) {
         const auto* trashed = std::get_if<models::CandidateResult::Trashed>(&result.outcome);
         if (!trashed) continue;
-        out.push_back(Result{result.path, restore(trashed->trashPath, result.path, trashed->device, trashed->inode)});
+        out.push_back(Result{result.path, restore(trashed->trashPath, result.path, trashed->device, trashed->inode,
+                                                  trashed->birthTime)});
     }
     return out;
 }
 
 TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, const std::string& formerPath,
-                                              std::optional<std::int64_t> device, std::optional<std::uint64_t> inode) const
+                                              std::optional<std::int64_t> device, std::optional<std::uint64_t> inode,
+                                              std::optional<std::int64_t> birthTime) const
 {
+    using Status = platform::PutBackResult::Status;
     if (!device || !inode) return Outcome::unavailable(sendToFileManager("Korvane can't confirm this is the same folder"));
-    if (matches(formerPath, *device, *inode)) return Outcome::restored();
-    if (!matches(trashPath, *device, *inode)) return Outcome::unavailable("No longer in the Trash.");
+    const platform::ItemIdentity moved{platform::FileIdentity{*device, *inode}, birthTime};
+    if (auto here = platform::entryStatusWithoutLinks(formerPath); here && here->identity.isSameItemAs(moved))
+        return Outcome::restored();
 
-    struct stat parent {};
-    auto parentPath = parentOf(formerPath);
-    if (parentPath.empty() || ::lstat(parentPath.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
-        return Outcome::unavailable("The original folder no longer exists.");
-
-    int code = platform::putBackFromTrash(trashPath, formerPath);
-    if (code == 0) return Outcome::restored();
+    auto result = platform::putBackFromTrash(trashPath, formerPath, moved);
+    switch (result.status) {
+    case Status::restored: return Outcome::restored();
+    case Status::notInTrash: return Outcome::unavailable("No longer in the Trash.");
+    case Status::notTheMovedItem: return Outcome::unavailable("This folder in the Trash isn't the one Korvane moved.");
+    case Status::noOriginalFolder: return Outcome::unavailable("The original folder no longer exists.");
+    case Status::failed: break;
+    }
+    int code = result.code;
     if (code == EPERM || code == EACCES)
         return Outcome::failed(sendToFileManager(std::string(words::operatingSystemSubject) +
                                                  " didn't allow Korvane to move it back"));

@@ -1,6 +1,7 @@
 #include "korvane/safety/CleanupExecutor.hpp"
 
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Trash.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/TrashRestorer.hpp"
@@ -195,7 +196,11 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
     Review review({"node_modules", ".next", "packages/web/node_modules"});
     review.age = 600;
     std::vector<korvane::platform::FileIdentity> identities;
-    for (const auto& c : review.plan->candidates) identities.push_back(*korvane::platform::fileIdentity(c.path.path()));
+    std::vector<std::optional<std::int64_t>> birthTimes;
+    for (const auto& c : review.plan->candidates) {
+        identities.push_back(*korvane::platform::fileIdentity(c.path.path()));
+        birthTimes.push_back(korvane::platform::entryStatusWithoutLinks(c.path.path())->identity.birthTime);
+    }
 
     auto receipt = review.run();
 
@@ -211,7 +216,7 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
         EXPECT_EQ(result.path, review.plan->candidates[i].path.path());
         EXPECT_EQ(result.outcome, (CandidateResult::Outcome{CandidateResult::Trashed{
                                       review.home.trash() + "/files/" + trashNames[i], identities[i].device,
-                                      identities[i].inode}}));
+                                      identities[i].inode, birthTimes[i]}}));
         EXPECT_EQ(review.recorded[i], std::make_pair(static_cast<int>(i), result));
         EXPECT_TRUE(fs::exists(review.home.trash() + "/info/" + trashNames[i] + ".trashinfo"));
         EXPECT_FALSE(fs::exists(result.path));
@@ -389,9 +394,11 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 {
     Review review({"node_modules"});
     korvane::platform::FileIdentity moved{};
+    std::optional<std::int64_t> birthTime;
     review.hooks.trash = [&](const FileURL& url) {
         auto item = CleanupExecutionHooks::moveToTrash(url);
         moved = {*item.device, *item.inode};
+        birthTime = item.birthTime;
         item.url.reset();
         return item;
     };
@@ -400,7 +407,7 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 
     ASSERT_EQ(receipt.results.size(), 1u);
     EXPECT_EQ(receipt.results[0].outcome,
-              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode}}));
+              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode, birthTime}}));
     EXPECT_EQ(receipt.status, CleanupStatus::completed);
 }
 
@@ -532,4 +539,106 @@ TEST(CleanupExecutor, LiveRunRefusesAProjectARunningProcessWorksIn)
     }
     EXPECT_TRUE(fs::exists(review.path("node_modules/data/file.bin")));
     EXPECT_TRUE(review.trashIsEmpty());
+}
+
+// A folder above the candidate, or the candidate itself, swapped while the executor
+// re-checks it: the default steps act on what was checked or on nothing.
+TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
+{
+    const auto toLink = [](Review& r) {
+        fs::rename(r.path("packages/web"), r.work / "web-kept");
+        fs::create_directory_symlink(r.work / "other/packages/web", r.path("packages/web"));
+    };
+    const auto toOthersParent = [](Review& r) {
+        fs::rename(r.path("packages/web"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web", r.path("packages/web"));
+    };
+    const auto toOthersFolder = [](Review& r) {
+        fs::rename(r.path("packages/web/node_modules"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web/node_modules", r.path("packages/web/node_modules"));
+    };
+    const auto toFile = [](Review& r) {
+        fs::rename(r.path("packages/web/node_modules"), r.work / "web-kept");
+        fs::rename(r.work / "other/packages/web/node_modules/tracked.txt", r.path("packages/web/node_modules"));
+    };
+    struct Case {
+        std::string name;
+        CleanupMode mode;
+        std::function<void(Review&)> swap;
+        // Where the other project's file lies after the swap, below the test's folder.
+        std::string othersFile;
+        std::string reason;
+    };
+    const std::string folderAbove = "a folder on its way changed since Korvane checked it";
+    const std::vector<Case> cases{
+        {"a folder above, for a link", CleanupMode::trash, toLink, "other/packages/web/node_modules/tracked.txt",
+         folderAbove},
+        {"a folder above, for a link, removing", CleanupMode::hibernate, toLink,
+         "other/packages/web/node_modules/tracked.txt", folderAbove},
+        {"a folder above, for another project's folder", CleanupMode::trash, toOthersParent,
+         "shop/packages/web/node_modules/tracked.txt", "the folder holding it changed since Korvane checked it"},
+        {"the folder, for another project's folder", CleanupMode::trash, toOthersFolder,
+         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
+        {"the folder, for another project's folder, removing", CleanupMode::hibernate, toOthersFolder,
+         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
+        {"the folder, for a file, removing", CleanupMode::hibernate, toFile, "shop/packages/web/node_modules",
+         "it changed since Korvane checked it"},
+    };
+    for (const auto& c : cases) for (bool withoutOpenat2 : {false, true}) {
+        SCOPED_TRACE(c.name + (withoutOpenat2 ? ", on a kernel without openat2" : ""));
+        korvane::platform::simulateMissingOpenat2(withoutOpenat2);
+        Review review({"packages/web/node_modules"}, c.mode);
+        // Another project's folder of the same name, which is not rebuildable.
+        writeFile(review.work / "other/packages/web/node_modules/tracked.txt", "another project's");
+        review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, c.mode);
+        review.hooks.trash = CleanupExecutionHooks::moveToTrash;
+        review.hooks.remove = CleanupExecutionHooks::removeItem;
+        review.hooks.revalidate = [&](const CleanupCandidate&) {
+            c.swap(review);
+            return std::optional<GeneratedItemExclusion>();
+        };
+
+        auto receipt = review.run();
+
+        ASSERT_EQ(receipt.results.size(), 1u);
+        auto* failed = std::get_if<CandidateResult::Failed>(&receipt.results[0].outcome);
+        EXPECT_NE(failed, nullptr) << "the change went ahead";
+        if (failed) {
+            EXPECT_NE(failed->message.find(c.reason), std::string::npos) << failed->message;
+        }
+        EXPECT_EQ(readFile(review.work / c.othersFile), "another project's");
+        EXPECT_TRUE(fs::exists(review.work / "web-kept")) << "the checked folder, moved aside by the swap, is whole";
+        EXPECT_TRUE(review.trashIsEmpty());
+        EXPECT_EQ(receipt.status, CleanupStatus::failed);
+    }
+    korvane::platform::simulateMissingOpenat2(false);
+}
+
+TEST(CleanupExecutor, APermanentCleanupNeverDeletesAcrossAMount)
+{
+    Review review({"node_modules"}, CleanupMode::hibernate);
+    writeFile(review.work / "shared-data/precious.db", "not rebuildable");
+    BindMount bind(review.work / "shared-data", review.path("node_modules/.cache/share"));
+    if (!bind.mounted()) GTEST_SKIP() << bind.why();
+    review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::hibernate);
+    review.hooks.remove = CleanupExecutionHooks::removeItem;
+    // The fallback for kernels without openat2 tells the mount by its mount-root attribute.
+    korvane::platform::simulateMissingOpenat2(true);
+    auto fallback = review.run();
+    korvane::platform::simulateMissingOpenat2(false);
+    EXPECT_EQ(fallback.results.at(0).outcome,
+              (CandidateResult::Outcome{CandidateResult::Failed{
+                  "Couldn't remove node_modules: another disk is mounted inside it, and Korvane never deletes across a "
+                  "mount."}}));
+    review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::hibernate);
+
+    auto receipt = review.run();
+
+    ASSERT_EQ(receipt.results.size(), 1u);
+    EXPECT_EQ(receipt.results[0].outcome,
+              (CandidateResult::Outcome{CandidateResult::Failed{
+                  "Couldn't remove node_modules: another disk is mounted inside it, and Korvane never deletes across a "
+                  "mount."}}));
+    EXPECT_EQ(readFile(review.work / "shared-data/precious.db"), "not rebuildable");
+    EXPECT_EQ(receipt.status, CleanupStatus::failed);
 }

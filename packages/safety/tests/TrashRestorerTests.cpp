@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace cleanup_test;
 using korvane::models::CandidateResult;
 using korvane::safety::TrashRestorer;
@@ -90,6 +92,14 @@ TEST(TrashRestorer, RefusesWhenThePlaceOrTheItemChanged)
              fs::create_directory_symlink(parent.string() + "-moved", parent);
          },
          Outcome::unavailable("The original folder no longer exists.")},
+        {"its Trash record gone", [](const Trashed& t) { fs::remove(t.entry.infoPath); },
+         Outcome::unavailable("This folder in the Trash isn't the one Korvane moved.")},
+        {"its Trash record naming another place",
+         [&](const Trashed& t) {
+             writeFile(t.entry.infoPath, "[Trash Info]\nPath=" + (work / "elsewhere/node_modules") +
+                                             "\nDeletionDate=2026-12-31T12:00:00\n");
+         },
+         Outcome::unavailable("This folder in the Trash isn't the one Korvane moved.")},
         {"something new at the former place",
          [](const Trashed& t) { writeFile(t.formerPath + "/new.txt", "made after the cleanup"); },
          Outcome::conflict("Something already exists at the original location.")},
@@ -136,4 +146,84 @@ TEST(TrashRestorer, AnswersOncePerTrashedResultInOrder)
                         }));
     EXPECT_FALSE(Outcome::restored().message());
     EXPECT_EQ(Outcome::failed("x").message(), "x");
+}
+
+TEST(TrashRestorer, NeverFollowsALinkPlacedAboveTheOriginalPlace)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    auto moved = trashFolder(work, "shop/packages/web/node_modules");
+    // Someone replaces a folder two levels up with a link into a tree of theirs.
+    fs::rename(work / "shop", work / "shop-moved");
+    fs::create_directories(work / "theirs/packages/web");
+    fs::create_directory_symlink(work / "theirs", work / "shop");
+
+    auto outcome = TrashRestorer().restore(moved.entry.trashPath, moved.formerPath, moved.entry.identity->device,
+                                           moved.entry.identity->inode, moved.entry.birthTime);
+
+    EXPECT_EQ(outcome, Outcome::unavailable("The original folder no longer exists."));
+    EXPECT_TRUE(fs::is_empty(work / "theirs/packages/web")) << "nothing went through the link";
+    EXPECT_TRUE(fs::exists(moved.entry.trashPath + "/lib/index.js"));
+    EXPECT_TRUE(fs::exists(moved.entry.infoPath));
+}
+
+// After the Trash was emptied by hand, ext4 gives the next trashed folder the freed inode
+// number: an old receipt must not take it.
+TEST(TrashRestorer, AnOldReceiptNeverTakesAFolderTrashedAfterTheTrashWasEmptied)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    struct Case {
+        std::string name;
+        std::string laterFolder;
+        bool needsBirthTime;
+    };
+    const std::vector<Case> cases{
+        {"another project's folder of the same name", "other/node_modules", false},
+        {"a new folder at the same place", "shop/node_modules", true},
+    };
+    const int attempts = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto* folder : {"shop", "other"}) fs::remove_all(work / folder);
+        for (int attempt = 0; attempt < attempts; ++attempt) fs::remove_all(work / ("kept-" + std::to_string(attempt)));
+        auto old = trashFolder(work, "shop/node_modules");
+        ASSERT_TRUE(old.entry.identity);
+        if (c.needsBirthTime && !old.entry.birthTime) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this file system keeps no birth time\n";
+            continue;
+        }
+        fs::create_directories(fs::path(work / c.laterFolder).parent_path());
+        fs::remove_all(home.trash() + "/files");
+        fs::remove_all(home.trash() + "/info");
+
+        // Made until the freed inode number comes back; ext4 hands it out at once, or after
+        // the lower free numbers, which the folders kept aside take up.
+        std::optional<Trashed> later;
+        for (int attempt = 0; attempt < attempts && !later; ++attempt) {
+            writeFile(work / (c.laterFolder + "/lib/index.js"), "someone else's\n");
+            if (korvane::platform::fileIdentity(work / c.laterFolder) == old.entry.identity)
+                later = Trashed{work / c.laterFolder, korvane::platform::moveToTrash(work / c.laterFolder)};
+            else
+                fs::rename(work / c.laterFolder, work / ("kept-" + std::to_string(attempt)));
+        }
+        if (!later) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this file system did not reuse the inode number\n";
+            continue;
+        }
+        ASSERT_EQ(later->entry.trashPath, old.entry.trashPath);
+        auto before = tree(work.path().string());
+
+        auto restored = TrashRestorer().restore(
+            {{old.formerPath, CandidateResult::Trashed{old.entry.trashPath, old.entry.identity->device,
+                                                       old.entry.identity->inode, old.entry.birthTime}}});
+
+        ASSERT_EQ(restored.size(), 1u);
+        EXPECT_EQ(restored[0].outcome, Outcome::unavailable("This folder in the Trash isn't the one Korvane moved."));
+        EXPECT_EQ(tree(work.path().string()), before) << "nothing moved";
+        EXPECT_EQ(readFile(later->entry.trashPath + "/lib/index.js"), "someone else's\n");
+        EXPECT_TRUE(fs::exists(later->entry.infoPath)) << "its record stays";
+        fs::remove_all(home.trash() + "/files");
+        fs::remove_all(home.trash() + "/info");
+    }
 }

@@ -34,6 +34,8 @@ struct CandidateResult {
         std::string trashPath;
         std::optional<std::int64_t> device;
         std::optional<std::uint64_t> inode;
+        // Birth time of the moved item in nanoseconds since 1970, where its file system keeps one.
+        std::optional<std::int64_t> birthTime = std::nullopt;
         bool operator==(const Trashed&) const = default;
     };
     struct Removed {

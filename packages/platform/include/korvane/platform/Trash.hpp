@@ -1,7 +1,9 @@
 #pragma once
 
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,8 +28,20 @@ struct TrashedEntry {
     std::string trashPath;
     // <trash>/info/<name>.trashinfo
     std::string infoPath;
-    // lstat of the moved item; absent only when that failed after the move.
+    // Device and inode of the moved item; absent only when reading them failed after the move.
     std::optional<FileIdentity> identity;
+    // Its birth time (nanoseconds since 1970), where the file system keeps one.
+    std::optional<std::int64_t> birthTime;
+};
+
+// What the caller saw when it checked the entry; the move goes ahead only while it still holds.
+struct CheckedPlace {
+    // The folder holding the entry. Given, the path's parent is taken as written (its links
+    // already resolved by the caller) and must still be this very folder; absent, the
+    // parent's links are resolved once, here.
+    std::optional<FileIdentity> parent;
+    // The entry itself.
+    std::optional<FileIdentity> item;
 };
 
 // $XDG_DATA_HOME/Trash
@@ -35,17 +49,43 @@ std::string homeTrashDirectory();
 
 // Moves the entry at the absolute `path` (a final symbolic link is moved, not
 // followed) into the Trash of its own disk: the home trash when it shares the
-// disk, else the disk's $topdir/.Trash/$uid or $topdir/.Trash-$uid. The
-// .trashinfo is written first and exclusively; the move is one rename that
-// never replaces anything. Never copies: an item that would need a copy stays
-// where it is. Refuses "/", the home folder and its ancestors, and the Trash.
-// Throws TrashError.
-TrashedEntry moveToTrash(const std::string& path);
+// disk, else the disk's $topdir/.Trash/$uid or $topdir/.Trash-$uid (a real folder
+// of ours that nobody else may write to). Works from descriptors: the parent is
+// opened once with no link on the way, the .trashinfo is written first and
+// exclusively through the Trash's `info` folder, and the move is one rename from
+// the parent into its `files` folder that never replaces anything. Never copies:
+// an item that would need a copy stays where it is. Refuses "/", the home folder
+// and its ancestors, the Trash, a mount point, and an entry or parent that is no
+// longer what `checked` says. Throws TrashError.
+TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked = {});
 
-// Moves a trashed item back with renameat2(RENAME_NOREPLACE), then removes its
-// .trashinfo so no ghost entry stays. 0 on success, else the errno of the
-// rename (EEXIST when something occupies `originalPath`; EINVAL or ENOSYS
-// where the file system lacks the exclusive rename: nothing is overwritten).
+struct PutBackResult {
+    enum class Status {
+        restored,
+        // Nothing at the trash path, or another device or inode there.
+        notInTrash,
+        // Its record is missing or names another place, or its birth time differs.
+        notTheMovedItem,
+        // A folder on the way to the original place is gone, not a folder, or a link.
+        noOriginalFolder,
+        // The rename was refused; `code` says why (EEXIST when the place is taken).
+        failed,
+    };
+    Status status = Status::failed;
+    int code = 0;
+};
+
+// Moves a trashed item back, only when it is provably the one moved from
+// `originalPath`: it lies at `trashPath` in a Trash's `files` folder, matches
+// `expected` when given, and its `info/<name>.trashinfo` names `originalPath`. The
+// original parent is opened with no link on the way, the rename from the `files`
+// folder uses RENAME_NOREPLACE (nothing is overwritten; EINVAL or ENOSYS where the
+// file system lacks it), and the .trashinfo is removed after, so no ghost entry stays.
+PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
+                               const std::optional<ItemIdentity>& expected);
+
+// The same without an identity to match: 0 on success, else an errno (ENOENT when
+// the item is gone, ESTALE when its record doesn't name `originalPath`).
 int putBackFromTrash(const std::string& trashPath, const std::string& originalPath);
 
 } // namespace korvane::platform

@@ -5,6 +5,7 @@
 #include "korvane/models/FileURL.hpp"
 #include "korvane/models/GeneratedItem.hpp"
 #include "korvane/models/ProjectRecord.hpp"
+#include "korvane/platform/FileIdentity.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
@@ -18,6 +19,23 @@ namespace korvane::safety {
 
 class SafetyPolicy;
 
+// A folder as the executor checked it: its place with the parent's links resolved, and
+// what it found there. The default steps refuse to act once either identity changed.
+// Made from a plain URL it carries none, and steps written for a URL take it as one.
+struct CheckedEntry {
+    CheckedEntry(models::FileURL url) : url(std::move(url)) {} // NOLINT: a URL is an unchecked entry
+    CheckedEntry(models::FileURL url, platform::FileIdentity parent, platform::FileIdentity item)
+        : url(std::move(url)), parent(parent), item(item)
+    {
+    }
+    operator const models::FileURL&() const { return url; } // NOLINT: steps written for a URL
+
+    models::FileURL url;
+    // The folder holding it, reached with no link on the way.
+    std::optional<platform::FileIdentity> parent;
+    std::optional<platform::FileIdentity> item;
+};
+
 // Every effect of a cleanup run, replaceable one by one. The executor calls them
 // in turn on its own thread, never two at once; each must be safe to call from
 // any thread. An empty required step refuses the run or skips the folder, never
@@ -25,8 +43,8 @@ class SafetyPolicy;
 struct CleanupExecutionHooks {
     using Revalidate = std::function<std::optional<models::GeneratedItemExclusion>(const CleanupCandidate&)>;
     using UsageCheck = std::function<ProjectUsage()>;
-    using Trash = std::function<TrashedItem(const models::FileURL&)>;
-    using Remove = std::function<void(const models::FileURL&)>;
+    using Trash = std::function<TrashedItem(const CheckedEntry&)>;
+    using Remove = std::function<void(const CheckedEntry&)>;
     using Begin = std::function<void()>;
     using Record = std::function<void(int index, const models::CandidateResult&)>;
     using Progress = std::function<void(int done, int total)>;
@@ -45,12 +63,14 @@ struct CleanupExecutionHooks {
     Progress progress;
     Now now = models::Date::now;
 
-    // The freedesktop.org Trash of the item's own disk. Throws platform::TrashError.
-    static TrashedItem moveToTrash(const models::FileURL& url);
+    // The freedesktop.org Trash of the item's own disk, moved from a descriptor of its
+    // parent. Throws platform::TrashError.
+    static TrashedItem moveToTrash(const CheckedEntry& entry);
 
-    // Removes a folder for good without following any symbolic link inside it.
-    // Throws std::system_error.
-    static void removeItem(const models::FileURL& url);
+    // Removes a folder for good, working from descriptors: it never follows a symbolic
+    // link, never steps onto another mount (a bind-mounted folder inside stays whole and
+    // the removal fails), and never deletes anything but a folder. Throws std::system_error.
+    static void removeItem(const CheckedEntry& entry);
 
     // Production steps: re-classification through the project's classifier and
     // `gitProvider`, a fresh /proc reading for the project, the Trash, the clock;

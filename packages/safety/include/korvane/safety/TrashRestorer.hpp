@@ -11,8 +11,9 @@
 namespace korvane::safety {
 
 // Puts folders that a cleanup moved to the Trash back where they were, only when
-// the item in the Trash is provably the one that was moved and nothing would be
-// overwritten.
+// the item in the Trash is provably the one that was moved (device, inode, birth
+// time, and a Trash record naming its former place), no link lies on the way to
+// that place, and nothing would be overwritten.
 class TrashRestorer {
 public:
     class Outcome {
@@ -49,8 +50,10 @@ public:
     // One result per trashed result, in order; the others are passed over.
     std::vector<Result> restore(const std::vector<models::CandidateResult>& results) const;
 
+    // `birthTime` (nanoseconds since 1970) is checked where both the receipt and the file
+    // system know one; receipts from before it was recorded restore on the other checks.
     Outcome restore(const std::string& trashPath, const std::string& formerPath, std::optional<std::int64_t> device,
-                    std::optional<std::uint64_t> inode) const;
+                    std::optional<std::uint64_t> inode, std::optional<std::int64_t> birthTime = std::nullopt) const;
 };
 
 } // namespace korvane::safety

@@ -16,6 +16,9 @@ struct TrashedItem {
     // absent when it could not be examined after the move.
     std::optional<std::int64_t> device;
     std::optional<std::uint64_t> inode;
+    // Its birth time (statx stx_btime, nanoseconds since 1970) where the file system keeps
+    // one: Put Back tells a reused inode number by it.
+    std::optional<std::int64_t> birthTime = std::nullopt;
 
     bool operator==(const TrashedItem&) const = default;
 };
