@@ -46,12 +46,16 @@ bool isBelowOrSame(const std::string& path, const std::string& folder)
 
 // The written path said "inside"; the folders it passes through must say so too, or a folder
 // swapped for a link since the review would carry the move somewhere else.
-bool stillInside(const std::string& path, const std::string& folder)
+// The item's place with the links above it resolved, while that place still lies inside `folder`:
+// the Trash then moves, and the receipt names, the very place that was checked.
+std::optional<std::string> resolvedPlaceInside(const std::string& path, const std::string& folder)
 {
     auto folderInfo = platform::fileInfo(folder);
-    if (!folderInfo || !folderInfo->isDirectory()) return false;
-    auto parent = FileURL::path(path).deletingLastPathComponent().path();
-    return isBelowOrSame(platform::resolvingSymbolicLinks(parent), platform::resolvingSymbolicLinks(folder));
+    if (!folderInfo || !folderInfo->isDirectory()) return std::nullopt;
+    const auto url = FileURL::path(path);
+    const auto parent = platform::resolvingSymbolicLinks(url.deletingLastPathComponent().path());
+    if (!isBelowOrSame(parent, platform::resolvingSymbolicLinks(folder))) return std::nullopt;
+    return (parent == "/" ? std::string() : parent) + "/" + url.lastPathComponent();
 }
 
 } // namespace
@@ -183,11 +187,12 @@ DevDataTrashOutcome DevDataCleaner::trash(const std::vector<DevDataItem>& items,
             result.outcome = CandidateResult::Skipped{noLongerThere};
         } else if (S_ISLNK(info.st_mode)) {
             result.outcome = CandidateResult::Skipped{isLink};
-        } else if (!stillInside(path, folder->first)) {
+        } else if (auto place = resolvedPlaceInside(path, folder->first); !place) {
             // Skipped: not inside, once the links on the way are followed.
         } else {
             try {
-                auto moved = moveToTrash_(url);
+                result.path = *place;
+                auto moved = moveToTrash_(FileURL::path(*place));
                 result.outcome = CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(), moved.device,
                                                           moved.inode, moved.birthTime};
                 outcome.movedBytes = saturatingAdd(outcome.movedBytes, item.freeableBytes);

@@ -2,6 +2,7 @@
 #include "korvane/devdata/DevDataCleaner.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/safety/TrashRestorer.hpp"
 
 #include "../../platform/tests/TrashTestSupport.hpp"
 #include "DevDataScannerTestSupport.hpp"
@@ -368,6 +369,32 @@ TEST_F(TrashCleaning, TheChosenItemsGoToTheTrashWithOneResultEach)
     EXPECT_FALSE(outcome.stoppedReason);
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0], std::make_pair(0, result));
+}
+
+// A cache folder reached through a link (a dotfile manager's ~/.cache, say): the receipt names the
+// place the Trash recorded, so Put Back finds the item's own record and brings it back there.
+TEST_F(TrashCleaning, AnItemReachedThroughALinkIsRecordedWhereItWasAndPutsBack)
+{
+    temp.writeFile("real-cache/ms-playwright/chromium-1140/chrome", std::string(5'000, 'c'));
+    fs::create_directory_symlink(temp.path("real-cache"), temp.path("linked-cache"));
+    const auto linkedLocation = temp.path("linked-cache/ms-playwright");
+    auto url = FileURL::directory(linkedLocation + "/chromium-1140");
+    DevDataItem chosen{.id = url.path(), .name = "chromium-1140", .url = url, .freeableBytes = 5'000};
+
+    Recorder recorder;
+    auto outcome = DevDataCleaner(nothingRuns).trash({chosen}, {FileURL::directory(linkedLocation)},
+                                                      playwright.inUseProcesses, recorder.function());
+    ASSERT_EQ(outcome.results.size(), 1u);
+    const auto& result = outcome.results[0];
+    const auto realPlace = fs::canonical(temp.path("real-cache")).string() + "/ms-playwright/chromium-1140";
+    EXPECT_EQ(result.path, realPlace);
+    const auto* trashed = std::get_if<CandidateResult::Trashed>(&result.outcome);
+    ASSERT_TRUE(trashed) << "not trashed";
+
+    auto restored = korvane::safety::TrashRestorer().restore(trashed->trashPath, result.path, trashed->device,
+                                                             trashed->inode, trashed->birthTime);
+    EXPECT_EQ(restored.kind(), korvane::safety::TrashRestorer::Outcome::Kind::restored) << restored.message().value_or("");
+    EXPECT_TRUE(fs::exists(realPlace + "/chrome"));
 }
 
 TEST_F(TrashCleaning, EachItemIsCheckedJustBeforeItMoves)
