@@ -1,0 +1,311 @@
+#include "Services/SettingsStore.hpp"
+
+#include "korvane/platform/Paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace korvane::desktop {
+
+using Json = SettingsStore::Json;
+
+std::optional<bool> SettingsStore::boolValue(std::string_view key) const
+{
+    auto stored = value(key);
+    if (!stored || !stored->is_boolean()) return std::nullopt;
+    return stored->get<bool>();
+}
+
+std::optional<std::int64_t> SettingsStore::integerValue(std::string_view key) const
+{
+    auto stored = value(key);
+    if (!stored) return std::nullopt;
+    if (stored->is_number_unsigned()) {
+        auto number = stored->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (stored->is_number_integer()) return stored->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<double> SettingsStore::doubleValue(std::string_view key) const
+{
+    auto stored = value(key);
+    if (!stored || !stored->is_number()) return std::nullopt;
+    return stored->get<double>();
+}
+
+std::optional<std::string> SettingsStore::stringValue(std::string_view key) const
+{
+    auto stored = value(key);
+    if (!stored || !stored->is_string()) return std::nullopt;
+    return stored->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> SettingsStore::stringListValue(std::string_view key) const
+{
+    auto stored = value(key);
+    if (!stored || !stored->is_array()) return std::nullopt;
+    std::vector<std::string> list;
+    list.reserve(stored->size());
+    for (const auto& element : *stored) {
+        if (!element.is_string()) return std::nullopt;
+        list.push_back(element.get<std::string>());
+    }
+    return list;
+}
+
+bool SettingsStore::setValue(std::string_view key, Json value)
+{
+    return apply({{std::string(key), std::move(value)}});
+}
+
+bool SettingsStore::remove(std::string_view key)
+{
+    return apply({{std::string(key), std::nullopt}});
+}
+
+namespace {
+
+void applyTo(Json& values, const std::vector<SettingsChange>& changes)
+{
+    for (const auto& change : changes) {
+        if (change.value && !change.value->is_null())
+            values[change.key] = *change.value;
+        else
+            values.erase(change.key);
+    }
+}
+
+std::optional<Json> lookUp(const Json& values, std::string_view key)
+{
+    auto found = values.find(key);
+    if (found == values.end() || found->is_null()) return std::nullopt;
+    return *found;
+}
+
+// JSON holds only UTF-8 text; a batch with anything else (a path in another encoding) is refused
+// whole rather than left to break every later save. Answers the first such key.
+std::optional<std::string> unstorableKey(const std::vector<SettingsChange>& changes)
+{
+    for (const auto& change : changes) {
+        if (!change.value) continue;
+        try {
+            (void)change.value->dump();
+        } catch (const Json::exception&) {
+            return change.key;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+InMemorySettingsStore::InMemorySettingsStore(Json values)
+{
+    if (values.is_object()) values_ = std::move(values);
+}
+
+std::optional<Json> InMemorySettingsStore::value(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    return lookUp(values_, key);
+}
+
+bool InMemorySettingsStore::apply(const std::vector<SettingsChange>& changes)
+{
+    std::lock_guard lock(mutex_);
+    if (unstorableKey(changes)) return false;
+    applyTo(values_, changes);
+    if (failSaves_) return false;
+    ++saveCount_;
+    return true;
+}
+
+std::optional<std::string> InMemorySettingsStore::takeResetNotice()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(resetNotice_, std::nullopt);
+}
+
+Json InMemorySettingsStore::snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+// Makes the folder and any missing parents; the folders made here are the user's alone.
+bool makeFolders(const std::string& folder, std::string& error)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        error = folder + ": " + errorText(ENOTDIR);
+        return false;
+    }
+    if (folder != "/" && folder != "." && !makeFolders(parentOf(folder), error)) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = folder + ": " + errorText(errno);
+        return false;
+    }
+    ::chmod(folder.c_str(), 0700);
+    return true;
+}
+
+bool writeAll(int descriptor, const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        auto n = ::write(descriptor, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+enum class ReadOutcome { missing, read, failed };
+
+ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
+    }
+    char buffer[16384];
+    for (;;) {
+        auto n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            ::close(descriptor);
+            return ReadOutcome::failed;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(descriptor);
+    return ReadOutcome::read;
+}
+
+} // namespace
+
+JsonFileSettingsStore::JsonFileSettingsStore(std::string path) : path_(std::move(path)) { load(); }
+
+std::string JsonFileSettingsStore::defaultPath() { return platform::configHome() + "/Korvane/settings.json"; }
+
+void JsonFileSettingsStore::load()
+{
+    std::string text;
+    int error = 0;
+    auto outcome = readWhole(path_, text, error);
+    if (outcome == ReadOutcome::missing) return;
+    if (outcome == ReadOutcome::read) {
+        auto parsed = Json::parse(text, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object()) {
+            values_ = std::move(parsed);
+            return;
+        }
+    }
+    // Truncated, not JSON, not an object or not readable: keep it for the user to look at, start
+    // from the defaults, and let the next save write a sound file.
+    const std::string aside = path_ + ".bad";
+    std::string notice = "Korvane couldn't read its settings, so the defaults are used.";
+    if (::rename(path_.c_str(), aside.c_str()) == 0) notice += " The old settings file was kept as " + aside + ".";
+    resetNotice_ = notice;
+}
+
+std::optional<Json> JsonFileSettingsStore::value(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    return lookUp(values_, key);
+}
+
+bool JsonFileSettingsStore::apply(const std::vector<SettingsChange>& changes)
+{
+    std::lock_guard lock(mutex_);
+    if (auto refused = unstorableKey(changes)) {
+        lastSaveError_ = *refused + ": the value is not valid UTF-8 text";
+        return false;
+    }
+    Json next = values_;
+    applyTo(next, changes);
+    // The values hold for this run even when the file could not be written.
+    values_ = next;
+    return save(next);
+}
+
+std::optional<std::string> JsonFileSettingsStore::takeResetNotice()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(resetNotice_, std::nullopt);
+}
+
+std::string JsonFileSettingsStore::lastSaveError() const
+{
+    std::lock_guard lock(mutex_);
+    return lastSaveError_;
+}
+
+bool JsonFileSettingsStore::save(const Json& values)
+{
+    const std::string folder = parentOf(path_);
+    std::string error;
+    if (!makeFolders(folder, error)) {
+        lastSaveError_ = error;
+        return false;
+    }
+    std::string temporary = path_ + ".XXXXXX";
+    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        lastSaveError_ = folder + ": " + errorText(errno);
+        return false;
+    }
+    const std::string text = values.dump(2) + "\n";
+    bool ok = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        lastSaveError_ = path_ + ": " + errorText(failure);
+        return false;
+    }
+    // The rename itself reaches the disk only with the folder.
+    int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
+    lastSaveError_.clear();
+    return true;
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,181 @@
+#include "Services/SettingsStore.hpp"
+
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace korvane::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = SettingsStore::Json;
+using korvane::testing::readFile;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryFolder;
+using korvane::testing::writeFile;
+
+// A home of its own with the configuration folder not made yet.
+struct TemporaryHome {
+    TemporaryFolder root;
+    ScopedEnvironment home{"HOME", root / "home"};
+    ScopedEnvironment config{"XDG_CONFIG_HOME", root / "home/.config"};
+    TemporaryHome() { fs::create_directories(root.path() / "home"); }
+    std::string settingsFile() const { return root / "home/.config/Korvane/settings.json"; }
+};
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(SettingsStore, WritesEachValueInItsOwnJsonTypeToAPrivateFile)
+{
+    TemporaryHome home;
+    EXPECT_EQ(JsonFileSettingsStore::defaultPath(), home.settingsFile());
+    JsonFileSettingsStore store(JsonFileSettingsStore::defaultPath());
+    EXPECT_FALSE(store.takeResetNotice()) << "no file yet is not a reset";
+
+    EXPECT_TRUE(store.setBool("Korvane.watchesDisk", false));
+    EXPECT_TRUE(store.setInteger("Korvane.threshold", 0));
+    EXPECT_TRUE(store.setDouble("Korvane.ratio", 0.25));
+    EXPECT_TRUE(store.setString("Korvane.mode", "list"));
+    EXPECT_TRUE(store.setStringList("Korvane.paths", {"/a", "/b c"}));
+    EXPECT_TRUE(store.setValue("Korvane.raw", Json{{"path", "/x"}, {"inode", 12}}));
+
+    const auto onDisk = Json::parse(readFile(home.settingsFile()));
+    EXPECT_TRUE(onDisk["Korvane.watchesDisk"].is_boolean());
+    EXPECT_TRUE(onDisk["Korvane.threshold"].is_number_integer());
+    EXPECT_TRUE(onDisk["Korvane.ratio"].is_number_float());
+    EXPECT_TRUE(onDisk["Korvane.mode"].is_string());
+    EXPECT_EQ(onDisk["Korvane.paths"], Json::array({"/a", "/b c"}));
+    EXPECT_EQ(onDisk["Korvane.raw"], (Json{{"path", "/x"}, {"inode", 12}}));
+    EXPECT_EQ(modeOf(home.settingsFile()), 0600u);
+    EXPECT_EQ(modeOf(fs::path(home.settingsFile()).parent_path()), 0700u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(home.settingsFile()).parent_path()), {}), 1)
+        << "no temporary file is left beside it";
+
+    JsonFileSettingsStore reread(home.settingsFile());
+    EXPECT_EQ(reread.boolValue("Korvane.watchesDisk"), false);
+    EXPECT_EQ(reread.integerValue("Korvane.threshold"), 0);
+    EXPECT_EQ(reread.doubleValue("Korvane.ratio"), 0.25);
+    EXPECT_EQ(reread.stringValue("Korvane.mode"), "list");
+    EXPECT_EQ(reread.stringListValue("Korvane.paths"), (std::vector<std::string>{"/a", "/b c"}));
+    EXPECT_FALSE(reread.takeResetNotice());
+
+    EXPECT_TRUE(reread.remove("Korvane.mode"));
+    EXPECT_FALSE(JsonFileSettingsStore(home.settingsFile()).contains("Korvane.mode"));
+}
+
+TEST(SettingsStore, AValueOfAnotherTypeReadsAsAbsent)
+{
+    InMemorySettingsStore store(Json{
+        {"Korvane.flagAsText", "true"},
+        {"Korvane.flagAsNumber", 1},
+        {"Korvane.fraction", 1.5},
+        {"Korvane.whole", 3},
+        {"Korvane.huge", 18446744073709551615ULL},
+        {"Korvane.mixedList", Json::array({"a", 2})},
+        {"Korvane.null", nullptr},
+        {"Korvane.object", Json::object()},
+    });
+    EXPECT_FALSE(store.boolValue("Korvane.flagAsText"));
+    EXPECT_EQ(store.stringValue("Korvane.flagAsText"), "true");
+    EXPECT_FALSE(store.boolValue("Korvane.flagAsNumber"));
+    EXPECT_EQ(store.integerValue("Korvane.flagAsNumber"), 1);
+    EXPECT_FALSE(store.integerValue("Korvane.fraction"));
+    EXPECT_EQ(store.doubleValue("Korvane.fraction"), 1.5);
+    EXPECT_EQ(store.doubleValue("Korvane.whole"), 3.0) << "an integer is a number too";
+    EXPECT_FALSE(store.stringValue("Korvane.whole"));
+    EXPECT_FALSE(store.integerValue("Korvane.huge")) << "beyond a signed 64-bit integer";
+    EXPECT_FALSE(store.stringListValue("Korvane.mixedList"));
+    EXPECT_FALSE(store.stringListValue("Korvane.object"));
+    EXPECT_FALSE(store.contains("Korvane.null"));
+    EXPECT_FALSE(store.boolValue("Korvane.missing"));
+}
+
+TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"truncated", "{\"Korvane.watchesDisk\": tr"},
+        {"empty", ""},
+        {"not JSON", "watchesDisk = true\n"},
+        {"an array", "[true, 1]"},
+        {"a string", "\"Korvane\""},
+        {"not UTF-8", "{\"Korvane.mode\": \"\xff\xfe\"}"},
+    };
+    for (const auto& [name, contents] : cases) {
+        SCOPED_TRACE(name);
+        TemporaryHome home;
+        writeFile(home.settingsFile(), contents);
+
+        JsonFileSettingsStore store(home.settingsFile());
+
+        EXPECT_FALSE(store.contains("Korvane.watchesDisk")) << "defaults are used";
+        EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents) << "the unreadable file is kept";
+        EXPECT_FALSE(fs::exists(home.settingsFile()));
+        auto notice = store.takeResetNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->find("settings.json.bad"), std::string::npos) << *notice;
+        EXPECT_FALSE(store.takeResetNotice()) << "told once";
+
+        EXPECT_TRUE(store.setBool("Korvane.watchesDisk", true));
+        JsonFileSettingsStore next(home.settingsFile());
+        EXPECT_EQ(next.boolValue("Korvane.watchesDisk"), true);
+        EXPECT_FALSE(next.takeResetNotice()) << "the next launch reads a sound file";
+        EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents);
+    }
+}
+
+TEST(SettingsStore, SavesByReplacingTheFileWhole)
+{
+    TemporaryHome home;
+    JsonFileSettingsStore store(home.settingsFile());
+    ASSERT_TRUE(store.setString("Korvane.mode", "map"));
+    // A second name for the old file: an in-place rewrite would show through it.
+    fs::create_hard_link(home.settingsFile(), home.root / "old-settings.json");
+
+    ASSERT_TRUE(store.apply({{"Korvane.mode", Json("list")}, {"Korvane.count", Json(2)}}));
+
+    EXPECT_EQ(Json::parse(readFile(home.root / "old-settings.json")), (Json{{"Korvane.mode", "map"}}));
+    EXPECT_EQ(Json::parse(readFile(home.settingsFile())), (Json{{"Korvane.count", 2}, {"Korvane.mode", "list"}}));
+}
+
+TEST(SettingsStore, AFailedSaveKeepsTheValuesForTheRunAndSaysWhy)
+{
+    TemporaryHome home;
+    // The configuration folder is a file, so nothing can be written below it.
+    writeFile(home.root / "home/.config", "not a folder");
+    JsonFileSettingsStore store(home.settingsFile());
+
+    EXPECT_FALSE(store.setInteger("Korvane.count", 7));
+    EXPECT_EQ(store.integerValue("Korvane.count"), 7);
+    EXPECT_FALSE(store.lastSaveError().empty());
+
+    fs::remove(home.root / "home/.config");
+    EXPECT_TRUE(store.setBool("Korvane.flag", true));
+    EXPECT_TRUE(store.lastSaveError().empty());
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).integerValue("Korvane.count"), 7)
+        << "the next save carries what the failed one could not";
+}
+
+TEST(SettingsStore, TextThatIsNotUtf8IsRefusedWithoutSpoilingLaterSaves)
+{
+    TemporaryHome home;
+    JsonFileSettingsStore store(home.settingsFile());
+
+    EXPECT_FALSE(store.apply({{"Korvane.a", Json("fine")}, {"Korvane.path", Json(std::string("/caf\xe9"))}}));
+    EXPECT_FALSE(store.contains("Korvane.a")) << "the batch is refused whole";
+    EXPECT_FALSE(store.contains("Korvane.path"));
+
+    EXPECT_TRUE(store.setString("Korvane.a", "fine"));
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).stringValue("Korvane.a"), "fine");
+}
+
+} // namespace
+} // namespace korvane::desktop
