@@ -15,6 +15,17 @@ using scanner::ScanProgress;
 ScanController::ScanController(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment))
 {
+    if (environment_.rootStore) {
+        root_ = environment_.rootStore->resolve();
+        if (root_) {
+            std::vector<FileURL> remembered{*root_};
+            for (auto& folder : environment_.rootStore->resolveAdditional()) remembered.push_back(std::move(folder));
+            // The root stays as it was resolved; only the others come from the merged set.
+            const LocationSet set(remembered);
+            additionalRoots_.assign(set.locations().begin() + 1, set.locations().end());
+        }
+    }
+    refreshVolumeStorage();
 }
 
 ScanController::~ScanController()
@@ -40,6 +51,117 @@ void ScanController::setScanLocations(ScanOptionalURL root, ScanURLList addition
 {
     setRoot(std::move(root));
     setAdditionalRoots(root_ ? std::move(additionalRoots) : ScanURLList{});
+}
+
+bool ScanController::rememberRoot(const FileURL& root)
+{
+    if (!environment_.rootStore) return true;
+    // A settings file that cannot be written keeps the choice for this run; only a folder that
+    // cannot be recorded at all stops the change.
+    if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::bookmarkFailed) {
+        send(scan_events::RootAccessNotSaved{});
+        return false;
+    }
+    return true;
+}
+
+void ScanController::applyLocations(const LocationSet& set)
+{
+    if (set.locations().empty()) return;
+    const auto& first = set.locations().front();
+    if (!root_ || first != LocationSet::normalized(*root_)) {
+        if (!rememberRoot(first)) return;
+        setRoot(first);
+        refreshVolumeStorage();
+    }
+    setAdditionalRoots(ScanURLList(set.locations().begin() + 1, set.locations().end()));
+    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
+    scan();
+}
+
+void ScanController::addLocations(const std::vector<FileURL>& urls)
+{
+    if (!root_) {
+        selectRoots(urls);
+        return;
+    }
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    LocationSet set(locations());
+    bool changed = false;
+    for (const auto& url : urls) {
+        auto outcome = set.add(url);
+        if (const auto* included = std::get_if<LocationSet::AlreadyIncluded>(&outcome)) {
+            send(scan_events::LocationAlreadyIncluded{included->location, included->by});
+        } else {
+            changed = true;
+        }
+    }
+    if (changed) applyLocations(set);
+}
+
+void ScanController::removeLocation(const FileURL& url)
+{
+    if (!root_) return;
+    if (canStartScan_ && !canStartScan_()) return;
+    LocationSet set(locations());
+    if (!set.remove(url)) return;
+    applyLocations(set);
+}
+
+void ScanController::selectRoot(const FileURL& url)
+{
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    if (!rememberRoot(url)) return;
+    setRoot(url);
+    setAdditionalRoots({});
+    if (environment_.rootStore) environment_.rootStore->saveAdditional({});
+    refreshVolumeStorage();
+    send(scan_events::RootSelected{});
+    scan();
+}
+
+void ScanController::selectRoots(const std::vector<FileURL>& urls)
+{
+    if (urls.empty()) return;
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    const LocationSet set(urls);
+    // The first folder keeps the form it was chosen in when it heads the merged set.
+    FileURL newRoot = urls.front();
+    if (!set.locations().empty() && set.locations().front() != LocationSet::normalized(urls.front()))
+        newRoot = set.locations().front();
+    if (!rememberRoot(newRoot)) return;
+    ScanURLList additional;
+    if (!set.locations().empty()) additional.assign(set.locations().begin() + 1, set.locations().end());
+    setAdditionalRoots(std::move(additional));
+    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
+    setRoot(newRoot);
+    refreshVolumeStorage();
+    send(scan_events::RootSelected{});
+    scan();
+}
+
+void ScanController::refreshVolumeStorage()
+{
+    OptionalVolumeStorage storage;
+    if (root_ && environment_.volumeReader) storage = environment_.volumeReader(*root_);
+    if (storage == volumeStorage_) return;
+    volumeStorage_ = storage;
+    emit volumeStorageChanged();
+}
+
+const std::vector<SuggestedLocation>& ScanController::suggestedLocations()
+{
+    if (!cachedSuggestedLocations_) cachedSuggestedLocations_ = SuggestedLocation::compute(environment_.homeDirectory);
+    return *cachedSuggestedLocations_;
 }
 
 void ScanController::send(const Event& event)
@@ -191,6 +313,7 @@ void ScanController::finish(BackgroundOutcome<ScanOutput> outcome, const FileURL
     publish({root, output.result.repositories, output.result.projects, output.result.issues, output.recommendations,
              output.result.scannedAt});
     setIsScanning(false);
+    refreshVolumeStorage();
     refreshProjectUsage(output.result.projects);
     send(scan_events::Completed{output.result, root});
 }

@@ -3,7 +3,11 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/ScanEvent.hpp"
 #include "Controllers/ScanProgressAccumulator.hpp"
+#include "Models/LocationSet.hpp"
+#include "Models/SuggestedLocation.hpp"
+#include "Models/VolumeStorage.hpp"
 #include "Services/Clock.hpp"
+#include "Services/ProjectRootStore.hpp"
 #include "korvane/advisor/Recommendation.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/models/Date.hpp"
@@ -37,6 +41,7 @@ using ScanRecommendationList = std::vector<advisor::Recommendation>;
 using ScanOptionalProgress = std::optional<scanner::ScanProgress>;
 using ScanOptionalDate = std::optional<models::Date>;
 using ProjectUsageMap = std::map<std::string, safety::ProjectUsage>;
+using OptionalVolumeStorage = std::optional<VolumeStorage>;
 
 // Owns the folders to scan and everything shown about their last scan. Runs the engine on a
 // pool, streams measured projects and progress back in batches every 100 ms, publishes the
@@ -54,6 +59,7 @@ class ScanController : public QObject {
     Q_PROPERTY(korvane::desktop::ScanOptionalProgress scanProgress READ scanProgress NOTIFY scanProgressChanged)
     Q_PROPERTY(korvane::desktop::ScanOptionalDate lastScannedAt READ lastScannedAt NOTIFY lastScannedAtChanged)
     Q_PROPERTY(korvane::desktop::ProjectUsageMap projectUsage READ projectUsage NOTIFY projectUsageChanged)
+    Q_PROPERTY(korvane::desktop::OptionalVolumeStorage volumeStorage READ volumeStorage NOTIFY volumeStorageChanged)
 
 public:
     using Event = ScanEvent;
@@ -73,18 +79,23 @@ public:
                                           const ProgressSink& progress)>;
     // Which running processes use each folder; called on a pool thread, keyed by the URLs given.
     using UsageReader = std::function<std::map<models::FileURL, safety::ProjectUsage>(const std::vector<models::FileURL>&)>;
+    using VolumeReader = std::function<std::optional<VolumeStorage>(const models::FileURL&)>;
 
     struct Environment {
+        // The remembered folders; without one, nothing is remembered across launches.
+        std::shared_ptr<ProjectRootStore> rootStore;
         Work work = defaultWork();
         // Only the broad-root test reads it.
         models::FileURL homeDirectory;
         UsageReader usageReader = defaultUsageReader();
+        VolumeReader volumeReader = &VolumeStorage::read;
         // Read on the engine's thread too, for the time of a merged result.
         std::shared_ptr<Clock> clock = SystemClock::shared();
         std::shared_ptr<TimerFactory> timers = QtTimerFactory::shared();
         QThreadPool* pool = QThreadPool::globalInstance();
     };
 
+    // Takes the locations from the remembered folders; saves nothing, scans nothing, sends nothing.
     explicit ScanController(Environment environment, QObject* parent = nullptr);
     ~ScanController() override;
 
@@ -109,6 +120,7 @@ public:
     const ScanOptionalProgress& scanProgress() const { return scanProgress_; }
     const ScanOptionalDate& lastScannedAt() const { return lastScannedAt_; }
     const ProjectUsageMap& projectUsage() const { return projectUsage_; }
+    const OptionalVolumeStorage& volumeStorage() const { return volumeStorage_; }
 
     // The root followed by the additional roots; empty without a root.
     std::vector<models::FileURL> locations() const;
@@ -120,8 +132,22 @@ public:
     // Whether a scan or a change of locations may start now (false while a cleanup executes).
     void setCanStartScan(std::function<bool()> canStartScan) { canStartScan_ = std::move(canStartScan); }
 
-    // Sets the locations without remembering them or scanning.
+    // Sets the locations without remembering them or scanning (for a caller that restores them itself).
     void setScanLocations(ScanOptionalURL root, ScanURLList additionalRoots);
+
+    // Adds folders to scan; a folder already covered is reported and left out. Remembers and rescans
+    // when the locations changed. Without a root the folders become the locations.
+    void addLocations(const std::vector<models::FileURL>& urls);
+    // Makes `url`, exactly as given, the only location.
+    void selectRoot(const models::FileURL& url);
+    // Replaces every location with `urls`, merged.
+    void selectRoots(const std::vector<models::FileURL>& urls);
+    // Stops scanning `url`; never the last location. Removing the root makes the next one the root.
+    void removeLocation(const models::FileURL& url);
+    // Reads the root's volume again; notifies only when it changed.
+    void refreshVolumeStorage();
+    // The likely project folders of the first-run screen, found once per run.
+    const std::vector<SuggestedLocation>& suggestedLocations();
 
     // Scans every location, replacing a running scan.
     void scan();
@@ -149,6 +175,7 @@ signals:
     void scanProgressChanged();
     void lastScannedAtChanged();
     void projectUsageChanged();
+    void volumeStorageChanged();
 
 private:
     struct DisplayedResults {
@@ -177,6 +204,9 @@ private:
     void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root);
     void finish(BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root, const DisplayedResults& previous);
     void send(const Event& event);
+    // Remembers a newly chosen root; false (after telling) when its access record could not be made.
+    bool rememberRoot(const models::FileURL& root);
+    void applyLocations(const LocationSet& locations);
 
     void setRoot(ScanOptionalURL value);
     void setAdditionalRoots(ScanURLList value);
@@ -202,6 +232,8 @@ private:
     ScanOptionalProgress scanProgress_;
     ScanOptionalDate lastScannedAt_;
     ProjectUsageMap projectUsage_;
+    OptionalVolumeStorage volumeStorage_;
+    std::optional<std::vector<SuggestedLocation>> cachedSuggestedLocations_;
 
     // The root whose results are on screen.
     ScanOptionalURL resultsRoot_;

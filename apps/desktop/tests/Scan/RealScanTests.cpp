@@ -109,6 +109,14 @@ const models::ProjectRecord* projectAt(const std::vector<models::ProjectRecord>&
     return nullptr;
 }
 
+// The event that ended the latest scan (a usage sweep may report after it).
+const ScanEvent& lastEnding(const std::vector<ScanEvent>& events)
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (!std::holds_alternative<ev::UsageRefreshed>(*it)) return *it;
+    return events.front();
+}
+
 TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlockingTheEventLoop)
 {
     layOut();
@@ -261,7 +269,7 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
 
     scanner.scan();
     ASSERT_TRUE(waitForEnd());
-    ASSERT_TRUE(std::holds_alternative<ev::Completed>(events.back()));
+    ASSERT_TRUE(std::holds_alternative<ev::Completed>(lastEnding(events)));
     const auto shown = scanner.projects();
     ASSERT_FALSE(shown.empty());
 
@@ -270,7 +278,7 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
     removeDuringScan = true;
     scanner.scan();
     ASSERT_TRUE(waitForEnd());
-    if (std::holds_alternative<ev::Failed>(events.back())) {
+    if (std::holds_alternative<ev::Failed>(lastEnding(events))) {
         EXPECT_EQ(scanner.projects(), shown);
     }
     EXPECT_FALSE(fs::exists(at("web")));
@@ -280,8 +288,8 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
     events.clear();
     scanner.scan();
     ASSERT_TRUE(waitForEnd());
-    ASSERT_TRUE(std::holds_alternative<ev::Failed>(events.back()));
-    EXPECT_EQ(std::get<ev::Failed>(events.back()).description,
+    ASSERT_TRUE(std::holds_alternative<ev::Failed>(lastEnding(events)));
+    EXPECT_EQ(std::get<ev::Failed>(lastEnding(events)).description,
               scanner::ScannerError::rootDoesNotExist(FileURL::directory(at("web"))).what());
     EXPECT_FALSE(scanner.isScanning());
     EXPECT_FALSE(scanner.scanProgress());

@@ -34,7 +34,7 @@ std::vector<std::string> ids(const std::vector<models::ProjectRecord>& projects)
     return out;
 }
 
-// A usage reader whose answers the test hands out one at a time.
+// A usage reader whose answers the test hands out, one per set of folders asked about.
 class FakeUsage {
 public:
     using Answer = std::map<FileURL, safety::ProjectUsage>;
@@ -42,16 +42,14 @@ public:
     ScanController::UsageReader reader()
     {
         return [this](const std::vector<FileURL>& folders) {
-            std::size_t index;
             {
                 std::lock_guard guard(lock_);
-                index = asked_.size();
                 asked_.push_back(folders);
             }
             for (;;) {
                 {
                     std::lock_guard guard(lock_);
-                    if (auto found = answers_.find(index); found != answers_.end()) return found->second;
+                    if (auto found = answers_.find(folders); found != answers_.end()) return found->second;
                     if (answerEverything_) {
                         Answer all;
                         for (const auto& folder : folders) all.emplace(folder, safety::ProjectUsage::free());
@@ -62,11 +60,11 @@ public:
             }
         };
     }
-    // Sweep number `index` (from 0) answers `answer`.
-    void answer(std::size_t index, Answer answer)
+    // A sweep over exactly these folders answers `answer`.
+    void answer(std::vector<FileURL> folders, Answer answer)
     {
         std::lock_guard guard(lock_);
-        answers_[index] = std::move(answer);
+        answers_[std::move(folders)] = std::move(answer);
     }
     // Every sweep without an answer of its own reports every folder free, or waits.
     void answerEverythingFree(bool free = true)
@@ -79,16 +77,11 @@ public:
         std::lock_guard guard(lock_);
         return asked_.size();
     }
-    std::vector<FileURL> folders(std::size_t index)
-    {
-        std::lock_guard guard(lock_);
-        return asked_.at(index);
-    }
 
 private:
     std::mutex lock_;
     std::vector<std::vector<FileURL>> asked_;
-    std::map<std::size_t, Answer> answers_;
+    std::map<std::vector<FileURL>, Answer> answers_;
     bool answerEverything_ = false;
 };
 
@@ -208,7 +201,7 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
 
     script.released = true;
     ASSERT_TRUE(finishScan());
-    ASSERT_TRUE(std::holds_alternative<ev::Completed>(events.back()));
+    ASSERT_EQ(count<ev::Completed>(), 1u);
     EXPECT_EQ(scanner.lastScannedAt(), Date{4242});
     // The last applied progress stays after success.
     ASSERT_TRUE(scanner.scanProgress());
@@ -273,7 +266,7 @@ TEST_F(ScanControllerTest, NothingWithoutARootAndOnlyBlockedWhileACleanupRuns)
     EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
     script.released = true;
     ASSERT_TRUE(finishScan());
-    EXPECT_TRUE(std::holds_alternative<ev::Completed>(events.back()));
+    EXPECT_EQ(count<ev::Completed>(), 1u);
 }
 
 TEST_F(ScanControllerTest, AReplacedScanSendsNothingMoreAndItsBatchesAreDropped)
@@ -450,7 +443,7 @@ TEST_F(ScanControllerTest, BroadRootIsReportedAfterStartedAndStillScans)
         EXPECT_TRUE(std::holds_alternative<ev::Started>(events[0]));
         EXPECT_TRUE(std::holds_alternative<ev::BroadRoot>(events[1]));
         ASSERT_TRUE(finishScan());
-        EXPECT_TRUE(std::holds_alternative<ev::Completed>(events.back()));
+        EXPECT_EQ(count<ev::Completed>(), 1u);
     }
     restart();
     work.add();
@@ -590,48 +583,58 @@ TEST_F(ScanControllerTest, OnlyTheNewestUsageSweepApplies)
     usage.answerEverythingFree(false); // answers only what the test hands out
     auto a = project("a", "/w/root/a");
     auto b = project("b", "/w/root/b");
+    auto c = project("c", "/w/root/c");
     auto twin = project("twin", "/w/root/a"); // shares a's folder: the first id wins
     work.add().output = output("/w/root", {a, b});
     auto& scanner = make();
     scanner.scan();
-    usage.answer(0, {{a.path, safety::ProjectUsage::free()}});
+    usage.answer({a.path, b.path}, {{a.path, safety::ProjectUsage::free()}});
     ASSERT_TRUE(finishScan());
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 1; }));
-    EXPECT_EQ(scanner.projectUsage().at("a"), safety::ProjectUsage::free());
+    EXPECT_EQ(scanner.projectUsage(), (ProjectUsageMap{{"a", safety::ProjectUsage::free()}}));
 
     QSignalSpy usageSpy(&scanner, &ScanController::projectUsageChanged);
     const auto inUse = safety::ProjectUsage::inUse({{42, "node", "/w/root/b"}});
-    scanner.refreshProjectUsage({b, a, twin}); // sweep 1, older
-    scanner.refreshProjectUsage({b});          // sweep 2, newest
+    scanner.refreshProjectUsage({b, a, twin, c}); // older
+    scanner.refreshProjectUsage({b});             // newest
     ASSERT_TRUE(waitUntil([&] { return usage.asked() == 3; }));
-    EXPECT_EQ(usage.folders(1), (std::vector<FileURL>{a.path, b.path}));
-    // The newest finishes first and applies, even when nothing changed.
-    usage.answer(2, {{b.path, inUse}, {FileURL::directory("/w/elsewhere"), safety::ProjectUsage::free()}});
+    // The newest finishes first and applies.
+    usage.answer({b.path}, {{b.path, inUse}, {FileURL::directory("/w/elsewhere"), safety::ProjectUsage::free()}});
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 2; }));
     EXPECT_EQ(scanner.projectUsage().at("b"), inUse);
     EXPECT_EQ(scanner.projectUsage().at("a"), safety::ProjectUsage::free()); // not in the sweep: kept
     EXPECT_EQ(scanner.projectUsage().size(), 2u);                            // the folder outside the index is ignored
     EXPECT_EQ(usageSpy.count(), 1);
     // The older one finishes later and is dropped.
-    usage.answer(1, {{a.path, safety::ProjectUsage::unknown("gone")}, {b.path, safety::ProjectUsage::free()}});
+    usage.answer({a.path, b.path, c.path},
+                 {{a.path, safety::ProjectUsage::unknown("gone")}, {b.path, safety::ProjectUsage::free()}});
     pool.waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(count<ev::UsageRefreshed>(), 2u);
     EXPECT_EQ(scanner.projectUsage().at("b"), inUse);
-
-    // A sweep started before a publish never applies.
-    scanner.refreshProjectUsage({a});
-    ASSERT_TRUE(waitUntil([&] { return usage.asked() == 4; }));
-    work.add().output = output("/w/root", {a});
-    scanner.scan();
-    usage.answer(3, {{a.path, safety::ProjectUsage::unknown("late")}});
-    usage.answer(4, {{a.path, safety::ProjectUsage::free()}});
-    ASSERT_TRUE(finishScan());
+    // A sweep that changes nothing still reports that it ran.
+    usage.answer({b.path}, {{b.path, inUse}});
+    scanner.refreshProjectUsage({b});
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 3; }));
+    EXPECT_EQ(usageSpy.count(), 1);
+
+    // A sweep started before a publish never applies, even when it finishes after it.
+    scanner.refreshProjectUsage({a});
+    ASSERT_TRUE(waitUntil([&] { return usage.asked() == 5; }));
+    work.add().output = output("/w/root", {a, c});
+    scanner.scan();
+    usage.answer({a.path, c.path}, {{a.path, safety::ProjectUsage::free()}, {c.path, safety::ProjectUsage::free()}});
+    ASSERT_TRUE(finishScan());
+    ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 4; }));
+    usage.answer({a.path}, {{a.path, safety::ProjectUsage::unknown("late")}});
     pool.waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(count<ev::UsageRefreshed>(), 3u);
-    EXPECT_EQ(scanner.projectUsage(), (ProjectUsageMap{{"a", safety::ProjectUsage::free()}})); // b dropped by publish
+    EXPECT_EQ(count<ev::UsageRefreshed>(), 4u);
+    // b was dropped by the publish, which no longer shows it.
+    EXPECT_EQ(scanner.projectUsage(),
+              (ProjectUsageMap{{"a", safety::ProjectUsage::free()}, {"c", safety::ProjectUsage::free()}}));
+    scanner.refreshProjectUsage({});
+    EXPECT_EQ(usage.asked(), 6u); // an empty list asks nothing
 }
 
 TEST_F(ScanControllerTest, PropertiesNotifyOnlyOnRealChanges)

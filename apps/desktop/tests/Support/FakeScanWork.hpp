@@ -70,7 +70,8 @@ public:
         return [this](const models::FileURL& location, const ScanController::CancellationQuery& isCancelled,
                       const ScanController::ProgressSink& sink) {
             const auto index = next_.fetch_add(1);
-            if (index >= scripts_.size()) throw std::runtime_error("no script for " + location.path());
+            // Scans nobody scripted find nothing.
+            if (index >= scripts_.size()) return ScanController::ScanOutput{{location, {}, {}, {}, {}}, {}};
             auto& script = scripts_[index];
             for (const auto& report : script.reports) {
                 sink(report);
