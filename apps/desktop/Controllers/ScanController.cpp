@@ -149,6 +149,26 @@ void ScanController::selectRoots(const std::vector<FileURL>& urls)
     scan();
 }
 
+void ScanController::chooseRoot(std::optional<FileURL> startingAt)
+{
+    if (!environment_.folderChooser) return;
+    environment_.folderChooser->chooseFolders(FolderChoice::root(startingAt ? startingAt : root_), this,
+                                              [this](std::vector<FileURL> chosen) {
+                                                  if (!chosen.empty()) selectRoots(chosen);
+                                              });
+}
+
+void ScanController::chooseAdditionalLocations()
+{
+    if (!environment_.folderChooser) return;
+    std::optional<FileURL> start;
+    if (root_) start = root_->standardized().deletingLastPathComponent();
+    environment_.folderChooser->chooseFolders(FolderChoice::additional(start), this,
+                                              [this](std::vector<FileURL> chosen) {
+                                                  if (!chosen.empty()) addLocations(chosen);
+                                              });
+}
+
 void ScanController::refreshVolumeStorage()
 {
     OptionalVolumeStorage storage;

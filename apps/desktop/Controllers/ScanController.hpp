@@ -7,6 +7,7 @@
 #include "Models/SuggestedLocation.hpp"
 #include "Models/VolumeStorage.hpp"
 #include "Services/Clock.hpp"
+#include "Services/FolderChooser.hpp"
 #include "Services/ProjectRootStore.hpp"
 #include "korvane/advisor/Recommendation.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
@@ -84,6 +85,8 @@ public:
     struct Environment {
         // The remembered folders; without one, nothing is remembered across launches.
         std::shared_ptr<ProjectRootStore> rootStore;
+        // Asks the user for folders; without one the choosers do nothing.
+        std::shared_ptr<FolderChooser> folderChooser;
         Work work = defaultWork();
         // Only the broad-root test reads it.
         models::FileURL homeDirectory;
@@ -144,6 +147,11 @@ public:
     void selectRoots(const std::vector<models::FileURL>& urls);
     // Stops scanning `url`; never the last location. Removing the root makes the next one the root.
     void removeLocation(const models::FileURL& url);
+    // Asks for the folders to scan, opened at `startingAt` or else the root; the chosen ones replace
+    // every location. Dismissing it changes nothing.
+    void chooseRoot(std::optional<models::FileURL> startingAt = std::nullopt);
+    // Asks for further folders, opened beside the root, and adds the chosen ones.
+    void chooseAdditionalLocations();
     // Reads the root's volume again; notifies only when it changed.
     void refreshVolumeStorage();
     // The likely project folders of the first-run screen, found once per run.

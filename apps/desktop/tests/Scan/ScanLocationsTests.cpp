@@ -39,6 +39,7 @@ protected:
     {
         ScanController::Environment environment;
         environment.rootStore = store;
+        environment.folderChooser = chooser;
         environment.work = work.work();
         environment.homeDirectory = FileURL::directory("/home/tester");
         environment.usageReader = [](const std::vector<FileURL>&) { return std::map<FileURL, safety::ProjectUsage>{}; };
@@ -71,6 +72,7 @@ protected:
     korvane::testing::TemporaryFolder folder;
     std::shared_ptr<InMemorySettingsStore> settings = std::make_shared<InMemorySettingsStore>();
     std::shared_ptr<ProjectRootStore> store = std::make_shared<ProjectRootStore>(settings);
+    std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
     QThreadPool pool;
@@ -229,6 +231,43 @@ TEST_F(ScanLocationsTest, RefusalsChangeNothing)
     scanner.selectRoot(dir("third"));
     EXPECT_EQ(scanner.root(), dir("third"));
     EXPECT_EQ(count<ev::Started>(), 1u);
+}
+
+TEST_F(ScanLocationsTest, TheTwoChoosers)
+{
+    auto& scanner = make();
+    // Without a root the add chooser opens without a start folder; its folders become the locations.
+    chooser->setAnswer({dir("projects"), dir("other")});
+    scanner.chooseAdditionalLocations();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chooser->requests().size(), 1u);
+    EXPECT_EQ(chooser->requests()[0], FolderChoice::additional(std::nullopt));
+    EXPECT_EQ(chooser->requests()[0].title, "Add folders to scan");
+    EXPECT_EQ(chooser->requests()[0].acceptLabel, std::optional<std::string>("Add"));
+    EXPECT_EQ(chooser->requests()[0].message, "Korvane only scans folders you explicitly choose.");
+    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
+
+    // With a root it opens beside it.
+    chooser->setAnswer({dir("third")});
+    scanner.chooseAdditionalLocations();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chooser->requests()[1].startFolder->path(), folder.path().string());
+    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("other"), dir("third")}));
+
+    // The root chooser opens at the given folder, else the root, and replaces every location.
+    chooser->setAnswer({dir("other")});
+    scanner.chooseRoot(dir("third"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chooser->requests()[2], FolderChoice::root(dir("third")));
+    EXPECT_EQ(chooser->requests()[2].title, "Choose your projects folders");
+    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("other")}));
+    chooser->setAnswer({}); // dismissed
+    events.clear();
+    scanner.chooseRoot();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chooser->requests()[3].startFolder, dir("other"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("other")}));
 }
 
 TEST_F(ScanLocationsTest, SuggestionsAreFoundOnce)
