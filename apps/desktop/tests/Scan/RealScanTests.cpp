@@ -273,14 +273,17 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
     const auto shown = scanner.projects();
     ASSERT_FALSE(shown.empty());
 
-    // Removed while it is measured: whatever the engine makes of it, nothing crashes and a
-    // failure shows the previous results again.
+    // Removed while it is measured: the scan fails and the previous results are shown again.
+    const auto shownAt = scanner.lastScannedAt();
     removeDuringScan = true;
     scanner.scan();
     ASSERT_TRUE(waitForEnd());
-    if (std::holds_alternative<ev::Failed>(lastEnding(events))) {
-        EXPECT_EQ(scanner.projects(), shown);
-    }
+    const auto& ending = lastEnding(events);
+    ASSERT_TRUE(std::holds_alternative<ev::Failed>(ending));
+    EXPECT_NE(std::get<ev::Failed>(ending).description.find("No such file or directory"), std::string::npos)
+        << std::get<ev::Failed>(ending).description;
+    EXPECT_EQ(scanner.projects(), shown);
+    EXPECT_EQ(scanner.lastScannedAt(), shownAt);
     EXPECT_FALSE(fs::exists(at("web")));
 
     // Gone before the scan starts: the scanner's own error.
@@ -293,6 +296,23 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
               scanner::ScannerError::rootDoesNotExist(FileURL::directory(at("web"))).what());
     EXPECT_FALSE(scanner.isScanning());
     EXPECT_FALSE(scanner.scanProgress());
+}
+
+TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
+{
+    if (korvane::testing::runningAsRoot()) GTEST_SKIP() << "root reads every folder";
+    layOut();
+    fs::permissions(work.path() / "web", fs::perms::none);
+    ScanController scanner(environment());
+    scanner.setScanLocations(FileURL::directory(at("web")), {});
+    std::vector<ScanEvent> events;
+    scanner.setOnEvent([&](const ScanEvent& event) { events.push_back(event); });
+    scanner.scan();
+    ASSERT_TRUE(testing::waitUntil([&] { return !scanner.isScanning(); }, 60'000));
+    ASSERT_TRUE(std::holds_alternative<ev::Failed>(lastEnding(events)));
+    EXPECT_EQ(std::get<ev::Failed>(lastEnding(events)).description,
+              scanner::ScannerError::rootUnreadable(FileURL::directory(at("web"))).what());
+    EXPECT_TRUE(scanner.projects().empty());
 }
 
 } // namespace
