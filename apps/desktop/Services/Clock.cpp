@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -10,6 +11,18 @@ namespace korvane::desktop {
 std::shared_ptr<Clock> SystemClock::shared()
 {
     static const auto clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+models::Date SteadyClock::now() const
+{
+    using namespace std::chrono;
+    return models::Date{duration<double>(steady_clock::now().time_since_epoch()).count()};
+}
+
+std::shared_ptr<Clock> SteadyClock::shared()
+{
+    static const auto clock = std::make_shared<SteadyClock>();
     return clock;
 }
 

@@ -22,6 +22,14 @@ public:
     static std::shared_ptr<Clock> shared();
 };
 
+// Seconds that only move forward, for measuring elapsed time: the wall clock may jump.
+// Its dates mean nothing beyond their differences.
+class SteadyClock final : public Clock {
+public:
+    models::Date now() const override;
+    static std::shared_ptr<Clock> shared();
+};
+
 // A pending wait; destroying it cancels it.
 class Timer {
 public:

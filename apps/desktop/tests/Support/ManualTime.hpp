@@ -4,22 +4,23 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace korvane::desktop::testing {
 
-// A clock that moves only when a test says so.
+// A clock that moves only when a test says so. Readable from any thread, as the system clock is.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(models::Date start = models::Date{800'000'000}) : now_(start) {}
-    models::Date now() const override { return now_; }
-    void set(models::Date date) { now_ = date; }
-    void advance(double seconds) { now_ = now_.addingTimeInterval(seconds); }
+    explicit ManualClock(models::Date start = models::Date{800'000'000}) : now_(start.secondsSinceReferenceDate) {}
+    models::Date now() const override { return models::Date{now_.load()}; }
+    void set(models::Date date) { now_ = date.secondsSinceReferenceDate; }
+    void advance(double seconds) { now_ = now_.load() + seconds; }
 
 private:
-    models::Date now_;
+    std::atomic<double> now_;
 };
 
 // Timers that fire when `advance` passes their due time, in due order, moving the clock with them.

@@ -1,0 +1,503 @@
+#include "Controllers/ScanController.hpp"
+
+#include "korvane/git/CanonicalPath.hpp"
+#include "korvane/models/Cancellation.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace korvane::desktop {
+
+using models::FileURL;
+using scanner::ScanProgress;
+
+ScanController::ScanController(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment))
+{
+    if (environment_.rootStore) {
+        root_ = environment_.rootStore->resolve();
+        if (root_) {
+            std::vector<FileURL> remembered{*root_};
+            for (auto& folder : environment_.rootStore->resolveAdditional()) remembered.push_back(std::move(folder));
+            // The root stays as it was resolved; only the others come from the merged set.
+            const LocationSet set(remembered);
+            additionalRoots_.assign(set.locations().begin() + 1, set.locations().end());
+        }
+    }
+    refreshVolumeStorage();
+}
+
+ScanController::~ScanController()
+{
+    // The engine holds nothing of the controller, but should not keep scanning for nobody.
+    stopActiveScan();
+}
+
+bool ScanController::samePath(const FileURL& a, const FileURL& b)
+{
+    return git::CanonicalPath::of(a).path() == git::CanonicalPath::of(b).path();
+}
+
+std::vector<FileURL> ScanController::locations() const
+{
+    if (!root_) return {};
+    std::vector<FileURL> all{*root_};
+    all.insert(all.end(), additionalRoots_.begin(), additionalRoots_.end());
+    return all;
+}
+
+void ScanController::setScanLocations(ScanOptionalURL root, ScanURLList additionalRoots)
+{
+    setRoot(std::move(root));
+    setAdditionalRoots(root_ ? std::move(additionalRoots) : ScanURLList{});
+}
+
+bool ScanController::rememberRoot(const FileURL& root)
+{
+    if (!environment_.rootStore) return true;
+    // A settings file that cannot be written keeps the choice for this run; only a folder that
+    // cannot be recorded at all stops the change.
+    if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::bookmarkFailed) {
+        send(scan_events::RootAccessNotSaved{});
+        return false;
+    }
+    return true;
+}
+
+void ScanController::applyLocations(const LocationSet& set)
+{
+    if (set.locations().empty()) return;
+    const auto& first = set.locations().front();
+    if (!root_ || first != LocationSet::normalized(*root_)) {
+        if (!rememberRoot(first)) return;
+        setRoot(first);
+        refreshVolumeStorage();
+    }
+    setAdditionalRoots(ScanURLList(set.locations().begin() + 1, set.locations().end()));
+    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
+    scan();
+}
+
+void ScanController::addLocations(const std::vector<FileURL>& urls)
+{
+    if (!root_) {
+        selectRoots(urls);
+        return;
+    }
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    LocationSet set(locations());
+    bool changed = false;
+    for (const auto& url : urls) {
+        auto outcome = set.add(url);
+        if (const auto* included = std::get_if<LocationSet::AlreadyIncluded>(&outcome)) {
+            send(scan_events::LocationAlreadyIncluded{included->location, included->by});
+        } else {
+            changed = true;
+        }
+    }
+    if (changed) applyLocations(set);
+}
+
+void ScanController::removeLocation(const FileURL& url)
+{
+    if (!root_) return;
+    if (canStartScan_ && !canStartScan_()) return;
+    LocationSet set(locations());
+    if (!set.remove(url)) return;
+    applyLocations(set);
+}
+
+void ScanController::selectRoot(const FileURL& url)
+{
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    if (!rememberRoot(url)) return;
+    setRoot(url);
+    setAdditionalRoots({});
+    if (environment_.rootStore) environment_.rootStore->saveAdditional({});
+    refreshVolumeStorage();
+    send(scan_events::RootSelected{});
+    scan();
+}
+
+void ScanController::selectRoots(const std::vector<FileURL>& urls)
+{
+    if (urls.empty()) return;
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    const LocationSet set(urls);
+    // The first folder keeps the form it was chosen in when it heads the merged set.
+    FileURL newRoot = urls.front();
+    if (!set.locations().empty() && set.locations().front() != LocationSet::normalized(urls.front()))
+        newRoot = set.locations().front();
+    if (!rememberRoot(newRoot)) return;
+    ScanURLList additional;
+    if (!set.locations().empty()) additional.assign(set.locations().begin() + 1, set.locations().end());
+    setAdditionalRoots(std::move(additional));
+    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
+    setRoot(newRoot);
+    refreshVolumeStorage();
+    send(scan_events::RootSelected{});
+    scan();
+}
+
+void ScanController::chooseRoot(std::optional<FileURL> startingAt)
+{
+    if (!environment_.folderChooser) return;
+    environment_.folderChooser->chooseFolders(FolderChoice::root(startingAt ? startingAt : root_), this,
+                                              [this](std::vector<FileURL> chosen) {
+                                                  if (!chosen.empty()) selectRoots(chosen);
+                                              });
+}
+
+void ScanController::chooseAdditionalLocations()
+{
+    if (!environment_.folderChooser) return;
+    std::optional<FileURL> start;
+    if (root_) start = root_->standardized().deletingLastPathComponent();
+    environment_.folderChooser->chooseFolders(FolderChoice::additional(start), this,
+                                              [this](std::vector<FileURL> chosen) {
+                                                  if (!chosen.empty()) addLocations(chosen);
+                                              });
+}
+
+void ScanController::refreshVolumeStorage()
+{
+    OptionalVolumeStorage storage;
+    if (root_ && environment_.volumeReader) storage = environment_.volumeReader(*root_);
+    if (storage == volumeStorage_) return;
+    volumeStorage_ = storage;
+    emit volumeStorageChanged();
+}
+
+const std::vector<SuggestedLocation>& ScanController::suggestedLocations()
+{
+    if (!cachedSuggestedLocations_) cachedSuggestedLocations_ = SuggestedLocation::compute(environment_.homeDirectory);
+    return *cachedSuggestedLocations_;
+}
+
+void ScanController::send(const Event& event)
+{
+    if (onEvent_) onEvent_(event);
+}
+
+ScanController::DisplayedResults ScanController::displayedResults() const
+{
+    return {resultsRoot_, repositories_, projects_, scanIssues_, recommendations_, lastScannedAt_};
+}
+
+void ScanController::scan()
+{
+    if (!root_) return;
+    if (canStartScan_ && !canStartScan_()) {
+        send(scan_events::BlockedByCleanup{});
+        return;
+    }
+    DisplayedResults previous = activeScan_ ? activeScan_->previous : displayedResults();
+    stopActiveScan();
+    if (!previous.root || !samePath(*previous.root, *root_)) previous = DisplayedResults{};
+    // Results of the same root stay on screen while the new scan streams over them.
+    if (!resultsRoot_ || !samePath(*resultsRoot_, *root_)) publish(DisplayedResults{});
+    resultsRoot_ = root_;
+
+    const auto generation = scanGenerations_.next();
+    auto cancellation = std::make_shared<ScanCancellationFlag>();
+    auto accumulator = std::make_shared<ScanProgressAccumulator>();
+
+    setIsScanning(true);
+    setScanIssues({});
+    ScanProgress initial;
+    initial.currentLocation = root_;
+    setScanProgress(initial);
+
+    const FileURL root = *root_;
+    const auto locations = scannedLocations();
+    CancellationQuery isCancelled = [cancellation] { return cancellation->isSet(); };
+    ProgressSink progress = [accumulator](const ScanProgress& report) { accumulator->record(report); };
+    std::function<models::Date()> now = [clock = environment_.clock] { return clock->now(); };
+
+    // Everything is in place before any event goes out, so a receiver that rescans or cancels
+    // from its handler finds this scan.
+    ActiveScan active;
+    active.generation = generation;
+    active.cancellation = cancellation;
+    active.previous = std::move(previous);
+    // Timer factories may copy the action, so the applied sequence lives beside it.
+    auto lastSequence = std::make_shared<std::int64_t>(0);
+    active.drain = environment_.timers->repeating(0.1, this, [this, generation, accumulator, lastSequence] {
+        if (auto applied = apply(accumulator->drain(*lastSequence), generation)) *lastSequence = *applied;
+    });
+    activeScan_ = std::move(active);
+    runInBackground(
+        environment_.pool, this,
+        [locations, work = environment_.work, isCancelled, progress, now] {
+            return scanAll(locations, work, isCancelled, progress, now);
+        },
+        [this, generation, root](BackgroundOutcome<ScanOutput> outcome) {
+            engineEnded(generation, std::move(outcome), root);
+        });
+
+    send(scan_events::Started{root});
+    const auto home = environment_.homeDirectory.standardized().path();
+    for (const auto& location : locations) {
+        const auto path = location.standardized().path();
+        if (path == "/" || path == home) {
+            send(scan_events::BroadRoot{});
+            break;
+        }
+    }
+}
+
+void ScanController::stopActiveScan()
+{
+    if (!activeScan_) return;
+    activeScan_->cancellation->set();
+    activeScan_.reset();
+}
+
+void ScanController::cancelScan()
+{
+    if (!activeScan_ || !root_) return;
+    auto previous = activeScan_->previous;
+    stopActiveScan();
+    publish(previous);
+    setIsScanning(false);
+    setScanProgress(std::nullopt);
+    send(scan_events::Cancelled{*root_, previous.hasResults()});
+}
+
+std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation)
+{
+    if (!activeScan_ || activeScan_->generation != generation) return std::nullopt;
+    if (!batch.projects.empty()) {
+        std::unordered_map<std::string, std::size_t> index;
+        for (std::size_t i = 0; i < projects_.size(); ++i) index.emplace(projects_[i].id, i);
+        for (auto& project : batch.projects) {
+            if (auto found = index.find(project.id); found != index.end()) {
+                projects_[found->second] = std::move(project);
+            } else {
+                index.emplace(project.id, projects_.size());
+                projects_.push_back(std::move(project));
+            }
+            emit projectsChanged();
+        }
+    }
+    if (batch.progress) {
+        setScanProgress(batch.progress);
+        if (!batch.progress->repositories.empty()) setRepositories(batch.progress->repositories);
+        send(scan_events::Progressed{*batch.progress});
+    }
+    return batch.sequence;
+}
+
+void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const FileURL& root)
+{
+    // A scan replaced or stopped meanwhile never finishes.
+    if (!activeScan_ || activeScan_->generation != generation) return;
+    // What is still in the accumulator is not applied: the final result replaces it.
+    activeScan_->drain.reset();
+    auto previous = activeScan_->previous;
+    finish(std::move(outcome), root, previous);
+}
+
+void ScanController::finish(BackgroundOutcome<ScanOutput> outcome, const FileURL& root, const DisplayedResults& previous)
+{
+    activeScan_.reset();
+    if (outcome.error || !outcome.value) {
+        bool cancelled = false;
+        try {
+            if (outcome.error) std::rethrow_exception(outcome.error);
+        } catch (const models::CancellationError&) {
+            cancelled = true;
+        } catch (...) {
+        }
+        publish(previous);
+        setIsScanning(false);
+        setScanProgress(std::nullopt);
+        if (cancelled) {
+            send(scan_events::Cancelled{root, previous.hasResults()});
+        } else {
+            send(scan_events::Failed{outcome.error, describeError(outcome.error)});
+        }
+        return;
+    }
+    auto& output = *outcome.value;
+    publish({root, output.result.repositories, output.result.projects, output.result.issues, output.recommendations,
+             output.result.scannedAt});
+    setIsScanning(false);
+    refreshVolumeStorage();
+    refreshProjectUsage(output.result.projects);
+    send(scan_events::Completed{output.result, root});
+}
+
+void ScanController::publish(const DisplayedResults& results)
+{
+    resultsRoot_ = results.root;
+    setRepositories(results.repositories);
+    setProjects(results.projects);
+    setScanIssues(results.issues);
+    setRecommendations(results.recommendations);
+    setLastScannedAt(results.lastScannedAt);
+    usageSweeps_.invalidate();
+    std::unordered_set<std::string> shown;
+    for (const auto& project : projects_) shown.insert(project.id);
+    if (std::erase_if(projectUsage_, [&](const auto& entry) { return !shown.count(entry.first); }) > 0)
+        emit projectUsageChanged();
+}
+
+bool ScanController::showCachedResults(const scanner::ScanResult& result, models::Date savedAt)
+{
+    if (isScanning_ || lastScannedAt_ || !root_ || !samePath(result.root, *root_)) return false;
+    publish({root_, result.repositories, result.projects, result.issues, {}, savedAt});
+    refreshProjectUsage(result.projects);
+    return true;
+}
+
+void ScanController::refreshProjectUsage(const std::vector<models::ProjectRecord>& projects)
+{
+    if (projects.empty()) return;
+    std::map<FileURL, std::string> index;
+    for (const auto& project : projects) index.emplace(project.path, project.id);
+    std::vector<FileURL> folders;
+    folders.reserve(index.size());
+    for (const auto& entry : index) folders.push_back(entry.first);
+    const auto generation = usageSweeps_.next();
+    runInBackground(
+        environment_.pool, this, [reader = environment_.usageReader, folders] { return reader(folders); },
+        [this, generation, index](BackgroundOutcome<std::map<FileURL, safety::ProjectUsage>> outcome) {
+            if (!usageSweeps_.isCurrent(generation) || !outcome.value) return;
+            for (const auto& [folder, usage] : *outcome.value) {
+                auto found = index.find(folder);
+                if (found == index.end()) continue;
+                auto [entry, inserted] = projectUsage_.try_emplace(found->second, usage);
+                if (!inserted) {
+                    if (entry->second == usage) continue;
+                    entry->second = usage;
+                }
+                emit projectUsageChanged();
+            }
+            send(scan_events::UsageRefreshed{});
+        });
+}
+
+ScanController::ScanOutput ScanController::scanAll(const std::vector<FileURL>& locations, const Work& work,
+                                                   const CancellationQuery& isCancelled, const ProgressSink& progress,
+                                                   const std::function<models::Date()>& now)
+{
+    if (locations.empty()) throw models::CancellationError();
+    if (locations.size() == 1) return work(locations.front(), isCancelled, progress);
+
+    std::vector<models::RepositoryRecord> repositories;
+    std::vector<models::ProjectRecord> projects;
+    std::vector<models::ScanIssue> issues;
+    std::vector<advisor::Recommendation> recommendations;
+    std::unordered_set<std::string> repositoryIDs;
+    std::unordered_set<std::string> projectIDs;
+
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        if (isCancelled()) throw models::CancellationError();
+        const bool isLast = i + 1 == locations.size();
+        const auto mergedRepositories = repositories;
+        const auto earlierRepositories = static_cast<std::int64_t>(repositories.size());
+        const auto earlierProjects = static_cast<std::int64_t>(projects.size());
+        const auto earlierIssues = static_cast<std::int64_t>(issues.size());
+        ProgressSink wrapped = [&](const ScanProgress& report) {
+            ScanProgress merged = report;
+            merged.discoveredRepositories += earlierRepositories;
+            merged.totalRepositories += earlierRepositories;
+            merged.measuredProjects += earlierProjects;
+            merged.totalProjects += earlierProjects;
+            merged.issueCount += earlierIssues;
+            if (!report.repositories.empty()) {
+                merged.repositories = mergedRepositories;
+                merged.repositories.insert(merged.repositories.end(), report.repositories.begin(),
+                                           report.repositories.end());
+            }
+            if (!isLast && merged.phase == ScanProgress::Phase::completed) merged.phase = ScanProgress::Phase::measuring;
+            progress(merged);
+        };
+        auto output = work(locations[i], isCancelled, wrapped);
+        for (auto& repository : output.result.repositories)
+            if (repositoryIDs.insert(repository.id).second) repositories.push_back(std::move(repository));
+        for (auto& project : output.result.projects)
+            if (projectIDs.insert(project.id).second) projects.push_back(std::move(project));
+        issues.insert(issues.end(), output.result.issues.begin(), output.result.issues.end());
+        recommendations.insert(recommendations.end(), output.recommendations.begin(), output.recommendations.end());
+    }
+    scanner::ScanResult result{locations.front().standardized(), now(), std::move(repositories), std::move(projects),
+                               std::move(issues)};
+    return {std::move(result), std::move(recommendations)};
+}
+
+void ScanController::setRoot(ScanOptionalURL value)
+{
+    if (root_ == value) return;
+    root_ = std::move(value);
+    emit rootChanged();
+}
+
+void ScanController::setAdditionalRoots(ScanURLList value)
+{
+    if (additionalRoots_ == value) return;
+    additionalRoots_ = std::move(value);
+    emit additionalRootsChanged();
+}
+
+void ScanController::setRepositories(ScanRepositoryList value)
+{
+    if (repositories_ == value) return;
+    repositories_ = std::move(value);
+    emit repositoriesChanged();
+}
+
+void ScanController::setProjects(ScanProjectList value)
+{
+    if (projects_ == value) return;
+    projects_ = std::move(value);
+    emit projectsChanged();
+}
+
+void ScanController::setScanIssues(ScanIssueList value)
+{
+    if (scanIssues_ == value) return;
+    scanIssues_ = std::move(value);
+    emit scanIssuesChanged();
+}
+
+void ScanController::setRecommendations(ScanRecommendationList value)
+{
+    if (recommendations_ == value) return;
+    recommendations_ = std::move(value);
+    emit recommendationsChanged();
+}
+
+void ScanController::setIsScanning(bool value)
+{
+    if (isScanning_ == value) return;
+    isScanning_ = value;
+    emit isScanningChanged();
+}
+
+void ScanController::setScanProgress(ScanOptionalProgress value)
+{
+    if (scanProgress_ == value) return;
+    scanProgress_ = std::move(value);
+    emit scanProgressChanged();
+}
+
+void ScanController::setLastScannedAt(ScanOptionalDate value)
+{
+    if (lastScannedAt_ == value) return;
+    lastScannedAt_ = value;
+    emit lastScannedAtChanged();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,254 @@
+#pragma once
+
+#include "Controllers/BackgroundWork.hpp"
+#include "Controllers/ScanEvent.hpp"
+#include "Controllers/ScanProgressAccumulator.hpp"
+#include "Models/LocationSet.hpp"
+#include "Models/SuggestedLocation.hpp"
+#include "Models/VolumeStorage.hpp"
+#include "Services/Clock.hpp"
+#include "Services/FolderChooser.hpp"
+#include "Services/ProjectRootStore.hpp"
+#include "korvane/advisor/Recommendation.hpp"
+#include "korvane/advisor/RecommendationEngine.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/models/RepositoryRecord.hpp"
+#include "korvane/models/ScanIssue.hpp"
+#include "korvane/safety/ProjectUsage.hpp"
+#include "korvane/scanner/ScanProgress.hpp"
+#include "korvane/scanner/ScanResult.hpp"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// Property types, named so moc can read them.
+using ScanOptionalURL = std::optional<models::FileURL>;
+using ScanURLList = std::vector<models::FileURL>;
+using ScanRepositoryList = std::vector<models::RepositoryRecord>;
+using ScanProjectList = std::vector<models::ProjectRecord>;
+using ScanIssueList = std::vector<models::ScanIssue>;
+using ScanRecommendationList = std::vector<advisor::Recommendation>;
+using ScanOptionalProgress = std::optional<scanner::ScanProgress>;
+using ScanOptionalDate = std::optional<models::Date>;
+using ProjectUsageMap = std::map<std::string, safety::ProjectUsage>;
+using OptionalVolumeStorage = std::optional<VolumeStorage>;
+
+// Owns the folders to scan and everything shown about their last scan. Runs the engine on a
+// pool, streams measured projects and progress back in batches every 100 ms, publishes the
+// merged result at the end, and puts back what was shown before when a scan is cancelled or fails.
+// Lives on the main thread; every property notifies only on a real change.
+class ScanController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(korvane::desktop::ScanOptionalURL root READ root NOTIFY rootChanged)
+    Q_PROPERTY(korvane::desktop::ScanURLList additionalRoots READ additionalRoots NOTIFY additionalRootsChanged)
+    Q_PROPERTY(korvane::desktop::ScanRepositoryList repositories READ repositories NOTIFY repositoriesChanged)
+    Q_PROPERTY(korvane::desktop::ScanProjectList projects READ projects NOTIFY projectsChanged)
+    Q_PROPERTY(korvane::desktop::ScanIssueList scanIssues READ scanIssues NOTIFY scanIssuesChanged)
+    Q_PROPERTY(korvane::desktop::ScanRecommendationList recommendations READ recommendations NOTIFY recommendationsChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(korvane::desktop::ScanOptionalProgress scanProgress READ scanProgress NOTIFY scanProgressChanged)
+    Q_PROPERTY(korvane::desktop::ScanOptionalDate lastScannedAt READ lastScannedAt NOTIFY lastScannedAtChanged)
+    Q_PROPERTY(korvane::desktop::ProjectUsageMap projectUsage READ projectUsage NOTIFY projectUsageChanged)
+    Q_PROPERTY(korvane::desktop::OptionalVolumeStorage volumeStorage READ volumeStorage NOTIFY volumeStorageChanged)
+
+public:
+    using Event = ScanEvent;
+
+    // What the work returns for one location, and what a whole scan returns.
+    struct ScanOutput {
+        scanner::ScanResult result;
+        std::vector<advisor::Recommendation> recommendations;
+    };
+
+    // Safe to call from any thread.
+    using CancellationQuery = std::function<bool()>;
+    using ProgressSink = std::function<void(const scanner::ScanProgress&)>;
+    // Scans one location on a pool thread; throws models::CancellationError when it stopped
+    // because it was asked to, any other exception when it failed.
+    using Work = std::function<ScanOutput(const models::FileURL& location, const CancellationQuery& isCancelled,
+                                          const ProgressSink& progress)>;
+    // Which running processes use each folder; called on a pool thread, keyed by the URLs given.
+    using UsageReader = std::function<std::map<models::FileURL, safety::ProjectUsage>(const std::vector<models::FileURL>&)>;
+    using VolumeReader = std::function<std::optional<VolumeStorage>(const models::FileURL&)>;
+
+    struct Environment {
+        // The remembered folders; without one, nothing is remembered across launches.
+        std::shared_ptr<ProjectRootStore> rootStore;
+        // Asks the user for folders; without one the choosers do nothing.
+        std::shared_ptr<FolderChooser> folderChooser;
+        Work work = defaultWork();
+        // Only the broad-root test reads it.
+        models::FileURL homeDirectory;
+        UsageReader usageReader = defaultUsageReader();
+        VolumeReader volumeReader = &VolumeStorage::read;
+        // Read on the engine's thread too, for the time of a merged result.
+        std::shared_ptr<Clock> clock = SystemClock::shared();
+        std::shared_ptr<TimerFactory> timers = QtTimerFactory::shared();
+        QThreadPool* pool = QThreadPool::globalInstance();
+    };
+
+    // Takes the locations from the remembered folders; saves nothing, scans nothing, sends nothing.
+    explicit ScanController(Environment environment, QObject* parent = nullptr);
+    ~ScanController() override;
+
+    // The production work: the project scanner over real Git, then the recommendations.
+    static Work defaultWork();
+    // The production usage reader over the process table.
+    static UsageReader defaultUsageReader();
+    // Which projects hold an agent's workspace marker and which sit on a branch merged into
+    // "main" of their own repository. Throws models::CancellationError between steps.
+    static advisor::RecommendationContext recommendationContext(const scanner::ScanResult& result,
+                                                                const CancellationQuery& isCancelled);
+    // Both standardized with their links resolved name the same path.
+    static bool samePath(const models::FileURL& a, const models::FileURL& b);
+
+    const ScanOptionalURL& root() const { return root_; }
+    const ScanURLList& additionalRoots() const { return additionalRoots_; }
+    const ScanRepositoryList& repositories() const { return repositories_; }
+    const ScanProjectList& projects() const { return projects_; }
+    const ScanIssueList& scanIssues() const { return scanIssues_; }
+    const ScanRecommendationList& recommendations() const { return recommendations_; }
+    bool isScanning() const { return isScanning_; }
+    const ScanOptionalProgress& scanProgress() const { return scanProgress_; }
+    const ScanOptionalDate& lastScannedAt() const { return lastScannedAt_; }
+    const ProjectUsageMap& projectUsage() const { return projectUsage_; }
+    const OptionalVolumeStorage& volumeStorage() const { return volumeStorage_; }
+
+    // The root followed by the additional roots; empty without a root.
+    std::vector<models::FileURL> locations() const;
+    // The locations a scan covers.
+    std::vector<models::FileURL> scannedLocations() const { return locations(); }
+
+    // Called synchronously on the main thread with every event.
+    void setOnEvent(std::function<void(const Event&)> onEvent) { onEvent_ = std::move(onEvent); }
+    // Whether a scan or a change of locations may start now (false while a cleanup executes).
+    void setCanStartScan(std::function<bool()> canStartScan) { canStartScan_ = std::move(canStartScan); }
+
+    // Sets the locations without remembering them or scanning (for a caller that restores them itself).
+    void setScanLocations(ScanOptionalURL root, ScanURLList additionalRoots);
+
+    // Adds folders to scan; a folder already covered is reported and left out. Remembers and rescans
+    // when the locations changed. Without a root the folders become the locations.
+    void addLocations(const std::vector<models::FileURL>& urls);
+    // Makes `url`, exactly as given, the only location.
+    void selectRoot(const models::FileURL& url);
+    // Replaces every location with `urls`, merged.
+    void selectRoots(const std::vector<models::FileURL>& urls);
+    // Stops scanning `url`; never the last location. Removing the root makes the next one the root.
+    void removeLocation(const models::FileURL& url);
+    // Asks for the folders to scan, opened at `startingAt` or else the root; the chosen ones replace
+    // every location. Dismissing it changes nothing.
+    void chooseRoot(std::optional<models::FileURL> startingAt = std::nullopt);
+    // Asks for further folders, opened beside the root, and adds the chosen ones.
+    void chooseAdditionalLocations();
+    // Reads the root's volume again; notifies only when it changed.
+    void refreshVolumeStorage();
+    // The likely project folders of the first-run screen, found once per run.
+    const std::vector<SuggestedLocation>& suggestedLocations();
+
+    // Scans every location, replacing a running scan.
+    void scan();
+    // Stops the running scan and puts back what was shown before it.
+    void cancelScan();
+    // Shows the cached scan of the root, once, before anything else was shown. Returns whether it did.
+    bool showCachedResults(const scanner::ScanResult& result, models::Date savedAt);
+    // Asks, off the main thread, which shown projects running processes use; the newest request
+    // applies unless results were published meanwhile.
+    void refreshProjectUsage(const std::vector<models::ProjectRecord>& projects);
+
+    // The engine's body: every location in turn, merged; first ids win. Public for its tests.
+    static ScanOutput scanAll(const std::vector<models::FileURL>& locations, const Work& work,
+                              const CancellationQuery& isCancelled, const ProgressSink& progress,
+                              const std::function<models::Date()>& now);
+
+signals:
+    void rootChanged();
+    void additionalRootsChanged();
+    void repositoriesChanged();
+    void projectsChanged();
+    void scanIssuesChanged();
+    void recommendationsChanged();
+    void isScanningChanged();
+    void scanProgressChanged();
+    void lastScannedAtChanged();
+    void projectUsageChanged();
+    void volumeStorageChanged();
+
+private:
+    struct DisplayedResults {
+        ScanOptionalURL root;
+        ScanRepositoryList repositories;
+        ScanProjectList projects;
+        ScanIssueList issues;
+        ScanRecommendationList recommendations;
+        ScanOptionalDate lastScannedAt;
+
+        bool hasResults() const { return lastScannedAt.has_value() || !projects.empty(); }
+    };
+
+    struct ActiveScan {
+        std::uint64_t generation = 0;
+        std::shared_ptr<ScanCancellationFlag> cancellation;
+        // The 100 ms drain loop; destroying it stops the loop.
+        std::unique_ptr<Timer> drain;
+        DisplayedResults previous;
+    };
+
+    DisplayedResults displayedResults() const;
+    void publish(const DisplayedResults& results);
+    void stopActiveScan();
+    std::optional<std::int64_t> apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation);
+    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root);
+    void finish(BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root, const DisplayedResults& previous);
+    void send(const Event& event);
+    // Remembers a newly chosen root; false (after telling) when its access record could not be made.
+    bool rememberRoot(const models::FileURL& root);
+    void applyLocations(const LocationSet& locations);
+
+    void setRoot(ScanOptionalURL value);
+    void setAdditionalRoots(ScanURLList value);
+    void setRepositories(ScanRepositoryList value);
+    void setProjects(ScanProjectList value);
+    void setScanIssues(ScanIssueList value);
+    void setRecommendations(ScanRecommendationList value);
+    void setIsScanning(bool value);
+    void setScanProgress(ScanOptionalProgress value);
+    void setLastScannedAt(ScanOptionalDate value);
+
+    Environment environment_;
+    std::function<void(const Event&)> onEvent_;
+    std::function<bool()> canStartScan_;
+
+    ScanOptionalURL root_;
+    ScanURLList additionalRoots_;
+    ScanRepositoryList repositories_;
+    ScanProjectList projects_;
+    ScanIssueList scanIssues_;
+    ScanRecommendationList recommendations_;
+    bool isScanning_ = false;
+    ScanOptionalProgress scanProgress_;
+    ScanOptionalDate lastScannedAt_;
+    ProjectUsageMap projectUsage_;
+    OptionalVolumeStorage volumeStorage_;
+    std::optional<std::vector<SuggestedLocation>> cachedSuggestedLocations_;
+
+    // The root whose results are on screen.
+    ScanOptionalURL resultsRoot_;
+    std::optional<ActiveScan> activeScan_;
+    RequestGeneration scanGenerations_;
+    // Every publish makes the sweeps started before it stale, and so does every newer sweep.
+    RequestGeneration usageSweeps_;
+};
+
+} // namespace korvane::desktop

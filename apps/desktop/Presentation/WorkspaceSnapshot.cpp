@@ -1,0 +1,186 @@
+#include "Presentation/WorkspaceSnapshot.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/AgentWorktrees.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "korvane/platform/Paths.hpp"
+#include "korvane/safety/WakePlan.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+#include <variant>
+
+namespace korvane::desktop {
+
+using models::ProjectState;
+
+namespace {
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string pathKey(const models::FileURL& url)
+{
+    return url.standardized().path();
+}
+
+} // namespace
+
+std::int64_t WorktreeRow::rank(ProjectState state)
+{
+    switch (state) {
+    case ProjectState::dormant: return 0;
+    case ProjectState::recent: return 1;
+    case ProjectState::active: return 2;
+    case ProjectState::locked: return 3;
+    case ProjectState::protected_: return 4;
+    case ProjectState::hibernated: return 5;
+    }
+    return 0;
+}
+
+WorktreeRow::WorktreeRow(const models::ProjectRecord& project, std::string group,
+                         const std::optional<safety::ProjectUsage>& usage, const models::FileURL& home)
+    : id(project.id),
+      branchName(AgentWorktrees::branchLabel(project, home)),
+      repositoryName(project.repositoryName),
+      groupID(std::move(group)),
+      path(project.path),
+      compactPath(korvaneCompactPath(project.path)),
+      packageManager(project.packageManager),
+      lastActivity(project.lastSourceActivity),
+      state(project.state),
+      stateRank(rank(project.state)),
+      totalBytes(project.totalBytes),
+      reclaimableBytes(project.reclaimableBytes),
+      isGitWorktree(project.isGitWorktree),
+      gitBadge(rowBadge(project.gitState, project.isGitWorktree))
+{
+    if (usage) {
+        if (const auto* inUse = std::get_if<safety::ProjectUsage::InUse>(&usage->value()))
+            usageBadge = SafetyBadge{"In use", KVColor::warning, "bolt.horizontal.circle",
+                                     ProcessUsageDisplay::summary(inUse->users)};
+    }
+    try {
+        wakeCommand = safety::WakeCommandBuilder().make(project.packageManager, project.path, false).displayCommand();
+    } catch (const std::exception&) {
+        // No lockfile install for this package manager: no wake command.
+    }
+    searchKey = lowercased(repositoryName + "\n" + branchName + "\n" + path.path());
+}
+
+std::vector<SafetyBadge> WorktreeRow::badges() const
+{
+    std::vector<SafetyBadge> all;
+    if (gitBadge) all.push_back(*gitBadge);
+    if (usageBadge) all.push_back(*usageBadge);
+    return all;
+}
+
+WorkspaceSnapshot::WorkspaceSnapshot(std::vector<WorktreeRow> rowList, std::vector<RepositoryGroup> groupList,
+                                     WorkspaceTotals totalValues, std::vector<models::ScanIssue> issueList,
+                                     std::unordered_map<std::string, models::ProjectRecord> projects,
+                                     std::map<std::string, safety::ProjectUsage> usage)
+    : rows(std::move(rowList)),
+      groups(std::move(groupList)),
+      totals(std::move(totalValues)),
+      issues(std::move(issueList)),
+      projectsByID(std::move(projects)),
+      usageByID(std::move(usage))
+{
+    for (const auto& row : rows) rowsByID.emplace(row.id, row);
+    for (const auto& row : rows)
+        if (row.reclaimableBytes > 0) largestReclaimable.push_back(row);
+    std::stable_sort(largestReclaimable.begin(), largestReclaimable.end(),
+                     [](const WorktreeRow& a, const WorktreeRow& b) { return a.reclaimableBytes > b.reclaimableBytes; });
+    if (largestReclaimable.size() > 20) largestReclaimable.resize(20);
+}
+
+WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<models::ProjectRecord>& projects,
+                                          const std::vector<models::RepositoryRecord>& repositories,
+                                          const std::map<std::string, safety::ProjectUsage>& usage,
+                                          const std::vector<models::ScanIssue>& issues)
+{
+    return make(projects, repositories, usage, issues, models::FileURL::directory(platform::homeDirectory()));
+}
+
+WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<models::ProjectRecord>& projects,
+                                          const std::vector<models::RepositoryRecord>& repositories,
+                                          const std::map<std::string, safety::ProjectUsage>& usage,
+                                          const std::vector<models::ScanIssue>& issues, const models::FileURL& home)
+{
+    std::unordered_map<std::string, const models::ProjectRecord*> byPath;
+    std::unordered_map<std::string, models::ProjectRecord> byID;
+    for (const auto& project : projects) {
+        byPath.emplace(pathKey(project.path), &project);
+        byID.emplace(project.id, project);
+    }
+
+    std::vector<WorktreeRow> rows;
+    std::vector<RepositoryGroup> groups;
+    WorkspaceTotals totals;
+    std::unordered_set<std::string> seen;
+
+    auto usageOf = [&](const std::string& id) -> std::optional<safety::ProjectUsage> {
+        if (auto found = usage.find(id); found != usage.end()) return found->second;
+        return std::nullopt;
+    };
+    auto count = [&](const WorktreeRow& row) {
+        totals.totalBytes += row.totalBytes;
+        totals.reclaimableBytes += row.reclaimableBytes;
+        totals.stateCounts[row.state] += 1;
+        totals.reclaimableByState[row.state] += row.reclaimableBytes;
+        if (row.state == ProjectState::dormant && row.reclaimableBytes > 0) {
+            totals.dormantReclaimableCount += 1;
+            totals.dormantReclaimableBytes += row.reclaimableBytes;
+        }
+    };
+    auto addRow = [&](const models::ProjectRecord& project, const std::string& groupID, RepositoryGroup& group) {
+        WorktreeRow row(project, groupID, usageOf(project.id), home);
+        count(row);
+        group.rowIDs.push_back(row.id);
+        group.totalBytes += row.totalBytes;
+        group.reclaimableBytes += row.reclaimableBytes;
+        rows.push_back(std::move(row));
+    };
+
+    for (const auto& repository : repositories) {
+        RepositoryGroup group{repository.id, repository.repositoryName, false, {}, 0, 0};
+        for (const auto& worktree : repository.worktrees) {
+            auto found = byPath.find(pathKey(worktree.path));
+            if (found == byPath.end()) continue;
+            const auto& project = *found->second;
+            if (!seen.insert(project.id).second) continue;
+            addRow(project, repository.id, group);
+        }
+        if (!group.rowIDs.empty()) groups.push_back(std::move(group));
+    }
+    RepositoryGroup local{RepositoryGroup::localID, RepositoryGroup::localName, true, {}, 0, 0};
+    for (const auto& project : projects) {
+        if (!seen.insert(project.id).second) continue;
+        addRow(project, RepositoryGroup::localID, local);
+    }
+    if (!local.rowIDs.empty()) groups.push_back(std::move(local));
+
+    totals.projectCount = static_cast<std::int64_t>(rows.size());
+    totals.repositoryCount = static_cast<std::int64_t>(repositories.size());
+    return WorkspaceSnapshot(std::move(rows), std::move(groups), std::move(totals), issues, std::move(byID), usage);
+}
+
+const WorkspaceSnapshot& WorkspaceSnapshot::empty()
+{
+    static const WorkspaceSnapshot snapshot;
+    return snapshot;
+}
+
+bool WorkspaceSnapshot::operator==(const WorkspaceSnapshot& other) const
+{
+    return rows == other.rows && groups == other.groups && totals == other.totals && issues == other.issues &&
+           usageByID == other.usageByID;
+}
+
+} // namespace korvane::desktop

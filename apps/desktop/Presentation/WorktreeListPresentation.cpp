@@ -1,0 +1,154 @@
+#include "Presentation/WorktreeListPresentation.hpp"
+
+#include "korvane/models/RawValue.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace korvane::desktop {
+
+namespace {
+
+using models::ProjectState;
+
+bool passes(WorktreeFilter filter, ProjectState state)
+{
+    switch (filter) {
+    case WorktreeFilter::all: return true;
+    case WorktreeFilter::active: return state == ProjectState::active;
+    case WorktreeFilter::recent: return state == ProjectState::recent;
+    case WorktreeFilter::dormant: return state == ProjectState::dormant;
+    }
+    return false;
+}
+
+bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string needleOf(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
+    std::string needle = text.substr(begin, end - begin);
+    std::transform(needle.begin(), needle.end(), needle.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return needle;
+}
+
+template <class T>
+int compare(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compare(const WorktreeRow& a, const WorktreeRow& b, WorktreeSortComparator::Key key)
+{
+    using Key = WorktreeSortComparator::Key;
+    switch (key) {
+    case Key::branchName: return compare(a.branchName, b.branchName);
+    case Key::repositoryName: return compare(a.repositoryName, b.repositoryName);
+    case Key::compactPath: return compare(a.compactPath, b.compactPath);
+    case Key::packageManager:
+        return compare(models::rawValue(a.packageManager), models::rawValue(b.packageManager));
+    case Key::lastActivity: return compare(a.lastActivity, b.lastActivity);
+    case Key::stateRank: return compare(a.stateRank, b.stateRank);
+    case Key::totalBytes: return compare(a.totalBytes, b.totalBytes);
+    case Key::reclaimableBytes: return compare(a.reclaimableBytes, b.reclaimableBytes);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string_view rawValue(WorktreeFilter filter)
+{
+    switch (filter) {
+    case WorktreeFilter::all: return "all";
+    case WorktreeFilter::active: return "active";
+    case WorktreeFilter::recent: return "recent";
+    case WorktreeFilter::dormant: return "dormant";
+    }
+    return "all";
+}
+
+const std::vector<WorktreeFilter>& allWorktreeFilters()
+{
+    static const std::vector<WorktreeFilter> all{WorktreeFilter::all, WorktreeFilter::active, WorktreeFilter::recent,
+                                                 WorktreeFilter::dormant};
+    return all;
+}
+
+std::optional<WorktreeFilter> worktreeFilter(std::string_view raw)
+{
+    for (auto filter : allWorktreeFilters())
+        if (rawValue(filter) == raw) return filter;
+    return std::nullopt;
+}
+
+std::string_view rawValue(WorktreeGrouping grouping)
+{
+    return grouping == WorktreeGrouping::repository ? "repository" : "none";
+}
+
+const std::vector<WorktreeGrouping>& allWorktreeGroupings()
+{
+    static const std::vector<WorktreeGrouping> all{WorktreeGrouping::repository, WorktreeGrouping::none};
+    return all;
+}
+
+std::optional<WorktreeGrouping> worktreeGrouping(std::string_view raw)
+{
+    for (auto grouping : allWorktreeGroupings())
+        if (rawValue(grouping) == raw) return grouping;
+    return std::nullopt;
+}
+
+std::vector<WorktreeRow> WorktreeListPresentation::rows(const WorkspaceSnapshot& snapshot, const WorktreeQuery& query,
+                                                        const WorktreeSortOrder& sortOrder)
+{
+    const auto needle = needleOf(query.text);
+    std::vector<WorktreeRow> kept;
+    for (const auto& row : snapshot.rows) {
+        if (!passes(query.filter, row.state)) continue;
+        if (!needle.empty() && row.searchKey.find(needle) == std::string::npos) continue;
+        kept.push_back(row);
+    }
+    if (!sortOrder.empty()) {
+        std::stable_sort(kept.begin(), kept.end(), [&](const WorktreeRow& a, const WorktreeRow& b) {
+            for (const auto& comparator : sortOrder) {
+                const int order = compare(a, b, comparator.key);
+                if (order != 0) return comparator.ascending ? order < 0 : order > 0;
+            }
+            return false;
+        });
+    }
+    return kept;
+}
+
+std::vector<WorktreeSection> WorktreeListPresentation::sections(const WorkspaceSnapshot& snapshot,
+                                                                const WorktreeQuery& query,
+                                                                const WorktreeSortOrder& sortOrder,
+                                                                WorktreeGrouping grouping)
+{
+    auto shown = rows(snapshot, query, sortOrder);
+    if (grouping == WorktreeGrouping::none) {
+        if (shown.empty()) return {};
+        return {WorktreeSection{"all", "All worktrees", false, std::move(shown)}};
+    }
+    std::unordered_map<std::string, std::vector<WorktreeRow>> buckets;
+    for (auto& row : shown) buckets[row.groupID].push_back(std::move(row));
+    std::vector<WorktreeSection> sections;
+    for (const auto& group : snapshot.groups) {
+        auto bucket = buckets.find(group.id);
+        if (bucket == buckets.end() || bucket->second.empty()) continue;
+        sections.push_back(WorktreeSection{group.id, group.name, group.isLocal, std::move(bucket->second)});
+    }
+    return sections;
+}
+
+} // namespace korvane::desktop
