@@ -262,6 +262,9 @@ TEST_F(ScanLocationsTest, TheTwoChoosers)
     EXPECT_EQ(chooser->requests()[2].title, "Choose your projects folders");
     EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("other")}));
     chooser->setAnswer({}); // dismissed
+    // The scans started above report in the background; only what the dismissal sends counts.
+    ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+    QCoreApplication::processEvents();
     events.clear();
     scanner.chooseRoot();
     QCoreApplication::processEvents();

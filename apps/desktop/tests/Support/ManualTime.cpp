@@ -69,8 +69,8 @@ void ManualTimerFactory::advance(double seconds)
         } else {
             next->cancelled = true;
         }
-        auto action = next->action;
-        action();
+        // `next` keeps the entry alive even if the action cancels it, and a mutable action keeps its state.
+        next->action();
         QCoreApplication::processEvents();
     }
     clock_->set(models::Date{end});
