@@ -433,6 +433,47 @@ TEST_F(CleanupControllerTest, AManifestThatCannotBeSavedLeavesAFinalReceiptAndAN
     EXPECT_TRUE(results.retryProjects().empty());
 }
 
+// Put Back never overwrites: an item emptied from the Trash by hand, one replaced there by another
+// folder of the same name, and one whose original place is taken again are each reported.
+TEST_F(CleanupControllerTest, PutBackReportsWhatCannotComeBackAndOverwritesNothing)
+{
+    const auto project = projectAt(worktree());
+    HistoryStore history;
+    CleanupController controller(history);
+    listen(controller);
+    build(controller, {project});
+    const auto outcome = execute(controller);
+    ASSERT_TRUE(outcome && outcome->items.at(0).receipt);
+    const auto stored = *outcome->items[0].receipt;
+    ASSERT_EQ(stored.results.size(), 3u);
+    auto trashPath = [&](std::size_t index) {
+        return fs::path(std::get<CandidateResult::Trashed>(stored.results[index].outcome).trashPath);
+    };
+    fs::remove_all(trashPath(0));
+    const auto replaced = trashPath(1);
+    fs::remove_all(replaced);
+    korvane::testing::writeFile(replaced / "someone-else.txt", "not ours");
+    const fs::path original = stored.results[2].path;
+    korvane::testing::writeFile(original / "new.txt", "made again");
+
+    const auto back = PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+    EXPECT_EQ(back.attempted, 3);
+    EXPECT_EQ(back.restored, 0);
+    EXPECT_TRUE(back.revertedReceiptIDs.empty());
+    ASSERT_EQ(back.problems.size(), 3u);
+    EXPECT_EQ(back.problems[0].message, "No longer in the Trash.");
+    EXPECT_EQ(back.problems[1].message, "No longer in the Trash.");
+    EXPECT_EQ(back.problems[2].message, "Something already exists at the original location.");
+    EXPECT_EQ(back.problems[2].name, original.filename().string());
+    EXPECT_EQ(korvane::testing::readFile(replaced / "someone-else.txt"), "not ours");
+    EXPECT_FALSE(fs::exists(stored.results[1].path));
+    EXPECT_EQ(namesIn(original), std::vector<std::string>{"new.txt"});
+    EXPECT_TRUE(fs::exists(trashPath(2)));
+    const auto toast = CleanupToast::putBack(back, {stored});
+    EXPECT_EQ(toast.title, "Couldn't put the folders back.");
+    EXPECT_EQ(toast.actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
+}
+
 // Quitting waits for a run that is moving folders rather than cutting it off half-way.
 TEST_F(CleanupControllerTest, WaitingForAnExecutionLetsItFinish)
 {
