@@ -291,6 +291,26 @@ TEST_F(CleanupControllerTest, AnExpiredPlanIsRefusedAndTheOthersStillRun)
     EXPECT_FALSE(controller.executeCurrentReview()) << "ran without a review";
 }
 
+TEST_F(CleanupControllerTest, AReviewWithNothingToCleanWritesNoReceipt)
+{
+    const auto feature = projectAt(worktree());
+    HistoryStore history;
+    CleanupController controller(history);
+    auto empty = safety::SafetyPolicy(feature.path, {}).makePlan(feature, {}, models::CleanupMode::trash);
+    ASSERT_TRUE(empty.candidates.empty());
+    controller.setCurrentReview(CleanupReview{{{feature, empty}}});
+    std::vector<std::optional<CleanupProgress>> progress;
+    QObject::connect(&controller, &CleanupController::executionProgressChanged,
+                     [&] { progress.push_back(controller.executionProgress()); });
+    const auto outcome = execute(controller);
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->items.empty());
+    EXPECT_FALSE(controller.currentReview());
+    EXPECT_EQ(progress, (std::vector<std::optional<CleanupProgress>>{CleanupProgress{0, 0}, std::nullopt}));
+    reload(history);
+    EXPECT_TRUE(history.receipts().empty());
+}
+
 TEST_F(CleanupControllerTest, ExpiryAndRefusalsReachTheOutcome)
 {
     const auto main = projectAt(checkout());
