@@ -470,9 +470,13 @@ TEST_F(CleanupControllerTest, PutBackReportsWhatCannotComeBackAndOverwritesNothi
         return fs::path(std::get<CandidateResult::Trashed>(stored.results[index].outcome).trashPath);
     };
     fs::remove_all(trashPath(0));
+    // The stranger is made while the original still exists, so it cannot take over its inode
+    // (an inode reused after the original is gone is the Trash restorer's own concern).
     const auto replaced = trashPath(1);
+    const auto stranger = replaced.parent_path() / "stranger";
+    korvane::testing::writeFile(stranger / "someone-else.txt", "not ours");
     fs::remove_all(replaced);
-    korvane::testing::writeFile(replaced / "someone-else.txt", "not ours");
+    fs::rename(stranger, replaced);
     const fs::path original = stored.results[2].path;
     korvane::testing::writeFile(original / "new.txt", "made again");
 
