@@ -1,6 +1,7 @@
 #include "Presentation/CleanupTrustSummary.hpp"
 
 #include "Models/PlatformWords.hpp"
+#include "Presentation/AgentWorktrees.hpp"
 #include "Presentation/PathNames.hpp"
 
 #include "korvane/safety/WakePlan.hpp"
@@ -14,34 +15,6 @@ namespace korvane::desktop {
 namespace {
 
 using Kind = SafetyEvidence::Kind;
-
-// The folders where coding agents keep their worktrees, below the home folder, in search order.
-// Kept in step with the agent worktree folders the scan workflow knows.
-constexpr std::array<std::pair<const char*, const char*>, 6> agentFolders{{
-    {"Codex", ".codex/worktrees"},
-    {"Cursor", ".cursor/worktrees"},
-    {"Windsurf", ".windsurf/worktrees"},
-    {"Conductor", "conductor/workspaces"},
-    {"Superpowers", ".config/superpowers/worktrees"},
-    {"Codex tasks", "Documents/Codex"},
-}};
-
-std::string branchLabel(const models::ProjectRecord& project, const std::string& home)
-{
-    if (project.branchName != "HEAD") return project.branchName;
-    const auto projectURL = project.path.standardized();
-    const auto projectComponents = projectURL.pathComponents();
-    for (const auto& [name, relative] : agentFolders) {
-        const auto folder = models::FileURL::directory(home).appending(relative, true).standardized();
-        if (projectURL.path() != folder.path() && !projectURL.path().starts_with(folder.path() + "/")) continue;
-        const auto folderComponents = folder.pathComponents();
-        const std::string task = projectComponents.size() > folderComponents.size()
-                                     ? projectComponents[folderComponents.size()]
-                                     : projectURL.lastPathComponent();
-        return std::string(name) + " \u00b7 " + task;
-    }
-    return "Detached HEAD";
-}
 
 std::string nameOfCandidate(const safety::CleanupCandidate& candidate, const models::FileURL& projectFolder)
 {
@@ -108,7 +81,7 @@ const std::array<std::string, 4> CleanupTrustSummary::alwaysUntouched{
 
 std::string CleanupTrustSummary::projectTitle(const models::ProjectRecord& project, const std::string& home)
 {
-    return project.repositoryName + " \u00b7 " + branchLabel(project, home);
+    return project.repositoryName + " \u00b7 " + AgentWorktrees::branchLabel(project, models::FileURL::directory(home));
 }
 
 CleanupTrustSummary::CleanupTrustSummary(const CleanupReview& review,

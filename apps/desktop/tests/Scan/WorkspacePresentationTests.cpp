@@ -162,7 +162,7 @@ TEST(WorkspaceSnapshot, RowFieldsBadgesAndSearchKey)
     EXPECT_EQ(row.searchKey, "web\nfeature/login\n/users/me/src/web");
     EXPECT_EQ(row.stateRank, 4);
     ASSERT_TRUE(row.wakeCommand);
-    EXPECT_EQ(*row.wakeCommand, "pnpm install --frozen-lockfile --ignore-scripts");
+    EXPECT_EQ(*row.wakeCommand, "pnpm install --frozen-lockfile --ignore-scripts --ignore-pnpmfile");
     ASSERT_EQ(row.badges().size(), 2u);
     EXPECT_EQ(row.badges()[0].title, "Uncommitted changes");
     EXPECT_EQ(row.badges()[1], (SafetyBadge{"In use", KVColor::warning, "bolt.horizontal.circle",
