@@ -134,6 +134,7 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
         checkpoint();
         try {
             auto identity = repositoryIdentity(candidate);
+            result.confirmedTopLevels.push_back(CanonicalPath::of(candidate).path());
             bool known = std::any_of(identities.begin(), identities.end(), [&](const Identity& other) {
                 return other.commonDirectory == identity.commonDirectory;
             });
@@ -169,10 +170,11 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
         if (inside.empty()) continue;
 
         models::RepositoryRecord repository;
+        std::optional<GitCommandRunner::FilterDrivers> drivers;
         for (const auto* entry : inside) {
             checkpoint();
             repository.worktrees.push_back({StableID::make(entry->path.path()), entry->path, entry->branchName,
-                                            entry->isMainWorktree, workingState(entry->path)});
+                                            entry->isMainWorktree, workingState(entry->path, drivers, isCancelled)});
         }
         auto main = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.isMainWorktree; });
         repository.root = main != entries.end() ? main->path : identity.topLevel;
@@ -255,10 +257,27 @@ GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(co
 
 GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree) const
 {
+    // Without a cancellation test nothing can stop it.
+    std::optional<GitCommandRunner::FilterDrivers> drivers;
+    return workingState(worktree, drivers, {});
+}
+
+GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree,
+                                                      std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
+                                                      const CancellationTest& isCancelled) const
+{
+    static const std::vector<std::string> status{"status", "--porcelain=v1", "-z", "--untracked-files=normal"};
     if (!isDirectory(worktree.path())) return GitWorkingState::unknown("Worktree folder is missing");
     GitResult result;
     try {
-        result = runner_.execute({"status", "--porcelain=v1", "-z", "--untracked-files=normal"}, worktree, gitTimeout);
+        // Every worktree of a repository shares its configuration file; only conditional
+        // includes and per-worktree files make one worktree's drivers differ from another's.
+        auto drivers = repositoryDrivers ? *repositoryDrivers : runner_.filterDrivers(status, worktree, gitTimeout, isCancelled);
+        if (drivers.dependOnWorktree)
+            repositoryDrivers.reset();
+        else
+            repositoryDrivers = drivers;
+        result = runner_.executeStatus(status, drivers, worktree, gitTimeout, isCancelled);
     } catch (const GitEngineError& error) {
         return GitWorkingState::unknown(error.description());
     }

@@ -115,7 +115,7 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 
     // One identity per candidate, one list per repository, one state per present worktree,
-    // and the working-state runs also read the filter configuration: all hardened.
+    // and one read of the filter configuration per repository: all hardened.
     std::istringstream calls(gittest::readFile(log));
     std::string call;
     int count = 0;
@@ -125,7 +125,7 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
                                      "safe.bareRepository=explicit --no-optional-locks "))
             << call;
     }
-    EXPECT_EQ(count, 9 + 6 + 3 * 8);
+    EXPECT_EQ(count, 9 + 6 + 8 + 6);
 }
 
 TEST_F(GitRepositoryDiscovererTest, AChosenRepositoryIsItsOwnFirstCandidateAndOnlyItsInsideWorktreesCount)
@@ -201,6 +201,55 @@ TEST_F(GitRepositoryDiscovererTest, AFolderThatCannotBeReadIsAFailureAndTheWalkG
     EXPECT_EQ(result.failures, (std::vector<GitDiscoveryFailure>{
                                    {FileURL::directory((root / "locked").string()), Kind::permissionDenied,
                                     "Korvane doesn\u2019t have permission to read this folder, so it was skipped."}}));
+}
+
+TEST_F(GitRepositoryDiscovererTest, FilterDriversAreReadOncePerRepositoryAndTooManyLeaveTheStateUnknown)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "plain");
+    git_(root / "plain", {"config", "filter.lfs.clean", "git-lfs clean -- %f"});
+    git_(root / "plain", {"worktree", "add", "-q", "-b", "w1", (root / "plain-w1").string()});
+    git_(root / "plain", {"worktree", "add", "-q", "-b", "w2", (root / "plain-w2").string()});
+    git_.makeRepository(root / "conditional");
+    git_(root / "conditional", {"worktree", "add", "-q", "-b", "c1", (root / "conditional-c1").string()});
+    git_(root / "conditional", {"config", "includeIf.onbranch:c1.path", "../../c1.inc"});
+    git_.makeRepository(root / "crowded");
+    auto marker = at("marker");
+    std::string config = gittest::readFile(root / "crowded/.git/config");
+    for (std::size_t i = 0; i <= GitCommandRunner::maxNeutralizedDrivers; ++i)
+        config += "[filter \"d" + std::to_string(i) + "\"]\n\tclean = touch '" + marker.string() + "'\n";
+    gittest::writeFile(root / "crowded/.git/config", config);
+    gittest::writeFile(root / "crowded/.gitattributes", "* filter=d0\n");
+
+    auto log = at("git.log");
+    auto logging = gittest::writeScript(at("bin/git"), "printf '%s ' \"$@\" >> '" + log.string() +
+                                                           "'\necho >> '" + log.string() + "'\nexec /usr/bin/git \"$@\"");
+    auto result = discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string()));
+
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(root / "conditional",
+                   {worktree(root / "conditional", "main", true), worktree(root / "conditional-c1", "c1", false)}),
+        repository(root / "crowded", {worktree(root / "crowded", "main", true,
+                                               GitWorkingState::unknown(GitEngineError::tooManyFilterDrivers().description()))}),
+        repository(root / "plain", {worktree(root / "plain", "main", true), worktree(root / "plain-w1", "w1", false),
+                                    worktree(root / "plain-w2", "w2", false)}),
+    };
+    EXPECT_EQ(result, expected);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // One read for each repository, and one for each worktree where includes hang on conditions.
+    std::istringstream calls(gittest::readFile(log));
+    std::string call;
+    int configurationReads = 0, statuses = 0;
+    while (std::getline(calls, call)) {
+        configurationReads += call.find(" config ") != std::string::npos;
+        statuses += call.find(" status ") != std::string::npos;
+    }
+    EXPECT_EQ(configurationReads, 1 + 2 + 1);
+    EXPECT_EQ(statuses, 2 + 3);
+    // Every candidate Git confirmed as the top of its working tree.
+    EXPECT_EQ(result.confirmedTopLevels.size(), 6u);
 }
 
 TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)
