@@ -86,8 +86,9 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
 
     // Every run goes through a git that logs its arguments.
     auto log = at("git.log");
-    auto logging = gittest::writeScript(at("bin/git"), "printf '%s ' \"$@\" >> '" + log.string() +
-                                                           "'\necho >> '" + log.string() + "'\nexec /usr/bin/git \"$@\"");
+    // One write per call: the discovery runs several at once.
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
     std::vector<std::size_t> progress;
     auto result = discoverer(GitCommandRunner(logging))
                       .discover(FileURL::directory(root.string()), {},
@@ -222,8 +223,9 @@ TEST_F(GitRepositoryDiscovererTest, FilterDriversAreReadOncePerRepositoryAndTooM
     gittest::writeFile(root / "crowded/.gitattributes", "* filter=d0\n");
 
     auto log = at("git.log");
-    auto logging = gittest::writeScript(at("bin/git"), "printf '%s ' \"$@\" >> '" + log.string() +
-                                                           "'\necho >> '" + log.string() + "'\nexec /usr/bin/git \"$@\"");
+    // One write per call: the discovery runs several at once.
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
     auto result = discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string()));
 
     GitDiscoveryResult expected;
