@@ -10,6 +10,7 @@
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 #include "korvane/safety/ProjectMarkers.hpp"
 #include "korvane/safety/SubprojectFinder.hpp"
+#include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ScannerError.hpp"
 
 #include <sys/stat.h>
@@ -258,35 +259,66 @@ std::optional<std::string> realPath(const std::string& path)
     return std::string(resolved.get());
 }
 
-// Git's answers for a worktree the discovery saw Git confirm as the top of its working tree:
-// while the folder still resolves to that place, the question is not put to Git again.
-class ConfirmedTopLevel : public safety::GitTrackingProviding {
+// Git's answers for one worktree the discovery saw Git confirm as the top of its working tree.
+// While the folder still resolves to that place, the location is not asked again, and its
+// entries' tracked files and ignore rules come from one listing.
+class WorktreeGit : public safety::GitTrackingProviding {
 public:
-    ConfirmedTopLevel(std::shared_ptr<const safety::GitTrackingProviding> git, std::string canonicalPath)
-        : git_(std::move(git)), canonicalPath_(std::move(canonicalPath))
+    WorktreeGit(std::shared_ptr<const safety::GitTrackingProviding> git, std::string canonicalPath)
+        : git_(std::move(git)), cli_(dynamic_cast<const GitCLITrackingProvider*>(git_.get())),
+          canonicalPath_(std::move(canonicalPath))
     {
     }
 
     safety::WorkingTreeLocation workingTreeLocation(const FileURL& folder) const override
     {
-        if (realPath(folder.path()) == canonicalPath_) return safety::WorkingTreeLocation::topLevel;
+        if (isTop(folder)) return safety::WorkingTreeLocation::topLevel;
         return git_->workingTreeLocation(folder);
     }
 
     std::map<std::string, std::int64_t> trackedFileCounts(const FileURL& folder,
                                                           const std::vector<std::string>& entryNames) const override
     {
-        return git_->trackedFileCounts(folder, entryNames);
+        if (!cli_ || entryNames.empty() || !isTop(folder)) return git_->trackedFileCounts(folder, entryNames);
+        auto answer = cli_->trackedAndIgnoredEntryNames(folder, entryNames);
+        auto counts = answer.counts;
+        listed_ = Listed{folder.standardized().path(), {entryNames.begin(), entryNames.end()}, std::move(answer)};
+        return counts;
     }
 
     std::set<std::string> ignoredEntryNames(const FileURL& folder, const std::vector<std::string>& entryNames) const override
     {
-        return git_->ignoredEntryNames(folder, entryNames);
+        bool known = listed_ && listed_->folder == folder.standardized().path() &&
+                     std::all_of(entryNames.begin(), entryNames.end(),
+                                 [&](const std::string& name) { return listed_->names.count(name) > 0; });
+        if (!known) return git_->ignoredEntryNames(folder, entryNames);
+        const auto& answer = listed_->answer;
+        std::set<std::string> ignored;
+        std::vector<std::string> undecided;
+        for (const auto& name : entryNames) {
+            if (std::find(answer.undecided.begin(), answer.undecided.end(), name) != answer.undecided.end())
+                undecided.push_back(name);
+            else if (answer.ignored.count(name))
+                ignored.insert(name);
+        }
+        if (!undecided.empty()) ignored.merge(git_->ignoredEntryNames(folder, undecided));
+        return ignored;
     }
 
 private:
+    bool isTop(const FileURL& folder) const { return realPath(folder.path()) == canonicalPath_; }
+
+    struct Listed {
+        std::string folder;
+        std::set<std::string> names;
+        GitCLITrackingProvider::TrackedAndIgnored answer;
+    };
+
     std::shared_ptr<const safety::GitTrackingProviding> git_;
+    const GitCLITrackingProvider* cli_;
     std::string canonicalPath_;
+    // One project's classification asks from one thread.
+    mutable std::optional<Listed> listed_;
 };
 
 } // namespace
@@ -364,7 +396,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
             if (isGitWorktree) {
                 auto canonical = realPath(path.path());
                 if (canonical && confirmedTopLevels.contains(*canonical))
-                    git = std::make_shared<ConfirmedTopLevel>(gitTracking_, *canonical);
+                    git = std::make_shared<WorktreeGit>(gitTracking_, *canonical);
             }
             return {projectRecord(path, repositoryName, branchName, isGitWorktree, gitState, git, isCancelled), {}};
         } catch (const models::CancellationError&) {
