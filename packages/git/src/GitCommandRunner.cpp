@@ -7,7 +7,12 @@
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <unordered_set>
 
@@ -144,6 +149,40 @@ GitResult GitCommandRunner::executeStatus(const std::vector<std::string>& argume
     auto run = launchGit(*git, full, directory, timeout, command);
     requireText(run, command);
     return {run.status, std::move(run.stdout), std::move(run.stderr)};
+}
+
+std::optional<GitCommandRunner::ConfigurationFile> GitCommandRunner::inspectConfiguration(const std::string& commonDirectory)
+{
+    constexpr off_t largest = 4 * 1024 * 1024;
+    const std::string path = commonDirectory + "/config";
+    // Non-blocking, so that a FIFO put in its place cannot hold the scan.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string text;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= largest;
+    if (whole) {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t count = ::read(fd, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            done += static_cast<std::size_t>(count);
+        }
+        // Grown since: a file being written is Git's to read.
+        char extra;
+        whole = done == text.size() && ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    if (!whole) return std::nullopt;
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ConfigurationFile file;
+    file.mayDefineDrivers = text.find("filter") != std::string::npos || text.find("include") != std::string::npos ||
+                            text.find("worktreeconfig") != std::string::npos;
+    file.mentionsWorktree = text.find("worktree") != std::string::npos;
+    return file;
 }
 
 GitCommandRunner::FilterDrivers GitCommandRunner::filterDrivers(const std::vector<std::string>& statusArguments,

@@ -256,6 +256,27 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
         [&](std::size_t i) {
             const auto& identity = identities[i];
             Listed listed;
+            std::optional<GitCommandRunner::FilterDrivers> drivers;
+            const auto configuration = GitCommandRunner::inspectConfiguration(identity.commonDirectory);
+            if (configuration && !configuration->mayDefineDrivers) drivers = GitCommandRunner::FilterDrivers{};
+
+            // A repository with a plain .git folder, no linked worktree and no work tree set
+            // elsewhere has one worktree, the main one, where its Git folder lies: what the
+            // list would say, but for the branch, which its status names.
+            const std::string top = CanonicalPath::of(identity.topLevel).path();
+            struct stat linked {};
+            if (configuration && !configuration->mentionsWorktree && identity.commonDirectory == top + "/.git" &&
+                ::lstat((identity.commonDirectory + "/worktrees").c_str(), &linked) != 0 && errno == ENOENT &&
+                isInside(FileURL::directory(top).pathComponents(), chosen)) {
+                auto [state, branch] = stateAndBranch(FileURL::directory(top), drivers, shared);
+                if (branch) {
+                    listed.entries.push_back({FileURL::directory(top), std::move(*branch), true});
+                    listed.inside.push_back(0);
+                    listed.states.push_back(std::move(state));
+                    return listed;
+                }
+            }
+
             try {
                 auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
                 if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
@@ -273,7 +294,6 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
                 seen.push_back(canonical.path());
                 listed.inside.push_back(e);
             }
-            std::optional<GitCommandRunner::FilterDrivers> drivers;
             for (auto e : listed.inside) listed.states.push_back(workingState(listed.entries[e].path, drivers, shared));
             return listed;
         },
@@ -403,6 +423,49 @@ GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree,
     if (result.status != 0)
         return GitWorkingState::unknown("Git couldn\u2019t read this worktree\u2019s changes: " + detail(result));
     return result.stdout.empty() ? GitWorkingState::clean() : GitWorkingState::dirty();
+}
+
+std::pair<GitWorkingState, std::optional<std::string>>
+GitRepositoryDiscoverer::stateAndBranch(const FileURL& worktree, std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
+                                        const CancellationTest& isCancelled) const
+{
+    static const std::vector<std::string> status{"status", "--porcelain=v2", "--branch", "--no-ahead-behind", "-z",
+                                                 "--untracked-files=normal"};
+    if (!isDirectory(worktree.path())) return {GitWorkingState::unknown("Worktree folder is missing"), std::nullopt};
+    GitResult result;
+    try {
+        auto drivers = repositoryDrivers ? *repositoryDrivers : runner_.filterDrivers(status, worktree, gitTimeout, isCancelled);
+        if (!drivers.dependOnWorktree) repositoryDrivers = drivers;
+        result = runner_.executeStatus(status, drivers, worktree, gitTimeout, isCancelled);
+    } catch (const GitEngineError& error) {
+        return {GitWorkingState::unknown(error.description()), std::nullopt};
+    }
+    if (result.status != 0)
+        return {GitWorkingState::unknown("Git couldn\u2019t read this worktree\u2019s changes: " + detail(result)),
+                std::nullopt};
+
+    // Headers start with "# "; every other field is a change (or the first path of a rename,
+    // which follows one), untracked files included, as in the first porcelain format.
+    constexpr std::string_view head = "# branch.head ";
+    bool dirty = false;
+    std::optional<std::string> branch;
+    std::string_view output = result.stdout;
+    for (std::size_t start = 0; start < output.size();) {
+        auto end = output.find('\0', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view field = output.substr(start, end - start);
+        start = end + 1;
+        if (field.empty()) continue;
+        if (!field.starts_with("# ")) {
+            dirty = true;
+            break;
+        }
+        if (field.starts_with(head)) branch = std::string(field.substr(head.size()));
+    }
+    // Git writes "(detached)" and "(null)" (a head outside refs/heads) where a branch could
+    // have that very name; those and anything odd are left to the worktree list.
+    if (branch && (branch->empty() || branch->starts_with("(") || branch->starts_with("refs/"))) branch.reset();
+    return {dirty ? GitWorkingState::dirty() : GitWorkingState::clean(), std::move(branch)};
 }
 
 std::vector<std::string> GitRepositoryDiscoverer::mergedBranchNames(const FileURL& repository,

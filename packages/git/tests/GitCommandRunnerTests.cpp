@@ -3,6 +3,8 @@
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/models/Cancellation.hpp"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -379,6 +381,41 @@ TEST_F(GitCommandRunnerTest, TooManyDriversForACommandLineLeaveStatusUnrun)
     }
     EXPECT_EQ(GitEngineError::tooManyFilterDrivers().description(),
               "This repository defines more filters than Korvane can switch off, so its changes weren\u2019t checked.");
+}
+
+TEST(GitConfigurationFileTest, OnlyAFileThatNeverSpellsTheWordsIsTakenAsPlain)
+{
+    gittest::TemporaryFolder temp;
+    struct Case {
+        const char* text;
+        bool mayDefineDrivers;
+        bool mentionsWorktree;
+    } cases[] = {
+        {"[core]\n\tbare = false\n\tfilemode = true\n[remote \"origin\"]\n\turl = x\n", false, false},
+        {"[FILTER \"x\"]\n\tclean = cat\n", true, false},
+        {"[filter.x]\n\tclean = cat\n", true, false},
+        {"[Include]\n\tpath = other\n", true, false},
+        {"[includeIf \"onbranch:x\"]\n\tpath = other\n", true, false},
+        {"[extensions]\n\tworktreeConfig = true\n", true, true},
+        {"[core]\n\tworktree = /elsewhere\n", false, true},
+        {"# a comment naming a filter still counts\n", true, false},
+    };
+    for (const auto& c : cases) {
+        gittest::writeFile(temp.path() / "config", c.text);
+        auto file = GitCommandRunner::inspectConfiguration(temp.path().string());
+        ASSERT_TRUE(file) << c.text;
+        EXPECT_EQ(file->mayDefineDrivers, c.mayDefineDrivers) << c.text;
+        EXPECT_EQ(file->mentionsWorktree, c.mentionsWorktree) << c.text;
+    }
+
+    // What only Git can read: nothing there, a folder, a FIFO (which must not hold the scan).
+    fs::remove(temp.path() / "config");
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
+    fs::create_directory(temp.path() / "config");
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
+    fs::remove(temp.path() / "config");
+    ASSERT_EQ(::mkfifo((temp.path() / "config").c_str(), 0600), 0);
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
 }
 
 TEST(GitFilterDriverTest, HundredsOfThousandsOfKeysAreReadOnceAndCancellationIsAsked)

@@ -115,8 +115,10 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
     EXPECT_EQ(result, expected);
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 
-    // One identity per candidate, one list per repository, one state per present worktree,
-    // and one read of the filter configuration per repository: all hardened.
+    // One identity per candidate, one state per present worktree, and one list per repository
+    // with linked worktrees or a Git folder elsewhere (the others have their only worktree
+    // where their Git folder lies); configuration files that name no filter need no Git to
+    // read them. All hardened.
     std::istringstream calls(gittest::readFile(log));
     std::string call;
     int count = 0;
@@ -126,7 +128,7 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
                                      "safe.bareRepository=explicit --no-optional-locks "))
             << call;
     }
-    EXPECT_EQ(count, 9 + 6 + 8 + 6);
+    EXPECT_EQ(count, 9 + 4 + 8);
 }
 
 TEST_F(GitRepositoryDiscovererTest, AChosenRepositoryIsItsOwnFirstCandidateAndOnlyItsInsideWorktreesCount)
@@ -252,6 +254,48 @@ TEST_F(GitRepositoryDiscovererTest, FilterDriversAreReadOncePerRepositoryAndTooM
     EXPECT_EQ(statuses, 2 + 3);
     // Every candidate Git confirmed as the top of its working tree.
     EXPECT_EQ(result.confirmedTopLevels.size(), 6u);
+}
+
+TEST_F(GitRepositoryDiscovererTest, ALoneWorktreeTakesItsBranchFromItsStatusUnlessTheAnswerIsAmbiguous)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "topic");
+    git_(root / "topic", {"switch", "-q", "-c", "feature/x"});
+    gittest::writeFile(root / "topic/new.txt", "untracked\n");
+    git_.makeRepository(root / "staged");
+    gittest::writeFile(root / "staged/README.md", "staged change\n");
+    git_(root / "staged", {"add", "README.md"});
+    git_.makeRepository(root / "detached");
+    git_(root / "detached", {"switch", "-q", "--detach"});
+    git_.makeRepository(root / "named");
+    git_(root / "named", {"switch", "-q", "-c", "(detached)"});
+    git_.makeRepository(root / "outside");
+    git_(root / "outside", {"update-ref", "refs/other/x", "HEAD"});
+    git_(root / "outside", {"symbolic-ref", "HEAD", "refs/other/x"});
+    fs::create_directories(root / "unborn");
+    git_(root / "unborn", {"init", "-q"});
+
+    auto log = at("git.log");
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
+    auto result = discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string()));
+    // As the worktree list gives them.
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(root / "detached", {worktree(root / "detached", "HEAD", true)}),
+        repository(root / "named", {worktree(root / "named", "(detached)", true)}),
+        repository(root / "outside", {worktree(root / "outside", "HEAD", true)}),
+        repository(root / "staged", {worktree(root / "staged", "main", true, GitWorkingState::dirty())}),
+        repository(root / "topic", {worktree(root / "topic", "feature/x", true, GitWorkingState::dirty())}),
+        repository(root / "unborn", {worktree(root / "unborn", "main", true)}),
+    };
+    EXPECT_EQ(result, expected);
+
+    std::istringstream calls(gittest::readFile(log));
+    std::string call;
+    int lists = 0;
+    while (std::getline(calls, call)) lists += call.find(" worktree list ") != std::string::npos;
+    EXPECT_EQ(lists, 3) << "only the detached, the \"(detached)\" and the outside heads need the list";
 }
 
 TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)

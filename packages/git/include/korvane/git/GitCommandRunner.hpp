@@ -57,6 +57,18 @@ public:
     GitResult execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
                       double timeout) const;
 
+    // What the bytes of a repository's own configuration file (`<common directory>/config`)
+    // prove without asking Git. Section and key names allow no escapes and no line breaks, so
+    // a file that never spells "filter" (in any case) defines no filter driver, one without
+    // "include" includes nothing, and one without "worktree" has no per-worktree files and
+    // no work tree set elsewhere. Absent when only Git can tell: the file is missing, not a
+    // regular file, unreadable or larger than a configuration should be.
+    struct ConfigurationFile {
+        bool mayDefineDrivers = true;
+        bool mentionsWorktree = true;
+    };
+    static std::optional<ConfigurationFile> inspectConfiguration(const std::string& commonDirectory);
+
     // The drivers to switch off for a `status` in `directory`, read in one run. Throws like
     // execute, with the display command of `statusArguments`; models::CancellationError once
     // `isCancelled` answers true.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::git {
@@ -87,6 +88,11 @@ private:
     models::GitWorkingState workingState(const models::FileURL& worktree,
                                          std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
                                          const CancellationTest& isCancelled) const;
+    // The state of a repository's only worktree and its branch ("HEAD" when detached) from one
+    // `status --porcelain=v2 --branch`; no branch when the answer could name either.
+    std::pair<models::GitWorkingState, std::optional<std::string>>
+    stateAndBranch(const models::FileURL& worktree, std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
+                   const CancellationTest& isCancelled) const;
     static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;
