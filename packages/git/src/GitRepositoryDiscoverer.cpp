@@ -219,16 +219,20 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
         std::optional<Identity> identity;
         std::string canonicalPath;
         std::string failure;
+        std::optional<std::vector<WorktreeListEntry>> entries;
     };
     std::vector<Identity> identities;
+    std::vector<std::optional<std::vector<WorktreeListEntry>>> listedEntries;
     inOrder<Identified>(
         candidates.folders.size(),
         [&](std::size_t i) {
             const auto& candidate = candidates.folders[i];
+            if (auto listed = listedMainWorktree(candidate))
+                return Identified{std::move(listed->first), CanonicalPath::of(candidate).path(), {}, std::move(listed->second)};
             try {
-                return Identified{repositoryIdentity(candidate), CanonicalPath::of(candidate).path(), {}};
+                return Identified{repositoryIdentity(candidate), CanonicalPath::of(candidate).path(), {}, {}};
             } catch (const GitEngineError& error) {
-                return Identified{{}, {}, error.description()};
+                return Identified{{}, {}, error.description(), {}};
             }
         },
         [&](std::size_t i, Identified&& identified) {
@@ -242,7 +246,9 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
             bool known = std::any_of(identities.begin(), identities.end(), [&](const Identity& other) {
                 return other.commonDirectory == identified.identity->commonDirectory;
             });
-            if (!known) identities.push_back(std::move(*identified.identity));
+            if (known) return;
+            identities.push_back(std::move(*identified.identity));
+            listedEntries.push_back(std::move(identified.entries));
         });
 
     struct Listed {
@@ -260,31 +266,18 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
             const auto configuration = GitCommandRunner::inspectConfiguration(identity.commonDirectory);
             if (configuration && !configuration->mayDefineDrivers) drivers = GitCommandRunner::FilterDrivers{};
 
-            // A repository with a plain .git folder, no linked worktree and no work tree set
-            // elsewhere has one worktree, the main one, where its Git folder lies: what the
-            // list would say, but for the branch, which its status names.
-            const std::string top = CanonicalPath::of(identity.topLevel).path();
-            struct stat linked {};
-            if (configuration && !configuration->mentionsWorktree && identity.commonDirectory == top + "/.git" &&
-                ::lstat((identity.commonDirectory + "/worktrees").c_str(), &linked) != 0 && errno == ENOENT &&
-                isInside(FileURL::directory(top).pathComponents(), chosen)) {
-                auto [state, branch] = stateAndBranch(FileURL::directory(top), drivers, shared);
-                if (branch) {
-                    listed.entries.push_back({FileURL::directory(top), std::move(*branch), true});
-                    listed.inside.push_back(0);
-                    listed.states.push_back(std::move(state));
+            if (listedEntries[i]) {
+                listed.entries = std::move(*listedEntries[i]);
+            } else {
+                try {
+                    auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
+                    if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
+                    listed.entries = WorktreeListParser::parse(list.stdout);
+                    correctSubmoduleMainWorktree(listed.entries, identity);
+                } catch (const GitEngineError& error) {
+                    listed.failure = error.description();
                     return listed;
                 }
-            }
-
-            try {
-                auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
-                if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
-                listed.entries = WorktreeListParser::parse(list.stdout);
-                correctSubmoduleMainWorktree(listed.entries, identity);
-            } catch (const GitEngineError& error) {
-                listed.failure = error.description();
-                return listed;
             }
             std::vector<std::string> seen;
             for (std::size_t e = 0; e < listed.entries.size(); ++e) {
@@ -394,6 +387,36 @@ GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(co
     return {CanonicalPath::of(common).path(), topLevel};
 }
 
+// A candidate holding its own .git folder whose configuration sets no work tree elsewhere is
+// the top of its working tree exactly when Git, run there, lists it as its repository's main
+// worktree (Git names that one after the Git folder it found): then the list answers for the
+// identity too. Anything else, a failure included, is left to repositoryIdentity.
+std::optional<std::pair<GitRepositoryDiscoverer::Identity, std::vector<WorktreeListEntry>>>
+GitRepositoryDiscoverer::listedMainWorktree(const FileURL& candidate) const
+{
+    const std::string gitFolder = candidate.standardized().appending(".git", true).path();
+    // Such a folder is refused by repositoryIdentity, whose answer comes in lines: it stays so.
+    if (gitFolder.find('\n') != std::string::npos) return std::nullopt;
+    struct stat info {};
+    if (::lstat(gitFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    const auto commonDirectory = CanonicalPath::of(FileURL::directory(gitFolder)).path();
+    const auto configuration = GitCommandRunner::inspectConfiguration(commonDirectory);
+    if (!configuration || configuration->mentionsWorktree) return std::nullopt;
+    GitResult list;
+    try {
+        list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, candidate, gitTimeout);
+    } catch (const GitEngineError&) {
+        return std::nullopt;
+    }
+    if (list.status != 0) return std::nullopt;
+    auto entries = WorktreeListParser::parse(list.stdout);
+    if (entries.empty() || !entries.front().isMainWorktree ||
+        CanonicalPath::of(entries.front().path).path() != CanonicalPath::of(candidate).path())
+        return std::nullopt;
+    Identity identity{commonDirectory, entries.front().path};
+    return std::make_pair(std::move(identity), std::move(entries));
+}
+
 GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree) const
 {
     // Without a cancellation test nothing can stop it.
@@ -423,49 +446,6 @@ GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree,
     if (result.status != 0)
         return GitWorkingState::unknown("Git couldn\u2019t read this worktree\u2019s changes: " + detail(result));
     return result.stdout.empty() ? GitWorkingState::clean() : GitWorkingState::dirty();
-}
-
-std::pair<GitWorkingState, std::optional<std::string>>
-GitRepositoryDiscoverer::stateAndBranch(const FileURL& worktree, std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
-                                        const CancellationTest& isCancelled) const
-{
-    static const std::vector<std::string> status{"status", "--porcelain=v2", "--branch", "--no-ahead-behind", "-z",
-                                                 "--untracked-files=normal"};
-    if (!isDirectory(worktree.path())) return {GitWorkingState::unknown("Worktree folder is missing"), std::nullopt};
-    GitResult result;
-    try {
-        auto drivers = repositoryDrivers ? *repositoryDrivers : runner_.filterDrivers(status, worktree, gitTimeout, isCancelled);
-        if (!drivers.dependOnWorktree) repositoryDrivers = drivers;
-        result = runner_.executeStatus(status, drivers, worktree, gitTimeout, isCancelled);
-    } catch (const GitEngineError& error) {
-        return {GitWorkingState::unknown(error.description()), std::nullopt};
-    }
-    if (result.status != 0)
-        return {GitWorkingState::unknown("Git couldn\u2019t read this worktree\u2019s changes: " + detail(result)),
-                std::nullopt};
-
-    // Headers start with "# "; every other field is a change (or the first path of a rename,
-    // which follows one), untracked files included, as in the first porcelain format.
-    constexpr std::string_view head = "# branch.head ";
-    bool dirty = false;
-    std::optional<std::string> branch;
-    std::string_view output = result.stdout;
-    for (std::size_t start = 0; start < output.size();) {
-        auto end = output.find('\0', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view field = output.substr(start, end - start);
-        start = end + 1;
-        if (field.empty()) continue;
-        if (!field.starts_with("# ")) {
-            dirty = true;
-            break;
-        }
-        if (field.starts_with(head)) branch = std::string(field.substr(head.size()));
-    }
-    // Git writes "(detached)" and "(null)" (a head outside refs/heads) where a branch could
-    // have that very name; those and anything odd are left to the worktree list.
-    if (branch && (branch->empty() || branch->starts_with("(") || branch->starts_with("refs/"))) branch.reset();
-    return {dirty ? GitWorkingState::dirty() : GitWorkingState::clean(), std::move(branch)};
 }
 
 std::vector<std::string> GitRepositoryDiscoverer::mergedBranchNames(const FileURL& repository,

@@ -115,10 +115,9 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
     EXPECT_EQ(result, expected);
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 
-    // One identity per candidate, one state per present worktree, and one list per repository
-    // with linked worktrees or a Git folder elsewhere (the others have their only worktree
-    // where their Git folder lies); configuration files that name no filter need no Git to
-    // read them. All hardened.
+    // One identity per candidate (from the worktree list for alpha, inner and withsub, whose
+    // .git is their own folder), one list for each other repository, one state per present
+    // worktree; configuration files that name no filter need no Git to read them. All hardened.
     std::istringstream calls(gittest::readFile(log));
     std::string call;
     int count = 0;
@@ -128,7 +127,7 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
                                      "safe.bareRepository=explicit --no-optional-locks "))
             << call;
     }
-    EXPECT_EQ(count, 9 + 4 + 8);
+    EXPECT_EQ(count, (3 + 6) + 3 + 8);
 }
 
 TEST_F(GitRepositoryDiscovererTest, AChosenRepositoryIsItsOwnFirstCandidateAndOnlyItsInsideWorktreesCount)
@@ -256,7 +255,7 @@ TEST_F(GitRepositoryDiscovererTest, FilterDriversAreReadOncePerRepositoryAndTooM
     EXPECT_EQ(result.confirmedTopLevels.size(), 6u);
 }
 
-TEST_F(GitRepositoryDiscovererTest, ALoneWorktreeTakesItsBranchFromItsStatusUnlessTheAnswerIsAmbiguous)
+TEST_F(GitRepositoryDiscovererTest, RepositoriesWithTheirOwnGitFolderAreIdentifiedByTheirWorktreeList)
 {
     auto root = at("root");
     git_.makeRepository(root / "topic");
@@ -293,9 +292,22 @@ TEST_F(GitRepositoryDiscovererTest, ALoneWorktreeTakesItsBranchFromItsStatusUnle
 
     std::istringstream calls(gittest::readFile(log));
     std::string call;
-    int lists = 0;
-    while (std::getline(calls, call)) lists += call.find(" worktree list ") != std::string::npos;
-    EXPECT_EQ(lists, 3) << "only the detached, the \"(detached)\" and the outside heads need the list";
+    int lists = 0, identities = 0;
+    while (std::getline(calls, call)) {
+        lists += call.find(" worktree list ") != std::string::npos;
+        identities += call.find(" rev-parse ") != std::string::npos;
+    }
+    EXPECT_EQ(lists, 6);
+    EXPECT_EQ(identities, 0);
+
+    // Where the list cannot vouch for the folder, Git is asked for the identity as before.
+    git_(root / "topic", {"config", "core.worktree", (root / "topic").string()});
+    fs::remove(log);
+    EXPECT_EQ(discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string())), expected);
+    calls = std::istringstream(gittest::readFile(log));
+    identities = 0;
+    while (std::getline(calls, call)) identities += call.find(" rev-parse ") != std::string::npos;
+    EXPECT_EQ(identities, 1) << "a configuration that sets a work tree";
 }
 
 TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)

@@ -88,11 +88,7 @@ private:
     models::GitWorkingState workingState(const models::FileURL& worktree,
                                          std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
                                          const CancellationTest& isCancelled) const;
-    // The state of a repository's only worktree and its branch ("HEAD" when detached) from one
-    // `status --porcelain=v2 --branch`; no branch when the answer could name either.
-    std::pair<models::GitWorkingState, std::optional<std::string>>
-    stateAndBranch(const models::FileURL& worktree, std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
-                   const CancellationTest& isCancelled) const;
+    std::optional<std::pair<Identity, std::vector<WorktreeListEntry>>> listedMainWorktree(const models::FileURL& candidate) const;
     static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;
