@@ -202,10 +202,6 @@ GitRepositoryDiscoverer::GitRepositoryDiscoverer(GitCommandRunner runner, Folder
 GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, const CancellationTest& isCancelled,
                                                      const Progress& progress) const
 {
-    auto checkpoint = [&] {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
-    };
-
     auto candidates = repositoryRoots(folder, isCancelled);
     GitDiscoveryResult result;
     result.failures = std::move(candidates.failures);
@@ -214,6 +210,9 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
     // in order, as one run after the other would have given them.
     SerializedTest serialized(isCancelled);
     const CancellationTest shared = serialized.function();
+    auto checkpoint = [&] {
+        if (shared && shared()) throw models::CancellationError();
+    };
 
     struct Identified {
         std::optional<Identity> identity;

@@ -228,6 +228,7 @@ void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& bu
         next.store(count);
         for (auto& thread : pool) thread.join();
     };
+    bool stoppedHere = false;
     try {
         for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
         for (std::size_t i = 0; i < count; ++i) {
@@ -237,7 +238,7 @@ void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& bu
                 if (!results[i]) break;
             }
             if (stop.ask()) {
-                cancelled = true;
+                stoppedHere = true;
                 break;
             }
             commit(i, std::move(*results[i]));
@@ -249,7 +250,7 @@ void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& bu
     }
     finish();
     if (failure) std::rethrow_exception(failure);
-    if (cancelled) throw models::CancellationError();
+    if (cancelled || stoppedHere) throw models::CancellationError();
 }
 
 std::optional<std::string> realPath(const std::string& path)
