@@ -302,9 +302,17 @@ std::vector<std::string> GitCommandRunner::neutralizingArguments(std::string_vie
     return {"-c", base + "clean=", "-c", base + "smudge=", "-c", base + "process=", "-c", base + "required=false"};
 }
 
+std::size_t GitCommandRunner::neutralizingByteLimit()
+{
+    long system = ::sysconf(_SC_ARG_MAX);
+    if (system <= 0) return maxNeutralizingBytes;
+    return std::min(maxNeutralizingBytes, static_cast<std::size_t>(system) / 4);
+}
+
 std::vector<std::string> GitCommandRunner::neutralizingArguments(const std::vector<std::string>& drivers)
 {
     if (drivers.size() > maxNeutralizedDrivers) throw GitEngineError::tooManyFilterDrivers();
+    const std::size_t limit = neutralizingByteLimit();
     std::vector<std::string> all;
     all.reserve(drivers.size() * 8);
     std::size_t bytes = 0;
@@ -314,7 +322,7 @@ std::vector<std::string> GitCommandRunner::neutralizingArguments(const std::vect
             bytes += argument.size() + 1 + sizeof(char*);
             all.push_back(std::move(argument));
         }
-        if (bytes > maxNeutralizingBytes) throw GitEngineError::tooManyFilterDrivers();
+        if (bytes > limit) throw GitEngineError::tooManyFilterDrivers();
     }
     return all;
 }

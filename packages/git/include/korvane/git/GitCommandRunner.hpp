@@ -39,10 +39,13 @@ public:
         bool dependOnWorktree = false;
     };
 
-    // More drivers than this, or switching-off arguments longer than this in all, do not fit
-    // on a command line (its limit also holds the environment): `status` is then refused.
+    // More drivers than this, or switching-off arguments longer than neutralizingByteLimit()
+    // in all, are not put on a command line: `status` is then refused.
     static constexpr std::size_t maxNeutralizedDrivers = 1000;
     static constexpr std::size_t maxNeutralizingBytes = 256 * 1024;
+    // maxNeutralizingBytes, or a quarter of this system's limit on arguments and environment
+    // together when that is less (a small stack limit lowers it).
+    static std::size_t neutralizingByteLimit();
 
     static constexpr std::array<std::string_view, 7> hardeningArguments{
         "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "-c", "safe.bareRepository=explicit",
