@@ -11,6 +11,10 @@ namespace korvane::desktop::platform_words {
 inline constexpr std::string_view fileManager = "file manager";
 inline constexpr std::string_view showInFileManager = "Show in File Manager";
 inline constexpr std::string_view putBackInFileManager = "Restore it from the Trash in your file manager";
+// "Finder" standing alone, as a title.
+inline constexpr std::string_view fileManagerTitle = "File Manager";
+// "Finder's Put Back" inside a sentence.
+inline constexpr std::string_view fileManagersRestore = models::platform_words::fileManagersPutBack;
 
 inline constexpr std::string_view computer = "computer";
 inline constexpr std::string_view yourComputer = "your computer";

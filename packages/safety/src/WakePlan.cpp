@@ -52,7 +52,11 @@ WakePlan WakeCommandBuilder::make(models::PackageManager packageManager, const m
     case PackageManager::unknown:
         throw SafetyEngineError(SafetyEngineError::NoWakeCommand{packageManager});
     }
-    if (!scriptsEnabled) plan.arguments.emplace_back("--ignore-scripts");
+    if (!scriptsEnabled) {
+        plan.arguments.emplace_back("--ignore-scripts");
+        // A .pnpmfile.cjs is code pnpm runs during the install, scripts disabled or not.
+        if (packageManager == PackageManager::pnpm) plan.arguments.emplace_back("--ignore-pnpmfile");
+    }
     plan.workingDirectory = workingDirectory;
     plan.scriptsEnabled = scriptsEnabled;
     return plan;

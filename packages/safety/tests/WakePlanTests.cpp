@@ -20,7 +20,7 @@ TEST(WakePlan, EachPackageManagerInstallsFromItsLockfile)
     const Case cases[]{
         {PackageManager::npm, false, "npm ci --ignore-scripts"},
         {PackageManager::npm, true, "npm ci"},
-        {PackageManager::pnpm, false, "pnpm install --frozen-lockfile --ignore-scripts"},
+        {PackageManager::pnpm, false, "pnpm install --frozen-lockfile --ignore-scripts --ignore-pnpmfile"},
         {PackageManager::pnpm, true, "pnpm install --frozen-lockfile"},
         {PackageManager::yarn, false, "yarn install --frozen-lockfile --ignore-scripts"},
         {PackageManager::bun, true, "bun install --frozen-lockfile"},

@@ -1,0 +1,311 @@
+#include "Controllers/HistoryStore.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+
+#include "korvane/persistence/HistoryLocation.hpp"
+#include "korvane/persistence/PersistenceError.hpp"
+
+#include <QTimer>
+
+#include <future>
+#include <variant>
+
+namespace korvane::desktop {
+
+using persistence::PersistenceError;
+using persistence::SQLiteStore;
+
+namespace {
+
+bool succeeded(const models::CandidateResult& result)
+{
+    return std::holds_alternative<models::CandidateResult::Trashed>(result.outcome) ||
+           std::holds_alternative<models::CandidateResult::Removed>(result.outcome);
+}
+
+// A receipt still planned at launch belongs to a run whose last write failed (or that never
+// ended): give it the status its recorded results show, so moved folders are not listed as
+// never done. The planned receipt lists what the run meant to clean, which tells a run that
+// finished from one that stopped part-way.
+void repairUnfinishedReceipts(SQLiteStore& store)
+{
+    for (const auto& receipt : store.receipts().receipts) {
+        if (receipt.status != models::CleanupStatus::planned || receipt.results.empty()) continue;
+        // A free-space-now run keeps one result per step; "didn't finish" is its own state.
+        if (receipt.projectID.starts_with("cleanup:")) continue;
+        std::vector<std::string> cleaned;
+        for (const auto& result : receipt.results)
+            if (succeeded(result)) cleaned.push_back(result.path);
+        const bool everythingRan = receipt.results.size() >= receipt.paths.size();
+        models::CleanupStatus status = models::CleanupStatus::partial;
+        if (cleaned.empty()) status = models::CleanupStatus::failed;
+        else if (cleaned.size() == receipt.results.size() && everythingRan) status = models::CleanupStatus::completed;
+        // The planned estimate covers every intended folder; only a complete run earned it all.
+        const std::uint64_t bytes = status == models::CleanupStatus::completed ? receipt.estimatedBytes : 0;
+        try {
+            store.finalizeReceipt(receipt.id, status, cleaned, bytes);
+        } catch (const PersistenceError&) {
+            // Left for the next launch.
+        }
+    }
+}
+
+} // namespace
+
+// The one connection and what its opening gave; touched only on the store's database thread.
+class HistoryDatabase {
+public:
+    explicit HistoryDatabase(HistoryStore::Opener opener) : opener_(std::move(opener)) {}
+
+    // The open store, or nothing when it could not be opened (then `failure()` says why).
+    // An earlier failure is never retried.
+    SQLiteStore* open()
+    {
+        if (attempted_) return store_.get();
+        attempted_ = true;
+        try {
+            store_ = opener_ ? opener_() : persistence::openHistoryStore();
+            if (!store_) throw PersistenceError::openFailed("no database");
+        } catch (const PersistenceError& error) {
+            failure_ = error.what();
+            // Rethrown as openFailed, whose text adds the same prefix once.
+            failureMessage_ = error.kind() == PersistenceError::Kind::openFailed ? error.message() : failure_;
+            return nullptr;
+        } catch (const std::exception& error) {
+            failure_ = error.what();
+            failureMessage_ = failure_;
+            return nullptr;
+        }
+        try {
+            repairUnfinishedReceipts(*store_);
+        } catch (const std::exception&) {
+            // Receipts that cannot even be read stay as they are.
+        }
+        return store_.get();
+    }
+
+    SQLiteStore& require()
+    {
+        if (auto* store = open()) return *store;
+        throw PersistenceError::openFailed(failureMessage_);
+    }
+
+    const std::string& failure() const { return failure_; }
+
+private:
+    HistoryStore::Opener opener_;
+    bool attempted_ = false;
+    std::unique_ptr<SQLiteStore> store_;
+    std::string failure_;
+    std::string failureMessage_;
+};
+
+HistoryStore::HistoryStore(QObject* parent, Opener opener, bool reloadAtStart)
+    : QObject(parent), database_(std::make_shared<HistoryDatabase>(std::move(opener)))
+{
+    // One thread that never expires, so the connection is always used from the same thread.
+    serial_.setMaxThreadCount(1);
+    serial_.setExpiryTimeout(-1);
+    if (reloadAtStart) QTimer::singleShot(0, this, [this] { reloadReceipts(); });
+}
+
+HistoryStore::~HistoryStore() { serial_.waitForDone(); }
+
+void HistoryStore::waitForIdle() { serial_.waitForDone(); }
+
+template <class Work>
+auto HistoryStore::onDatabaseBlocking(Work work) -> decltype(work(std::declval<HistoryDatabase&>()))
+{
+    using Result = decltype(work(std::declval<HistoryDatabase&>()));
+    auto task = std::make_shared<std::packaged_task<Result()>>(
+        [database = database_, work = std::move(work)]() mutable { return work(*database); });
+    auto answer = task->get_future();
+    serial_.start([task] { (*task)(); });
+    return answer.get();
+}
+
+void HistoryStore::setReceipts(std::vector<models::CleanupReceipt> receipts)
+{
+    if (receipts == receipts_) return;
+    receipts_ = std::move(receipts);
+    emit receiptsChanged();
+}
+
+void HistoryStore::reloadReceipts(std::function<void()> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_]() -> std::optional<std::vector<models::CleanupReceipt>> {
+            auto* store = database->open();
+            if (!store) return std::nullopt;
+            try {
+                return store->receipts().receipts;
+            } catch (const PersistenceError&) {
+                return std::nullopt;
+            }
+        },
+        [this, done = std::move(done)](BackgroundOutcome<std::optional<std::vector<models::CleanupReceipt>>> outcome) {
+            if (outcome.value && *outcome.value) setReceipts(std::move(**outcome.value));
+            if (done) done();
+        });
+}
+
+namespace {
+
+auto completionOf(HistoryStore::Completion done)
+{
+    return [done = std::move(done)](std::exception_ptr error) {
+        if (done) done(error);
+    };
+}
+
+} // namespace
+
+void HistoryStore::save(const persistence::ScanSnapshot& scan, Completion done)
+{
+    runInBackground(&serial_, this, [database = database_, scan] { database->require().save(scan); },
+                    completionOf(std::move(done)));
+}
+
+void HistoryStore::updateReceiptStatus(const std::string& id, models::CleanupStatus status, Completion done)
+{
+    runInBackground(&serial_, this,
+                    [database = database_, id, status] { database->require().updateReceiptStatus(id, status); },
+                    completionOf(std::move(done)));
+}
+
+void HistoryStore::devDataSizes(models::Date since,
+                                std::function<void(std::vector<persistence::DevDataSizeRecord>)> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, since]() -> std::vector<persistence::DevDataSizeRecord> {
+            auto* store = database->open();
+            if (!store) return {};
+            try {
+                return store->devDataSizes(since);
+            } catch (const PersistenceError&) {
+                return {};
+            }
+        },
+        [done = std::move(done)](BackgroundOutcome<std::vector<persistence::DevDataSizeRecord>> outcome) {
+            if (done) done(outcome.value ? std::move(*outcome.value) : std::vector<persistence::DevDataSizeRecord>{});
+        });
+}
+
+void HistoryStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date at,
+                                    Completion done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, sizes, at] { database->require().saveDevDataSizes(sizes, at, devDataKeepingSeconds); },
+        completionOf(std::move(done)));
+}
+
+void HistoryStore::saveDailySamples(const std::vector<persistence::DailySampleRecord>& samples,
+                                    std::function<void()> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, samples] {
+            auto* store = database->open();
+            if (!store) return;
+            try {
+                store->saveDailySamples(samples, dailySampleKeepingDays);
+            } catch (const PersistenceError&) {
+                // Trends are a convenience: a lost sample is not worth an alert.
+            }
+        },
+        [done = std::move(done)](std::exception_ptr) {
+            if (done) done();
+        });
+}
+
+void HistoryStore::dailySamples(const std::string& series, models::Date since,
+                                std::function<void(std::vector<persistence::DailySampleRecord>)> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, series, since]() -> std::vector<persistence::DailySampleRecord> {
+            auto* store = database->open();
+            if (!store) return {};
+            try {
+                return store->dailySamples(series, since);
+            } catch (const PersistenceError&) {
+                return {};
+            }
+        },
+        [done = std::move(done)](BackgroundOutcome<std::vector<persistence::DailySampleRecord>> outcome) {
+            if (done) done(outcome.value ? std::move(*outcome.value) : std::vector<persistence::DailySampleRecord>{});
+        });
+}
+
+void HistoryStore::saveScanCache(const scanner::ScanResult& result, models::Date savedAt, Completion done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, result, savedAt] {
+            const auto payload = result.toJSON().dump();
+            database->require().saveScanCache(result.root, 1, savedAt, payload);
+        },
+        completionOf(std::move(done)));
+}
+
+void HistoryStore::scanCacheRecord(const models::FileURL& root,
+                                   std::function<void(std::optional<persistence::ScanCacheRecord>)> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, root]() -> std::optional<persistence::ScanCacheRecord> {
+            auto* store = database->open();
+            if (!store) return std::nullopt;
+            try {
+                return store->scanCache(root);
+            } catch (const PersistenceError&) {
+                return std::nullopt;
+            }
+        },
+        [done = std::move(done)](BackgroundOutcome<std::optional<persistence::ScanCacheRecord>> outcome) {
+            if (done) done(outcome.value ? std::move(*outcome.value) : std::nullopt);
+        });
+}
+
+void HistoryStore::unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done)
+{
+    runInBackground(
+        &serial_, context,
+        [database = database_]() -> std::optional<std::string> {
+            if (database->open()) return std::nullopt;
+            return database->failure();
+        },
+        [done = std::move(done)](BackgroundOutcome<std::optional<std::string>> outcome) {
+            if (done) done(outcome.value ? *outcome.value : std::optional<std::string>("The history is unavailable."));
+        });
+}
+
+void HistoryStore::insertPlannedReceipt(const models::CleanupReceipt& receipt)
+{
+    onDatabaseBlocking([receipt](HistoryDatabase& database) { database.require().insertPlannedReceipt(receipt); });
+}
+
+void HistoryStore::appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result)
+{
+    onDatabaseBlocking([receiptID, ordinal, result](HistoryDatabase& database) {
+        database.require().appendResult(receiptID, ordinal, result);
+    });
+}
+
+void HistoryStore::finalizeReceipt(const std::string& id, models::CleanupStatus status,
+                                   const std::vector<std::string>& paths, std::uint64_t estimatedBytes)
+{
+    onDatabaseBlocking([id, status, paths, estimatedBytes](HistoryDatabase& database) {
+        database.require().finalizeReceipt(id, status, paths, estimatedBytes);
+    });
+}
+
+void HistoryStore::saveManifest(const persistence::CleanupManifest& manifest)
+{
+    onDatabaseBlocking([manifest](HistoryDatabase& database) { database.require().save(manifest); });
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,93 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QThreadPool>
+
+#include "Controllers/ReceiptWriting.hpp"
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/persistence/SQLiteStore.hpp"
+#include "korvane/persistence/SampleRecords.hpp"
+#include "korvane/persistence/ScanRecords.hpp"
+#include "korvane/scanner/ScanResult.hpp"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+class HistoryDatabase;
+
+// The application's one door to the history database. One connection, opened on first use on
+// the store's own database thread, where every statement runs one at a time; answers come back
+// to the main thread. When the database cannot be opened the failure is remembered for the
+// whole run: reads answer empty, writes fail with PersistenceError::openFailed.
+class HistoryStore final : public QObject, public CleanupHistory {
+    Q_OBJECT
+
+public:
+    using Opener = std::function<std::unique_ptr<persistence::SQLiteStore>()>;
+    using Completion = std::function<void(std::exception_ptr)>;
+
+    // Reloads the receipts right after construction, on the event loop, unless told not to.
+    // The default opener is $XDG_DATA_HOME/Korvane/history.sqlite.
+    explicit HistoryStore(QObject* parent = nullptr, Opener opener = {}, bool reloadAtStart = true);
+    ~HistoryStore() override;
+
+    // Newest first, each with its results, as last read.
+    const std::vector<models::CleanupReceipt>& receipts() const { return receipts_; }
+
+    void reloadReceipts(std::function<void()> done = {});
+
+    void save(const persistence::ScanSnapshot& scan, Completion done = {});
+    void updateReceiptStatus(const std::string& id, models::CleanupStatus status, Completion done = {});
+    void devDataSizes(models::Date since, std::function<void(std::vector<persistence::DevDataSizeRecord>)> done);
+    // Keeps thirty days of sizes before `at`.
+    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date at, Completion done = {});
+    // Keeps ninety days before the newest day of the batch; failures are dropped.
+    void saveDailySamples(const std::vector<persistence::DailySampleRecord>& samples, std::function<void()> done = {});
+    void dailySamples(const std::string& series, models::Date since,
+                      std::function<void(std::vector<persistence::DailySampleRecord>)> done);
+    // The result is encoded before the database is asked, so an encoding error comes first.
+    void saveScanCache(const scanner::ScanResult& result, models::Date savedAt, Completion done = {});
+    // The stored row of a root folder; nothing when absent, unreadable or unavailable.
+    void scanCacheRecord(const models::FileURL& root,
+                         std::function<void(std::optional<persistence::ScanCacheRecord>)> done);
+
+    void unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done) override;
+
+    void insertPlannedReceipt(const models::CleanupReceipt& receipt) override;
+    void appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result) override;
+    void finalizeReceipt(const std::string& id, models::CleanupStatus status, const std::vector<std::string>& paths,
+                         std::uint64_t estimatedBytes) override;
+    void saveManifest(const persistence::CleanupManifest& manifest) override;
+
+    // Waits for every statement asked for so far (used when quitting).
+    void waitForIdle();
+
+    static constexpr double devDataKeepingSeconds = 2'592'000;
+    static constexpr int dailySampleKeepingDays = 90;
+
+signals:
+    void receiptsChanged();
+
+private:
+    template <class Work>
+    auto onDatabaseBlocking(Work work) -> decltype(work(std::declval<HistoryDatabase&>()));
+
+    void setReceipts(std::vector<models::CleanupReceipt> receipts);
+
+    std::shared_ptr<HistoryDatabase> database_;
+    QThreadPool serial_;
+    std::vector<models::CleanupReceipt> receipts_;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/persistence/ScanRecords.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// How a cleaning keeps its receipt. Each call waits until its statement ran on the history's
+// database thread, so it is made from the background task that changes the disk, never from
+// the main thread. Each throws persistence::PersistenceError (openFailed while the history is
+// unavailable): a caller must not change anything it could not record.
+class ReceiptWriting {
+public:
+    virtual ~ReceiptWriting() = default;
+    virtual void insertPlannedReceipt(const models::CleanupReceipt& receipt) = 0;
+    virtual void appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result) = 0;
+    virtual void finalizeReceipt(const std::string& id, models::CleanupStatus status,
+                                 const std::vector<std::string>& paths, std::uint64_t estimatedBytes) = 0;
+};
+
+// What the cleanup controller needs of the history.
+class CleanupHistory : public ReceiptWriting {
+public:
+    // Later, on the main thread while `context` lives: the remembered reason the history
+    // cannot be opened, or nothing when it is available. Opens it on first use.
+    virtual void unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done) = 0;
+    // Waits like the receipt writes.
+    virtual void saveManifest(const persistence::CleanupManifest& manifest) = 0;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Presentation/PutBackOutcome.hpp"
+
+#include "korvane/models/CleanupReceipt.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// The short-lived card after folders moved to or from the Trash.
+struct CleanupToast {
+    enum class Action { putBack, showInTrash };
+
+    // New for every toast built, so a new toast always replaces the one shown.
+    std::string id;
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::vector<models::CleanupReceipt> receipts;
+    std::vector<Action> actions;
+
+    // Nothing for no receipts.
+    static std::optional<CleanupToast> moved(const std::vector<models::CleanupReceipt>& receipts);
+    static CleanupToast putBack(const PutBackOutcome& outcome, const std::vector<models::CleanupReceipt>& receipts);
+
+    // Toasts are the same toast only when their ids are.
+    bool operator==(const CleanupToast& other) const { return id == other.id; }
+
+    static std::string newID();
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,68 @@
+#include "Presentation/PutBackOutcome.hpp"
+
+#include "Presentation/PathNames.hpp"
+
+#include <algorithm>
+#include <variant>
+
+namespace korvane::desktop {
+
+using models::CandidateResult;
+
+PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receipts,
+                               const std::map<std::string, std::vector<safety::TrashRestorer::Result>>& results,
+                               const ProjectRoots& projectRoots, const std::string& home)
+{
+    for (const auto& receipt : receipts) {
+        auto found = results.find(receipt.id);
+        if (found == results.end() || found->second.empty()) continue;
+        const auto& list = found->second;
+        attempted += static_cast<int>(list.size());
+
+        std::optional<models::FileURL> folder;
+        if (auto root = projectRoots.find(receipt.projectID); root != projectRoots.end()) folder = root->second;
+        bool everyItemBack = true;
+        for (const auto& result : list) {
+            if (result.outcome.kind() == safety::TrashRestorer::Outcome::Kind::restored) {
+                ++restored;
+                continue;
+            }
+            everyItemBack = false;
+            problems.push_back(Problem{result.path, shortItemName(result.path, folder, home),
+                                       result.outcome.message().value_or("")});
+        }
+        if (everyItemBack) {
+            revertedReceiptIDs.push_back(receipt.id);
+            restoredBytes += receipt.estimatedBytes;
+        }
+    }
+}
+
+PutBackOutcome PutBackOutcome::perform(const std::vector<models::CleanupReceipt>& receipts,
+                                       const ProjectRoots& projectRoots, const safety::TrashRestorer& restorer,
+                                       const std::string& home)
+{
+    std::map<std::string, std::vector<safety::TrashRestorer::Result>> results;
+    for (const auto& receipt : receipts) results[receipt.id] = restorer.restore(receipt.results);
+    return PutBackOutcome(receipts, results, projectRoots, home);
+}
+
+PutBackOutcome PutBackOutcome::recordingFailed(const std::string& receiptID, const std::string& reason) const
+{
+    PutBackOutcome copy = *this;
+    std::erase(copy.revertedReceiptIDs, receiptID);
+    copy.historyProblem = "History couldn't be updated: " + reason;
+    return copy;
+}
+
+std::vector<models::FileURL> PutBackOutcome::trashURLs(const std::vector<models::CleanupReceipt>& receipts)
+{
+    std::vector<models::FileURL> urls;
+    for (const auto& receipt : receipts)
+        for (const auto& result : receipt.results)
+            if (const auto* trashed = std::get_if<CandidateResult::Trashed>(&result.outcome))
+                urls.push_back(models::FileURL::path(trashed->trashPath));
+    return urls;
+}
+
+} // namespace korvane::desktop

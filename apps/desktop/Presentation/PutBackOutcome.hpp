@@ -1,0 +1,54 @@
+#pragma once
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/safety/TrashRestorer.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// The tally of one Put Back over chosen receipts.
+struct PutBackOutcome {
+    struct Problem {
+        std::string path;
+        std::string name;
+        std::string message;
+        bool operator==(const Problem&) const = default;
+    };
+
+    using ProjectRoots = std::map<std::string, models::FileURL>;
+
+    int attempted = 0;
+    int restored = 0;
+    // The bytes of the receipts that came back whole, not a sum over single items.
+    std::uint64_t restoredBytes = 0;
+    std::vector<std::string> revertedReceiptIDs;
+    std::vector<Problem> problems;
+    std::optional<std::string> historyProblem;
+
+    PutBackOutcome() = default;
+    // The tally of the restorer's `results`, keyed by receipt id. `home` names items outside a project.
+    PutBackOutcome(const std::vector<models::CleanupReceipt>& receipts,
+                   const std::map<std::string, std::vector<safety::TrashRestorer::Result>>& results,
+                   const ProjectRoots& projectRoots, const std::string& home);
+
+    // Restores every trashed item of the receipts, one after another, and tallies them.
+    // Blocks: the caller runs it off the main thread. Never throws.
+    static PutBackOutcome perform(const std::vector<models::CleanupReceipt>& receipts, const ProjectRoots& projectRoots,
+                                  const safety::TrashRestorer& restorer, const std::string& home);
+
+    // A copy in which the receipt is no longer counted as reverted, with the history's failure.
+    PutBackOutcome recordingFailed(const std::string& receiptID, const std::string& reason) const;
+
+    // The Trash paths of every trashed result, receipts and results in order.
+    static std::vector<models::FileURL> trashURLs(const std::vector<models::CleanupReceipt>& receipts);
+
+    bool operator==(const PutBackOutcome&) const = default;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,216 @@
+#include "Cleanup/CleanupFixtures.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Controllers/HistoryStore.hpp"
+
+#include "korvane/persistence/HistoryLocation.hpp"
+#include "korvane/persistence/PersistenceError.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace korvane::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryFolder;
+using models::CleanupStatus;
+using persistence::PersistenceError;
+using namespace desktop::testing;
+
+// Blocking history calls are made off the main thread, as the cleanup does.
+template <class Work>
+void offMainThread(Work work)
+{
+    std::async(std::launch::async, std::move(work)).get();
+}
+
+std::optional<std::string> reasonOf(HistoryStore& store)
+{
+    std::optional<std::optional<std::string>> answer;
+    store.unavailableReason(&store, [&](std::optional<std::string> reason) { answer = reason; });
+    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    return answer.value_or(std::nullopt);
+}
+
+void reload(HistoryStore& store)
+{
+    bool done = false;
+    store.reloadReceipts([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+unsigned modeOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFF;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    TemporaryFolder home;
+    ScopedEnvironment homeVariable{"HOME", home.path().string()};
+    ScopedEnvironment dataVariable{"XDG_DATA_HOME", (home.path() / "data").string()};
+    fs::path database() const { return home.path() / "data/Korvane/history.sqlite"; }
+};
+
+TEST_F(HistoryStoreTest, FirstRunCreatesAPrivateDatabaseAndStaysQuiet)
+{
+    HistoryStore store;
+    QSignalSpy changes(&store, &HistoryStore::receiptsChanged);
+    EXPECT_EQ(reasonOf(store), std::nullopt);
+    ASSERT_TRUE(fs::exists(database()));
+    EXPECT_EQ(modeOf(database()), 0600u);
+    EXPECT_EQ(modeOf(database().parent_path()), 0700u);
+    reload(store);
+    EXPECT_TRUE(store.receipts().empty());
+    EXPECT_EQ(changes.count(), 0);
+
+    offMainThread([&] {
+        store.insertPlannedReceipt(receipt("A", CleanupStatus::planned));
+        store.appendResult("A", 0, trashed("/w/p/dist"));
+        store.finalizeReceipt("A", CleanupStatus::completed, {"/w/p/dist"}, 42);
+    });
+    reload(store);
+    ASSERT_EQ(store.receipts().size(), 1u);
+    EXPECT_EQ(store.receipts()[0].status, CleanupStatus::completed);
+    EXPECT_EQ(store.receipts()[0].results, std::vector{trashed("/w/p/dist")});
+    EXPECT_EQ(changes.count(), 1);
+    reload(store);
+    EXPECT_EQ(changes.count(), 1) << "an unchanged list was announced";
+
+    bool updated = false;
+    store.updateReceiptStatus("A", CleanupStatus::reverted, [&](std::exception_ptr error) { updated = !error; });
+    ASSERT_TRUE(waitUntil([&] { return updated; }));
+    std::exception_ptr unknown;
+    bool answered = false;
+    store.updateReceiptStatus("nope", CleanupStatus::reverted, [&](std::exception_ptr error) {
+        unknown = error;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_TRUE(unknown);
+}
+
+// The Korvane folder cannot be made (a file has its name): every read answers empty, every write
+// fails with the remembered text, and mending the cause does not help until the next run.
+TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
+{
+    korvane::testing::writeFile(home.path() / "data/Korvane", "not a folder");
+    HistoryStore store(nullptr, {}, false);
+    const auto reason = reasonOf(store);
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_TRUE(reason->starts_with("Could not open Korvane storage: ")) << *reason;
+    EXPECT_EQ(reason->find("Could not open Korvane storage: Could not"), std::string::npos) << *reason;
+
+    std::optional<std::vector<persistence::DevDataSizeRecord>> sizes;
+    store.devDataSizes(models::Date{0}, [&](auto records) { sizes = records; });
+    std::optional<std::vector<persistence::DailySampleRecord>> samples;
+    store.dailySamples("free", models::Date{0}, [&](auto records) { samples = records; });
+    bool cacheAnswered = false;
+    store.scanCacheRecord(models::FileURL::directory("/w"), [&](auto record) { cacheAnswered = !record.has_value(); });
+    bool savedQuietly = false;
+    store.saveDailySamples({{"free", "home", models::Date{0}, 1}}, [&] { savedQuietly = true; });
+    ASSERT_TRUE(waitUntil([&] { return sizes && samples && cacheAnswered && savedQuietly; }));
+    EXPECT_TRUE(sizes->empty());
+    EXPECT_TRUE(samples->empty());
+    reload(store);
+    EXPECT_TRUE(store.receipts().empty());
+
+    fs::remove(home.path() / "data/Korvane");
+    EXPECT_EQ(reasonOf(store), reason);
+    offMainThread([&] {
+        try {
+            store.insertPlannedReceipt(receipt("A", CleanupStatus::planned));
+            ADD_FAILURE() << "a receipt was written to an unavailable history";
+        } catch (const PersistenceError& error) {
+            EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
+            EXPECT_EQ(std::string(error.what()), *reason);
+        }
+    });
+    EXPECT_FALSE(fs::exists(database()));
+}
+
+// A run whose final write failed leaves its receipt planned; the next launch finishes it from the
+// results it recorded, so cleaned folders are not listed as never done.
+TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
+{
+    {
+        auto store = persistence::openHistoryStore();
+        auto whole = receipt("whole", CleanupStatus::planned, {}, 3'000);
+        whole.paths = {"/w/a/dist", "/w/a/node_modules"};
+        store->insertPlannedReceipt(whole);
+        store->appendResult("whole", 0, trashed("/w/a/dist"));
+        store->appendResult("whole", 1, trashed("/w/a/node_modules"));
+
+        auto stopped = receipt("stopped", CleanupStatus::planned, {}, 5'000);
+        stopped.paths = {"/w/b/dist", "/w/b/node_modules", "/w/b/.next"};
+        store->insertPlannedReceipt(stopped);
+        store->appendResult("stopped", 0, trashed("/w/b/dist"));
+        store->appendResult("stopped", 1, skipped("/w/b/node_modules", "changed"));
+
+        store->insertPlannedReceipt(receipt("nothing", CleanupStatus::planned));
+        auto run = receipt("run", CleanupStatus::planned);
+        run.projectID = "cleanup:1";
+        store->insertPlannedReceipt(run);
+        store->appendResult("run", 0, removed("Docker build cache"));
+    }
+
+    HistoryStore store;
+    reload(store);
+    std::map<std::string, models::CleanupReceipt> byID;
+    for (const auto& stored : store.receipts()) byID[stored.id] = stored;
+    EXPECT_EQ(byID.at("whole").status, CleanupStatus::completed);
+    EXPECT_EQ(byID.at("whole").paths, (std::vector<std::string>{"/w/a/dist", "/w/a/node_modules"}));
+    EXPECT_EQ(byID.at("whole").estimatedBytes, 3'000u);
+    EXPECT_EQ(byID.at("stopped").status, CleanupStatus::partial);
+    EXPECT_EQ(byID.at("stopped").paths, std::vector<std::string>{"/w/b/dist"});
+    EXPECT_EQ(byID.at("nothing").status, CleanupStatus::planned);
+    EXPECT_EQ(byID.at("run").status, CleanupStatus::planned);
+}
+
+TEST_F(HistoryStoreTest, SizesSamplesAndTheScanCache)
+{
+    HistoryStore store;
+    const auto now = models::Date{800'000'000};
+    int saved = 0;
+    store.saveDevDataSizes({{"npm", 10}}, now.addingTimeInterval(-2'592'001), [&](std::exception_ptr e) { saved += !e; });
+    store.saveDevDataSizes({{"npm", 20}}, now, [&](std::exception_ptr e) { saved += !e; });
+    ASSERT_TRUE(waitUntil([&] { return saved == 2; }));
+    std::optional<std::vector<persistence::DevDataSizeRecord>> sizes;
+    store.devDataSizes(models::Date{0}, [&](auto records) { sizes = records; });
+    ASSERT_TRUE(waitUntil([&] { return sizes.has_value(); }));
+    ASSERT_EQ(sizes->size(), 1u);
+    EXPECT_EQ(sizes->front().bytes, 20u);
+
+    scanner::ScanResult result;
+    result.root = models::FileURL::directory("/w/projects");
+    result.scannedAt = now;
+    bool cached = false;
+    store.saveScanCache(result, now, [&](std::exception_ptr e) { cached = !e; });
+    ASSERT_TRUE(waitUntil([&] { return cached; }));
+    std::optional<persistence::ScanCacheRecord> record;
+    bool answered = false;
+    store.scanCacheRecord(result.root, [&](auto value) {
+        record = value;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->version, 1);
+    EXPECT_EQ(scanner::ScanResult::fromJSON(models::json::Json::parse(record->payload)), result);
+}
+
+} // namespace
+} // namespace korvane::desktop
