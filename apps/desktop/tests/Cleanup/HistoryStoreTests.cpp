@@ -128,6 +128,15 @@ TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
     reload(store);
     EXPECT_TRUE(store.receipts().empty());
 
+    // A result that cannot be encoded fails as such, before the database is asked.
+    scanner::ScanResult unencodable;
+    unencodable.root = models::FileURL::directory("/w");
+    unencodable.issues.emplace_back(models::FileURL::path("/w/x"), models::ScanIssue::Kind::unreadable, "bad \xff");
+    std::exception_ptr encoding;
+    store.saveScanCache(unencodable, models::Date{0}, [&](std::exception_ptr error) { encoding = error; });
+    ASSERT_TRUE(waitUntil([&] { return encoding != nullptr; }));
+    EXPECT_THROW(std::rethrow_exception(encoding), models::json::Json::exception);
+
     fs::remove(home.path() / "data/Korvane");
     EXPECT_EQ(reasonOf(store), reason);
     offMainThread([&] {

@@ -1,0 +1,264 @@
+#include "Controllers/CleanupController.hpp"
+
+#include "korvane/git/GitCommandRunner.hpp"
+#include "korvane/persistence/PersistenceError.hpp"
+#include "korvane/safety/CleanupExecutionHooks.hpp"
+#include "korvane/safety/CleanupExecutor.hpp"
+#include "korvane/safety/SafetyEngineError.hpp"
+#include "korvane/safety/SafetyPolicy.hpp"
+#include "korvane/scanner/GitCLITrackingProvider.hpp"
+
+#include <QPointer>
+#include <QUuid>
+
+namespace korvane::desktop {
+
+namespace {
+
+std::string newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+
+struct ItemRun {
+    std::optional<models::CleanupReceipt> receipt;
+    std::optional<std::string> interruption;
+    bool expired = false;
+};
+
+// One try and, when it fails, one more: a receipt left planned would show cleaned folders as
+// never done. Answers the text of the last failure.
+std::optional<std::string> finalizeWithRetry(CleanupHistory& history, const std::string& id,
+                                             models::CleanupStatus status, const std::vector<std::string>& paths,
+                                             std::uint64_t bytes)
+{
+    std::string failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            history.finalizeReceipt(id, status, paths, bytes);
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    return failure;
+}
+
+// Runs one project's plan with its own receipt. Blocks; runs off the main thread.
+ItemRun executeItem(CleanupHistory& history, const Clock& clock,
+                    const std::shared_ptr<const safety::GitTrackingProviding>& git, const CleanupReviewItem& item,
+                    const std::function<void(int, int)>& progress)
+{
+    const auto receiptID = newIdentifier();
+    const auto createdAt = clock.now();
+    const auto& plan = item.plan;
+    const auto& project = item.project;
+    const auto planned = safety::CleanupExecutor::plannedReceipt(plan, project, receiptID, createdAt);
+    // The stored planned receipt also names what the run means to clean and its estimate, so a
+    // receipt whose last write failed can be finished from its results at the next launch.
+    auto intended = planned;
+    for (const auto& candidate : plan.candidates) intended.paths.push_back(candidate.path.path());
+    intended.estimatedBytes = plan.estimatedBytes();
+
+    const safety::SafetyPolicy policy(project.path, {});
+    bool began = false;
+    std::vector<models::CandidateResult> recorded;
+    auto hooks = safety::CleanupExecutionHooks::live(
+        project, policy, git,
+        [&] {
+            history.insertPlannedReceipt(intended);
+            began = true;
+        },
+        [&](int ordinal, const models::CandidateResult& result) {
+            history.appendResult(receiptID, ordinal, result);
+            recorded.push_back(result);
+        },
+        progress);
+    hooks.now = [&clock] { return clock.now(); };
+
+    try {
+        auto receipt = safety::CleanupExecutor().execute(plan, project, policy, true, receiptID, createdAt, hooks);
+        if (auto failure = finalizeWithRetry(history, receiptID, receipt.status, receipt.paths, receipt.estimatedBytes)) {
+            return {receipt,
+                    "The cleanup ran, but Korvane couldn't finish its receipt: " + *failure + " " +
+                        CleanupController::receiptStaysOpen,
+                    false};
+        }
+        try {
+            history.saveManifest(persistence::CleanupManifest{newIdentifier(), receipt.id, receipt.projectID,
+                                                              receipt.createdAt, receipt.paths});
+        } catch (const std::exception& error) {
+            return {receipt, "The cleanup ran, but Korvane couldn't save its manifest: " + std::string(error.what()),
+                    false};
+        }
+        return {receipt, std::nullopt, false};
+    } catch (const std::exception& error) {
+        std::string reason = error.what();
+        const auto* safetyError = dynamic_cast<const safety::SafetyEngineError*>(&error);
+        if (!began) {
+            const bool expired = safetyError && safetyError->is<safety::SafetyEngineError::PlanExpired>();
+            return {std::nullopt, reason, expired};
+        }
+        auto results = recorded;
+        if (safetyError) {
+            if (const auto* notRecorded = safetyError->as<safety::SafetyEngineError::ReceiptNotRecorded>())
+                if (notRecorded->unrecorded) results.push_back(*notRecorded->unrecorded);
+        }
+        const safety::CleanupTotals totals(results, plan);
+        if (finalizeWithRetry(history, receiptID, totals.status, totals.paths, totals.estimatedBytes))
+            reason += std::string(" ") + CleanupController::receiptStaysOpen;
+        models::CleanupReceipt receipt;
+        receipt.id = receiptID;
+        receipt.projectID = project.id;
+        receipt.mode = plan.mode;
+        receipt.createdAt = createdAt;
+        receipt.paths = totals.paths;
+        receipt.estimatedBytes = totals.estimatedBytes;
+        receipt.status = totals.status;
+        receipt.wakeCommand = planned.wakeCommand;
+        receipt.repositoryName = project.repositoryName;
+        receipt.branchName = project.branchName;
+        receipt.results = std::move(results);
+        return {std::move(receipt), std::move(reason), false};
+    }
+}
+
+} // namespace
+
+CleanupController::CleanupController(CleanupHistory& history, Dependencies dependencies, QObject* parent)
+    : QObject(parent), history_(history), dependencies_(std::move(dependencies))
+{
+    if (!dependencies_.clock) dependencies_.clock = SystemClock::shared();
+    if (!dependencies_.pool) dependencies_.pool = QThreadPool::globalInstance();
+    if (!dependencies_.usageDetector) dependencies_.usageDetector = [] { return safety::ProcessUsageDetector(); };
+    if (!dependencies_.gitTracking)
+        dependencies_.gitTracking = []() -> std::shared_ptr<const safety::GitTrackingProviding> {
+            return std::make_shared<scanner::GitCLITrackingProvider>(git::GitCommandRunner());
+        };
+}
+
+CleanupController::~CleanupController() { waitForExecution(); }
+
+void CleanupController::waitForExecution() { execution_.waitForFinished(); }
+
+void CleanupController::send(const Event& event)
+{
+    if (onEvent_) onEvent_(event);
+}
+
+void CleanupController::setCurrentReview(std::optional<CleanupReview> review)
+{
+    currentReview_ = std::move(review);
+    emit currentReviewChanged();
+}
+
+void CleanupController::setBuilding(bool value)
+{
+    if (isBuildingCleanupReview_ == value) return;
+    isBuildingCleanupReview_ = value;
+    emit isBuildingCleanupReviewChanged();
+}
+
+void CleanupController::setExecuting(bool value)
+{
+    if (isExecuting_ == value) return;
+    isExecuting_ = value;
+    emit isExecutingChanged();
+}
+
+void CleanupController::setExecutionProgress(std::optional<CleanupProgress> progress)
+{
+    if (executionProgress_ == progress) return;
+    executionProgress_ = progress;
+    emit executionProgressChanged();
+}
+
+void CleanupController::buildPlans(const std::vector<models::ProjectRecord>& projects, models::CleanupMode mode)
+{
+    auto ordered = reviewOrder(projects);
+    if (currentBuild_) currentBuild_->cancelled = true;
+    auto build = std::make_shared<Build>();
+    currentBuild_ = build;
+    const auto generation = buildRequests_.next();
+    setBuilding(true);
+    send(Event{Event::Kind::preparing, static_cast<int>(ordered.size()), std::nullopt, {}});
+
+    auto stale = [this, build, generation] { return build->cancelled || !buildRequests_.isCurrent(generation); };
+    history_.unavailableReason(this, [this, stale, build, ordered = std::move(ordered), mode](
+                                         std::optional<std::string> reason) mutable {
+        if (stale()) return;
+        if (reason) {
+            setBuilding(false);
+            send(Event{Event::Kind::historyUnavailable, 0, std::nullopt, *reason});
+            return;
+        }
+        runInBackground(
+            dependencies_.pool, this,
+            [projects = std::move(ordered), mode, build, detect = dependencies_.usageDetector] {
+                return CleanupPlanBuildResult::make(projects, mode, detect(), [build] { return build->cancelled.load(); });
+            },
+            [this, stale](BackgroundOutcome<CleanupPlanBuildResult> outcome) {
+                if (stale()) return;
+                setBuilding(false);
+                CleanupPlanBuildResult result;
+                if (outcome.value) result = std::move(*outcome.value);
+                else result.failures.push_back("Could not prepare the review: " + describeError(outcome.error));
+                if (!result.reviewItems.empty()) setCurrentReview(CleanupReview{result.reviewItems});
+                send(Event{Event::Kind::prepared, 0, std::move(result), {}});
+            });
+    });
+}
+
+bool CleanupController::executeCurrentReview(std::function<void(std::optional<CleanupReviewOutcome>)> done)
+{
+    if (!currentReview_ || isExecuting_) return false;
+    auto review = *currentReview_;
+    setExecuting(true);
+    history_.unavailableReason(this, [this, review = std::move(review), done = std::move(done)](
+                                         std::optional<std::string> reason) mutable {
+        if (reason) {
+            send(Event{Event::Kind::historyUnavailable, 0, std::nullopt, *reason});
+            setExecuting(false);
+            if (done) done(std::nullopt);
+            return;
+        }
+        runReview(std::move(review), std::move(done));
+    });
+    return true;
+}
+
+void CleanupController::runReview(CleanupReview review, std::function<void(std::optional<CleanupReviewOutcome>)> done)
+{
+    const int total = static_cast<int>(review.candidateCount());
+    setExecutionProgress(CleanupProgress{0, total});
+    QPointer<CleanupController> self(this);
+    auto report = [self, total](int completed) {
+        deliverToMainThread([self, total, completed] {
+            if (self) self->setExecutionProgress(CleanupProgress{completed, total});
+        });
+    };
+
+    // The items run one after another in one background task; nothing cancels it once begun.
+    execution_ = runInBackground(
+        dependencies_.pool, this,
+        [&history = history_, clock = dependencies_.clock, git = dependencies_.gitTracking, review, report] {
+            CleanupReviewOutcome outcome;
+            int completed = 0;
+            for (const auto& item : review.items) {
+                if (item.plan.candidates.empty()) continue;
+                const int before = completed;
+                auto run = executeItem(history, *clock, git(), item,
+                                       [&report, before](int done, int) { report(before + done); });
+                outcome.items.push_back(CleanupReviewOutcomeItem{item, std::move(run.receipt),
+                                                                 std::move(run.interruption), run.expired});
+                completed += static_cast<int>(item.plan.candidates.size());
+                report(completed);
+            }
+            return outcome;
+        },
+        [this, done = std::move(done)](BackgroundOutcome<CleanupReviewOutcome> result) {
+            setExecutionProgress(std::nullopt);
+            setCurrentReview(std::nullopt);
+            setExecuting(false);
+            if (done) done(result.value ? std::move(*result.value) : CleanupReviewOutcome{});
+        });
+}
+
+} // namespace korvane::desktop

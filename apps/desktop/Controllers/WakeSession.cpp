@@ -1,0 +1,209 @@
+#include "Controllers/WakeSession.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+
+#include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
+
+#include <QPointer>
+#include <QUuid>
+#include <QThreadPool>
+
+#include <string.h>
+
+#include <atomic>
+
+extern char** environ;
+
+namespace korvane::desktop {
+
+namespace {
+
+std::atomic<int> liveRunCount = 0;
+
+std::string signalName(int signal)
+{
+    if (const char* abbreviation = ::sigabbrev_np(signal)) return std::string("SIG") + abbreviation;
+    return "an unknown signal";
+}
+
+// Ours, with the login shell's PATH and the switches that keep tools quiet and non-interactive.
+std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos || equals == 0) continue;
+        std::string name(text.substr(0, equals));
+        if (name == "PATH" || name == "CI" || name == "NO_COLOR") continue;
+        environment.emplace_back(std::move(name), std::string(text.substr(equals + 1)));
+    }
+    environment.emplace_back("PATH", path);
+    environment.emplace_back("CI", "1");
+    environment.emplace_back("NO_COLOR", "1");
+    return environment;
+}
+
+} // namespace
+
+// What a session and its background work share: the stop request, and whether the run still
+// counts as live (until its process has been reaped).
+struct WakeRun {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> released = false;
+
+    WakeRun() { ++liveRunCount; }
+    void release()
+    {
+        if (!released.exchange(true)) --liveRunCount;
+    }
+    bool live() const { return !released; }
+};
+
+int WakeSession::liveRuns() { return liveRunCount; }
+
+std::unique_ptr<WakeSession> WakeSession::make(const models::ProjectRecord& project, WakeOptions options,
+                                               QObject* parent)
+{
+    safety::WakePlan plan;
+    try {
+        plan = safety::WakeCommandBuilder().make(project.packageManager, project.path, false);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    auto name = project.branchName.empty() ? project.repositoryName : project.branchName;
+    return std::unique_ptr<WakeSession>(new WakeSession(std::move(name), std::move(plan), std::move(options), parent));
+}
+
+WakeSession::WakeSession(std::string projectName, safety::WakePlan plan, WakeOptions options, QObject* parent)
+    : QObject(parent),
+      id_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString()),
+      projectName_(std::move(projectName)),
+      plan_(std::move(plan)),
+      options_(std::move(options))
+{
+    if (!options_.searchPath) options_.searchPath = [] { return devdata::ShellEnvironment::path(); };
+    if (!options_.pool) options_.pool = QThreadPool::globalInstance();
+}
+
+WakeSession::~WakeSession()
+{
+    if (run_) run_->stop = true;
+}
+
+void WakeSession::setState(State state)
+{
+    if (state_ == state) return;
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+void WakeSession::append(const QString& text)
+{
+    if (log_.append(text)) emit logChanged();
+}
+
+bool WakeSession::start()
+{
+    if (state_.kind == State::Kind::running) return false;
+    if (liveRunCount > 0) return false;
+    if (!log_.text().isEmpty()) {
+        log_.clear();
+        emit logChanged();
+    }
+    setState({State::Kind::running, {}});
+
+    auto run = std::make_shared<WakeRun>();
+    run_ = run;
+    QPointer<WakeSession> self(this);
+    options_.pool->start([self, run, searchPath = options_.searchPath] {
+        std::string path;
+        try {
+            path = searchPath();
+        } catch (...) {
+            path = std::string(devdata::ShellEnvironment::fallbackPath);
+        }
+        deliverToMainThread([self, run, path] {
+            if (!self || self->run_ != run) {
+                run->release();
+                return;
+            }
+            self->launch(path);
+        });
+    });
+    return true;
+}
+
+void WakeSession::launch(const std::string& path)
+{
+    auto run = run_;
+    if (state_.kind != State::Kind::running || run->stop) {
+        // Stopped while the search path was read: nothing is started.
+        run->release();
+        return;
+    }
+
+    platform::ProcessRequest request;
+    request.executable = options_.launcher;
+    request.arguments.push_back(plan_.executable);
+    request.arguments.insert(request.arguments.end(), plan_.arguments.begin(), plan_.arguments.end());
+    request.environment = childEnvironment(path);
+    request.workingDirectory = plan_.workingDirectory.path();
+    request.mergeStandardError = true;
+    request.terminationGrace = options_.terminationGrace;
+    request.keptTail = 0; // the log keeps what matters
+    request.isCancelled = [run] { return run->stop.load(); };
+
+    append(QString::fromStdString("$ " + plan_.displayCommand() + "\n"));
+
+    QPointer<WakeSession> self(this);
+    options_.pool->start([self, run, request = std::move(request), executable = plan_.executable]() mutable {
+        auto decoder = std::make_shared<Utf8Stream>();
+        auto deliver = [self](QString text) {
+            if (text.isEmpty()) return;
+            deliverToMainThread([self, text = std::move(text)] {
+                if (self) self->append(text);
+            });
+        };
+        request.onOutput = [decoder, deliver](platform::ProcessStream, std::string_view chunk) {
+            deliver(decoder->feed(chunk));
+        };
+        const auto result = platform::ProcessLauncher::run(request);
+        // The group has been ended and the child reaped by now.
+        run->release();
+        deliver(decoder->finish());
+
+        WakeSession::State state{State::Kind::failed, {}};
+        if (result.outcome == platform::ProcessOutcome::launchFailed) {
+            state.message = executable + " couldn't be started. Is it installed? " + result.failureReason;
+        } else if (result.signaled) {
+            state.message = executable + " was stopped by signal " + std::to_string(result.status) + " (" +
+                            signalName(result.status) + ").";
+        } else if (result.status == 0) {
+            state = {State::Kind::succeeded, {}};
+        } else if (result.status == 127) {
+            state.message = executable + " isn't installed, or isn't on your shell's PATH.";
+        } else if (result.status > 0) {
+            state.message = executable + " stopped with exit code " + std::to_string(result.status) +
+                            ". The log above says why.";
+        } else {
+            state.message = "Korvane couldn't follow " + executable + ": " + result.failureReason;
+        }
+        deliverToMainThread([self, run, state = std::move(state)] {
+            if (!self || self->run_ != run) return;
+            // A cancelled run stays cancelled.
+            if (self->state_.kind != State::Kind::running) return;
+            self->setState(state);
+        });
+    });
+}
+
+void WakeSession::cancel()
+{
+    if (state_.kind != State::Kind::running) return;
+    if (run_) run_->stop = true;
+    setState({State::Kind::cancelled, {}});
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include "Controllers/WakeLog.hpp"
+
+#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/safety/WakePlan.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvane::desktop {
+
+struct WakeRun;
+
+// What a wake session runs with; each absent one is the production one.
+struct WakeOptions {
+    // The login shell's PATH; blocks, so it is asked off the main thread.
+    std::function<std::string()> searchPath;
+    QThreadPool* pool = nullptr;
+    // Between SIGTERM to the command's process group and SIGKILL to it, on Stop.
+    std::chrono::milliseconds terminationGrace{2000};
+    // Runs the tool found on the search path.
+    std::string launcher = "/usr/bin/env";
+};
+
+// Reinstalls one project's dependencies from its lockfile, scripts disabled, with a live log.
+// Lives on the main thread.
+class WakeSession final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString log READ log NOTIFY logChanged)
+
+public:
+    struct State {
+        enum class Kind { ready, running, succeeded, failed, cancelled };
+        Kind kind = Kind::ready;
+        // For failed: the sentence shown to the user.
+        std::string message;
+        bool operator==(const State&) const = default;
+    };
+
+    // Nothing for a project without a lockfile-compatible package manager.
+    static std::unique_ptr<WakeSession> make(const models::ProjectRecord& project, WakeOptions options = {},
+                                             QObject* parent = nullptr);
+    // A run still going is stopped; its process group is ended and reaped in the background.
+    ~WakeSession() override;
+
+    const std::string& id() const { return id_; }
+    const std::string& projectName() const { return projectName_; }
+    const safety::WakePlan& plan() const { return plan_; }
+    const State& state() const { return state_; }
+    const QString& log() const { return log_.text(); }
+
+    // Starts or restarts the command. Refused (false) while this session runs, and while any
+    // wake's process is still alive, so a second run never leaves the first one unattended.
+    bool start();
+    // Stops a running command: SIGTERM to its whole process group, SIGKILL after the grace.
+    void cancel();
+
+    // Wakes whose process (or search-path probe) has not ended yet, over every session.
+    static int liveRuns();
+
+signals:
+    void stateChanged();
+    void logChanged();
+
+private:
+    WakeSession(std::string projectName, safety::WakePlan plan, WakeOptions options, QObject* parent);
+
+    void launch(const std::string& path);
+    void append(const QString& text);
+    void setState(State state);
+
+    std::string id_;
+    std::string projectName_;
+    safety::WakePlan plan_;
+    WakeOptions options_;
+    State state_;
+    WakeLog log_;
+    std::shared_ptr<WakeRun> run_;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,296 @@
+#include "Support/ManualTime.hpp"
+
+#include "Controllers/WakeLog.hpp"
+#include "Controllers/WakeSession.hpp"
+
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace korvane::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryFolder;
+using testing::waitUntil;
+using Kind = WakeSession::State::Kind;
+
+TEST(WakeLog, KeepsTheLastCharactersAsAPersonCountsThem)
+{
+    WakeLog log;
+    log.append(QString(199'990, 'a'));
+    log.append(QString(10, 'b') + QString(10, 'c'));
+    EXPECT_EQ(log.graphemeCount(), 200'000);
+    EXPECT_EQ(log.text().size(), 200'000);
+    EXPECT_TRUE(log.text().startsWith("aaa"));
+    EXPECT_TRUE(log.text().endsWith(QString(10, 'b') + QString(10, 'c')));
+
+    // An accented letter written as a letter and a combining mark is one character, also when
+    // the mark arrives in the next chunk; the cut never splits it.
+    WakeLog small(3);
+    small.append(QString::fromUtf8("xe"));
+    small.append(QString::fromUtf8("\u0301"));
+    EXPECT_EQ(small.graphemeCount(), 2);
+    small.append(QString::fromUtf8("y\U0001F600"));
+    EXPECT_EQ(small.text(), QString::fromUtf8("e\u0301y\U0001F600"));
+    EXPECT_EQ(small.graphemeCount(), 3);
+    small.append(QString::fromUtf8("z"));
+    EXPECT_EQ(small.text(), QString::fromUtf8("y\U0001F600z"));
+    EXPECT_FALSE(small.append({}));
+}
+
+TEST(Utf8Stream, KeepsACharacterSplitAcrossReads)
+{
+    Utf8Stream stream;
+    const std::string text = "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80";
+    QString decoded;
+    for (char byte : text) decoded += stream.feed(std::string_view(&byte, 1));
+    decoded += stream.finish();
+    EXPECT_EQ(decoded, QString::fromUtf8(text.c_str()));
+
+    Utf8Stream broken;
+    QString mixed = broken.feed("ok \xff then \xc3");
+    mixed += broken.finish();
+    EXPECT_EQ(mixed, QString::fromUtf8("ok \xef\xbf\xbd then \xef\xbf\xbd"));
+}
+
+// Processes whose process group is `group` and that still run (zombies waiting for init do not).
+std::vector<int> liveMembers(int group)
+{
+    std::vector<int> members;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        fields >> state >> parent >> processGroup;
+        if (processGroup == group && state != 'Z' && state != 'X') members.push_back(std::stoi(name));
+    }
+    return members;
+}
+
+// A project whose pnpm is a script of the test's own, behaving as WAKE_MODE says.
+class WakeSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(projectFolder());
+        korvane::testing::writeScript(folder.path() / "bin/pnpm", R"(
+echo "$$" > "$WAKE_DIR/pid"
+case "$WAKE_MODE" in
+  exit) echo failing; exit 3 ;;
+  signal) kill -SEGV $$ ;;
+  big) head -c 250000 /dev/zero | tr '\0' 'x'; echo END; exit 0 ;;
+  hang)
+    sh -c 'trap "" TERM; echo $$ > "$WAKE_DIR/child"; exec sleep 600' &
+    trap '' TERM
+    echo waiting
+    while :; do sleep 1; done ;;
+esac
+printf 'args:%s\n' "$*"
+printf 'cwd:%s\n' "$PWD"
+printf 'env:%s %s\n' "$CI" "$NO_COLOR"
+printf 'caf\303'
+sleep 0.3
+printf '\251\n'
+echo complaint >&2
+exit 0)");
+    }
+
+    void TearDown() override { EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000)); }
+
+    fs::path projectFolder() const { return folder.path() / "work/shop"; }
+
+    models::ProjectRecord project(models::PackageManager manager = models::PackageManager::pnpm) const
+    {
+        models::ProjectRecord record;
+        record.id = "shop";
+        record.repositoryName = "shop";
+        record.branchName = "feature";
+        record.path = models::FileURL::directory(projectFolder().string());
+        record.packageManager = manager;
+        return record;
+    }
+
+    std::unique_ptr<WakeSession> session(std::string path = {}, models::PackageManager manager = models::PackageManager::pnpm)
+    {
+        if (path.empty()) path = (folder.path() / "bin").string() + ":/usr/bin:/bin";
+        WakeOptions options;
+        options.searchPath = [path] { return path; };
+        options.terminationGrace = std::chrono::milliseconds(300);
+        return WakeSession::make(project(manager), options);
+    }
+
+    static bool finished(const WakeSession& wake) { return wake.state().kind != Kind::running; }
+
+    std::string fileText(const std::string& name) const { return korvane::testing::readFile(folder.path() / name); }
+
+    TemporaryFolder folder;
+    ScopedEnvironment directory{"WAKE_DIR", folder.path().string()};
+};
+
+TEST_F(WakeSessionTest, RunsTheLockfileInstallWithTheShellsPathAndALiveLog)
+{
+    ScopedEnvironment mode("WAKE_MODE", "normal");
+    auto wake = session();
+    ASSERT_TRUE(wake);
+    EXPECT_EQ(wake->projectName(), "feature");
+    EXPECT_EQ(wake->state().kind, Kind::ready);
+    QSignalSpy logChanges(wake.get(), &WakeSession::logChanged);
+    ASSERT_TRUE(wake->start());
+    EXPECT_EQ(wake->state().kind, Kind::running);
+    ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+    EXPECT_EQ(wake->state().kind, Kind::succeeded) << wake->state().message;
+
+    const auto log = wake->log().toStdString();
+    EXPECT_TRUE(log.starts_with("$ pnpm install --frozen-lockfile --ignore-scripts --ignore-pnpmfile\n")) << log;
+    EXPECT_NE(log.find("args:install --frozen-lockfile --ignore-scripts --ignore-pnpmfile\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("cwd:" + projectFolder().string() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("env:1 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("caf\xc3\xa9\n"), std::string::npos) << "a character split across reads was lost: " << log;
+    EXPECT_NE(log.find("complaint\n"), std::string::npos) << log;
+    EXPECT_GE(logChanges.count(), 3);
+
+    // Again after it ended: a fresh log, the command run anew.
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+    EXPECT_EQ(wake->log().count(QString("args:")), 1);
+}
+
+TEST_F(WakeSessionTest, FailureSentences)
+{
+    struct Case {
+        const char* mode;
+        std::string message;
+    };
+    const Case cases[]{
+        {"exit", "pnpm stopped with exit code 3. The log above says why."},
+        {"signal", "pnpm was stopped by signal 11 (SIGSEGV)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ScopedEnvironment mode("WAKE_MODE", c.mode);
+        auto wake = session();
+        ASSERT_TRUE(wake->start());
+        ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+        EXPECT_EQ(wake->state(), (WakeSession::State{Kind::failed, c.message}));
+        ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    }
+
+    auto missing = session("/usr/bin:/bin", models::PackageManager::yarn);
+    ASSERT_TRUE(missing->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*missing); }));
+    EXPECT_EQ(missing->state(), (WakeSession::State{Kind::failed, "yarn isn't installed, or isn't on your shell's PATH."}));
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+
+    // The project folder is gone: nothing can start there.
+    fs::remove_all(projectFolder());
+    auto gone = session();
+    ASSERT_TRUE(gone->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*gone); }));
+    EXPECT_EQ(gone->state(),
+              (WakeSession::State{Kind::failed, "pnpm couldn't be started. Is it installed? No such file or directory"}));
+    EXPECT_TRUE(gone->log().startsWith("$ pnpm install"));
+
+    models::ProjectRecord unknown = project(models::PackageManager::unknown);
+    EXPECT_FALSE(WakeSession::make(unknown));
+    auto unnamed = project();
+    unnamed.branchName.clear();
+    EXPECT_EQ(WakeSession::make(unnamed)->projectName(), "shop");
+}
+
+TEST_F(WakeSessionTest, TheLogKeepsTheLast200000Characters)
+{
+    ScopedEnvironment mode("WAKE_MODE", "big");
+    auto wake = session();
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*wake); }, 30'000));
+    EXPECT_EQ(wake->state().kind, Kind::succeeded) << wake->state().message;
+    EXPECT_EQ(WakeLog::countGraphemes(wake->log().constData(), wake->log().size()), 200'000);
+    EXPECT_TRUE(wake->log().endsWith("xxxxEND\n"));
+    EXPECT_FALSE(wake->log().contains("$ pnpm"));
+}
+
+// Stop ends the whole process group, a child that ignores SIGTERM included, and reaps it; a
+// second wake is refused until then.
+TEST_F(WakeSessionTest, StopLeavesNothingOfTheGroupBehind)
+{
+    ScopedEnvironment mode("WAKE_MODE", "hang");
+    auto wake = session();
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return wake->log().contains("waiting") && fs::exists(folder.path() / "child"); }));
+    const int group = std::stoi(fileText("pid"));
+    const int child = std::stoi(fileText("child"));
+    EXPECT_FALSE(liveMembers(group).empty());
+    EXPECT_FALSE(wake->start()) << "started twice";
+
+    auto other = session();
+    EXPECT_FALSE(other->start()) << "a second wake started while one runs";
+    EXPECT_EQ(other->state().kind, Kind::ready);
+
+    wake->cancel();
+    EXPECT_EQ(wake->state().kind, Kind::cancelled);
+    EXPECT_FALSE(other->start()) << "a second wake started while the first was still being stopped";
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    EXPECT_TRUE(liveMembers(group).empty());
+    EXPECT_TRUE(liveMembers(child).empty() && !fs::exists("/proc/" + std::to_string(child) + "/cwd"))
+        << "the child that ignored SIGTERM survived";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wake->state().kind, Kind::cancelled);
+}
+
+TEST_F(WakeSessionTest, CancellingWhileThePathIsReadStartsNothing)
+{
+    ScopedEnvironment mode("WAKE_MODE", "normal");
+    std::atomic<bool> release = false;
+    WakeOptions options;
+    const auto path = (folder.path() / "bin").string() + ":/usr/bin:/bin";
+    options.searchPath = [&release, path] {
+        while (!release) QThread::msleep(5);
+        return path;
+    };
+    auto wake = WakeSession::make(project(), options);
+    ASSERT_TRUE(wake->start());
+    wake->cancel();
+    EXPECT_EQ(wake->state().kind, Kind::cancelled);
+    release = true;
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(folder.path() / "pid")) << "the command ran after it was cancelled";
+    EXPECT_EQ(wake->state().kind, Kind::cancelled);
+}
+
+// Dropping a session while its command runs ends the command rather than leaving it behind.
+TEST_F(WakeSessionTest, ADroppedSessionEndsItsCommand)
+{
+    ScopedEnvironment mode("WAKE_MODE", "hang");
+    auto wake = session();
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return wake->log().contains("waiting"); }));
+    const int group = std::stoi(fileText("pid"));
+    wake.reset();
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    EXPECT_TRUE(liveMembers(group).empty());
+}
+
+} // namespace
+} // namespace korvane::desktop
