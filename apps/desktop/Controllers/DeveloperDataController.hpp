@@ -7,7 +7,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Presentation/DevDataSelection.hpp"
 #include "Services/Clock.hpp"
-#include "Views/DesignSystem/KVViewMode.hpp"
+#include "Models/KVViewMode.hpp"
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
