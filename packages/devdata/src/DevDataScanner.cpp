@@ -193,10 +193,10 @@ std::set<std::string> DevDataScanner::skipping(const DevDataTarget& target, cons
 
 DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const std::vector<FileURL>& locations,
                                            const std::set<std::string>& skipping, models::Date now,
-                                           const CancellationTest& isCancelled)
+                                           const CancellationTest& isCancelled, int threadCount)
 {
     const DevDataTrashRule* rule = target.cleaning.trashRule();
-    const int threads = DirectoryWalker::defaultThreadCount();
+    const int threads = threadCount > 0 ? threadCount : DirectoryWalker::defaultThreadCount();
     // Files of two overlapping folders are met twice even with one link each.
     const bool rememberEveryFile = locationsOverlap(locations);
 

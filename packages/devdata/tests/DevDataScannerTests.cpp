@@ -593,3 +593,27 @@ TEST(DockerEngineSocket, TheCLIOnThePath)
     EXPECT_FALSE(DockerEngineSocket::cliIsOnPath(temp.path("other") + ":" + temp.path("plain")));
     EXPECT_FALSE(DockerEngineSocket::cliIsOnPath(""));
 }
+
+namespace {
+
+TEST_F(Home, OneAndManyThreadsMeasureTheSame)
+{
+    // Items of equal sizes keep the order a one-thread walk finds them in; links across items
+    // and across the two folders count once, in the item of the first link met.
+    for (int m = 0; m < 24; ++m)
+        for (int f = 0; f < 4; ++f)
+            file(".cache/huggingface/hub/models--m" + std::to_string(m) + "/blobs/b" + std::to_string(f), 4096 * (1 + m % 2), m % 7);
+    std::filesystem::create_directories(inHome("other/hub"));
+    for (int i = 0; i < 12; ++i) {
+        auto original = file(".cache/huggingface/hub/models--m" + std::to_string(i) + "/blobs/shared" + std::to_string(i), 9000, 1);
+        std::filesystem::create_hard_link(original, inHome(".cache/huggingface/hub/models--m" + std::to_string(i + 7) + "/again" + std::to_string(i)));
+        std::filesystem::create_hard_link(original, inHome("other/hub/copy" + std::to_string(i)));
+    }
+    const std::vector<FileURL> locations{FileURL::directory(inHome(".cache/huggingface")), FileURL::directory(inHome("other"))};
+    const auto one = DevDataScanner::measure(catalogTarget("huggingface"), locations, {}, now, {}, 1);
+    EXPECT_EQ(one.items.size(), 24u);
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(DevDataScanner::measure(catalogTarget("huggingface"), locations, {}, now, {}, 8), one) << "run " << run;
+}
+
+} // namespace

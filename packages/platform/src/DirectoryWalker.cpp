@@ -93,6 +93,8 @@ struct DirectoryWalker::Folder {
     int unopened = 0;
     // Its own listing plus every subfolder not finished yet.
     std::atomic<int> unfinished{1};
+    // Written by the thread that lists it, read once it is finished.
+    int error = 0;
 
     ~Folder()
     {
@@ -189,7 +191,11 @@ public:
             helpers = std::move(helpers_);
         }
         for (auto& helper : helpers) helper.join();
-        // Folders still queued after a stop are released here, on the calling thread.
+        // Folders still queued after a stop are finished unwalked, so every context is handed back.
+        for (auto& job : queue_) {
+            job->error = ECANCELED;
+            finish(job.get());
+        }
         queue_.clear();
         if (failure_) std::rethrow_exception(failure_);
         if (cancelled_) return ECANCELED;
@@ -426,7 +432,7 @@ private:
     void finish(Folder* folder)
     {
         while (folder && folder->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            if (folder->hasContext && options_.folderFinished) options_.folderFinished(folder->context);
+            if (folder->hasContext && options_.folderFinished) options_.folderFinished(folder->context, folder->error);
             folder = folder->parent.get();
         }
     }
@@ -445,7 +451,11 @@ private:
         struct Finisher {
             WalkRun* run;
             Folder* folder;
-            ~Finisher() { run->finish(folder); }
+            ~Finisher()
+            {
+                if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
+                run->finish(folder);
+            }
         } finisher{this, folder};
 
         int descriptor = folder->descriptor;
@@ -453,17 +463,20 @@ private:
             int error = 0;
             descriptor = open(folder, error);
             if (descriptor < 0) {
+                folder->error = error;
                 if (!isVanished(error)) report(folder, error);
                 return;
             }
             OpenedFolder opened;
             if (int failed = readOpenedFolder(descriptor, opened); failed != 0) {
                 ::close(descriptor);
+                folder->error = failed;
                 if (!isVanished(failed)) report(folder, failed);
                 return;
             }
             if (crossesMount(folder->parent->opened, opened)) {
                 ::close(descriptor);
+                folder->error = EXDEV;
                 report(folder, EXDEV);
                 return;
             }
@@ -493,6 +506,7 @@ private:
                 if (isDotOrDotDot(name)) continue;
                 if (stopped_.load(std::memory_order_relaxed) || pollDue(entry.worker_)) {
                     if (entry.worker_ == 0 && !stopped_.load(std::memory_order_relaxed)) stopNow(true);
+                    folder->error = ECANCELED;
                     more = false;
                     break;
                 }
@@ -515,6 +529,7 @@ private:
                 Action action = visitor_(entry);
                 if (action == Action::stop) {
                     stopNow(false);
+                    folder->error = ECANCELED;
                     more = false;
                     break;
                 }
@@ -538,6 +553,7 @@ private:
         }
 
         if (listingError != 0) {
+            folder->error = listingError;
             if (isRoot) {
                 std::lock_guard lock(mutex_);
                 rootError_ = listingError;

@@ -120,7 +120,8 @@ TEST(ParallelWalk, FoldersFinishOnceAndAfterEverythingBelowThem)
     DirectoryWalker::Options options;
     options.threads = 8;
     options.rootContext = &rootName;
-    options.folderFinished = [&](void* context) {
+    options.folderFinished = [&](void* context, int error) {
+        EXPECT_EQ(error, 0);
         std::lock_guard lock(mutex);
         finished.push_back(*static_cast<std::string*>(context));
     };
@@ -168,10 +169,26 @@ TEST(ParallelWalk, StopAndThrownErrorsEndEveryThread)
               0);
     EXPECT_LT(visits.load(), 1000);
 
+    // Every folder given a context is handed back, walked or not.
+    std::atomic<int> given = 0;
+    std::atomic<int> handedBack = 0;
+    options.folderFinished = [&](void* context, int) {
+        if (context) ++handedBack;
+    };
     int polls = 0;
     options.poll = [&] { return ++polls > 5; };
-    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options, [](auto&) { return Action::proceed; }), ECANCELED);
+    static int marker = 0;
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        if (entry.isDirectory()) {
+                                            ++given;
+                                            entry.setContext(&marker);
+                                        }
+                                        return Action::proceed;
+                                    }),
+              ECANCELED);
     EXPECT_EQ(polls, 6) << "asked on the calling thread only, until it answered true";
+    EXPECT_EQ(handedBack.load(), given.load());
 }
 
 TEST(ParallelWalk, FoldersThatVanishOrTurnIntoFilesArePassedOver)

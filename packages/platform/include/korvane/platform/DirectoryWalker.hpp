@@ -47,6 +47,8 @@ public:
         int directoryDescriptor() const { return directoryDescriptor_; }
         // Which of the walk's threads calls the visitor, from 0 to threads - 1.
         int worker() const { return worker_; }
+        // The entry's place in its folder's listing, from 0.
+        std::uint32_t listingIndex() const { return index_; }
 
         // From the listing when it tells the type, otherwise from info(); false when unknown.
         bool isDirectory();
@@ -102,9 +104,11 @@ public:
         std::function<bool()> poll;
         int pollEvery = 1;
         // Called once for each folder the visitor gave a context to, and for the root, when
-        // it and everything below it has been walked (or could not be); from any thread, one
-        // call at a time per folder, a folder always after its subfolders.
-        std::function<void(void* context)> folderFinished;
+        // it and everything below it has been walked; from any thread, a folder always after
+        // its subfolders. `error` is 0, or what kept the folder from being listed whole: the
+        // errno (ENOENT or ENOTDIR when it vanished, EXDEV for a mount), or ECANCELED for a
+        // folder left unwalked because the walk stopped.
+        std::function<void(void* context, int error)> folderFinished;
         void* rootContext = nullptr;
     };
 
