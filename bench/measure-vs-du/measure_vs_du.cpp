@@ -3,6 +3,7 @@
 
 #include "korvane/models/FileURL.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -173,14 +174,25 @@ int main(int argc, char** argv)
 {
     int packages = argc > 1 ? std::atoi(argv[1]) : 2600;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-    // "cold": drop the page cache before every run; "sweep": also time 1 to 16 threads.
+    // "cold": drop the page cache before every run; "sweep": also time 1 to 16 threads; "deep":
+    // a chain `packages` folders deep instead of packages.
     const std::string mode = argc > 3 ? argv[3] : "";
     coldCache = mode == "cold";
     std::string pattern = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string root = pattern;
 
-    std::size_t files = buildTree(root, packages);
+    // "deep": one chain of `packages` folders with a file in each, far past PATH_MAX.
+    std::size_t files = 0;
+    if (mode == "deep") {
+        korvane::testing::makeChain(root, packages, "d", [&](int folder, int) {
+            int descriptor = openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (descriptor >= 0) close(descriptor);
+            ++files;
+        });
+    } else {
+        files = buildTree(root, packages);
+    }
     const int threads = korvane::storage::StorageMeasurer().threadCount();
     std::printf("tree: %zu files in %d packages at %s; %u cores, %d measuring threads%s\n", files, packages, root.c_str(),
                 std::thread::hardware_concurrency(), threads, coldCache ? "; cold cache before every run" : "");
@@ -213,6 +225,7 @@ int main(int argc, char** argv)
     Run duRun = median(du);
     Run singleRun = median(single);
     Run parallelRun = median(parallel);
+    if (mode == "deep") korvane::testing::removeChain(root);
     fs::remove_all(root);
 
     auto range = [](std::vector<Run> runs) {
@@ -221,6 +234,12 @@ int main(int argc, char** argv)
         std::snprintf(text, sizeof text, "%.3f-%.3f s", low->seconds, high->seconds);
         return std::string(text);
     };
+    if (mode == "deep") {
+        std::printf("measure, 1 thread:   %.3f s, peak memory %ld KiB; %d threads: %.3f s, peak memory %ld KiB\n", singleRun.seconds,
+                    singleRun.peakKilobytes, threads, parallelRun.seconds, parallelRun.peakKilobytes);
+        std::printf("du -s:               %.3f s, peak memory %ld KiB\n", duRun.seconds, duRun.peakKilobytes);
+        return 0;
+    }
     std::printf("measure, 1 thread:   %.3f s (median of %d, %s), peak memory %ld KiB, %llu allocated bytes\n", singleRun.seconds,
                 rounds, range(single).c_str(), singleRun.peakKilobytes, static_cast<unsigned long long>(allocated));
     std::printf("measure, %d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", threads, parallelRun.seconds, rounds,

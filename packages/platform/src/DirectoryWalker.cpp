@@ -25,7 +25,9 @@ constexpr std::size_t listingBufferSize = 32 * 1024;
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Helper threads start once this many folders wait, so that small walks stay on one thread.
 constexpr std::size_t helperStartBacklog = 4;
-constexpr std::size_t keptPathLength = 4096;
+// Paths of folders waiting in the queue are kept up to this many bytes in all; past it (a tree
+// thousands of levels deep and wide) a folder's path is joined again from the names above it.
+constexpr std::size_t keptPathBytes = 16 * 1024 * 1024;
 constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
@@ -76,8 +78,7 @@ int rlimitBudget(int threads)
 struct DirectoryWalker::Folder {
     std::shared_ptr<Folder> parent;
     std::string name;
-    // The whole path while it is short; empty once it passes keptPathLength, to keep memory
-    // bounded however deep the tree goes.
+    // The whole path while the folder waits to be listed, when the budget allows.
     std::string path;
     std::uint32_t index = 0;
     int depth = 0;
@@ -300,7 +301,6 @@ private:
     {
         if (!folder->parent) return rootPath_;
         if (!folder->path.empty()) return folder->path;
-        // Beyond PATH_MAX a folder keeps no path of its own; it is joined from the names above.
         std::size_t length = rootPath_.size();
         for (const Folder* f = folder; f->parent; f = f->parent.get()) length += f->name.size() + 1;
         std::string path(length, '/');
@@ -485,7 +485,13 @@ private:
             folder->descriptor = descriptor;
         }
 
-        entry.path_ = pathOf(folder);
+        if (folder->path.empty()) {
+            entry.path_ = pathOf(folder);
+        } else {
+            heldPathBytes_.fetch_sub(folder->path.size(), std::memory_order_relaxed);
+            entry.path_ = std::move(folder->path);
+            std::string().swap(folder->path);
+        }
         const std::size_t folderLength = entry.path_.size();
         entry.depth_ = folder->depth + 1;
         entry.directoryDescriptor_ = descriptor;
@@ -538,7 +544,10 @@ private:
                 auto child = std::make_shared<Folder>();
                 child->parent = job;
                 child->name = name;
-                if (entry.path_.size() <= keptPathLength) child->path = entry.path_;
+                if (heldPathBytes_.fetch_add(entry.path_.size(), std::memory_order_relaxed) + entry.path_.size() <= keptPathBytes)
+                    child->path = entry.path_;
+                else
+                    heldPathBytes_.fetch_sub(entry.path_.size(), std::memory_order_relaxed);
                 child->index = entry.index_;
                 child->depth = entry.depth_;
                 child->context = entry.childContext_;
@@ -594,6 +603,7 @@ private:
     int rootError_ = 0;
 
     std::atomic<int> cached_ = 0;
+    std::atomic<std::size_t> heldPathBytes_ = 0;
     std::uint64_t polled_ = 0;
 };
 

@@ -233,8 +233,8 @@ TEST(ParallelWalk, FoldersThatVanishOrTurnIntoFilesArePassedOver)
 TEST(ParallelWalk, DepthAndPathLengthDoNotLimitTheWalk)
 {
     TemporaryFolder root;
-    // Paths of 16 KB, four times PATH_MAX; a file at every level.
-    constexpr int depth = 8000;
+    // Paths of 30 KB, seven times PATH_MAX; a file at every level.
+    constexpr int depth = 15000;
     korvane::testing::makeChain(root.path().string(), depth, "d", [](int folder, int) {
         int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (file >= 0) ::close(file);
