@@ -6,6 +6,7 @@
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,13 +125,38 @@ void dropCaches()
     std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
 }
 
+// One folder of 300,000 files: the map reads it in batches, so its memory stays small.
+int wideFolder(const std::string& root)
+{
+    const std::string folder = root + "/wide";
+    makeFolder(folder);
+    for (int f = 0; f < 300'000; ++f) {
+        int fd = ::open((folder + "/entry-" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+    devdata::DiskMap map;
+    double took = seconds([&] { map = scanner.scan(); });
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::printf("wide folder: %llu files in %.3f s; peak memory %ld KiB before the scan, %ld KiB after\n",
+                static_cast<unsigned long long>(map.fileCount), took, before.ru_maxrss, after.ru_maxrss);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    // "cold": drop the page cache before every run.
-    coldCache = argc > 1 && std::string(argv[1]) == "cold";
+    // "cold": drop the page cache before every run; "wide": one folder of 300,000 files instead.
+    const std::string mode = argc > 1 ? argv[1] : "";
+    coldCache = mode == "cold";
     std::string pattern = (fs::temp_directory_path() / "korvane-disk-map-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string root = fs::canonical(pattern).string();
+    if (mode == "wide") return wideFolder(root);
     buildTree(root);
 
     devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 50'000'000, 40, 10'000'000, {}, {});

@@ -76,7 +76,8 @@ int rlimitBudget(int threads)
 // A folder of the walk: what it takes to reopen it from its parent, and its descriptor while
 // subfolders still have to be opened from it.
 struct DirectoryWalker::Folder {
-    std::shared_ptr<Folder> parent;
+    // Alive as long as this folder is: a folder is freed only once every subfolder is finished.
+    Folder* parent = nullptr;
     std::string name;
     // The whole path while the folder waits to be listed, when the budget allows.
     std::string path;
@@ -100,11 +101,6 @@ struct DirectoryWalker::Folder {
     ~Folder()
     {
         if (descriptor >= 0) ::close(descriptor);
-        // Release a deep chain of sole-owned parents one by one rather than by recursion.
-        while (parent && parent.use_count() == 1) {
-            auto next = std::move(parent->parent);
-            parent = std::move(next);
-        }
     }
 };
 
@@ -142,7 +138,7 @@ std::vector<std::uint32_t> DirectoryWalker::Entry::position() const
     std::vector<std::uint32_t> out;
     out.reserve(static_cast<std::size_t>(depth_));
     out.push_back(index_);
-    for (const Folder* folder = folder_; folder && folder->parent; folder = folder->parent.get()) out.push_back(folder->index);
+    for (const Folder* folder = folder_; folder && folder->parent; folder = folder->parent) out.push_back(folder->index);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -177,13 +173,14 @@ public:
     {
         int descriptor = ::open(root.c_str(), directoryFlags);
         if (descriptor < 0) return errno;
-        auto top = std::make_shared<Folder>();
+        auto top = std::make_unique<Folder>();
         top->descriptor = descriptor;
         top->context = options_.rootContext;
         top->hasContext = true;
         if (int error = readOpenedFolder(descriptor, top->opened); error != 0) return error;
         root_ = top.get();
-        queue_.push_back(std::move(top));
+        rootFolder_ = std::move(top);
+        queue_.push_back(root_);
 
         work(0);
         std::vector<std::thread> helpers;
@@ -195,7 +192,7 @@ public:
         // Folders still queued after a stop are finished unwalked, so every context is handed back.
         for (auto& job : queue_) {
             job->error = ECANCELED;
-            finish(job.get());
+            finish(job);
         }
         queue_.clear();
         if (failure_) std::rethrow_exception(failure_);
@@ -226,13 +223,13 @@ private:
     }
 
     // The next folder to list, or nothing once the walk is over or stopped.
-    std::shared_ptr<Folder> next(int worker)
+    Folder* next(int worker)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (stopped_) return nullptr;
             if (!queue_.empty()) {
-                auto job = std::move(queue_.back());
+                Folder* job = queue_.back();
                 queue_.pop_back();
                 ++active_;
                 return job;
@@ -279,12 +276,12 @@ private:
         changed_.notify_all();
     }
 
-    void push(std::shared_ptr<Folder> folder)
+    void push(Folder* folder)
     {
         bool startHelpers = false;
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(folder));
+            queue_.push_back(folder);
             if (!helpersStarted_ && threads_ > 1 && queue_.size() >= helperStartBacklog) {
                 helpersStarted_ = true;
                 startHelpers = true;
@@ -302,11 +299,11 @@ private:
         if (!folder->parent) return rootPath_;
         if (!folder->path.empty()) return folder->path;
         std::size_t length = rootPath_.size();
-        for (const Folder* f = folder; f->parent; f = f->parent.get()) length += f->name.size() + 1;
+        for (const Folder* f = folder; f->parent; f = f->parent) length += f->name.size() + 1;
         std::string path(length, '/');
         std::memcpy(path.data(), rootPath_.data(), rootPath_.size());
         std::size_t end = length;
-        for (const Folder* f = folder; f->parent; f = f->parent.get()) {
+        for (const Folder* f = folder; f->parent; f = f->parent) {
             end -= f->name.size();
             std::memcpy(path.data() + end, f->name.data(), f->name.size());
             end -= 1;
@@ -347,7 +344,7 @@ private:
     {
         std::vector<Folder*> down;
         int descriptor = -1;
-        for (Folder* at = folder;; at = at->parent.get()) {
+        for (Folder* at = folder;; at = at->parent) {
             std::unique_lock lock(at->mutex);
             if (at->descriptor >= 0) {
                 if (down.empty()) {
@@ -394,7 +391,7 @@ private:
     // Opens a subfolder from its parent's descriptor, reopening the parent when it was closed.
     int open(Folder* folder, int& error)
     {
-        Folder* parent = folder->parent.get();
+        Folder* parent = folder->parent;
         int descriptor = -1;
         bool opened = false;
         {
@@ -433,7 +430,10 @@ private:
     {
         while (folder && folder->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             if (folder->hasContext && options_.folderFinished) options_.folderFinished(folder->context, folder->error);
-            folder = folder->parent.get();
+            Folder* parent = folder->parent;
+            // Nothing refers to a finished folder any more; the root is the run's own.
+            if (folder != root_) delete folder;
+            folder = parent;
         }
     }
 
@@ -444,9 +444,9 @@ private:
         return askPoll();
     }
 
-    void process(const std::shared_ptr<Folder>& job, Entry& entry, char* buffer)
+    void process(Folder* job, Entry& entry, char* buffer)
     {
-        Folder* folder = job.get();
+        Folder* folder = job;
         const bool isRoot = folder == root_;
         struct Finisher {
             WalkRun* run;
@@ -541,7 +541,7 @@ private:
                 }
                 if (action != Action::proceed || !entry.isDirectory()) continue;
 
-                auto child = std::make_shared<Folder>();
+                auto* child = new Folder();
                 child->parent = job;
                 child->name = name;
                 if (heldPathBytes_.fetch_add(entry.path_.size(), std::memory_order_relaxed) + entry.path_.size() <= keptPathBytes)
@@ -557,7 +557,7 @@ private:
                     ++folder->unopened;
                 }
                 folder->unfinished.fetch_add(1, std::memory_order_relaxed);
-                push(std::move(child));
+                push(child);
             }
         }
 
@@ -593,7 +593,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::shared_ptr<Folder>> queue_;
+    std::vector<Folder*> queue_;
+    std::unique_ptr<Folder> rootFolder_;
     std::vector<std::thread> helpers_;
     int active_ = 0;
     bool helpersStarted_ = false;
