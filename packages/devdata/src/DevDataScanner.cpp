@@ -242,6 +242,8 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
     };
     platform::LinkedFiles<LinkedFile> linked;
     std::atomic<bool> partialWalk = false;
+    std::mutex mountedMutex;
+    std::set<std::string> mountedItems;
 
     for (std::size_t locationIndex = 0; locationIndex < locations.size(); ++locationIndex) {
         const auto& location = locations[locationIndex];
@@ -318,7 +320,17 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
             if (itemURL) addToItem(tally, *itemURL, itemName, own, modificationDate(*info), position());
             return Action::proceed;
         };
-        auto onError = [&](std::string_view, int) { partialWalk = true; };
+        auto onError = [&](std::string_view path, int error) {
+            partialWalk = true;
+            // An item that holds another mount (or is one) is never offered: what it holds was not walked.
+            if (error != EXDEV || !rule || path.size() <= prefix.size()) return;
+            const std::string_view relative = path.substr(prefix.size());
+            if (componentCount(relative) < static_cast<std::size_t>(rule->depth)) return;
+            auto [itemPath, hidden] = leadingComponents(relative, rule->depth);
+            const bool below = componentCount(relative) > static_cast<std::size_t>(rule->depth);
+            std::lock_guard lock(mountedMutex);
+            mountedItems.insert(location.appending(itemPath, below).path());
+        };
 
         DirectoryWalker::Options options;
         options.threads = threads;
@@ -359,7 +371,8 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
     const std::uint64_t share = total.share;
     std::vector<Item> ordered;
     ordered.reserve(itemsByPath.size());
-    for (auto& [path, item] : itemsByPath) ordered.push_back(std::move(item));
+    for (auto& [path, item] : itemsByPath)
+        if (!mountedItems.count(path)) ordered.push_back(std::move(item));
     std::sort(ordered.begin(), ordered.end(), [](const Item& a, const Item& b) { return a.first < b.first; });
     std::vector<DevDataItem> items;
     items.reserve(ordered.size());

@@ -1,6 +1,7 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/models/Cancellation.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -614,6 +616,32 @@ TEST_F(Home, OneAndManyThreadsMeasureTheSame)
     EXPECT_EQ(one.items.size(), 24u);
     for (int run = 0; run < 5; ++run)
         EXPECT_EQ(DevDataScanner::measure(catalogTarget("huggingface"), locations, {}, now, {}, 8), one) << "run " << run;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Home, AMountIsNotWalkedAndTheItemHoldingItIsNotOffered)
+{
+    auto kept = file(".cache/huggingface/hub/models--a/blobs/x", 5'000);
+    file(".cache/huggingface/hub/models--b/blobs/y", 6'000);
+    std::filesystem::create_directories(inHome(".cache/huggingface/hub/models--b/share"));
+    auto precious = file("data/precious", 70'000);
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        if (::mount(inHome("data").c_str(), inHome(".cache/huggingface/hub/models--b/share").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        for (int threads : {1, 8}) {
+            auto m = DevDataScanner::measure(catalogTarget("huggingface"), {FileURL::directory(inHome(".cache/huggingface"))}, {},
+                                             now, {}, threads);
+            if (m.onDiskBytes >= allocatedOf(precious)) return 10;
+            if (m.items.size() != 1 || m.items[0].id != inHome(".cache/huggingface/hub/models--a")) return 11;
+        }
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: walked into the mount, 11: offered the item that holds it";
+    (void)kept;
 }
 
 } // namespace
