@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace korvane::platform {
@@ -290,7 +291,11 @@ private:
         changed_.notify_one();
         if (startHelpers) {
             std::lock_guard lock(mutex_);
-            for (int worker = 1; worker < threads_; ++worker) helpers_.emplace_back([this, worker] { work(worker); });
+            // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
+            try {
+                for (int worker = 1; worker < threads_; ++worker) helpers_.emplace_back([this, worker] { work(worker); });
+            } catch (const std::system_error&) {
+            }
         }
     }
 
