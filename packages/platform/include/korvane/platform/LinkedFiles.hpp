@@ -56,13 +56,6 @@ public:
         return inserted;
     }
 
-    bool contains(const FileIdentity& identity)
-    {
-        Shard& shard = shards_[FileIdentityHash{}(identity) % shardCount];
-        std::lock_guard lock(shard.mutex);
-        return shard.links.count(identity) > 0;
-    }
-
     // Every file, in no particular order; only once the walk is over.
     template <typename Visit>
     void forEach(Visit&& visit)
