@@ -356,7 +356,11 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
             return Action::skipDescendants;
         return Action::proceed;
     };
-    auto onError = [&](std::string_view path, int error) { candidates.failures.push_back(walkFailure(path, error)); };
+    auto onError = [&](std::string_view path, int error) {
+        // Another mount below the folder is not walked into, and that is no failure.
+        if (error == EXDEV || error == ENOENT || error == ENOTDIR) return;
+        candidates.failures.push_back(walkFailure(path, error));
+    };
     if (platform::DirectoryWalker::walk(root.path(), visit, onError) != 0) throw GitEngineError::unreadableRoot(folder);
 
     std::stable_sort(candidates.folders.begin(), candidates.folders.end(),

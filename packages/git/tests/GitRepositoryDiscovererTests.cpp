@@ -310,6 +310,28 @@ TEST_F(GitRepositoryDiscovererTest, RepositoriesWithTheirOwnGitFolderAreIdentifi
     EXPECT_EQ(identities, 1) << "a configuration that sets a work tree";
 }
 
+TEST_F(GitRepositoryDiscovererTest, FoldersThatVanishDuringTheWalkAreNoFailure)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "kept");
+    fs::create_directories(root / "gone/inside");
+    fs::create_directories(root / "swapped/inside");
+    // The walk asks before each entry it visits: the first time, after the root was listed,
+    // one folder goes away and another turns into a file.
+    bool changed = false;
+    auto result = discoverer().discover(FileURL::directory(root.string()), [&] {
+        if (!changed) {
+            changed = true;
+            fs::remove_all(root / "gone");
+            fs::remove_all(root / "swapped");
+            gittest::writeFile(root / "swapped", "now a file");
+        }
+        return false;
+    });
+    EXPECT_EQ(result.repositories.size(), 1u);
+    EXPECT_TRUE(result.failures.empty()) << result.failures.front().message;
+}
+
 TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)
 {
     gittest::writeFile(at("file"), "x");
