@@ -74,7 +74,9 @@ std::optional<std::string> trashOne(const FileURL& location, const ComputerPaths
         std::vector<std::string> userData = paths.libraryFolders;
         userData.insert(userData.end(), paths.storeDataFolders.begin(), paths.storeDataFolders.end());
         if (!paths.downloads.empty()) userData.push_back(paths.downloads);
-        const bool inUserData = isInsideAny(path, userData, true) && isInside(path, paths.home);
+        // A variable or user-dirs entry naming the home folder, an ancestor of it or "/" makes no folder of them.
+        std::erase_if(userData, [&](const std::string& folder) { return folder.empty() || isInside(paths.home, folder); });
+        const bool inUserData = isInsideAny(path, userData, true);
         const bool inOwnApps = isInsideAny(path, paths.ownApplicationFolders, true);
         if (!inUserData && packageOwner) package = packageOwner(path);
         if (!package && !inUserData && !inOwnApps) return std::string(MacOverviewController::notOwnText);

@@ -167,6 +167,19 @@ TEST(ApplicationTrashTest, ALinkIsMovedAndWhatItPointsToStays)
     EXPECT_TRUE(fs::is_symlink(t.home + "/.local/share/Trash/files/App"));
 }
 
+TEST(ApplicationTrashTest, ADownloadFolderSetToTheHomeFolderMakesNothingOfTheHomeFolderMovable)
+{
+    TemporaryHome t;
+    writeFile(t.home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+    const std::string notes = t.home + "/notes.txt";
+    writeFile(notes, "mine");
+    auto controller = t.controller();
+    const auto outcome = TemporaryHome::move(*controller, {FileURL::path(notes)});
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.failed[0].second, MacOverviewController::notOwnText);
+    EXPECT_TRUE(fs::exists(notes));
+}
+
 TEST(ApplicationTrashTest, NothingMovesWhenTheProcessTableCannotBeRead)
 {
     TemporaryHome t;
