@@ -28,8 +28,6 @@ inline constexpr std::string_view alternateModifier = "Alt";
 
 // The folders where applications keep their data ("your Library" on a Mac).
 inline constexpr std::string_view yourDataFolders = "your data folders";
-// What brings back an item the Trash holds without a receipt ("Put Back" in the Finder on a Mac).
-inline constexpr std::string_view fileManagersRestore = "your file manager's Restore";
 
 inline constexpr std::string_view cloneSharing = "shared copy-on-write blocks";
 inline constexpr std::string_view systemSettings = "system settings";

@@ -430,7 +430,7 @@ std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs)
     std::vector<MacPlanItem> out;
     if (!inputs.inventory) return out;
     const auto& inventory = *inputs.inventory;
-    const std::string restore = std::string(platform_words::fileManagersRestore);
+    const std::string restore = std::string(models::platform_words::fileManagersPutBack);
     if (inventory.leftoverBytes() > 0) {
         std::string names;
         for (std::size_t index = 0; index < std::min<std::size_t>(inventory.leftovers.size(), 3); ++index) {

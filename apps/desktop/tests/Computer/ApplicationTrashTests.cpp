@@ -193,5 +193,25 @@ TEST(ApplicationTrashTest, NothingMovesWhenTheProcessTableCannotBeRead)
     EXPECT_EQ(TemporaryHome::move(*controller, {}), Outcome{});
 }
 
+TEST(ComputerOverviewDefaultsTest, TheDefaultScannersMeasureTheHomeFolderAndFindItsAppImage)
+{
+    TemporaryHome t;
+    writeFile(t.home + "/Applications/Tool.AppImage", std::string(60'000, 'x'));
+    writeFile(t.home + "/work/site/node_modules/big.bin", std::string(1'000'000, 'x'));
+    MacOverviewController controller;
+    EXPECT_TRUE(controller.hasFullDiskAccess());
+    controller.refresh();
+    ASSERT_TRUE(korvane::desktop::testing::waitUntil([&] { return !controller.isScanning() && !controller.isReadingApps(); }, 120'000));
+    ASSERT_TRUE(controller.map().has_value());
+    EXPECT_NE(controller.map()->node(t.home), nullptr);
+    EXPECT_TRUE(controller.map()->skipped.empty());
+    ASSERT_TRUE(controller.inventory().has_value());
+    const auto& apps = controller.inventory()->apps;
+    EXPECT_TRUE(std::any_of(apps.begin(), apps.end(), [&](const devdata::InstalledApp& app) {
+        return app.url.path() == t.home + "/Applications/Tool.AppImage";
+    }));
+    EXPECT_EQ(controller.paths().trash, t.home + "/.local/share/Trash");
+}
+
 } // namespace
 } // namespace korvane::desktop
