@@ -3,6 +3,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <algorithm>
@@ -179,7 +180,10 @@ void ReliefController::setRowStatus(std::size_t index, Status status)
 void ReliefController::perform(std::size_t index, std::function<void()> done)
 {
     setRowStatus(index, Status{Status::Running{}});
-    auto record = [this, index, done = std::move(done)](ReliefStepResult result) mutable {
+    // A step may end after the controller is gone (the application quitting); then nothing is kept.
+    QPointer<ReliefController> self(this);
+    auto record = [this, self, index, done = std::move(done)](ReliefStepResult result) mutable {
+        if (!self) return;
         std::visit(
             [this](const auto& value) {
                 using T = std::decay_t<decltype(value)>;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace korvane::desktop {
 
@@ -105,7 +106,11 @@ std::optional<DiskAlert> MonthlyReport::make(const std::vector<CleanupReceipt>& 
                  [&](const auto& point) { return calendar.isSameMonth(point.date, *reported); });
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
 
-    auto bytesOf = [](double value) { return byteText(value > 0 ? static_cast<std::uint64_t>(value) : 0); };
+    auto bytesOf = [](double value) {
+        if (!(value > 0)) return byteText(0);
+        if (value >= 18'446'744'073'709'551'615.0) return byteText(std::numeric_limits<std::uint64_t>::max());
+        return byteText(static_cast<std::uint64_t>(value));
+    };
     std::vector<std::string> sentences;
     if (bytes > 0) {
         std::string sentence = byteText(bytes) + " came back over " + std::to_string(count) + " cleanup" +
