@@ -72,6 +72,7 @@ public:
     };
 
     struct Environment {
+        // Required: measuring(scanner) in production.
         Measuring measuring;
         std::function<devdata::SystemMemorySnapshot()> memoryReader = defaultMemoryReader();
         // Catalog lookup by id; empty: the developer-data catalog.

@@ -60,6 +60,7 @@ struct FakeMeasuring {
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> sawCancellation{0};
     std::chrono::milliseconds pause{0};
+    std::set<std::string> failing;
 
     DeveloperDataController::Measuring measuring()
     {
@@ -84,6 +85,10 @@ struct FakeMeasuring {
             }
             if (gate) gate->wait();
             std::this_thread::sleep_for(pause);
+            if (failing.contains(job.target.id)) {
+                --running;
+                throw std::runtime_error("unreadable");
+            }
             if (isCancelled()) ++sawCancellation;
             --running;
             return measurement(job.target, bytes);
@@ -229,6 +234,30 @@ TEST_F(DeveloperDataControllerTest, ASupersededPassPublishesNothing)
     EXPECT_EQ(ids(controller->measurements()), std::vector<std::string>{"new"});
 }
 
+TEST_F(DeveloperDataControllerTest, AFailedPassKeepsTheListAndWaitsTheUsualTime)
+{
+    engine.set({{"npm", 10}});
+    auto controller = make();
+    int scanned = 0;
+    controller->onScanned = [&](const std::vector<DevDataMeasurement>&) { ++scanned; };
+    controller->refresh();
+    finish(*controller);
+    ASSERT_EQ(scanned, 1);
+
+    engine.set({{"npm", 99}, {"broken", 1}});
+    engine.failing = {"broken"};
+    clock->advance(700);
+    controller->refresh();
+    finish(*controller);
+    EXPECT_EQ(scanned, 1);
+    EXPECT_EQ(controller->lastScannedAt(), clock->now());
+    // The list stays, with whatever the failed pass had measured before it failed.
+    ASSERT_FALSE(controller->measurements().empty());
+    EXPECT_EQ(controller->measurements()[0].id(), "npm");
+    controller->refreshIfStale(clock->now().addingTimeInterval(599));
+    EXPECT_FALSE(controller->isScanning());
+}
+
 TEST_F(DeveloperDataControllerTest, AtMostThreeMeasurementsAtOnce)
 {
     engine.set({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}});
@@ -278,6 +307,32 @@ TEST_F(DeveloperDataControllerTest, RemeasuresAndTheWholesaleListOfAPass)
     controller->remeasureDocker();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(memoryReads, 4);
+}
+
+TEST_F(DeveloperDataControllerTest, RemeasureDockerMeasuresTheDockerTargetOnly)
+{
+    engine.set({{"npm", 10}, {"docker-desktop", 50}});
+    {
+        std::lock_guard guard(engine.lock);
+        engine.targets[1].probe = devdata::DevDataProbe::docker;
+    }
+    auto controller = make();
+    controller->refresh();
+    finish(*controller);
+    ASSERT_EQ(controller->measurements().size(), 2u);
+
+    // The engine now finds less in Docker and nothing of npm: only Docker is asked again.
+    {
+        std::lock_guard guard(engine.lock);
+        engine.figures = {{"docker-desktop", 20}};
+    }
+    controller->remeasureDocker();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& list = controller->measurements();
+        return list.size() == 2 && list[0].id() == "docker-desktop" && list[0].freeableBytes == 20;
+    }));
+    EXPECT_EQ(controller->measurements()[1].id(), "npm");
+    EXPECT_EQ(controller->measurements()[1].freeableBytes, 10u);
 }
 
 TEST_F(DeveloperDataControllerTest, SelectionsAndMemory)
