@@ -51,6 +51,20 @@ TEST(CareRecovery, WeeksStartAtLocalMidnightAcrossAClockChange)
     EXPECT_EQ(monday[0].start, unix(1'774'818'000));
 }
 
+TEST(CareCalendar, SkippedAndRepeatedLocalTimes)
+{
+    ScopedTimeZone zone("America/Santiago");
+    CareCalendar calendar;
+    // Chile skips from Saturday 24:00 to Sunday 01:00 on 6 September: that day, and its week, start at 01:00.
+    EXPECT_EQ(calendar.date(2026, 9, 6)->unixTime(), 1'788'667'200);
+    auto weeks = CareRecovery::weeks({}, 2, unix(1'788'879'600), calendar);
+    ASSERT_EQ(weeks.size(), 2u);
+    EXPECT_EQ(weeks[0].start, unix(1'788'062'400));
+    EXPECT_EQ(weeks[1].start, unix(1'788'667'200));
+    // 23:30 on 4 April happens twice; the first one counts.
+    EXPECT_EQ(calendar.date(2026, 4, 4, 23, 30)->unixTime(), 1'775'356'200);
+}
+
 TEST(CareRecovery, OnlyCleanupsThatGaveSpaceBackCount)
 {
     ScopedTimeZone zone("Europe/Helsinki");
