@@ -504,55 +504,11 @@ int putBackFromTrash(const std::string& trashPath, const std::string& originalPa
 
 namespace {
 
+// What deleting an entry gives back: a file still linked elsewhere gives nothing.
 std::uint64_t allocatedBytes(const struct stat& info)
 {
     if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) return 0;
     return static_cast<std::uint64_t>(info.st_blocks) * 512;
-}
-
-// Deletes everything inside the open folder `folder`; 0 or the first errno met.
-int deleteContents(int folder, std::uint64_t& freed)
-{
-    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return errno;
-    DIR* directory = ::fdopendir(listing);
-    if (!directory) {
-        int code = errno;
-        ::close(listing);
-        return code;
-    }
-    std::vector<std::string> children;
-    errno = 0;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string child = entry->d_name;
-        if (child != "." && child != "..") children.push_back(std::move(child));
-        errno = 0;
-    }
-    int listError = errno;
-    ::closedir(directory);
-    if (listError != 0) return listError;
-
-    for (const auto& child : children) {
-        struct stat info {};
-        if (::fstatat(folder, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;
-            return errno;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            auto inner = openChildFolderOnSameMount(folder, child, O_RDONLY);
-            if (!inner) return errno;
-            struct stat opened {};
-            if (::fstat(inner.get(), &opened) != 0) return errno;
-            if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) return ESTALE;
-            if (int code = deleteContents(inner.get(), freed); code != 0) return code;
-            if (::unlinkat(folder, child.c_str(), AT_REMOVEDIR) != 0) return errno;
-        } else if (::unlinkat(folder, child.c_str(), 0) != 0) {
-            if (errno == ENOENT) continue;
-            return errno;
-        }
-        freed += allocatedBytes(info);
-    }
-    return 0;
 }
 
 } // namespace
@@ -595,7 +551,7 @@ TrashDeletion deleteFromTrash(const std::string& trashPath, const ItemIdentity& 
         EntryStatus opened;
         if (int code = readEntryStatus(folder.get(), {}, opened); code != 0) return {Status::failed, code, 0};
         if (!opened.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
-        if (int code = deleteContents(folder.get(), result.freedBytes); code != 0)
+        if (int code = removeFolderContents(folder.get(), result.freedBytes); code != 0)
             return {Status::failed, code, result.freedBytes};
         if (::unlinkat(filesFolder.get(), name.c_str(), AT_REMOVEDIR) != 0)
             return {Status::failed, errno, result.freedBytes};
