@@ -113,6 +113,22 @@ QWidget* formSectionTitle(const QString& title)
     return new KVText(title, kvSystemFont(KVTextStyle::headline, QFont::DemiBold), KVSystemColor::label);
 }
 
+QIcon symbolIcon(const QString& systemImage, qreal side)
+{
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(qRound(side * scale), qRound(side * scale)));
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, side, side), systemImage, kvColor(KVSystemColor::label));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QWidget* column(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent)
 {
     return stacked(new QVBoxLayout(), widgets, spacing, parent);

@@ -3,6 +3,7 @@
 #include "Views/DesignSystem/KVColor.hpp"
 
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -50,6 +51,9 @@ private:
 
 // A section title in the headline font.
 QWidget* formSectionTitle(const QString& title);
+
+// A symbol of the design as an icon for tool buttons and menus, in the label colour.
+QIcon symbolIcon(const QString& systemImage, qreal side = 16);
 
 // A column or row of widgets without margins.
 QWidget* column(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent = nullptr);

@@ -161,6 +161,11 @@ QSize ToastCard::sizeHint() const
     return {std::min(hint.width(), maximumCardWidth + shadowRoom.left() + shadowRoom.right()), hint.height()};
 }
 
+void ToastCard::stop()
+{
+    countdown_.reset();
+}
+
 QRect ToastCard::cardRect() const
 {
     return rect().marginsRemoved(shadowRoom);
@@ -216,9 +221,14 @@ void ToastOverlay::setToast(const std::optional<CleanupToast>& toast)
 {
     if (card_ && toast && card_->toast().id == toast->id) return;
     if (card_) {
-        // Its countdown goes with it and dismisses nothing.
-        delete card_.data();
+        // Its countdown goes with it and dismisses nothing. The card may be inside its own
+        // click or tick, so it goes once the event loop is back.
+        ToastCard* leaving = card_;
         card_ = nullptr;
+        leaving->disconnect(this);
+        leaving->stop();
+        leaving->setParent(nullptr);
+        leaving->deleteLater();
     }
     if (!toast) {
         hide();

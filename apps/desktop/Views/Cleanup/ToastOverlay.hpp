@@ -48,6 +48,8 @@ public:
     int remainingTicks() const { return linger_.remainingTicks(); }
 
     void setPutBackBlocked(bool blocked);
+    // Ends the countdown for good: a card that leaves dismisses nothing.
+    void stop();
 
     KVButton* putBackButton() const { return putBack_; }
     KVButton* showInTrashButton() const { return showInTrash_; }
