@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -120,10 +121,14 @@ TEST(ToastOverlay, NoticesAndPutBackProblemsCarryFewerActions)
 
 TEST(ToastOverlay, LingersWhileHoveredAndLeavesAfterItsUnhoveredTicks)
 {
+    // The pointer of earlier tests may rest where the card shows; only the events below count.
+    QCursor::setPos(-5000, -5000);
     ToastFixture f;
     const auto toast = movedToast({"a"});
     f.overlay.setToast(toast);
     auto* card = f.overlay.card();
+    settle();
+    hover(*card, false);
 
     f.timers->advance(3.05);
     EXPECT_EQ(card->remainingTicks(), 50);
