@@ -131,6 +131,7 @@ struct ReceiptDetailPresentation {
     static constexpr const char* wakeTitle = "Wake";
     static constexpr const char* wakeHelp = "Reinstall dependencies from the lockfile, with the log in view";
     static constexpr const char* openProjectFolderTitle = "Open Project Folder";
+    static constexpr const char* copyCommandTitle = "Copy";
     static constexpr const char* copyCommandHelp = "Copy this command";
 };
 

@@ -160,7 +160,8 @@ QWidget* sheetWithFooter(QWidget* form, QWidget* footer, QWidget* parent)
 
 SheetCommandField::SheetCommandField(const QString& command, QWidget* parent)
     : QWidget(parent), text_(new PlainLabel(command, kvPathFont(), KVSystemColor::label, this)),
-      copy_(new KVButton(QStringLiteral("Copy"), KVButton::Style::bordered, {}, this))
+      copy_(new KVButton(QString::fromUtf8(ReceiptDetailPresentation::copyCommandTitle), KVButton::Style::bordered, {},
+                         this))
 {
     text_->setSelectable(true);
     text_->setWordWrap(true);

@@ -148,7 +148,7 @@ void WhatChangesRows::rebuild()
 ReviewForm::ReviewForm(ActivityCalendar calendar, QWidget* parent)
     : QWidget(parent), calendar_(std::move(calendar)), whatChanges_(new WhatChangesRows(this)),
       cancel_(new KVButton(QString::fromUtf8(Sheet::cancelTitle), KVButton::Style::bordered)),
-      confirm_(new KVButton(QStringLiteral("Move to Trash"), KVButton::Style::prominent)),
+      confirm_(new KVButton(QString(), KVButton::Style::prominent)),
       progress_(new QWidget()), progressBar_(new QProgressBar()),
       progressText_(new KVText(QString(), kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel))
 {

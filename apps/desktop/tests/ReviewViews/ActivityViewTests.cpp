@@ -180,6 +180,22 @@ TEST(ActivityPage, FilterSearchAndEmptyStates)
     EXPECT_EQ(f.worktrees.count(), 1);
 }
 
+TEST(ActivityPage, FindFocusesTheSearchFieldAndReportsItsFocus)
+{
+    PageFixture f;
+    QSignalSpy focus(&f.page, &ActivityView::searchFocusChanged);
+    f.page.show();
+    f.page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.page));
+    f.page.focusSearch();
+    EXPECT_TRUE(f.page.searchField()->hasFocus());
+    f.page.inspectorButton()->setFocus();
+    ASSERT_EQ(focus.count(), 2);
+    EXPECT_TRUE(focus[0][0].toBool());
+    EXPECT_FALSE(focus[1][0].toBool());
+    f.page.hide();
+}
+
 TEST(ActivityPage, RowMenusFollowTheReceipt)
 {
     PageFixture f;
