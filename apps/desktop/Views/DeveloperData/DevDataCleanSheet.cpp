@@ -64,6 +64,14 @@ DevDataCleanSheet::DevDataCleanSheet(DevDataCleaningPlan plan, QWidget* parent)
     log_->setPlaceholderText(Texts::emptyLog);
     log_->setAccessibleName("Log");
     log_->setMinimumHeight(200);
+    log_->document()->setDocumentMargin(12);
+    log_->setFrameShape(QFrame::NoFrame);
+    const QColor fill = kvColor(KVSystemColor::quaternaryFill);
+    log_->setStyleSheet(QString("QPlainTextEdit { background: rgba(%1, %2, %3, %4); }")
+                            .arg(fill.red())
+                            .arg(fill.green())
+                            .arg(fill.blue())
+                            .arg(fill.alpha()));
     log_->hide();
     rebuild();
 }
@@ -281,7 +289,6 @@ QWidget* DevDataCleanSheet::finished(std::uint64_t freed, const std::optional<st
     auto* stack = new QVBoxLayout(result);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(12);
-    stack->setAlignment(Qt::AlignHCenter);
     auto* mark = new KVSymbolView("checkmark.circle.fill", KVColor::active, 44, result);
     stack->addWidget(mark, 0, Qt::AlignHCenter);
     const auto texts = Texts::finished(plan_, freed);

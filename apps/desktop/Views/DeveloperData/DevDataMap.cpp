@@ -12,6 +12,8 @@
 #include "Models/PlatformWords.hpp"
 
 #include <QContextMenuEvent>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -193,15 +195,29 @@ void DevDataMap::paintCell(QPainter& painter, const DevDataMeasurement& m, QSize
         }
         const QColor ink = kind == DevDataCellKind::cleanable ? QColor(Qt::white) : kvColor(KVSystemColor::label);
         const QRectF area = rect.adjusted(inset, inset, -inset, -inset);
+        // A line of the name over the size must fit: the faces shrink to 70 % before they overlap.
+        {
+            const qreal needed = QFontMetricsF(nameFont).lineSpacing() + QFontMetricsF(sizeFont).height();
+            if (needed > area.height()) {
+                const qreal scale = std::max<qreal>(0.7, area.height() / needed);
+                nameFont.setPointSizeF(nameFont.pointSizeF() * scale);
+                sizeFont.setPointSizeF(sizeFont.pointSizeF() * scale);
+            }
+        }
+        const QFontMetricsF nameMetrics(nameFont);
+        const QFontMetricsF sizeMetrics(sizeFont);
+        const qreal nameSpace = area.height() - sizeMetrics.height() - 2;
+        const int lines = std::clamp(static_cast<int>(nameSpace / nameMetrics.lineSpacing()), 1, 2);
         painter.setPen(ink);
         painter.setFont(nameFont);
-        // At most two lines of the name at the top.
-        const QFontMetricsF nameMetrics(nameFont);
-        QRectF nameRect(area.topLeft(), QSizeF(area.width(), std::min(area.height(), nameMetrics.lineSpacing() * 2)));
-        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         nameMetrics.elidedText(q(m.target.name), Qt::ElideRight, area.width() * 2 - 8));
+        const QRectF nameRect(area.topLeft(), QSizeF(area.width(), nameMetrics.lineSpacing() * lines));
+        const QString name = lines == 1 ? nameMetrics.elidedText(q(m.target.name), Qt::ElideRight, area.width())
+                                        : nameMetrics.elidedText(q(m.target.name), Qt::ElideRight, area.width() * 2 - 8);
+        painter.save();
+        painter.setClipRect(nameRect);
+        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, name);
+        painter.restore();
         painter.setFont(sizeFont);
-        const QFontMetricsF sizeMetrics(sizeFont);
         const QString sizeText = q(byteText(m.onDiskBytes));
         const qreal baseline = area.bottom() - sizeMetrics.descent();
         painter.drawText(QPointF(area.left(), baseline), sizeText);

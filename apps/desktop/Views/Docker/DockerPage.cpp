@@ -58,11 +58,20 @@ KVText* meta(const QString& text, QWidget* parent, bool wrap = true)
     return label;
 }
 
+// `widget` inset by the given margins.
+QWidget* inset(QWidget* widget, int horizontal, int vertical, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    layout->addWidget(widget);
+    return holder;
+}
+
 QFont nameFont(bool monospaced)
 {
     if (!monospaced) return KVType::bodyMedium();
     QFont font = kvPathFont();
-    font.setPointSizeF(12);
     font.setWeight(QFont::Medium);
     return font;
 }
@@ -206,8 +215,7 @@ DockerLaneCard::DockerLaneCard(Lane lane, const std::vector<Row>& rows, bool sho
         column->addWidget(divider(this));
         auto* empty = meta(q(config.empty), this);
         empty->setObjectName("docker-lane-empty");
-        empty->setContentsMargins(16, 12, 16, 12);
-        column->addWidget(empty);
+        column->addWidget(inset(empty, 16, 12, this));
     }
     const std::size_t shown = showsAll ? rows.size() : std::min(rows.size(), DockerLaneTexts::limit);
     for (std::size_t i = 0; i < shown; ++i) {
@@ -238,8 +246,7 @@ DockerLaneCard::DockerLaneCard(Lane lane, const std::vector<Row>& rows, bool sho
         column->addWidget(divider(this));
         auto* footer = meta(q(*config.footer), this);
         footer->setObjectName("docker-lane-footer");
-        footer->setContentsMargins(16, 10, 16, 10);
-        column->addWidget(footer);
+        column->addWidget(inset(footer, 16, 10, this));
     }
     column->addStretch(1);
 }
@@ -587,7 +594,8 @@ QWidget* DockerPage::laneGrid()
     const std::array<std::pair<Lane, const std::vector<Row>*>, 3> lanes{
         {{Lane::safe, &lanes_.safe}, {Lane::check, &lanes_.check}, {Lane::kept, &lanes_.kept}}};
     // As many 270-point columns as the page's 980-point column holds.
-    const int columns = std::max(1, std::min(3, (std::min(width(), 980) - 48 + 14) / (270 + 14)));
+    const int columns = laneColumns();
+    shownColumns_ = columns;
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const auto lane = lanes[i].first;
         auto* card = new DockerLaneCard(lane, *lanes[i].second, expanded_[i], deselected_, tickedVolumes_, grid);
@@ -639,8 +647,7 @@ QWidget* DockerPage::everyItemList()
     if (items.empty()) {
         auto* nothing = meta(DockerEveryItemTexts::nothingHere, entries);
         nothing->setObjectName("docker-nothing-here");
-        nothing->setContentsMargins(16, 14, 16, 14);
-        entryLayout->addWidget(nothing);
+        entryLayout->addWidget(inset(nothing, 16, 14, entries));
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
@@ -666,6 +673,19 @@ QWidget* DockerPage::everyItemList()
     note->setObjectName("docker-every-item-note");
     layout->addWidget(note);
     return box;
+}
+
+int DockerPage::laneColumns() const
+{
+    const int available = std::min(std::max(width(), 0), 980) - 48;
+    return std::max(1, std::min(3, (available + 14) / (270 + 14)));
+}
+
+void DockerPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The lanes flow into as many columns as fit.
+    if (!laneCards_.empty() && laneColumns() != shownColumns_) rebuild();
 }
 
 void DockerPage::updateBar()

@@ -122,8 +122,12 @@ signals:
     void cleanUpDockerRequested(const std::set<std::string>& imageIDs, bool buildCache,
                                 const std::set<std::string>& volumeNames);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    int laneColumns() const;
     QWidget* cards();
     QWidget* laneGrid();
     QWidget* everyItemList();
@@ -144,6 +148,7 @@ private:
     bool showsEveryItem_ = false;
     DockerEveryItem::Tab tab_ = DockerEveryItem::Tab::images;
     std::array<bool, 3> expanded_{};
+    int shownColumns_ = 0;
     DockerLanes lanes_;
 
     KVButton* everyItem_;
