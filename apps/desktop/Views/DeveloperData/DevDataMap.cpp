@@ -59,7 +59,6 @@ QPainterPath stripes(const QRectF& rect)
 DevDataMap::DevDataMap(QWidget* parent) : QWidget(parent)
 {
     setObjectName("devdata-map");
-    setAccessibleName("Developer data map");
     treemap_ = new TreemapView({}, 4, [this](QPainter& painter, std::size_t index, QSizeF size) {
         if (index >= cells_.size()) return;
         paintCell(painter, cells_[index], size, ticked_.contains(cells_[index].id()));
@@ -71,6 +70,7 @@ DevDataMap::DevDataMap(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(treemap_);
     setFixedHeight(440);
+    kvSetChartAccessible(this, QAccessible::Grouping, "Developer data map");
 }
 
 void DevDataMap::setMeasurements(std::vector<DevDataMeasurement> measurements)
@@ -91,8 +91,33 @@ void DevDataMap::setSelection(TargetIDs ticked)
 
 void DevDataMap::describe()
 {
-    treemap_->setAccessibleName("Developer data map");
-    treemap_->setAccessibleDescription(QString::number(cells_.size()) + " locations");
+    kvChartElementsChanged(this);
+}
+
+std::vector<ChartElement> DevDataMap::accessibleElements() const
+{
+    std::vector<ChartElement> out;
+    for (const auto& cell : treemap_->cells()) {
+        if (cell.index >= cells_.size()) continue;
+        const auto& m = cells_[cell.index];
+        const bool cleanable = Map::cellKind(m) == DevDataCellKind::cleanable;
+        ChartElement element;
+        element.name = q(Map::accessibilityText(m));
+        element.rect = QRectF(cell.rect.x, cell.rect.y, cell.rect.width, cell.rect.height).translated(treemap_->pos());
+        element.role = cleanable ? QAccessible::Button : QAccessible::StaticText;
+        element.pressable = cleanable;
+        element.selected = ticked_.contains(m.id());
+        out.push_back(std::move(element));
+    }
+    return out;
+}
+
+void DevDataMap::pressAccessibleElement(std::size_t index)
+{
+    const auto cells = treemap_->cells();
+    if (index >= cells.size() || cells[index].index >= cells_.size()) return;
+    const auto& m = cells_[cells[index].index];
+    if (Map::cellKind(m) == DevDataCellKind::cleanable) emit toggleRequested(m.id());
 }
 
 std::optional<QRectF> DevDataMap::cellRect(const std::string& id) const

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "Presentation/DevDataScreen.hpp"
+#include "Views/DesignSystem/Charts/ChartAccessibility.hpp"
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
 
@@ -22,7 +23,7 @@ using TargetIDs = std::set<std::string>;
 // Every measured location as a treemap cell sized by its bytes on disk and filled with its
 // category's colour. A click on a cleanable cell asks for its tick to flip; the menu and the
 // "Show Details" action ask for the inspector.
-class DevDataMap : public QWidget {
+class DevDataMap : public QWidget, public ChartAccessibleElements {
     Q_OBJECT
 
 public:
@@ -36,6 +37,10 @@ public:
     // Paints one cell; public so that a test can check a face's pixels.
     static void paintCell(QPainter& painter, const devdata::DevDataMeasurement& measurement, QSizeF size,
                           bool isSelected);
+
+    // Each drawn cell, read by its spoken label; a cleanable one is a button that flips its tick.
+    std::vector<ChartElement> accessibleElements() const override;
+    void pressAccessibleElement(std::size_t index) override;
 
 signals:
     void toggleRequested(const std::string& id);

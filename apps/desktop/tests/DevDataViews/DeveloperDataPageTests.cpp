@@ -105,6 +105,16 @@ TEST(DeveloperDataPage, MapBlocksAndListTicksEditOneSelection)
     EXPECT_EQ(page.bar()->button()->text(),
               QString::fromStdString("Clean " + byteText(DevDataSelection::bytes(expected, all))));
 
+    // Assistive technology reads every drawn cell and presses only the cleanable ones.
+    const auto elements = page.map()->accessibleElements();
+    ASSERT_EQ(elements.size(), page.map()->cells().size());
+    EXPECT_EQ(elements[0].name, QString::fromStdString(DevDataMapTexts::accessibilityText(page.map()->cells()[0])));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto& m = page.map()->cells()[i];
+        EXPECT_EQ(elements[i].pressable, DevDataMapTexts::cellKind(m) == DevDataCellKind::cleanable) << m.id();
+        EXPECT_EQ(elements[i].selected, expected.contains(m.id())) << m.id();
+    }
+
     // Idle and shown-only blocks are not buttons.
     bound.clickCell(pick(all, DevDataCellKind::idle).id());
     bound.clickCell(pick(all, DevDataCellKind::shownOnly).id());
