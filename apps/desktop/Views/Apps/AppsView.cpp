@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -152,6 +153,9 @@ AppsView::AppsView(QWidget* parent)
     content->setMaximumWidth(980);
     column_ = column(content, 16, {24, 24, 24, 24});
     scroll_->setWidget(content);
+    // The page background shows through.
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     bodyRow->addWidget(scroll_, 1);
     inspectorHolder_ = new QWidget;
     inspectorHolder_->setObjectName("apps-inspector-column");
@@ -161,7 +165,7 @@ AppsView::AppsView(QWidget* parent)
     bodyRow->addWidget(inspectorHolder_);
     pageColumn->addWidget(body, 1);
 
-    auto* whole = kvActionBar(page, "0 selected", qs(AppsPage::barNote()), "Move to Trash · 0 KB", false,
+    auto* whole = kvActionBar(new KVPageBackground(page), "0 selected", qs(AppsPage::barNote()), "Move to Trash · 0 KB", false,
                               QKeySequence("Ctrl+Return"), [this] { askMove(); }, &bar_);
     bar_->setObjectName("apps-action-bar");
     bar_->button()->setObjectName("apps-move-to-trash");
@@ -625,7 +629,10 @@ QWidget* AppsView::inspector()
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(kvCard(body, 20, 16));
+    auto* card = kvCard(body, 20, 16);
+    scroll->setWidget(card);
+    scroll->viewport()->setAutoFillBackground(false);
+    card->setAutoFillBackground(false);
     return scroll;
 }
 

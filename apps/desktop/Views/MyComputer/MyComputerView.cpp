@@ -10,6 +10,8 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
+#include "Views/DesignSystem/KVDivider.hpp"
+#include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -123,9 +125,11 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     auto* centred = row(holder, 0);
     centred->addWidget(content_, 1);
     scroll_->setWidget(holder);
+    // The page background shows through.
+    holder->setAutoFillBackground(false);
     pageColumn->addWidget(scroll_, 1);
 
-    auto* whole = kvActionBar(page, "Nothing selected", std::nullopt, "Clean Up", false, QKeySequence("Ctrl+Return"),
+    auto* whole = kvActionBar(new KVPageBackground(page), "Nothing selected", std::nullopt, "Clean Up", false, QKeySequence("Ctrl+Return"),
                               [this] { askCleanUp(); }, &bar_);
     bar_->setObjectName("mycomputer-action-bar");
     bar_->button()->setObjectName("mycomputer-clean-up");
@@ -566,8 +570,18 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
     auto* rowsColumn = column(rows, 0);
     const bool showsAll = showsAll_[tier];
     const auto visible = visibleRowCount(items.size(), showsAll);
-    for (std::size_t index = 0; index < visible; ++index) rowsColumn->addWidget(planRow(items[index]));
+    const auto divider = [rowsColumn] {
+        auto* line = new QWidget;
+        auto* lineRow = row(line, 0, {86, 0, 0, 0});
+        lineRow->addWidget(new KVDivider(0.6));
+        rowsColumn->addWidget(line);
+    };
+    for (std::size_t index = 0; index < visible; ++index) {
+        if (index > 0) divider();
+        rowsColumn->addWidget(planRow(items[index]));
+    }
     if (auto title = showMoreTitle(items.size(), showsAll)) {
+        divider();
         auto* more = new QToolButton;
         more->setObjectName(qs("mycomputer-show-more-" + raw));
         more->setText(qs(*title + (showsAll ? "  ⌃" : "  ⌄")));

@@ -49,6 +49,10 @@ SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home,
     setRootIsDecorated(true);
     setIndentation(18);
     setFrameShape(QFrame::NoFrame);
+    // The card behind draws the fill.
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet("QTreeWidget { background: transparent; }");
     setFont(KVType::body());
     setItemDelegateForColumn(shareColumn, new ShareDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
