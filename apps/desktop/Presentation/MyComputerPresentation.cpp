@@ -37,6 +37,12 @@ const devdata::DevDataMeasurement* measurementOf(const std::vector<devdata::DevD
 
 } // namespace
 
+KVViewMode storedMode(const std::optional<std::string>& raw)
+{
+    if (!raw) return KVViewMode::map;
+    return viewMode(*raw).value_or(KVViewMode::map);
+}
+
 std::string diskShare(std::uint64_t part, std::uint64_t total)
 {
     if (part == 0 || total == 0) return "0%";

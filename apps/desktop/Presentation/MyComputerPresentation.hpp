@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/KVViewMode.hpp"
 #include "Presentation/ColorToken.hpp"
 #include "Presentation/DiskBreakdown.hpp"
 #include "Presentation/MacMap.hpp"
@@ -22,6 +23,12 @@ namespace korvane::desktop::MyComputer {
 
 // The settings key of the page's mode; its value is the mode's raw value.
 inline constexpr std::string_view modeKey = "Korvane.myMacMode";
+// The stored mode, or the map when nothing valid is stored.
+KVViewMode storedMode(const std::optional<std::string>& raw);
+// The wait between the free-space-now sheet closing and the idle projects' review opening.
+inline constexpr int idleReviewDelayMs = 350;
+// The Smart Care pill's text is redrawn this often while background measuring is on.
+inline constexpr int pillRefreshMs = 60'000;
 
 // The share of the disk as a percent text: "0%", "<1%", or whole percents rounded half away from zero.
 std::string diskShare(std::uint64_t part, std::uint64_t total);

@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include <numeric>
 
@@ -172,6 +173,12 @@ AppsView::AppsView(QWidget* parent)
     auto* outer = column(this, 0);
     outer->addWidget(whole);
     rebuild();
+}
+
+void AppsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) emit appeared();
 }
 
 void AppsView::setInputs(AppsInputs inputs)

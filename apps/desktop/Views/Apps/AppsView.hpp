@@ -71,6 +71,11 @@ signals:
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);
     void filterConsumed();
+    // The page came into view: read the apps when there is no inventory, else only which run.
+    void appeared();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();

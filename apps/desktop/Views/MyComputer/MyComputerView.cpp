@@ -28,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 
 namespace korvane::desktop {
@@ -135,7 +137,24 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     bar_->button()->setObjectName("mycomputer-clean-up");
     auto* outer = column(this, 0);
     outer->addWidget(whole);
+    pillTimer_ = new QTimer(this);
+    pillTimer_->setInterval(pillRefreshMs);
+    connect(pillTimer_, &QTimer::timeout, this, &MyComputerView::refreshToolbar);
     rebuild();
+}
+
+void MyComputerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) emit appeared();
+}
+
+void MyComputerView::setReliefPresented(bool presented, bool pendingProjectReview)
+{
+    const bool closed = reliefPresented_ && !presented;
+    reliefPresented_ = presented;
+    if (closed && pendingProjectReview)
+        QTimer::singleShot(idleReviewDelayMs, this, [this] { emit idleProjectsReviewRequested(); });
 }
 
 QString MyComputerView::modeRawValue() const { return qs(std::string(rawValue(mode_))); }
@@ -174,6 +193,8 @@ void MyComputerView::refreshToolbar()
     pillButton_->setToolTip(qs(smartCarePillHelp(inputs_.smartScan)));
     pillButton_->setFixedSize(pill_->sizeHint());
     measureAgain_->setEnabled(!inputs_.isScanning);
+    if (inputs_.smartScan && !pillTimer_->isActive()) pillTimer_->start();
+    if (!inputs_.smartScan) pillTimer_->stop();
 }
 
 void MyComputerView::refreshBar()

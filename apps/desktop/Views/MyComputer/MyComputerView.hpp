@@ -24,6 +24,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace korvane::desktop {
@@ -73,6 +74,9 @@ public:
     void setNow(std::function<models::Date()> now);
 
     KVActionBar* actionBar() const { return bar_; }
+    // Whether the free-space-now sheet is shown, and whether a Clean Up left the idle projects' review
+    // pending: when the sheet closes with it pending, the review is asked for a moment later.
+    void setReliefPresented(bool presented, bool pendingProjectReview);
 
 signals:
     void modeChanged(korvane::desktop::KVViewMode mode);
@@ -86,6 +90,12 @@ signals:
     void developerDataRequested();
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);
+    // The page came into view: what is stale can be measured again.
+    void appeared();
+    void idleProjectsReviewRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -111,6 +121,8 @@ private:
     std::set<std::string> expandedNodes_;
     bool expandedNodesStarted_ = false;
 
+    bool reliefPresented_ = false;
+    QTimer* pillTimer_ = nullptr;
     QWidget* pillButton_ = nullptr;
     StatusPill* pill_ = nullptr;
     KVViewModePicker* picker_ = nullptr;

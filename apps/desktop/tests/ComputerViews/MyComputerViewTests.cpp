@@ -322,6 +322,31 @@ TEST(MyComputerViewTest, TheDiskMapOutlineOpensOnItsLargestRootAndCopiesAbsolute
     EXPECT_TRUE(tree->itemForPath("/home/me/Videos")->isExpanded());
 }
 
+TEST(MyComputerViewTest, TheStoredModeAndTheIdleProjectsReviewAfterTheSheetCloses)
+{
+    EXPECT_EQ(MyComputer::storedMode(std::nullopt), KVViewMode::map);
+    EXPECT_EQ(MyComputer::storedMode(std::string("list")), KVViewMode::list);
+    EXPECT_EQ(MyComputer::storedMode(std::string("grid")), KVViewMode::map);
+
+    MyComputerView view(KVViewMode::list);
+    QSignalSpy appeared(&view, &MyComputerView::appeared);
+    view.show();
+    EXPECT_EQ(appeared.count(), 1);
+    EXPECT_EQ(view.modeRawValue(), "list");
+
+    QSignalSpy reviews(&view, &MyComputerView::idleProjectsReviewRequested);
+    view.setReliefPresented(false, true);
+    view.setReliefPresented(true, true);
+    EXPECT_FALSE(reviews.wait(500)) << "opening the sheet asks for nothing";
+    view.setReliefPresented(false, true);
+    EXPECT_EQ(reviews.count(), 0) << "the review waits a moment";
+    EXPECT_TRUE(reviews.wait(2'000));
+    EXPECT_EQ(reviews.count(), 1);
+    view.setReliefPresented(true, false);
+    view.setReliefPresented(false, false);
+    EXPECT_FALSE(reviews.wait(600)) << "nothing pending, no review";
+}
+
 TEST(MyComputerViewTest, ToolbarPillAndMeasureAgain)
 {
     Page page;
