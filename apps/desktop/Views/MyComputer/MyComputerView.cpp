@@ -143,6 +143,8 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     rebuild();
 }
 
+bool MyComputerView::refreshesPillEachMinute() const { return pillTimer_->isActive(); }
+
 void MyComputerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -229,9 +231,8 @@ void MyComputerView::rebuild()
     refreshBar();
     clearLayout(column_);
     const auto& plan = inputs_.plan;
-    if (showsAccessBanner(inputs_.map, inputs_.hasFullDiskAccess)) {
-        // Never on this system: no permission guards the user's files.
-    }
+    // The access banner would head the page, but no permission guards the user's files here
+    // (showsAccessBanner), so the page starts with its mode's content.
     if (mode_ == KVViewMode::map) {
         column_->addWidget(diskCard());
         column_->addWidget(freeSpaceCard());
@@ -549,11 +550,11 @@ QWidget* MyComputerView::emptyPlan()
     } else {
         layout->addWidget(new IconTile("checkmark", KVKindColor::free, 28));
     }
-    auto* texts_ = new QWidget;
-    auto* textColumn = column(texts_, 2);
+    auto* words = new QWidget;
+    auto* textColumn = column(words, 2);
     textColumn->addWidget(makeText(texts.title, KVType::bodyMedium()));
     textColumn->addWidget(makeText(texts.sentence, KVType::meta(), KVSystemColor::secondaryLabel));
-    layout->addWidget(texts_, 1);
+    layout->addWidget(words, 1);
     return framed(body, 20, 18);
 }
 

@@ -74,6 +74,7 @@ public:
     void setNow(std::function<models::Date()> now);
 
     KVActionBar* actionBar() const { return bar_; }
+    bool refreshesPillEachMinute() const;
     // Whether the free-space-now sheet is shown, and whether a Clean Up left the idle projects' review
     // pending: when the sheet closes with it pending, the review is asked for a moment later.
     void setReliefPresented(bool presented, bool pendingProjectReview);

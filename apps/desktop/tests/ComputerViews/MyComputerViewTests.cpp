@@ -352,9 +352,17 @@ TEST(MyComputerViewTest, ToolbarPillAndMeasureAgain)
     Page page;
     auto* pill = child<QAbstractButton>(page.view, "mycomputer-smart-care");
     EXPECT_EQ(pill->accessibleName(), "Smart Care on");
+    EXPECT_TRUE(page.view.refreshesPillEachMinute());
     QSignalSpy care(&page.view, &MyComputerView::smartCareRequested);
     pill->click();
     EXPECT_EQ(care.count(), 1);
+    auto off = fixture();
+    off.smartScan = false;
+    page.view.setInputs(off);
+    EXPECT_EQ(pill->accessibleName(), "Smart Care off");
+    EXPECT_FALSE(page.view.refreshesPillEachMinute());
+    pill->click();
+    EXPECT_EQ(care.count(), 2) << "it still opens Smart Care";
     auto scanning = fixture();
     scanning.isScanning = true;
     page.view.setInputs(scanning);
