@@ -160,6 +160,14 @@ TEST(SettingsStore, AFifoInPlaceOfTheFileNeitherHoldsTheLaunchNorStays)
     EXPECT_TRUE(store->setBool("Korvane.watchesDisk", true));
     EXPECT_TRUE(fs::is_regular_file(home.settingsFile()));
     EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).boolValue("Korvane.watchesDisk"), true);
+
+    // A link to a device that never ends is not read either; the link is what is set aside.
+    fs::remove(home.settingsFile());
+    fs::remove(home.settingsFile() + ".bad");
+    fs::create_symlink("/dev/zero", home.settingsFile());
+    JsonFileSettingsStore linked(home.settingsFile());
+    EXPECT_TRUE(linked.takeResetNotice());
+    EXPECT_TRUE(fs::is_symlink(home.settingsFile() + ".bad"));
 }
 
 TEST(SettingsStore, SavesByReplacingTheFileWhole)
