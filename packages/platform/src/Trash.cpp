@@ -312,10 +312,17 @@ std::optional<TrashLocation> openExistingTrash(const std::string& directory)
         if (!trash || trash->directory != directory) return std::nullopt;
         return trash;
     }
-    // A path from a stored receipt names the home Trash as a move spelled it, or no Trash.
-    if (directory != homeTrashDirectory()) return std::nullopt;
+    // A path from a stored receipt names the home Trash (perhaps spelled another way, as through
+    // a linked home folder), or no Trash at all.
     UniqueDescriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return std::nullopt;
+    if (directory != homeTrashDirectory()) {
+        struct stat here {};
+        struct stat home {};
+        if (::fstat(folder.get(), &here) != 0 || ::stat(homeTrashDirectory().c_str(), &home) != 0 ||
+            here.st_dev != home.st_dev || here.st_ino != home.st_ino)
+            return std::nullopt;
+    }
     return TrashLocation{directory, {}, std::move(folder), false};
 }
 

@@ -428,4 +428,11 @@ TEST(Trash, PutBackTakesNothingFromAFolderThatOnlyLooksLikeATrash)
         EXPECT_EQ(readFile(fs::path(c.decoy) / "files/cache/x"), "1") << "the item stays where it was";
         fs::remove_all(c.decoy);
     }
+
+    // The home Trash itself, named through a link to the data folder, still gives its item back.
+    writeFile(work / "p/cache/x", "1");
+    auto moved = moveToTrash(work / "p/cache");
+    fs::create_directory_symlink(fs::path(homeTrash).parent_path(), work / "data-link");
+    EXPECT_EQ(putBackFromTrash(work / "data-link/Trash/files/cache", work / "p/cache"), 0);
+    EXPECT_EQ(readFile(work / "p/cache/x"), "1");
 }
