@@ -306,13 +306,25 @@ std::optional<TrashLocation> openExistingTrash(const std::string& directory)
 
     if (directory != homeTrashDirectory() && topdir) {
         auto top = openFolderWithoutLinks(*topdir, O_PATH);
-        if (!top) return std::nullopt;
+        struct stat topInfo {};
+        // Only at the top of its disk is it the Trash a move would have used.
+        if (!top || ::fstat(top.get(), &topInfo) != 0 || topDirectory(*topdir, topInfo.st_dev) != *topdir)
+            return std::nullopt;
         auto trash = topDirectoryTrash(*topdir, top.get(), false);
         if (!trash || trash->directory != directory) return std::nullopt;
         return trash;
     }
+    // A path from a stored receipt names the home Trash (perhaps spelled another way, as through
+    // a linked home folder), or no Trash at all.
     UniqueDescriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return std::nullopt;
+    if (directory != homeTrashDirectory()) {
+        struct stat here {};
+        struct stat home {};
+        if (::fstat(folder.get(), &here) != 0 || ::stat(homeTrashDirectory().c_str(), &home) != 0 ||
+            here.st_dev != home.st_dev || here.st_ino != home.st_ino)
+            return std::nullopt;
+    }
     return TrashLocation{directory, {}, std::move(folder), false};
 }
 
