@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
-#include <QLabel>
+
 
 namespace korvane::desktop {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 
 #include <string>
 
-class QLabel;
+
 
 namespace korvane::desktop {
 
