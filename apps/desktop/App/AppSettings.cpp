@@ -291,7 +291,14 @@ std::optional<AppSettings::ResolvedTerminal> AppSettings::resolvedTerminal() con
             if (row.bundleID == terminalBundleID_) return ResolvedTerminal{*program, row.displayName};
         return ResolvedTerminal{*program, terminalBundleID_};
     }
-    if (auto program = workspace_(defaultTerminal)) return ResolvedTerminal{*program, terminals().front().displayName};
+    // Else the desktop's own choice: $TERMINAL, then the table in order.
+    if (const char* variable = std::getenv("TERMINAL"); variable && *variable) {
+        std::string name = variable;
+        if (auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+        if (auto program = workspace_(name)) return ResolvedTerminal{*program, name};
+    }
+    for (const auto& row : terminals())
+        if (auto program = workspace_(row.bundleID)) return ResolvedTerminal{*program, row.displayName};
     return std::nullopt;
 }
 

@@ -117,7 +117,7 @@ public:
 
     // The table's terminals that are installed, in table order.
     std::vector<Terminal> installedTerminals() const;
-    // The chosen terminal when installed, else the desktop's default one, else nothing.
+    // The chosen terminal when installed, else $TERMINAL's, else the first installed of the table, else nothing.
     std::optional<ResolvedTerminal> resolvedTerminal() const;
     // Applies the stored appearance (at start-up, before the first window shows).
     void applyStoredAppearance() const;

@@ -3,10 +3,13 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 
-
 namespace korvane::desktop {
 
-AccessibleAnnouncer::AccessibleAnnouncer(QLabel* statusLabel) : label_(statusLabel) {}
+AccessibleAnnouncer::AccessibleAnnouncer(QLabel* statusLabel, EventSink sink)
+    : label_(statusLabel), sink_(std::move(sink))
+{
+    if (!sink_) sink_ = [](QAccessibleEvent* event) { QAccessible::updateAccessibility(event); };
+}
 
 void AccessibleAnnouncer::announce(const std::string& text)
 {
@@ -15,10 +18,10 @@ void AccessibleAnnouncer::announce(const std::string& text)
     label_->setText(value);
     label_->setAccessibleName(value);
     QAccessibleEvent nameChanged(label_.data(), QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
+    sink_(&nameChanged);
     // Screen readers that watch live regions speak on the text change; others on the alert.
     QAccessibleEvent alert(label_.data(), QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    sink_(&alert);
 }
 
 } // namespace korvane::desktop

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
 #include <string>
+
+class QAccessibleEvent;
 
 
 
@@ -20,13 +23,17 @@ public:
 // reader follows there. Nothing happens while no label is given or once it is gone.
 class AccessibleAnnouncer final : public Announcer {
 public:
-    explicit AccessibleAnnouncer(QLabel* statusLabel = nullptr);
+    // Where the events go; the accessibility framework (QAccessible::updateAccessibility) unless given.
+    using EventSink = std::function<void(QAccessibleEvent*)>;
+
+    explicit AccessibleAnnouncer(QLabel* statusLabel = nullptr, EventSink sink = {});
 
     void setStatusLabel(QLabel* statusLabel) { label_ = statusLabel; }
     void announce(const std::string& text) override;
 
 private:
     QPointer<QLabel> label_;
+    EventSink sink_;
 };
 
 } // namespace korvane::desktop

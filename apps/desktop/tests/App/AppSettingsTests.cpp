@@ -1,5 +1,6 @@
 #include "App/AppSettings.hpp"
 #include "App/NavigationItem.hpp"
+#include "Services/Announcer.hpp"
 #include "Services/LoginItem.hpp"
 #include "Support/ManualTime.hpp"
 
@@ -7,6 +8,9 @@
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -265,6 +269,7 @@ TEST(AppSettings, NotifiesOnlyRealChangesAndAppliesTheAppearanceItChose)
 
 TEST(AppSettings, TerminalsOfferedAndResolvedAreTheInstalledOnes)
 {
+    ScopedEnvironment noTerminal{"TERMINAL", std::nullopt};
     Made made(false, {{"Korvane.terminalBundleID", "alacritty"}});
     made.installed = {"x-terminal-emulator", "kitty"};
     std::vector<std::string> offered;
@@ -278,8 +283,18 @@ TEST(AppSettings, TerminalsOfferedAndResolvedAreTheInstalledOnes)
     made.installed.insert("ghostty");
     made.settings->setTerminalBundleID("ghostty");
     EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/ghostty", "ghostty"}));
-    made.installed.clear();
-    EXPECT_FALSE(made.settings->resolvedTerminal());
+    // Neither chosen nor default installed: $TERMINAL, then the first installed of the table.
+    made.installed = {"foot", "konsole"};
+    {
+        ScopedEnvironment terminal{"TERMINAL", "/opt/bin/foot"};
+        EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/foot", "foot"}));
+    }
+    {
+        ScopedEnvironment terminal{"TERMINAL", std::nullopt};
+        EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/konsole", "Konsole"}));
+        made.installed.clear();
+        EXPECT_FALSE(made.settings->resolvedTerminal());
+    }
 }
 
 TEST(AppSettings, LoginItemFailureIsShownUntilALaterChangeSucceeds)
@@ -367,6 +382,41 @@ TEST(NavigationItem, ItemsGroupsAndShortcuts)
     EXPECT_EQ(navigation::title(NavigationItem::myMac), "My Computer");
     EXPECT_EQ(navigation::title(NavigationItem::overview), "Projects");
     EXPECT_EQ(navigation::accessibilityIdentifier(NavigationItem::developerData), "sidebar-developerData");
+}
+
+} // namespace
+} // namespace korvane::desktop
+
+namespace korvane::desktop {
+namespace {
+
+std::vector<std::pair<QAccessible::Event, QObject*>> accessibilityEvents;
+
+void recordAccessibility(QAccessibleEvent* event) { accessibilityEvents.emplace_back(event->type(), event->object()); }
+
+// What a screen reader is told: the live status label's text changes and an alert is raised on it.
+TEST(AccessibleAnnouncer, RaisesTheEventsOnTheStatusLabelItIsGiven)
+{
+    accessibilityEvents.clear();
+    QLabel label;
+    // The framework passes events on only while a screen reader listens, so they are taken where they leave.
+    AccessibleAnnouncer announcer(nullptr, &recordAccessibility);
+    announcer.announce("Nobody hears this.");
+    EXPECT_TRUE(accessibilityEvents.empty());
+    announcer.setStatusLabel(&label);
+    announcer.announce("Scan finished. 2 projects, 1.5 MB reclaimable.");
+    EXPECT_EQ(label.text(), "Scan finished. 2 projects, 1.5 MB reclaimable.");
+    EXPECT_EQ(label.accessibleName(), label.text());
+    const std::vector<std::pair<QAccessible::Event, QObject*>> expected{{QAccessible::NameChanged, &label},
+                                                                        {QAccessible::Alert, &label}};
+    EXPECT_EQ(accessibilityEvents, expected);
+    {
+        auto gone = std::make_unique<QLabel>();
+        announcer.setStatusLabel(gone.get());
+    }
+    accessibilityEvents.clear();
+    announcer.announce("After the window closed.");
+    EXPECT_TRUE(accessibilityEvents.empty());
 }
 
 } // namespace
