@@ -200,6 +200,28 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     }
 }
 
+// The user chose another folder before the cache was read: the old root's cache is not shown.
+TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
+{
+    {
+        auto& m = make();
+        m.addLocations({code()});
+        scanned(m);
+        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
+    }
+    fs::create_directories(home() / "elsewhere");
+    auto& m = make();
+    QSignalSpy restored(&m, &AppModel::launchRestored);
+    bool cachedShown = false;
+    QObject::connect(&m.scanner(), &ScanController::projectsChanged,
+                     [&] { cachedShown = cachedShown || !m.scanner().projects().empty(); });
+    m.scanner().selectRoot(FileURL::directory((home() / "elsewhere").string()));
+    ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+    scanned(m);
+    EXPECT_FALSE(cachedShown);
+    EXPECT_EQ(m.scanner().root()->path(), (home() / "elsewhere").string());
+}
+
 // Uncovered agent folders are added at launch with one toast, and that scan is the only one;
 // removing one dismisses it for good.
 TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
@@ -432,6 +454,11 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     bool done = false;
     m.executeCurrentReview([&] { done = true; });
     ASSERT_TRUE(m.cleanup().isExecuting());
+    bool secondDone = false;
+    m.executeCurrentReview([&] { secondDone = true; });
+    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(m.cleanupSheet()) << "confirming again while it runs changes nothing";
+    EXPECT_EQ(sheets.count(), 1);
     m.scanner().scan();
     EXPECT_FALSE(m.scanner().isScanning()) << "no scan starts while a cleanup executes";
     EXPECT_FALSE(m.canPutBack());
@@ -605,6 +632,58 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
     EXPECT_EQ(sessions.count(), 2);
     m.closeWakeSession();
     EXPECT_FALSE(m.wakeSession());
+}
+
+// One folder was emptied from the Trash meanwhile: the others come back, the receipt keeps its
+// status, and the toast says what could not come back.
+TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    ASSERT_TRUE(m.toast());
+    const auto moved = m.toast()->receipts;
+    fs::remove_all(trash() / "files/dist");
+
+    m.putBack(moved);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Put back 2 of 3 folders.");
+    ASSERT_TRUE(m.toast()->subtitle);
+    EXPECT_EQ(m.toast()->subtitle->rfind("dist: ", 0), 0u) << *m.toast()->subtitle;
+    EXPECT_EQ(m.toast()->actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
+    EXPECT_FALSE(fs::exists(worktree() / "dist"));
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
+    EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
+    scanned(m);
+}
+
+// Work still running when the model goes finds nothing to report to.
+TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
+{
+    {
+        auto& m = make();
+        m.addLocations({code()});
+        scanned(m);
+        const auto feature = scannedProject(m, worktree());
+        prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+        execute(m);
+        scanned(m);
+        const auto moved = m.toast()->receipts;
+        m.putBack(moved);
+        m.scanner().scan();
+        m.showInTrash(moved);
+        model.reset();
+    }
+    pool.waitForDone();
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules")) << "the restoring itself still finished";
 }
 
 } // namespace
