@@ -24,3 +24,14 @@ test: build-test
 
 clean:
 	rm -rf build
+
+# The walker's threads under ThreadSanitizer: the walking tests of the platform, storage and
+# developer-data modules.
+TSAN_DIR := build/tsan
+.PHONY: tsan
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_WERROR=ON -DKORVANE_APP=OFF -DKORVANE_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target korvane_platform_tests korvane_storage_tests korvane_devdata_tests
+	$(TSAN_DIR)/packages/platform/korvane_platform_tests --gtest_filter='ParallelWalk*:WalkTree*'
+	$(TSAN_DIR)/packages/storage/korvane_storage_tests
+	$(TSAN_DIR)/packages/devdata/korvane_devdata_tests --gtest_filter='DiskMap*:Home.OneAndMany*'

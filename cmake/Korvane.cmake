@@ -5,6 +5,14 @@ target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVA
   # g++ 12 reports std::string copies as overlapping at -O2 and above (GCC bug 105329).
   $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>>:-Wno-error=restrict>)
 
+if(KORVANE_SANITIZE AND KORVANE_TSAN)
+  message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE cannot be combined")
+endif()
+if(KORVANE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,10 +1,12 @@
 // The disk map of a synthetic tree against `du -s` and `gdu -n -s` in the same run, each
-// timed warm, best of several interleaved rounds.
+// timed warm (or cold, with "cold" as argument, as root), median of several interleaved rounds.
 
 #include "korvane/devdata/DiskMapScanner.hpp"
+#include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace korvane;
@@ -93,35 +98,102 @@ bool runTool(const std::string& executable, const std::vector<std::string>& argu
 
 } // namespace
 
-int main()
+struct Times {
+    std::vector<double> runs;
+    double median() const
+    {
+        auto sorted = runs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    std::string text() const
+    {
+        auto [low, high] = std::minmax_element(runs.begin(), runs.end());
+        char out[96];
+        std::snprintf(out, sizeof out, "%.3f s (median of %zu, %.3f-%.3f s)", median(), runs.size(), *low, *high);
+        return out;
+    }
+};
+
+// Before each run when asked, so that every tool starts from a cold cache (root only).
+bool coldCache = false;
+
+void dropCaches()
 {
+    if (!coldCache) return;
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
+// One folder of 300,000 files: the map reads it in batches, so its memory stays small.
+int wideFolder(const std::string& root)
+{
+    const std::string folder = root + "/wide";
+    makeFolder(folder);
+    for (int f = 0; f < 300'000; ++f) {
+        int fd = ::open((folder + "/entry-" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+    devdata::DiskMap map;
+    double took = seconds([&] { map = scanner.scan(); });
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::printf("wide folder: %llu files in %.3f s; peak memory %ld KiB before the scan, %ld KiB after\n",
+                static_cast<unsigned long long>(map.fileCount), took, before.ru_maxrss, after.ru_maxrss);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    // "cold": drop the page cache before every run; "wide": one folder of 300,000 files instead.
+    const std::string mode = argc > 1 ? argv[1] : "";
+    coldCache = mode == "cold";
     std::string pattern = (fs::temp_directory_path() / "korvane-disk-map-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string root = fs::canonical(pattern).string();
+    if (mode == "wide") return wideFolder(root);
     buildTree(root);
-    std::printf("tree: %llu entries below %s\n", static_cast<unsigned long long>(entries), root.c_str());
 
     devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 50'000'000, 40, 10'000'000, {}, {});
+    devdata::DiskMapScanner single = scanner;
+    single.setThreadCount(1);
+    std::printf("tree: %llu entries below %s; %u cores, %d walking threads%s\n", static_cast<unsigned long long>(entries), root.c_str(),
+                std::thread::hardware_concurrency(), platform::DirectoryWalker::defaultThreadCount(),
+                coldCache ? "; cold cache before every run" : "");
     const bool haveGdu = ::access("/usr/bin/gdu", X_OK) == 0;
     devdata::DiskMap map;
     bool toolsRan = true;
-    double diskMap = 1e300, du = 1e300, gdu = 1e300;
-    // Interleaved, so that a load that comes and goes on the machine weighs on all three alike.
+    Times diskMap, oneThread, du, gdu;
+    // Interleaved, so that a load that comes and goes on the machine weighs on all alike.
     for (int round = 0; round < rounds; ++round) {
-        diskMap = std::min(diskMap, seconds([&] { map = scanner.scan(); }));
-        du = std::min(du, seconds([&] { toolsRan = runTool("/usr/bin/du", {"-s", "--", root}) && toolsRan; }));
-        if (haveGdu) gdu = std::min(gdu, seconds([&] { toolsRan = runTool("/usr/bin/gdu", {"-n", "-s", root}) && toolsRan; }));
+        dropCaches();
+        diskMap.runs.push_back(seconds([&] { map = scanner.scan(); }));
+        dropCaches();
+        oneThread.runs.push_back(seconds([&] { single.scan(); }));
+        dropCaches();
+        du.runs.push_back(seconds([&] { toolsRan = runTool("/usr/bin/du", {"-s", "--", root}) && toolsRan; }));
+        if (haveGdu) {
+            dropCaches();
+            gdu.runs.push_back(seconds([&] { toolsRan = runTool("/usr/bin/gdu", {"-n", "-s", root}) && toolsRan; }));
+        }
     }
-    std::printf("diskmap: %.3f s, %llu files, %llu bytes, %zu generated finds\n", diskMap,
+    std::printf("diskmap: %s, %llu files, %llu bytes, %zu generated finds\n", diskMap.text().c_str(),
                 static_cast<unsigned long long>(map.fileCount), static_cast<unsigned long long>(map.totalBytes()),
                 map.generated.size());
-    std::printf("du -s: %.3f s\n", du);
-    if (haveGdu) std::printf("gdu -n -s: %.3f s\n", gdu);
+    std::printf("diskmap, 1 thread: %s\n", oneThread.text().c_str());
+    std::printf("du -s: %s\n", du.text().c_str());
+    if (haveGdu) std::printf("gdu -n -s: %s\n", gdu.text().c_str());
     else std::printf("gdu -n -s: not installed\n");
     if (!toolsRan) std::printf("a tool failed\n");
 
     std::error_code ignored;
     fs::remove_all(root, ignored);
-    std::printf("diskmap/du time ratio: %.2f\n", diskMap / du);
+    std::printf("diskmap/du time ratio: %.2f\n", diskMap.median() / du.median());
+    if (haveGdu) std::printf("diskmap/gdu time ratio: %.2f\n", diskMap.median() / gdu.median());
     return toolsRan ? 0 : 1;
 }

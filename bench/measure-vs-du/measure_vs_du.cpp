@@ -3,6 +3,7 @@
 
 #include "korvane/models/FileURL.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,6 +108,23 @@ Run inChild(const std::function<void()>& work)
     return {seconds, usage.ru_maxrss};
 }
 
+Run runTool(const std::string& root, const char* tool)
+{
+    return inChild([&] {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        if (std::string(tool) == "gdu") execlp("gdu", "gdu", "-n", "-s", root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+}
+
+bool hasTool(const char* tool)
+{
+    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 Run runDu(const std::string& root)
 {
     return inChild([&] {
@@ -116,12 +135,22 @@ Run runDu(const std::string& root)
     });
 }
 
-Run runMeasure(const std::string& root, std::uint64_t* allocated)
+// Before each run when asked, so that every tool starts from a cold cache (root only).
+bool coldCache = false;
+
+void dropCaches()
+{
+    if (!coldCache) return;
+    sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
+Run runMeasure(const std::string& root, std::uint64_t* allocated, int threads)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) std::exit(1);
     Run run = inChild([&] {
-        auto m = korvane::storage::StorageMeasurer().measure(korvane::models::FileURL::directory(root));
+        auto m = korvane::storage::StorageMeasurer(threads).measure(korvane::models::FileURL::directory(root));
         std::uint64_t answer = m.uniqueAllocatedBytes;
         if (write(pipeEnds[1], &answer, sizeof answer) != sizeof answer) _exit(1);
     });
@@ -145,29 +174,84 @@ int main(int argc, char** argv)
 {
     int packages = argc > 1 ? std::atoi(argv[1]) : 2600;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    // "cold": drop the page cache before every run; "sweep": also time 1 to 16 threads; "deep":
+    // a chain `packages` folders deep instead of packages.
+    const std::string mode = argc > 3 ? argv[3] : "";
+    coldCache = mode == "cold";
     std::string pattern = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string root = pattern;
 
-    std::size_t files = buildTree(root, packages);
-    std::printf("tree: %zu files in %d packages at %s\n", files, packages, root.c_str());
+    // "deep": one chain of `packages` folders with a file in each, far past PATH_MAX.
+    std::size_t files = 0;
+    if (mode == "deep") {
+        korvane::testing::makeChain(root, packages, "d", [&](int folder, int) {
+            int descriptor = openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (descriptor >= 0) close(descriptor);
+            ++files;
+        });
+    } else {
+        files = buildTree(root, packages);
+    }
+    const int threads = korvane::storage::StorageMeasurer().threadCount();
+    std::printf("tree: %zu files in %d packages at %s; %u cores, %d measuring threads%s\n", files, packages, root.c_str(),
+                std::thread::hardware_concurrency(), threads, coldCache ? "; cold cache before every run" : "");
 
     std::uint64_t allocated = 0;
     runDu(root);
-    runMeasure(root, &allocated);
+    runMeasure(root, &allocated, 1);
+    const bool gdu = hasTool("gdu");
 
-    std::vector<Run> du, measure;
+    std::vector<Run> du, single, parallel, gduRuns;
     for (int i = 0; i < rounds; ++i) {
+        dropCaches();
         du.push_back(runDu(root));
-        measure.push_back(runMeasure(root, &allocated));
+        dropCaches();
+        single.push_back(runMeasure(root, &allocated, 1));
+        dropCaches();
+        parallel.push_back(runMeasure(root, &allocated, 0));
+        if (gdu) {
+            dropCaches();
+            gduRuns.push_back(runTool(root, "gdu"));
+        }
+    }
+    if (mode == "sweep") {
+        for (int count : {1, 2, 4, 6, 8, 12, 16}) {
+            std::vector<Run> runs;
+            for (int i = 0; i < rounds; ++i) runs.push_back(runMeasure(root, &allocated, count));
+            std::printf("  %2d threads: %.3f s\n", count, median(runs).seconds);
+        }
     }
     Run duRun = median(du);
-    Run measureRun = median(measure);
+    Run singleRun = median(single);
+    Run parallelRun = median(parallel);
+    if (mode == "deep") korvane::testing::removeChain(root);
     fs::remove_all(root);
 
-    std::printf("measure: %.3f s (median of %d), peak memory %ld KiB, %llu allocated bytes\n", measureRun.seconds, rounds,
-                measureRun.peakKilobytes, static_cast<unsigned long long>(allocated));
-    std::printf("du -s:   %.3f s (median of %d), peak memory %ld KiB\n", duRun.seconds, rounds, duRun.peakKilobytes);
-    std::printf("measure/du time ratio: %.2f\n", measureRun.seconds / duRun.seconds);
+    auto range = [](std::vector<Run> runs) {
+        auto [low, high] = std::minmax_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f-%.3f s", low->seconds, high->seconds);
+        return std::string(text);
+    };
+    if (mode == "deep") {
+        std::printf("measure, 1 thread:   %.3f s, peak memory %ld KiB; %d threads: %.3f s, peak memory %ld KiB\n", singleRun.seconds,
+                    singleRun.peakKilobytes, threads, parallelRun.seconds, parallelRun.peakKilobytes);
+        std::printf("du -s:               %.3f s, peak memory %ld KiB\n", duRun.seconds, duRun.peakKilobytes);
+        return 0;
+    }
+    std::printf("measure, 1 thread:   %.3f s (median of %d, %s), peak memory %ld KiB, %llu allocated bytes\n", singleRun.seconds,
+                rounds, range(single).c_str(), singleRun.peakKilobytes, static_cast<unsigned long long>(allocated));
+    std::printf("measure, %d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", threads, parallelRun.seconds, rounds,
+                range(parallel).c_str(), parallelRun.peakKilobytes);
+    std::printf("du -s:               %.3f s (median of %d, %s), peak memory %ld KiB\n", duRun.seconds, rounds, range(du).c_str(),
+                duRun.peakKilobytes);
+    if (gdu) {
+        Run gduRun = median(gduRuns);
+        std::printf("gdu -n -s:           %.3f s (median of %d, %s), peak memory %ld KiB\n", gduRun.seconds, rounds,
+                    range(gduRuns).c_str(), gduRun.peakKilobytes);
+    }
+    std::printf("measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds);
+    std::printf("parallel measure/du time ratio: %.2f\n", parallelRun.seconds / duRun.seconds);
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the benchmark in a Release folder and runs it: measure against du -s on a synthetic
-# tree of about 205,000 files. Arguments: packages (2600), rounds (7).
+# tree of about 205,000 files. Arguments: packages (2600; 380 makes about 30,000 files), rounds (7),
+# then "cold" to drop the page cache before every run (root only), "sweep" to time 1 to 16 threads,
+# or "deep" for one chain of that many folders.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -393,10 +394,13 @@ int main(int argc, char** argv)
     const double scan = median(scans), discovery = median(discoveries), du = median(dus);
     std::printf("scan time: %.3f s (median of %d), of which discovery %.3f s; git's CPU time %.3f s\n", scan, rounds,
                 discovery, median(gitCPU));
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
     std::printf("git processes: %zu, time in git: %.3f s (one scan through the probe, %.3f s in all)\n", calls.count,
                 calls.seconds, probedSeconds);
     for (const auto& [subcommand, entry] : calls.bySubcommand)
         std::printf("  git %-13s %5zu processes %8.3f s\n", subcommand.c_str(), entry.first, entry.second);
+    std::printf("git processes per present worktree: %.2f (%zu for %d)\n",
+                static_cast<double>(calls.count) / worktrees, calls.count, worktrees);
     std::printf("du -s time: %.3f s (median of %d)\n", du, rounds);
     fs::remove_all(base);
     std::printf("scan/du time ratio: %.1f\n", scan / du);

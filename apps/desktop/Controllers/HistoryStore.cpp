@@ -36,10 +36,15 @@ void repairUnfinishedReceipts(SQLiteStore& store)
         std::vector<std::string> cleaned;
         for (const auto& result : receipt.results)
             if (succeeded(result)) cleaned.push_back(result.path);
-        const bool everythingRan = receipt.results.size() >= receipt.paths.size();
+        // A tool-command clean records one result for the whole run, whatever its folders.
+        const bool everythingRan = receipt.mode == models::CleanupMode::toolCommand ||
+                                   receipt.results.size() >= receipt.paths.size();
         models::CleanupStatus status = models::CleanupStatus::partial;
         if (cleaned.empty()) status = models::CleanupStatus::failed;
         else if (cleaned.size() == receipt.results.size() && everythingRan) status = models::CleanupStatus::completed;
+        // The tool cleaned every folder of the receipt, not only the one its result names.
+        if (receipt.mode == models::CleanupMode::toolCommand && status == models::CleanupStatus::completed)
+            cleaned = receipt.paths;
         // The planned estimate covers every intended folder; only a complete run earned it all.
         const std::uint64_t bytes = status == models::CleanupStatus::completed ? receipt.estimatedBytes : 0;
         try {

@@ -7,6 +7,7 @@
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/LinkedFiles.hpp"
 #include "korvane/platform/PrivateSize.hpp"
 
 #include "DockerSizeText.hpp"
@@ -85,21 +86,6 @@ bool locationsOverlap(const std::vector<FileURL>& locations)
             if (isBelowOrSame(resolved[i], resolved[j]) || isBelowOrSame(resolved[j], resolved[i])) return true;
     return false;
 }
-
-class SeenFiles {
-public:
-    explicit SeenFiles(bool rememberEveryFile) : rememberEveryFile_(rememberEveryFile) {}
-
-    bool alreadyCounted(const platform::FileInfo& info)
-    {
-        if (!rememberEveryFile_ && info.linkCount <= 1) return false;
-        return !seen_.insert(info.identity).second;
-    }
-
-private:
-    bool rememberEveryFile_;
-    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> seen_;
-};
 
 std::size_t componentCount(std::string_view relative) { return docker_text::split(relative, '/').size(); }
 
@@ -207,18 +193,60 @@ std::set<std::string> DevDataScanner::skipping(const DevDataTarget& target, cons
 
 DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const std::vector<FileURL>& locations,
                                            const std::set<std::string>& skipping, models::Date now,
-                                           const CancellationTest& isCancelled)
+                                           const CancellationTest& isCancelled, int threadCount)
 {
     const DevDataTrashRule* rule = target.cleaning.trashRule();
-    bool partial = false;
-    std::uint64_t onDisk = 0;
-    std::uint64_t share = 0;
-    SeenFiles seen(locationsOverlap(locations));
-    platform::PrivateSizeProbe probe;
-    std::vector<DevDataItem> items;
-    std::unordered_map<std::string, std::size_t> itemIndex;
+    const int threads = threadCount > 0 ? threadCount : DirectoryWalker::defaultThreadCount();
+    // Files of two overlapping folders are met twice even with one link each.
+    const bool rememberEveryFile = locationsOverlap(locations);
 
-    for (const auto& location : locations) {
+    struct Item {
+        DevDataItem item;
+        // Where a one-thread walk meets the item's first counted file: items keep that order.
+        std::vector<std::uint32_t> first;
+    };
+    struct Tally {
+        std::uint64_t onDisk = 0;
+        std::uint64_t share = 0;
+        bool partial = false;
+        platform::PrivateSizeProbe probe;
+        std::unordered_map<std::string, Item> items;
+    };
+    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    auto count = [&](Tally& tally, std::uint64_t allocated, std::uint64_t own) {
+        tally.onDisk = saturatingAdd(tally.onDisk, allocated);
+        tally.share = saturatingAdd(tally.share, own);
+    };
+    auto addToItem = [](Tally& tally, const FileURL& url, std::string_view name, std::uint64_t own, models::Date modified,
+                        std::vector<std::uint32_t> position) {
+        auto [at, inserted] = tally.items.try_emplace(url.path());
+        Item& item = at->second;
+        if (inserted) {
+            item.item = DevDataItem{.id = url.path(), .name = std::string(name), .url = url};
+            item.first = std::move(position);
+        } else if (position < item.first) {
+            item.first = std::move(position);
+        }
+        item.item.freeableBytes = saturatingAdd(item.item.freeableBytes, own);
+        if (!item.item.lastModified || *item.item.lastModified < modified) item.item.lastModified = modified;
+    };
+
+    // A file met through several links (or in two overlapping folders) counts once, at the
+    // link a one-thread walk would meet first.
+    struct LinkedFile {
+        std::uint64_t allocated = 0;
+        std::uint64_t own = 0;
+        models::Date modified;
+        std::optional<FileURL> item;
+        std::string itemName;
+    };
+    platform::LinkedFiles<LinkedFile> linked;
+    std::atomic<bool> partialWalk = false;
+    std::mutex mountedMutex;
+    std::set<std::string> mountedItems;
+
+    for (std::size_t locationIndex = 0; locationIndex < locations.size(); ++locationIndex) {
+        const auto& location = locations[locationIndex];
         const std::string root = location.standardized().path();
         const std::string prefix = root == "/" ? root : root + "/";
         std::unordered_set<std::string> localSkips;
@@ -231,7 +259,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
         }
 
         auto visit = [&](DirectoryWalker::Entry& entry) -> Action {
-            if (isCancelled && isCancelled()) throw models::CancellationError();
+            Tally& tally = tallies[static_cast<std::size_t>(entry.worker())];
             const auto level = static_cast<std::size_t>(entry.depth());
             const std::string_view relative = entry.path().substr(prefix.size());
             if (entry.isSymbolicLink()) return Action::proceed;
@@ -242,39 +270,113 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
             }
             const platform::FileInfo* info = entry.info();
             if (!info) {
-                partial = true;
+                // Gone since it was listed: nothing to count.
+                if (entry.infoError() != ENOENT && entry.infoError() != ENOTDIR) tally.partial = true;
                 return Action::proceed;
             }
             // Replaced since it was listed: counted as what it is now, which is nothing.
             if (info->isDirectory() || info->isSymbolicLink()) return Action::skipDescendants;
-            if (seen.alreadyCounted(*info)) return Action::proceed;
 
             const std::uint64_t allocated = info->allocatedSize.value_or(0);
-            std::uint64_t own = allocated;
-            if (auto reported = probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info);
-                reported && *reported < allocated)
-                own = *reported;
-            onDisk = saturatingAdd(onDisk, allocated);
-            share = saturatingAdd(share, own);
+            auto ownOf = [&] {
+                std::uint64_t own = allocated;
+                if (auto reported = tally.probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info);
+                    reported && *reported < allocated)
+                    own = *reported;
+                return own;
+            };
+            std::optional<FileURL> itemURL;
+            std::string_view itemName;
+            if (rule && level >= static_cast<std::size_t>(rule->depth)) {
+                auto [itemPath, hidden] = leadingComponents(relative, rule->depth);
+                if (!hidden) {
+                    itemURL = location.appending(itemPath, level > static_cast<std::size_t>(rule->depth));
+                    itemName = itemPath;
+                }
+            }
+            auto position = [&] {
+                auto out = entry.position();
+                out.insert(out.begin(), static_cast<std::uint32_t>(locationIndex));
+                return out;
+            };
 
-            if (!rule || level < static_cast<std::size_t>(rule->depth)) return Action::proceed;
-            auto [itemPath, hidden] = leadingComponents(relative, rule->depth);
-            if (hidden) return Action::proceed;
-            auto url = location.appending(itemPath, level > static_cast<std::size_t>(rule->depth));
-            auto [at, inserted] = itemIndex.emplace(url.path(), items.size());
-            if (inserted) items.push_back(DevDataItem{.id = url.path(), .name = std::string(itemPath), .url = url});
-            auto& item = items[at->second];
-            item.freeableBytes = saturatingAdd(item.freeableBytes, own);
-            auto modified = modificationDate(*info);
-            if (!item.lastModified || *item.lastModified < modified) item.lastModified = modified;
+            if (rememberEveryFile || info->linkCount > 1) {
+                auto describe = [&](LinkedFile& file) {
+                    file.item = itemURL;
+                    file.itemName.assign(itemName);
+                };
+                linked.meet(
+                    info->identity, position(),
+                    [&] {
+                        LinkedFile file{allocated, ownOf(), modificationDate(*info), {}, {}};
+                        describe(file);
+                        return file;
+                    },
+                    describe);
+                return Action::proceed;
+            }
+            const std::uint64_t own = ownOf();
+            count(tally, allocated, own);
+            if (itemURL) addToItem(tally, *itemURL, itemName, own, modificationDate(*info), position());
             return Action::proceed;
         };
-        auto onError = [&](std::string_view, int) { partial = true; };
+        auto onError = [&](std::string_view path, int error) {
+            partialWalk = true;
+            // An item that holds another mount (or is one) is never offered: what it holds was not walked.
+            if (error != EXDEV || !rule || path.size() <= prefix.size()) return;
+            const std::string_view relative = path.substr(prefix.size());
+            if (componentCount(relative) < static_cast<std::size_t>(rule->depth)) return;
+            auto [itemPath, hidden] = leadingComponents(relative, rule->depth);
+            const bool below = componentCount(relative) > static_cast<std::size_t>(rule->depth);
+            std::lock_guard lock(mountedMutex);
+            mountedItems.insert(location.appending(itemPath, below).path());
+        };
 
-        int rootError = DirectoryWalker::walk(root, visit, onError);
+        DirectoryWalker::Options options;
+        options.threads = threads;
+        if (isCancelled) options.poll = isCancelled;
+        int rootError = DirectoryWalker::walk(root, options, visit, onError);
+        if (rootError == ECANCELED && isCancelled) throw models::CancellationError();
         // A folder that vanished since it was found holds nothing; one that cannot be read is unknown.
-        if (rootError != 0 && rootError != ENOENT && rootError != ENOTDIR) partial = true;
+        if (rootError != 0 && rootError != ENOENT && rootError != ENOTDIR) partialWalk = true;
     }
+
+    Tally total;
+    std::unordered_map<std::string, Item> itemsByPath;
+    auto merge = [&](std::unordered_map<std::string, Item>& items) {
+        for (auto& [path, item] : items) {
+            auto [at, inserted] = itemsByPath.try_emplace(path, std::move(item));
+            if (inserted) continue;
+            Item& kept = at->second;
+            kept.item.freeableBytes = saturatingAdd(kept.item.freeableBytes, item.item.freeableBytes);
+            if (item.item.lastModified && (!kept.item.lastModified || *kept.item.lastModified < *item.item.lastModified))
+                kept.item.lastModified = item.item.lastModified;
+            if (item.first < kept.first) kept.first = std::move(item.first);
+        }
+    };
+    for (auto& tally : tallies) {
+        count(total, tally.onDisk, tally.share);
+        total.partial = total.partial || tally.partial;
+        merge(tally.items);
+    }
+    linked.forEach([&](const platform::FileIdentity&, auto& link) {
+        const LinkedFile& file = link.payload;
+        count(total, file.allocated, file.own);
+        if (file.item) addToItem(total, *file.item, file.itemName, file.own, file.modified, link.position);
+    });
+    merge(total.items);
+
+    const bool partial = total.partial || partialWalk.load();
+    const std::uint64_t onDisk = total.onDisk;
+    const std::uint64_t share = total.share;
+    std::vector<Item> ordered;
+    ordered.reserve(itemsByPath.size());
+    for (auto& [path, item] : itemsByPath)
+        if (!mountedItems.count(path)) ordered.push_back(std::move(item));
+    std::sort(ordered.begin(), ordered.end(), [](const Item& a, const Item& b) { return a.first < b.first; });
+    std::vector<DevDataItem> items;
+    items.reserve(ordered.size());
+    for (auto& item : ordered) items.push_back(std::move(item.item));
 
     if (!rule) return DevDataMeasurement(target, locations, onDisk, share, partial, now);
 

@@ -4,16 +4,19 @@
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/LinkedFiles.hpp"
 #include "korvane/safety/GeneratedDataRules.hpp"
 
 #include <fcntl.h>
-#include <fts.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -76,41 +79,43 @@ std::string lastComponent(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
-// An O_PATH descriptor of an open folder, so that its files are examined by name alone
-// instead of by a full path the kernel walks again for each one.
-class FolderHandle {
-public:
-    FolderHandle() = default;
-    // `name` inside the folder `parent`, or a whole path with AT_FDCWD.
-    FolderHandle(int parent, const char* name) : fd_(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
-    FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FolderHandle& operator=(FolderHandle&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    ~FolderHandle() { reset(); }
-
-    int get() const { return fd_; }
-
-private:
-    void reset()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_ = -1;
-};
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// One folder of the walk, from when it is met until it and everything below it is counted.
+// Folders that hold a file with several links wait for the end of their root's walk, when it
+// is known which of the links counts; every other folder becomes its node as soon as it is done.
+struct MapFolder {
+    MapFolder* parent = nullptr;
+    std::string name;
+    std::uint32_t index = 0;
+    int level = 0;
+    std::uint64_t serial = 0;
+    std::optional<std::string> generatedRule;
+    std::optional<models::Date> modified;
+    bool skipsRules = false;
+    // Set by the thread that lists the folder; read once it is finished.
+    bool holdsLinks = false;
+    bool listedSomething = false;
+    int error = 0;
+
+    std::mutex mutex;
+    std::uint64_t bytes = 0;
+    std::vector<std::pair<std::uint32_t, DiskMapNode>> children;
+    std::vector<std::unique_ptr<MapFolder>> waiting;
+    bool waitingBelow = false;
+};
+
+// Descendants before their folder, otherwise in listing order: the order folders finish in a
+// one-thread depth-first walk.
+bool finishesBefore(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) return a[i] < b[i];
+    return a.size() > b.size();
 }
 
 } // namespace
@@ -118,197 +123,313 @@ bool endsWith(std::string_view text, std::string_view suffix)
 class DiskMapScanner::Walker {
 public:
     Walker(const DiskMapScanner& scanner, const Progress& progress, const Cancelled& isCancelled)
-        : scanner_(scanner), progress_(progress), isCancelled_(isCancelled)
+        : scanner_(scanner), progress_(progress), isCancelled_(isCancelled), threads_(scanner.threads_ > 0 ? scanner.threads_ : platform::DirectoryWalker::defaultThreadCount()),
+          tallies_(static_cast<std::size_t>(threads_))
     {
     }
 
-    std::optional<DiskMapNode> walk(const FileURL& root);
+    std::optional<DiskMapNode> walk(const FileURL& root, std::uint32_t rootIndex);
 
-    std::vector<GeneratedFolderFind> generated;
-    std::uint64_t unreadable = 0;
-    std::uint64_t files = 0;
-    std::uint64_t totalBytes = 0;
+    std::vector<GeneratedFolderFind> sortedGenerated()
+    {
+        std::stable_sort(found_.begin(), found_.end(), [](const Find& a, const Find& b) { return finishesBefore(a.position, b.position); });
+        std::vector<GeneratedFolderFind> out;
+        for (auto& find : found_) out.push_back(std::move(find.find));
+        return out;
+    }
+    std::uint64_t files() const { return countedFiles_ + tallied(&Tally::files); }
+    std::uint64_t totalBytes() const { return countedBytes_ + tallied(&Tally::bytes); }
+
+    std::atomic<std::uint64_t> unreadable = 0;
     std::vector<std::string> skipped;
 
 private:
-    struct Frame {
-        std::string path{};
-        int level = 0;
+    struct alignas(64) Tally {
+        std::atomic<std::uint64_t> files = 0;
+        std::atomic<std::uint64_t> bytes = 0;
+        // Sibling names of the folder this thread lists, by the folder's serial.
+        std::uint64_t siblingsOf = 0;
+        std::unordered_set<std::string> siblings;
+    };
+    struct Find {
+        GeneratedFolderFind find;
+        std::vector<std::uint32_t> position;
+    };
+    struct LinkedFile {
         std::uint64_t bytes = 0;
-        std::vector<DiskMapNode> children{};
-        std::optional<std::string> generatedRule{};
-        std::optional<models::Date> modified{};
-        bool skipsRules = false;
-        platform::FileIdentity identity{};
-        FolderHandle handle{};
+        MapFolder* folder = nullptr;
     };
 
-    void traverse(std::string path, int levelOffset);
-    void enter(FTS* traversal, FTSENT* entry, int level);
-    void leave(int level);
-    void count(const FTSENT* entry, int level);
-    std::optional<DiskMapNode> finish(Frame& frame);
+    std::uint64_t tallied(std::atomic<std::uint64_t> Tally::*field) const
+    {
+        std::uint64_t out = 0;
+        for (const auto& tally : tallies_) out += (tally.*field).load(std::memory_order_relaxed);
+        return out;
+    }
+
+    platform::DirectoryWalker::Action visit(platform::DirectoryWalker::Entry& entry);
+    void folderDone(MapFolder* folder, int error);
+    void settle(std::unique_ptr<MapFolder> folder);
+    std::optional<DiskMapNode> finish(MapFolder& folder);
+    std::string pathOf(const MapFolder& folder) const;
+    std::vector<std::uint32_t> positionOf(const MapFolder& folder) const;
     bool isExcluded(std::string_view path) const;
-    std::optional<std::string> ruleMatch(const std::string& path, std::string_view name);
-    const std::unordered_set<std::string>& siblingNames(const std::string& parent);
+    std::optional<std::string> ruleMatch(platform::DirectoryWalker::Entry& entry, const MapFolder& parent);
     void reportIfDue();
 
     const DiskMapScanner& scanner_;
     const Progress& progress_;
     const Cancelled& isCancelled_;
-    // Keyed by (device, inode): inode numbers alone repeat across file systems and an
-    // XOR of the two collides on btrfs and XFS.
-    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> seenLinks_;
+    const int threads_;
+    std::vector<Tally> tallies_;
     std::optional<Clock::time_point> lastReport_;
-    std::unordered_map<std::string, std::unordered_set<std::string>> siblingCache_;
-    std::vector<Frame> frames_;
-    std::optional<DiskMapNode> result_;
-    std::int64_t rootDevice_ = 0;
-    std::uint64_t entryNumber_ = 0;
+    std::mutex mutex_;
     std::string currentFolder_;
+    std::vector<Find> found_;
+    // Files with several links already counted under an earlier root of this scan.
+    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> claimed_;
+    platform::LinkedFiles<LinkedFile> linked_;
+    std::string rootPath_;
+    std::uint32_t rootIndex_ = 0;
+    std::atomic<std::uint64_t> serials_ = 0;
+    std::uint64_t countedFiles_ = 0;
+    std::uint64_t countedBytes_ = 0;
 };
 
-std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root)
+std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root, std::uint32_t rootIndex)
 {
-    std::string path = root.standardized().path();
-    currentFolder_ = lastComponent(path);
-    frames_.clear();
-    result_.reset();
-    traverse(std::move(path), 0);
-    reportIfDue();
-    return std::move(result_);
-}
-
-void DiskMapScanner::Walker::traverse(std::string path, int levelOffset)
-{
-    char* arguments[] = {path.data(), nullptr};
-    // With FTS_NOSTAT fts examines folders only (device, inode and link count, no stat
-    // record); every other entry is examined once in count(), relative to its folder.
-    FTS* traversal = fts_open(arguments, FTS_NOCHDIR | FTS_PHYSICAL | FTS_XDEV | FTS_NOSTAT, nullptr);
-    if (!traversal) return;
-    struct Closer {
-        FTS* traversal;
-        ~Closer() { fts_close(traversal); }
-    } closer{traversal};
-    while (FTSENT* entry = fts_read(traversal)) {
-        if (++entryNumber_ % checkEvery == 0) {
-            if (isCancelled_ && isCancelled_()) throw models::CancellationError();
-            reportIfDue();
-        }
-        const int level = entry->fts_level + levelOffset;
-        switch (entry->fts_info) {
-        case FTS_D:
-            enter(traversal, entry, level);
-            break;
-        case FTS_DNR:
-            ++unreadable;
-            leave(level);
-            break;
-        case FTS_DP:
-            leave(level);
-            break;
-        case FTS_NS:
-        case FTS_ERR:
-            ++unreadable;
-            break;
-        default:
-            count(entry, level);
-        }
+    rootPath_ = root.standardized().path();
+    rootIndex_ = rootIndex;
+    {
+        std::lock_guard lock(mutex_);
+        currentFolder_ = lastComponent(rootPath_);
     }
-}
 
-void DiskMapScanner::Walker::enter(FTS* traversal, FTSENT* entry, int level)
-{
-    std::string path(entry->fts_path, entry->fts_pathlen);
-    if (level >= 1 && scanner_.skipping_.count(path)) {
-        fts_set(traversal, entry, FTS_SKIP);
-        skipped.push_back(std::move(path));
-        return;
-    }
-    const platform::FileIdentity identity{platform::encodedDevice(entry->fts_dev), static_cast<std::uint64_t>(entry->fts_ino)};
-    if (level == 0) rootDevice_ = identity.device;
-    std::string_view name(entry->fts_name, entry->fts_namelen);
-    if (level == 1) currentFolder_ = name;
-    Frame frame{.path = std::move(path), .level = level, .identity = identity};
-    // Application bundles are counted, but nothing inside one is a project.
-    frame.skipsRules = (!frames_.empty() && frames_.back().skipsRules) || endsWith(frame.path, ".app") ||
-                       (level == 0 && frame.path.find(".app/") != std::string::npos) || isExcluded(frame.path);
-    const bool inFolder = level > 0 && !frames_.empty() && frames_.back().handle.get() >= 0;
-    frame.handle = inFolder ? FolderHandle(frames_.back().handle.get(), entry->fts_name) : FolderHandle(AT_FDCWD, entry->fts_accpath);
-    if (level > 0 && !frame.skipsRules) {
-        if (auto rule = ruleMatch(frame.path, name)) {
-            struct stat status {};
-            if (frame.handle.get() >= 0 && ::fstat(frame.handle.get(), &status) == 0)
-                frame.modified = models::Date::fromUnix(static_cast<double>(status.st_mtim.tv_sec));
-            frame.generatedRule = std::move(rule);
-            frame.skipsRules = true;
-        }
-    }
-    frames_.push_back(std::move(frame));
-}
-
-void DiskMapScanner::Walker::leave(int level)
-{
-    // A skipped folder has no frame of its own.
-    if (frames_.empty() || frames_.back().level != level) return;
-    Frame frame = std::move(frames_.back());
-    frames_.pop_back();
-    auto node = finish(frame);
-    if (frames_.empty()) {
-        result_ = std::move(node);
-        return;
-    }
-    frames_.back().bytes += frame.bytes;
-    if (node) frames_.back().children.push_back(std::move(*node));
-}
-
-void DiskMapScanner::Walker::count(const FTSENT* entry, int level)
-{
-    struct stat status {};
-    const bool inFolder = !frames_.empty() && frames_.back().handle.get() >= 0;
-    const int read = inFolder ? ::fstatat(frames_.back().handle.get(), entry->fts_name, &status, AT_SYMLINK_NOFOLLOW)
-                              : ::fstatat(AT_FDCWD, entry->fts_accpath, &status, AT_SYMLINK_NOFOLLOW);
-    if (read != 0) {
+    platform::FileInfo rootInfo;
+    if (int error = platform::readFileInfo(AT_FDCWD, rootPath_.c_str(), rootInfo); error != 0) {
         ++unreadable;
-        return;
+        reportIfDue();
+        return std::nullopt;
     }
-    if (S_ISDIR(status.st_mode) && entry->fts_info == FTS_NSOK) {
-        // fts guessed from a folder's link count that nothing below it is a folder, and some
-        // file systems count links otherwise: walk the folder it passed over.
-        const platform::FileIdentity identity{platform::encodedDevice(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-        const bool cycle = std::any_of(frames_.begin(), frames_.end(), [&](const Frame& f) { return f.identity == identity; });
-        if (identity.device == rootDevice_ && !cycle) {
-            traverse(std::string(entry->fts_path, entry->fts_pathlen), level);
-            return;
+    if (!rootInfo.isDirectory()) {
+        // A file (or a link) given as a root is a node of its own size.
+        if (rootInfo.linkCount >= 2) {
+            if (!claimed_.insert(rootInfo.identity).second) return std::nullopt;
         }
+        const std::uint64_t bytes = rootInfo.allocatedSize.value_or(0);
+        ++countedFiles_;
+        countedBytes_ += bytes;
+        reportIfDue();
+        return DiskMapNode{.path = rootPath_, .name = lastComponent(rootPath_), .bytes = bytes};
     }
-    if (status.st_nlink >= 2 && !S_ISDIR(status.st_mode)) {
-        platform::FileIdentity key{platform::encodedDevice(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-        if (!seenLinks_.insert(key).second) return;
+
+    auto top = std::make_unique<MapFolder>();
+    top->name = rootPath_;
+    top->serial = ++serials_;
+    top->skipsRules = endsWith(rootPath_, ".app") || rootPath_.find(".app/") != std::string::npos || isExcluded(rootPath_);
+
+    platform::DirectoryWalker::Options options;
+    options.threads = threads_;
+    options.pollEvery = static_cast<int>(checkEvery);
+    options.poll = [&] {
+        if (isCancelled_ && isCancelled_()) return true;
+        reportIfDue();
+        return false;
+    };
+    options.rootContext = top.get();
+    options.folderFinished = [&](void* context, int error) { folderDone(static_cast<MapFolder*>(context), error); };
+    auto onError = [&](std::string_view, int error) {
+        // A mount is a folder that is counted empty, as one file system is walked.
+        if (error != EXDEV) ++unreadable;
+    };
+    int rootError = platform::DirectoryWalker::walk(
+        rootPath_, options, [&](platform::DirectoryWalker::Entry& entry) { return visit(entry); }, onError);
+    if (rootError == ECANCELED) {
+        linked_.clear();
+        throw models::CancellationError();
     }
-    ++files;
-    const std::uint64_t bytes = status.st_blocks > 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
-    totalBytes += bytes;
-    if (!frames_.empty()) {
-        frames_.back().bytes += bytes;
-        return;
+    if (rootError != 0) {
+        ++unreadable;
+        linked_.clear();
+        return std::nullopt;
     }
-    std::string path(entry->fts_path, entry->fts_pathlen);
-    result_ = DiskMapNode{.path = path, .name = lastComponent(path), .bytes = bytes};
+
+    // Each file with several links counts once, in the folder of the link a one-thread walk meets first.
+    linked_.forEach([&](const platform::FileIdentity& identity, auto& link) {
+        claimed_.insert(identity);
+        ++countedFiles_;
+        countedBytes_ += link.payload.bytes;
+        link.payload.folder->bytes += link.payload.bytes;
+    });
+    linked_.clear();
+
+    // The folders that waited, finished below before above.
+    std::vector<std::pair<MapFolder*, std::size_t>> stack{{top.get(), 0}};
+    while (!stack.empty()) {
+        auto& [folder, next] = stack.back();
+        if (next < folder->waiting.size()) {
+            MapFolder* child = folder->waiting[next++].get();
+            stack.emplace_back(child, 0);
+            continue;
+        }
+        MapFolder* done = folder;
+        stack.pop_back();
+        if (stack.empty()) break;
+        auto node = finish(*done);
+        done->waiting.clear();
+        MapFolder* parent = done->parent;
+        parent->bytes += done->bytes;
+        if (node) parent->children.emplace_back(done->index, std::move(*node));
+    }
+    auto node = finish(*top);
+    top->waiting.clear();
+    reportIfDue();
+    return node;
 }
 
-std::optional<DiskMapNode> DiskMapScanner::Walker::finish(Frame& frame)
+platform::DirectoryWalker::Action DiskMapScanner::Walker::visit(platform::DirectoryWalker::Entry& entry)
 {
-    if (frame.generatedRule && frame.bytes >= scanner_.minimumGeneratedBytes_)
-        generated.push_back(GeneratedFolderFind{.path = frame.path, .ruleName = *frame.generatedRule, .bytes = frame.bytes,
-                                                .lastModified = frame.modified});
-    if (frame.level != 0 && (frame.level > scanner_.depth_ || frame.bytes < scanner_.minimumNodeBytes_)) return std::nullopt;
-    std::stable_sort(frame.children.begin(), frame.children.end(),
-                     [](const DiskMapNode& a, const DiskMapNode& b) { return a.bytes > b.bytes; });
-    if (frame.children.size() > static_cast<std::size_t>(scanner_.maximumChildren_))
-        frame.children.resize(static_cast<std::size_t>(scanner_.maximumChildren_));
-    return DiskMapNode{.path = frame.path, .name = lastComponent(frame.path), .bytes = frame.bytes,
-                       .children = std::move(frame.children)};
+    using Action = platform::DirectoryWalker::Action;
+    auto* parent = static_cast<MapFolder*>(entry.folderContext());
+    Tally& tally = tallies_[static_cast<std::size_t>(entry.worker())];
+    const int level = entry.depth();
+    parent->listedSomething = true;
+    if (level == 2 && entry.listingIndex() == 0) {
+        std::lock_guard lock(mutex_);
+        currentFolder_ = entry.topLevelName();
+    }
+
+    if (entry.isDirectory()) {
+        std::string path(entry.path());
+        if (scanner_.skipping_.count(path)) {
+            std::lock_guard lock(mutex_);
+            skipped.push_back(std::move(path));
+            return Action::skipDescendants;
+        }
+        auto folder = std::make_unique<MapFolder>();
+        folder->parent = parent;
+        folder->name = entry.name();
+        folder->index = entry.listingIndex();
+        folder->level = level;
+        folder->serial = ++serials_;
+        // Application bundles are counted, but nothing inside one is a project.
+        folder->skipsRules = parent->skipsRules || endsWith(path, ".app") || isExcluded(path);
+        if (!folder->skipsRules) {
+            if (auto rule = ruleMatch(entry, *parent)) {
+                if (const auto* info = entry.info()) {
+                    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(info->modificationTime.time_since_epoch());
+                    folder->modified = models::Date::fromUnix(static_cast<double>(seconds.count()));
+                }
+                folder->generatedRule = std::move(rule);
+                folder->skipsRules = true;
+            }
+        }
+        entry.setContext(folder.release());
+        return Action::proceed;
+    }
+
+    const platform::FileInfo* info = entry.info();
+    if (!info) {
+        // Gone since it was listed: nothing to count, nothing unreadable.
+        if (entry.infoError() != ENOENT && entry.infoError() != ENOTDIR) ++unreadable;
+        return Action::proceed;
+    }
+    // A folder that replaced a file since the listing is passed over.
+    if (info->isDirectory()) return Action::proceed;
+    const std::uint64_t bytes = info->allocatedSize.value_or(0);
+    if (info->linkCount >= 2) {
+        if (claimed_.count(info->identity)) return Action::proceed;
+        parent->holdsLinks = true;
+        linked_.meet(
+            info->identity, entry.position(), [&] { return LinkedFile{bytes, parent}; },
+            [&](LinkedFile& file) { file.folder = parent; });
+        return Action::proceed;
+    }
+    tally.files.fetch_add(1, std::memory_order_relaxed);
+    tally.bytes.fetch_add(bytes, std::memory_order_relaxed);
+    std::lock_guard lock(parent->mutex);
+    parent->bytes += bytes;
+    return Action::proceed;
+}
+
+void DiskMapScanner::Walker::folderDone(MapFolder* folder, int error)
+{
+    if (!folder->parent) {
+        folder->error = error;
+        return;
+    }
+    std::unique_ptr<MapFolder> owned(folder);
+    owned->error = error;
+    // A folder that vanished, could not be opened or was left when the walk stopped yields
+    // nothing; a mount is an empty folder; one read in part keeps what was read.
+    if (error != 0 && error != EXDEV && !owned->listedSomething) return;
+    settle(std::move(owned));
+}
+
+void DiskMapScanner::Walker::settle(std::unique_ptr<MapFolder> folder)
+{
+    MapFolder* parent = folder->parent;
+    bool waits;
+    {
+        std::lock_guard lock(folder->mutex);
+        waits = folder->holdsLinks || folder->waitingBelow;
+    }
+    if (waits) {
+        std::lock_guard lock(parent->mutex);
+        parent->waitingBelow = true;
+        parent->waiting.push_back(std::move(folder));
+        return;
+    }
+    auto node = finish(*folder);
+    std::lock_guard lock(parent->mutex);
+    parent->bytes += folder->bytes;
+    if (node) parent->children.emplace_back(folder->index, std::move(*node));
+}
+
+std::string DiskMapScanner::Walker::pathOf(const MapFolder& folder) const
+{
+    if (!folder.parent) return rootPath_;
+    std::vector<const MapFolder*> chain;
+    for (const MapFolder* at = &folder; at->parent; at = at->parent) chain.push_back(at);
+    std::string path = rootPath_ == "/" ? std::string() : rootPath_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += '/';
+        path += (*it)->name;
+    }
+    return path;
+}
+
+std::vector<std::uint32_t> DiskMapScanner::Walker::positionOf(const MapFolder& folder) const
+{
+    std::vector<std::uint32_t> out;
+    for (const MapFolder* at = &folder; at->parent; at = at->parent) out.push_back(at->index);
+    out.push_back(rootIndex_);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::optional<DiskMapNode> DiskMapScanner::Walker::finish(MapFolder& folder)
+{
+    const std::uint64_t bytes = folder.bytes;
+    if (folder.generatedRule && bytes >= scanner_.minimumGeneratedBytes_) {
+        Find find{GeneratedFolderFind{.path = pathOf(folder), .ruleName = *folder.generatedRule, .bytes = bytes,
+                                      .lastModified = folder.modified},
+                  positionOf(folder)};
+        std::lock_guard lock(mutex_);
+        found_.push_back(std::move(find));
+    }
+    if (folder.level != 0 && (folder.level > scanner_.depth_ || bytes < scanner_.minimumNodeBytes_)) return std::nullopt;
+    auto& children = folder.children;
+    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+    if (children.size() > static_cast<std::size_t>(scanner_.maximumChildren_))
+        children.resize(static_cast<std::size_t>(scanner_.maximumChildren_));
+    std::vector<DiskMapNode> nodes;
+    nodes.reserve(children.size());
+    for (auto& child : children) nodes.push_back(std::move(child.second));
+    std::string path = pathOf(folder);
+    std::string name = lastComponent(path);
+    return DiskMapNode{.path = std::move(path), .name = std::move(name), .bytes = bytes, .children = std::move(nodes)};
 }
 
 bool DiskMapScanner::Walker::isExcluded(std::string_view path) const
@@ -322,27 +443,23 @@ bool DiskMapScanner::Walker::isExcluded(std::string_view path) const
     return false;
 }
 
-std::optional<std::string> DiskMapScanner::Walker::ruleMatch(const std::string& path, std::string_view name)
+std::optional<std::string> DiskMapScanner::Walker::ruleMatch(platform::DirectoryWalker::Entry& entry, const MapFolder& parent)
 {
     const auto& rules = generatedRules();
-    auto rule = rules.find(lowercasedName(name));
+    auto rule = rules.find(lowercasedName(entry.name()));
     if (rule == rules.end()) return std::nullopt;
-    auto slash = path.rfind('/');
-    const auto& siblings = siblingNames(slash == 0 ? std::string("/") : path.substr(0, slash));
+    // The parent is listed once by the thread listing it now, from its open descriptor.
+    Tally& tally = tallies_[static_cast<std::size_t>(entry.worker())];
+    if (tally.siblingsOf != parent.serial) {
+        tally.siblings.clear();
+        if (auto listing = platform::directoryEntryNames(entry.directoryDescriptor(), "."))
+            for (const auto& name : *listing) tally.siblings.insert(lowercasedName(name));
+        tally.siblingsOf = parent.serial;
+    }
     const auto& markers = rule->second->empty() ? projectMarkers() : *rule->second;
     for (const auto& marker : markers)
-        if (siblings.count(marker)) return rule->first;
+        if (tally.siblings.count(marker)) return rule->first;
     return std::nullopt;
-}
-
-const std::unordered_set<std::string>& DiskMapScanner::Walker::siblingNames(const std::string& parent)
-{
-    if (auto cached = siblingCache_.find(parent); cached != siblingCache_.end()) return cached->second;
-    if (siblingCache_.size() > siblingCacheLimit) siblingCache_.clear();
-    std::unordered_set<std::string> names;
-    if (auto listing = platform::directoryEntryNames(parent))
-        for (const auto& name : *listing) names.insert(lowercasedName(name));
-    return siblingCache_.emplace(parent, std::move(names)).first->second;
 }
 
 void DiskMapScanner::Walker::reportIfDue()
@@ -350,7 +467,13 @@ void DiskMapScanner::Walker::reportIfDue()
     auto now = Clock::now();
     if (lastReport_ && now - *lastReport_ <= reportInterval) return;
     lastReport_ = now;
-    if (progress_) progress_(DiskMapProgress{.bytes = totalBytes, .files = files, .currentFolder = currentFolder_});
+    if (!progress_) return;
+    DiskMapProgress report{.bytes = totalBytes(), .files = files()};
+    {
+        std::lock_guard lock(mutex_);
+        report.currentFolder = currentFolder_;
+    }
+    progress_(report);
 }
 
 DiskMapScanner::DiskMapScanner(std::vector<FileURL> roots, int depth, std::uint64_t minimumNodeBytes, int maximumChildren,
@@ -370,18 +493,19 @@ DiskMap DiskMapScanner::scan(const Progress& progress, const Cancelled& isCancel
     const auto started = Clock::now();
     Walker walker(*this, progress, isCancelled);
     std::vector<DiskMapNode> nodes;
-    for (const auto& root : roots_) {
+    for (std::size_t index = 0; index < roots_.size(); ++index) {
         if (isCancelled && isCancelled()) throw models::CancellationError();
-        if (auto node = walker.walk(root)) nodes.push_back(std::move(*node));
+        if (auto node = walker.walk(roots_[index], static_cast<std::uint32_t>(index))) nodes.push_back(std::move(*node));
     }
     auto largestFirst = [](const auto& a, const auto& b) { return a.bytes > b.bytes; };
     std::stable_sort(nodes.begin(), nodes.end(), largestFirst);
-    std::stable_sort(walker.generated.begin(), walker.generated.end(), largestFirst);
+    auto generated = walker.sortedGenerated();
+    std::stable_sort(generated.begin(), generated.end(), largestFirst);
     std::sort(walker.skipped.begin(), walker.skipped.end());
     return DiskMap{.roots = std::move(nodes),
-                   .generated = std::move(walker.generated),
-                   .unreadableCount = walker.unreadable,
-                   .fileCount = walker.files,
+                   .generated = std::move(generated),
+                   .unreadableCount = walker.unreadable.load(),
+                   .fileCount = walker.files(),
                    .scannedAt = models::Date::now(),
                    .duration = std::chrono::duration<double>(Clock::now() - started).count(),
                    .skipped = std::move(walker.skipped)};

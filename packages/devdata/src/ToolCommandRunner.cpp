@@ -53,12 +53,13 @@ std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::stri
 
 ToolCommandResult ToolCommandRunner::run(const ToolCommand& command, const OutputSink& onOutput) const
 {
-    return runBlocking(command, ShellEnvironment::path(), timeout, outputLimit, onOutput, terminationGrace);
+    return runBlocking(command, ShellEnvironment::path(), timeout, outputLimit, onOutput, terminationGrace, isCancelled);
 }
 
 ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, const std::string& path, double timeout,
                                                  int outputLimit, const OutputSink& onOutput,
-                                                 std::chrono::milliseconds terminationGrace)
+                                                 std::chrono::milliseconds terminationGrace,
+                                                 const std::function<bool()>& isCancelled)
 {
     // Never a shared folder: the tools read settings from their working folder and every one above it.
     const auto folder = platform::toolWorkingFolder();
@@ -76,6 +77,7 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
     request.terminationGrace = terminationGrace;
     request.newSession = true;
+    request.isCancelled = isCancelled;
     // One pipe for both streams, so the output interleaves as the tool writes it.
     request.mergeStandardError = true;
     // Our own buffer keeps the combined tail; the launcher keeps next to nothing.

@@ -1,6 +1,7 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/models/Cancellation.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -593,3 +595,53 @@ TEST(DockerEngineSocket, TheCLIOnThePath)
     EXPECT_FALSE(DockerEngineSocket::cliIsOnPath(temp.path("other") + ":" + temp.path("plain")));
     EXPECT_FALSE(DockerEngineSocket::cliIsOnPath(""));
 }
+
+namespace {
+
+TEST_F(Home, OneAndManyThreadsMeasureTheSame)
+{
+    // Items of equal sizes keep the order a one-thread walk finds them in; links across items
+    // and across the two folders count once, in the item of the first link met.
+    for (int m = 0; m < 24; ++m)
+        for (int f = 0; f < 4; ++f)
+            file(".cache/huggingface/hub/models--m" + std::to_string(m) + "/blobs/b" + std::to_string(f), 4096 * (1 + m % 2), m % 7);
+    std::filesystem::create_directories(inHome("other/hub"));
+    for (int i = 0; i < 12; ++i) {
+        auto original = file(".cache/huggingface/hub/models--m" + std::to_string(i) + "/blobs/shared" + std::to_string(i), 9000, 1);
+        std::filesystem::create_hard_link(original, inHome(".cache/huggingface/hub/models--m" + std::to_string(i + 7) + "/again" + std::to_string(i)));
+        std::filesystem::create_hard_link(original, inHome("other/hub/copy" + std::to_string(i)));
+    }
+    const std::vector<FileURL> locations{FileURL::directory(inHome(".cache/huggingface")), FileURL::directory(inHome("other"))};
+    const auto one = DevDataScanner::measure(catalogTarget("huggingface"), locations, {}, now, {}, 1);
+    EXPECT_EQ(one.items.size(), 24u);
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(DevDataScanner::measure(catalogTarget("huggingface"), locations, {}, now, {}, 8), one) << "run " << run;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Home, AMountIsNotWalkedAndTheItemHoldingItIsNotOffered)
+{
+    auto kept = file(".cache/huggingface/hub/models--a/blobs/x", 5'000);
+    file(".cache/huggingface/hub/models--b/blobs/y", 6'000);
+    std::filesystem::create_directories(inHome(".cache/huggingface/hub/models--b/share"));
+    auto precious = file("data/precious", 70'000);
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        if (::mount(inHome("data").c_str(), inHome(".cache/huggingface/hub/models--b/share").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        for (int threads : {1, 8}) {
+            auto m = DevDataScanner::measure(catalogTarget("huggingface"), {FileURL::directory(inHome(".cache/huggingface"))}, {},
+                                             now, {}, threads);
+            if (m.onDiskBytes >= allocatedOf(precious)) return 10;
+            if (m.items.size() != 1 || m.items[0].id != inHome(".cache/huggingface/hub/models--a")) return 11;
+        }
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: walked into the mount, 11: offered the item that holds it";
+    (void)kept;
+}
+
+} // namespace

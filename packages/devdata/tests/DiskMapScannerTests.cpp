@@ -1,10 +1,14 @@
 #include "korvane/devdata/DiskMapScanner.hpp"
 #include "korvane/models/Cancellation.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -287,3 +291,88 @@ TEST(DiskMapScanner, DefaultsKeepToolCachesAndTheTrashOutOfTheFinds)
     EXPECT_EQ(roots.front().path(), home.path());
     EXPECT_TRUE(DiskMapScanner::defaultRoots(FileURL::directory(root / "nobody")).size() < roots.size());
 }
+
+namespace {
+
+DiskMap withoutTimes(DiskMap map)
+{
+    map.scannedAt = {};
+    map.duration = 0;
+    return map;
+}
+
+TEST(DiskMapScanner, OneAndManyThreadsDrawTheSameMap)
+{
+    TemporaryFolder root;
+    // Many projects of equal sizes, so that ties must keep the order a one-thread walk finds them in.
+    for (int p = 0; p < 16; ++p) {
+        const std::string project = root / ("work/p" + std::to_string(p));
+        writeFile(project + "/package.json", "{}");
+        for (int m = 0; m < 5; ++m)
+            for (int f = 0; f < 3; ++f) file(project + "/node_modules/m" + std::to_string(m) + "/f" + std::to_string(f), 4096 * (1 + p % 3));
+        file(project + "/src/index.js", 4096);
+    }
+    // Links across folders and across the two roots: the folder of the first link met counts the file.
+    for (int i = 0; i < 20; ++i) {
+        const std::string original = root / ("work/p" + std::to_string(i % 16) + "/node_modules/m0/shared" + std::to_string(i));
+        file(original, 8192);
+        fs::create_hard_link(original, root / ("work/p" + std::to_string((i + 5) % 16) + "/src/copy" + std::to_string(i)));
+        fs::create_directories(root / "other");
+        fs::create_hard_link(original, root / ("other/again" + std::to_string(i)));
+    }
+    auto make = [&](int threads) {
+        auto s = scanner({root / "work", root / "other"}, 1, 3, 0, 4);
+        s.setThreadCount(threads);
+        return s;
+    };
+    const auto one = withoutTimes(make(1).scan());
+    EXPECT_EQ(one.generated.size(), 16u);
+    EXPECT_EQ(one.fileCount, 16u * 17 + 20);
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(withoutTimes(make(8).scan()), one) << "run " << run;
+}
+
+TEST(DiskMapScanner, PathsPastPathMaxAreCountedWhole)
+{
+    TemporaryFolder root;
+    // 8,000 levels: paths of 16 KB, four times PATH_MAX, with a file at every level.
+    fs::create_directories(root / "deep");
+    korvane::testing::makeChain(root / "deep", 8000, "d", [](int folder, int) {
+        int descriptor = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (descriptor >= 0) {
+            (void)!::write(descriptor, "x", 1);
+            ::close(descriptor);
+        }
+    });
+    auto map = scanner({root / "deep"}).scan();
+    EXPECT_EQ(map.fileCount, 8000u);
+    EXPECT_EQ(map.unreadableCount, 0u);
+    korvane::testing::removeChain(root / "deep");
+}
+
+TEST(DiskMapScanner, MountsBelowARootAreNotEntered)
+{
+    TemporaryFolder root;
+    const auto kept = file(root / "home/project/kept.bin", 20'000);
+    fs::create_directories(root / "home/project/data");
+    fs::create_directories(root / "home/scratch");
+    file(root / "disk/big.bin", 300'000);
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        if (::mount((root / "disk").c_str(), (root / "home/project/data").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount("tmpfs", (root / "home/scratch").c_str(), "tmpfs", 0, nullptr) != 0)
+            return 77;
+        file(root / "home/scratch/inside.bin", 100'000);
+        for (int threads : {1, 8}) {
+            auto s = scanner({root / "home"});
+            s.setThreadCount(threads);
+            auto map = s.scan();
+            if (map.totalBytes() != kept || map.fileCount != 1) return 10;
+            if (map.unreadableCount != 0) return 11;
+            if (!map.node(root / "home/project/data")) return 12;
+        }
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: counted what a mount holds, 11: a mount read as unreadable, 12: the mount point is no node";
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -246,6 +248,24 @@ TEST_F(Tools, AHungToolIsKilledWithEverythingItStarted)
         EXPECT_EQ(result.failureReason(), "It took too long and was stopped.");
         expectAllEnded(pids);
     }
+}
+
+// Stop from the caller ends the tool's whole group as the time limit does.
+TEST_F(Tools, ACancelledToolEndsWithEverythingItStarted)
+{
+    auto pids = temp.path("pids");
+    script("busy", "echo $$ > " + pids + ".tmp\nsleep 60 &\necho $! >> " + pids + ".tmp\nmv " + pids + ".tmp " + pids +
+                       "\nwait");
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        while (!std::filesystem::exists(pids)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = true;
+    });
+    auto result = ToolCommandRunner::runBlocking({"busy", {}}, systemPath, 60, 4096, {}, std::chrono::milliseconds(200),
+                                                 [&] { return stop.load(); });
+    stopper.join();
+    EXPECT_FALSE(result.succeeded());
+    expectAllEnded(pids);
 }
 
 TEST_F(Tools, ProbeFallsBackForShellsThatDoNotAnswer)

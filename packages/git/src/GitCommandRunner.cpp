@@ -3,11 +3,18 @@
 #include "GitText.hpp"
 #include "korvane/git/GitEnvironment.hpp"
 #include "korvane/git/GitExecutable.hpp"
+#include "korvane/models/Cancellation.hpp"
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <unordered_set>
 
 namespace korvane::git {
 
@@ -64,6 +71,18 @@ void requireText(const RawRun& run, const std::string& command)
         throw GitEngineError::undecodableOutput(command);
 }
 
+void throwIfCancelled(const GitCommandRunner::CancellationTest& isCancelled)
+{
+    if (isCancelled && isCancelled()) throw models::CancellationError();
+}
+
+GitEngineError configurationFailure(const RawRun& run)
+{
+    auto message = trimmed(run.stderr);
+    return GitEngineError::commandFailed(message.empty() ? "Git couldn\u2019t read this repository\u2019s configuration."
+                                                         : message);
+}
+
 } // namespace
 
 GitCommandRunner::GitCommandRunner() = default;
@@ -92,23 +111,124 @@ GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, c
     if (!git) throw GitEngineError::gitUnavailable();
     const std::string command = displayCommand(arguments);
 
-    auto full = withHardening();
-    if (!arguments.empty() && arguments.front() == "status") {
-        for (const auto& driver : repositoryFilterDrivers(*git, directory, timeout, command)) {
-            auto off = neutralizingArguments(driver);
-            full.insert(full.end(), off.begin(), off.end());
-        }
-        auto statusArguments = arguments;
-        auto separator = std::find(statusArguments.begin(), statusArguments.end(), "--");
-        statusArguments.insert(separator, "--ignore-submodules=all");
-        full.insert(full.end(), statusArguments.begin(), statusArguments.end());
-    } else {
+    std::vector<std::string> full;
+    if (!arguments.empty() && arguments.front() == "status")
+        full = statusArguments(arguments, repositoryFilterDrivers(*git, directory, timeout, command));
+    else {
+        full = withHardening();
         full.insert(full.end(), arguments.begin(), arguments.end());
     }
 
     auto run = launchGit(*git, full, directory, timeout, command);
     requireText(run, command);
     return {run.status, std::move(run.stdout), std::move(run.stderr)};
+}
+
+std::vector<std::string> GitCommandRunner::statusArguments(const std::vector<std::string>& arguments,
+                                                           const std::vector<std::string>& drivers) const
+{
+    auto off = neutralizingArguments(drivers);
+    auto full = withHardening();
+    full.insert(full.end(), off.begin(), off.end());
+    auto statusArguments = arguments;
+    auto separator = std::find(statusArguments.begin(), statusArguments.end(), "--");
+    statusArguments.insert(separator, "--ignore-submodules=all");
+    full.insert(full.end(), statusArguments.begin(), statusArguments.end());
+    return full;
+}
+
+GitResult GitCommandRunner::executeStatus(const std::vector<std::string>& arguments, const FilterDrivers& drivers,
+                                          const models::FileURL& directory, double timeout,
+                                          const CancellationTest& isCancelled) const
+{
+    const auto& git = executable();
+    if (!git) throw GitEngineError::gitUnavailable();
+    const std::string command = displayCommand(arguments);
+    auto full = statusArguments(arguments, drivers.names);
+    throwIfCancelled(isCancelled);
+    auto run = launchGit(*git, full, directory, timeout, command);
+    requireText(run, command);
+    return {run.status, std::move(run.stdout), std::move(run.stderr)};
+}
+
+std::optional<GitCommandRunner::ConfigurationFile> GitCommandRunner::inspectConfiguration(const std::string& commonDirectory)
+{
+    constexpr off_t largest = 4 * 1024 * 1024;
+    const std::string path = commonDirectory + "/config";
+    // Non-blocking, so that a FIFO put in its place cannot hold the scan.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string text;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= largest;
+    if (whole) {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t count = ::read(fd, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            done += static_cast<std::size_t>(count);
+        }
+        // Grown since: a file being written is Git's to read.
+        char extra;
+        whole = done == text.size() && ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    if (!whole) return std::nullopt;
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    ConfigurationFile file;
+    file.mayDefineDrivers = text.find("filter") != std::string::npos || text.find("include") != std::string::npos ||
+                            text.find("worktreeconfig") != std::string::npos;
+    file.mentionsWorktree = text.find("worktree") != std::string::npos;
+    return file;
+}
+
+GitCommandRunner::FilterDrivers GitCommandRunner::filterDrivers(const std::vector<std::string>& statusArguments,
+                                                                const models::FileURL& directory, double timeout,
+                                                                const CancellationTest& isCancelled) const
+{
+    const auto& git = executable();
+    if (!git) throw GitEngineError::gitUnavailable();
+    const std::string command = displayCommand(statusArguments);
+    throwIfCancelled(isCancelled);
+
+    // Every scope in one run, each key after its scope; only the repository's own files
+    // count, as with --local and --worktree. Conditional includes and per-worktree files
+    // are asked for too: they make the answer hold for this worktree only.
+    auto arguments = withHardening();
+    for (const char* item : {"config", "--includes", "-z", "--show-scope", "--name-only", "--get-regexp",
+                             "^(filter|includeif)\\.|^extensions\\.worktreeconfig$"})
+        arguments.emplace_back(item);
+    auto run = launchGit(*git, arguments, directory, timeout, command);
+    requireText(run, command);
+    if (run.status != 0 && run.status != 1) throw configurationFailure(run);
+
+    FilterDrivers drivers;
+    std::string keys;
+    std::string_view output = run.stdout;
+    std::size_t start = 0;
+    std::size_t fields = 0;
+    while (start < output.size()) {
+        if (++fields % 8192 == 0) throwIfCancelled(isCancelled);
+        auto scopeEnd = output.find('\0', start);
+        if (scopeEnd == std::string_view::npos) throw configurationFailure(run);
+        auto keyEnd = output.find('\0', scopeEnd + 1);
+        if (keyEnd == std::string_view::npos) keyEnd = output.size();
+        std::string_view scope = output.substr(start, scopeEnd - start);
+        std::string_view key = output.substr(scopeEnd + 1, keyEnd - scopeEnd - 1);
+        start = keyEnd + 1;
+        if (scope != "local" && scope != "worktree") continue;
+        if (key.starts_with("filter.")) {
+            keys.append(key);
+            keys.push_back('\0');
+        } else {
+            drivers.dependOnWorktree = true;
+        }
+    }
+    drivers.names = filterDriverNames(keys, isCancelled);
+    return drivers;
 }
 
 std::string GitCommandRunner::run(const std::vector<std::string>& arguments, const models::FileURL& directory) const
@@ -133,11 +253,7 @@ std::vector<std::string> GitCommandRunner::repositoryFilterDrivers(const std::st
     };
 
     auto local = query("--local");
-    if (local.status != 0 && local.status != 1) {
-        auto message = trimmed(local.stderr);
-        throw GitEngineError::commandFailed(message.empty() ? "Git couldn\u2019t read this repository\u2019s configuration."
-                                                            : message);
-    }
+    if (local.status != 0 && local.status != 1) throw configurationFailure(local);
     std::string keys = std::move(local.stdout);
 
     // Per-worktree configuration is optional: most repositories have none.
@@ -149,7 +265,7 @@ std::vector<std::string> GitCommandRunner::repositoryFilterDrivers(const std::st
     return filterDriverNames(keys);
 }
 
-std::vector<std::string> GitCommandRunner::filterDriverNames(std::string_view keys)
+std::vector<std::string> GitCommandRunner::filterDriverNames(std::string_view keys, const CancellationTest& isCancelled)
 {
     constexpr std::string_view prefix = "filter.";
     auto allowed = [](unsigned char c) {
@@ -158,8 +274,12 @@ std::vector<std::string> GitCommandRunner::filterDriverNames(std::string_view ke
     };
 
     std::vector<std::string> names;
+    // A configuration may hold hundreds of thousands of drivers: each name is looked up once.
+    std::unordered_set<std::string_view> seen;
     std::size_t start = 0;
+    std::size_t count = 0;
     while (start <= keys.size()) {
+        if (++count % 4096 == 0) throwIfCancelled(isCancelled);
         auto end = keys.find('\0', start);
         if (end == std::string_view::npos) end = keys.size();
         std::string_view key = keys.substr(start, end - start);
@@ -171,7 +291,7 @@ std::vector<std::string> GitCommandRunner::filterDriverNames(std::string_view ke
         if (lastDot < prefix.size()) throw GitEngineError::unsafeFilterDriver();
         std::string_view name = key.substr(prefix.size(), lastDot - prefix.size());
         if (name.empty() || !std::all_of(name.begin(), name.end(), allowed)) throw GitEngineError::unsafeFilterDriver();
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+        if (seen.insert(name).second) names.emplace_back(name);
     }
     return names;
 }
@@ -180,6 +300,31 @@ std::vector<std::string> GitCommandRunner::neutralizingArguments(std::string_vie
 {
     std::string base = "filter." + std::string(filter) + ".";
     return {"-c", base + "clean=", "-c", base + "smudge=", "-c", base + "process=", "-c", base + "required=false"};
+}
+
+std::size_t GitCommandRunner::neutralizingByteLimit()
+{
+    long system = ::sysconf(_SC_ARG_MAX);
+    if (system <= 0) return maxNeutralizingBytes;
+    return std::min(maxNeutralizingBytes, static_cast<std::size_t>(system) / 4);
+}
+
+std::vector<std::string> GitCommandRunner::neutralizingArguments(const std::vector<std::string>& drivers)
+{
+    if (drivers.size() > maxNeutralizedDrivers) throw GitEngineError::tooManyFilterDrivers();
+    const std::size_t limit = neutralizingByteLimit();
+    std::vector<std::string> all;
+    all.reserve(drivers.size() * 8);
+    std::size_t bytes = 0;
+    for (const auto& driver : drivers) {
+        for (auto& argument : neutralizingArguments(driver)) {
+            // Each argument costs its text, its terminating NUL and its pointer.
+            bytes += argument.size() + 1 + sizeof(char*);
+            all.push_back(std::move(argument));
+        }
+        if (bytes > limit) throw GitEngineError::tooManyFilterDrivers();
+    }
+    return all;
 }
 
 } // namespace korvane::git

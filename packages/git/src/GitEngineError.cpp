@@ -19,6 +19,8 @@ std::string describe(GitEngineError::Case c, const std::string& text, const mode
                "(for example `sudo apt install git`), then scan again.";
     case Case::unsafeFilterDriver:
         return "This repository defines a filter Korvane can\u2019t safely disable, so its changes weren\u2019t checked.";
+    case Case::tooManyFilterDrivers:
+        return "This repository defines more filters than Korvane can switch off, so its changes weren\u2019t checked.";
     }
     return text;
 }

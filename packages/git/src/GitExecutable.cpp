@@ -17,7 +17,8 @@ bool isExecutable(const std::string& path)
 
 const std::vector<std::string>& candidatePaths()
 {
-    static const std::vector<std::string> paths{"/usr/local/bin/git", "/usr/bin/git", "/opt/homebrew/bin/git"};
+    static const std::vector<std::string> paths{"/usr/local/bin/git", "/usr/bin/git", "/opt/homebrew/bin/git",
+                                                "/home/linuxbrew/.linuxbrew/bin/git"};
     return paths;
 }
 

@@ -12,8 +12,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace korvane::git {
@@ -96,6 +101,83 @@ std::vector<std::string> lines(std::string_view text)
     return out;
 }
 
+// Git runs at once: each is a short process that mostly waits on the disk.
+constexpr unsigned maxConcurrentGitRuns = 8;
+
+// The caller's cancellation test, asked by one thread at a time.
+class SerializedTest {
+public:
+    explicit SerializedTest(const GitRepositoryDiscoverer::CancellationTest& test) : test_(test) {}
+
+    GitRepositoryDiscoverer::CancellationTest function()
+    {
+        if (!test_) return {};
+        return [this] {
+            std::lock_guard lock(mutex_);
+            return test_();
+        };
+    }
+
+private:
+    const GitRepositoryDiscoverer::CancellationTest& test_;
+    std::mutex mutex_;
+};
+
+// Runs work(i) for every i below count on a bounded pool and consume(i, result) on the calling
+// thread in order of i. What work(i) throws, cancellation included, is thrown on the calling
+// thread in its place; the pool is drained before anything leaves.
+template <class Result, class Work, class Consume>
+void inOrder(std::size_t count, const Work& work, const Consume& consume)
+{
+    if (count == 0) return;
+    std::vector<std::optional<Result>> results(count);
+    std::vector<std::exception_ptr> errors(count);
+    std::vector<char> done(count, 0);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<std::size_t> next{0};
+
+    struct Pool {
+        std::atomic<std::size_t>& next;
+        std::size_t count;
+        std::vector<std::thread> threads;
+        ~Pool()
+        {
+            next.store(count);
+            for (auto& thread : threads) thread.join();
+        }
+    } pool{next, count, {}};
+
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            std::optional<Result> result;
+            std::exception_ptr error;
+            try {
+                result = work(i);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            errors[i] = error;
+            done[i] = 1;
+            ready.notify_all();
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u,
+                                                                        maxConcurrentGitRuns));
+    for (std::size_t t = 0; t < threads; ++t) pool.threads.emplace_back(run);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return done[i] != 0; });
+        }
+        if (errors[i]) std::rethrow_exception(errors[i]);
+        consume(i, std::move(*results[i]));
+    }
+}
+
 } // namespace
 
 // Git (2.39 at least) lists a submodule's Git folder, where its work tree is set by
@@ -120,69 +202,120 @@ GitRepositoryDiscoverer::GitRepositoryDiscoverer(GitCommandRunner runner, Folder
 GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, const CancellationTest& isCancelled,
                                                      const Progress& progress) const
 {
-    auto checkpoint = [&] {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
-    };
-
     auto candidates = repositoryRoots(folder, isCancelled);
     GitDiscoveryResult result;
     result.failures = std::move(candidates.failures);
     const auto chosen = CanonicalPath::of(folder).pathComponents();
+    // Git runs on a pool; the answers are taken, checked for cancellation and reported here,
+    // in order, as one run after the other would have given them.
+    SerializedTest serialized(isCancelled);
+    const CancellationTest shared = serialized.function();
+    auto checkpoint = [&] {
+        if (shared && shared()) throw models::CancellationError();
+    };
 
+    struct Identified {
+        std::optional<Identity> identity;
+        std::string canonicalPath;
+        std::string failure;
+        std::optional<std::vector<WorktreeListEntry>> entries;
+    };
     std::vector<Identity> identities;
-    for (const auto& candidate : candidates.folders) {
-        checkpoint();
-        try {
-            auto identity = repositoryIdentity(candidate);
-            bool known = std::any_of(identities.begin(), identities.end(), [&](const Identity& other) {
-                return other.commonDirectory == identity.commonDirectory;
-            });
-            if (!known) identities.push_back(std::move(identity));
-        } catch (const GitEngineError& error) {
-            result.failures.push_back({candidate, Kind::gitFailed, std::string(repositorySkippedPrefix) + error.description()});
-        }
-    }
-
-    for (const auto& identity : identities) {
-        checkpoint();
-        std::vector<WorktreeListEntry> entries;
-        try {
-            auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
-            if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
-            entries = WorktreeListParser::parse(list.stdout);
-            correctSubmoduleMainWorktree(entries, identity);
-        } catch (const GitEngineError& error) {
-            result.failures.push_back(
-                {identity.topLevel, Kind::gitFailed, std::string(repositorySkippedPrefix) + error.description()});
-            continue;
-        }
-
-        std::vector<const WorktreeListEntry*> inside;
-        std::vector<std::string> seen;
-        for (const auto& entry : entries) {
-            auto canonical = CanonicalPath::of(entry.path);
-            if (!isInside(canonical.pathComponents(), chosen)) continue;
-            if (std::find(seen.begin(), seen.end(), canonical.path()) != seen.end()) continue;
-            seen.push_back(canonical.path());
-            inside.push_back(&entry);
-        }
-        if (inside.empty()) continue;
-
-        models::RepositoryRecord repository;
-        for (const auto* entry : inside) {
+    std::vector<std::optional<std::vector<WorktreeListEntry>>> listedEntries;
+    inOrder<Identified>(
+        candidates.folders.size(),
+        [&](std::size_t i) {
+            const auto& candidate = candidates.folders[i];
+            if (auto listed = listedMainWorktree(candidate))
+                return Identified{std::move(listed->first), CanonicalPath::of(candidate).path(), {}, std::move(listed->second)};
+            try {
+                return Identified{repositoryIdentity(candidate), CanonicalPath::of(candidate).path(), {}, {}};
+            } catch (const GitEngineError& error) {
+                return Identified{{}, {}, error.description(), {}};
+            }
+        },
+        [&](std::size_t i, Identified&& identified) {
             checkpoint();
-            repository.worktrees.push_back({StableID::make(entry->path.path()), entry->path, entry->branchName,
-                                            entry->isMainWorktree, workingState(entry->path)});
-        }
-        auto main = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.isMainWorktree; });
-        repository.root = main != entries.end() ? main->path : identity.topLevel;
-        repository.id = StableID::make(repository.root.path());
-        repository.repositoryName = repository.root.lastPathComponent();
-        std::stable_sort(repository.worktrees.begin(), repository.worktrees.end(),
-                         [](const auto& a, const auto& b) { return a.path.path() < b.path.path(); });
-        result.repositories.push_back(std::move(repository));
-        if (progress) progress(result.repositories.size());
-    }
+            if (!identified.identity) {
+                result.failures.push_back({candidates.folders[i], Kind::gitFailed,
+                                           std::string(repositorySkippedPrefix) + identified.failure});
+                return;
+            }
+            result.confirmedTopLevels.push_back(std::move(identified.canonicalPath));
+            bool known = std::any_of(identities.begin(), identities.end(), [&](const Identity& other) {
+                return other.commonDirectory == identified.identity->commonDirectory;
+            });
+            if (known) return;
+            identities.push_back(std::move(*identified.identity));
+            listedEntries.push_back(std::move(identified.entries));
+        });
+
+    struct Listed {
+        std::vector<WorktreeListEntry> entries;
+        std::vector<std::size_t> inside;
+        std::vector<GitWorkingState> states;
+        std::optional<std::string> failure;
+    };
+    inOrder<Listed>(
+        identities.size(),
+        [&](std::size_t i) {
+            const auto& identity = identities[i];
+            Listed listed;
+            std::optional<GitCommandRunner::FilterDrivers> drivers;
+            const auto configuration = GitCommandRunner::inspectConfiguration(identity.commonDirectory);
+            if (configuration && !configuration->mayDefineDrivers) drivers = GitCommandRunner::FilterDrivers{};
+
+            if (listedEntries[i]) {
+                listed.entries = std::move(*listedEntries[i]);
+            } else {
+                try {
+                    auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
+                    if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
+                    listed.entries = WorktreeListParser::parse(list.stdout);
+                    correctSubmoduleMainWorktree(listed.entries, identity);
+                } catch (const GitEngineError& error) {
+                    listed.failure = error.description();
+                    return listed;
+                }
+            }
+            std::vector<std::string> seen;
+            for (std::size_t e = 0; e < listed.entries.size(); ++e) {
+                auto canonical = CanonicalPath::of(listed.entries[e].path);
+                if (!isInside(canonical.pathComponents(), chosen)) continue;
+                if (std::find(seen.begin(), seen.end(), canonical.path()) != seen.end()) continue;
+                seen.push_back(canonical.path());
+                listed.inside.push_back(e);
+            }
+            for (auto e : listed.inside) listed.states.push_back(workingState(listed.entries[e].path, drivers, shared));
+            return listed;
+        },
+        [&](std::size_t i, Listed&& listed) {
+            const auto& identity = identities[i];
+            checkpoint();
+            if (listed.failure) {
+                result.failures.push_back(
+                    {identity.topLevel, Kind::gitFailed, std::string(repositorySkippedPrefix) + *listed.failure});
+                return;
+            }
+            if (listed.inside.empty()) return;
+
+            models::RepositoryRecord repository;
+            for (std::size_t k = 0; k < listed.inside.size(); ++k) {
+                checkpoint();
+                const auto& entry = listed.entries[listed.inside[k]];
+                repository.worktrees.push_back({StableID::make(entry.path.path()), entry.path, entry.branchName,
+                                                entry.isMainWorktree, std::move(listed.states[k])});
+            }
+            const auto& entries = listed.entries;
+            auto main = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.isMainWorktree; });
+            repository.root = main != entries.end() ? main->path : identity.topLevel;
+            repository.id = StableID::make(repository.root.path());
+            repository.repositoryName = repository.root.lastPathComponent();
+            std::stable_sort(repository.worktrees.begin(), repository.worktrees.end(),
+                             [](const auto& a, const auto& b) { return a.path.path() < b.path.path(); });
+            result.repositories.push_back(std::move(repository));
+            if (progress) progress(result.repositories.size());
+        });
 
     std::stable_sort(result.repositories.begin(), result.repositories.end(),
                      [](const auto& a, const auto& b) { return a.root.path() < b.root.path(); });
@@ -223,7 +356,11 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
             return Action::skipDescendants;
         return Action::proceed;
     };
-    auto onError = [&](std::string_view path, int error) { candidates.failures.push_back(walkFailure(path, error)); };
+    auto onError = [&](std::string_view path, int error) {
+        // Another mount below the folder is not walked into, and that is no failure.
+        if (error == EXDEV || error == ENOENT || error == ENOTDIR) return;
+        candidates.failures.push_back(walkFailure(path, error));
+    };
     if (platform::DirectoryWalker::walk(root.path(), visit, onError) != 0) throw GitEngineError::unreadableRoot(folder);
 
     std::stable_sort(candidates.folders.begin(), candidates.folders.end(),
@@ -253,12 +390,59 @@ GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(co
     return {CanonicalPath::of(common).path(), topLevel};
 }
 
+// A candidate holding its own .git folder whose configuration sets no work tree elsewhere is
+// the top of its working tree exactly when Git, run there, lists it as its repository's main
+// worktree (Git names that one after the Git folder it found): then the list answers for the
+// identity too. Anything else, a failure included, is left to repositoryIdentity.
+std::optional<std::pair<GitRepositoryDiscoverer::Identity, std::vector<WorktreeListEntry>>>
+GitRepositoryDiscoverer::listedMainWorktree(const FileURL& candidate) const
+{
+    const std::string gitFolder = candidate.standardized().appending(".git", true).path();
+    // Such a folder is refused by repositoryIdentity, whose answer comes in lines: it stays so.
+    if (gitFolder.find('\n') != std::string::npos) return std::nullopt;
+    struct stat info {};
+    if (::lstat(gitFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    const auto commonDirectory = CanonicalPath::of(FileURL::directory(gitFolder)).path();
+    const auto configuration = GitCommandRunner::inspectConfiguration(commonDirectory);
+    if (!configuration || configuration->mentionsWorktree) return std::nullopt;
+    GitResult list;
+    try {
+        list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, candidate, gitTimeout);
+    } catch (const GitEngineError&) {
+        return std::nullopt;
+    }
+    if (list.status != 0) return std::nullopt;
+    auto entries = WorktreeListParser::parse(list.stdout);
+    if (entries.empty() || !entries.front().isMainWorktree ||
+        CanonicalPath::of(entries.front().path).path() != CanonicalPath::of(candidate).path())
+        return std::nullopt;
+    Identity identity{commonDirectory, entries.front().path};
+    return std::make_pair(std::move(identity), std::move(entries));
+}
+
 GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree) const
 {
+    // Without a cancellation test nothing can stop it.
+    std::optional<GitCommandRunner::FilterDrivers> drivers;
+    return workingState(worktree, drivers, {});
+}
+
+GitWorkingState GitRepositoryDiscoverer::workingState(const FileURL& worktree,
+                                                      std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
+                                                      const CancellationTest& isCancelled) const
+{
+    static const std::vector<std::string> status{"status", "--porcelain=v1", "-z", "--untracked-files=normal"};
     if (!isDirectory(worktree.path())) return GitWorkingState::unknown("Worktree folder is missing");
     GitResult result;
     try {
-        result = runner_.execute({"status", "--porcelain=v1", "-z", "--untracked-files=normal"}, worktree, gitTimeout);
+        // Every worktree of a repository shares its configuration file; only conditional
+        // includes and per-worktree files make one worktree's drivers differ from another's.
+        auto drivers = repositoryDrivers ? *repositoryDrivers : runner_.filterDrivers(status, worktree, gitTimeout, isCancelled);
+        if (drivers.dependOnWorktree)
+            repositoryDrivers.reset();
+        else
+            repositoryDrivers = drivers;
+        result = runner_.executeStatus(status, drivers, worktree, gitTimeout, isCancelled);
     } catch (const GitEngineError& error) {
         return GitWorkingState::unknown(error.description());
     }

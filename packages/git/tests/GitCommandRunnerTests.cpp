@@ -1,10 +1,14 @@
 #include "GitTestSupport.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
+#include "korvane/models/Cancellation.hpp"
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace korvane::git {
@@ -226,6 +230,212 @@ TEST_F(GitCommandRunnerTest, StatusWorksWhereThePerWorktreeQueryFails)
     auto result = GitCommandRunner().execute({"status", "--porcelain=v1", "-z"}, FileURL::directory(repo.string()), 20);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.stdout, "");
+}
+
+// The discovery's path: the drivers read once with filterDrivers, then executeStatus.
+GitResult statusInOneRead(const GitCommandRunner& runner, const std::vector<std::string>& arguments,
+                          const fs::path& folder)
+{
+    auto directory = FileURL::directory(folder.string());
+    return runner.executeStatus(arguments, runner.filterDrivers(arguments, directory, 20), directory, 20);
+}
+
+// `count` drivers named d0, d1... whose clean command would leave `marker`.
+void addDrivers(const fs::path& repo, std::size_t count, const fs::path& marker)
+{
+    std::string text = gittest::readFile(repo / ".git/config");
+    for (std::size_t i = 0; i < count; ++i)
+        text += "[filter \"d" + std::to_string(i) + "\"]\n\tclean = touch '" + marker.string() + "'\n";
+    gittest::writeFile(repo / ".git/config", text);
+}
+
+TEST_F(GitCommandRunnerTest, OneConfigurationReadFindsTheDriversOfTheRepositoryAndOfEachWorktree)
+{
+    auto repo = temp_.path() / "repo";
+    auto linked = temp_.path() / "linked";
+    fixture_.makeRepository(repo);
+    fixture_(repo, {"worktree", "add", "-q", "-b", "side", linked.string()});
+    fixture_(repo, {"config", "filter.lfs.clean", "git-lfs clean -- %f"});
+    fixture_(repo, {"config", "filter.lfs.smudge", "git-lfs smudge -- %f"});
+    fixture_(repo, {"config", "filter.a.b.clean", "cat"});
+    gittest::writeFile(repo / "extra.inc", "[filter \"included\"]\n\tclean = cat\n");
+    fixture_(repo, {"config", "include.path", "../extra.inc"});
+    // The user's own configuration is not the repository's: today's queries leave it alone too.
+    fixture_(repo, {"config", "--global", "filter.mine.clean", "cat"});
+
+    auto runner = loggingRunner();
+    const std::vector<std::string> status{"status", "--porcelain=v1", "-z"};
+    auto drivers = runner.filterDrivers(status, FileURL::directory(linked.string()), 20);
+    EXPECT_EQ(drivers.names, (std::vector<std::string>{"lfs", "a.b", "included"}));
+    EXPECT_FALSE(drivers.dependOnWorktree);
+    auto result = runner.executeStatus(status, drivers, FileURL::directory(linked.string()), 20);
+    EXPECT_EQ(result.status, 0) << result.stderr;
+
+    auto calls = loggedCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], hardened({"config", "--includes", "-z", "--show-scope", "--name-only", "--get-regexp",
+                                  "^(filter|includeif)\\.|^extensions\\.worktreeconfig$"}));
+    std::vector<std::string> expected;
+    for (const char* name : {"lfs", "a.b", "included"}) {
+        auto off = GitCommandRunner::neutralizingArguments(std::string_view(name));
+        expected.insert(expected.end(), off.begin(), off.end());
+    }
+    for (const char* item : {"status", "--porcelain=v1", "-z", "--ignore-submodules=all"}) expected.emplace_back(item);
+    EXPECT_EQ(calls[1], hardened(expected));
+
+    // Per-worktree files and conditional includes make the answer one worktree's own.
+    fixture_(repo, {"config", "extensions.worktreeConfig", "true"});
+    fixture_(linked, {"config", "--worktree", "filter.wt.clean", "cat"});
+    drivers = runner.filterDrivers(status, FileURL::directory(linked.string()), 20);
+    EXPECT_EQ(drivers.names, (std::vector<std::string>{"lfs", "a.b", "included", "wt"}));
+    EXPECT_TRUE(drivers.dependOnWorktree);
+    EXPECT_EQ(runner.filterDrivers(status, FileURL::directory(repo.string()), 20).names,
+              (std::vector<std::string>{"lfs", "a.b", "included"}));
+    fixture_(repo, {"config", "--unset", "extensions.worktreeConfig"});
+    fixture_(repo, {"config", "includeIf.onbranch:side.path", "../extra.inc"});
+    EXPECT_TRUE(runner.filterDrivers(status, FileURL::directory(repo.string()), 20).dependOnWorktree);
+}
+
+TEST_F(GitCommandRunnerTest, TheOneReadPathKeepsEverySafeguardOfStatus)
+{
+    auto repo = temp_.path() / "repo";
+    auto markers = temp_.path() / "markers";
+    fs::create_directories(markers);
+    fixture_.makeRepository(repo);
+    gittest::writeFile(repo / ".gitattributes", "*.txt filter=evil\n*.md filter=included\n*.dat filter=proc\n");
+    gittest::writeFile(repo / "notes.txt", "one\n");
+    gittest::writeFile(repo / "z.dat", "data\n");
+    fixture_(repo, {"add", "."});
+    fixture_(repo, {"commit", "-q", "-m", "attributes"});
+    auto touch = [&](const std::string& name) { return "touch '" + (markers / name).string() + "'"; };
+    fixture_(repo, {"config", "filter.evil.clean", touch("clean")});
+    fixture_(repo, {"config", "filter.evil.smudge", touch("smudge")});
+    fixture_(repo, {"config", "filter.proc.process", touch("process")});
+    fixture_(repo, {"config", "filter.evil.required", "true"});
+    gittest::writeFile(repo / "evil.inc", "[filter \"included\"]\n\tclean = " + touch("included") + "\n");
+    fixture_(repo, {"config", "include.path", "../evil.inc"});
+    fixture_(repo, {"config", "core.fsmonitor", gittest::writeScript(markers / "monitor.sh", touch("fsmonitor"))});
+    for (const char* hook : {"post-index-change", "reference-transaction", "post-checkout", "fsmonitor-watchman"})
+        gittest::writeScript(repo / ".git/hooks" / hook, touch(hook));
+    fixture_(repo, {"config", "core.hooksPath", (repo / ".git/hooks").string()});
+    for (const char* name : {"notes.txt", "README.md", "z.dat"})
+        fs::last_write_time(repo / name, fs::last_write_time(repo / name) + std::chrono::seconds(5));
+
+    auto result = statusInOneRead(GitCommandRunner(), {"status", "--porcelain=v1", "-z", "--untracked-files=normal"}, repo);
+    EXPECT_EQ(result.status, 0) << result.stderr;
+    EXPECT_EQ(result.stdout, std::string("?? evil.inc\0", 12));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(markers)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"monitor.sh"});
+
+    // A driver that cannot be switched off refuses the status, and nothing runs.
+    fixture_(repo, {"config", "filter.ev il.clean", touch("unsafe")});
+    try {
+        statusInOneRead(GitCommandRunner(), {"status", "--porcelain=v1"}, repo);
+        ADD_FAILURE() << "status ran";
+    } catch (const GitEngineError& error) {
+        EXPECT_EQ(error, GitEngineError::unsafeFilterDriver());
+    }
+    EXPECT_FALSE(fs::exists(markers / "unsafe"));
+}
+
+TEST_F(GitCommandRunnerTest, TooManyDriversForACommandLineLeaveStatusUnrun)
+{
+    using Limits = GitCommandRunner;
+    auto marker = temp_.path() / "marker";
+    struct Case {
+        const char* what;
+        std::size_t drivers;
+        std::size_t longName;
+        bool runs;
+    } cases[] = {
+        {"as many drivers as fit", Limits::maxNeutralizedDrivers, 0, true},
+        {"one driver more", Limits::maxNeutralizedDrivers + 1, 0, false},
+        {"one name longer than the arguments may be", 0, Limits::maxNeutralizingBytes / 4, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto repo = temp_.path() / ("repo" + std::to_string(n++));
+        fixture_.makeRepository(repo);
+        gittest::writeFile(repo / ".gitattributes", "* filter=d0\n");
+        addDrivers(repo, c.drivers, marker);
+        if (c.longName) fixture_(repo, {"config", "filter." + std::string(c.longName, 'n') + ".clean", "cat"});
+        gittest::writeFile(repo / "README.md", "changed\n");
+        for (bool oneRead : {false, true}) {
+            fs::remove(log_);
+            auto runner = loggingRunner();
+            const std::vector<std::string> status{"status", "--porcelain=v1"};
+            try {
+                auto result = oneRead ? statusInOneRead(runner, status, repo)
+                                      : runner.execute(status, FileURL::directory(repo.string()), 20);
+                EXPECT_TRUE(c.runs) << c.what << ": status ran";
+                EXPECT_EQ(result.stdout, " M README.md\n?? .gitattributes\n") << c.what;
+            } catch (const GitEngineError& error) {
+                EXPECT_FALSE(c.runs) << c.what << ": " << error.description();
+                EXPECT_EQ(error, GitEngineError::tooManyFilterDrivers()) << c.what;
+                for (const auto& call : loggedCalls())
+                    EXPECT_EQ(std::find(call.begin(), call.end(), "status"), call.end()) << c.what;
+            }
+            EXPECT_FALSE(fs::exists(marker)) << c.what;
+        }
+    }
+    EXPECT_EQ(GitEngineError::tooManyFilterDrivers().description(),
+              "This repository defines more filters than Korvane can switch off, so its changes weren\u2019t checked.");
+}
+
+TEST(GitConfigurationFileTest, OnlyAFileThatNeverSpellsTheWordsIsTakenAsPlain)
+{
+    gittest::TemporaryFolder temp;
+    struct Case {
+        const char* text;
+        bool mayDefineDrivers;
+        bool mentionsWorktree;
+    } cases[] = {
+        {"[core]\n\tbare = false\n\tfilemode = true\n[remote \"origin\"]\n\turl = x\n", false, false},
+        {"[FILTER \"x\"]\n\tclean = cat\n", true, false},
+        {"[filter.x]\n\tclean = cat\n", true, false},
+        {"[Include]\n\tpath = other\n", true, false},
+        {"[includeIf \"onbranch:x\"]\n\tpath = other\n", true, false},
+        {"[extensions]\n\tworktreeConfig = true\n", true, true},
+        {"[core]\n\tworktree = /elsewhere\n", false, true},
+        {"# a comment naming a filter still counts\n", true, false},
+    };
+    for (const auto& c : cases) {
+        gittest::writeFile(temp.path() / "config", c.text);
+        auto file = GitCommandRunner::inspectConfiguration(temp.path().string());
+        ASSERT_TRUE(file) << c.text;
+        EXPECT_EQ(file->mayDefineDrivers, c.mayDefineDrivers) << c.text;
+        EXPECT_EQ(file->mentionsWorktree, c.mentionsWorktree) << c.text;
+    }
+
+    // What only Git can read: nothing there, a folder, a FIFO (which must not hold the scan).
+    fs::remove(temp.path() / "config");
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
+    fs::create_directory(temp.path() / "config");
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
+    fs::remove(temp.path() / "config");
+    ASSERT_EQ(::mkfifo((temp.path() / "config").c_str(), 0600), 0);
+    EXPECT_FALSE(GitCommandRunner::inspectConfiguration(temp.path().string()));
+}
+
+TEST(GitFilterDriverTest, HundredsOfThousandsOfKeysAreReadOnceAndCancellationIsAsked)
+{
+    std::string keys;
+    for (int i = 0; i < 300'000; ++i) {
+        std::string name = "f" + std::to_string(i);
+        keys += "filter." + name + ".clean";
+        keys.push_back('\0');
+        keys += "filter." + name + ".smudge";
+        keys.push_back('\0');
+    }
+    auto names = GitCommandRunner::filterDriverNames(keys);
+    ASSERT_EQ(names.size(), 300'000u);
+    EXPECT_EQ(names.front(), "f0");
+    EXPECT_EQ(names.back(), "f299999");
+
+    int asked = 0;
+    EXPECT_THROW(GitCommandRunner::filterDriverNames(keys, [&] { return ++asked == 3; }), models::CancellationError);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(GitCommandRunnerTest, OurGitVariablesNeverReachGit)

@@ -35,7 +35,8 @@ TEST(GitExecutableTest, TakesTheFirstExecutableFileAndSkipsFoldersAndPlainFiles)
 TEST(GitExecutableTest, LooksInLocalThenSystemThenHomebrewFoldersAndKeepsTheAnswer)
 {
     EXPECT_EQ(GitExecutable::candidatePaths(),
-              (std::vector<std::string>{"/usr/local/bin/git", "/usr/bin/git", "/opt/homebrew/bin/git"}));
+              (std::vector<std::string>{"/usr/local/bin/git", "/usr/bin/git", "/opt/homebrew/bin/git",
+                                        "/home/linuxbrew/.linuxbrew/bin/git"}));
     // This machine's real Git; the answer is the same object on every call.
     ASSERT_TRUE(GitExecutable::resolved().has_value());
     EXPECT_EQ(&GitExecutable::resolved(), &GitExecutable::resolved());

@@ -86,8 +86,9 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
 
     // Every run goes through a git that logs its arguments.
     auto log = at("git.log");
-    auto logging = gittest::writeScript(at("bin/git"), "printf '%s ' \"$@\" >> '" + log.string() +
-                                                           "'\necho >> '" + log.string() + "'\nexec /usr/bin/git \"$@\"");
+    // One write per call: the discovery runs several at once.
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
     std::vector<std::size_t> progress;
     auto result = discoverer(GitCommandRunner(logging))
                       .discover(FileURL::directory(root.string()), {},
@@ -114,8 +115,9 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
     EXPECT_EQ(result, expected);
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 
-    // One identity per candidate, one list per repository, one state per present worktree,
-    // and the working-state runs also read the filter configuration: all hardened.
+    // One identity per candidate (from the worktree list for alpha, inner and withsub, whose
+    // .git is their own folder), one list for each other repository, one state per present
+    // worktree; configuration files that name no filter need no Git to read them. All hardened.
     std::istringstream calls(gittest::readFile(log));
     std::string call;
     int count = 0;
@@ -125,7 +127,7 @@ TEST_F(GitRepositoryDiscovererTest, FindsNestedLinkedBareAndStaleWorktreesOnceEa
                                      "safe.bareRepository=explicit --no-optional-locks "))
             << call;
     }
-    EXPECT_EQ(count, 9 + 6 + 3 * 8);
+    EXPECT_EQ(count, (3 + 6) + 3 + 8);
 }
 
 TEST_F(GitRepositoryDiscovererTest, AChosenRepositoryIsItsOwnFirstCandidateAndOnlyItsInsideWorktreesCount)
@@ -201,6 +203,133 @@ TEST_F(GitRepositoryDiscovererTest, AFolderThatCannotBeReadIsAFailureAndTheWalkG
     EXPECT_EQ(result.failures, (std::vector<GitDiscoveryFailure>{
                                    {FileURL::directory((root / "locked").string()), Kind::permissionDenied,
                                     "Korvane doesn\u2019t have permission to read this folder, so it was skipped."}}));
+}
+
+TEST_F(GitRepositoryDiscovererTest, FilterDriversAreReadOncePerRepositoryAndTooManyLeaveTheStateUnknown)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "plain");
+    git_(root / "plain", {"config", "filter.lfs.clean", "git-lfs clean -- %f"});
+    git_(root / "plain", {"worktree", "add", "-q", "-b", "w1", (root / "plain-w1").string()});
+    git_(root / "plain", {"worktree", "add", "-q", "-b", "w2", (root / "plain-w2").string()});
+    git_.makeRepository(root / "conditional");
+    git_(root / "conditional", {"worktree", "add", "-q", "-b", "c1", (root / "conditional-c1").string()});
+    git_(root / "conditional", {"config", "includeIf.onbranch:c1.path", "../../c1.inc"});
+    git_.makeRepository(root / "crowded");
+    auto marker = at("marker");
+    std::string config = gittest::readFile(root / "crowded/.git/config");
+    for (std::size_t i = 0; i <= GitCommandRunner::maxNeutralizedDrivers; ++i)
+        config += "[filter \"d" + std::to_string(i) + "\"]\n\tclean = touch '" + marker.string() + "'\n";
+    gittest::writeFile(root / "crowded/.git/config", config);
+    gittest::writeFile(root / "crowded/.gitattributes", "* filter=d0\n");
+
+    auto log = at("git.log");
+    // One write per call: the discovery runs several at once.
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
+    auto result = discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string()));
+
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(root / "conditional",
+                   {worktree(root / "conditional", "main", true), worktree(root / "conditional-c1", "c1", false)}),
+        repository(root / "crowded", {worktree(root / "crowded", "main", true,
+                                               GitWorkingState::unknown(GitEngineError::tooManyFilterDrivers().description()))}),
+        repository(root / "plain", {worktree(root / "plain", "main", true), worktree(root / "plain-w1", "w1", false),
+                                    worktree(root / "plain-w2", "w2", false)}),
+    };
+    EXPECT_EQ(result, expected);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // One read for each repository, and one for each worktree where includes hang on conditions.
+    std::istringstream calls(gittest::readFile(log));
+    std::string call;
+    int configurationReads = 0, statuses = 0;
+    while (std::getline(calls, call)) {
+        configurationReads += call.find(" config ") != std::string::npos;
+        statuses += call.find(" status ") != std::string::npos;
+    }
+    EXPECT_EQ(configurationReads, 1 + 2 + 1);
+    EXPECT_EQ(statuses, 2 + 3);
+    // Every candidate Git confirmed as the top of its working tree.
+    EXPECT_EQ(result.confirmedTopLevels.size(), 6u);
+}
+
+TEST_F(GitRepositoryDiscovererTest, RepositoriesWithTheirOwnGitFolderAreIdentifiedByTheirWorktreeList)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "topic");
+    git_(root / "topic", {"switch", "-q", "-c", "feature/x"});
+    gittest::writeFile(root / "topic/new.txt", "untracked\n");
+    git_.makeRepository(root / "staged");
+    gittest::writeFile(root / "staged/README.md", "staged change\n");
+    git_(root / "staged", {"add", "README.md"});
+    git_.makeRepository(root / "detached");
+    git_(root / "detached", {"switch", "-q", "--detach"});
+    git_.makeRepository(root / "named");
+    git_(root / "named", {"switch", "-q", "-c", "(detached)"});
+    git_.makeRepository(root / "outside");
+    git_(root / "outside", {"update-ref", "refs/other/x", "HEAD"});
+    git_(root / "outside", {"symbolic-ref", "HEAD", "refs/other/x"});
+    fs::create_directories(root / "unborn");
+    git_(root / "unborn", {"init", "-q"});
+
+    auto log = at("git.log");
+    auto logging = gittest::writeScript(at("bin/git"), "line=$(printf '%s ' \"$@\")\necho \"$line\" >> '" +
+                                                           log.string() + "'\nexec /usr/bin/git \"$@\"");
+    auto result = discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string()));
+    // As the worktree list gives them.
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(root / "detached", {worktree(root / "detached", "HEAD", true)}),
+        repository(root / "named", {worktree(root / "named", "(detached)", true)}),
+        repository(root / "outside", {worktree(root / "outside", "HEAD", true)}),
+        repository(root / "staged", {worktree(root / "staged", "main", true, GitWorkingState::dirty())}),
+        repository(root / "topic", {worktree(root / "topic", "feature/x", true, GitWorkingState::dirty())}),
+        repository(root / "unborn", {worktree(root / "unborn", "main", true)}),
+    };
+    EXPECT_EQ(result, expected);
+
+    std::istringstream calls(gittest::readFile(log));
+    std::string call;
+    int lists = 0, identities = 0;
+    while (std::getline(calls, call)) {
+        lists += call.find(" worktree list ") != std::string::npos;
+        identities += call.find(" rev-parse ") != std::string::npos;
+    }
+    EXPECT_EQ(lists, 6);
+    EXPECT_EQ(identities, 0);
+
+    // Where the list cannot vouch for the folder, Git is asked for the identity as before.
+    git_(root / "topic", {"config", "core.worktree", (root / "topic").string()});
+    fs::remove(log);
+    EXPECT_EQ(discoverer(GitCommandRunner(logging)).discover(FileURL::directory(root.string())), expected);
+    calls = std::istringstream(gittest::readFile(log));
+    identities = 0;
+    while (std::getline(calls, call)) identities += call.find(" rev-parse ") != std::string::npos;
+    EXPECT_EQ(identities, 1) << "a configuration that sets a work tree";
+}
+
+TEST_F(GitRepositoryDiscovererTest, FoldersThatVanishDuringTheWalkAreNoFailure)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "kept");
+    fs::create_directories(root / "gone/inside");
+    fs::create_directories(root / "swapped/inside");
+    // The walk asks before each entry it visits: the first time, after the root was listed,
+    // one folder goes away and another turns into a file.
+    bool changed = false;
+    auto result = discoverer().discover(FileURL::directory(root.string()), [&] {
+        if (!changed) {
+            changed = true;
+            fs::remove_all(root / "gone");
+            fs::remove_all(root / "swapped");
+            gittest::writeFile(root / "swapped", "now a file");
+        }
+        return false;
+    });
+    EXPECT_EQ(result.repositories.size(), 1u);
+    EXPECT_TRUE(result.failures.empty()) << result.failures.front().message;
 }
 
 TEST_F(GitRepositoryDiscovererTest, AnUnreadableRootIsAnError)

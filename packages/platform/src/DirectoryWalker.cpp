@@ -2,11 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <memory>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace korvane::platform {
 
@@ -14,51 +24,86 @@ namespace {
 
 constexpr std::size_t listingBufferSize = 32 * 1024;
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-struct Frame {
-    int descriptor = -1;
-    std::size_t pathLength = 0;
-    int depth = 0;
-    char* buffer = nullptr;
-    long filled = 0;
-    long position = 0;
-};
+// Helper threads start once this many folders wait, so that small walks stay on one thread.
+constexpr std::size_t helperStartBacklog = 4;
+// Paths of folders waiting in the queue are kept up to this many bytes in all; past it (a tree
+// thousands of levels deep and wide) a folder's path is joined again from the names above it.
+constexpr std::size_t keptPathBytes = 16 * 1024 * 1024;
+constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Frames and their listing buffers; buffers are kept per depth and reused.
-class FrameStack {
-public:
-    ~FrameStack()
-    {
-        for (auto& frame : frames_) close(frame.descriptor);
-    }
+bool isVanished(int error) { return error == ENOENT || error == ENOTDIR; }
 
-    Frame& push(int descriptor, std::size_t pathLength, int depth)
-    {
-        if (buffers_.size() <= frames_.size()) buffers_.push_back(std::make_unique<char[]>(listingBufferSize));
-        frames_.push_back({descriptor, pathLength, depth, buffers_[frames_.size()].get(), 0, 0});
-        return frames_.back();
-    }
-
-    void pop()
-    {
-        close(frames_.back().descriptor);
-        frames_.pop_back();
-    }
-
-    bool empty() const { return frames_.empty(); }
-    Frame& top() { return frames_.back(); }
-
-private:
-    std::vector<Frame> frames_;
-    std::vector<std::unique_ptr<char[]>> buffers_;
+struct OpenedFolder {
+    FileIdentity identity;
+    std::uint64_t mountId = 0;
+    bool hasMountId = false;
+    bool isMountRoot = false;
 };
 
+int readOpenedFolder(int descriptor, OpenedFolder& out)
+{
+    struct statx sx {};
+    if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO | STATX_MNT_ID, &sx) != 0) return errno;
+    out.identity = {encodedDevice(makedev(sx.stx_dev_major, sx.stx_dev_minor)), sx.stx_ino};
+    out.hasMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
+    out.mountId = out.hasMountId ? sx.stx_mnt_id : 0;
+    out.isMountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return 0;
+}
+
+bool crossesMount(const OpenedFolder& parent, const OpenedFolder& child)
+{
+    if (child.isMountRoot || child.identity.device != parent.identity.device) return true;
+    return parent.hasMountId && child.hasMountId && parent.mountId != child.mountId;
+}
+
+int rlimitBudget(int threads)
+{
+    struct rlimit limit {};
+    long available = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) available = static_cast<long>(limit.rlim_cur);
+    // Leave room for what the process already holds and for each thread's working descriptors.
+    long budget = (available - 32 - 4L * threads) / 2;
+    return static_cast<int>(std::clamp(budget, 2L, 2048L));
+}
+
 } // namespace
+
+// A folder of the walk: what it takes to reopen it from its parent, and its descriptor while
+// subfolders still have to be opened from it.
+struct DirectoryWalker::Folder {
+    // Alive as long as this folder is: a folder is freed only once every subfolder is finished.
+    Folder* parent = nullptr;
+    std::string name;
+    // The whole path while the folder waits to be listed, when the budget allows.
+    std::string path;
+    std::uint32_t index = 0;
+    int depth = 0;
+    void* context = nullptr;
+    bool hasContext = false;
+    // Written before any subfolder exists, read-only afterwards.
+    OpenedFolder opened;
+
+    std::mutex mutex;
+    int descriptor = -1;
+    bool listed = false;
+    bool countedInBudget = false;
+    int unopened = 0;
+    // Its own listing plus every subfolder not finished yet.
+    std::atomic<int> unfinished{1};
+    // Written by the thread that lists it, read once it is finished.
+    int error = 0;
+
+    ~Folder()
+    {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+};
 
 std::string_view DirectoryWalker::Entry::topLevelName() const
 {
@@ -89,105 +134,556 @@ bool DirectoryWalker::Entry::isSymbolicLink()
     return read && read->isSymbolicLink();
 }
 
-int DirectoryWalker::walk(const std::string& root, const Visitor& visitor, const ErrorHandler& onError)
+std::vector<std::uint32_t> DirectoryWalker::Entry::position() const
 {
-    int rootDescriptor = open(root.c_str(), directoryFlags);
-    if (rootDescriptor < 0) return errno;
-
-    // The root "/" joins its children without doubling the slash.
-    std::string path = root;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path == "/") path.clear();
-    const std::size_t rootLength = path.size();
-
-    FrameStack stack;
-    stack.push(rootDescriptor, rootLength, 0);
-    Entry entry(path);
-    entry.rootLength_ = rootLength;
-
-    while (!stack.empty()) {
-        Frame& frame = stack.top();
-        if (frame.position >= frame.filled) {
-            long count = getdents64(frame.descriptor, frame.buffer, listingBufferSize);
-            if (count <= 0) {
-                int error = count < 0 ? errno : 0;
-                int depth = frame.depth;
-                path.resize(frame.pathLength);
-                stack.pop();
-                if (error != 0) {
-                    if (depth == 0) return error;
-                    if (onError) onError(path.empty() ? std::string_view("/") : std::string_view(path), error);
-                }
-                if (!stack.empty()) path.resize(stack.top().pathLength);
-                continue;
-            }
-            frame.filled = count;
-            frame.position = 0;
-        }
-
-        auto* record = reinterpret_cast<dirent64*>(frame.buffer + frame.position);
-        frame.position += record->d_reclen;
-        const char* name = record->d_name;
-        if (isDotOrDotDot(name)) continue;
-
-        path.resize(frame.pathLength);
-        path += '/';
-        entry.nameOffset_ = path.size();
-        path += name;
-        entry.depth_ = frame.depth + 1;
-        entry.directoryDescriptor_ = frame.descriptor;
-        entry.infoRead_ = false;
-        entry.infoError_ = 0;
-        switch (record->d_type) {
-        case DT_DIR: entry.known_ = Entry::Known::directory; break;
-        case DT_LNK: entry.known_ = Entry::Known::symbolicLink; break;
-        case DT_UNKNOWN: entry.known_ = Entry::Known::unknown; break;
-        default: entry.known_ = Entry::Known::other; break;
-        }
-
-        Action action = visitor(entry);
-        if (action == Action::stop) return 0;
-        if (action != Action::proceed || !entry.isDirectory()) continue;
-
-        // O_NOFOLLOW: a folder replaced by a link since it was listed is not followed.
-        int child = openat(frame.descriptor, name, directoryFlags | O_NOFOLLOW);
-        if (child < 0) {
-            if (onError) onError(path, errno);
-            continue;
-        }
-        int depth = frame.depth + 1;
-        stack.push(child, path.size(), depth);
-    }
-    return 0;
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(depth_));
+    out.push_back(index_);
+    for (const Folder* folder = folder_; folder && folder->parent; folder = folder->parent) out.push_back(folder->index);
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
-std::optional<std::vector<std::string>> directoryEntryNames(const std::string& path, int* error)
+void* DirectoryWalker::Entry::folderContext() const { return folder_ ? folder_->context : nullptr; }
+
+int DirectoryWalker::defaultThreadCount()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+class WalkRun {
+public:
+    using Folder = DirectoryWalker::Folder;
+    using Entry = DirectoryWalker::Entry;
+    using Action = DirectoryWalker::Action;
+
+    WalkRun(const std::string& root, const DirectoryWalker::Options& options, const DirectoryWalker::Visitor& visitor,
+            const DirectoryWalker::ErrorHandler& onError)
+        : options_(options), visitor_(visitor), onError_(onError),
+          threads_(options.threads <= 0 ? DirectoryWalker::defaultThreadCount() : options.threads),
+          budget_(rlimitBudget(threads_))
+    {
+        // The root "/" joins its children without doubling the slash.
+        rootPath_ = root;
+        while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
+        if (rootPath_ == "/") rootPath_.clear();
+    }
+
+    int run(const std::string& root)
+    {
+        int descriptor = ::open(root.c_str(), directoryFlags);
+        if (descriptor < 0) return errno;
+        auto top = std::make_unique<Folder>();
+        top->descriptor = descriptor;
+        top->context = options_.rootContext;
+        top->hasContext = true;
+        if (int error = readOpenedFolder(descriptor, top->opened); error != 0) return error;
+        root_ = top.get();
+        rootFolder_ = std::move(top);
+        queue_.push_back(root_);
+
+        work(0);
+        std::vector<std::thread> helpers;
+        {
+            std::lock_guard lock(mutex_);
+            helpers = std::move(helpers_);
+        }
+        for (auto& helper : helpers) helper.join();
+        // Folders still queued after a stop are finished unwalked, so every context is handed back.
+        for (auto& job : queue_) {
+            job->error = ECANCELED;
+            finish(job);
+        }
+        queue_.clear();
+        if (failure_) std::rethrow_exception(failure_);
+        if (cancelled_) return ECANCELED;
+        return rootError_;
+    }
+
+private:
+    void work(int worker)
+    {
+        auto buffer = std::make_unique<char[]>(listingBufferSize);
+        Entry entry;
+        entry.worker_ = worker;
+        entry.rootLength_ = rootPath_.size();
+        while (auto job = next(worker)) {
+            try {
+                process(job, entry, buffer.get());
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                stopped_ = true;
+                changed_.notify_all();
+            }
+            std::lock_guard lock(mutex_);
+            --active_;
+            if (active_ == 0 && queue_.empty()) changed_.notify_all();
+        }
+    }
+
+    // The next folder to list, or nothing once the walk is over or stopped.
+    Folder* next(int worker)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (stopped_) return nullptr;
+            if (!queue_.empty()) {
+                Folder* job = queue_.back();
+                queue_.pop_back();
+                ++active_;
+                return job;
+            }
+            if (active_ == 0) {
+                changed_.notify_all();
+                return nullptr;
+            }
+            if (worker == 0 && options_.poll) {
+                changed_.wait_for(lock, pollWhileWaiting);
+                lock.unlock();
+                bool cancel = askPoll();
+                lock.lock();
+                if (cancel) stop(lock);
+            } else {
+                changed_.wait(lock);
+            }
+        }
+    }
+
+    bool askPoll()
+    {
+        try {
+            return options_.poll();
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            return true;
+        }
+    }
+
+    void stop(std::unique_lock<std::mutex>&)
+    {
+        if (!failure_) cancelled_ = true;
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    void stopNow(bool cancelled)
+    {
+        std::unique_lock lock(mutex_);
+        if (cancelled) stop(lock);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    void push(Folder* folder)
+    {
+        bool startHelpers = false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(folder);
+            if (!helpersStarted_ && threads_ > 1 && queue_.size() >= helperStartBacklog) {
+                helpersStarted_ = true;
+                startHelpers = true;
+            }
+        }
+        changed_.notify_one();
+        if (startHelpers) {
+            std::lock_guard lock(mutex_);
+            // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
+            try {
+                for (int worker = 1; worker < threads_; ++worker) helpers_.emplace_back([this, worker] { work(worker); });
+            } catch (const std::system_error&) {
+            }
+        }
+    }
+
+    std::string pathOf(const Folder* folder) const
+    {
+        if (!folder->parent) return rootPath_;
+        if (!folder->path.empty()) return folder->path;
+        std::size_t length = rootPath_.size();
+        for (const Folder* f = folder; f->parent; f = f->parent) length += f->name.size() + 1;
+        std::string path(length, '/');
+        std::memcpy(path.data(), rootPath_.data(), rootPath_.size());
+        std::size_t end = length;
+        for (const Folder* f = folder; f->parent; f = f->parent) {
+            end -= f->name.size();
+            std::memcpy(path.data() + end, f->name.data(), f->name.size());
+            end -= 1;
+        }
+        return path;
+    }
+
+    void report(const Folder* folder, int error)
+    {
+        if (!onError_) return;
+        std::string path = pathOf(folder);
+        onError_(path.empty() ? std::string_view("/") : std::string_view(path), error);
+    }
+
+    // Closes a listed folder's descriptor once no subfolder needs it. Holds folder->mutex.
+    void releaseIfUnneeded(Folder* folder)
+    {
+        if (folder == root_ || !folder->listed || folder->unopened > 0 || folder->descriptor < 0) return;
+        ::close(folder->descriptor);
+        folder->descriptor = -1;
+        if (folder->countedInBudget) {
+            folder->countedInBudget = false;
+            cached_.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+
+    bool takeBudget()
+    {
+        int now = cached_.load(std::memory_order_relaxed);
+        while (now < budget_)
+            if (cached_.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) return true;
+        return false;
+    }
+
+    // A descriptor of `folder` that the caller owns, opened again one component at a time from
+    // the nearest folder that still has one, each checked to be the folder listed before.
+    int reopen(Folder* folder, int& error)
+    {
+        std::vector<Folder*> down;
+        int descriptor = -1;
+        for (Folder* at = folder;; at = at->parent) {
+            std::unique_lock lock(at->mutex);
+            if (at->descriptor >= 0) {
+                if (down.empty()) {
+                    descriptor = ::fcntl(at->descriptor, F_DUPFD_CLOEXEC, 0);
+                    if (descriptor < 0) error = errno;
+                    return descriptor;
+                }
+                descriptor = ::openat(at->descriptor, down.back()->name.c_str(), directoryFlags | O_NOFOLLOW);
+                if (descriptor < 0) error = errno;
+                break;
+            }
+            down.push_back(at);
+        }
+        while (descriptor >= 0) {
+            Folder* reached = down.back();
+            down.pop_back();
+            OpenedFolder now;
+            if (int failed = readOpenedFolder(descriptor, now); failed != 0 || !(now.identity == reached->opened.identity)) {
+                ::close(descriptor);
+                // Replaced since it was listed.
+                error = failed != 0 ? failed : ENOENT;
+                return -1;
+            }
+            if (down.empty()) return descriptor;
+            int deeper = ::openat(descriptor, down.back()->name.c_str(), directoryFlags | O_NOFOLLOW);
+            if (deeper < 0) error = errno;
+            // Keep a reopened folder while the budget allows, so that its other subfolders need not climb again.
+            {
+                std::lock_guard lock(reached->mutex);
+                if (reached->descriptor < 0 && !reached->listed) {
+                    ::close(descriptor);
+                } else if (reached->descriptor < 0 && reached->unopened > 0 && takeBudget()) {
+                    reached->descriptor = descriptor;
+                    reached->countedInBudget = true;
+                } else {
+                    ::close(descriptor);
+                }
+            }
+            descriptor = deeper;
+        }
+        return -1;
+    }
+
+    // Opens a subfolder from its parent's descriptor, reopening the parent when it was closed.
+    int open(Folder* folder, int& error)
+    {
+        Folder* parent = folder->parent;
+        int descriptor = -1;
+        bool opened = false;
+        {
+            std::lock_guard lock(parent->mutex);
+            if (parent->descriptor >= 0) {
+                descriptor = ::openat(parent->descriptor, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
+                if (descriptor < 0) error = errno;
+                opened = true;
+                --parent->unopened;
+                releaseIfUnneeded(parent);
+            }
+        }
+        if (opened) return descriptor;
+
+        int parentDescriptor = reopen(parent, error);
+        if (parentDescriptor >= 0) {
+            descriptor = ::openat(parentDescriptor, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
+            if (descriptor < 0) error = errno;
+        }
+        std::lock_guard lock(parent->mutex);
+        --parent->unopened;
+        if (parentDescriptor >= 0) {
+            if (parent->descriptor < 0 && parent->unopened > 0 && takeBudget()) {
+                parent->descriptor = parentDescriptor;
+                parent->countedInBudget = true;
+            } else {
+                ::close(parentDescriptor);
+            }
+        }
+        releaseIfUnneeded(parent);
+        return descriptor;
+    }
+
+    // One piece of `folder` is done; folders whose every piece is done are handed to the caller.
+    void finish(Folder* folder)
+    {
+        while (folder && folder->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            if (folder->hasContext && options_.folderFinished) options_.folderFinished(folder->context, folder->error);
+            Folder* parent = folder->parent;
+            // Nothing refers to a finished folder any more; the root is the run's own.
+            if (folder != root_) delete folder;
+            folder = parent;
+        }
+    }
+
+    bool pollDue(int worker)
+    {
+        if (worker != 0 || !options_.poll) return false;
+        if (++polled_ % static_cast<std::uint64_t>(std::max(options_.pollEvery, 1)) != 0) return false;
+        return askPoll();
+    }
+
+    void process(Folder* job, Entry& entry, char* buffer)
+    {
+        Folder* folder = job;
+        const bool isRoot = folder == root_;
+        struct Finisher {
+            WalkRun* run;
+            Folder* folder;
+            ~Finisher()
+            {
+                if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
+                run->finish(folder);
+            }
+        } finisher{this, folder};
+
+        int descriptor = folder->descriptor;
+        if (!isRoot) {
+            int error = 0;
+            descriptor = open(folder, error);
+            if (descriptor < 0) {
+                folder->error = error;
+                if (!isVanished(error)) report(folder, error);
+                return;
+            }
+            OpenedFolder opened;
+            if (int failed = readOpenedFolder(descriptor, opened); failed != 0) {
+                ::close(descriptor);
+                folder->error = failed;
+                if (!isVanished(failed)) report(folder, failed);
+                return;
+            }
+            if (crossesMount(folder->parent->opened, opened)) {
+                ::close(descriptor);
+                folder->error = EXDEV;
+                report(folder, EXDEV);
+                return;
+            }
+            folder->opened = opened;
+            std::lock_guard lock(folder->mutex);
+            folder->descriptor = descriptor;
+        }
+
+        if (folder->path.empty()) {
+            entry.path_ = pathOf(folder);
+        } else {
+            heldPathBytes_.fetch_sub(folder->path.size(), std::memory_order_relaxed);
+            entry.path_ = std::move(folder->path);
+            std::string().swap(folder->path);
+        }
+        const std::size_t folderLength = entry.path_.size();
+        entry.depth_ = folder->depth + 1;
+        entry.directoryDescriptor_ = descriptor;
+        entry.folder_ = folder;
+        std::uint32_t index = 0;
+        int listingError = 0;
+
+        for (bool more = true; more;) {
+            long count = getdents64(descriptor, buffer, listingBufferSize);
+            if (count <= 0) {
+                if (count < 0) listingError = errno;
+                break;
+            }
+            for (long at = 0; at < count;) {
+                auto* record = reinterpret_cast<dirent64*>(buffer + at);
+                at += record->d_reclen;
+                const char* name = record->d_name;
+                if (isDotOrDotDot(name)) continue;
+                if (stopped_.load(std::memory_order_relaxed) || pollDue(entry.worker_)) {
+                    if (entry.worker_ == 0 && !stopped_.load(std::memory_order_relaxed)) stopNow(true);
+                    folder->error = ECANCELED;
+                    more = false;
+                    break;
+                }
+
+                entry.path_.resize(folderLength);
+                entry.path_ += '/';
+                entry.nameOffset_ = entry.path_.size();
+                entry.path_ += name;
+                entry.index_ = index++;
+                entry.infoRead_ = false;
+                entry.infoError_ = 0;
+                entry.childContext_ = nullptr;
+                switch (record->d_type) {
+                case DT_DIR: entry.known_ = Entry::Known::directory; break;
+                case DT_LNK: entry.known_ = Entry::Known::symbolicLink; break;
+                case DT_UNKNOWN: entry.known_ = Entry::Known::unknown; break;
+                default: entry.known_ = Entry::Known::other; break;
+                }
+
+                Action action = visitor_(entry);
+                if (action == Action::stop) {
+                    stopNow(false);
+                    folder->error = ECANCELED;
+                    more = false;
+                    break;
+                }
+                if (action != Action::proceed || !entry.isDirectory()) continue;
+
+                auto* child = new Folder();
+                child->parent = job;
+                child->name = name;
+                if (heldPathBytes_.fetch_add(entry.path_.size(), std::memory_order_relaxed) + entry.path_.size() <= keptPathBytes)
+                    child->path = entry.path_;
+                else
+                    heldPathBytes_.fetch_sub(entry.path_.size(), std::memory_order_relaxed);
+                child->index = entry.index_;
+                child->depth = entry.depth_;
+                child->context = entry.childContext_;
+                child->hasContext = entry.childContext_ != nullptr;
+                {
+                    std::lock_guard lock(folder->mutex);
+                    ++folder->unopened;
+                }
+                folder->unfinished.fetch_add(1, std::memory_order_relaxed);
+                push(child);
+            }
+        }
+
+        if (listingError != 0) {
+            folder->error = listingError;
+            if (isRoot) {
+                std::lock_guard lock(mutex_);
+                rootError_ = listingError;
+            } else if (!isVanished(listingError)) {
+                report(folder, listingError);
+            }
+        }
+        if (isRoot) return;
+        std::lock_guard lock(folder->mutex);
+        folder->listed = true;
+        if (folder->unopened > 0 && !takeBudget()) {
+            // Over budget: the subfolders reopen this folder when their turn comes.
+            ::close(folder->descriptor);
+            folder->descriptor = -1;
+        } else if (folder->unopened > 0) {
+            folder->countedInBudget = true;
+        }
+        releaseIfUnneeded(folder);
+    }
+
+    const DirectoryWalker::Options& options_;
+    const DirectoryWalker::Visitor& visitor_;
+    const DirectoryWalker::ErrorHandler& onError_;
+    const int threads_;
+    const int budget_;
+    std::string rootPath_;
+    Folder* root_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Folder*> queue_;
+    std::unique_ptr<Folder> rootFolder_;
+    std::vector<std::thread> helpers_;
+    int active_ = 0;
+    bool helpersStarted_ = false;
+    std::atomic<bool> stopped_ = false;
+    bool cancelled_ = false;
+    std::exception_ptr failure_;
+    int rootError_ = 0;
+
+    std::atomic<int> cached_ = 0;
+    std::atomic<std::size_t> heldPathBytes_ = 0;
+    std::uint64_t polled_ = 0;
+};
+
+int DirectoryWalker::walk(const std::string& root, const Visitor& visitor, const ErrorHandler& onError)
+{
+    return walk(root, Options{}, visitor, onError);
+}
+
+int DirectoryWalker::walk(const std::string& root, const Options& options, const Visitor& visitor, const ErrorHandler& onError)
+{
+    WalkRun run(root, options, visitor, onError);
+    return run.run(root);
+}
+
+std::optional<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name, int* error)
 {
     std::vector<std::string> names;
-    int descriptor = open(path.c_str(), directoryFlags);
+    int descriptor = ::openat(directoryDescriptor, name, directoryFlags);
     if (descriptor < 0) {
         if (error) *error = errno;
         return std::nullopt;
     }
-    DIR* directory = fdopendir(descriptor);
-    if (!directory) {
-        if (error) *error = errno;
-        close(descriptor);
-        return std::nullopt;
+    auto buffer = std::make_unique<char[]>(listingBufferSize);
+    int readError = 0;
+    for (;;) {
+        long count = getdents64(descriptor, buffer.get(), listingBufferSize);
+        if (count < 0) readError = errno;
+        if (count <= 0) break;
+        for (long at = 0; at < count;) {
+            auto* record = reinterpret_cast<dirent64*>(buffer.get() + at);
+            at += record->d_reclen;
+            if (!isDotOrDotDot(record->d_name)) names.emplace_back(record->d_name);
+        }
     }
-    errno = 0;
-    while (dirent64* record = readdir64(directory)) {
-        if (!isDotOrDotDot(record->d_name)) names.emplace_back(record->d_name);
-        errno = 0;
-    }
-    int readError = errno;
-    closedir(directory);
-    if (readError != 0) {
-        if (error) *error = readError;
-        return std::nullopt;
-    }
-    if (error) *error = 0;
+    ::close(descriptor);
+    if (error) *error = readError;
+    if (readError != 0) return std::nullopt;
     return names;
 }
+
+std::optional<std::vector<std::string>> directoryEntryNames(const std::string& path, int* error)
+{
+    return directoryEntryNames(AT_FDCWD, path.c_str(), error);
+}
+
+bool isMountPoint(int directoryDescriptor, const char* name)
+{
+    struct statx folder {};
+    struct statx entry {};
+    constexpr unsigned mask = STATX_TYPE | STATX_INO | STATX_MNT_ID;
+    constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+    if (statx(directoryDescriptor, name, flags, mask, &entry) != 0) return false;
+    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT)) return true;
+    std::string parent = std::string(name) + "/..";
+    if ((entry.stx_mode & S_IFMT) != S_IFDIR || statx(directoryDescriptor, parent.c_str(), flags, mask, &folder) != 0) return false;
+    if (entry.stx_dev_major != folder.stx_dev_major || entry.stx_dev_minor != folder.stx_dev_minor) return true;
+    return (entry.stx_mask & folder.stx_mask & STATX_MNT_ID) && entry.stx_mnt_id != folder.stx_mnt_id;
+}
+
+bool isBareRepositoryLayout(int directoryDescriptor, const char* name)
+{
+    auto typeOf = [&](const char* inside) -> int {
+        std::string path = std::string(name) + "/" + inside;
+        struct stat info {};
+        if (::fstatat(directoryDescriptor, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        return static_cast<int>(info.st_mode & S_IFMT);
+    };
+    const int head = typeOf("HEAD");
+    if (head != S_IFREG && head != S_IFLNK) return false;
+    // Git reaches objects/ and refs/ through links too.
+    auto folderLike = [](int type) { return type == S_IFDIR || type == S_IFLNK; };
+    return folderLike(typeOf("objects")) && folderLike(typeOf("refs"));
+}
+
+bool isMountPoint(const std::string& path) { return isMountPoint(AT_FDCWD, path.c_str()); }
 
 } // namespace korvane::platform

@@ -1,5 +1,8 @@
 #include "korvane/safety/EntryType.hpp"
 
+#include "korvane/platform/DirectoryWalker.hpp"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace korvane::safety {
@@ -12,5 +15,15 @@ EntryType entryType(const models::FileURL& url)
     if (S_ISLNK(info.st_mode)) return EntryType::symbolicLink;
     return EntryType::file;
 }
+
+bool isRepositoryFolder(const models::FileURL& folder)
+{
+    struct stat info {};
+    const std::string path = folder.standardized().path();
+    if (lstat(folder.appending(".git").path().c_str(), &info) == 0) return true;
+    return platform::isBareRepositoryLayout(AT_FDCWD, path.c_str());
+}
+
+bool isMountedFolder(const models::FileURL& folder) { return platform::isMountPoint(folder.standardized().path()); }
 
 } // namespace korvane::safety

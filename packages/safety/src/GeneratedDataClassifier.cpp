@@ -7,6 +7,7 @@
 #include "korvane/safety/EntryType.hpp"
 #include "korvane/safety/GeneratedDataRules.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -132,9 +133,12 @@ bool containsRepositoryOutsideBuildProducts(const FileURL& folder, std::string_v
     const std::string root = folder.standardized().path();
     const std::size_t prefix = root == "/" ? 1 : root.size() + 1;
     bool found = false;
+    if (platform::isBareRepositoryLayout(AT_FDCWD, root.c_str())) return true;
     int rootError = DirectoryWalker::walk(root, [&](DirectoryWalker::Entry& entry) {
         if (entry.isSymbolicLink()) return DirectoryWalker::Action::skipDescendants;
-        if (!isGitEntryName(entry.name())) return DirectoryWalker::Action::proceed;
+        // A bare repository's HEAD stands where a ".git" would.
+        const bool bare = entry.name() == "HEAD" && !entry.isDirectory() && platform::isBareRepositoryLayout(entry.directoryDescriptor());
+        if (!bare && !isGitEntryName(entry.name())) return DirectoryWalker::Action::proceed;
         std::vector<std::string> components;
         std::string_view relative = entry.path().substr(prefix);
         for (std::size_t start = 0; start <= relative.size();) {
@@ -175,12 +179,6 @@ std::set<std::string> lowercasedNames(const std::vector<std::string>& names)
     std::set<std::string> out;
     for (const auto& name : names) out.insert(models::lowercased(name));
     return out;
-}
-
-bool holdsGitEntry(const FileURL& folder)
-{
-    struct stat info {};
-    return stat(folder.appending(".git").path().c_str(), &info) == 0;
 }
 
 FileURL resolvedFolder(const FileURL& folder)
@@ -235,7 +233,8 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classify(const std::vector<F
                 exclusion = GeneratedItemExclusion{Code::protectedName, boundary_.protectionReason(location)};
             else if (nested.count(key))
                 exclusion = GeneratedItemExclusion{Code::nestedRepository, "Contains a nested Git repository."};
-            else if (unreadableEntryNames.count(key))
+            else if (unreadableEntryNames.count(key) || isMountedFolder(entry))
+                // A mount is never walked into, so what it holds is unknown.
                 exclusion = GeneratedItemExclusion{Code::unverified, "Couldn't read everything inside this folder."};
         }
         matches.push_back({name, entry.deletingLastPathComponent().standardized(), *rule, type == EntryType::directory,
@@ -306,7 +305,7 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classifyNested(const std::ve
                 continue;
             }
             bytes.add(key, name, measurement.generatedAllocatedBytes.sum());
-            if (holdsGitEntry(entry) || !measurement.nestedRepositoryNames.empty()) nested.insert(key);
+            if (isRepositoryFolder(entry) || !measurement.nestedRepositoryNames.empty()) nested.insert(key);
             if (!measurement.unreadableEntryNames.empty()) unreadable.insert(key);
         }
 
@@ -338,7 +337,7 @@ std::optional<GeneratedItemExclusion> GeneratedDataClassifier::revalidate(const 
             try {
                 auto measurement = measurer.measure(url);
                 bool holdsGit = std::any_of(names->begin(), names->end(), [](const std::string& n) { return isGitEntryName(n); });
-                if (holdsGit || !measurement.nestedRepositoryNames.empty()) nested.insert(key);
+                if (holdsGit || isRepositoryFolder(url) || !measurement.nestedRepositoryNames.empty()) nested.insert(key);
                 if (!measurement.unreadableEntryNames.empty()) unreadable.insert(key);
             } catch (const std::exception&) {
                 unreadable.insert(key);

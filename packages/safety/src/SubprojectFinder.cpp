@@ -14,12 +14,6 @@ namespace korvane::safety {
 
 namespace {
 
-bool holdsGitEntry(const models::FileURL& folder)
-{
-    struct stat info {};
-    return stat(folder.appending(".git").path().c_str(), &info) == 0;
-}
-
 bool byPath(const models::FileURL& a, const models::FileURL& b) { return a.path() < b.path(); }
 
 } // namespace
@@ -47,8 +41,8 @@ std::vector<models::FileURL> SubprojectFinder::find(const models::FileURL& root,
         for (const auto& child : children) {
             if (ProjectBoundary::neverDescendNames().count(models::lowercased(child.lastPathComponent()))) continue;
             if (entryType(child) != EntryType::directory) continue;
-            // A nested repository is neither a subproject nor walked into.
-            if (holdsGitEntry(child)) continue;
+            // A nested repository, bare ones included, is neither a subproject nor walked into; nor is another mount.
+            if (isRepositoryFolder(child) || isMountedFolder(child)) continue;
             auto folder = models::FileURL::directory(child.path());
             if (ProjectMarkers::isProjectFolder(folder)) found.push_back(folder.standardized());
             queue.push_back({folder, current.depth + 1});

@@ -2,9 +2,11 @@
 
 #include "korvane/models/Cancellation.hpp"
 #include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <stdexcept>
@@ -301,6 +303,72 @@ TEST_F(Classifier, RevalidateRepeatsEveryCheckAgainstTheDiskAsItIsNow)
     tree.folder("elsewhere");
     tree.symlink(tree.path("elsewhere"), "p/node_modules");
     EXPECT_EQ(c.revalidate(tree.url("p/node_modules"), StorageMeasurer())->code, Code::symbolicLink);
+}
+
+TEST_F(Classifier, ABareRepositoryIsARepositoryWhereverItLies)
+{
+    // `git init --bare node_modules` inside an ignored project, a bare clone deeper inside a
+    // cache, and one inside a subproject: none is offered, at scan time or at execution time.
+    tree.file("p/package.json", "{}");
+    tree.file("p/.gitignore", "node_modules\n.cache\n");
+    ASSERT_EQ(tree.git("p", {"init", "-q", "--bare", "node_modules"}), 0);
+    tree.file("p/.cache/tool/mirror.git/HEAD", "ref: refs/heads/main\n");
+    tree.folder("p/.cache/tool/mirror.git/objects");
+    tree.folder("p/.cache/tool/mirror.git/refs");
+    tree.file("p/packages/web/package.json", "{}");
+    ASSERT_EQ(tree.git("p/packages/web", {"init", "-q", "--bare", "node_modules"}), 0);
+    tree.file("p/target/debug/build/x/out/dep/HEAD", "ref: refs/heads/main\n");
+    tree.folder("p/target/debug/build/x/out/dep/objects");
+    tree.folder("p/target/debug/build/x/out/dep/refs");
+    tree.file("p/target/release/cache/HEAD", "ref: refs/heads/main\n");
+    tree.folder("p/target/release/cache/objects");
+    tree.folder("p/target/release/cache/refs");
+    tree.file("p/Cargo.toml", "");
+    git->ignored = {".cache", "target"};
+
+    const auto measurement = StorageMeasurer().measure(tree.url("p"));
+    EXPECT_EQ(measurement.nestedRepositoryNames, (std::set<std::string>{".cache", "node_modules", "packages", "target"}));
+    auto c = classifier();
+    auto items = c.classify(entries({".cache", "node_modules", "target"}), measurement.generatedAllocatedBytes,
+                            measurement.nestedRepositoryNames, measurement.unreadableEntryNames,
+                            GeneratedDataClassifier::siblingNames(tree.url("p/target")));
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& item : items) EXPECT_EQ(item.exclusion->code, Code::nestedRepository) << item.relativePath;
+
+    EXPECT_EQ(c.revalidate(tree.url("p/node_modules"), StorageMeasurer())->code, Code::nestedRepository);
+    EXPECT_EQ(c.revalidate(tree.url("p/.cache"), StorageMeasurer())->code, Code::nestedRepository);
+    auto nested = c.classifyNested({tree.url("p/packages/web")}, StorageMeasurer());
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_EQ(nested[0].relativePath, "packages/web/node_modules");
+    EXPECT_EQ(nested[0].exclusion->code, Code::nestedRepository);
+}
+
+TEST_F(Classifier, AFolderHoldingOrBeingAMountIsUnverified)
+{
+    tree.file("p/package.json", "{}");
+    tree.file("p/node_modules/.cache/kept", 10, 'k');
+    tree.folder("p/node_modules/.cache/share");
+    tree.folder("p/packages/web/node_modules");
+    tree.file("p/packages/web/package.json", "{}");
+    tree.file("data/precious", 10, 'p');
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        if (::mount(tree.path("data").c_str(), tree.path("p/node_modules/.cache/share").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount("tmpfs", tree.path("p/packages/web/node_modules").c_str(), "tmpfs", 0, nullptr) != 0)
+            return 77;
+        const auto unverified = excluded(Code::unverified, "Couldn't read everything inside this folder.");
+        auto c = classifier();
+        const auto measurement = StorageMeasurer().measure(tree.url("p"));
+        auto items = c.classify(entries({"node_modules"}), measurement.generatedAllocatedBytes, measurement.nestedRepositoryNames,
+                                measurement.unreadableEntryNames);
+        if (items.size() != 1 || items[0].exclusion != unverified) return 10;
+        if (c.revalidate(tree.url("p/node_modules"), StorageMeasurer()) != unverified) return 11;
+        auto nested = c.classifyNested({tree.url("p/packages/web")}, StorageMeasurer());
+        if (nested.size() != 1 || nested[0].exclusion != unverified) return 12;
+        if (c.revalidate(tree.url("p/packages/web/node_modules"), StorageMeasurer()) != unverified) return 13;
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: scan offered a folder holding a mount, 11: so did the re-check, 12-13: a folder that is a mount";
 }
 
 TEST(GeneratedDataClassifierNames, SiblingNamesAreTheLowercasedParentListing)

@@ -105,6 +105,65 @@ std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(co
     return trackedFileCounts(result.stdout, entryNames);
 }
 
+GitCLITrackingProvider::TrackedAndIgnored
+GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folder,
+                                                    const std::vector<std::string>& entryNames) const
+{
+    TrackedAndIgnored answer;
+    if (entryNames.empty()) return answer;
+    // Tracked entries come tagged (H, S or M, once per index entry, as a plain listing has
+    // them) and untracked ones that no ignore rule excludes as "?", folders whole. An asked
+    // entry Git tracks nothing of, in any spelling, is what check-ignore asks about: it is
+    // ignored exactly when no rule lets it show. Only folders, files and links show at all.
+    std::vector<std::string> arguments{"ls-files", "-z", "-t", "-c", "-o", "--exclude-standard", "--directory", "--"};
+    for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
+    GitResult result = runner_.execute(arguments, folder, gitTimeout);
+    if (result.status != 0) throw failure(result, "Git couldn\u2019t list the tracked files.");
+
+    std::string tracked;
+    std::set<std::string> trackedFirsts;
+    std::set<std::string> trackedLowercased;
+    std::set<std::string> shown;
+    std::string_view output = result.stdout;
+    for (std::size_t start = 0; start < output.size();) {
+        auto end = output.find('\0', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        if (line.size() < 3 || line[1] != ' ') throw GitEngineError::commandFailed("Git couldn\u2019t list the tracked files.");
+        std::string_view path = line.substr(2);
+        std::string first(firstComponent(path));
+        if (line[0] == '?') {
+            shown.insert(first);
+        } else {
+            tracked.append(path);
+            tracked.push_back('\0');
+            trackedLowercased.insert(models::lowercased(first));
+            trackedFirsts.insert(std::move(first));
+        }
+    }
+    answer.counts = trackedFileCounts(tracked, entryNames);
+    for (const auto& name : entryNames) {
+        // Tracked in this very spelling: check-ignore passes it over too. Tracked in another
+        // spelling only: whether it does depends on the repository's core.ignoreCase.
+        if (trackedFirsts.count(name)) continue;
+        if (trackedLowercased.count(models::lowercased(name))) {
+            answer.undecided.push_back(name);
+            continue;
+        }
+        struct stat info {};
+        const std::string path = joined(folder.standardized().path(), name);
+        bool listable = lstat(path.c_str(), &info) == 0 &&
+                        (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+        if (!listable)
+            answer.undecided.push_back(name);
+        else if (!shown.count(name))
+            answer.ignored.insert(name);
+    }
+    return answer;
+}
+
 std::set<std::string> GitCLITrackingProvider::ignoredEntryNames(const models::FileURL& folder,
                                                                 const std::vector<std::string>& entryNames) const
 {

@@ -137,6 +137,50 @@ TEST_F(ProviderTest, IgnoredNamesComeBackAsAsked)
     EXPECT_TRUE(git.ignoredEntryNames(tree.url("repo"), {"out"}).empty()) << "status 1: nothing ignored";
 }
 
+TEST_F(ProviderTest, OneListingAnswersAsTheTwoQuestionsDo)
+{
+    tree.repository("repo");
+    tree.file("repo/.gitignore", "dist/\nnode_modules/\ncoverage\nempty/\nlinked/\nspace name\nkept/*\n!kept/a\nnm\n" +
+                                     cafeNFD + "/\nbuild/\n");
+    tree.file("repo/Build/one", "tracked in capitals");
+    tree.file("repo/out/tracked.txt", "tracked");
+    tree.file("repo/nm/tracked.js", "tracked below an ignored name");
+    tree.commitAll("repo");
+    tree.git("repo", {"add", "-f", "nm/tracked.js"});
+    tree.git("repo", {"commit", "-q", "-m", "forced"});
+    tree.file("repo/build/two", "untracked twin of a tracked folder");
+    tree.file("repo/dist/a.js", "ignored");
+    tree.file("repo/node_modules/x/i.js", "ignored");
+    tree.folder("repo/empty");
+    tree.folder("repo/bare");
+    tree.file("repo/kept/a", "re-included");
+    tree.file("repo/kept/b", "ignored");
+    tree.file("repo/space name/x", "ignored");
+    tree.file("repo/" + cafeNFD + "/x", "ignored");
+    tree.file("repo/untracked/x", "not ignored");
+    tree.symlink(tree.path("repo/dist"), "linked");
+    ASSERT_EQ(mkfifo(tree.path("repo/coverage").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(tree.path("repo/fifo").c_str(), 0600), 0);
+    // The link is the repository's entry "linked", not the tree's.
+    std::rename(tree.path("linked").c_str(), tree.path("repo/linked").c_str());
+
+    const std::vector<std::string> names{"dist", "node_modules", "coverage", "fifo", "empty", "bare", "linked", "kept",
+                                         "space name", cafeNFD, "nm", "out", "build", "Build", "untracked", "missing"};
+    for (const char* ignoreCase : {"false", "true"}) {
+        tree.git("repo", {"config", "core.ignoreCase", ignoreCase});
+        for (const auto& asked : {names, std::vector<std::string>{"build", "dist", "fifo"}}) {
+            auto listed = git.trackedAndIgnoredEntryNames(tree.url("repo"), asked);
+            EXPECT_EQ(listed.counts, git.trackedFileCounts(tree.url("repo"), asked)) << ignoreCase;
+            auto ignored = listed.ignored;
+            if (!listed.undecided.empty()) ignored.merge(git.ignoredEntryNames(tree.url("repo"), listed.undecided));
+            EXPECT_EQ(ignored, git.ignoredEntryNames(tree.url("repo"), asked)) << "core.ignoreCase " << ignoreCase;
+        }
+    }
+    auto listed = git.trackedAndIgnoredEntryNames(tree.url("repo"), names);
+    EXPECT_EQ(listed.undecided, (std::vector<std::string>{"coverage", "fifo", "build", "missing"}))
+        << "only special files, other spellings and absent entries are left to check-ignore";
+}
+
 TEST_F(ProviderTest, NoNamesRunNoGit)
 {
     GitCLITrackingProvider noGit{GitCommandRunner(std::optional<std::string>())};

@@ -14,8 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -240,6 +243,138 @@ TEST_F(ProjectScannerTest, CancellationStopsAtOnceAndReturnsNothing)
         EXPECT_EQ(reports.size(), c.reportsBefore) << c.what;
         EXPECT_EQ(askedAfterCancel, 1u) << c.what << ": went on after being told to stop";
     }
+}
+
+// Real Git answers, the first projects' the slowest, so projects measured together finish in
+// the reverse of their order; it counts the location questions and the calls running at once.
+class SlowFirstGit : public safety::GitTrackingProviding {
+public:
+    safety::WorkingTreeLocation workingTreeLocation(const FileURL& folder) const override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            locations.push_back(folder.path());
+        }
+        return git_.workingTreeLocation(folder);
+    }
+    std::map<std::string, std::int64_t> trackedFileCounts(const FileURL& folder,
+                                                          const std::vector<std::string>& names) const override
+    {
+        int running = ++running_;
+        for (int seen = peak.load(); running > seen && !peak.compare_exchange_weak(seen, running);) {
+        }
+        auto name = folder.lastPathComponent();
+        int rank = name.size() > 1 && std::isdigit(static_cast<unsigned char>(name.back())) ? name.back() - '0' : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 * (9 - rank)));
+        --running_;
+        return git_.trackedFileCounts(folder, names);
+    }
+    std::set<std::string> ignoredEntryNames(const FileURL& folder, const std::vector<std::string>& names) const override
+    {
+        return git_.ignoredEntryNames(folder, names);
+    }
+
+    mutable std::vector<std::string> locations;
+    mutable std::atomic<int> peak{0};
+
+private:
+    GitCLITrackingProvider git_;
+    mutable std::mutex mutex_;
+    mutable std::atomic<int> running_{0};
+};
+
+TEST_F(ProjectScannerTest, ProjectsMeasuredTogetherAreReportedAndReturnedInTheirOrder)
+{
+    for (int n = 0; n < 8; ++n) {
+        const std::string name = "r" + std::to_string(n);
+        write(work / name / ".gitignore", "dist/\n");
+        std::vector<std::string> files{"package.json", "src/index.js"};
+        if (n == 2) files.push_back("packages/ui/package.json");
+        repository(work / name, files);
+        write(work / name / "dist/app.js", "built");
+    }
+    write(work / "r2/packages/ui/dist/ui.js", "built");
+    git(work / "r0", {"worktree", "add", "-q", "-b", "feature", "../r0-feature9"});
+    write(work / "r0-feature9/dist/app.js", "built");
+    git(work / "r1", {"worktree", "add", "-q", "-b", "old", "../r1-gone"});
+    fs::remove_all(work / "r1-gone");
+
+    auto git = std::make_shared<SlowFirstGit>();
+    const ProjectScanner scanner(git::GitRepositoryDiscoverer(), storage::StorageMeasurer(), git);
+    const auto caller = std::this_thread::get_id();
+    bool otherThread = false;
+    auto result = scanner.scan(work.url(), {}, [&](const ScanProgress& p) {
+        otherThread |= std::this_thread::get_id() != caller;
+        reports.push_back(p);
+    });
+    EXPECT_FALSE(otherThread) << "progress came from another thread";
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(git->peak.load(), 1) << "projects were measured one by one";
+    }
+
+    // As a walk in order would have met them: every worktree once, measured counting up by one
+    // (the removed worktree only adds its issue).
+    std::vector<std::string> visited, expectedVisits;
+    std::vector<std::int64_t> measured, issueCounts;
+    std::string lastRecord;
+    for (const auto& p : reports) {
+        if (p.phase != Phase::measuring || p.currentLocation->path() == work.path().string()) continue;
+        visited.push_back(p.currentLocation->path());
+        if (!visited.back().ends_with("-gone")) lastRecord = visited.back();
+        measured.push_back(p.measuredProjects);
+        issueCounts.push_back(p.issueCount);
+        EXPECT_EQ(p.latestProject ? p.latestProject->path.path() : "", lastRecord) << visited.back();
+    }
+    std::vector<std::int64_t> expectedMeasured, expectedIssues;
+    std::int64_t records = 0;
+    for (const auto& repository : result.repositories)
+        for (const auto& worktree : repository.worktrees) {
+            expectedVisits.push_back(worktree.path.path());
+            bool gone = worktree.path.lastPathComponent() == "r1-gone";
+            expectedMeasured.push_back(records += gone ? 0 : 1);
+            expectedIssues.push_back(gone || (!expectedIssues.empty() && expectedIssues.back()) ? 1 : 0);
+        }
+    EXPECT_EQ(visited, expectedVisits);
+    EXPECT_EQ(measured, expectedMeasured);
+    EXPECT_EQ(issueCounts, expectedIssues);
+    ASSERT_EQ(result.projects.size(), 9u);
+    EXPECT_TRUE(std::is_sorted(result.projects.begin(), result.projects.end(),
+                               [](const auto& a, const auto& b) { return a.path.path() < b.path.path(); }));
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].kind(), ScanIssue::Kind::staleWorktree);
+    for (const auto& project : result.projects) {
+        ASSERT_FALSE(project.generatedItems.empty()) << project.path.path();
+        // Git confirmed dist as ignored at the top of each worktree.
+        EXPECT_EQ(project.generatedItems[0].relativePath, "dist") << project.path.path();
+        EXPECT_FALSE(project.generatedItems[0].exclusion)
+            << project.path.path() << ": " << project.generatedItems[0].exclusion->message;
+    }
+
+    // The discovery already had Git confirm each worktree as the top of its working tree: only
+    // the sub-project is asked about.
+    EXPECT_EQ(git->locations, std::vector<std::string>{(work / "r2/packages/ui").string()});
+
+    // Stopped while several are under way: nothing more is reported, the test is asked once more.
+    reports.clear();
+    bool cancelled = false;
+    std::atomic<int> askedAfterCancel{0};
+    std::mutex asking;
+    EXPECT_THROW(scanner.scan(
+                     work.url(),
+                     [&] {
+                         std::lock_guard lock(asking);
+                         if (cancelled) ++askedAfterCancel;
+                         return cancelled;
+                     },
+                     [&](const ScanProgress& p) {
+                         EXPECT_FALSE(cancelled) << "a report after the cancellation";
+                         if (p.measuredProjects == 2) {
+                             std::lock_guard lock(asking);
+                             cancelled = true;
+                         }
+                     }),
+                 models::CancellationError);
+    EXPECT_EQ(askedAfterCancel.load(), 1);
 }
 
 TEST_F(ProjectScannerTest, StatesAtTheirBoundaries)

@@ -4,20 +4,22 @@
 #include "korvane/models/ScanSkipList.hpp"
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
+#include "korvane/platform/LinkedFiles.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/PrivateSize.hpp"
 
 #include <cerrno>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
+#include <map>
+#include <mutex>
+#include <set>
 #include <unordered_set>
+#include <vector>
 
 namespace korvane::storage {
 
 using platform::DirectoryWalker;
-using platform::FileIdentity;
-using platform::FileIdentityHash;
 using Action = DirectoryWalker::Action;
 
 namespace {
@@ -48,21 +50,6 @@ private:
     std::unordered_set<std::string> paths_;
 };
 
-// The second and later links of a file are passed over. A file with one link cannot be met
-// twice, so only files with several links are remembered.
-class SeenIdentities {
-public:
-    // True when the file was already counted in this walk.
-    bool alreadyCounted(const platform::FileInfo& info)
-    {
-        if (info.linkCount <= 1) return false;
-        return !seen_.insert(info.identity).second;
-    }
-
-private:
-    std::unordered_set<FileIdentity, FileIdentityHash> seen_;
-};
-
 std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
 {
     // Paths of the walk are the root's path, "/" and the names below it.
@@ -79,38 +66,63 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
 
 } // namespace
 
+int StorageMeasurer::threadCount() const { return threads_ > 0 ? threads_ : DirectoryWalker::defaultThreadCount(); }
+
 StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const CancellationTest& isCancelled) const
 {
     const models::FileURL rootURL = root.standardized();
     const std::string& rootPath = rootURL.path();
     const SkipPaths skip(rootURL);
+    const int threads = threadCount();
 
-    StorageMeasurement result;
-    SeenIdentities seen;
-    platform::PrivateSizeProbe probe;
-
-    // Files come right after their top-level entry in a depth-first walk, so each top-level
-    // entry's private bytes are added up here and stored once.
-    struct TopLevel {
-        std::string key;
-        std::string spelling;
-        std::uint64_t privateBytes = 0;
+    // What one thread counted. A thread lists one folder at a time, and every entry of a
+    // folder below the root shares its top-level entry, so private bytes are added up per
+    // run of one top-level entry and stored once.
+    struct Tally {
+        std::uint64_t logicalBytes = 0;
+        std::uint64_t uniqueAllocatedBytes = 0;
+        std::uint64_t cloneSharedBytes = 0;
+        bool allocatedSizeWasUnavailable = false;
+        std::map<std::string, std::uint64_t> privateBytesBySpelling;
+        std::set<std::string> nested;
+        std::set<std::string> unreadable;
+        platform::PrivateSizeProbe probe;
+        std::string current;
+        std::uint64_t currentBytes = 0;
         bool holdsCountedFile = false;
+
+        void switchTo(std::string_view topLevel)
+        {
+            if (holdsCountedFile && topLevel == current) return;
+            flush();
+            current.assign(topLevel);
+        }
+        void flush()
+        {
+            if (holdsCountedFile) privateBytesBySpelling[current] += currentBytes;
+            holdsCountedFile = false;
+            currentBytes = 0;
+        }
     };
-    TopLevel current;
-    auto flush = [&] {
-        if (current.holdsCountedFile) result.generatedAllocatedBytes.add(current.key, current.spelling, current.privateBytes);
-        current = TopLevel{};
+    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+
+    // A file with several links counts once, at the first link a one-thread walk would meet.
+    struct LinkedFile {
+        std::string topLevel;
+        std::uint64_t allocated = 0;
+        std::uint64_t share = 0;
     };
+    platform::LinkedFiles<LinkedFile> linked;
+    std::mutex errorMutex;
+    std::set<std::string> walkErrors;
 
     auto visit = [&](DirectoryWalker::Entry& entry) -> Action {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
-        if (entry.depth() == 1) {
-            flush();
-            current.spelling = std::string(entry.name());
-            current.key = models::lowercased(current.spelling);
+        Tally& tally = tallies[static_cast<std::size_t>(entry.worker())];
+        if (entry.depth() >= 2) {
+            if (isGitName(entry.name())) tally.nested.insert(models::lowercased(entry.topLevelName()));
+            else if (entry.name() == "HEAD" && platform::isBareRepositoryLayout(entry.directoryDescriptor()))
+                tally.nested.insert(models::lowercased(entry.topLevelName()));
         }
-        if (isGitName(entry.name()) && entry.depth() >= 2) result.nestedRepositoryNames.insert(current.key);
 
         if (entry.isDirectory()) return skip.contains(entry.path()) ? Action::skipDescendants : Action::proceed;
         if (entry.isSymbolicLink()) return Action::proceed;
@@ -118,64 +130,107 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
         const platform::FileInfo* info = entry.info();
         if (!info) {
             // Gone since it was listed (an install running, a build cleaning up): nothing to count.
-            if (entry.infoError() != ENOENT) result.unreadableEntryNames.insert(current.key);
+            if (entry.infoError() != ENOENT && entry.infoError() != ENOTDIR)
+                tally.unreadable.insert(models::lowercased(entry.topLevelName()));
             return Action::proceed;
         }
         // The type read now wins over the listing's if the entry was replaced in between.
         if (info->isDirectory() || info->isSymbolicLink()) return Action::skipDescendants;
 
-        result.logicalBytes += info->logicalSize;
+        tally.logicalBytes += info->logicalSize;
         std::uint64_t allocated = info->logicalSize;
         if (info->allocatedSize) allocated = *info->allocatedSize;
-        else result.allocatedSizeWasUnavailable = true;
+        else tally.allocatedSizeWasUnavailable = true;
 
-        if (seen.alreadyCounted(*info)) {
-            result.hardLinkCount += 1;
+        auto shareOf = [&] {
+            std::uint64_t share = allocated;
+            if (auto own = tally.probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info); own && *own < allocated)
+                share = *own;
+            return share;
+        };
+        if (info->linkCount > 1) {
+            linked.meet(
+                info->identity, entry.position(),
+                [&] { return LinkedFile{std::string(entry.topLevelName()), allocated, shareOf()}; },
+                [&](LinkedFile& file) { file.topLevel.assign(entry.topLevelName()); });
             return Action::proceed;
         }
-        result.uniqueAllocatedBytes += allocated;
-
-        std::uint64_t share = allocated;
-        if (auto own = probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info); own && *own < allocated)
-            share = *own;
-        current.privateBytes += share;
-        current.holdsCountedFile = true;
-        result.generatedCloneSharedBytes += allocated - share;
+        tally.uniqueAllocatedBytes += allocated;
+        const std::uint64_t share = shareOf();
+        tally.switchTo(entry.topLevelName());
+        tally.currentBytes += share;
+        tally.holdsCountedFile = true;
+        tally.cloneSharedBytes += allocated - share;
         return Action::proceed;
     };
 
-    auto onError = [&](std::string_view path, int error) {
-        if (error == ENOENT) return;
+    auto onError = [&](std::string_view path, int) {
         auto name = lowercasedTopLevel(path, rootPath);
-        if (!name.empty()) result.unreadableEntryNames.insert(std::move(name));
+        if (name.empty()) return;
+        std::lock_guard lock(errorMutex);
+        walkErrors.insert(std::move(name));
     };
 
-    int rootError = DirectoryWalker::walk(rootPath, visit, onError);
+    DirectoryWalker::Options options;
+    options.threads = threads;
+    if (isCancelled) options.poll = isCancelled;
+    int rootError = DirectoryWalker::walk(rootPath, options, visit, onError);
+    if (rootError == ECANCELED && isCancelled) throw models::CancellationError();
     if (rootError != 0) throwUnreadableRoot(rootError, rootURL);
-    flush();
+
+    StorageMeasurement result;
+    std::map<std::string, std::uint64_t> privateBytes;
+    for (auto& tally : tallies) {
+        tally.flush();
+        result.logicalBytes += tally.logicalBytes;
+        result.uniqueAllocatedBytes += tally.uniqueAllocatedBytes;
+        result.generatedCloneSharedBytes += tally.cloneSharedBytes;
+        result.allocatedSizeWasUnavailable = result.allocatedSizeWasUnavailable || tally.allocatedSizeWasUnavailable;
+        for (const auto& [spelling, bytes] : tally.privateBytesBySpelling) privateBytes[spelling] += bytes;
+        result.nestedRepositoryNames.merge(tally.nested);
+        result.unreadableEntryNames.merge(tally.unreadable);
+    }
+    linked.forEach([&](const platform::FileIdentity&, auto& link) {
+        result.hardLinkCount += link.count - 1;
+        result.uniqueAllocatedBytes += link.payload.allocated;
+        result.generatedCloneSharedBytes += link.payload.allocated - link.payload.share;
+        privateBytes[link.payload.topLevel] += link.payload.share;
+    });
+    for (const auto& [spelling, bytes] : privateBytes) result.generatedAllocatedBytes.add(models::lowercased(spelling), spelling, bytes);
+    result.unreadableEntryNames.merge(walkErrors);
     return result;
 }
 
 std::uint64_t StorageMeasurer::freeableBytes(const models::FileURL& root, const CancellationTest& isCancelled) const
 {
-    std::uint64_t total = 0;
-    SeenIdentities seen;
-    platform::PrivateSizeProbe probe;
+    const int threads = threadCount();
+    struct Tally {
+        std::uint64_t total = 0;
+        platform::PrivateSizeProbe probe;
+    };
+    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    platform::LinkedFiles<char> linked;
 
     auto visit = [&](DirectoryWalker::Entry& entry) -> Action {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
         if (entry.isDirectory() || entry.isSymbolicLink()) return Action::proceed;
         const platform::FileInfo* info = entry.info();
         if (!info) return Action::proceed;
         if (info->isDirectory() || info->isSymbolicLink()) return Action::skipDescendants;
-        if (seen.alreadyCounted(*info)) return Action::proceed;
+        if (info->linkCount > 1 && !linked.firstMeeting(info->identity)) return Action::proceed;
+        Tally& tally = tallies[static_cast<std::size_t>(entry.worker())];
         std::uint64_t allocated = info->allocatedSize.value_or(0);
-        auto own = probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info);
-        total += own && *own < allocated ? *own : allocated;
+        auto own = tally.probe.privateSize(entry.directoryDescriptor(), entry.name().data(), *info);
+        tally.total += own && *own < allocated ? *own : allocated;
         return Action::proceed;
     };
 
-    DirectoryWalker::walk(root.standardized().path(), visit);
+    DirectoryWalker::Options options;
+    options.threads = threads;
+    if (isCancelled) options.poll = isCancelled;
+    if (DirectoryWalker::walk(root.standardized().path(), options, visit) == ECANCELED && isCancelled)
+        throw models::CancellationError();
+    std::uint64_t total = 0;
+    for (const auto& tally : tallies) total += tally.total;
     return total;
 }
 

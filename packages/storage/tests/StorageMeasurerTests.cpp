@@ -2,11 +2,14 @@
 
 #include "korvane/models/Cancellation.hpp"
 #include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <system_error>
 
 namespace {
@@ -219,6 +222,64 @@ TEST(StorageMeasurer, PrivateSizeIsAbsentWhereExtentsCannotBeShared)
     }
     EXPECT_FALSE(StorageMeasurer::privateSize(tree.url("missing")));
     EXPECT_FALSE(StorageMeasurer::privateSize(tree.url()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StorageMeasurer, OneAndManyThreadsGiveTheSameMeasurement)
+{
+    TemporaryTree tree;
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < 4; ++c)
+                tree.file("top" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c) + "/f",
+                          static_cast<std::size_t>(1000 * (a + 1) + c), 'x');
+    // Links of one file in several top-level entries: only the first a one-thread walk meets counts.
+    for (int i = 0; i < 30; ++i) {
+        const std::string original = "top" + std::to_string(i % 10) + "/b0/c0/linked" + std::to_string(i);
+        tree.file(original, static_cast<std::size_t>(9000 + i), 'l');
+        tree.hardLink(original, "top" + std::to_string((i + 3) % 10) + "/b5/other" + std::to_string(i));
+        tree.hardLink(original, "Top" + std::to_string(i % 4) + "/again" + std::to_string(i));
+    }
+    tree.file("top4/b1/.git/HEAD", "ref: refs/heads/main");
+    tree.folder("top6/b2/cache.git/objects");
+    tree.folder("top6/b2/cache.git/refs");
+    tree.file("top6/b2/cache.git/HEAD", "ref: refs/heads/main");
+
+    const auto one = StorageMeasurer(1).measure(tree.url());
+    EXPECT_EQ(one.hardLinkCount, 60);
+    EXPECT_EQ(one.nestedRepositoryNames, (std::set<std::string>{"top4", "top6"})) << "a bare repository is a repository";
+    for (int run = 0; run < 5; ++run) {
+        EXPECT_EQ(StorageMeasurer(8).measure(tree.url()), one) << "run " << run;
+        EXPECT_EQ(StorageMeasurer(8).freeableBytes(tree.url()), StorageMeasurer(1).freeableBytes(tree.url()));
+    }
+    EXPECT_EQ(StorageMeasurer(1).threadCount(), 1);
+    EXPECT_GE(StorageMeasurer().threadCount(), 1);
+    EXPECT_LE(StorageMeasurer().threadCount(), 8);
+}
+
+TEST(StorageMeasurer, AMountBelowTheRootIsNotMeasuredAndMarksItsEntry)
+{
+    TemporaryTree tree;
+    tree.file("node_modules/.cache/kept", 100, 'k');
+    tree.folder("node_modules/.cache/share");
+    tree.folder("src");
+    tree.file("elsewhere/precious", 50'000, 'p');
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        if (::mount(tree.path("elsewhere").c_str(), tree.path("node_modules/.cache/share").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        for (int threads : {1, 8}) {
+            auto m = StorageMeasurer(threads).measure(tree.url());
+            if (m.logicalBytes != 50'100) return 10;
+            if (m.unreadableEntryNames != std::set<std::string>{"node_modules"}) return 11;
+            if (StorageMeasurer(threads).measure(tree.url("node_modules")).logicalBytes != 100) return 12;
+        }
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: walked into the mount, 11: the entry holding it is not marked, 12: measured below it";
 }
 
 } // namespace

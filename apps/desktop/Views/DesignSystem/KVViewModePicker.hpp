@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/DesignSystem/KVViewMode.hpp"
+#include "Models/KVViewMode.hpp"
 
 #include <QWidget>
 

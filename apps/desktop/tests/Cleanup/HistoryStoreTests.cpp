@@ -169,6 +169,13 @@ TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
         store->appendResult("stopped", 0, trashed("/w/b/dist"));
         store->appendResult("stopped", 1, skipped("/w/b/node_modules", "changed"));
 
+        // A tool's clean records one result for all its folders.
+        auto tool = receipt("tool", CleanupStatus::planned, {}, 7'000);
+        tool.mode = models::CleanupMode::toolCommand;
+        tool.paths = {"/h/.cache/pip", "/h/.cache/pip-tools"};
+        store->insertPlannedReceipt(tool);
+        store->appendResult("tool", 0, removed("/h/.cache/pip"));
+
         store->insertPlannedReceipt(receipt("nothing", CleanupStatus::planned));
         auto run = receipt("run", CleanupStatus::planned);
         run.projectID = "cleanup:1";
@@ -185,6 +192,9 @@ TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
     EXPECT_EQ(byID.at("whole").estimatedBytes, 3'000u);
     EXPECT_EQ(byID.at("stopped").status, CleanupStatus::partial);
     EXPECT_EQ(byID.at("stopped").paths, std::vector<std::string>{"/w/b/dist"});
+    EXPECT_EQ(byID.at("tool").status, CleanupStatus::completed);
+    EXPECT_EQ(byID.at("tool").paths, (std::vector<std::string>{"/h/.cache/pip", "/h/.cache/pip-tools"}));
+    EXPECT_EQ(byID.at("tool").estimatedBytes, 7'000u);
     EXPECT_EQ(byID.at("nothing").status, CleanupStatus::planned);
     EXPECT_EQ(byID.at("run").status, CleanupStatus::planned);
 }

@@ -79,10 +79,12 @@ public:
                                           const std::vector<Detected>& detected);
 
     // The folder walk of one target. Hard links count once across all its folders; with a
-    // Trash rule, entries at the rule's depth become items, except below hidden names.
+    // Trash rule, entries at the rule's depth become items, except below hidden names. Mounts
+    // below a folder are not entered. `threads` walking threads (0: the default count); the
+    // result never depends on it.
     static DevDataMeasurement measure(const DevDataTarget& target, const std::vector<models::FileURL>& locations,
                                       const std::set<std::string>& skipping, models::Date now,
-                                      const CancellationTest& isCancelled = {});
+                                      const CancellationTest& isCancelled = {}, int threads = 0);
 
 private:
     std::string currentToolPath() const;

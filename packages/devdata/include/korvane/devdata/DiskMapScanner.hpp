@@ -12,7 +12,8 @@
 namespace korvane::devdata {
 
 // One walk of each root that yields the tree of its largest folders and the generated
-// folders found on the way. Holds only configuration; every scan starts afresh.
+// folders found on the way, on the parallel DirectoryWalker: one file system only (no mount is
+// entered), any depth and path length. Holds only configuration; every scan starts afresh.
 class DiskMapScanner {
 public:
     using Progress = std::function<void(const DiskMapProgress&)>;
@@ -24,7 +25,7 @@ public:
                    std::uint64_t minimumGeneratedBytes, std::vector<std::string> generatedExclusions,
                    const std::set<std::string>& skipping);
 
-    // Runs on the calling thread; `progress` is called there about every 0.25 s. Throws
+    // Blocks the calling thread (the walk may use more); `progress` is called on it about every 0.25 s. Throws
     // models::CancellationError when `isCancelled` answers true (asked before each root and
     // every 4,096 entries).
     DiskMap scan(const Progress& progress = {}, const Cancelled& isCancelled = {}) const;
@@ -56,6 +57,9 @@ public:
     std::uint64_t minimumGeneratedBytes() const { return minimumGeneratedBytes_; }
     const std::vector<std::string>& generatedExclusions() const { return generatedExclusions_; }
     const std::set<std::string>& skipping() const { return skipping_; }
+    // Walking threads (0, the start: DirectoryWalker::defaultThreadCount()); the map never depends on it.
+    void setThreadCount(int threads) { threads_ = threads; }
+    int threadCount() const { return threads_; }
 
 private:
     class Walker;
@@ -67,6 +71,7 @@ private:
     std::uint64_t minimumGeneratedBytes_;
     std::vector<std::string> generatedExclusions_;
     std::set<std::string> skipping_;
+    int threads_ = 0;
 };
 
 } // namespace korvane::devdata

@@ -25,6 +25,8 @@ struct ToolCommandRunner {
     int outputLimit;
     // Between the polite stop at the time limit and SIGKILL to the tool's whole group.
     std::chrono::milliseconds terminationGrace = defaultGrace;
+    // Asked while the tool runs; true stops its whole group as the time limit would.
+    std::function<bool()> isCancelled;
 
     ToolCommandRunner(double timeout, int outputLimit) : timeout(timeout), outputLimit(outputLimit) {}
 
@@ -35,7 +37,8 @@ struct ToolCommandRunner {
     // limit passes: its group is stopped and the tool reaped.
     static ToolCommandResult runBlocking(const ToolCommand& command, const std::string& path, double timeout,
                                          int outputLimit, const OutputSink& onOutput = {},
-                                         std::chrono::milliseconds terminationGrace = defaultGrace);
+                                         std::chrono::milliseconds terminationGrace = defaultGrace,
+                                         const std::function<bool()>& isCancelled = {});
 };
 
 } // namespace korvane::devdata

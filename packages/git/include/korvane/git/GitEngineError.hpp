@@ -19,6 +19,7 @@ public:
         executableUnavailable,
         gitUnavailable,
         unsafeFilterDriver,
+        tooManyFilterDrivers,
     };
 
     static GitEngineError commandFailed(std::string text) { return {Case::commandFailed, std::move(text), {}}; }
@@ -29,6 +30,7 @@ public:
     static GitEngineError executableUnavailable() { return {Case::executableUnavailable, {}, {}}; }
     static GitEngineError gitUnavailable() { return {Case::gitUnavailable, {}, {}}; }
     static GitEngineError unsafeFilterDriver() { return {Case::unsafeFilterDriver, {}, {}}; }
+    static GitEngineError tooManyFilterDrivers() { return {Case::tooManyFilterDrivers, {}, {}}; }
 
     Case kind() const { return case_; }
     // The text of commandFailed, or the display command of timedOut and undecodableOutput.

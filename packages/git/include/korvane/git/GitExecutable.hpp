@@ -12,7 +12,7 @@ namespace GitExecutable {
 // Looked up once per process on first use and kept, also when nothing was found.
 const std::optional<std::string>& resolved();
 
-// The places looked at, in order: /usr/local/bin, /usr/bin, then Homebrew's.
+// The places looked at, in order: /usr/local/bin, /usr/bin, then Homebrew's (macOS-style, then Linux).
 const std::vector<std::string>& candidatePaths();
 
 // The first candidate that exists, is not a folder and may be executed (links followed).

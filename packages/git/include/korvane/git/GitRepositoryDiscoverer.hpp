@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::git {
@@ -29,8 +30,14 @@ struct GitDiscoveryResult {
     std::vector<models::RepositoryRecord> repositories;
     // Folder-walk failures first, then identity failures, then worktree-list failures.
     std::vector<GitDiscoveryFailure> failures;
+    // Canonical paths of the folders Git confirmed, in this discovery, as the top level of
+    // their working tree; a by-product the answer is not compared on.
+    std::vector<std::string> confirmedTopLevels;
 
-    bool operator==(const GitDiscoveryResult&) const = default;
+    bool operator==(const GitDiscoveryResult& other) const
+    {
+        return repositories == other.repositories && failures == other.failures;
+    }
 };
 
 // Finds the Git repositories and worktrees under a folder: one walk for ".git" entries, one
@@ -75,6 +82,13 @@ private:
 
     Candidates repositoryRoots(const models::FileURL& folder, const CancellationTest& isCancelled) const;
     Identity repositoryIdentity(const models::FileURL& candidate) const;
+    // The state with the repository's filter drivers read once: `repositoryDrivers` holds
+    // them for the next worktree unless they depend on the worktree. Throws only
+    // models::CancellationError.
+    models::GitWorkingState workingState(const models::FileURL& worktree,
+                                         std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
+                                         const CancellationTest& isCancelled) const;
+    std::optional<std::pair<Identity, std::vector<WorktreeListEntry>>> listedMainWorktree(const models::FileURL& candidate) const;
     static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;

@@ -2,7 +2,9 @@
 
 #include "korvane/platform/FileInfo.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +12,14 @@
 
 namespace korvane::platform {
 
-// A depth-first, pre-order walk over openat and getdents64 that never follows a symbolic
-// link below the root. Memory grows with the depth of the tree, not with its size.
+// A walk over openat and getdents64 that never follows a symbolic link below the root and
+// never enters another mount. Folders are opened relative to their parent's descriptor and
+// listed in batches, so neither the depth of the tree, nor the length of its paths, nor the
+// size of one folder limits it: memory and open descriptors stay bounded.
+//
+// With several threads, folders are taken from one shared queue and the visitor is called
+// on all of them at once; with one thread everything happens on the calling thread. Each
+// folder's entries are visited before its subfolders are listed.
 class DirectoryWalker {
 public:
     enum class Action {
@@ -22,6 +30,8 @@ public:
         // End the walk now.
         stop,
     };
+
+    struct Folder;
 
     // One entry met by the walk, valid only during the visitor's call.
     class Entry {
@@ -35,6 +45,10 @@ public:
         int depth() const { return depth_; }
         // The open folder that holds the entry, for reads relative to it.
         int directoryDescriptor() const { return directoryDescriptor_; }
+        // Which of the walk's threads calls the visitor, from 0 to threads - 1.
+        int worker() const { return worker_; }
+        // The entry's place in its folder's listing, from 0.
+        std::uint32_t listingIndex() const { return index_; }
 
         // From the listing when it tells the type, otherwise from info(); false when unknown.
         bool isDirectory();
@@ -44,34 +58,88 @@ public:
         const FileInfo* info();
         int infoError() const { return infoError_; }
 
+        // Where a one-thread, depth-first walk that descends into each folder as it is
+        // listed would meet this entry: its listing position in each folder from the root
+        // down. Comparing two positions lexicographically orders entries that way, whatever
+        // the number of threads, so that "the first link met" means one thing.
+        std::vector<std::uint32_t> position() const;
+
+        // What the caller attached to the folder that lists this entry (the root's is the
+        // walk's rootContext).
+        void* folderContext() const;
+        // Attaches a value to this directory, handed back to its entries and when it is finished.
+        void setContext(void* context) { childContext_ = context; }
+
     private:
-        friend class DirectoryWalker;
+        friend class WalkRun;
         enum class Known { unknown, directory, symbolicLink, other };
 
-        const std::string& path_;
+        std::string path_;
         std::size_t rootLength_ = 0;
         std::size_t nameOffset_ = 0;
         int depth_ = 0;
         int directoryDescriptor_ = -1;
+        int worker_ = 0;
+        std::uint32_t index_ = 0;
         Known known_ = Known::unknown;
         bool infoRead_ = false;
         int infoError_ = 0;
         FileInfo info_;
-
-        explicit Entry(const std::string& path) : path_(path) {}
+        const Folder* folder_ = nullptr;
+        void* childContext_ = nullptr;
     };
 
     using Visitor = std::function<Action(Entry&)>;
-    // A folder below the root that could not be opened or read to its end, with the errno.
+    // A folder below the root that could not be walked, with the errno. A folder that vanished
+    // or was replaced by a file since it was listed (ENOENT, ENOTDIR) is passed over, not
+    // reported; a folder that is another mount is reported with EXDEV and not entered.
     using ErrorHandler = std::function<void(std::string_view path, int error)>;
 
-    // Walks the folder at `root` (a link at the root itself is followed). Answers 0, or the
-    // errno when the root cannot be opened or listed; folders below it go to `onError`.
+    struct Options {
+        // Walking threads; 0 takes defaultThreadCount().
+        int threads = 1;
+        // Asked on the calling thread before every `pollEvery`-th entry it visits and at
+        // least every few milliseconds while it waits for the others; true ends the walk,
+        // which then answers ECANCELED. Never called from another thread.
+        std::function<bool()> poll;
+        int pollEvery = 1;
+        // Called once for each folder the visitor gave a context to, and for the root, when
+        // it and everything below it has been walked; from any thread, a folder always after
+        // its subfolders. `error` is 0, or what kept the folder from being listed whole: the
+        // errno (ENOENT or ENOTDIR when it vanished, EXDEV for a mount), or ECANCELED for a
+        // folder left unwalked because the walk stopped.
+        std::function<void(void* context, int error)> folderFinished;
+        void* rootContext = nullptr;
+    };
+
+    // Walks the folder at `root` on the calling thread (a link at the root itself is
+    // followed). Answers 0, or the errno when the root cannot be opened or listed; folders
+    // below it go to `onError`.
     static int walk(const std::string& root, const Visitor& visitor, const ErrorHandler& onError = {});
+
+    // The same with `options.threads` threads: `visitor` and `onError` may be called from
+    // several threads at once. An exception thrown by the visitor ends the walk and is
+    // rethrown here once every thread has stopped.
+    static int walk(const std::string& root, const Options& options, const Visitor& visitor, const ErrorHandler& onError = {});
+
+    // The number of cores, at most 8: more threads than that no longer make a walk faster.
+    static int defaultThreadCount();
 };
 
 // The names in a folder, "." and ".." left out, hidden entries included, in listing order.
 // Absent when the folder cannot be listed, with the errno in `error` when given.
 std::optional<std::vector<std::string>> directoryEntryNames(const std::string& path, int* error = nullptr);
+// The same for the folder `name` inside the open folder `directoryDescriptor` ("." for itself).
+std::optional<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name, int* error = nullptr);
+
+// Whether the folder `name` inside the open folder `directoryDescriptor` is laid out as Git finds
+// a bare repository: a HEAD that is a file or a link beside objects/ and refs/ folders (or links).
+bool isBareRepositoryLayout(int directoryDescriptor, const char* name = ".");
+
+// Whether `name` inside the open folder `directoryDescriptor` is the root of a mount: the
+// kernel marks it so, or its mount or device differs from the folder's. False when unknown.
+bool isMountPoint(int directoryDescriptor, const char* name);
+// The same for a path (its last component not followed).
+bool isMountPoint(const std::string& path);
 
 } // namespace korvane::platform

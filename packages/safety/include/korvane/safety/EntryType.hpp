@@ -16,4 +16,11 @@ enum class EntryType {
 
 EntryType entryType(const models::FileURL& url);
 
+// Whether the folder is itself a Git repository: it holds a ".git" entry of any kind, or is
+// laid out as a bare repository (HEAD beside objects/ and refs/).
+bool isRepositoryFolder(const models::FileURL& folder);
+
+// Whether the folder is the root of a mount of its own (another file system, or a bind mount).
+bool isMountedFolder(const models::FileURL& folder);
+
 } // namespace korvane::safety

@@ -32,6 +32,20 @@ public:
     std::set<std::string> ignoredEntryNames(const models::FileURL& folder,
                                             const std::vector<std::string>& entryNames) const override;
 
+    // Both answers for one folder's entries from one "ls-files -z -t -c -o --exclude-standard
+    // --directory" with the same pathspecs as trackedFileCounts.
+    struct TrackedAndIgnored {
+        // As trackedFileCounts answers them.
+        std::map<std::string, std::int64_t> counts;
+        // The asked names ignoredEntryNames would answer.
+        std::set<std::string> ignored;
+        // Asked names the listing cannot decide (an entry Git tracks under another spelling,
+        // or neither a folder, a file nor a link): ask ignoredEntryNames for these.
+        std::vector<std::string> undecided;
+    };
+    TrackedAndIgnored trackedAndIgnoredEntryNames(const models::FileURL& folder,
+                                                  const std::vector<std::string>& entryNames) const;
+
     // Parsers of Git's output, public for their tests.
 
     // A tracked path counts for the asked name spelled exactly like its first component; when no

@@ -21,13 +21,15 @@ namespace korvane::scanner {
 // Turns one chosen folder into its repositories, one measured and classified record per
 // worktree present on disk, and the issues met. Without any worktree record, the folder
 // itself or else its immediate sub-folders count as local projects when they carry
-// project markers. Holds no mutable state; a scan blocks its thread.
+// project markers. Holds no mutable state; a scan blocks its thread while a bounded pool of
+// threads measures its projects.
 class ProjectScanner {
 public:
-    // Asked before each worktree and fallback folder and during every walk; may be called
-    // from a background thread.
+    // Asked before each worktree and fallback folder and during every walk, by one of the
+    // scan's threads at a time, and not again once it answered true.
     using CancellationTest = std::function<bool()>;
-    // Called synchronously on the scanning thread.
+    // Called synchronously on the scanning thread, in order: measuring reports count the
+    // projects up by one, whatever order the pool finishes them in.
     using ProgressHandler = std::function<void(const ScanProgress&)>;
 
     ProjectScanner(git::GitRepositoryDiscoverer gitDiscoverer, storage::StorageMeasurer storageMeasurer,
@@ -47,7 +49,9 @@ public:
 private:
     models::ProjectRecord projectRecord(const models::FileURL& path, const std::string& repositoryName,
                                         const std::string& branchName, bool isGitWorktree,
-                                        const models::GitWorkingState& gitState, const CancellationTest& isCancelled) const;
+                                        const models::GitWorkingState& gitState,
+                                        const std::shared_ptr<const safety::GitTrackingProviding>& git,
+                                        const CancellationTest& isCancelled) const;
 
     static bool isProjectRoot(const models::FileURL& folder);
     // The newest modification time of a source file, or nothing when there is none.

@@ -1,0 +1,311 @@
+#include "Controllers/ReceiptWriting.hpp"
+#include "Controllers/DevDataCleaningSession.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+
+#include "korvane/devdata/ProcRunningProcesses.hpp"
+#include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/models/Text.hpp"
+#include "korvane/safety/CleanupExecutionHooks.hpp"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace korvane::desktop {
+
+using devdata::DevDataCleaner;
+using models::CandidateResult;
+using models::CleanupReceipt;
+using models::CleanupStatus;
+using State = DevDataCleaningState;
+
+namespace {
+
+std::string newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+
+std::vector<std::string> pathsOf(const std::vector<models::FileURL>& urls)
+{
+    std::vector<std::string> paths;
+    for (const auto& url : urls) paths.push_back(url.path());
+    return paths;
+}
+
+std::string joinedCommands(const std::vector<devdata::ToolCommand>& commands)
+{
+    std::string text;
+    for (const auto& command : commands) {
+        if (!text.empty()) text += " && ";
+        text += command.display();
+    }
+    return text;
+}
+
+} // namespace
+
+// What the background work hands back to the main thread.
+struct DevDataCleaningOutcome {
+    State state;
+    OptionalReceiptID receiptID;
+    OptionalProblem recordingProblem;
+    // Ended through the normal path: the finish callback runs.
+    bool completed = false;
+};
+
+namespace {
+
+
+
+OptionalProblem notFinished(const std::optional<std::string>& failure)
+{
+    if (!failure) return std::nullopt;
+    return "The cleaning ran, but Korvane couldn't finish its receipt: " + models::trimmedDescription(*failure) +
+           ". The receipt stays open in History until the next launch sets it from what was recorded.";
+}
+
+struct Run {
+    DevDataCleaningPlan plan;
+    std::string receiptID;
+    models::Date createdAt;
+    ReceiptWriting* history;
+    DevDataCleaner cleaner;
+    std::shared_ptr<std::atomic<bool>> stopped;
+    devdata::OutputSink onOutput;
+};
+
+// The planned receipt as stored. It also names what the run means to clean and its estimate,
+// so a receipt whose last write failed can be finished from its results at the next launch.
+CleanupReceipt plannedReceipt(const Run& run, bool trash)
+{
+    CleanupReceipt receipt;
+    receipt.id = run.receiptID;
+    receipt.projectID = "devdata:" + run.plan.receiptID;
+    receipt.mode = trash ? models::CleanupMode::trash : models::CleanupMode::toolCommand;
+    receipt.createdAt = run.createdAt;
+    if (trash) {
+        for (const auto& item : run.plan.trashItems) {
+            if (!item.url) continue;
+            receipt.paths.push_back(item.url->path());
+            receipt.estimatedBytes += item.freeableBytes;
+        }
+    } else {
+        receipt.paths = pathsOf(run.plan.locations);
+        receipt.estimatedBytes = run.plan.estimatedBytes;
+        receipt.command = joinedCommands(run.plan.commands);
+    }
+    receipt.status = CleanupStatus::planned;
+    receipt.repositoryName = run.plan.name;
+    return receipt;
+}
+
+DevDataCleaningOutcome notRecorded(const std::exception& error)
+{
+    return {State{State::Failed{std::string(DevDataCleaningSession::notRecordedPrefix) + error.what()}}, {}, {}, false};
+}
+
+DevDataCleaningOutcome refused(const Run& run, const DevDataCleaner::Refusal& refusal)
+{
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, CleanupStatus::canceled, {}, 0);
+    return {State{State::Failed{refusal.description()}}, {}, notFinished(failure), false};
+}
+
+DevDataCleaningOutcome performCommands(Run& run)
+{
+    try {
+        run.history->insertPlannedReceipt(plannedReceipt(run, false));
+    } catch (const std::exception& error) {
+        return notRecorded(error);
+    }
+
+    devdata::DevDataCommandOutcome outcome;
+    try {
+        outcome = run.cleaner.run(run.plan.commands, run.plan.guardNames, run.plan.locations, run.plan.freed,
+                                  run.onOutput);
+    } catch (const DevDataCleaner::Refusal& refusal) {
+        return refused(run, refusal);
+    }
+
+    const bool succeeded = outcome.succeeded();
+    std::optional<std::string> reason = outcome.failureReason();
+    // A tool ended by Stop reads as stopped, not as one that took too long.
+    if (!succeeded && *run.stopped) reason = DevDataCleaningSession::stoppedReason;
+
+    const std::string path = run.plan.locations.empty() ? run.plan.name : run.plan.locations.front().path();
+    CandidateResult result{path, succeeded ? CandidateResult::Outcome{CandidateResult::Removed{}}
+                                           : CandidateResult::Outcome{CandidateResult::Failed{
+                                                 reason.value_or("It didn't finish.")}}};
+    try {
+        run.history->appendResult(run.receiptID, 0, result);
+    } catch (const std::exception&) {
+        // The receipt's status below still says how it went.
+    }
+
+    const auto status = succeeded ? CleanupStatus::completed
+                                  : (outcome.freedBytes == 0 ? CleanupStatus::failed : CleanupStatus::partial);
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
+                                     outcome.freedBytes);
+
+    State state;
+    if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt};
+    else if (outcome.freedBytes > 0)
+        state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish.")};
+    else state.value = State::Failed{reason.value_or("It didn't finish.")};
+    return {std::move(state), {}, notFinished(failure), true};
+}
+
+DevDataCleaningOutcome performTrash(Run& run)
+{
+    try {
+        run.history->insertPlannedReceipt(plannedReceipt(run, true));
+    } catch (const std::exception& error) {
+        return notRecorded(error);
+    }
+
+    devdata::DevDataTrashOutcome outcome;
+    try {
+        outcome = run.cleaner.trash(run.plan.trashItems, run.plan.locations, run.plan.guardNames,
+                                    [&run](int ordinal, const CandidateResult& result) {
+                                        run.history->appendResult(run.receiptID, ordinal, result);
+                                    });
+    } catch (const DevDataCleaner::Refusal& refusal) {
+        return refused(run, refusal);
+    }
+
+    std::vector<std::string> moved;
+    std::optional<std::string> firstFailure;
+    for (const auto& result : outcome.results) {
+        if (std::holds_alternative<CandidateResult::Trashed>(result.outcome)) moved.push_back(result.path);
+        else if (const auto* failed = std::get_if<CandidateResult::Failed>(&result.outcome); failed && !firstFailure)
+            firstFailure = failed->message;
+    }
+    const auto status = moved.empty() ? CleanupStatus::failed
+                        : moved.size() == run.plan.trashItems.size() ? CleanupStatus::completed
+                                                                     : CleanupStatus::partial;
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, moved, outcome.movedBytes);
+
+    const auto reason = outcome.stoppedReason ? outcome.stoppedReason : firstFailure;
+    State state;
+    if (!moved.empty()) {
+        std::optional<std::string> problem;
+        if (status != CleanupStatus::completed) problem = reason.value_or("Some items were skipped.");
+        state.value = State::Finished{outcome.movedBytes, problem};
+    } else {
+        state.value = State::Failed{reason.value_or("Nothing could be moved; it may have changed since the scan.")};
+    }
+    return {std::move(state), run.receiptID, notFinished(failure), true};
+}
+
+} // namespace
+
+DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::optional<std::string> blockingReason,
+                                               Environment environment, QObject* parent)
+    : QObject(parent), id_(newIdentifier()), plan_(std::move(plan)), environment_(std::move(environment)),
+      state_{State::Review{std::move(blockingReason)}}, log_(logLimit)
+{
+    if (!environment_.makeCleaner) environment_.makeCleaner = defaultCleaner();
+    if (!environment_.clock) environment_.clock = SystemClock::shared();
+    if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
+}
+
+DevDataCleaningSession::~DevDataCleaningSession() = default;
+
+std::optional<std::string> DevDataCleaningSession::blockingReason(const devdata::InUseGuard& guard,
+                                                                  const DevDataCleaningPlan& plan)
+{
+    return guard.check(plan.guardNames, plan.locations).blockingReason();
+}
+
+DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
+{
+    return [](StopTest isStopped) {
+        devdata::InUseGuard guard(std::make_shared<devdata::ProcRunningProcesses>());
+        auto run = [isStopped](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
+            devdata::ToolCommandRunner runner(DevDataCleaner::commandTimeout, DevDataCleaner::commandOutputLimit);
+            runner.isCancelled = isStopped;
+            return runner.run(command, sink);
+        };
+        // After Stop the entries not yet moved stay where they are.
+        auto trash = [isStopped](const models::FileURL& url) {
+            if (isStopped()) throw std::runtime_error(stoppedReason);
+            return safety::CleanupExecutionHooks::moveToTrash(url);
+        };
+        return DevDataCleaner(std::move(guard), std::move(run), {}, std::move(trash));
+    };
+}
+
+void DevDataCleaningSession::setState(State state)
+{
+    if (state_ == state) return;
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+void DevDataCleaningSession::append(const QString& text)
+{
+    if (log_.append(text)) emit logChanged();
+}
+
+bool DevDataCleaningSession::run()
+{
+    const auto* review = std::get_if<State::Review>(&state_.value);
+    if (!review || review->blockingReason) return false;
+    if (!environment_.history) {
+        // Nothing may run that nobody records.
+        setState(State{State::Failed{std::string(notRecordedPrefix) + "There is no history to keep its receipt."}});
+        emit ended();
+        return true;
+    }
+    setState(State{State::Running{}});
+    if (!log_.text().isEmpty()) {
+        log_.clear();
+        emit logChanged();
+    }
+
+    QPointer<DevDataCleaningSession> self(this);
+    const auto stopped = stopped_;
+    Run work{plan_,
+             newIdentifier(),
+             environment_.clock->now(),
+             environment_.history,
+             environment_.makeCleaner([stopped] { return stopped->load(); }),
+             stopped,
+             // Each piece reaches the log on the main thread, in the order the tool wrote it.
+             [self](std::string_view piece) {
+                 deliverToMainThread([self, text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()))] {
+                     if (self) self->append(text);
+                 });
+             }};
+    runInBackground(
+        environment_.pool, this,
+        [work = std::move(work)]() mutable {
+            return work.plan.trashItems.empty() ? performCommands(work) : performTrash(work);
+        },
+        [this](BackgroundOutcome<DevDataCleaningOutcome> outcome) {
+            if (outcome.value) return finish(std::move(*outcome.value));
+            finish({State{State::Failed{describeError(outcome.error)}}, {}, {}, false});
+        });
+    return true;
+}
+
+void DevDataCleaningSession::stop()
+{
+    if (state_.isRunning()) *stopped_ = true;
+}
+
+void DevDataCleaningSession::finish(DevDataCleaningOutcome outcome)
+{
+    if (outcome.receiptID != receiptID_) {
+        receiptID_ = std::move(outcome.receiptID);
+        emit receiptIDChanged();
+    }
+    if (outcome.recordingProblem != recordingProblem_) {
+        recordingProblem_ = std::move(outcome.recordingProblem);
+        emit recordingProblemChanged();
+    }
+    setState(std::move(outcome.state));
+    if (outcome.completed && onFinished) onFinished(*this);
+    emit ended();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,148 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include "Controllers/ReceiptWriting.hpp"
+#include "Controllers/WakeLog.hpp"
+#include "Models/OutsideText.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Services/Clock.hpp"
+
+#include "korvane/devdata/DevDataCleaner.hpp"
+#include "korvane/devdata/InUseGuard.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace korvane::desktop {
+
+// Where a cleaning session stands.
+struct DevDataCleaningState {
+    // Waiting for the user; a reason says why it cannot run now.
+    struct Review {
+        std::optional<std::string> blockingReason;
+        bool operator==(const Review&) const = default;
+    };
+    struct Running {
+        bool operator==(const Running&) const = default;
+    };
+    // Bytes freed (command plans) or moved to the Trash; a problem when only part of it worked.
+    struct Finished {
+        std::uint64_t freedBytes = 0;
+        std::optional<OutsideText> problem;
+        bool operator==(const Finished&) const = default;
+    };
+    struct Failed {
+        OutsideText reason;
+        bool operator==(const Failed&) const = default;
+    };
+
+    std::variant<Review, Running, Finished, Failed> value = Review{};
+
+    bool isRunning() const { return std::holds_alternative<Running>(value); }
+    bool isFinal() const { return std::holds_alternative<Finished>(value) || std::holds_alternative<Failed>(value); }
+    bool operator==(const DevDataCleaningState&) const = default;
+};
+
+struct DevDataCleaningOutcome;
+
+using OptionalReceiptID = std::optional<std::string>;
+using OptionalProblem = std::optional<std::string>;
+
+// Runs one developer-data cleaning plan from review to result: a planned receipt first (no
+// receipt, no run), then the tool commands behind the in-use guard or the moves to the Trash,
+// the tools' output in a live log, one recorded result per command run or moved entry, and the
+// receipt finished with its status. Lives on the main thread; the work runs on a pool.
+//
+// `log` and the texts of `state` come from the tools: views show them with Qt::PlainText.
+class DevDataCleaningSession final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("plainTextProperties", "log state recordingProblem")
+    Q_PROPERTY(korvane::desktop::DevDataCleaningState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString log READ log NOTIFY logChanged)
+    Q_PROPERTY(korvane::desktop::OptionalReceiptID receiptID READ receiptID NOTIFY receiptIDChanged)
+    Q_PROPERTY(korvane::desktop::OptionalProblem recordingProblem READ recordingProblem NOTIFY recordingProblemChanged)
+
+public:
+    using State = DevDataCleaningState;
+    // True once the user pressed Stop; the cleaner's tool runs end their process group then.
+    using StopTest = std::function<bool()>;
+    using CleanerFactory = std::function<devdata::DevDataCleaner(StopTest)>;
+
+    struct Environment {
+        // Empty: the process table's guard, the tool runner with the login shell's PATH, the
+        // folder walk and the freedesktop.org Trash.
+        CleanerFactory makeCleaner;
+        // Must outlive the work of every session (the history store lives for the whole run).
+        ReceiptWriting* history = nullptr;
+        std::shared_ptr<Clock> clock = SystemClock::shared();
+        // Empty: the global pool.
+        QThreadPool* pool = nullptr;
+    };
+
+    static constexpr qsizetype logLimit = 200'000;
+    static constexpr const char* notRecordedPrefix = "Korvane couldn't record this cleanup, so it didn't run it. ";
+    static constexpr const char* stoppedReason = "Stopped.";
+
+    // `blockingReason` is the in-use check made when the session is created (see blockingReason).
+    DevDataCleaningSession(DevDataCleaningPlan plan, std::optional<std::string> blockingReason, Environment environment,
+                           QObject* parent = nullptr);
+    ~DevDataCleaningSession() override;
+
+    // The guard's text when a tool of the plan runs or the process list cannot be read.
+    static std::optional<std::string> blockingReason(const devdata::InUseGuard& guard, const DevDataCleaningPlan& plan);
+    static CleanerFactory defaultCleaner();
+
+    const std::string& id() const { return id_; }
+    const DevDataCleaningPlan& plan() const { return plan_; }
+    const State& state() const { return state_; }
+    const QString& log() const { return log_.text(); }
+    // Set when a Trash run ends, for Put Back.
+    const OptionalReceiptID& receiptID() const { return receiptID_; }
+    // Set when the receipt could not be finished: the cleaning ran, but History does not show
+    // how it ended until the next launch puts the receipt right from its recorded results.
+    const OptionalProblem& recordingProblem() const { return recordingProblem_; }
+
+    // Called once when a run ends through its normal path (not after a refusal or when the
+    // planned receipt could not be written).
+    std::function<void(DevDataCleaningSession&)> onFinished;
+
+    // Starts the run from a review without a blocking reason; anything else does nothing.
+    // Answers whether it started.
+    bool run();
+    // Ends the running tool's process group; the run then ends with what it had done.
+    void stop();
+    // Adds tool output to the log, keeping its newest 200,000 characters.
+    void append(const QString& text);
+
+signals:
+    void stateChanged();
+    void logChanged();
+    void receiptIDChanged();
+    void recordingProblemChanged();
+    // Every run that started ends with exactly one of these, whatever its path.
+    void ended();
+
+private:
+    void setState(State state);
+    void finish(DevDataCleaningOutcome outcome);
+
+    std::string id_;
+    DevDataCleaningPlan plan_;
+    Environment environment_;
+    State state_;
+    WakeLog log_;
+    OptionalReceiptID receiptID_;
+    OptionalProblem recordingProblem_;
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,66 @@
+#include "Controllers/DockerController.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+
+#include "korvane/devdata/ToolCommandRunner.hpp"
+
+namespace korvane::desktop {
+
+template <class T>
+void DockerController::assign(T& field, T value, void (DockerController::*changed)())
+{
+    if (field == value) return;
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
+DockerController::DockerController(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment))
+{
+    if (!environment_.reader) environment_.reader = defaultReader();
+    if (!environment_.clock) environment_.clock = SystemClock::shared();
+    if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
+}
+
+DockerController::~DockerController() = default;
+
+DockerController::Reader DockerController::defaultReader()
+{
+    return [] { return devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit)); };
+}
+
+void DockerController::setDeselected(StringSet ids) { assign(deselected_, std::move(ids), &DockerController::deselectedChanged); }
+
+void DockerController::setTickedVolumes(StringSet names)
+{
+    assign(tickedVolumes_, std::move(names), &DockerController::tickedVolumesChanged);
+}
+
+void DockerController::refresh()
+{
+    if (isLoading_) return;
+    assign(isLoading_, true, &DockerController::isLoadingChanged);
+    runInBackground(environment_.pool, this, environment_.reader,
+                    [this](BackgroundOutcome<std::optional<devdata::DockerInventory>> outcome) {
+                        // A reader that throws found no Docker, like one that answers nothing.
+                        finishRead(outcome.value ? std::move(*outcome.value) : std::nullopt);
+                    });
+}
+
+void DockerController::refreshIfStale(models::Date now)
+{
+    if (lastLoadedAt_ && now.timeIntervalSince(*lastLoadedAt_) < staleSeconds && inventory_) return;
+    refresh();
+}
+
+void DockerController::finishRead(std::optional<devdata::DockerInventory> inventory)
+{
+    const bool available = inventory.has_value();
+    assign(inventory_, inventory, &DockerController::inventoryChanged);
+    assign(isAvailable_, OptionalBool(available), &DockerController::isAvailableChanged);
+    if (inventory && onLoaded) onLoaded(*inventory);
+    assign(lastLoadedAt_, OptionalDate(environment_.clock->now()), &DockerController::lastLoadedAtChanged);
+    assign(isLoading_, false, &DockerController::isLoadingChanged);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "korvane/devdata/DevDataCleanLevel.hpp"
+#include "korvane/devdata/DevDataCleaner.hpp"
+#include "korvane/devdata/DevDataItem.hpp"
+#include "korvane/devdata/DevDataMeasurement.hpp"
+#include "korvane/devdata/DockerInventory.hpp"
+#include "korvane/devdata/ToolCommand.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// What one developer-data or Docker cleaning will do, said before anything runs: the commands
+// or the entries bound for the Trash, the bytes it should free, the review texts, the tools
+// that block it and what is measured again afterwards. The builders only read their inputs.
+struct DevDataCleaningPlan {
+    // The receipt is filed under "devdata:" + this; callers may prefix it ("auto:").
+    std::string receiptID;
+    std::string name;
+    std::string title;
+    std::vector<devdata::ToolCommand> commands;
+    std::uint64_t estimatedBytes = 0;
+    std::string whySafe;
+    std::vector<std::string> untouched;
+    std::string restore;
+    // Guard paths of the in-use check, the receipt's paths of a command run, and the folders
+    // Trash items must lie inside.
+    std::vector<models::FileURL> locations;
+    std::vector<std::string> guardNames;
+    devdata::DevDataCleaner::FreedMeasure freed;
+    bool isDocker = false;
+    std::optional<std::string> remeasureTargetID;
+    // Not empty: a Trash plan, whose commands never run.
+    std::vector<devdata::DevDataItem> trashItems;
+
+    static const std::vector<std::string>& projectsAndSettings();
+    static const std::vector<std::string>& dockerKeeps();
+
+    // Measurements younger than this pass their freeable bytes on as the "before" figure.
+    static constexpr double freshMeasurementSeconds = 600;
+
+    // Nothing when there is nothing to run at that level.
+    static std::optional<DevDataCleaningPlan> target(const devdata::DevDataMeasurement& measurement,
+                                                     devdata::DevDataCleanLevel level, models::Date now);
+    static DevDataCleaningPlan dockerBuildCache(bool everything, std::optional<int> unusedForDays,
+                                                std::uint64_t estimatedBytes);
+    // Nothing when every image is in use.
+    static std::optional<DevDataCleaningPlan> dockerImages(const std::vector<devdata::DockerInventory::Image>& images);
+    // Nothing when every volume is attached.
+    static std::optional<DevDataCleaningPlan> dockerVolumes(
+        const std::vector<devdata::DockerInventory::Volume>& volumes);
+
+    bool operator==(const DevDataCleaningPlan&) const = default;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,338 @@
+#include "Presentation/DockerLanes.hpp"
+
+#include "korvane/models/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvane::desktop {
+
+using devdata::DockerInventory;
+using Row = DockerLanes::Row;
+using Item = DockerEveryItem::Item;
+
+namespace {
+
+std::uint64_t add(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+std::string counted(std::size_t n, const std::string& noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += ", ";
+        text += names[i];
+    }
+    if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
+    return text;
+}
+
+std::size_t recordsWithID(const DockerInventory& inventory, const std::string& imageID)
+{
+    return static_cast<std::size_t>(std::count_if(inventory.images.begin(), inventory.images.end(),
+                                                  [&](const auto& image) { return image.imageID == imageID; }));
+}
+
+// Largest first; equal sizes keep their order.
+template <class T, class Size>
+std::vector<T> largestFirst(std::vector<T> values, Size size)
+{
+    std::stable_sort(values.begin(), values.end(), [&](const T& a, const T& b) { return size(a) > size(b); });
+    return values;
+}
+
+std::vector<DockerInventory::Volume> unattachedVolumes(const DockerInventory& inventory)
+{
+    std::vector<DockerInventory::Volume> out;
+    for (const auto& volume : inventory.volumes)
+        if (volume.links <= 0) out.push_back(volume);
+    return largestFirst(std::move(out), [](const auto& volume) { return volume.sizeBytes; });
+}
+
+// Whole days from the start of one day to the start of another; rounding absorbs a daylight-saving hour.
+long daysBetween(models::Date from, models::Date to, const ActivityCalendar& calendar)
+{
+    const double seconds = calendar.startOfDay(to).timeIntervalSince(calendar.startOfDay(from));
+    return std::lround(seconds / 86'400);
+}
+
+std::optional<double> lastValueOn(const std::vector<charts::TrendPoint>& points, models::Date day,
+                                  const ActivityCalendar& calendar)
+{
+    std::optional<double> value;
+    for (const auto& point : points)
+        if (calendar.isSameDay(point.date, day)) value = point.value;
+    return value;
+}
+
+} // namespace
+
+std::string DockerLanes::shortVolumeName(const DockerInventory::Volume& volume)
+{
+    if (!volume.isAnonymous()) return volume.name;
+    return volume.name.substr(0, 4) + "…" + volume.name.substr(volume.name.size() - 4);
+}
+
+DockerLanes::DockerLanes(const DockerInventory& inventory, models::Date now)
+{
+    const auto old = inventory.buildCache.reclaimableUnusedFor(weekSeconds, now);
+    std::uint64_t oldBytes = 0;
+    for (const auto& entry : old) oldBytes = add(oldBytes, entry.bytes);
+
+    if (oldBytes > 0) {
+        safe.push_back({"build-cache", "Build cache · 7+ days",
+                        std::to_string(old.size()) + " entr" + (old.size() == 1 ? "y" : "ies") +
+                            " no build used in a week",
+                        oldBytes, Kind::buildCache});
+    }
+    std::set<std::string> seen;
+    for (const auto& image : inventory.unusedImages()) {
+        if (!seen.insert(image.imageID).second) continue;
+        const auto records = recordsWithID(inventory, image.imageID);
+        auto name = image.displayName();
+        if (records >= 2) name += " +" + std::to_string(records - 1) + " more name" + (records == 2 ? "" : "s");
+        safe.push_back({image.imageID, std::move(name),
+                        image.createdSince.empty() ? std::string("Image") : "Image · created " + image.createdSince,
+                        image.uniqueBytes, Kind::image});
+    }
+
+    for (const auto& volume : unattachedVolumes(inventory)) {
+        check.push_back({volume.name, shortVolumeName(volume),
+                         volume.isAnonymous() ? "Anonymous volume · no container attached"
+                                              : "Named volume · no container attached",
+                         volume.sizeBytes, Kind::volume});
+    }
+
+    std::vector<std::string> runningNames;
+    std::uint64_t runningBytes = 0;
+    std::size_t stoppedCount = 0;
+    std::uint64_t stoppedBytes = 0;
+    for (const auto& container : inventory.containers) {
+        if (container.isRunning()) {
+            runningNames.push_back(container.name);
+            runningBytes = add(runningBytes, container.sizeBytes);
+        } else {
+            ++stoppedCount;
+            stoppedBytes = add(stoppedBytes, container.sizeBytes);
+        }
+    }
+    if (!runningNames.empty())
+        kept.push_back({"running", counted(runningNames.size(), "running container"), listed(runningNames),
+                        runningBytes});
+    if (stoppedCount > 0)
+        kept.push_back({"stopped", counted(stoppedCount, "stopped container"), "Kept with the changes made inside them",
+                        stoppedBytes});
+
+    std::vector<std::string> inUseNames;
+    for (const auto& image : inventory.images) {
+        if (image.containers <= 0) continue;
+        auto name = image.displayName();
+        if (std::find(inUseNames.begin(), inUseNames.end(), name) == inUseNames.end()) inUseNames.push_back(name);
+    }
+    const std::uint64_t imagesValue =
+        minus(add(DockerInventory::uniqueBytes(inventory.images), inventory.sharedBytes), inventory.unusedImageBytes());
+    if (!inUseNames.empty() || imagesValue > 0)
+        kept.push_back({"images", "Images in use", inUseNames.empty() ? std::string("Layers images share") : listed(inUseNames),
+                        imagesValue});
+
+    const auto& cache = inventory.buildCache;
+    if (cache.totalBytes > cache.reclaimableBytes)
+        kept.push_back({"cache", "Build cache in use", "Builds reference it", cache.totalBytes - cache.reclaimableBytes});
+    if (cache.reclaimableBytes > oldBytes)
+        kept.push_back({"recent-cache", "Recent build cache", "Used in the last 7 days", cache.reclaimableBytes - oldBytes});
+
+    std::vector<std::string> attachedNames;
+    std::uint64_t attachedBytes = 0;
+    for (const auto& volume : inventory.volumes) {
+        if (volume.links < 1) continue;
+        attachedNames.push_back(volume.name);
+        attachedBytes = add(attachedBytes, volume.sizeBytes);
+    }
+    if (!attachedNames.empty())
+        kept.push_back({"volumes", counted(attachedNames.size(), "attached volume"), listed(attachedNames),
+                        attachedBytes});
+
+    totalBytes = inventory.totalBytes();
+    safeBytes = add(inventory.unusedImageBytes(), oldBytes);
+    for (const auto& row : check) checkBytes = add(checkBytes, row.bytes);
+    inUseBytes = totalBytes - std::min(add(safeBytes, checkBytes), totalBytes);
+}
+
+std::vector<Row> DockerLanes::selected(const std::set<std::string>& excluding) const
+{
+    std::vector<Row> rows;
+    for (const auto& row : safe)
+        if (!excluding.contains(row.id)) rows.push_back(row);
+    return rows;
+}
+
+std::vector<Row> DockerLanes::selectedVolumes(const std::set<std::string>& ticked) const
+{
+    std::vector<Row> rows;
+    for (const auto& row : check)
+        if (ticked.contains(row.id)) rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> DockerLanes::selectedImageIDs(const std::set<std::string>& excluding) const
+{
+    std::vector<std::string> ids;
+    for (const auto& row : selected(excluding))
+        if (row.kind == Kind::image) ids.push_back(row.id);
+    return ids;
+}
+
+bool DockerLanes::selectsBuildCache(const std::set<std::string>& excluding) const
+{
+    const auto rows = selected(excluding);
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::buildCache; });
+}
+
+std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPoint>& points, models::Date now,
+                                               const ActivityCalendar& calendar)
+{
+    const auto yesterday = calendar.dayBefore(calendar.startOfDay(now));
+    if (!yesterday) return std::nullopt;
+    const auto today = lastValueOn(points, now, calendar);
+    const auto before = lastValueOn(points, *yesterday, calendar);
+    if (!today || !before) return std::nullopt;
+    return *today - *before;
+}
+
+std::vector<charts::TrendPoint> DockerLanes::lastTwoWeeks(const std::vector<charts::TrendPoint>& points,
+                                                          models::Date now, const ActivityCalendar& calendar)
+{
+    auto start = calendar.startOfDay(now);
+    for (int day = 0; day < 13; ++day) {
+        auto earlier = calendar.dayBefore(start);
+        if (!earlier) break;
+        start = calendar.startOfDay(*earlier);
+    }
+    std::vector<charts::TrendPoint> kept;
+    for (const auto& point : points)
+        if (point.date >= start) kept.push_back(point);
+    return kept;
+}
+
+std::string DockerLanes::axisStart(std::optional<models::Date> date, models::Date now, const ActivityCalendar& calendar)
+{
+    const long days = date ? daysBetween(*date, now, calendar) : 0;
+    if (days < 1) return "Today";
+    if (days == 1) return "Yesterday";
+    if (days > 12) return "2 weeks ago";
+    return std::to_string(days) + " days ago";
+}
+
+std::string DockerLanes::changeText(double change)
+{
+    const double magnitude = std::fabs(change);
+    // Whole bytes; anything beyond 64 bits reads as the largest count.
+    const std::uint64_t bytes = !(magnitude < 18'446'744'073'709'551'615.0)
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : static_cast<std::uint64_t>(magnitude);
+    if (bytes < 1'000'000) return "No change today";
+    return std::string(change > 0 ? "+" : "\u2212") + models::formatByteCount(bytes) + " today";
+}
+
+std::vector<Item> DockerEveryItem::items(Tab tab, const DockerInventory& inventory, const DockerLanes& lanes)
+{
+    std::vector<Item> out;
+    auto keptRow = [&](std::string_view id) -> const Row* {
+        auto it = std::find_if(lanes.kept.begin(), lanes.kept.end(), [&](const Row& row) { return row.id == id; });
+        return it == lanes.kept.end() ? nullptr : &*it;
+    };
+
+    switch (tab) {
+    case Tab::images: {
+        for (const auto& row : lanes.safe)
+            if (row.kind == DockerLanes::Kind::image)
+                out.push_back({row.id, row.name, row.detail, Status::unused, row.bytes, Tick::safe, true});
+        std::vector<DockerInventory::Image> inUse;
+        for (const auto& image : inventory.images)
+            if (image.containers > 0) inUse.push_back(image);
+        std::set<std::string> seen;
+        for (const auto& image : largestFirst(std::move(inUse), [](const auto& image) { return image.uniqueBytes; })) {
+            if (!seen.insert(image.imageID).second) continue;
+            const auto records = recordsWithID(inventory, image.imageID);
+            auto name = image.displayName();
+            if (records >= 2) name += " +" + std::to_string(records - 1) + " more";
+            out.push_back({image.imageID, std::move(name),
+                           std::to_string(image.containers) + " container" + (image.containers == 1 ? "" : "s"),
+                           Status::inUse, image.uniqueBytes, Tick::locked, true});
+        }
+        break;
+    }
+    case Tab::containers: {
+        auto containers = inventory.containers;
+        std::stable_sort(containers.begin(), containers.end(), [](const auto& a, const auto& b) {
+            if (a.isRunning() != b.isRunning()) return a.isRunning();
+            return a.name < b.name;
+        });
+        for (const auto& container : containers)
+            out.push_back({container.id, container.name, container.image + " · " + container.status,
+                           container.isRunning() ? Status::running : Status::stopped, container.sizeBytes,
+                           Tick::locked, true});
+        break;
+    }
+    case Tab::volumes: {
+        for (const auto& row : lanes.check)
+            out.push_back({row.id, row.name, row.detail, Status::unattached, row.bytes, Tick::volume, true});
+        std::vector<DockerInventory::Volume> attached;
+        for (const auto& volume : inventory.volumes)
+            if (volume.links >= 1) attached.push_back(volume);
+        for (const auto& volume : largestFirst(std::move(attached), [](const auto& volume) { return volume.sizeBytes; }))
+            out.push_back({volume.name, DockerLanes::shortVolumeName(volume),
+                           "Used by " + std::to_string(volume.links) + " container" + (volume.links == 1 ? "" : "s"),
+                           Status::inUse, volume.sizeBytes, Tick::locked, true});
+        break;
+    }
+    case Tab::buildCache: {
+        for (const auto& row : lanes.safe)
+            if (row.kind == DockerLanes::Kind::buildCache)
+                out.push_back({row.id, row.name, row.detail, Status::unused, row.bytes, Tick::safe, false});
+        if (const auto* row = keptRow("cache"))
+            out.push_back({row->id, row->name, row->detail, Status::inUse, row->bytes, Tick::locked, false});
+        if (const auto* row = keptRow("recent-cache"))
+            out.push_back({row->id, row->name, row->detail, Status::recent, row->bytes, Tick::locked, false});
+        break;
+    }
+    }
+    return out;
+}
+
+std::string_view rawValue(DockerEveryItem::Tab tab)
+{
+    switch (tab) {
+    case DockerEveryItem::Tab::images: return "Images";
+    case DockerEveryItem::Tab::containers: return "Containers";
+    case DockerEveryItem::Tab::volumes: return "Volumes";
+    case DockerEveryItem::Tab::buildCache: return "Build cache";
+    }
+    return "";
+}
+
+std::string_view rawValue(DockerEveryItem::Status status)
+{
+    switch (status) {
+    case DockerEveryItem::Status::unused: return "Unused";
+    case DockerEveryItem::Status::inUse: return "In use";
+    case DockerEveryItem::Status::running: return "Running";
+    case DockerEveryItem::Status::stopped: return "Stopped";
+    case DockerEveryItem::Status::unattached: return "Unattached";
+    case DockerEveryItem::Status::recent: return "Recent";
+    }
+    return "";
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,133 @@
+#include "DevData/DockerFakeTool.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Controllers/DockerController.hpp"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace korvane::desktop {
+namespace {
+
+using devdata::DockerInventory;
+using testing::ManualClock;
+using testing::waitUntil;
+
+class DockerControllerTest : public ::testing::Test {
+protected:
+    devdata::testing::TemporaryFolder temp;
+    testing::FakeTool docker{temp, "docker"};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QThreadPool pool;
+
+    std::unique_ptr<DockerController> make()
+    {
+        DockerController::Environment environment;
+        environment.reader = [run = docker.run()] { return DockerInventory::read(run); };
+        environment.clock = clock;
+        environment.pool = &pool;
+        return std::make_unique<DockerController>(environment);
+    }
+
+    // The number of inventory reads the fake docker has seen.
+    std::size_t reads() const
+    {
+        std::size_t count = 0;
+        for (const auto& call : docker.calls())
+            if (call.starts_with("system df")) ++count;
+        return count;
+    }
+
+    static void finish(DockerController& controller)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !controller.isLoading(); }));
+    }
+};
+
+TEST_F(DockerControllerTest, ReadsTheRecordedInventoryAndIsFreshFor120Seconds)
+{
+    testing::answerInventory(docker);
+    auto controller = make();
+    EXPECT_FALSE(controller->isAvailable());
+    int loaded = 0;
+    controller->onLoaded = [&](const DockerInventory& inventory) {
+        ++loaded;
+        EXPECT_EQ(inventory.images.size(), 4u);
+    };
+    QSignalSpy inventorySpy(controller.get(), &DockerController::inventoryChanged);
+    QSignalSpy loadedAtSpy(controller.get(), &DockerController::lastLoadedAtChanged);
+
+    controller->refresh();
+    controller->refresh(); // dropped while the first read runs
+    EXPECT_TRUE(controller->isLoading());
+    finish(*controller);
+    EXPECT_EQ(reads(), 1u);
+    EXPECT_EQ(controller->isAvailable(), true);
+    ASSERT_TRUE(controller->inventory());
+    EXPECT_EQ(controller->inventory()->containers.size(), 2u);
+    EXPECT_EQ(controller->lastLoadedAt(), clock->now());
+    EXPECT_EQ(loaded, 1);
+
+    clock->advance(119);
+    controller->refreshIfStale(clock->now());
+    EXPECT_FALSE(controller->isLoading());
+    EXPECT_EQ(reads(), 1u);
+
+    clock->advance(1);
+    controller->refreshIfStale(clock->now());
+    EXPECT_TRUE(controller->isLoading());
+    finish(*controller);
+    EXPECT_EQ(reads(), 2u);
+    // The same inventory again: no change to announce, but a new time and a new callback.
+    EXPECT_EQ(inventorySpy.count(), 1);
+    EXPECT_EQ(loadedAtSpy.count(), 2);
+    EXPECT_EQ(loaded, 2);
+}
+
+TEST_F(DockerControllerTest, NoDockerIsNeverFresh)
+{
+    docker.answer("system df", testing::fixturePath("docker/daemon-down.txt"), 1);
+    auto controller = make();
+    controller->onLoaded = [](const DockerInventory&) { ADD_FAILURE() << "no inventory was read"; };
+    controller->refresh();
+    finish(*controller);
+    EXPECT_EQ(controller->isAvailable(), false);
+    EXPECT_FALSE(controller->inventory());
+    EXPECT_EQ(controller->lastLoadedAt(), clock->now());
+
+    clock->advance(10);
+    controller->refreshIfStale(clock->now());
+    EXPECT_TRUE(controller->isLoading());
+    finish(*controller);
+    EXPECT_EQ(reads(), 2u);
+}
+
+TEST_F(DockerControllerTest, AFailedReadDropsTheLastInventoryAndTheChoicesSurvive)
+{
+    testing::answerInventory(docker);
+    auto controller = make();
+    controller->refresh();
+    finish(*controller);
+    ASSERT_TRUE(controller->inventory());
+
+    QSignalSpy deselectedSpy(controller.get(), &DockerController::deselectedChanged);
+    controller->setDeselected({"build-cache"});
+    controller->setDeselected({"build-cache"});
+    EXPECT_EQ(deselectedSpy.count(), 1);
+    controller->setTickedVolumes({"pgdata"});
+
+    testing::FakeTool broken{temp, "docker"};
+    broken.answer("system df", testing::fixturePath("docker/permission-denied.txt"), 1);
+    controller->refresh();
+    finish(*controller);
+    EXPECT_FALSE(controller->inventory());
+    EXPECT_EQ(controller->isAvailable(), false);
+    EXPECT_EQ(controller->deselected(), StringSet{"build-cache"});
+    EXPECT_EQ(controller->tickedVolumes(), StringSet{"pgdata"});
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,336 @@
+#include "korvane/platform/DirectoryWalker.hpp"
+#include "korvane/testing/HostileTrees.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::platform::DirectoryWalker;
+using korvane::testing::TemporaryFolder;
+using Action = DirectoryWalker::Action;
+
+struct Seen {
+    int depth = 0;
+    std::vector<std::uint32_t> position;
+    bool operator==(const Seen&) const = default;
+};
+
+struct Walked {
+    std::map<std::string, Seen> entries;
+    std::vector<std::pair<std::string, int>> errors;
+    int result = 0;
+};
+
+Walked walkAll(const std::string& root, int threads, const std::set<std::string>& skipped = {})
+{
+    Walked out;
+    std::mutex mutex;
+    DirectoryWalker::Options options;
+    options.threads = threads;
+    out.result = DirectoryWalker::walk(
+        root, options,
+        [&](DirectoryWalker::Entry& entry) {
+            std::string relative(entry.path().substr(root.size() + 1));
+            Seen seen{entry.depth(), entry.position()};
+            std::lock_guard lock(mutex);
+            out.entries.emplace(relative, std::move(seen));
+            return skipped.count(relative) ? Action::skipDescendants : Action::proceed;
+        },
+        [&](std::string_view path, int error) {
+            std::lock_guard lock(mutex);
+            out.errors.emplace_back(std::string(path), error);
+        });
+    std::sort(out.errors.begin(), out.errors.end());
+    return out;
+}
+
+// A tree wide and deep enough that every thread gets folders.
+void makeTree(const fs::path& root)
+{
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 8; ++b) {
+            auto folder = root / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
+            for (int c = 0; c < 3; ++c) korvane::testing::writeFile(folder / ("c" + std::to_string(c)) / "f", "x");
+            korvane::testing::writeFile(folder / "g", "yy");
+        }
+    fs::create_directory_symlink(root / "a0", root / "a1/link");
+}
+
+// The order of a one-thread walk that descends into each folder as it lists it.
+void preorder(const fs::path& folder, const fs::path& root, std::vector<std::string>& out)
+{
+    const auto names = korvane::platform::directoryEntryNames(folder.string()).value();
+    for (const auto& name : names) {
+        out.push_back((folder / name).lexically_relative(root).string());
+        if (fs::is_directory(fs::symlink_status(folder / name))) preorder(folder / name, root, out);
+    }
+}
+
+TEST(ParallelWalk, OneAndManyThreadsMeetTheSameEntriesAtTheSamePositions)
+{
+    TemporaryFolder root;
+    makeTree(root.path());
+    const auto one = walkAll(root.path().string(), 1, {"a3"});
+    ASSERT_EQ(one.result, 0);
+    EXPECT_FALSE(one.entries.count("a3/b0")) << "skipped folders stay closed";
+    EXPECT_FALSE(one.entries.count("a1/link/b0")) << "links are never followed";
+    for (int threads : {2, 8, 8, 8}) {
+        const auto many = walkAll(root.path().string(), threads, {"a3"});
+        EXPECT_EQ(many.result, 0);
+        EXPECT_EQ(many.entries, one.entries) << threads << " threads";
+        EXPECT_TRUE(many.errors.empty());
+    }
+
+    // Positions order entries as a depth-first walk meets them.
+    const auto all = walkAll(root.path().string(), 8);
+    std::vector<std::pair<std::vector<std::uint32_t>, std::string>> byPosition;
+    for (const auto& [path, seen] : all.entries) byPosition.emplace_back(seen.position, path);
+    std::sort(byPosition.begin(), byPosition.end());
+    std::vector<std::string> walked;
+    for (const auto& [position, path] : byPosition) walked.push_back(path);
+    std::vector<std::string> expected;
+    preorder(root.path(), root.path(), expected);
+    EXPECT_EQ(walked, expected);
+}
+
+TEST(ParallelWalk, FoldersFinishOnceAndAfterEverythingBelowThem)
+{
+    TemporaryFolder root;
+    makeTree(root.path());
+    // Each folder's context is its path, owned here.
+    std::mutex mutex;
+    std::vector<std::unique_ptr<std::string>> contexts;
+    std::vector<std::string> finished;
+    std::string rootName = "<root>";
+    DirectoryWalker::Options options;
+    options.threads = 8;
+    options.rootContext = &rootName;
+    options.folderFinished = [&](void* context, int error) {
+        EXPECT_EQ(error, 0);
+        std::lock_guard lock(mutex);
+        finished.push_back(*static_cast<std::string*>(context));
+    };
+    int result = DirectoryWalker::walk(root.path().string(), options, [&](DirectoryWalker::Entry& entry) {
+        if (entry.isDirectory()) {
+            std::lock_guard lock(mutex);
+            contexts.push_back(std::make_unique<std::string>(entry.path()));
+            entry.setContext(contexts.back().get());
+        }
+        return Action::proceed;
+    });
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(finished.size(), contexts.size() + 1);
+    EXPECT_EQ(finished.back(), "<root>");
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < finished.size(); ++i) EXPECT_TRUE(at.emplace(finished[i], i).second) << finished[i];
+    for (const auto& [path, index] : at) {
+        auto parent = fs::path(path).parent_path().string();
+        if (auto found = at.find(parent); found != at.end()) {
+            EXPECT_LT(index, found->second) << path;
+        }
+    }
+}
+
+TEST(ParallelWalk, StopAndThrownErrorsEndEveryThread)
+{
+    TemporaryFolder root;
+    makeTree(root.path());
+    DirectoryWalker::Options options;
+    options.threads = 8;
+    std::atomic<int> visits = 0;
+    EXPECT_THROW(DirectoryWalker::walk(root.path().string(), options,
+                                       [&](DirectoryWalker::Entry& entry) {
+                                           ++visits;
+                                           if (entry.name() == "f") throw std::runtime_error("stop here");
+                                           return Action::proceed;
+                                       }),
+                 std::runtime_error);
+    visits = 0;
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        ++visits;
+                                        return entry.depth() == 3 ? Action::stop : Action::proceed;
+                                    }),
+              0);
+    EXPECT_LT(visits.load(), 1000);
+
+    // Every folder given a context is handed back, walked or not.
+    std::atomic<int> given = 0;
+    std::atomic<int> handedBack = 0;
+    options.folderFinished = [&](void* context, int) {
+        if (context) ++handedBack;
+    };
+    int polls = 0;
+    options.poll = [&] { return ++polls > 5; };
+    static int marker = 0;
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        if (entry.isDirectory()) {
+                                            ++given;
+                                            entry.setContext(&marker);
+                                        }
+                                        return Action::proceed;
+                                    }),
+              ECANCELED);
+    EXPECT_EQ(polls, 6) << "asked on the calling thread only, until it answered true";
+    EXPECT_EQ(handedBack.load(), given.load());
+}
+
+TEST(ParallelWalk, FoldersThatVanishOrTurnIntoFilesArePassedOver)
+{
+    TemporaryFolder root;
+    korvane::testing::writeFile(root.path() / "gone/inside/f", "x");
+    korvane::testing::writeFile(root.path() / "swapped/inside/f", "x");
+    korvane::testing::writeFile(root.path() / "kept/f", "x");
+    for (int threads : {1, 4}) {
+        std::vector<int> errors;
+        std::set<std::string> names;
+        std::mutex mutex;
+        DirectoryWalker::Options options;
+        options.threads = threads;
+        int result = DirectoryWalker::walk(
+            root.path().string(), options,
+            [&](DirectoryWalker::Entry& entry) {
+                std::lock_guard lock(mutex);
+                names.insert(std::string(entry.name()));
+                // Changed between the listing and the walk into them.
+                if (entry.name() == "gone") fs::remove_all(root.path() / "gone");
+                if (entry.name() == "swapped") {
+                    fs::remove_all(root.path() / "swapped");
+                    korvane::testing::writeFile(root.path() / "swapped", "now a file");
+                }
+                return Action::proceed;
+            },
+            [&](std::string_view, int error) {
+                std::lock_guard lock(mutex);
+                errors.push_back(error);
+            });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(names.count("f"));
+        EXPECT_FALSE(names.count("inside"));
+        korvane::testing::writeFile(root.path() / "gone/inside/f", "x");
+        fs::remove(root.path() / "swapped");
+        korvane::testing::writeFile(root.path() / "swapped/inside/f", "x");
+    }
+}
+
+TEST(ParallelWalk, DepthAndPathLengthDoNotLimitTheWalk)
+{
+    TemporaryFolder root;
+    // Paths of 30 KB, seven times PATH_MAX; a file at every level.
+    constexpr int depth = 15000;
+    korvane::testing::makeChain(root.path().string(), depth, "d", [](int folder, int) {
+        int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+    });
+    for (int threads : {1, 4}) {
+        std::atomic<int> files = 0;
+        std::atomic<int> deepest = 0;
+        std::atomic<int> errors = 0;
+        DirectoryWalker::Options options;
+        options.threads = threads;
+        int result = DirectoryWalker::walk(
+            root.path().string(), options,
+            [&](DirectoryWalker::Entry& entry) {
+                if (entry.name() == "f") ++files;
+                int now = deepest.load();
+                while (entry.depth() > now && !deepest.compare_exchange_weak(now, entry.depth())) {
+                }
+                return Action::proceed;
+            },
+            [&](std::string_view, int) { ++errors; });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(files.load(), depth);
+        EXPECT_EQ(deepest.load(), depth + 1);
+        EXPECT_EQ(errors.load(), 0);
+    }
+    korvane::testing::removeChain(root.path().string());
+}
+
+TEST(ParallelWalk, FewDescriptorsAreEnoughForADeepBranchingTree)
+{
+    TemporaryFolder root;
+    // Each level holds the way down and a side folder with a file, so every level waits
+    // with a subfolder still to open while the walk goes deeper.
+    constexpr int depth = 600;
+    korvane::testing::makeChain(root.path().string(), depth, "d", [](int folder, int) {
+        ::mkdirat(folder, "side", 0755);
+        int file = ::openat(folder, "side/f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+    });
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> counts;
+    std::vector<int> errorCounts;
+    for (int threads : {1, 4}) {
+        std::atomic<int> files = 0;
+        std::atomic<int> errors = 0;
+        DirectoryWalker::Options options;
+        options.threads = threads;
+        DirectoryWalker::walk(
+            root.path().string(), options,
+            [&](DirectoryWalker::Entry& entry) {
+                if (entry.name() == "f") ++files;
+                return Action::proceed;
+            },
+            [&](std::string_view, int) { ++errors; });
+        counts.push_back(files.load());
+        errorCounts.push_back(errors.load());
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(counts, (std::vector<int>{depth, depth}));
+    EXPECT_EQ(errorCounts, (std::vector<int>{0, 0}));
+    korvane::testing::removeChain(root.path().string());
+}
+
+TEST(ParallelWalk, MountsBelowTheRootAreReportedAndNotEntered)
+{
+    TemporaryFolder root;
+    const fs::path base = root.path();
+    korvane::testing::writeFile(base / "project/node_modules/.cache/kept", "x");
+    fs::create_directories(base / "project/node_modules/.cache/share");
+    fs::create_directories(base / "project/tmp");
+    korvane::testing::writeFile(base / "data/precious", "do not walk me");
+    auto status = korvane::testing::inPrivateMountNamespace([&] {
+        // A bind mount of the same disk, and a tmpfs.
+        if (::mount((base / "data").c_str(), (base / "project/node_modules/.cache/share").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        if (::mount("tmpfs", (base / "project/tmp").c_str(), "tmpfs", 0, nullptr) != 0) return 77;
+        korvane::testing::writeFile(base / "project/tmp/inside", "x");
+        for (int threads : {1, 4}) {
+            auto walked = walkAll((base / "project").string(), threads);
+            if (walked.entries.count("node_modules/.cache/share/precious") || walked.entries.count("tmp/inside")) return 10;
+            if (!walked.entries.count("node_modules/.cache/kept") || !walked.entries.count("node_modules/.cache/share")) return 11;
+            std::vector<std::pair<std::string, int>> expected{
+                {(base / "project/node_modules/.cache/share").string(), EXDEV}, {(base / "project/tmp").string(), EXDEV}};
+            if (walked.errors != expected) return 12;
+        }
+        if (!korvane::platform::isMountPoint((base / "project/tmp").string())) return 13;
+        if (!korvane::platform::isMountPoint((base / "project/node_modules/.cache/share").string())) return 14;
+        if (korvane::platform::isMountPoint((base / "project/node_modules").string())) return 15;
+        return 0;
+    });
+    if (!status) GTEST_SKIP() << "this machine does not allow a private mount namespace (needs root and unshare)";
+    EXPECT_EQ(*status, 0) << "10: walked into a mount, 11: missed an entry, 12: mounts not reported, 13-15: isMountPoint wrong";
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace korvane::testing {
+
+// Folders named `name` nested `depth` deep inside `root`, made from descriptors so that the
+// paths may pass PATH_MAX. `eachLevel` is called with every new folder's descriptor.
+inline void makeChain(const std::string& root, int depth, const std::string& name = "d",
+                      const std::function<void(int folder, int level)>& eachLevel = {})
+{
+    int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) throw std::runtime_error("cannot open " + root);
+    for (int level = 1; level <= depth; ++level) {
+        if (::mkdirat(at, name.c_str(), 0755) != 0 && errno != EEXIST) {
+            ::close(at);
+            throw std::runtime_error("mkdirat failed at level " + std::to_string(level));
+        }
+        int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        ::close(at);
+        if (next < 0) throw std::runtime_error("openat failed at level " + std::to_string(level));
+        at = next;
+        if (eachLevel) eachLevel(at, level);
+    }
+    ::close(at);
+}
+
+// Removes what makeChain made, with whatever each level holds that is not itself deep: the
+// top level's child is moved up beside it, so no path ever gets long.
+inline void removeChain(const std::string& root, const std::string& name = "d")
+{
+    int base = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return;
+    const std::string moved = name + ".up";
+    for (;;) {
+        int top = ::openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (top < 0) break;
+        bool deeper = ::renameat(top, name.c_str(), base, moved.c_str()) == 0;
+        ::close(top);
+        std::error_code failed;
+        std::filesystem::remove_all(root + "/" + name, failed);
+        if (failed) break;
+        if (!deeper || ::renameat(base, moved.c_str(), base, name.c_str()) != 0) break;
+    }
+    ::close(base);
+}
+
+// Runs `body` in a child process with a private mount namespace, where it may mount freely;
+// answers the child's exit status, or nothing when this machine does not allow it (not root,
+// no unshare), so the test can skip with a clear message.
+inline std::optional<int> inPrivateMountNamespace(const std::function<int()>& body)
+{
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+        int status = 1;
+        try {
+            status = body();
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 3;
+    if (WEXITSTATUS(status) == 77) return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+} // namespace korvane::testing
