@@ -3,6 +3,9 @@
 
 #include "Presentation/AgentWorktrees.hpp"
 
+#include "korvane/devdata/DevDataCatalog.hpp"
+#include "korvane/devdata/DevDataScanner.hpp"
+
 #include "korvane/platform/Paths.hpp"
 
 namespace korvane::desktop {
@@ -62,9 +65,25 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (auto stored = store.stringListValue(dismissedAgentLocationsKey))
         dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
 
-    // 4-5. Construction point: the developer-data controller (a scanner of the catalog, three targets
-    // at once, with the Docker and simulator probes), then the Docker controller and the whole-computer
-    // overview controller, are built here once they exist.
+    // 4. Developer data: the catalog's scanner over the home folder, three targets at once, with the
+    // production Docker and simulator probes.
+    DeveloperDataController::Environment developerData;
+    developerData.measuring = env.developerDataMeasuring.value_or(DeveloperDataController::measuring(
+        devdata::DevDataScanner(home_, devdata::processEnvironment(), devdata::DevDataCatalog::targets(),
+                                DeveloperDataController::concurrency)));
+    developerData.clock = env.clock;
+    developerData_ = std::make_unique<DeveloperDataController>(std::move(developerData));
+    // 5.
+    DockerController::Environment docker;
+    if (env.dockerReader) docker.reader = env.dockerReader;
+    docker.clock = env.clock;
+    docker.pool = env.pool;
+    docker_ = std::make_unique<DockerController>(std::move(docker));
+    auto macServices = env.mac;
+    if (!macServices.clock) macServices.clock = env.clock;
+    if (!macServices.timers) macServices.timers = env.timers;
+    if (!macServices.wake) macServices.wake = env.wakeSource;
+    mac_ = std::make_unique<MacOverviewController>(std::move(macServices));
 
     // 6.
     diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
@@ -265,6 +284,12 @@ void AppModel::setWakeSession(std::unique_ptr<WakeSession> value)
 }
 
 void AppModel::closeWakeSession() { setWakeSession(nullptr); }
+
+void AppModel::closeDevDataCleaning()
+{
+    devDataCleaning_.reset();
+    emit devDataCleaningChanged();
+}
 
 void AppModel::setDetectedAgentLocations(AgentLocationList value)
 {

@@ -8,8 +8,12 @@
 #include "App/AppSettings.hpp"
 #include "App/NavigationItem.hpp"
 #include "Controllers/CleanupController.hpp"
+#include "Controllers/DevDataCleaningSession.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DockerController.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
+#include "Controllers/MacOverviewController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Controllers/WakeSession.hpp"
@@ -27,7 +31,7 @@
 #include "Services/SettingsStore.hpp"
 #include "Services/TerminalLauncher.hpp"
 #include "Services/WakeSource.hpp"
-#include "Views/DesignSystem/KVViewMode.hpp"
+#include "Models/KVViewMode.hpp"
 
 #include "korvane/models/CleanupReceipt.hpp"
 #include "korvane/models/Date.hpp"
@@ -61,6 +65,10 @@ struct AppModelEnvironment {
     std::shared_ptr<SettingsStore> defaults;
     // The current user's home folder.
     std::optional<models::FileURL> home;
+    // The developer-data measuring; the catalog's scanner over the home folder, three targets at once.
+    std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
+    DockerController::Reader dockerReader;
+    MacOverviewController::Services mac;
     ScanController::Work scanWork;
     ScanController::UsageReader usageReader;
     ScanController::VolumeReader volumeReader;
@@ -133,6 +141,9 @@ public:
 
     // Owned collaborators, for the screens to observe.
     AppSettings& settings() const { return *settings_; }
+    DeveloperDataController& developerData() const { return *developerData_; }
+    DockerController& docker() const { return *docker_; }
+    MacOverviewController& mac() const { return *mac_; }
     DiskWatcher& diskWatcher() const { return *diskWatcher_; }
     TrendsStore& trends() const { return *trends_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
@@ -185,6 +196,9 @@ public:
     const DismissedInsights& dismissedInsights() const { return dismissedInsights_; }
     // Stored on every assignment, the whole dictionary.
     void setDismissedInsights(DismissedInsights value);
+    DevDataCleaningSession* devDataCleaning() const { return devDataCleaning_.get(); }
+    // The clean sheet closes with nothing; notifies on every assignment.
+    void closeDevDataCleaning();
     bool isScanningBroadRoot() const { return isScanningBroadRoot_; }
 
     // The selected worktrees' projects, in the order of the snapshot's rows.
@@ -209,6 +223,8 @@ public:
     void refreshAgentLocations();
     // Opens the wake sheet for a project; refused while a wake runs.
     void wake(const models::ProjectRecord& project);
+    // Shows the Developer Data page with one target selected.
+    void openDeveloperData(const std::string& target);
 
     // Executing a review and the cleanup sheet. `done` runs when everything after the run is done.
     void executeCurrentReview(std::function<void()> done = {});
@@ -258,6 +274,7 @@ signals:
     void cleanupSheetChanged();
     void isPuttingBackChanged();
     void wakeSessionChanged();
+    void devDataCleaningChanged();
     void trashedBytesChanged();
     void detectedAgentLocationsChanged();
     void dismissedAgentLocationsChanged();
@@ -312,9 +329,13 @@ private:
     bool isEmptyingTrash_ = false;
     OptionalDate autopilotPausedUntil_;
     DismissedInsights dismissedInsights_;
+    std::unique_ptr<DevDataCleaningSession> devDataCleaning_;
     bool isScanningBroadRoot_ = false;
 
     // Owned collaborators, in the order they are built (and destroyed in reverse).
+    std::unique_ptr<DeveloperDataController> developerData_;
+    std::unique_ptr<DockerController> docker_;
+    std::unique_ptr<MacOverviewController> mac_;
     std::unique_ptr<DiskWatcher> diskWatcher_;
     std::unique_ptr<ScanController> scanner_;
     std::unique_ptr<HistoryStore> history_;

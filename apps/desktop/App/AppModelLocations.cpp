@@ -140,4 +140,11 @@ void AppModel::wake(const models::ProjectRecord& project)
     setWakeSession(std::move(session));
 }
 
+void AppModel::openDeveloperData(const std::string& target)
+{
+    // Construction point: a Free Space Now sheet that is not busy closes first, once that controller exists.
+    setSidebarSelection(NavigationItem::developerData);
+    developerData_->setSelection(target);
+}
+
 } // namespace korvane::desktop

@@ -43,8 +43,10 @@ void AppModel::putBack(const std::vector<models::CleanupReceipt>& receipts)
                         if (!self) return;
                         if (outcome->restored >= 1) {
                             self->scanner_->scan();
-                            // Construction point: a developer-data receipt ("devdata:" project id) also
-                            // refreshes the developer-data controller here once it exists.
+                            const bool developerData = std::any_of(kept.begin(), kept.end(), [](const auto& receipt) {
+                                return receipt.projectID.rfind("devdata:", 0) == 0;
+                            });
+                            if (developerData) self->developerData_->refresh();
                         }
                         self->setToast(CleanupToast::putBack(*outcome, kept));
                         self->setPuttingBack(false);

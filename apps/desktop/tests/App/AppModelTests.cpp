@@ -64,6 +64,16 @@ protected:
     {
         model.reset();
         AppModel::Environment environment;
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [this] {
+            ++developerDataPasses;
+            return std::vector<DeveloperDataController::Job>{};
+        };
+        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
+            throw std::runtime_error("nothing to measure");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        environment.developerDataMeasuring = measuring;
         environment.defaults = std::move(defaults);
         environment.home = FileURL::directory(home().string());
         environment.pool = &pool;
@@ -135,6 +145,7 @@ protected:
     korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
     std::shared_ptr<RecordingRevealer> revealer = std::make_shared<RecordingRevealer>();
+    std::atomic<int> developerDataPasses = 0;
     std::unique_ptr<AppModel> model;
 };
 
@@ -155,6 +166,9 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.cleanupSheet());
         EXPECT_FALSE(m.wakeSession());
         EXPECT_EQ(m.presenter().throttle().interval, 0.5);
+        EXPECT_FALSE(m.devDataCleaning());
+        EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
+        EXPECT_FALSE(m.docker().isLoading());
         EXPECT_FALSE(m.scanner().root());
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(restored.count(), 0);
@@ -427,6 +441,10 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_EQ(error.count(), 1);
     EXPECT_EQ(filter.count(), 0);
 
+    m.openDeveloperData("npm-cache");
+    EXPECT_EQ(m.sidebarSelection(), NavigationItem::developerData);
+    EXPECT_EQ(m.developerData().selection(), "npm-cache");
+
     QSignalSpy page(&m, &AppModel::sidebarSelectionChanged);
     m.select(NavigationItem::worktrees);
     EXPECT_EQ(m.sidebarSelection(), NavigationItem::overview);
@@ -661,6 +679,29 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     ASSERT_EQ(m.history().receipts().size(), 1u);
     EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
     EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
+    scanned(m);
+}
+
+// Putting back what a developer-data cleaning moved also measures developer data again, once.
+TEST_F(AppModelTest, PuttingBackDeveloperDataRefreshesItOnce)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    auto receipts = m.toast()->receipts;
+    ASSERT_EQ(receipts.size(), 1u);
+    receipts[0].projectID = "devdata:npm-cache";
+    ASSERT_EQ(developerDataPasses, 0);
+    m.putBack(receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    EXPECT_EQ(m.toast()->title, "Put back " + byteText(receipts[0].estimatedBytes) + ".");
+    EXPECT_TRUE(waitUntil([&] { return developerDataPasses == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
+    EXPECT_EQ(developerDataPasses, 1);
     scanned(m);
 }
 
