@@ -162,7 +162,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     }
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // The sessions on screen go before the controllers and the history they work with.
+    devDataCleaning_.reset();
+    wakeSession_.reset();
+}
 
 void AppModel::announce(const std::string& text) { announcer_->announce(text); }
 

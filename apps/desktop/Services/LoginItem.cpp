@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One Exec argument: always quoted, the four characters the rules reserve inside quotes escaped,
-// then every backslash doubled again because Exec is itself a string value.
+// One Exec argument: always quoted, the four characters the rules reserve inside quotes escaped and
+// "%" doubled, then escaped once more as a string value (backslashes doubled, line breaks written out).
 std::string quotedExecArgument(const std::string& argument)
 {
     std::string quoted = "\"";
@@ -31,10 +31,16 @@ std::string quotedExecArgument(const std::string& argument)
         quoted += c;
     }
     quoted += '"';
+    // A line break in the path must not end the line and start a key of its own.
     std::string escaped;
     for (char c : quoted) {
-        if (c == '\\') escaped += '\\';
-        escaped += c;
+        if (c == '\n') escaped += "\\n";
+        else if (c == '\r') escaped += "\\r";
+        else if (c == '\t') escaped += "\\t";
+        else {
+            if (c == '\\') escaped += '\\';
+            escaped += c;
+        }
     }
     return escaped;
 }

@@ -337,6 +337,18 @@ TEST(SystemLoginItem, WritesAndRemovesTheAutostartEntryAndShowsWhyItCouldNot)
     EXPECT_EQ(parsed.name, "Korvane");
     ASSERT_TRUE(parsed.exec);
     EXPECT_EQ(platform::desktopExecArguments(*parsed.exec), std::vector<std::string>{program});
+    EXPECT_FALSE(parsed.hidden);
+
+    // A program path with the characters the entry's two layers of quoting reserve stays one argument,
+    // and a line break in it cannot add a key of its own. ("%" is written "%%", which GLib reads back
+    // inside quotes; the specification leaves that reading open, so it is not checked here.)
+    const std::string hostile = root / "odd \"name\" $HOME `id` \\ back\nHidden=true/korvane";
+    const auto text = SystemLoginItem::entryText(hostile);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
+    const auto odd = platform::DesktopEntry::parse(text);
+    EXPECT_FALSE(odd.hidden);
+    ASSERT_TRUE(odd.exec);
+    EXPECT_EQ(platform::desktopExecArguments(*odd.exec), std::vector<std::string>{hostile});
 
     // An entry the desktop marked Hidden is off.
     writeFile(entry, readFile(entry) + "Hidden=true\n");
