@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+#include <SQLiteCpp/Database.h>
+
 namespace korvane::desktop {
 namespace {
 
@@ -296,6 +298,8 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     EXPECT_FALSE(m.isScanningBroadRoot());
     EXPECT_EQ(m.statusMessage(), "Scanning code\u2026");
     EXPECT_EQ(announcer->texts.back(), "Scanning code.");
+    ASSERT_TRUE(m.presenter().scanStatus());
+    EXPECT_EQ(m.presenter().scanStatus()->detail, "Scanning code\u2026") << "the presenter gets the model's line";
 
     scanner::ScanProgress discovering;
     discovering.discoveredRepositories = 3;
@@ -679,6 +683,38 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     ASSERT_EQ(m.history().receipts().size(), 1u);
     EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
     EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
+    scanned(m);
+}
+
+// The folders come back while the history is locked by another writer: the toast says the history
+// could not be updated, and the receipt keeps its status, so it can still be put back.
+TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    const auto moved = m.toast()->receipts;
+
+    SQLite::Database raw(database().string(), SQLite::OPEN_READWRITE);
+    raw.exec("BEGIN IMMEDIATE");
+    m.putBack(moved);
+    const bool finished = waitUntil([&] { return !m.isPuttingBack(); }, 30'000);
+    raw.exec("ROLLBACK");
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Put back " + byteText(moved[0].estimatedBytes) + ".");
+    ASSERT_TRUE(m.toast()->subtitle);
+    EXPECT_EQ(m.toast()->subtitle->rfind("History couldn't be updated: ", 0), 0u) << *m.toast()->subtitle;
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
+    bool reloaded = false;
+    m.history().reloadReceipts([&] { reloaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
     scanned(m);
 }
 
