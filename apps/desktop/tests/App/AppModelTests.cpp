@@ -700,6 +700,8 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
     const auto moved = m.toast()->receipts;
 
     SQLite::Database raw(database().string(), SQLite::OPEN_READWRITE);
+    // The rescan's snapshot may still be being written.
+    raw.setBusyTimeout(20'000);
     raw.exec("BEGIN IMMEDIATE");
     m.putBack(moved);
     const bool finished = waitUntil([&] { return !m.isPuttingBack(); }, 30'000);
