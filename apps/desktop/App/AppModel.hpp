@@ -99,10 +99,13 @@ struct AppModelEnvironment {
 class AppModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(korvane::desktop::OptionalNavigationItem sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
+    Q_PROPERTY(korvane::desktop::KVViewMode projectsViewMode READ projectsViewMode WRITE setProjectsViewMode NOTIFY projectsViewModeChanged)
     Q_PROPERTY(korvane::desktop::ProjectIDSet worktreeSelection READ worktreeSelection WRITE setWorktreeSelection NOTIFY worktreeSelectionChanged)
     Q_PROPERTY(bool isInspectorPresented READ isInspectorPresented WRITE setInspectorPresented NOTIFY isInspectorPresentedChanged)
+    Q_PROPERTY(korvane::desktop::WorktreeGrouping worktreeGrouping READ worktreeGrouping WRITE setWorktreeGrouping NOTIFY worktreeGroupingChanged)
     Q_PROPERTY(bool isSearchFieldFocused READ isSearchFieldFocused WRITE setSearchFieldFocused NOTIFY isSearchFieldFocusedChanged)
     Q_PROPERTY(qint64 searchFocusRequest READ searchFocusRequest WRITE setSearchFocusRequest NOTIFY searchFocusRequestChanged)
+    Q_PROPERTY(korvane::desktop::WorktreeFilter worktreeFilter READ worktreeFilter WRITE setWorktreeFilter NOTIFY worktreeFilterChanged)
     Q_PROPERTY(korvane::desktop::OptionalText activitySelection READ activitySelection WRITE setActivitySelection NOTIFY activitySelectionChanged)
     Q_PROPERTY(korvane::desktop::OptionalText errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(std::string statusMessage READ statusMessage NOTIFY statusMessageChanged)

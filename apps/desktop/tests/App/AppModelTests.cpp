@@ -216,6 +216,23 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     }
 }
 
+// Every production collaborator, over a home with nothing remembered: built, idle, and gone again.
+TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
+{
+    auto production = std::make_unique<AppModel>();
+    EXPECT_EQ(production->home().path(), home().string());
+    EXPECT_FALSE(production->scanner().root());
+    EXPECT_FALSE(production->scanner().isScanning());
+    EXPECT_FALSE(production->developerData().isScanning());
+    EXPECT_TRUE(production->settings().scanOnLaunch());
+    production->setWorktreeGrouping(WorktreeGrouping::repository);
+    waitUntil([] { return false; }, 200);
+    production.reset();
+    EXPECT_EQ(JsonFileSettingsStore(JsonFileSettingsStore::defaultPath()).stringValue(AppModel::groupingKey),
+              "repository")
+        << "the settings file of the configuration folder";
+}
+
 // The user chose another folder before the cache was read: the old root's cache is not shown.
 TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
 {
