@@ -26,21 +26,6 @@ ComputerPaths pathsOf(const MacPlanInputs& inputs)
     return inputs.paths ? *inputs.paths : ComputerPaths::forHome(inputs.home.standardized().path());
 }
 
-std::string symbolFor(DevDataCategory category)
-{
-    switch (category) {
-    case DevDataCategory::packageCaches: return "shippingbox";
-    case DevDataCategory::xcode: return "hammer";
-    case DevDataCategory::containers: return "cube";
-    case DevDataCategory::toolchains: return "wrench.and.screwdriver";
-    case DevDataCategory::testBrowsers: return "safari";
-    case DevDataCategory::mlModels: return "brain";
-    case DevDataCategory::agentData: return "cpu";
-    case DevDataCategory::editors: return "chevron.left.forwardslash.chevron.right";
-    case DevDataCategory::appCaches: return "globe";
-    }
-    return "folder";
-}
 
 std::string lastComponent(std::string_view path)
 {
@@ -231,7 +216,7 @@ std::vector<MacPlanItem> developerDataItems(const MacPlanInputs& inputs)
                            .title = target.name,
                            .detail = target.whySafe,
                            .bytes = measurement.freeableBytes,
-                           .symbol = symbolFor(target.category),
+                           .symbol = std::string(devdata::symbol(target.category)),
                            .isUpperBound = measurement.keepInUseBytes < measurement.freeableBytes,
                            .action = {MacPlanAction::CleanDeveloperData{target.id}},
                            .actionTitle = "Clean…"});
@@ -241,7 +226,7 @@ std::vector<MacPlanItem> developerDataItems(const MacPlanInputs& inputs)
                            .title = target.name,
                            .detail = target.summary + " " + target.whySafe,
                            .bytes = measurement.onDiskBytes,
-                           .symbol = symbolFor(target.category),
+                           .symbol = std::string(devdata::symbol(target.category)),
                            .action = {MacPlanAction::ShowDeveloperData{target.id}},
                            .actionTitle = "Show"});
         }
