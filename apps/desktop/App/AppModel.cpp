@@ -87,12 +87,20 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // 6.
     diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
-    // Construction point: the Free Space Now (relief) controller follows the disk watcher.
+    // Construction point: the one tool gate that Free Space Now, Autopilot and developer-data cleans
+    // share is built here with those features; until then both are given an empty gate.
+    ReliefController::Environment relief;
+    relief.clock = env.clock;
+    relief.pool = env.pool;
+    relief_ = std::make_unique<ReliefController>(std::move(relief));
 
     // 7.
     autopilotPausedUntil_ = pausedUntilFrom(store);
     dismissedInsights_ = dismissedInsightsFrom(store);
-    // 8. Construction point: the automatic pruner (over these settings and the clock) is built here.
+    // Construction point: the last automatic prune and the Autopilot clock handle start empty here
+    // with the Parts that write them.
+    // 8.
+    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock);
 
     // 10.
     ScanController::Environment scan;

@@ -7,6 +7,7 @@
 
 #include "App/AppSettings.hpp"
 #include "App/NavigationItem.hpp"
+#include "Controllers/AutoPruner.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/DeveloperDataController.hpp"
@@ -14,6 +15,7 @@
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Controllers/WakeSession.hpp"
@@ -148,6 +150,8 @@ public:
     DockerController& docker() const { return *docker_; }
     MacOverviewController& mac() const { return *mac_; }
     DiskWatcher& diskWatcher() const { return *diskWatcher_; }
+    ReliefController& relief() const { return *relief_; }
+    AutoPruner& autoPruner() const { return *autoPruner_; }
     TrendsStore& trends() const { return *trends_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
     ScanController& scanner() const { return *scanner_; }
@@ -340,6 +344,8 @@ private:
     std::unique_ptr<DockerController> docker_;
     std::unique_ptr<MacOverviewController> mac_;
     std::unique_ptr<DiskWatcher> diskWatcher_;
+    std::unique_ptr<ReliefController> relief_;
+    std::unique_ptr<AutoPruner> autoPruner_;
     std::unique_ptr<ScanController> scanner_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<TrendsStore> trends_;

@@ -142,7 +142,8 @@ void AppModel::wake(const models::ProjectRecord& project)
 
 void AppModel::openDeveloperData(const std::string& target)
 {
-    // Construction point: a Free Space Now sheet that is not busy closes first, once that controller exists.
+    // A busy Free Space Now run keeps its sheet.
+    if (!relief_->isBusy() && relief_->isPresented()) relief_->setPresented(false);
     setSidebarSelection(NavigationItem::developerData);
     developerData_->setSelection(target);
 }

@@ -171,6 +171,8 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.devDataCleaning());
         EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
         EXPECT_FALSE(m.docker().isLoading());
+        EXPECT_FALSE(m.relief().isPresented());
+        EXPECT_FALSE(m.autoPruner().isRunning());
         EXPECT_FALSE(m.scanner().root());
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(restored.count(), 0);
@@ -462,7 +464,10 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_EQ(error.count(), 1);
     EXPECT_EQ(filter.count(), 0);
 
+    m.relief().present();
+    ASSERT_TRUE(m.relief().isPresented());
     m.openDeveloperData("npm-cache");
+    EXPECT_FALSE(m.relief().isPresented()) << "an idle Free Space Now sheet closes";
     EXPECT_EQ(m.sidebarSelection(), NavigationItem::developerData);
     EXPECT_EQ(m.developerData().selection(), "npm-cache");
 
