@@ -57,15 +57,15 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     announcer_ = env.announcer;
     const auto& store = *env.defaults;
 
-    // 1. Plain state, in declaration order (the initial values are the members' own).
+    // In this order: each step may rely on the ones before it. Plain state first (the initial
+    // values are the members' own).
     worktreeGrouping_ = groupingFrom(store);
-    // 2. The agent folders that exist; Documents ones wait until a location lies in Documents.
+    // The agent folders that exist; Documents ones wait until a location lies in Documents.
     detectedAgentLocations_ = AgentWorktrees::existing(home_, false);
-    // 3.
     if (auto stored = store.stringListValue(dismissedAgentLocationsKey))
         dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
 
-    // 4. Developer data: the catalog's scanner over the home folder, three targets at once, with the
+    // Developer data: the catalog's scanner over the home folder, three targets at once, with the
     // production Docker and simulator probes.
     DeveloperDataController::Environment developerData;
     developerData.measuring = env.developerDataMeasuring.value_or(DeveloperDataController::measuring(
@@ -73,7 +73,6 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
                                 DeveloperDataController::concurrency)));
     developerData.clock = env.clock;
     developerData_ = std::make_unique<DeveloperDataController>(std::move(developerData));
-    // 5.
     DockerController::Environment docker;
     if (env.dockerReader) docker.reader = env.dockerReader;
     docker.clock = env.clock;
@@ -85,7 +84,6 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!macServices.wake) macServices.wake = env.wakeSource;
     mac_ = std::make_unique<MacOverviewController>(std::move(macServices));
 
-    // 6.
     diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
     // Construction point: the one tool gate that Free Space Now, Autopilot and developer-data cleans
     // share is built here with those features; until then both are given an empty gate.
@@ -94,15 +92,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     relief.pool = env.pool;
     relief_ = std::make_unique<ReliefController>(std::move(relief));
 
-    // 7.
     autopilotPausedUntil_ = pausedUntilFrom(store);
     dismissedInsights_ = dismissedInsightsFrom(store);
-    // Construction point: the last automatic prune and the Autopilot clock handle start empty here
-    // with the Parts that write them.
-    // 8.
+    // Construction point: the last automatic prune and the Autopilot clock handle start empty here,
+    // with the features that write them.
     autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock);
 
-    // 10.
     ScanController::Environment scan;
     scan.rootStore = std::make_shared<ProjectRootStore>(env.defaults);
     scan.folderChooser = env.folderChooser;
@@ -115,10 +110,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     scan.pool = env.pool;
     scanner_ = std::make_unique<ScanController>(std::move(scan));
 
-    // 11.
     history_ = std::make_unique<HistoryStore>(nullptr, env.historyOpener);
 
-    // 12. The trend series are kept in the history database.
+    // The trend series are kept in the history database.
     QPointer<HistoryStore> history(history_.get());
     trends_ = std::make_unique<TrendsStore>(
         [history](TrendsStore::Records records) {
@@ -128,22 +122,19 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
             if (history) history->dailySamples(series, since, std::move(done));
         });
 
-    // 13.
     auto cleanupDependencies = env.cleanup;
     if (!cleanupDependencies.clock) cleanupDependencies.clock = env.clock;
     if (!cleanupDependencies.pool) cleanupDependencies.pool = env.pool;
     cleanup_ = std::make_unique<CleanupController>(*history_, std::move(cleanupDependencies));
 
-    // 14.
     settings_ = std::make_unique<AppSettings>(env.defaults, env.terminalLookup, env.loginItem, env.clock,
                                               env.applyAppearance);
 
-    // 15.
     presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.5, std::nullopt},
                                                       env.steadyClock, env.timers);
     workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
 
-    // 16. Callbacks hold the model weakly.
+    // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
     scanner_->setOnEvent([self](const ScanEvent& event) {
         if (self) self->handle(event);
@@ -154,11 +145,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         if (self) self->handle(event);
     });
 
-    // 17. Construction point: proactive mode (disk watching, notifications, the settings callback,
-    // developer-data sizes), the trends' callbacks with their first load, and the Autopilot clock are
-    // configured here once their controllers exist.
+    // Construction point: proactive mode (disk watching, notifications, the settings callback,
+    // developer-data sizes), then the trends' callbacks with their first load, then the Autopilot
+    // clock are configured here, with the features they serve.
 
-    // 18. With a remembered folder, its cached scan is shown first, on the event loop.
+    // With a remembered folder, its cached scan is shown first, on the event loop.
     if (const auto root = scanner_->root()) {
         const auto remembered = *root;
         QMetaObject::invokeMethod(
