@@ -609,6 +609,30 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
               (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
     EXPECT_EQ(m.toast()->receipts.size(), 1u);
     scanned(m);
+    m.putBack(m.toast()->receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    scanned(m);
+
+    // Closed, and another review opened meanwhile: that sheet is not given these results.
+    auto third = planOf(scannedProject(m, worktree()));
+    auto old = planOf(scannedProject(m, checkout()));
+    old.createdAt = old.createdAt.addingTimeInterval(-601);
+    prepare(m, CleanupReview{{{main, old}, {feature, third}}});
+    const auto ranID = m.cleanupSheet()->id;
+    const CleanupReview other{{{main, planOf(scannedProject(m, checkout()))}}};
+    connection = QObject::connect(&m.cleanup(), &CleanupController::isExecutingChanged, [&] {
+        if (m.cleanup().isExecuting()) return;
+        m.closeCleanupSheet(ranID);
+        prepare(m, other);
+    });
+    execute(m);
+    QObject::disconnect(connection);
+    ASSERT_TRUE(m.cleanupSheet());
+    EXPECT_EQ(m.cleanupSheet()->id, other.id());
+    EXPECT_FALSE(m.cleanupSheet()->results) << "the newer review's sheet still shows that review";
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title.rfind("Moved ", 0), 0u) << m.toast()->title;
+    scanned(m);
 }
 
 // Put Back and deleting Korvane's items from the Trash exclude each other.
