@@ -16,9 +16,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace korvane::desktop {
@@ -147,6 +149,23 @@ private:
     std::function<void()> action_;
 };
 
+// The scrolled page: as tall as the column needs at the width it has, never squeezed below it.
+class OnboardingPage final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* column = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!column) return;
+        const int width = std::min(column->maximumWidth(), event->size().width());
+        const int needed = column->layout()->totalHeightForWidth(width);
+        if (minimumHeight() != needed) setMinimumHeight(needed);
+    }
+};
+
 } // namespace
 
 OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -159,18 +178,23 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
 
-    auto* page = new QWidget(scroll);
+    auto* page = new OnboardingPage(scroll);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    // Never shorter than the column: a window shorter than the content scrolls it.
-    pageLayout->setSizeConstraint(QLayout::SetMinimumSize);
     auto* columnWidget = new QWidget(page);
+    page->column = columnWidget;
     columnWidget->setMaximumWidth(600);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(32);
     pageLayout->addStretch();
-    pageLayout->addWidget(columnWidget, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item gets its size hint, not the height its
+    // wrapped texts need at the width it has.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(columnWidget, 1);
+    centred->addStretch();
+    pageLayout->addLayout(centred);
     pageLayout->addStretch();
     scroll->setWidget(page);
 
