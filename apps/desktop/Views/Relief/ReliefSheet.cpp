@@ -58,8 +58,9 @@ QWidget* scrolling(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // The page background shows through; setWidget would fill it.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -307,12 +308,12 @@ QWidget* ReliefSheet::runningView()
     progressLayout->addWidget(ring, 0, Qt::AlignHCenter);
     progressLayout->addWidget(new KVText(us(P::cleaningTitle), KVFont::lexend(20, QFont::DemiBold), KVSystemColor::label),
                               0, Qt::AlignHCenter);
-    auto* step = new KVText(qs(P::stepLine(state_.rows)), KVType::body(), KVSystemColor::secondaryLabel);
+    auto* step = new PlainLabel(qs(P::stepLine(state_.rows)), KVType::body(), KVSystemColor::secondaryLabel);
     step->setObjectName(QStringLiteral("relief-step-line"));
     step->setWordWrap(true);
     step->setAlignment(Qt::AlignHCenter);
-    step->setTabularDigits(true);
-    step->setMaximumWidth(440);
+    step->setFixedWidth(440);
+    step->setMinimumHeight(step->heightForWidth(440));
     progressLayout->addWidget(step, 0, Qt::AlignHCenter);
     layout->addWidget(progress);
 

@@ -220,8 +220,9 @@ SmartCareView::SmartCareView(CareCalendar calendar, QLocale locale, QWidget* par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
     scroll->setWidget(page);
+    // The page background shows through; setWidget would fill it.
+    page->setAutoFillBackground(false);
     vbox(this, 0)->addWidget(new KVPageBackground(scroll));
     rebuild();
 }
