@@ -163,9 +163,9 @@ std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const Rule
          weeklyDetail(in.weeklySafeClean, in.weeklyLastRun, now, calendar, locale), in.weeklySafeClean, true},
         {RuleID::autoPrunes, "auto-prunes", "externaldrive.badge.exclamationmark", KVKindColor::warning,
          "Prune caches when space is low", pruneDetail, in.autoPrunes, in.watchesDisk},
-        // The reminder waits for Korvane to be in the background, not closed, and follows a smart scan.
+        // The reminder waits while Korvane is the active application, not until it is closed.
         {RuleID::cleanupReminders, "cleanup-reminders", "bell", KVKindColor::apps, "Tell me when 5 GB is ready",
-         "At most every 3 days, while Korvane is in the background", in.cleanupReminders,
+         "At most every 3 days, never while you use Korvane", in.cleanupReminders,
          in.smartScan},
         {RuleID::monthlyReport, "monthly-report", "chart.bar", KVKindColor::ai, "Monthly report",
          "First Monday · what came back, how free space moved", in.monthlyReport, true},
