@@ -1,4 +1,5 @@
 #include "Views/Relief/ReliefRows.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Views/Cleanup/FormParts.hpp"
@@ -26,22 +27,6 @@ using P = ReliefSheetPresentation;
 using Status = ReliefRowStatus;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {})
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins = {})
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // The title and, for a skipped, failed or partial step, its reason below it.
 QWidget* titleColumn(const ReliefSheetRow& row, const QFont& font, const KVDynamicColor& color)

@@ -1,4 +1,5 @@
 #include "Views/Relief/ReliefSheet.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Views/Cleanup/FormParts.hpp"
@@ -34,22 +35,6 @@ using Phase = ReliefSheetPhase;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString us(const char* text) { return QString::fromUtf8(text); }
-
-QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins = {})
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {})
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QWidget* scrolling(QWidget* content)
 {
