@@ -1,0 +1,260 @@
+#include "Views/Projects/ProjectsPage.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/Projects/ProjectsMap.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
+#include "korvane/platform/Paths.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kvColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
+    : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory())), stack_(new QStackedWidget(this)),
+      column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(label(KVType::bodyMedium(), KVSystemColor::label, column_)),
+      issues_(label(KVType::bodyMedium(), KVSystemColor::label, column_)), state_(label(KVType::section(), KVSystemColor::label, column_)),
+      map_(new ProjectsMap(column_)), folders_(new QWidget(column_)), foldersLayout_(new QVBoxLayout(folders_))
+{
+    setObjectName("projects-page");
+    setAcceptDrops(true);
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    columnLayout_->setContentsMargins(24, 16, 24, 48);
+    columnLayout_->setSpacing(18);
+    tiles_->setObjectName("projects-summary");
+    issues_->setObjectName("projects-issues");
+    state_->setObjectName("projects-state");
+    state_->setAlignment(Qt::AlignCenter);
+    folders_->setObjectName("projects-folders");
+    columnLayout_->addWidget(tiles_);
+    columnLayout_->addWidget(issues_);
+    columnLayout_->addWidget(state_);
+    columnLayout_->addWidget(map_);
+    columnLayout_->addWidget(folders_);
+    columnLayout_->addStretch(1);
+    column_->setMaximumWidth(980);
+    scroll->setWidget(column_);
+    stack_->addWidget(scroll);
+    if (list) stack_->addWidget(list);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+    connect(map_, &ProjectsMap::pickedChanged, this, [this](const std::set<std::string>& picked) { picked_ = picked; });
+    connect(map_, &ProjectsMap::cleanRequested, this, &ProjectsPage::cleanRequested);
+    rebuild();
+    rebuildFolders();
+}
+
+void ProjectsPage::setSnapshot(const WorkspaceSnapshot& snapshot)
+{
+    snapshot_ = snapshot;
+    rebuild();
+}
+
+void ProjectsPage::setScanning(bool scanning)
+{
+    scanning_ = scanning;
+    rebuild();
+    rebuildFolders();
+}
+
+void ProjectsPage::setReviewBusy(bool building, bool executing)
+{
+    building_ = building;
+    executing_ = executing;
+    rebuild();
+}
+
+void ProjectsPage::setLocations(const std::vector<models::FileURL>& locations)
+{
+    locations_ = locations;
+    rebuildFolders();
+}
+
+void ProjectsPage::setListMode(bool list) { stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0); }
+
+void ProjectsPage::rebuild()
+{
+    using B = ProjectsMapPresentation::MainBlock;
+    block_ = ProjectsMapPresentation::mainBlock(snapshot_, scanning_);
+    const auto summary = ProjectsMapPresentation::summary(snapshot_.totals);
+    tiles_->setVisible(!snapshot_.rows.empty());
+    tiles_->setText(q(ProjectsMapPresentation::idleLabel(summary.dormantCount) + "   " + byteText(summary.dormantBytes) + "   " +
+                      ProjectsMapPresentation::idleFootnote() + "\n" + ProjectsMapPresentation::workingLabel(summary.workingCount) +
+                      "   " + byteText(summary.workingBytes) + "   " + ProjectsMapPresentation::workingFootnote()));
+    issues_->setVisible(!snapshot_.issues.empty());
+    if (!snapshot_.issues.empty()) {
+        std::string text = ProjectsMapPresentation::issuesTitle(snapshot_.issues.size());
+        for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsMapPresentation::listedIssues; ++i)
+            text += "\n" + korvaneCompactPath(snapshot_.issues[i].path()) + "\n  " + snapshot_.issues[i].message();
+        if (auto more = ProjectsMapPresentation::moreIssues(snapshot_.issues.size())) text += "\n" + *more;
+        issues_->setText(q(text));
+    }
+    switch (block_) {
+    case B::waiting: state_->setText("Finding projects…\nBubbles appear as each project is measured."); break;
+    case B::empty:
+        state_->setText("No projects found\nKorvane didn't find Git repositories or JavaScript projects here. Add the folders "
+                        "where your projects live.");
+        break;
+    case B::nothingToClean:
+        state_->setText(q(ProjectsMapPresentation::nothingToCleanTitle(scanning_)) +
+                        "\nNo project here holds build output or dependencies Korvane can remove.");
+        break;
+    case B::map: break;
+    }
+    state_->setVisible(block_ != B::map);
+    map_->setVisible(block_ == B::map);
+    if (block_ == B::map) map_->setContent(snapshot_, picked_, scanning_, building_, executing_);
+}
+
+void ProjectsPage::rebuildFolders()
+{
+    while (auto* item = foldersLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+    auto* header = new QWidget(folders_);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* titles = new QVBoxLayout;
+    auto* title = label(KVType::title(), KVSystemColor::label, header);
+    title->setText("Folders");
+    auto* hint = label(KVType::meta(), KVSystemColor::secondaryLabel, header);
+    hint->setText(q(ProjectsMapPresentation::foldersHint()));
+    titles->addWidget(title);
+    titles->addWidget(hint);
+    headerLayout->addLayout(titles, 1);
+    auto* add = new QPushButton("Add Folder…", header);
+    add->setObjectName("projects-add-folder");
+    add->setToolTip(q(ProjectsMapPresentation::addFolderHelp()));
+    connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
+    headerLayout->addWidget(add);
+    foldersLayout_->addWidget(header);
+    const auto lines = ProjectsMapPresentation::folders(locations_, scanning_, home_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const QUrl url = QUrl::fromLocalFile(q(locations_[i].path()));
+        auto* row = new QWidget(folders_);
+        row->setObjectName("projects-folder-row");
+        row->setToolTip(q(line.compactPath));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(14, 8, 14, 8);
+        rowLayout->setSpacing(12);
+        auto* symbol = new QLabel(row);
+        symbol->setObjectName("projects-folder-symbol");
+        symbol->setProperty("systemImage", q(line.symbol));
+        symbol->setFixedSize(18, 18);
+        QPixmap pixmap(36, 36);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            kvDrawSymbol(painter, QRectF(0, 0, 36, 36), q(line.symbol), kvColor(KVSystemColor::secondaryLabel));
+        }
+        pixmap.setDevicePixelRatio(2);
+        symbol->setPixmap(pixmap);
+        auto* name = label(KVType::body(), KVSystemColor::label, row);
+        name->setWordWrap(false);
+        name->setText(q(line.name));
+        auto* path = label(kvPathFont(), KVSystemColor::tertiaryLabel, row);
+        path->setWordWrap(false);
+        path->setText(q(line.compactPath));
+        rowLayout->addWidget(symbol);
+        rowLayout->addWidget(name);
+        rowLayout->addWidget(path, 1);
+        auto* menu = new QMenu(row);
+        connect(menu->addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this, [this, url] { emit revealRequested(url); });
+        connect(menu->addAction(q(WorktreeScreenTexts::copyPathTitle())), &QAction::triggered, this, [url] {
+            QApplication::clipboard()->clear();
+            QApplication::clipboard()->setText(url.toLocalFile());
+        });
+        menu->addSeparator();
+        connect(menu->addAction("Add Folder…"), &QAction::triggered, this, &ProjectsPage::addFolderRequested);
+        auto* remove = menu->addAction(q(ProjectsMapPresentation::removeFolderTitle()));
+        remove->setEnabled(line.canRemove);
+        connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
+        auto* actions = new QToolButton(row);
+        actions->setText(QString::fromUtf8("\u22EF"));
+        actions->setAccessibleName(q("Actions for " + line.name));
+        actions->setPopupMode(QToolButton::InstantPopup);
+        actions->setMenu(menu);
+        rowLayout->addWidget(actions);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, row, [row, menu](const QPoint& at) { menu->popup(row->mapToGlobal(at)); });
+        foldersLayout_->addWidget(row);
+    }
+}
+
+void ProjectsPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    dropTargeted_ = true;
+    update();
+}
+
+void ProjectsPage::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropTargeted_ = false;
+    update();
+}
+
+void ProjectsPage::dropEvent(QDropEvent* event)
+{
+    dropTargeted_ = false;
+    update();
+    const auto urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    // Every item goes on: the model keeps the folders and explains a drop without one.
+    emit foldersDropped(urls);
+}
+
+void ProjectsPage::paintEvent(QPaintEvent*)
+{
+    if (!dropTargeted_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kvColor(KVColor::accent), 2);
+    pen.setDashPattern({3, 2});
+    painter.setPen(pen);
+    painter.drawPath(kvRoundedRect(QRectF(rect()).adjusted(9, 9, -9, -9), 20));
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Models/KVViewMode.hpp"
+#include "Presentation/ProjectsMapPresentation.hpp"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+#include <set>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+class ProjectsMap;
+class WorktreesPage;
+
+// The Projects screen: the map column (tiles, skipped paths, map, folders) or the worktrees
+// list, and a drop target for folders over both.
+class ProjectsPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProjectsPage(WorktreesPage* list, QWidget* parent = nullptr);
+
+    void setSnapshot(const WorkspaceSnapshot& snapshot);
+    void setScanning(bool scanning);
+    void setReviewBusy(bool building, bool executing);
+    void setLocations(const std::vector<models::FileURL>& locations);
+    void setListMode(bool list);
+    void setHome(const models::FileURL& home) { home_ = home; }
+
+    ProjectsMap* map() const { return map_; }
+    ProjectsMapPresentation::MainBlock mainBlock() const { return block_; }
+    bool isDropTargeted() const { return dropTargeted_; }
+    QWidget* foldersCard() const { return folders_; }
+    const std::optional<std::set<std::string>>& picked() const { return picked_; }
+
+signals:
+    void foldersDropped(const QList<QUrl>& urls);
+    void cleanRequested(const QStringList& ids);
+    void addFolderRequested();
+    void removeLocationRequested(const QUrl& location);
+    void revealRequested(const QUrl& url);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildFolders();
+
+    WorkspaceSnapshot snapshot_;
+    std::vector<models::FileURL> locations_;
+    std::optional<std::set<std::string>> picked_;
+    bool scanning_ = false;
+    bool building_ = false;
+    bool executing_ = false;
+    bool dropTargeted_ = false;
+    ProjectsMapPresentation::MainBlock block_ = ProjectsMapPresentation::MainBlock::empty;
+    models::FileURL home_;
+
+    QStackedWidget* stack_;
+    QWidget* column_;
+    QVBoxLayout* columnLayout_;
+    QLabel* tiles_;
+    QLabel* issues_;
+    QLabel* state_;
+    ProjectsMap* map_;
+    QWidget* folders_;
+    QVBoxLayout* foldersLayout_;
+};
+
+} // namespace korvane::desktop
