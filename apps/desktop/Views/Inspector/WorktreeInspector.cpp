@@ -128,7 +128,12 @@ QStringList WorktreeInspector::sectionTitles() const
 
 void WorktreeInspector::rebuild()
 {
-    if (body_) body_->deleteLater();
+    // Later, since a click inside the old form may be what asked for the new one.
+    if (body_) {
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
     layout_->removeWidget(bar_);
     projects_.clear();
     bytes_ = 0;

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
@@ -111,10 +111,6 @@ ProjectsMap::ProjectsMap(QWidget* parent)
             if (selected_.contains(row.id) && snapshot_.projectsByID.contains(row.id)) ids << q(row.id);
         emit cleanRequested(ids);
     });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-        if (clean_->isEnabled()) clean_->click();
-    });
 }
 
 void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optional<std::set<std::string>>& picked,
@@ -126,6 +122,16 @@ void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optio
     building_ = isBuilding;
     executing_ = isExecuting;
     rebuild();
+}
+
+void ProjectsMap::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        if (clean_->isEnabled()) clean_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ProjectsMap::toggle(const std::string& id)

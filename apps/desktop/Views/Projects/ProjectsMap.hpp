@@ -1,6 +1,9 @@
 #pragma once
 
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
 #include "Presentation/ProjectsMapPresentation.hpp"
+#endif
 
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +43,9 @@ public:
 signals:
     void pickedChanged(const std::set<std::string>& picked);
     void cleanRequested(const QStringList& ids);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void rebuild();

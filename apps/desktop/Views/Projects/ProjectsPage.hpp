@@ -1,7 +1,13 @@
 #pragma once
 
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
 #include "Models/KVViewMode.hpp"
+#endif
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
 #include "Presentation/ProjectsMapPresentation.hpp"
+#endif
 
 #include <QList>
 #include <QStringList>

@@ -225,12 +225,6 @@ void WorktreesPage::applyLayout(double width)
     if (width > 200) table_->setAvailableWidth(width);
 }
 
-void WorktreesPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    scheduleLayout(area_->width());
-}
-
 bool WorktreesPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == search_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))

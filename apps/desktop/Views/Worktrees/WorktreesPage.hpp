@@ -1,6 +1,9 @@
 #pragma once
 
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
 #include "Presentation/WorktreeScreenTexts.hpp"
+#endif
 
 #include <QStringList>
 #include <QWidget>
@@ -63,7 +66,6 @@ signals:
     void searchFocusChanged(bool focused);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
