@@ -2,6 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/ProjectStateDisplay.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
@@ -9,7 +10,10 @@
 #include "Views/DesignSystem/KVType.hpp"
 #include "korvane/platform/Paths.hpp"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -67,8 +71,19 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     cardLayout->addWidget(plot_);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(14);
-    for (const auto& text : ProjectsMapPresentation::legend())
-        legend->addWidget(label(q(text), KVType::caption(), KVSystemColor::secondaryLabel, card));
+    const auto legendTexts = ProjectsMapPresentation::legend();
+    const std::vector<KVDynamicColor> dots{KVColor::active, KVColor::recent, KVColor::accent};
+    for (std::size_t i = 0; i < legendTexts.size(); ++i) {
+        if (i < dots.size()) {
+            auto* dot = new QWidget(card);
+            dot->setFixedSize(9, 9);
+            dot->setObjectName("projects-map-legend-dot");
+            dot->setStyleSheet(QString("background: %1; border-radius: 4px;").arg(kvColor(dots[i]).name()));
+            legend->addWidget(dot);
+            legend->addSpacing(-8);
+        }
+        legend->addWidget(label(q(legendTexts[i]), KVType::caption(), KVSystemColor::secondaryLabel, card));
+    }
     legend->addStretch(1);
     cardLayout->addLayout(legend);
     column->addWidget(kvCard(card, 24, 18));
@@ -77,9 +92,33 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     selectedList_->setObjectName("projects-map-selected");
     selectedList_->setAccessibleName("Selected projects");
     selectedLayout_ = new QVBoxLayout(selectedList_);
-    column->addWidget(selectedList_);
+    selectedLayout_->setContentsMargins(0, 0, 0, 0);
+    selectedLayout_->setSpacing(0);
+    selectedCard_ = kvCard(selectedList_, 24, 0);
+    column->addWidget(selectedCard_);
 
-    auto* bar = new QWidget(this);
+    checklistToggle_ = new QToolButton(this);
+    checklistToggle_->setObjectName("projects-map-checklist-toggle");
+    checklistToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    checklistToggle_->setArrowType(Qt::RightArrow);
+    checklistToggle_->setAutoRaise(true);
+    checklistToggle_->setFont(KVType::bodyMedium());
+    checklist_ = new QWidget(this);
+    checklist_->setObjectName("projects-map-checklist");
+    checklistLayout_ = new QVBoxLayout(checklist_);
+    checklistLayout_->setContentsMargins(14, 0, 14, 0);
+    checklistLayout_->setSpacing(0);
+    checklist_->hide();
+    connect(checklistToggle_, &QToolButton::clicked, this, [this] {
+        showsChecklist_ = !showsChecklist_;
+        checklistToggle_->setArrowType(showsChecklist_ ? Qt::DownArrow : Qt::RightArrow);
+        checklist_->setVisible(showsChecklist_);
+    });
+    column->addWidget(checklistToggle_);
+    column->addWidget(checklist_);
+
+    bar_ = new QWidget(this);
+    auto* bar = bar_;
     bar->setObjectName("projects-map-action-bar");
     auto* barLayout = new QHBoxLayout(bar);
     auto* texts = new QVBoxLayout;
@@ -123,6 +162,8 @@ void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optio
     executing_ = isExecuting;
     rebuild();
 }
+
+QList<QCheckBox*> ProjectsMap::checklistBoxes() const { return checklist_->findChildren<QCheckBox*>(); }
 
 void ProjectsMap::keyPressEvent(QKeyEvent* event)
 {
@@ -172,8 +213,15 @@ void ProjectsMap::rebuild()
         auto* entry = new QWidget(selectedList_);
         entry->setToolTip(q(row.compactPath));
         auto* entryLayout = new QHBoxLayout(entry);
+        entry->setMinimumHeight(48);
         entryLayout->setContentsMargins(16, 4, 16, 4);
         entryLayout->setSpacing(12);
+        auto* dot = new QWidget(entry);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(badge(row.state).tint).name()));
+        dot->setToolTip(q(title(row.state)));
+        dot->setAccessibleName(q(title(row.state)));
+        entryLayout->addWidget(dot);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
         lines->addWidget(label(q(row.repositoryName + " \u00B7 " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)),
@@ -192,7 +240,51 @@ void ProjectsMap::rebuild()
         entryLayout->addWidget(remove);
         selectedLayout_->addWidget(entry);
     }
-    selectedList_->setVisible(!selectedRows.empty());
+    selectedCard_->setVisible(!selectedRows.empty());
+
+    while (auto* item = checklistLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    checklistToggle_->setText(q(ProjectsMapPresentation::checklistTitle(shown.size())));
+    for (const auto& row : shown) {
+        auto* line = new QWidget(checklist_);
+        line->setObjectName("projects-map-checklist-row");
+        line->setToolTip(q(row.compactPath));
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 8, 0, 8);
+        lineLayout->setSpacing(12);
+        auto* box = new QCheckBox(line);
+        box->setChecked(selected_.contains(row.id));
+        box->setAccessibleName(q(row.repositoryName + " · " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)));
+        // Whatever the new value, the click toggles the project in the effective choice.
+        connect(box, &QCheckBox::clicked, this, [this, id = row.id] { toggle(id); });
+        auto* state = label(q(title(row.state)), KVType::caption(), badge(row.state).tint, line);
+        state->setToolTip(q(title(row.state)));
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        lines->addWidget(label(q(row.repositoryName + " · " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)),
+                               KVType::bodyMedium(), KVSystemColor::label, line));
+        auto project = snapshot_.projectsByID.find(row.id);
+        lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                                 " · " + korvaneActivity(row.lastActivity, now)),
+                               KVType::meta(), KVSystemColor::secondaryLabel, line));
+        lineLayout->addWidget(box);
+        lineLayout->addWidget(state);
+        lineLayout->addLayout(lines, 1);
+        lineLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, line));
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString id = q(row.id);
+        const QString path = q(row.path.path());
+        connect(line, &QWidget::customContextMenuRequested, line, [this, line, id, path](const QPoint& at) {
+            QMenu menu(line);
+            connect(menu.addAction("Show in List"), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
+            connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
+                    [this, path] { emit revealRequested(path); });
+            menu.exec(line->mapToGlobal(at));
+        });
+        checklistLayout_->addWidget(line);
+    }
     count_->setText(q(ProjectsMapPresentation::selectedCount(selectedRows.size())));
     note_->setText(q(ProjectsMapPresentation::actionNote(scanning_, selectedRows)));
     clean_->setText(q(ProjectsMapPresentation::cleanTitle(building_, bytes)));

@@ -11,7 +11,9 @@
 #include <optional>
 #include <set>
 
+class QCheckBox;
 class QLabel;
+class QToolButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -35,14 +37,22 @@ public:
     std::set<std::string> selectedIDs() const { return selected_; }
     BubblePlot* plot() const { return plot_; }
     QPushButton* cleanButton() const { return clean_; }
+    // The Clean bar, which the page pins under its scrolling column.
+    QWidget* actionBar() const { return bar_; }
     QLabel* note() const { return note_; }
     QLabel* subtitle() const { return subtitle_; }
     QPushButton* selectAllIdleButton() const { return selectIdle_; }
     QPushButton* clearButton() const { return clear_; }
+    QToolButton* checklistToggle() const { return checklistToggle_; }
+    // The checklist's boxes, in the map's order.
+    QList<QCheckBox*> checklistBoxes() const;
 
 signals:
     void pickedChanged(const std::set<std::string>& picked);
     void cleanRequested(const QStringList& ids);
+    // "Show in List": the worktrees table with this project alone selected and the inspector open.
+    void showInListRequested(const QString& id);
+    void revealRequested(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +75,12 @@ private:
     QPushButton* clear_;
     BubblePlot* plot_;
     QWidget* selectedList_;
+    QWidget* selectedCard_;
+    QWidget* bar_;
+    QToolButton* checklistToggle_;
+    QWidget* checklist_;
+    QVBoxLayout* checklistLayout_;
+    bool showsChecklist_ = false;
     QVBoxLayout* selectedLayout_;
     QLabel* count_;
     QLabel* note_;

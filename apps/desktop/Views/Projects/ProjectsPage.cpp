@@ -2,11 +2,14 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
 #include "korvane/platform/Paths.hpp"
@@ -47,18 +50,26 @@ QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
 
 ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory())), stack_(new QStackedWidget(this)),
-      column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(label(KVType::bodyMedium(), KVSystemColor::label, column_)),
+      column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(new QWidget(column_)),
+      idle_(new StatTile({}, {}, {}, KVColor::accent, std::nullopt, tiles_)),
+      working_(new StatTile({}, {}, {}, KVSystemColor::label, std::nullopt, tiles_)),
       issues_(label(KVType::bodyMedium(), KVSystemColor::label, column_)), state_(label(KVType::section(), KVSystemColor::label, column_)),
       map_(new ProjectsMap(column_)), folders_(new QWidget(column_)), foldersLayout_(new QVBoxLayout(folders_))
 {
     setObjectName("projects-page");
     setAcceptDrops(true);
-    auto* scroll = new QScrollArea(stack_);
+    auto* mapPage = new QWidget(stack_);
+    auto* scroll = new QScrollArea(mapPage);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     columnLayout_->setContentsMargins(24, 16, 24, 48);
     columnLayout_->setSpacing(18);
     tiles_->setObjectName("projects-summary");
+    auto* tileLayout = new QHBoxLayout(tiles_);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->setSpacing(12);
+    tileLayout->addWidget(idle_, 1, Qt::AlignTop);
+    tileLayout->addWidget(working_, 1, Qt::AlignTop);
     issues_->setObjectName("projects-issues");
     state_->setObjectName("projects-state");
     state_->setAlignment(Qt::AlignCenter);
@@ -71,7 +82,13 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     columnLayout_->addStretch(1);
     column_->setMaximumWidth(980);
     scroll->setWidget(column_);
-    stack_->addWidget(scroll);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->setSpacing(0);
+    mapLayout->addWidget(scroll, 1);
+    bar_ = new KVBottomBar(map_->actionBar(), mapPage);
+    mapLayout->addWidget(bar_);
+    stack_->addWidget(mapPage);
     if (list) stack_->addWidget(list);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,9 +133,12 @@ void ProjectsPage::rebuild()
     block_ = ProjectsMapPresentation::mainBlock(snapshot_, scanning_);
     const auto summary = ProjectsMapPresentation::summary(snapshot_.totals);
     tiles_->setVisible(!snapshot_.rows.empty());
-    tiles_->setText(q(ProjectsMapPresentation::idleLabel(summary.dormantCount) + "   " + byteText(summary.dormantBytes) + "   " +
-                      ProjectsMapPresentation::idleFootnote() + "\n" + ProjectsMapPresentation::workingLabel(summary.workingCount) +
-                      "   " + byteText(summary.workingBytes) + "   " + ProjectsMapPresentation::workingFootnote()));
+    idle_->setLabel(q(ProjectsMapPresentation::idleLabel(summary.dormantCount)));
+    idle_->setValue(q(byteText(summary.dormantBytes)));
+    idle_->setFootnote(q(ProjectsMapPresentation::idleFootnote()));
+    working_->setLabel(q(ProjectsMapPresentation::workingLabel(summary.workingCount)));
+    working_->setValue(q(byteText(summary.workingBytes)));
+    working_->setFootnote(q(ProjectsMapPresentation::workingFootnote()));
     issues_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
         std::string text = ProjectsMapPresentation::issuesTitle(snapshot_.issues.size());
@@ -141,6 +161,7 @@ void ProjectsPage::rebuild()
     }
     state_->setVisible(block_ != B::map);
     map_->setVisible(block_ == B::map);
+    bar_->setVisible(!snapshot_.largestReclaimable.empty());
     if (block_ == B::map) map_->setContent(snapshot_, picked_, scanning_, building_, executing_);
 }
 
@@ -167,16 +188,21 @@ void ProjectsPage::rebuildFolders()
     add->setToolTip(q(ProjectsMapPresentation::addFolderHelp()));
     connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
     headerLayout->addWidget(add);
+    foldersLayout_->setContentsMargins(0, 0, 0, 0);
+    foldersLayout_->setSpacing(10);
     foldersLayout_->addWidget(header);
+    auto* list = new KVList({}, folders_);
+    list->setObjectName("projects-folder-list");
+    foldersLayout_->addWidget(list);
     const auto lines = ProjectsMapPresentation::folders(locations_, scanning_, home_);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
         const QUrl url = QUrl::fromLocalFile(q(locations_[i].path()));
-        auto* row = new QWidget(folders_);
+        auto* row = new QWidget(list);
         row->setObjectName("projects-folder-row");
         row->setToolTip(q(line.compactPath));
         auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(14, 8, 14, 8);
+        rowLayout->setContentsMargins(0, 8, 0, 8);
         rowLayout->setSpacing(12);
         auto* symbol = new QLabel(row);
         symbol->setObjectName("projects-folder-symbol");
@@ -218,7 +244,7 @@ void ProjectsPage::rebuildFolders()
         rowLayout->addWidget(actions);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row, [row, menu](const QPoint& at) { menu->popup(row->mapToGlobal(at)); });
-        foldersLayout_->addWidget(row);
+        list->addRow(row);
     }
 }
 

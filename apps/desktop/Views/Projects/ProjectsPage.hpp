@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class ProjectsMap;
+class StatTile;
 class WorktreesPage;
 
 // The Projects screen: the map column (tiles, skipped paths, map, folders) or the worktrees
@@ -45,6 +46,7 @@ public:
     ProjectsMapPresentation::MainBlock mainBlock() const { return block_; }
     bool isDropTargeted() const { return dropTargeted_; }
     QWidget* foldersCard() const { return folders_; }
+    StatTile* idleTile() const { return idle_; }
     const std::optional<std::set<std::string>>& picked() const { return picked_; }
 
 signals:
@@ -77,10 +79,13 @@ private:
     QStackedWidget* stack_;
     QWidget* column_;
     QVBoxLayout* columnLayout_;
-    QLabel* tiles_;
+    QWidget* tiles_;
+    StatTile* idle_;
+    StatTile* working_;
     QLabel* issues_;
     QLabel* state_;
     ProjectsMap* map_;
+    QWidget* bar_;
     QWidget* folders_;
     QVBoxLayout* foldersLayout_;
 };

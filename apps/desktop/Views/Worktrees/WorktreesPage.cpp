@@ -52,7 +52,7 @@ WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* pare
     splitter_->setChildrenCollapsible(false);
     inspector_->setMinimumWidth(270);
     inspector_->setMaximumWidth(400);
-    splitter_->setSizes({600, 310});
+    splitter_->setSizes({600, 350});
     inspector_->hide();
     table_->hide();
     area_->installEventFilter(this);

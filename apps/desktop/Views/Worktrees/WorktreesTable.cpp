@@ -56,7 +56,10 @@ void WorktreesTable::setSnapshot(const WorkspaceSnapshot& snapshot, WorktreeGrou
 {
     snapshot_ = snapshot;
     grouping_ = grouping;
+    // Sorted once after the whole diff, not again after each changed run.
+    proxy_->setDynamicSortFilter(false);
     model_->setSections(WorktreeListPresentation::sections(snapshot, {}, {}, grouping), grouping);
+    proxy_->setDynamicSortFilter(true);
     setQuery(query_);
     setAvailableWidth(width_);
 }
@@ -101,8 +104,8 @@ void WorktreesTable::sectionsChanged()
     for (int row = 0; row < proxy_->rowCount(); ++row) {
         const auto index = proxy_->index(row, 0);
         if (!index.data(WorktreesTableModel::IsSectionRole).toBool()) continue;
-        setFirstColumnSpanned(row, {}, true);
-        expand(index);
+        if (!isFirstColumnSpanned(row, {})) setFirstColumnSpanned(row, {}, true);
+        if (!isExpanded(index)) expand(index);
     }
 }
 

@@ -110,6 +110,7 @@ void WorktreesTableModel::diffRows(std::vector<WorktreeRow>& current, const std:
     std::unordered_map<std::string, std::size_t> at;
     for (std::size_t i = 0; i < current.size(); ++i) at[current[i].id] = i;
     std::vector<WorktreeRow> added;
+    std::vector<bool> changed(current.size(), false);
     for (const auto& row : next) {
         auto found = at.find(row.id);
         if (found == at.end()) {
@@ -119,8 +120,19 @@ void WorktreesTableModel::diffRows(std::vector<WorktreeRow>& current, const std:
         auto& kept = current[found->second];
         if (kept == row) continue;
         kept = row;
-        const int position = static_cast<int>(found->second);
-        emit dataChanged(index(position, 0, parent), index(position, columnTotal - 1, parent));
+        changed[found->second] = true;
+    }
+    // One signal per run of changed rows: the proxy sorts again once per signal, and a rescan
+    // changes nearly every row.
+    for (std::size_t first = 0; first < changed.size();) {
+        if (!changed[first]) {
+            ++first;
+            continue;
+        }
+        std::size_t last = first;
+        while (last + 1 < changed.size() && changed[last + 1]) ++last;
+        emit dataChanged(index(static_cast<int>(first), 0, parent), index(static_cast<int>(last), columnTotal - 1, parent));
+        first = last + 1;
     }
     if (added.empty()) return;
     const int first = static_cast<int>(current.size());

@@ -17,6 +17,7 @@
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
@@ -434,6 +435,17 @@ TEST_F(WorktreeViewsTest, TheMapChoosesIdleProjectsAndAClickNearABubbleTogglesIt
     QTest::keyClick(&map, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(clean.count(), 1);
     EXPECT_EQ(clean.at(0).at(0).toStringList(), QStringList{QString::fromStdString(id("web-shipped"))});
+
+    // The checklist lists every project on the map; a box toggles its project in the choice.
+    map.checklistToggle()->click();
+    EXPECT_EQ(map.checklistToggle()->text(), "All 4 projects on the map");
+    const auto boxes = map.checklistBoxes();
+    ASSERT_EQ(boxes.size(), 4);
+    const auto order = idle.largestReclaimable;
+    const auto web = std::find_if(order.begin(), order.end(), [&](const auto& row) { return row.id == id("web"); }) - order.begin();
+    EXPECT_FALSE(boxes[static_cast<int>(web)]->isChecked());
+    boxes[static_cast<int>(web)]->click();
+    EXPECT_EQ(map.selectedIDs(), (std::set<std::string>{id("web-shipped"), id("web")}));
 
     map.clearButton()->click();
     EXPECT_TRUE(map.selectedIDs().empty());
