@@ -4,6 +4,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/Inspector/CommandField.hpp"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,7 +112,8 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     status_->setMaximumHeight(QFontMetrics(status_->font()).lineSpacing() * 2 + 2);
     footerLayout->addWidget(spinner_);
     footerLayout->addWidget(statusSymbol_);
-    footerLayout->addWidget(status_, 1);
+    footerLayout->addWidget(status_);
+    footerLayout->addStretch(1);
     for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done}) {
         auto* button = new QPushButton(q(WakeSheetPresentation::buttonTitle(kind)), footer);
         button->setAutoDefault(false);
@@ -149,6 +152,19 @@ void WakeSheet::stateChanged()
     statusSymbol_->setVisible(!footer.symbol.empty());
     statusSymbol_->setProperty("systemImage", q(footer.symbol));
     const auto state = stateOf(session_.state());
+    const auto& color = state == WakeSheetPresentation::State::succeeded ? KVColor::active
+                        : state == WakeSheetPresentation::State::failed  ? KVColor::warning
+                                                                         : KVSystemColor::secondaryLabel;
+    if (!footer.symbol.empty()) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), q(footer.symbol), kvColor(color));
+        painter.end();
+        pixmap.setDevicePixelRatio(2);
+        statusSymbol_->setPixmap(pixmap);
+    }
     tint(status_, state == WakeSheetPresentation::State::succeeded ? KVColor::active
                   : state == WakeSheetPresentation::State::failed ? KVColor::warning
                                                                   : KVSystemColor::secondaryLabel);
