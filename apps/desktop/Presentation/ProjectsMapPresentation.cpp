@@ -179,6 +179,22 @@ std::string ProjectsMapPresentation::nothingToCleanTitle(bool isScanning)
     return isScanning ? "Nothing to clean so far" : "Nothing to clean";
 }
 
+ProjectsMapPresentation::BlockTexts ProjectsMapPresentation::blockTexts(MainBlock block, bool isScanning)
+{
+    switch (block) {
+    case MainBlock::waiting: return {"Finding projects…", "Bubbles appear as each project is measured.", {}, {}};
+    case MainBlock::empty:
+        return {"No projects found",
+                "Korvane didn't find Git repositories or JavaScript projects here. Add the folders where your projects live.",
+                "folder.badge.questionmark", "Add Folder…"};
+    case MainBlock::nothingToClean:
+        return {nothingToCleanTitle(isScanning), "No project here holds build output or dependencies Korvane can remove.",
+                "checkmark.circle", {}};
+    case MainBlock::map: break;
+    }
+    return {};
+}
+
 std::string ProjectsMapPresentation::issuesTitle(std::size_t count)
 {
     if (count == 1) return "1 path couldn't be read and was skipped";

@@ -67,6 +67,15 @@ struct ProjectsMapPresentation {
     enum class MainBlock { waiting, empty, nothingToClean, map };
     static MainBlock mainBlock(const WorkspaceSnapshot& snapshot, bool isScanning);
     static std::string nothingToCleanTitle(bool isScanning);
+    // What the page shows in place of the map.
+    struct BlockTexts {
+        std::string title;
+        std::string detail;
+        std::string symbol;
+        std::string actionTitle;
+        bool operator==(const BlockTexts&) const = default;
+    };
+    static BlockTexts blockTexts(MainBlock block, bool isScanning);
     static std::string issuesTitle(std::size_t count);
     // Six at most; the rest counted in "and <n> more".
     static std::optional<std::string> moreIssues(std::size_t count);

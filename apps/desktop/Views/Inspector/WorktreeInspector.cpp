@@ -282,7 +282,7 @@ QWidget* WorktreeInspector::projectForm()
     auto* reveal = new QPushButton(q(WorktreeScreenTexts::revealTitle()), buttons);
     auto* terminal = new QPushButton(q(WorktreeScreenTexts::openTerminalTitle()), buttons);
     const QString folder = q(project.path.path());
-    connect(reveal, &QPushButton::clicked, this, [this, folder] { emit revealRequested(folder); });
+    connect(reveal, &QPushButton::clicked, this, [this, folder] { emit openFolderRequested(folder); });
     connect(terminal, &QPushButton::clicked, this, [this, folder] { emit openTerminalRequested(folder); });
     buttonLayout->addWidget(reveal);
     buttonLayout->addWidget(terminal);

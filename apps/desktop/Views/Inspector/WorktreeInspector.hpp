@@ -42,7 +42,10 @@ public:
 signals:
     void reviewRequested(const QStringList& ids);
     void wakeRequested(const QString& id);
+    // A generated folder shown selected in the file manager.
     void revealRequested(const QString& path);
+    // The project folder itself opened in the file manager.
+    void openFolderRequested(const QString& path);
     void openTerminalRequested(const QString& path);
 
 private:

@@ -4,6 +4,8 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -53,7 +56,8 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
       column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(new QWidget(column_)),
       idle_(new StatTile({}, {}, {}, KVColor::accent, std::nullopt, tiles_)),
       working_(new StatTile({}, {}, {}, KVSystemColor::label, std::nullopt, tiles_)),
-      issues_(label(KVType::bodyMedium(), KVSystemColor::label, column_)), state_(label(KVType::section(), KVSystemColor::label, column_)),
+      issues_(new QWidget(column_)), issuesToggle_(new QToolButton(issues_)),
+      issuesContent_(label(KVType::meta(), KVSystemColor::secondaryLabel, issues_)), state_(new QWidget(column_)), stateLayout_(new QVBoxLayout(state_)),
       map_(new ProjectsMap(column_)), folders_(new QWidget(column_)), foldersLayout_(new QVBoxLayout(folders_))
 {
     setObjectName("projects-page");
@@ -71,11 +75,35 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     tileLayout->addWidget(idle_, 1, Qt::AlignTop);
     tileLayout->addWidget(working_, 1, Qt::AlignTop);
     issues_->setObjectName("projects-issues");
+    auto* issuesLayout = new QVBoxLayout(issues_);
+    issuesLayout->setContentsMargins(0, 0, 0, 0);
+    issuesLayout->setSpacing(8);
+    issuesToggle_->setObjectName("projects-issues-toggle");
+    issuesToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    issuesToggle_->setAutoRaise(true);
+    issuesToggle_->setFont(KVType::bodyMedium());
+    issuesToggle_->setCheckable(true);
+    {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), "exclamationmark.triangle.fill", kvColor(KVColor::warning));
+        painter.end();
+        issuesToggle_->setIcon(QIcon(pixmap));
+    }
+    issuesContent_->setObjectName("projects-issues-content");
+    issuesContent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    issuesContent_->hide();
+    connect(issuesToggle_, &QToolButton::toggled, issuesContent_, &QWidget::setVisible);
+    issuesLayout->addWidget(issuesToggle_, 0, Qt::AlignLeft);
+    issuesLayout->addWidget(issuesContent_);
+    issuesCard_ = kvCard(issues_, 20, 16);
     state_->setObjectName("projects-state");
-    state_->setAlignment(Qt::AlignCenter);
+    stateLayout_->setContentsMargins(0, 0, 0, 0);
     folders_->setObjectName("projects-folders");
     columnLayout_->addWidget(tiles_);
-    columnLayout_->addWidget(issues_);
+    columnLayout_->addWidget(issuesCard_);
     columnLayout_->addWidget(state_);
     columnLayout_->addWidget(map_);
     columnLayout_->addWidget(folders_);
@@ -139,30 +167,69 @@ void ProjectsPage::rebuild()
     working_->setLabel(q(ProjectsMapPresentation::workingLabel(summary.workingCount)));
     working_->setValue(q(byteText(summary.workingBytes)));
     working_->setFootnote(q(ProjectsMapPresentation::workingFootnote()));
-    issues_->setVisible(!snapshot_.issues.empty());
+    issuesCard_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
-        std::string text = ProjectsMapPresentation::issuesTitle(snapshot_.issues.size());
+        issuesToggle_->setText(q(ProjectsMapPresentation::issuesTitle(snapshot_.issues.size())));
+        std::string text;
         for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsMapPresentation::listedIssues; ++i)
-            text += "\n" + korvaneCompactPath(snapshot_.issues[i].path()) + "\n  " + snapshot_.issues[i].message();
-        if (auto more = ProjectsMapPresentation::moreIssues(snapshot_.issues.size())) text += "\n" + *more;
-        issues_->setText(q(text));
+            text += (i ? "\n\n" : "") + korvaneCompactPath(snapshot_.issues[i].path()) + "\n" + snapshot_.issues[i].message();
+        if (auto more = ProjectsMapPresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
+        issuesContent_->setText(q(text));
     }
-    switch (block_) {
-    case B::waiting: state_->setText("Finding projects…\nBubbles appear as each project is measured."); break;
-    case B::empty:
-        state_->setText("No projects found\nKorvane didn't find Git repositories or JavaScript projects here. Add the folders "
-                        "where your projects live.");
-        break;
-    case B::nothingToClean:
-        state_->setText(q(ProjectsMapPresentation::nothingToCleanTitle(scanning_)) +
-                        "\nNo project here holds build output or dependencies Korvane can remove.");
-        break;
-    case B::map: break;
-    }
-    state_->setVisible(block_ != B::map);
+    showBlock();
     map_->setVisible(block_ == B::map);
     bar_->setVisible(!snapshot_.largestReclaimable.empty());
     if (block_ == B::map) map_->setContent(snapshot_, picked_, scanning_, building_, executing_);
+}
+
+void ProjectsPage::showBlock()
+{
+    using B = ProjectsMapPresentation::MainBlock;
+    const auto texts = ProjectsMapPresentation::blockTexts(block_, scanning_);
+    if (block_ == shownBlock_ && texts == shownTexts_) return;
+    shownBlock_ = block_;
+    shownTexts_ = texts;
+    while (auto* item = stateLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    state_->setVisible(block_ != B::map);
+    if (block_ == B::map) return;
+    if (block_ == B::empty) {
+        auto* empty = new KVEmptyState(q(texts.title), q(texts.symbol), q(texts.detail), q(texts.actionTitle),
+                                       [this] { emit addFolderRequested(); }, state_);
+        empty->setObjectName("projects-empty-state");
+        empty->setMinimumHeight(320);
+        stateLayout_->addWidget(empty);
+        return;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(block_ == B::waiting ? "projects-waiting" : "projects-nothing-to-clean");
+    content->setMinimumHeight(block_ == B::waiting ? 280 : 220);
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(block_ == B::waiting ? 12 : 8);
+    column->addStretch(1);
+    if (block_ == B::waiting) {
+        auto* spinner = new QProgressBar(content);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(120);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else {
+        auto* symbol = new KVSymbolView(q(texts.symbol), KVKindColor::free, 36, content);
+        column->addWidget(symbol, 0, Qt::AlignHCenter);
+    }
+    auto* title = label(block_ == B::waiting ? KVType::title() : KVType::section(), KVSystemColor::label, content);
+    title->setObjectName("projects-state-title");
+    title->setText(q(texts.title));
+    title->setAlignment(Qt::AlignHCenter);
+    auto* detail = label(KVType::meta(), KVSystemColor::secondaryLabel, content);
+    detail->setText(q(texts.detail));
+    detail->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(detail);
+    column->addStretch(1);
+    stateLayout_->addWidget(kvCard(content, 24, 18));
 }
 
 void ProjectsPage::rebuildFolders()

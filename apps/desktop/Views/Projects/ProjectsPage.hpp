@@ -18,6 +18,7 @@
 #include <set>
 
 class QLabel;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -46,6 +47,8 @@ public:
     ProjectsMapPresentation::MainBlock mainBlock() const { return block_; }
     bool isDropTargeted() const { return dropTargeted_; }
     QWidget* foldersCard() const { return folders_; }
+    QToolButton* issuesToggle() const { return issuesToggle_; }
+    QLabel* issuesContent() const { return issuesContent_; }
     StatTile* idleTile() const { return idle_; }
     const std::optional<std::set<std::string>>& picked() const { return picked_; }
 
@@ -65,6 +68,7 @@ protected:
 private:
     void rebuild();
     void rebuildFolders();
+    void showBlock();
 
     WorkspaceSnapshot snapshot_;
     std::vector<models::FileURL> locations_;
@@ -82,8 +86,14 @@ private:
     QWidget* tiles_;
     StatTile* idle_;
     StatTile* working_;
-    QLabel* issues_;
-    QLabel* state_;
+    QWidget* issues_;
+    QToolButton* issuesToggle_;
+    QLabel* issuesContent_;
+    QWidget* issuesCard_ = nullptr;
+    QWidget* state_;
+    QVBoxLayout* stateLayout_;
+    std::optional<ProjectsMapPresentation::MainBlock> shownBlock_;
+    ProjectsMapPresentation::BlockTexts shownTexts_;
     ProjectsMap* map_;
     QWidget* bar_;
     QWidget* folders_;

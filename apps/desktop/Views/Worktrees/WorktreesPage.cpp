@@ -73,7 +73,7 @@ WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* pare
         emit inspectorPresentedChanged(true);
     });
     connect(table_, &WorktreesTable::reviewRequested, this, &WorktreesPage::reviewRequested);
-    connect(table_, &WorktreesTable::revealRequested, this, &WorktreesPage::revealRequested);
+    connect(table_, &WorktreesTable::openFoldersRequested, this, &WorktreesPage::openFoldersRequested);
     connect(table_, &WorktreesTable::openTerminalRequested, this, &WorktreesPage::openTerminalRequested);
     connect(toolbar_, &WorktreesToolbar::filterChosen, this, [this](WorktreeFilter filter) {
         setFilter(filter);
@@ -95,6 +95,8 @@ WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* pare
     connect(inspector_, &WorktreeInspector::reviewRequested, this, &WorktreesPage::reviewRequested);
     connect(inspector_, &WorktreeInspector::wakeRequested, this, &WorktreesPage::wakeRequested);
     connect(inspector_, &WorktreeInspector::revealRequested, this, [this](const QString& path) { emit revealRequested({path}); });
+    connect(inspector_, &WorktreeInspector::openFolderRequested, this,
+            [this](const QString& path) { emit openFoldersRequested({path}); });
     connect(inspector_, &WorktreeInspector::openTerminalRequested, this, &WorktreesPage::openTerminalRequested);
     setGrouping(grouping_);
     refresh();

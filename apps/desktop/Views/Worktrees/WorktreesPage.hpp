@@ -60,7 +60,10 @@ signals:
     void inspectorPresentedChanged(bool presented);
     void reviewRequested(const QStringList& ids);
     void wakeRequested(const QString& id);
+    // Items to show selected in the file manager.
     void revealRequested(const QStringList& paths);
+    // Folders to open in the file manager.
+    void openFoldersRequested(const QStringList& paths);
     void openTerminalRequested(const QString& path);
     void addFolderRequested();
     void searchFocusChanged(bool focused);

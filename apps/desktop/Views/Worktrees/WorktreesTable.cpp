@@ -214,7 +214,7 @@ QMenu* WorktreesTable::contextMenuFor(const std::set<std::string>& ids, QWidget*
             connect(action, &QAction::triggered, this, [this, projects] {
                 QStringList paths;
                 for (const auto& project : projects) paths << q(project.path.path());
-                emit revealRequested(paths);
+                emit openFoldersRequested(paths);
             });
             break;
         case A::openTerminal:

@@ -47,7 +47,8 @@ signals:
     void selectionIDsChanged(const QStringList& ids);
     void reviewRequested(const QStringList& ids);
     void inspectRequested(const QStringList& ids);
-    void revealRequested(const QStringList& paths);
+    // "Reveal": each project's folder opened in the file manager.
+    void openFoldersRequested(const QStringList& paths);
     void openTerminalRequested(const QString& path);
     void sortOrderChanged(int column, Qt::SortOrder order);
 

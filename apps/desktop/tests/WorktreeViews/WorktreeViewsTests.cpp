@@ -4,6 +4,9 @@
 #include "Controllers/WakeSession.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
@@ -496,6 +499,81 @@ TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardName
     EXPECT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::empty);
     page.setScanning(true);
     EXPECT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::waiting);
+}
+
+} // namespace
+} // namespace korvane::desktop
+
+namespace korvane::desktop {
+namespace {
+
+TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheChoiceAcrossModes)
+{
+    auto* list = new WorktreesPage; // the page takes it
+    ProjectsPage page(list);
+    page.resize(1000, 900);
+    page.show();
+    QSignalSpy add(&page, &ProjectsPage::addFolderRequested);
+    page.setSnapshot(WorkspaceSnapshot::empty());
+    auto* empty = page.findChild<KVEmptyState*>("projects-empty-state");
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->button());
+    empty->button()->click();
+    EXPECT_EQ(add.count(), 1);
+    page.setScanning(true);
+    ASSERT_TRUE(page.findChild<QLabel*>("projects-state-title"));
+    EXPECT_EQ(page.findChild<QLabel*>("projects-state-title")->text(), "Finding projects…");
+    page.setScanning(false);
+
+    std::vector<models::ScanIssue> issues;
+    for (int i = 0; i < 7; ++i)
+        issues.emplace_back(models::FileURL::directory("/srv/locked-" + std::to_string(i)), models::ScanIssue::Kind::permissionDenied,
+                            "Permission denied");
+    std::vector<models::ProjectRecord> projects;
+    for (const auto& row : snapshot().rows) projects.push_back(snapshot().projectsByID.at(row.id));
+    auto withIssues = WorkspaceSnapshot::make(projects, {}, {}, {issues.front()}, models::FileURL::directory("/home/me"));
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.issuesToggle()->text(), "1 path couldn't be read and was skipped");
+    EXPECT_FALSE(page.issuesContent()->isVisible());
+    page.issuesToggle()->click();
+    EXPECT_TRUE(page.issuesContent()->isVisible());
+    withIssues = WorkspaceSnapshot::make(projects, {}, {}, issues, models::FileURL::directory("/home/me"));
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.issuesToggle()->text(), "7 paths couldn't be read and were skipped");
+    EXPECT_TRUE(page.issuesContent()->text().endsWith("and 1 more"));
+    EXPECT_FALSE(page.issuesContent()->text().contains("locked-6"));
+    EXPECT_EQ(page.idleTile()->label(), "Idle \u00B7 0 projects");
+    EXPECT_EQ(page.idleTile()->value(), "0 KB");
+
+    // An explicit choice on the map survives a trip to the list and back.
+    ASSERT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::map);
+    ASSERT_FALSE(page.map()->checklistBoxes().isEmpty());
+    page.map()->checklistBoxes().front()->click();
+    const std::set<std::string> chosen{withIssues.largestReclaimable.front().id};
+    page.setListMode(true);
+    EXPECT_TRUE(list->isVisible());
+    page.setListMode(false);
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.picked(), std::optional<std::set<std::string>>(chosen));
+    EXPECT_EQ(page.map()->selectedIDs(), chosen);
+}
+
+TEST_F(WorktreeViewsTest, TheInspectorsLocationOpensTheFolderAndTheWakeButtonAsksForAWake)
+{
+    WorktreeInspector inspector;
+    inspector.setContent(snapshot(), {id("web")});
+    QSignalSpy open(&inspector, &WorktreeInspector::openFolderRequested);
+    QSignalSpy wake(&inspector, &WorktreeInspector::wakeRequested);
+    for (auto* button : inspector.findChildren<QPushButton*>())
+        if (button->text() == "Reveal in File Manager") button->click();
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), QString::fromStdString((workspace_->root() / "web").string()));
+    auto* button = inspector.findChild<QToolButton*>("wake-button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "Wake");
+    button->click();
+    ASSERT_EQ(wake.count(), 1);
+    EXPECT_EQ(wake.at(0).at(0).toString().toStdString(), id("web"));
 }
 
 } // namespace
