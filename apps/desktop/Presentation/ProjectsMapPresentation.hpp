@@ -53,6 +53,17 @@ struct ProjectsMapPresentation {
     static std::string branchLabel(const WorkspaceSnapshot& snapshot, const WorktreeRow& row, const models::FileURL& home);
 
     static std::string plotTitle() { return "Size vs. last change"; }
+    static constexpr const char* selectAllIdleTitle = "Select all idle";
+    static constexpr const char* clearTitle = "Clear";
+    static constexpr const char* plotLabel = "Projects by size and last change";
+    static constexpr const char* plotHint = "Use the list of all projects below to select by keyboard";
+    static constexpr const char* selectedListLabel = "Selected projects";
+    static constexpr const char* removeHelp = "Remove from selection";
+    static constexpr const char* showInListTitle = "Show in List";
+    static constexpr const char* foldersTitle = "Folders";
+    static constexpr const char* addFolderTitle = "Add Folder…";
+    static std::string removeLabel(const std::string& repository) { return "Remove " + repository + " from selection"; }
+    static std::string actionsLabel(const std::string& name) { return "Actions for " + name; }
     static std::string plotSubtitle(std::size_t shown, std::int64_t total);
     static std::string zoneLabel();
     static bool canSelectAllIdle(const std::set<std::string>& defaults, const std::set<std::string>& selected);

@@ -24,6 +24,12 @@ struct WorktreeScreenTexts {
     static std::string groupingTitle(WorktreeGrouping grouping);
     static std::string inspectorHelp(bool isPresented);
     static std::string searchPrompt();
+    static constexpr const char* tableName = "Worktrees";
+    static constexpr const char* filterMenuTitle = "Filter";
+    static constexpr const char* showPickerTitle = "Show";
+    static constexpr const char* groupPickerTitle = "Group";
+    static constexpr const char* inspectorTitle = "Inspector";
+    static constexpr const char* recoverableWord = "recoverable";
 
     // "Review Cleanup…" for none or one, else "Review Cleanup for <n> Worktrees…".
     static std::string reviewTitle(std::size_t count);
@@ -78,6 +84,15 @@ struct InspectorPresentation {
 
     enum class Content { placeholder, project, multiple };
     static Content content(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection);
+    static constexpr const char* storageTitle = "Storage";
+    static constexpr const char* foundTitle = "What Korvane found";
+    static constexpr const char* safetyTitle = "Safety";
+    static constexpr const char* locationTitle = "Location";
+    static constexpr const char* selectionTitle = "Selection";
+    static constexpr const char* recoverableLabel = "Recoverable";
+    static constexpr const char* keptLabel = "Kept";
+    static constexpr const char* onDiskLabel = "On disk";
+    static constexpr const char* logicalLabel = "Logical size";
     static std::string placeholderTitle();
     static std::string placeholderDetail();
 

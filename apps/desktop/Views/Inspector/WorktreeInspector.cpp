@@ -206,14 +206,14 @@ QWidget* WorktreeInspector::projectForm()
 
     // Storage.
     const auto storage = InspectorPresentation::storage(project);
-    auto* storageBox = section("Storage", form);
-    storageBox->layout()->addWidget(new StorageBar({{"recoverable", "Recoverable", storage.recoverable, KVColor::accent, true},
-                                                    {"kept", "Kept", storage.kept, KVColor::kept, true}},
+    auto* storageBox = section(InspectorPresentation::storageTitle, form);
+    storageBox->layout()->addWidget(new StorageBar({{"recoverable", InspectorPresentation::recoverableLabel, storage.recoverable, KVColor::accent, true},
+                                                    {"kept", InspectorPresentation::keptLabel, storage.kept, KVColor::kept, true}},
                                                    8, false, {}, storageBox));
     const std::vector<std::tuple<QString, std::uint64_t, SizeLabel::Role>> figures{
-        {"Recoverable", storage.recoverable, SizeLabel::Role::reclaimable},
-        {"On disk", storage.onDisk, SizeLabel::Role::total},
-        {"Logical size", storage.logical, SizeLabel::Role::total}};
+        {InspectorPresentation::recoverableLabel, storage.recoverable, SizeLabel::Role::reclaimable},
+        {InspectorPresentation::onDiskLabel, storage.onDisk, SizeLabel::Role::total},
+        {InspectorPresentation::logicalLabel, storage.logical, SizeLabel::Role::total}};
     for (const auto& [name, bytes, role] : figures)
         storageBox->layout()->addWidget(valueRow(label(name, KVType::body(), KVSystemColor::label, storageBox),
                                                  new SizeLabel(bytes, role), storageBox));
@@ -222,7 +222,7 @@ QWidget* WorktreeInspector::projectForm()
     column->addWidget(storageBox);
 
     // What was found.
-    auto* found = section("What Korvane found", form);
+    auto* found = section(InspectorPresentation::foundTitle, form);
     const auto items = InspectorPresentation::eligibleItems(project);
     if (items.empty()) {
         auto* nothing = label(q(InspectorPresentation::nothingRebuildable()), KVType::body(), KVSystemColor::secondaryLabel, found);
@@ -257,7 +257,7 @@ QWidget* WorktreeInspector::projectForm()
     column->addWidget(found);
 
     // Safety.
-    auto* safety = section("Safety", form);
+    auto* safety = section(InspectorPresentation::safetyTitle, form);
     safety->layout()->addWidget(new EvidenceRow(SafetyEvidence::git(project.isGitWorktree, project.gitState), safety));
     safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::usageEvidence(usage), safety));
     safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::wakeEvidence(row.wakeCommand.has_value()), safety));
@@ -271,7 +271,7 @@ QWidget* WorktreeInspector::projectForm()
     column->addWidget(safety);
 
     // Location.
-    auto* location = section("Location", form);
+    auto* location = section(InspectorPresentation::locationTitle, form);
     auto* path = label(q(row.compactPath), kvPathFont(), KVSystemColor::label, location);
     path->setObjectName("inspector-path");
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -323,7 +323,7 @@ QWidget* WorktreeInspector::multipleForm()
     totalLayout->addWidget(label(q(InspectorPresentation::multipleWord()), KVType::meta(), KVSystemColor::secondaryLabel, total));
     totalLayout->addStretch(1);
     column->addWidget(total);
-    auto* list = section("Selection", form);
+    auto* list = section(InspectorPresentation::selectionTitle, form);
     for (const auto& row : rows) {
         auto* names = new QWidget(list);
         auto* namesLayout = new QVBoxLayout(names);

@@ -58,16 +58,16 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     titles->addWidget(subtitle_);
     header->addLayout(titles);
     header->addStretch(1);
-    selectIdle_ = new QPushButton("Select all idle", card);
-    clear_ = new QPushButton("Clear", card);
+    selectIdle_ = new QPushButton(ProjectsMapPresentation::selectAllIdleTitle, card);
+    clear_ = new QPushButton(ProjectsMapPresentation::clearTitle, card);
     header->addWidget(selectIdle_);
     header->addWidget(clear_);
     cardLayout->addLayout(header);
     plot_ = new BubblePlot({}, ProjectsMapPresentation::idleDays, q(ProjectsMapPresentation::zoneLabel()), 340,
                            [this](const QString& id) { toggle(id.toStdString()); }, card);
     plot_->setObjectName("projects-map-plot");
-    plot_->setAccessibleName("Projects by size and last change");
-    plot_->setAccessibleDescription("Use the list of all projects below to select by keyboard");
+    plot_->setAccessibleName(ProjectsMapPresentation::plotLabel);
+    plot_->setAccessibleDescription(ProjectsMapPresentation::plotHint);
     cardLayout->addWidget(plot_);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(14);
@@ -90,7 +90,7 @@ ProjectsMap::ProjectsMap(QWidget* parent)
 
     selectedList_ = new QWidget(this);
     selectedList_->setObjectName("projects-map-selected");
-    selectedList_->setAccessibleName("Selected projects");
+    selectedList_->setAccessibleName(ProjectsMapPresentation::selectedListLabel);
     selectedLayout_ = new QVBoxLayout(selectedList_);
     selectedLayout_->setContentsMargins(0, 0, 0, 0);
     selectedLayout_->setSpacing(0);
@@ -233,8 +233,8 @@ void ProjectsMap::rebuild()
         entryLayout->addLayout(lines, 1);
         entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
         auto* remove = new QPushButton(QString::fromUtf8("\u2715"), entry);
-        remove->setAccessibleName(q("Remove " + row.repositoryName + " from selection"));
-        remove->setToolTip("Remove from selection");
+        remove->setAccessibleName(q(ProjectsMapPresentation::removeLabel(row.repositoryName)));
+        remove->setToolTip(ProjectsMapPresentation::removeHelp);
         remove->setFlat(true);
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] { toggle(id); });
         entryLayout->addWidget(remove);
@@ -278,7 +278,7 @@ void ProjectsMap::rebuild()
         const QString path = q(row.path.path());
         connect(line, &QWidget::customContextMenuRequested, line, [this, line, id, path](const QPoint& at) {
             QMenu menu(line);
-            connect(menu.addAction("Show in List"), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
+            connect(menu.addAction(ProjectsMapPresentation::showInListTitle), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
             connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
                     [this, path] { emit revealRequested(path); });
             menu.exec(line->mapToGlobal(at));

@@ -22,7 +22,7 @@ WorktreesStatusBar::WorktreesStatusBar(QWidget* parent)
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(12);
     auto* dot = new QLabel(QString::fromUtf8("\u00B7"), this);
-    auto* word = new QLabel("recoverable", this);
+    auto* word = new QLabel(WorktreeScreenTexts::recoverableWord, this);
     for (auto* label : {count_, dot, word, preparing_}) {
         label->setFont(KVType::meta());
         label->setTextFormat(Qt::PlainText);
@@ -57,7 +57,7 @@ void WorktreesStatusBar::setLine(const WorktreeScreenTexts::StatusLine& line)
 
 QString WorktreesStatusBar::text() const
 {
-    QString text = count_->text() + QString::fromUtf8(" \u00B7 ") + bytes_->text() + " recoverable";
+    QString text = count_->text() + QString::fromUtf8(" \u00B7 ") + bytes_->text() + " " + QString(WorktreeScreenTexts::recoverableWord);
     if (!preparing_->isHidden()) text += ", " + preparing_->text();
     return text;
 }

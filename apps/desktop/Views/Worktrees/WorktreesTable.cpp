@@ -24,7 +24,7 @@ WorktreesTable::WorktreesTable(QWidget* parent)
     : QTreeView(parent), model_(new WorktreesTableModel(this)), proxy_(new WorktreesProxyModel(this))
 {
     setObjectName("worktrees-table");
-    setAccessibleName("Worktrees");
+    setAccessibleName(WorktreeScreenTexts::tableName);
     proxy_->setSourceModel(model_);
     setModel(proxy_);
     setItemDelegate(new WorktreesTableDelegate(this));

@@ -36,12 +36,12 @@ WorktreesToolbar::WorktreesToolbar(QWidget* parent)
 {
     setObjectName("worktrees-toolbar");
     filter_->setObjectName("worktrees-filter");
-    filter_->setText("Filter");
-    filter_->setAccessibleName("Filter");
+    filter_->setText(WorktreeScreenTexts::filterMenuTitle);
+    filter_->setAccessibleName(WorktreeScreenTexts::filterMenuTitle);
     filter_->setPopupMode(QToolButton::InstantPopup);
     filter_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto* menu = new QMenu(filter_);
-    menu->addSection("Show");
+    menu->addSection(WorktreeScreenTexts::showPickerTitle);
     for (auto filter : allWorktreeFilters()) {
         auto* action = menu->addAction(symbolIcon(WorktreeScreenTexts::filterSymbol(filter)), q(WorktreeScreenTexts::filterTitle(filter)));
         action->setCheckable(true);
@@ -49,7 +49,7 @@ WorktreesToolbar::WorktreesToolbar(QWidget* parent)
         filters_->addAction(action);
         connect(action, &QAction::triggered, this, [this, filter] { emit filterChosen(filter); });
     }
-    menu->addSection("Group");
+    menu->addSection(WorktreeScreenTexts::groupPickerTitle);
     for (auto grouping : {WorktreeGrouping::repository, WorktreeGrouping::none}) {
         auto* action = menu->addAction(q(WorktreeScreenTexts::groupingTitle(grouping)));
         action->setCheckable(true);
@@ -62,8 +62,8 @@ WorktreesToolbar::WorktreesToolbar(QWidget* parent)
     review_->setObjectName("worktrees-review");
     connect(review_, &QPushButton::clicked, this, &WorktreesToolbar::reviewRequested);
     inspector_->setObjectName("worktrees-inspector-toggle");
-    inspector_->setText("Inspector");
-    inspector_->setAccessibleName("Inspector");
+    inspector_->setText(WorktreeScreenTexts::inspectorTitle);
+    inspector_->setAccessibleName(WorktreeScreenTexts::inspectorTitle);
     inspector_->setIcon(symbolIcon("sidebar.trailing"));
     inspector_->setCheckable(true);
     connect(inspector_, &QToolButton::clicked, this, [this] { emit inspectorToggled(); });
