@@ -1,3 +1,4 @@
+#include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/CleanupController.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
@@ -23,23 +24,6 @@ struct ItemRun {
     bool expired = false;
 };
 
-// One try and, when it fails, one more: a receipt left planned would show cleaned folders as
-// never done. Answers the text of the last failure.
-std::optional<std::string> finalizeWithRetry(CleanupHistory& history, const std::string& id,
-                                             models::CleanupStatus status, const std::vector<std::string>& paths,
-                                             std::uint64_t bytes)
-{
-    std::string failure;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            history.finalizeReceipt(id, status, paths, bytes);
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-    }
-    return failure;
-}
 
 // Runs one project's plan with its own receipt. Blocks; runs off the main thread.
 ItemRun executeItem(CleanupHistory& history, const Clock& clock,
@@ -75,7 +59,7 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
 
     try {
         auto receipt = safety::CleanupExecutor().execute(plan, project, policy, true, receiptID, createdAt, hooks);
-        if (auto failure = finalizeWithRetry(history, receiptID, receipt.status, receipt.paths, receipt.estimatedBytes)) {
+        if (auto failure = finalizeReceiptWithRetry(history, receiptID, receipt.status, receipt.paths, receipt.estimatedBytes)) {
             return {receipt,
                     "The cleanup ran, but Korvane couldn't finish its receipt: " + *failure + " " +
                         CleanupController::receiptStaysOpen,
@@ -102,7 +86,7 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
                 if (notRecorded->unrecorded) results.push_back(*notRecorded->unrecorded);
         }
         const safety::CleanupTotals totals(results, plan);
-        if (finalizeWithRetry(history, receiptID, totals.status, totals.paths, totals.estimatedBytes))
+        if (finalizeReceiptWithRetry(history, receiptID, totals.status, totals.paths, totals.estimatedBytes))
             reason += std::string(" ") + CleanupController::receiptStaysOpen;
         models::CleanupReceipt receipt;
         receipt.id = receiptID;

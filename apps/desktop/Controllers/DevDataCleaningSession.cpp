@@ -1,3 +1,4 @@
+#include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/DevDataCleaningSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
@@ -55,22 +56,6 @@ struct DevDataCleaningOutcome {
 namespace {
 
 
-// One try and, when it fails, one more: a receipt left planned would show cleaned data as never
-// cleaned. Answers the text of the last failure.
-std::optional<std::string> finalizeWithRetry(ReceiptWriting& history, const std::string& id, CleanupStatus status,
-                                             const std::vector<std::string>& paths, std::uint64_t bytes)
-{
-    std::string failure;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            history.finalizeReceipt(id, status, paths, bytes);
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-    }
-    return failure;
-}
 
 OptionalProblem notFinished(const std::optional<std::string>& failure)
 {
@@ -121,7 +106,7 @@ DevDataCleaningOutcome notRecorded(const std::exception& error)
 
 DevDataCleaningOutcome refused(const Run& run, const DevDataCleaner::Refusal& refusal)
 {
-    auto failure = finalizeWithRetry(*run.history, run.receiptID, CleanupStatus::canceled, {}, 0);
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, CleanupStatus::canceled, {}, 0);
     return {State{State::Failed{refusal.description()}}, {}, notFinished(failure), false};
 }
 
@@ -158,7 +143,7 @@ DevDataCleaningOutcome performCommands(Run& run)
 
     const auto status = succeeded ? CleanupStatus::completed
                                   : (outcome.freedBytes == 0 ? CleanupStatus::failed : CleanupStatus::partial);
-    auto failure = finalizeWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
                                      outcome.freedBytes);
 
     State state;
@@ -197,7 +182,7 @@ DevDataCleaningOutcome performTrash(Run& run)
     const auto status = moved.empty() ? CleanupStatus::failed
                         : moved.size() == run.plan.trashItems.size() ? CleanupStatus::completed
                                                                      : CleanupStatus::partial;
-    auto failure = finalizeWithRetry(*run.history, run.receiptID, status, moved, outcome.movedBytes);
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, moved, outcome.movedBytes);
 
     const auto reason = outcome.stoppedReason ? outcome.stoppedReason : firstFailure;
     State state;

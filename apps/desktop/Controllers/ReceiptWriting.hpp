@@ -26,6 +26,12 @@ public:
                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes) = 0;
 };
 
+// Finishes a receipt, trying once more when the first write fails: a receipt left planned would
+// show cleaned data as never cleaned. Answers the text of the last failure, nothing on success.
+std::optional<std::string> finalizeReceiptWithRetry(ReceiptWriting& history, const std::string& id,
+                                                    models::CleanupStatus status, const std::vector<std::string>& paths,
+                                                    std::uint64_t bytes);
+
 // What the cleanup controller needs of the history.
 class CleanupHistory : public ReceiptWriting {
 public:

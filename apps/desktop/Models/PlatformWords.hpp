@@ -30,6 +30,9 @@ inline constexpr std::string_view launcherIcon = "launcher icon";
 inline constexpr std::string_view primaryModifier = "Ctrl";
 inline constexpr std::string_view alternateModifier = "Alt";
 
+// The folders where applications keep their data ("your Library" on a Mac).
+inline constexpr std::string_view yourDataFolders = "your data folders";
+
 inline constexpr std::string_view cloneSharing = "shared copy-on-write blocks";
 inline constexpr std::string_view systemSettings = "system settings";
 

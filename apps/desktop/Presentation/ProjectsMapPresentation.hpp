@@ -1,117 +1,101 @@
 #pragma once
 
-#include "Presentation/WorkspaceSnapshot.hpp"
+#include <korvane/devdata/DiskMap.hpp>
+#include <korvane/models/FileURL.hpp>
+#include <korvane/models/ProjectRecord.hpp>
+#include <korvane/models/ProjectState.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace korvane::desktop {
+// What the Projects screen's bubble map shows: its summary figures, the bubbles ticked by default and in
+// effect, what a cleanup of one project removes, the note under the selection, and how much of the scan
+// locations the scan has not covered. The workspace's totals and rows are read through their fields
+// (`stateCounts`, `reclaimableByState`; `id`, `state`, `reclaimableBytes`), so any snapshot type serves.
+namespace korvane::desktop::ProjectsMapPresentation {
 
-// What the Projects page's bubble map, tiles, callout and folders card show.
-struct ProjectsMapPresentation {
-    ProjectsMapPresentation() = delete;
-
-    static constexpr int idleDays = 30;
-
-    struct Summary {
-        std::int64_t dormantCount = 0;
-        std::uint64_t dormantBytes = 0;
-        std::int64_t workingCount = 0;
-        std::uint64_t workingBytes = 0;
-        bool operator==(const Summary&) const = default;
-    };
-    static Summary summary(const WorkspaceTotals& totals);
-    static std::set<std::string> defaultSelection(const std::vector<WorktreeRow>& rows);
-    static std::set<std::string> effectiveSelection(const std::optional<std::set<std::string>>& picked,
-                                                    const std::vector<WorktreeRow>& shown);
-    static std::string whatGoes(const models::ProjectRecord* project, int limit);
-    static std::string note(const std::vector<WorktreeRow>& selected);
-    // The id removed when present, else added: the explicit choice afterwards.
-    static std::set<std::string> toggled(const std::string& id, std::set<std::string> ids);
-
-    // "1 project", else "<n> projects".
-    static std::string projectCount(std::int64_t count);
-    // Days since the last change, 0 to 365; 365 when nothing is known.
-    static double days(models::Date lastActivity, models::Date now);
-
-    struct Bubble {
-        std::string id;
-        double x = 0;
-        double y = 0;
-        models::ProjectState state = models::ProjectState::active;
-        bool isSelected = false;
-        std::string label;
-        std::vector<std::string> detail;
-        bool operator==(const Bubble&) const = default;
-    };
-    static std::vector<Bubble> bubbles(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selected,
-                                       models::Date now, const models::FileURL& home);
-    // The branch label for a row: its record's label, else the row's branch name.
-    static std::string branchLabel(const WorkspaceSnapshot& snapshot, const WorktreeRow& row, const models::FileURL& home);
-
-    static std::string plotTitle() { return "Size vs. last change"; }
-    static constexpr const char* selectAllIdleTitle = "Select all idle";
-    static constexpr const char* clearTitle = "Clear";
-    static constexpr const char* plotLabel = "Projects by size and last change";
-    static constexpr const char* plotHint = "Use the list of all projects below to select by keyboard";
-    static constexpr const char* selectedListLabel = "Selected projects";
-    static constexpr const char* removeHelp = "Remove from selection";
-    static constexpr const char* showInListTitle = "Show in List";
-    static constexpr const char* foldersTitle = "Folders";
-    static constexpr const char* addFolderTitle = "Add Folder…";
-    static std::string removeLabel(const std::string& repository) { return "Remove " + repository + " from selection"; }
-    static std::string actionsLabel(const std::string& name) { return "Actions for " + name; }
-    static std::string plotSubtitle(std::size_t shown, std::int64_t total);
-    static std::string zoneLabel();
-    static bool canSelectAllIdle(const std::set<std::string>& defaults, const std::set<std::string>& selected);
-    static std::string selectedCount(std::size_t count) { return projectCount(static_cast<std::int64_t>(count)) + " selected"; }
-    static std::string actionNote(bool isScanning, const std::vector<WorktreeRow>& selected);
-    static std::string cleanTitle(bool isBuilding, std::uint64_t bytes);
-    static bool cleanEnabled(std::size_t selected, bool isScanning, bool isBuilding, bool isExecuting);
-    static std::string checklistTitle(std::size_t shown);
-    static std::vector<std::string> legend();
-
-    // The page around the map.
-    enum class MainBlock { waiting, empty, nothingToClean, map };
-    static MainBlock mainBlock(const WorkspaceSnapshot& snapshot, bool isScanning);
-    static std::string nothingToCleanTitle(bool isScanning);
-    // What the page shows in place of the map.
-    struct BlockTexts {
-        std::string title;
-        std::string detail;
-        std::string symbol;
-        std::string actionTitle;
-        bool operator==(const BlockTexts&) const = default;
-    };
-    static BlockTexts blockTexts(MainBlock block, bool isScanning);
-    static std::string issuesTitle(std::size_t count);
-    // Six at most; the rest counted in "and <n> more".
-    static std::optional<std::string> moreIssues(std::size_t count);
-    static constexpr std::size_t listedIssues = 6;
-    static std::string idleLabel(std::int64_t count) { return "Idle \u00B7 " + projectCount(count); }
-    static std::string workingLabel(std::int64_t count) { return "Working on \u00B7 " + projectCount(count); }
-    static std::string idleFootnote();
-    static std::string workingFootnote();
-    static std::string addFolderHelp();
-    // Said when a drop held no folder.
-    static std::string dropRefusal() { return "Drop folders, not files, to scan them."; }
-
-    // The folders card.
-    struct FolderLine {
-        bool isAgent = false;
-        std::string symbol;
-        std::string name;
-        std::string compactPath;
-        bool canRemove = false;
-        bool operator==(const FolderLine&) const = default;
-    };
-    static std::vector<FolderLine> folders(const std::vector<models::FileURL>& locations, bool isScanning,
-                                           const models::FileURL& home);
-    static std::string foldersHint() { return "Drop folders on this page to scan them too."; }
-    static std::string removeFolderTitle() { return "Stop Scanning This Folder"; }
+struct Summary {
+    int dormantCount = 0;
+    std::uint64_t dormantBytes = 0;
+    int workingCount = 0;
+    std::uint64_t workingBytes = 0;
+    bool operator==(const Summary&) const = default;
 };
 
-} // namespace korvane::desktop
+struct UnscannedSize {
+    std::uint64_t bytes = 0;
+    int measured = 0;
+    int unmeasured = 0;
+    bool operator==(const UnscannedSize&) const = default;
+};
+
+namespace detail {
+template <class Map, class Value = typename Map::mapped_type>
+Value valueOf(const Map& map, models::ProjectState state)
+{
+    auto found = map.find(state);
+    return found == map.end() ? Value{} : found->second;
+}
+
+inline bool isWorking(models::ProjectState state)
+{
+    return state == models::ProjectState::active || state == models::ProjectState::recent;
+}
+} // namespace detail
+
+template <class Totals>
+Summary summary(const Totals& totals)
+{
+    using models::ProjectState;
+    return Summary{
+        static_cast<int>(detail::valueOf(totals.stateCounts, ProjectState::dormant)),
+        static_cast<std::uint64_t>(detail::valueOf(totals.reclaimableByState, ProjectState::dormant)),
+        static_cast<int>(detail::valueOf(totals.stateCounts, ProjectState::active) +
+                         detail::valueOf(totals.stateCounts, ProjectState::recent)),
+        static_cast<std::uint64_t>(detail::valueOf(totals.reclaimableByState, ProjectState::active) +
+                                   detail::valueOf(totals.reclaimableByState, ProjectState::recent)),
+    };
+}
+
+template <class Row>
+std::set<std::string> defaultSelection(const std::vector<Row>& rows)
+{
+    std::set<std::string> out;
+    for (const auto& row : rows)
+        if (row.state == models::ProjectState::dormant && row.reclaimableBytes > 0) out.insert(row.id);
+    return out;
+}
+
+// The picked bubbles that are still shown; the default selection when nothing was picked. An empty pick
+// stays empty.
+template <class Row>
+std::set<std::string> effectiveSelection(const std::optional<std::set<std::string>>& picked, const std::vector<Row>& shown)
+{
+    const std::set<std::string> base = picked ? *picked : defaultSelection(shown);
+    std::set<std::string> out;
+    for (const auto& row : shown)
+        if (base.count(row.id) > 0) out.insert(row.id);
+    return out;
+}
+
+template <class Row>
+std::string note(const std::vector<Row>& rows)
+{
+    std::size_t working = 0;
+    for (const auto& row : rows) working += detail::isWorking(row.state) ? 1 : 0;
+    if (working == 0) return "Build output and dependencies only. Source code and Git history stay.";
+    return std::to_string(working) + " changed in the last 30 days — their folders come back with the next install or build";
+}
+
+// The eligible generated items, largest first, as relative paths: the first `limit`, then " +" and how
+// many more.
+std::string whatGoes(const models::ProjectRecord* project, int limit);
+
+// Only the outermost of the folders count; none without a map or without folders.
+std::optional<UnscannedSize> unscannedSize(const std::vector<models::FileURL>& folders, const std::optional<devdata::DiskMap>& map);
+
+} // namespace korvane::desktop::ProjectsMapPresentation

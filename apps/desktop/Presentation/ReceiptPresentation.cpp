@@ -133,6 +133,34 @@ std::string ActivityCalendar::dayTitle(models::Date day) const
     return title;
 }
 
+namespace {
+
+std::string formatted(icu::DateFormat* created, const ActivityCalendar& calendar, models::Date date)
+{
+    std::unique_ptr<icu::DateFormat> format(created);
+    if (!format) return {};
+    format->adoptTimeZone(zoneOf(calendar));
+    icu::UnicodeString text;
+    format->format(date.unixTime() * 1000.0, text);
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+} // namespace
+
+std::string ActivityCalendar::timeText(models::Date date) const
+{
+    return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeOf(*this)), *this, date);
+}
+
+std::string ActivityCalendar::dateTimeText(models::Date date) const
+{
+    return formatted(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull, icu::DateFormat::kShort,
+                                                             localeOf(*this)),
+                     *this, date);
+}
+
 bool ReceiptPresentation::passes(const models::CleanupReceipt& receipt, ActivityFilter filter)
 {
     switch (filter) {

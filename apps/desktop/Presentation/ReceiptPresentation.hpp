@@ -32,6 +32,10 @@ struct ActivityCalendar {
     std::optional<models::Date> dayBefore(models::Date date) const;
     // The full weekday, the full month and the day of the month ("Tuesday, March 4" in English).
     std::string dayTitle(models::Date day) const;
+    // The time of day in the locale's short style ("2:05 PM" in English).
+    std::string timeText(models::Date date) const;
+    // The complete date and the short time ("Wednesday, March 4, 2026 at 2:05 PM" in English).
+    std::string dateTimeText(models::Date date) const;
 };
 
 struct ActivityDaySection {

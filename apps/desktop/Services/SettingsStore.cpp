@@ -188,10 +188,19 @@ enum class ReadOutcome { missing, read, failed };
 
 ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO put in its place would otherwise hold the launch until someone writes.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         error = errno;
         return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
+    }
+    // Only a regular file is a settings file; a FIFO or a device (a link to /dev/zero) is not read.
+    struct stat info {};
+    const bool statted = ::fstat(descriptor, &info) == 0;
+    if (!statted || !S_ISREG(info.st_mode)) {
+        error = statted ? EINVAL : errno;
+        ::close(descriptor);
+        return ReadOutcome::failed;
     }
     char buffer[16384];
     for (;;) {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 
 namespace korvane::desktop {
 namespace {
@@ -130,6 +135,39 @@ TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
         EXPECT_FALSE(next.takeResetNotice()) << "the next launch reads a sound file";
         EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents);
     }
+}
+
+// A FIFO put where the settings file goes (by another program) is not waited on: the launch goes
+// on with the defaults, the FIFO is set aside like any unreadable file, and saving writes a file.
+TEST(SettingsStore, AFifoInPlaceOfTheFileNeitherHoldsTheLaunchNorStays)
+{
+    TemporaryHome home;
+    fs::create_directories(fs::path(home.settingsFile()).parent_path());
+    ASSERT_EQ(::mkfifo(home.settingsFile().c_str(), 0600), 0);
+
+    auto opening = std::async(std::launch::async, [&] { return std::make_unique<JsonFileSettingsStore>(home.settingsFile()); });
+    const bool returned = opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+        // Let the blocked read end so the test can finish.
+        int writer = ::open(home.settingsFile().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    auto store = opening.get();
+    EXPECT_TRUE(returned) << "opening the store waited on the FIFO";
+
+    EXPECT_TRUE(store->takeResetNotice());
+    EXPECT_TRUE(fs::is_fifo(home.settingsFile() + ".bad"));
+    EXPECT_TRUE(store->setBool("Korvane.watchesDisk", true));
+    EXPECT_TRUE(fs::is_regular_file(home.settingsFile()));
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).boolValue("Korvane.watchesDisk"), true);
+
+    // A link to a device that never ends is not read either; the link is what is set aside.
+    fs::remove(home.settingsFile());
+    fs::remove(home.settingsFile() + ".bad");
+    fs::create_symlink("/dev/zero", home.settingsFile());
+    JsonFileSettingsStore linked(home.settingsFile());
+    EXPECT_TRUE(linked.takeResetNotice());
+    EXPECT_TRUE(fs::is_symlink(home.settingsFile() + ".bad"));
 }
 
 TEST(SettingsStore, SavesByReplacingTheFileWhole)

@@ -94,9 +94,9 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
                                 "pwd\necho warning >&2\nexit 0");
     auto home = temp.makeFolder("home");
     temp.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
-    ScopedEnv homeVariable("HOME", home);
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
     SKIP_UNLESS_PRIVATE(runtime);
+    ScopedEnv homeVariable("HOME", home);
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (const char* shell : {"/bin/sh", "/bin/bash"}) {
         if (access(shell, X_OK) != 0) continue;

@@ -2,6 +2,7 @@
 
 #include "korvane/platform/FileInfo.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
+#include <string>
 #include <cerrno>
 
 namespace korvane::platform {
@@ -170,6 +173,63 @@ std::optional<EntryStatus> entryStatusWithoutLinks(const std::string& path)
     auto folder = openFolderWithoutLinks(parent.empty() ? "/" : parent, O_PATH);
     if (!folder || readEntryStatus(folder.get(), std::string(components.back()), status) != 0) return std::nullopt;
     return status;
+}
+
+namespace {
+
+std::uint64_t allocatedBytes(const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) return 0;
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+} // namespace
+
+int removeFolderContents(int folder, std::uint64_t& freed)
+{
+    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return errno;
+    DIR* directory = ::fdopendir(listing);
+    if (!directory) {
+        int code = errno;
+        ::close(listing);
+        return code;
+    }
+    std::vector<std::string> children;
+    errno = 0;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string child = entry->d_name;
+        if (child != "." && child != "..") children.push_back(std::move(child));
+        errno = 0;
+    }
+    int listError = errno;
+    ::closedir(directory);
+    if (listError != 0) return listError;
+
+    for (const auto& child : children) {
+        struct stat info {};
+        if (::fstatat(folder, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return errno;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            auto inner = openChildFolderOnSameMount(folder, child, O_RDONLY);
+            if (!inner) return errno;
+            struct stat opened {};
+            if (::fstat(inner.get(), &opened) != 0) return errno;
+            if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) return ESTALE;
+            if (int code = removeFolderContents(inner.get(), freed); code != 0) return code;
+            if (::unlinkat(folder, child.c_str(), AT_REMOVEDIR) != 0) {
+                if (errno == ENOENT) continue;
+                return errno;
+            }
+        } else if (::unlinkat(folder, child.c_str(), 0) != 0) {
+            if (errno == ENOENT) continue;
+            return errno;
+        }
+        freed += allocatedBytes(info);
+    }
+    return 0;
 }
 
 } // namespace korvane::platform

@@ -2,6 +2,7 @@
 
 #include "korvane/platform/Paths.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -304,13 +306,25 @@ std::optional<TrashLocation> openExistingTrash(const std::string& directory)
 
     if (directory != homeTrashDirectory() && topdir) {
         auto top = openFolderWithoutLinks(*topdir, O_PATH);
-        if (!top) return std::nullopt;
+        struct stat topInfo {};
+        // Only at the top of its disk is it the Trash a move would have used.
+        if (!top || ::fstat(top.get(), &topInfo) != 0 || topDirectory(*topdir, topInfo.st_dev) != *topdir)
+            return std::nullopt;
         auto trash = topDirectoryTrash(*topdir, top.get(), false);
         if (!trash || trash->directory != directory) return std::nullopt;
         return trash;
     }
+    // A path from a stored receipt names the home Trash (perhaps spelled another way, as through
+    // a linked home folder), or no Trash at all.
     UniqueDescriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return std::nullopt;
+    if (directory != homeTrashDirectory()) {
+        struct stat here {};
+        struct stat home {};
+        if (::fstat(folder.get(), &here) != 0 || ::stat(homeTrashDirectory().c_str(), &home) != 0 ||
+            here.st_dev != home.st_dev || here.st_ino != home.st_ino)
+            return std::nullopt;
+    }
     return TrashLocation{directory, {}, std::move(folder), false};
 }
 
@@ -498,6 +512,67 @@ int putBackFromTrash(const std::string& trashPath, const std::string& originalPa
 {
     auto result = putBackFromTrash(trashPath, originalPath, std::nullopt);
     return result.status == PutBackResult::Status::restored ? 0 : result.code;
+}
+
+namespace {
+
+// What deleting an entry gives back: a file still linked elsewhere gives nothing.
+std::uint64_t allocatedBytes(const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) return 0;
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+} // namespace
+
+TrashDeletion deleteFromTrash(const std::string& trashPath, const ItemIdentity& expected)
+{
+    using Status = TrashDeletion::Status;
+    auto item = withoutTrailingSlashes(trashPath);
+    auto name = lastComponent(item);
+    auto filesPath = parentOf(item);
+    if (item.empty() || item.front() != '/' || name.empty() || name == "." || name == ".." ||
+        lastComponent(filesPath) != "files")
+        return {Status::notInTrash, EINVAL, 0};
+
+    // Only the home Trash or a disk's own Trash: any other folder with a `files` folder in it
+    // is somebody's data.
+    const auto trashDirectory = parentOf(filesPath);
+    const auto uid = std::to_string(::getuid());
+    const auto trashName = lastComponent(trashDirectory);
+    const bool isDiskTrash = trashName == ".Trash-" + uid ||
+                             (trashName == uid && lastComponent(parentOf(trashDirectory)) == ".Trash");
+    if (trashDirectory != homeTrashDirectory() && !isDiskTrash) return {Status::notInTrash, EINVAL, 0};
+    auto trash = openExistingTrash(trashDirectory);
+    if (!trash) return {Status::notInTrash, ENOENT, 0};
+    auto filesFolder = openTrashPart(*trash, "files", false);
+    if (!filesFolder) return {Status::notInTrash, ENOENT, 0};
+    auto infoFolder = openTrashPart(*trash, "info", false);
+
+    EntryStatus status;
+    if (int code = readEntryStatus(filesFolder.get(), name, status); code != 0)
+        return {code == ENOENT ? Status::notInTrash : Status::failed, code, 0};
+    if (!status.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
+
+    TrashDeletion result{Status::deleted, 0, 0};
+    struct stat info {};
+    if (::fstatat(filesFolder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {Status::failed, errno, 0};
+    if (status.isDirectory()) {
+        auto folder = openChildFolderOnSameMount(filesFolder.get(), name, O_RDONLY);
+        if (!folder) return {Status::failed, errno, 0};
+        EntryStatus opened;
+        if (int code = readEntryStatus(folder.get(), {}, opened); code != 0) return {Status::failed, code, 0};
+        if (!opened.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
+        if (int code = removeFolderContents(folder.get(), result.freedBytes); code != 0)
+            return {Status::failed, code, result.freedBytes};
+        if (::unlinkat(filesFolder.get(), name.c_str(), AT_REMOVEDIR) != 0)
+            return {Status::failed, errno, result.freedBytes};
+    } else if (::unlinkat(filesFolder.get(), name.c_str(), 0) != 0) {
+        return {Status::failed, errno, 0};
+    }
+    result.freedBytes += allocatedBytes(info);
+    if (infoFolder) ::unlinkat(infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0);
+    return result;
 }
 
 } // namespace korvane::platform

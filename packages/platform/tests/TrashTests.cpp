@@ -385,3 +385,54 @@ TEST(Trash, PutBackNeedsTheRecordOfThatPlaceAndNoLinkOnTheWay)
     }
     korvane::platform::simulateMissingOpenat2(false);
 }
+
+// Put Back takes its path from a stored receipt. Only the home Trash or a disk's own Trash of
+// ours counts: a folder elsewhere laid out as files/ and info/, with a record naming the place,
+// or the home Trash spelled through "..", is not a Trash, and nothing comes out of it.
+TEST(Trash, PutBackTakesNothingFromAFolderThatOnlyLooksLikeATrash)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    struct Case {
+        std::string name;
+        std::string decoy; // the folder that stands in for the Trash
+        std::string spelled; // how the receipt names it
+    };
+    const std::string homeTrash = home.trash();
+    std::string up;
+    for ([[maybe_unused]] const auto& part : fs::path(homeTrash + "/files").relative_path()) up += "/..";
+    const std::string privateDecoy = work / (".Trash-" + std::to_string(::getuid()));
+    const std::vector<Case> cases{
+        {"a folder of the user's laid out like a Trash", work / "decoy", work / "decoy"},
+        {"a folder named Trash elsewhere", work / "other/Trash", work / "other/Trash"},
+        {"a folder reached by going up out of the home Trash", work / "decoy",
+         homeTrash + "/files" + up + (work / "decoy")},
+        {"a private folder named like a disk's Trash, not at the top of its disk", privateDecoy, privateDecoy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(work / "p/cache/x", "1");
+        auto moved = moveToTrash(work / "p/cache");
+        const auto identity = fileIdentity(moved.trashPath);
+        ASSERT_TRUE(identity);
+        fs::create_directories(fs::path(c.decoy) / "files");
+        fs::create_directories(fs::path(c.decoy) / "info");
+        fs::rename(moved.trashPath, fs::path(c.decoy) / "files/cache");
+        fs::rename(moved.infoPath, fs::path(c.decoy) / "info/cache.trashinfo");
+
+        auto result = korvane::platform::putBackFromTrash(c.spelled + "/files/cache", work / "p/cache",
+                                                          korvane::platform::ItemIdentity{*identity, std::nullopt});
+
+        EXPECT_EQ(result.status, korvane::platform::PutBackResult::Status::notInTrash);
+        EXPECT_FALSE(fs::exists(work / "p/cache"));
+        EXPECT_EQ(readFile(fs::path(c.decoy) / "files/cache/x"), "1") << "the item stays where it was";
+        fs::remove_all(c.decoy);
+    }
+
+    // The home Trash itself, named through a link to the data folder, still gives its item back.
+    writeFile(work / "p/cache/x", "1");
+    auto moved = moveToTrash(work / "p/cache");
+    fs::create_directory_symlink(fs::path(homeTrash).parent_path(), work / "data-link");
+    EXPECT_EQ(putBackFromTrash(work / "data-link/Trash/files/cache", work / "p/cache"), 0);
+    EXPECT_EQ(readFile(work / "p/cache/x"), "1");
+}

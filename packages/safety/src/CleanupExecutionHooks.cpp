@@ -69,46 +69,6 @@ std::optional<std::string> canonical(const std::string& path)
     return std::string(resolved.get());
 }
 
-// Empties the open folder `folder` entry by entry through descriptors, so a link
-// swapped in meanwhile is unlinked, never followed, and a mount below is never entered.
-void removeContents(int folder, const std::string& name)
-{
-    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) removalFailed(name, errno);
-    DIR* directory = ::fdopendir(listing);
-    if (!directory) {
-        int code = errno;
-        ::close(listing);
-        removalFailed(name, code);
-    }
-    std::vector<std::string> children;
-    errno = 0;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string child = entry->d_name;
-        if (child != "." && child != "..") children.push_back(std::move(child));
-        errno = 0;
-    }
-    int listError = errno;
-    ::closedir(directory);
-    if (listError != 0) removalFailed(name, listError);
-
-    for (const auto& child : children) {
-        struct stat info {};
-        if (::fstatat(folder, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;
-            removalFailed(name, errno);
-        }
-        if (S_ISDIR(info.st_mode)) {
-            auto inner = platform::openChildFolderOnSameMount(folder, child, O_RDONLY);
-            if (!inner) removalFailed(name, errno);
-            removeContents(inner.get(), name);
-            if (::unlinkat(folder, child.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) removalFailed(name, errno);
-        } else if (::unlinkat(folder, child.c_str(), 0) != 0 && errno != ENOENT) {
-            removalFailed(name, errno);
-        }
-    }
-}
-
 } // namespace
 
 TrashedItem CleanupExecutionHooks::moveToTrash(const CheckedEntry& entry)
@@ -153,7 +113,8 @@ void CleanupExecutionHooks::removeItem(const CheckedEntry& entry)
     platform::EntryStatus opened;
     if (int code = platform::readEntryStatus(folder.get(), {}, opened); code != 0) removalFailed(name, code);
     if (opened.identity.file != itemStatus.identity.file) removalFailed(name, ESTALE);
-    removeContents(folder.get(), name);
+    std::uint64_t freed = 0;
+    if (int code = platform::removeFolderContents(folder.get(), freed); code != 0) removalFailed(name, code);
     if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) removalFailed(name, errno);
 }
 

@@ -52,26 +52,26 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(q(ProjectsMapPresentation::plotTitle()), KVType::title(), KVSystemColor::label, card));
+    titles->addWidget(label(q(ProjectsPagePresentation::plotTitle()), KVType::title(), KVSystemColor::label, card));
     subtitle_ = label({}, KVType::meta(), KVSystemColor::secondaryLabel, card);
     subtitle_->setObjectName("projects-map-subtitle");
     titles->addWidget(subtitle_);
     header->addLayout(titles);
     header->addStretch(1);
-    selectIdle_ = new QPushButton(ProjectsMapPresentation::selectAllIdleTitle, card);
-    clear_ = new QPushButton(ProjectsMapPresentation::clearTitle, card);
+    selectIdle_ = new QPushButton(ProjectsPagePresentation::selectAllIdleTitle, card);
+    clear_ = new QPushButton(ProjectsPagePresentation::clearTitle, card);
     header->addWidget(selectIdle_);
     header->addWidget(clear_);
     cardLayout->addLayout(header);
-    plot_ = new BubblePlot({}, ProjectsMapPresentation::idleDays, q(ProjectsMapPresentation::zoneLabel()), 340,
+    plot_ = new BubblePlot({}, ProjectsPagePresentation::idleDays, q(ProjectsPagePresentation::zoneLabel()), 340,
                            [this](const QString& id) { toggle(id.toStdString()); }, card);
     plot_->setObjectName("projects-map-plot");
-    plot_->setAccessibleName(ProjectsMapPresentation::plotLabel);
-    plot_->setAccessibleDescription(ProjectsMapPresentation::plotHint);
+    plot_->setAccessibleName(ProjectsPagePresentation::plotLabel);
+    plot_->setAccessibleDescription(ProjectsPagePresentation::plotHint);
     cardLayout->addWidget(plot_);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(14);
-    const auto legendTexts = ProjectsMapPresentation::legend();
+    const auto legendTexts = ProjectsPagePresentation::legend();
     const std::vector<KVDynamicColor> dots{KVColor::active, KVColor::recent, KVColor::accent};
     for (std::size_t i = 0; i < legendTexts.size(); ++i) {
         if (i < dots.size()) {
@@ -90,7 +90,7 @@ ProjectsMap::ProjectsMap(QWidget* parent)
 
     selectedList_ = new QWidget(this);
     selectedList_->setObjectName("projects-map-selected");
-    selectedList_->setAccessibleName(ProjectsMapPresentation::selectedListLabel);
+    selectedList_->setAccessibleName(ProjectsPagePresentation::selectedListLabel);
     selectedLayout_ = new QVBoxLayout(selectedList_);
     selectedLayout_->setContentsMargins(0, 0, 0, 0);
     selectedLayout_->setSpacing(0);
@@ -177,7 +177,7 @@ void ProjectsMap::keyPressEvent(QKeyEvent* event)
 
 void ProjectsMap::toggle(const std::string& id)
 {
-    picked_ = ProjectsMapPresentation::toggled(id, selected_);
+    picked_ = ProjectsPagePresentation::toggled(id, selected_);
     emit pickedChanged(*picked_);
     rebuild();
 }
@@ -188,12 +188,12 @@ void ProjectsMap::rebuild()
     selected_ = ProjectsMapPresentation::effectiveSelection(picked_, shown);
     const auto defaults = ProjectsMapPresentation::defaultSelection(shown);
     const auto now = now_ ? now_() : models::Date::now();
-    subtitle_->setText(q(ProjectsMapPresentation::plotSubtitle(shown.size(), snapshot_.totals.projectCount)));
-    selectIdle_->setEnabled(ProjectsMapPresentation::canSelectAllIdle(defaults, selected_));
+    subtitle_->setText(q(ProjectsPagePresentation::plotSubtitle(shown.size(), snapshot_.totals.projectCount)));
+    selectIdle_->setEnabled(ProjectsPagePresentation::canSelectAllIdle(defaults, selected_));
     clear_->setEnabled(!selected_.empty());
 
     std::vector<BubblePoint> points;
-    for (const auto& bubble : ProjectsMapPresentation::bubbles(snapshot_, selected_, now, home_)) {
+    for (const auto& bubble : ProjectsPagePresentation::bubbles(snapshot_, selected_, now, home_)) {
         QStringList detail;
         for (const auto& line : bubble.detail) detail << q(line);
         points.push_back({q(bubble.id), bubble.x, bubble.y, badge(bubble.state).tint, bubble.isSelected, q(bubble.label), detail});
@@ -224,7 +224,7 @@ void ProjectsMap::rebuild()
         entryLayout->addWidget(dot);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        lines->addWidget(label(q(row.repositoryName + " \u00B7 " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)),
+        lines->addWidget(label(q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
                                KVType::bodyMedium(), KVSystemColor::label, entry));
         auto project = snapshot_.projectsByID.find(row.id);
         lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
@@ -233,8 +233,8 @@ void ProjectsMap::rebuild()
         entryLayout->addLayout(lines, 1);
         entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
         auto* remove = new QPushButton(QString::fromUtf8("\u2715"), entry);
-        remove->setAccessibleName(q(ProjectsMapPresentation::removeLabel(row.repositoryName)));
-        remove->setToolTip(ProjectsMapPresentation::removeHelp);
+        remove->setAccessibleName(q(ProjectsPagePresentation::removeLabel(row.repositoryName)));
+        remove->setToolTip(ProjectsPagePresentation::removeHelp);
         remove->setFlat(true);
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] { toggle(id); });
         entryLayout->addWidget(remove);
@@ -246,7 +246,7 @@ void ProjectsMap::rebuild()
         delete item->widget();
         delete item;
     }
-    checklistToggle_->setText(q(ProjectsMapPresentation::checklistTitle(shown.size())));
+    checklistToggle_->setText(q(ProjectsPagePresentation::checklistTitle(shown.size())));
     for (const auto& row : shown) {
         auto* line = new QWidget(checklist_);
         line->setObjectName("projects-map-checklist-row");
@@ -256,14 +256,14 @@ void ProjectsMap::rebuild()
         lineLayout->setSpacing(12);
         auto* box = new QCheckBox(line);
         box->setChecked(selected_.contains(row.id));
-        box->setAccessibleName(q(row.repositoryName + " · " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)));
+        box->setAccessibleName(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)));
         // Whatever the new value, the click toggles the project in the effective choice.
         connect(box, &QCheckBox::clicked, this, [this, id = row.id] { toggle(id); });
         auto* state = label(q(title(row.state)), KVType::caption(), badge(row.state).tint, line);
         state->setToolTip(q(title(row.state)));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        lines->addWidget(label(q(row.repositoryName + " · " + ProjectsMapPresentation::branchLabel(snapshot_, row, home_)),
+        lines->addWidget(label(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
                                KVType::bodyMedium(), KVSystemColor::label, line));
         auto project = snapshot_.projectsByID.find(row.id);
         lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
@@ -278,17 +278,17 @@ void ProjectsMap::rebuild()
         const QString path = q(row.path.path());
         connect(line, &QWidget::customContextMenuRequested, line, [this, line, id, path](const QPoint& at) {
             QMenu menu(line);
-            connect(menu.addAction(ProjectsMapPresentation::showInListTitle), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
+            connect(menu.addAction(ProjectsPagePresentation::showInListTitle), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
             connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
                     [this, path] { emit revealRequested(path); });
             menu.exec(line->mapToGlobal(at));
         });
         checklistLayout_->addWidget(line);
     }
-    count_->setText(q(ProjectsMapPresentation::selectedCount(selectedRows.size())));
-    note_->setText(q(ProjectsMapPresentation::actionNote(scanning_, selectedRows)));
-    clean_->setText(q(ProjectsMapPresentation::cleanTitle(building_, bytes)));
-    clean_->setEnabled(ProjectsMapPresentation::cleanEnabled(selectedRows.size(), scanning_, building_, executing_));
+    count_->setText(q(ProjectsPagePresentation::selectedCount(selectedRows.size())));
+    note_->setText(q(ProjectsPagePresentation::actionNote(scanning_, selectedRows)));
+    clean_->setText(q(ProjectsPagePresentation::cleanTitle(building_, bytes)));
+    clean_->setEnabled(ProjectsPagePresentation::cleanEnabled(selectedRows.size(), scanning_, building_, executing_));
 }
 
 } // namespace korvane::desktop

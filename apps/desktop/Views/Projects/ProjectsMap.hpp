@@ -2,7 +2,7 @@
 
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
-#include "Presentation/ProjectsMapPresentation.hpp"
+#include "Presentation/ProjectsPagePresentation.hpp"
 #endif
 
 #include <QStringList>

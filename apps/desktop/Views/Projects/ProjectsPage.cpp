@@ -157,23 +157,23 @@ void ProjectsPage::setListMode(bool list) { stack_->setCurrentIndex(list && stac
 
 void ProjectsPage::rebuild()
 {
-    using B = ProjectsMapPresentation::MainBlock;
-    block_ = ProjectsMapPresentation::mainBlock(snapshot_, scanning_);
+    using B = ProjectsPagePresentation::MainBlock;
+    block_ = ProjectsPagePresentation::mainBlock(snapshot_, scanning_);
     const auto summary = ProjectsMapPresentation::summary(snapshot_.totals);
     tiles_->setVisible(!snapshot_.rows.empty());
-    idle_->setLabel(q(ProjectsMapPresentation::idleLabel(summary.dormantCount)));
+    idle_->setLabel(q(ProjectsPagePresentation::idleLabel(summary.dormantCount)));
     idle_->setValue(q(byteText(summary.dormantBytes)));
-    idle_->setFootnote(q(ProjectsMapPresentation::idleFootnote()));
-    working_->setLabel(q(ProjectsMapPresentation::workingLabel(summary.workingCount)));
+    idle_->setFootnote(q(ProjectsPagePresentation::idleFootnote()));
+    working_->setLabel(q(ProjectsPagePresentation::workingLabel(summary.workingCount)));
     working_->setValue(q(byteText(summary.workingBytes)));
-    working_->setFootnote(q(ProjectsMapPresentation::workingFootnote()));
+    working_->setFootnote(q(ProjectsPagePresentation::workingFootnote()));
     issuesCard_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
-        issuesToggle_->setText(q(ProjectsMapPresentation::issuesTitle(snapshot_.issues.size())));
+        issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues.size())));
         std::string text;
-        for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsMapPresentation::listedIssues; ++i)
+        for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsPagePresentation::listedIssues; ++i)
             text += (i ? "\n\n" : "") + korvaneCompactPath(snapshot_.issues[i].path()) + "\n" + snapshot_.issues[i].message();
-        if (auto more = ProjectsMapPresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
+        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
         issuesContent_->setText(q(text));
     }
     showBlock();
@@ -184,8 +184,8 @@ void ProjectsPage::rebuild()
 
 void ProjectsPage::showBlock()
 {
-    using B = ProjectsMapPresentation::MainBlock;
-    const auto texts = ProjectsMapPresentation::blockTexts(block_, scanning_);
+    using B = ProjectsPagePresentation::MainBlock;
+    const auto texts = ProjectsPagePresentation::blockTexts(block_, scanning_);
     if (block_ == shownBlock_ && texts == shownTexts_) return;
     shownBlock_ = block_;
     shownTexts_ = texts;
@@ -244,15 +244,15 @@ void ProjectsPage::rebuildFolders()
     headerLayout->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     auto* title = label(KVType::title(), KVSystemColor::label, header);
-    title->setText(ProjectsMapPresentation::foldersTitle);
+    title->setText(ProjectsPagePresentation::foldersTitle);
     auto* hint = label(KVType::meta(), KVSystemColor::secondaryLabel, header);
-    hint->setText(q(ProjectsMapPresentation::foldersHint()));
+    hint->setText(q(ProjectsPagePresentation::foldersHint()));
     titles->addWidget(title);
     titles->addWidget(hint);
     headerLayout->addLayout(titles, 1);
-    auto* add = new QPushButton(ProjectsMapPresentation::addFolderTitle, header);
+    auto* add = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
     add->setObjectName("projects-add-folder");
-    add->setToolTip(q(ProjectsMapPresentation::addFolderHelp()));
+    add->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
     connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
     headerLayout->addWidget(add);
     foldersLayout_->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +261,7 @@ void ProjectsPage::rebuildFolders()
     auto* list = new KVList({}, folders_);
     list->setObjectName("projects-folder-list");
     foldersLayout_->addWidget(list);
-    const auto lines = ProjectsMapPresentation::folders(locations_, scanning_, home_);
+    const auto lines = ProjectsPagePresentation::folders(locations_, scanning_, home_);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
         const QUrl url = QUrl::fromLocalFile(q(locations_[i].path()));
@@ -299,13 +299,13 @@ void ProjectsPage::rebuildFolders()
             QApplication::clipboard()->setText(url.toLocalFile());
         });
         menu->addSeparator();
-        connect(menu->addAction(ProjectsMapPresentation::addFolderTitle), &QAction::triggered, this, &ProjectsPage::addFolderRequested);
-        auto* remove = menu->addAction(q(ProjectsMapPresentation::removeFolderTitle()));
+        connect(menu->addAction(ProjectsPagePresentation::addFolderTitle), &QAction::triggered, this, &ProjectsPage::addFolderRequested);
+        auto* remove = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
         remove->setEnabled(line.canRemove);
         connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
         auto* actions = new QToolButton(row);
         actions->setText(QString::fromUtf8("\u22EF"));
-        actions->setAccessibleName(q(ProjectsMapPresentation::actionsLabel(line.name)));
+        actions->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
         actions->setPopupMode(QToolButton::InstantPopup);
         actions->setMenu(menu);
         rowLayout->addWidget(actions);

@@ -6,7 +6,7 @@
 #endif
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
-#include "Presentation/ProjectsMapPresentation.hpp"
+#include "Presentation/ProjectsPagePresentation.hpp"
 #endif
 
 #include <QList>
@@ -44,7 +44,7 @@ public:
     void setHome(const models::FileURL& home) { home_ = home; }
 
     ProjectsMap* map() const { return map_; }
-    ProjectsMapPresentation::MainBlock mainBlock() const { return block_; }
+    ProjectsPagePresentation::MainBlock mainBlock() const { return block_; }
     bool isDropTargeted() const { return dropTargeted_; }
     QWidget* foldersCard() const { return folders_; }
     QToolButton* issuesToggle() const { return issuesToggle_; }
@@ -77,7 +77,7 @@ private:
     bool building_ = false;
     bool executing_ = false;
     bool dropTargeted_ = false;
-    ProjectsMapPresentation::MainBlock block_ = ProjectsMapPresentation::MainBlock::empty;
+    ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     models::FileURL home_;
 
     QStackedWidget* stack_;
@@ -92,8 +92,8 @@ private:
     QWidget* issuesCard_ = nullptr;
     QWidget* state_;
     QVBoxLayout* stateLayout_;
-    std::optional<ProjectsMapPresentation::MainBlock> shownBlock_;
-    ProjectsMapPresentation::BlockTexts shownTexts_;
+    std::optional<ProjectsPagePresentation::MainBlock> shownBlock_;
+    ProjectsPagePresentation::BlockTexts shownTexts_;
     ProjectsMap* map_;
     QWidget* bar_;
     QWidget* folders_;

@@ -498,6 +498,83 @@ TEST_F(CleanupControllerTest, PutBackReportsWhatCannotComeBackAndOverwritesNothi
     EXPECT_EQ(toast.actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
 }
 
+// The history database is outside input: rows written by another program must not make Put
+// Back take anything from outside the Trash or put anything anywhere but where the Trash says.
+TEST_F(CleanupControllerTest, PutBackFromCraftedReceiptRowsTouchesNothingOutsideTheTrash)
+{
+    const auto project = projectAt(worktree());
+    HistoryStore history;
+    CleanupController controller(history);
+    listen(controller);
+    build(controller, {project});
+    const auto outcome = execute(controller);
+    ASSERT_TRUE(outcome && outcome->items.at(0).receipt);
+    const auto receiptID = outcome->items[0].receipt->id;
+    ASSERT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{".turbo", "dist", "node_modules"}));
+
+    // Two items are carried, same inode and with their records, into a folder of the user's laid
+    // out like a Trash; the rows name it, once directly and once through ".." out of the real Trash.
+    const auto decoy = home() / "code/decoy";
+    fs::create_directories(decoy / "files");
+    fs::create_directories(decoy / "info");
+    for (const std::string name : {".turbo", "dist"}) {
+        fs::rename(trash() / "files" / name, decoy / "files" / name);
+        fs::rename(trash() / "info" / (name + ".trashinfo"), decoy / "info" / (name + ".trashinfo"));
+    }
+    auto craft = [&](const std::string& column, const std::string& value, const std::string& path) {
+        SQLite::Database raw(database().string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement update(raw, "UPDATE cleanup_results SET " + column + " = ? WHERE receipt_id = ? AND path = ?");
+        update.bind(1, value);
+        update.bind(2, receiptID);
+        update.bind(3, path);
+        ASSERT_EQ(update.exec(), 1);
+    };
+    craft("trash_path", decoy / "files/.turbo", worktree() / ".turbo");
+    craft("trash_path", (trash() / "files/../../../../code/decoy/files/dist").string(), worktree() / "dist");
+
+    struct Case {
+        std::string name;
+        std::string column;
+        std::string value;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"a relative Trash path", "trash_path", "Trash/files/node_modules", "No longer in the Trash."},
+        {"a Trash path naming the home folder", "trash_path", home(), "No longer in the Trash."},
+        {"a Trash path naming the Trash's files folder", "trash_path", trash() / "files", "No longer in the Trash."},
+        {"the home folder as the place to put it", "path", home(),
+         "This folder in the Trash isn't the one Korvane moved."},
+        {"a place spelled with ..", "path", (worktree() / "../shop-feature/node_modules").string(),
+         "This folder in the Trash isn't the one Korvane moved."},
+    };
+    const auto realTrashPath = (trash() / "files/node_modules").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        craft(c.column, c.value, worktree() / "node_modules");
+        reload(history);
+        ASSERT_EQ(history.receipts().size(), 1u);
+        const auto stored = history.receipts()[0];
+
+        const auto back =
+            PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+
+        EXPECT_EQ(back.restored, 0);
+        EXPECT_TRUE(back.revertedReceiptIDs.empty());
+        ASSERT_EQ(back.problems.size(), 3u);
+        EXPECT_EQ(back.problems[0].message, "No longer in the Trash.");
+        EXPECT_EQ(back.problems[1].message, "No longer in the Trash.");
+        EXPECT_EQ(back.problems[2].message, c.message);
+        EXPECT_EQ(namesIn(decoy / "files"), (std::vector<std::string>{".turbo", "dist"}));
+        EXPECT_EQ(namesIn(trash() / "files"), std::vector<std::string>{"node_modules"});
+        EXPECT_FALSE(fs::exists(worktree() / ".turbo"));
+        EXPECT_FALSE(fs::exists(worktree() / "dist"));
+        EXPECT_FALSE(fs::exists(worktree() / "node_modules"));
+        // The row goes back to what the move recorded before the next case crafts it.
+        if (c.column == "trash_path") craft("trash_path", realTrashPath, worktree() / "node_modules");
+        else craft("path", worktree() / "node_modules", c.value);
+    }
+}
+
 // Quitting waits for a run that is moving folders rather than cutting it off half-way.
 TEST_F(CleanupControllerTest, WaitingForAnExecutionLetsItFinish)
 {

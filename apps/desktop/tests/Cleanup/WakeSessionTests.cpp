@@ -236,7 +236,8 @@ TEST_F(WakeSessionTest, StopLeavesNothingOfTheGroupBehind)
     ScopedEnvironment mode("WAKE_MODE", "hang");
     auto wake = session();
     ASSERT_TRUE(wake->start());
-    ASSERT_TRUE(waitUntil([&] { return wake->log().contains("waiting") && fs::exists(folder.path() / "child"); }));
+    // The shell creates the file before it writes the number: wait for the whole line.
+    ASSERT_TRUE(waitUntil([&] { return wake->log().contains("waiting") && fileText("child").ends_with('\n'); }));
     const int group = std::stoi(fileText("pid"));
     const int child = std::stoi(fileText("child"));
     EXPECT_FALSE(liveMembers(group).empty());

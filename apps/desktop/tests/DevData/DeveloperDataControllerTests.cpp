@@ -6,6 +6,7 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
+#include <QThreadPool>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::atomic<int> memoryReads{0};
     devdata::SystemMemorySnapshot snapshot;
+    // Declared after what the reader touches, so a read still running ends before they go.
+    QThreadPool memoryPool;
 
     std::unique_ptr<DeveloperDataController> make()
     {
@@ -140,6 +143,7 @@ protected:
             return commandTarget(id, {{id, {"prune"}}}, {});
         };
         environment.clock = clock;
+        environment.memoryPool = &memoryPool;
         return std::make_unique<DeveloperDataController>(environment);
     }
 

@@ -1,5 +1,5 @@
 // The rules and texts behind the worktree and projects screens, as tables.
-#include "Presentation/ProjectsMapPresentation.hpp"
+#include "Presentation/ProjectsPagePresentation.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Presentation/WorktreesTableLayout.hpp"
@@ -166,34 +166,34 @@ TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
     const std::vector<WorktreeRow> shown{row("a", 10), row("b", 5, models::ProjectState::active), row("c", 3)};
     EXPECT_EQ(ProjectsMapPresentation::effectiveSelection(std::nullopt, shown), (std::set<std::string>{"a", "c"}));
     EXPECT_EQ(ProjectsMapPresentation::effectiveSelection(std::set<std::string>{"b", "gone"}, shown), (std::set<std::string>{"b"}));
-    EXPECT_EQ(ProjectsMapPresentation::toggled("a", {"a", "c"}), (std::set<std::string>{"c"}));
-    EXPECT_FALSE(ProjectsMapPresentation::canSelectAllIdle({"a", "c"}, {"a", "c"}));
-    EXPECT_EQ(ProjectsMapPresentation::note({shown[0]}), "Build output and dependencies only. Source code and Git history stay.");
-    EXPECT_EQ(ProjectsMapPresentation::note({shown[1]}),
+    EXPECT_EQ(ProjectsPagePresentation::toggled("a", {"a", "c"}), (std::set<std::string>{"c"}));
+    EXPECT_FALSE(ProjectsPagePresentation::canSelectAllIdle({"a", "c"}, {"a", "c"}));
+    EXPECT_EQ(ProjectsMapPresentation::note(std::vector<WorktreeRow>{shown[0]}), "Build output and dependencies only. Source code and Git history stay.");
+    EXPECT_EQ(ProjectsMapPresentation::note(std::vector<WorktreeRow>{shown[1]}),
               "1 changed in the last 30 days \u2014 their folders come back with the next install or build");
-    EXPECT_EQ(ProjectsMapPresentation::plotSubtitle(20, 25), "The 20 largest of 25 projects");
-    EXPECT_EQ(ProjectsMapPresentation::plotSubtitle(1, 1), "All 1 project");
-    EXPECT_EQ(ProjectsMapPresentation::cleanTitle(false, 0), "Clean 0 KB");
-    EXPECT_EQ(ProjectsMapPresentation::actionNote(false, {}), "Nothing selected. Click a bubble, or Select all idle.");
+    EXPECT_EQ(ProjectsPagePresentation::plotSubtitle(20, 25), "The 20 largest of 25 projects");
+    EXPECT_EQ(ProjectsPagePresentation::plotSubtitle(1, 1), "All 1 project");
+    EXPECT_EQ(ProjectsPagePresentation::cleanTitle(false, 0), "Clean 0 KB");
+    EXPECT_EQ(ProjectsPagePresentation::actionNote(false, {}), "Nothing selected. Click a bubble, or Select all idle.");
     const models::Date now{1'000'000'000};
-    EXPECT_EQ(ProjectsMapPresentation::days(models::Date::distantPast(), now), 365);
-    EXPECT_EQ(ProjectsMapPresentation::days(models::Date{now.secondsSinceReferenceDate + 50}, now), 0);
-    EXPECT_EQ(ProjectsMapPresentation::days(models::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
-    EXPECT_EQ(ProjectsMapPresentation::issuesTitle(1), "1 path couldn't be read and was skipped");
-    EXPECT_EQ(ProjectsMapPresentation::moreIssues(6), std::nullopt);
-    EXPECT_EQ(ProjectsMapPresentation::moreIssues(7), "and 1 more");
-    EXPECT_EQ(ProjectsMapPresentation::dropRefusal(), "Drop folders, not files, to scan them.");
+    EXPECT_EQ(ProjectsPagePresentation::days(models::Date::distantPast(), now), 365);
+    EXPECT_EQ(ProjectsPagePresentation::days(models::Date{now.secondsSinceReferenceDate + 50}, now), 0);
+    EXPECT_EQ(ProjectsPagePresentation::days(models::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
+    EXPECT_EQ(ProjectsPagePresentation::issuesTitle(1), "1 path couldn't be read and was skipped");
+    EXPECT_EQ(ProjectsPagePresentation::moreIssues(6), std::nullopt);
+    EXPECT_EQ(ProjectsPagePresentation::moreIssues(7), "and 1 more");
+    EXPECT_EQ(ProjectsPagePresentation::dropRefusal(), "Drop folders, not files, to scan them.");
 
     const auto home = models::FileURL::directory("/home/me");
-    const auto lines = ProjectsMapPresentation::folders({models::FileURL::directory("/home/me/work")}, false, home);
+    const auto lines = ProjectsPagePresentation::folders({models::FileURL::directory("/home/me/work")}, false, home);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].symbol, "folder");
     EXPECT_EQ(lines[0].name, "work");
     EXPECT_EQ(lines[0].compactPath, "~/work");
     EXPECT_FALSE(lines[0].canRemove);
-    const auto two = ProjectsMapPresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, false, home);
+    const auto two = ProjectsPagePresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, false, home);
     EXPECT_TRUE(two[0].canRemove && two[1].canRemove);
-    EXPECT_FALSE(ProjectsMapPresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, true, home)[0].canRemove);
+    EXPECT_FALSE(ProjectsPagePresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, true, home)[0].canRemove);
 }
 
 } // namespace

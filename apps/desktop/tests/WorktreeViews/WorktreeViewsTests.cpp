@@ -468,7 +468,7 @@ TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardName
     page.setSnapshot(snapshot());
     page.setLocations({models::FileURL::directory(workspace_->root().string())});
     page.show();
-    EXPECT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::map);
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::map);
     const auto rows = page.foldersCard()->findChildren<QWidget*>("projects-folder-row");
     ASSERT_EQ(rows.size(), 1);
     auto* menu = rows.front()->findChild<QMenu*>();
@@ -496,9 +496,9 @@ TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardName
         << "a file goes on too; the model explains that only folders are scanned";
 
     page.setSnapshot(WorkspaceSnapshot::empty());
-    EXPECT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::empty);
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::empty);
     page.setScanning(true);
-    EXPECT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::waiting);
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::waiting);
 }
 
 } // namespace
@@ -546,7 +546,7 @@ TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheCh
     EXPECT_EQ(page.idleTile()->value(), "0 KB");
 
     // An explicit choice on the map survives a trip to the list and back.
-    ASSERT_EQ(page.mainBlock(), ProjectsMapPresentation::MainBlock::map);
+    ASSERT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::map);
     ASSERT_FALSE(page.map()->checklistBoxes().isEmpty());
     page.map()->checklistBoxes().front()->click();
     const std::set<std::string> chosen{withIssues.largestReclaimable.front().id};

@@ -83,4 +83,11 @@ std::optional<EntryStatus> entryStatusWithoutLinks(const std::string& path);
 // For tests: behave as on a kernel without openat2 (true) or as the kernel is (false).
 void simulateMissingOpenat2(bool missing);
 
+// Empties the open folder `folder` entry by entry through descriptors, so a link swapped in
+// meanwhile is unlinked, never followed, a mount below is never entered, and a folder swapped
+// between its check and its opening is refused (ESTALE). Entries that vanish meanwhile are passed
+// over. Adds the allocated bytes unlinked to `freed` (a file still linked elsewhere counts 0).
+// Answers 0, or the first errno met.
+int removeFolderContents(int folder, std::uint64_t& freed);
+
 } // namespace korvane::platform

@@ -88,4 +88,27 @@ PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& 
 // the item is gone, ESTALE when its record doesn't name `originalPath`).
 int putBackFromTrash(const std::string& trashPath, const std::string& originalPath);
 
+struct TrashDeletion {
+    enum class Status {
+        deleted,
+        // Nothing at the trash path, or no Trash around it.
+        notInTrash,
+        // Something else lies there now: another device, inode or birth time.
+        notTheMovedItem,
+        // Deleting stopped partway; `code` says why. What went before stays deleted.
+        failed,
+    };
+    Status status = Status::failed;
+    int code = 0;
+    // Allocated bytes of what was deleted (a file still linked elsewhere frees nothing).
+    std::uint64_t freedBytes = 0;
+};
+
+// Deletes a trashed item for good, only when it is provably the one Korvane moved: it lies at
+// `trashPath` in a Trash's `files` folder and matches `expected` (device and inode, and the
+// birth time where both sides know one). Works from descriptors: a link is deleted, never
+// followed, a folder's contents are deleted entry by entry without entering another mount, and
+// the item's .trashinfo is removed once the item is gone.
+TrashDeletion deleteFromTrash(const std::string& trashPath, const ItemIdentity& expected);
+
 } // namespace korvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,8 +68,29 @@ inline std::string writeScript(const fs::path& path, const std::string& body)
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 
-// The test program's own folder, in the build tree: unlike the shared temporary folder, no
-// other user can write to it or above it on a usual machine.
-inline fs::path testProgramFolder() { return fs::canonical("/proc/self/exe").parent_path(); }
+// Whether anyone but the owner may write to `folder` or to a folder above it.
+inline bool othersCanWriteAtOrAbove(fs::path folder)
+{
+    for (;; folder = folder.parent_path()) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+        if (folder == folder.root_path()) return false;
+    }
+}
+
+// A folder that no other user can write to or above: the test program's own folder in the build
+// tree, else (a checkout under the shared temporary folder) one in the user's cache folder.
+inline fs::path testProgramFolder()
+{
+    const auto own = fs::canonical("/proc/self/exe").parent_path();
+    if (!othersCanWriteAtOrAbove(own)) return own;
+    const char* home = ::getenv("HOME");
+    if (!home || *home != '/') return own;
+    const auto cache = fs::path(home) / ".cache" / "korvane-tests";
+    std::error_code ignored;
+    fs::create_directories(cache, ignored);
+    fs::permissions(cache, fs::perms::owner_all, ignored);
+    return othersCanWriteAtOrAbove(cache) ? own : fs::canonical(cache, ignored);
+}
 
 } // namespace korvane::testing

@@ -1,0 +1,370 @@
+// The model's state, its construction and the rules by which changes reach observers.
+#include "App/AppModel.hpp"
+
+#include "Presentation/AgentWorktrees.hpp"
+
+#include "korvane/devdata/DevDataCatalog.hpp"
+#include "korvane/devdata/DevDataScanner.hpp"
+
+#include "korvane/platform/Paths.hpp"
+
+namespace korvane::desktop {
+
+namespace {
+
+WorktreeGrouping groupingFrom(const SettingsStore& store)
+{
+    return store.stringValue(AppModel::groupingKey) == std::optional<std::string>("repository") ? WorktreeGrouping::repository
+                                                                                                : WorktreeGrouping::none;
+}
+
+OptionalDate pausedUntilFrom(const SettingsStore& store)
+{
+    const auto seconds = store.doubleValue(AppModel::pausedUntilKey);
+    if (seconds && *seconds > 0) return models::Date::fromUnix(*seconds);
+    return std::nullopt;
+}
+
+// One value that is not a number drops the whole dictionary, as a half-read one would mislead.
+DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
+{
+    const auto stored = store.value(AppModel::dismissedInsightsKey);
+    if (!stored || !stored->is_object()) return {};
+    DismissedInsights out;
+    for (const auto& [key, value] : stored->items()) {
+        if (!value.is_number()) return {};
+        out[key] = models::Date::fromUnix(value.get<double>());
+    }
+    return out;
+}
+
+} // namespace
+
+AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), environment_(std::move(environment))
+{
+    auto& env = environment_;
+    if (!env.defaults) env.defaults = std::make_shared<JsonFileSettingsStore>(JsonFileSettingsStore::defaultPath());
+    if (!env.clock) env.clock = SystemClock::shared();
+    if (!env.timers) env.timers = QtTimerFactory::shared();
+    if (!env.steadyClock) env.steadyClock = SteadyClock::shared();
+    if (!env.pool) env.pool = QThreadPool::globalInstance();
+    if (!env.announcer) env.announcer = std::make_shared<AccessibleAnnouncer>();
+    if (!env.wakeSource) env.wakeSource = LogindWakeSource::shared();
+    if (!env.folderChooser) env.folderChooser = std::make_shared<DesktopFolderChooser>();
+    if (!env.revealer) env.revealer = std::make_shared<FileManagerRevealer>();
+    if (!env.terminalLauncher) env.terminalLauncher = std::make_shared<ProcessTerminalLauncher>();
+    home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
+    announcer_ = env.announcer;
+    const auto& store = *env.defaults;
+
+    // In this order: each step may rely on the ones before it. Plain state first (the initial
+    // values are the members' own).
+    worktreeGrouping_ = groupingFrom(store);
+    // The agent folders that exist; Documents ones wait until a location lies in Documents.
+    detectedAgentLocations_ = AgentWorktrees::existing(home_, false);
+    if (auto stored = store.stringListValue(dismissedAgentLocationsKey))
+        dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
+
+    // Developer data: the catalog's scanner over the home folder, three targets at once, with the
+    // production Docker and simulator probes.
+    DeveloperDataController::Environment developerData;
+    developerData.measuring = env.developerDataMeasuring.value_or(DeveloperDataController::measuring(
+        devdata::DevDataScanner(home_, devdata::processEnvironment(), devdata::DevDataCatalog::targets(),
+                                DeveloperDataController::concurrency)));
+    developerData.clock = env.clock;
+    developerData_ = std::make_unique<DeveloperDataController>(std::move(developerData));
+    DockerController::Environment docker;
+    if (env.dockerReader) docker.reader = env.dockerReader;
+    docker.clock = env.clock;
+    docker.pool = env.pool;
+    docker_ = std::make_unique<DockerController>(std::move(docker));
+    auto macServices = env.mac;
+    if (!macServices.clock) macServices.clock = env.clock;
+    if (!macServices.timers) macServices.timers = env.timers;
+    if (!macServices.wake) macServices.wake = env.wakeSource;
+    mac_ = std::make_unique<MacOverviewController>(std::move(macServices));
+
+    diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
+    // Construction point: the one tool gate that Free Space Now, Autopilot and developer-data cleans
+    // share is built here with those features; until then both are given an empty gate.
+    ReliefController::Environment relief;
+    relief.clock = env.clock;
+    relief.pool = env.pool;
+    relief_ = std::make_unique<ReliefController>(std::move(relief));
+
+    autopilotPausedUntil_ = pausedUntilFrom(store);
+    dismissedInsights_ = dismissedInsightsFrom(store);
+    // Construction point: the last automatic prune and the Autopilot clock handle start empty here,
+    // with the features that write them.
+    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock);
+
+    ScanController::Environment scan;
+    scan.rootStore = std::make_shared<ProjectRootStore>(env.defaults);
+    scan.folderChooser = env.folderChooser;
+    if (env.scanWork) scan.work = env.scanWork;
+    scan.homeDirectory = home_;
+    if (env.usageReader) scan.usageReader = env.usageReader;
+    if (env.volumeReader) scan.volumeReader = env.volumeReader;
+    scan.clock = env.clock;
+    scan.timers = env.timers;
+    scan.pool = env.pool;
+    scanner_ = std::make_unique<ScanController>(std::move(scan));
+
+    history_ = std::make_unique<HistoryStore>(nullptr, env.historyOpener);
+
+    // The trend series are kept in the history database.
+    QPointer<HistoryStore> history(history_.get());
+    trends_ = std::make_unique<TrendsStore>(
+        [history](TrendsStore::Records records) {
+            if (history) history->saveDailySamples(records);
+        },
+        [history](const std::string& series, models::Date since, std::function<void(TrendsStore::Records)> done) {
+            if (history) history->dailySamples(series, since, std::move(done));
+        });
+
+    auto cleanupDependencies = env.cleanup;
+    if (!cleanupDependencies.clock) cleanupDependencies.clock = env.clock;
+    if (!cleanupDependencies.pool) cleanupDependencies.pool = env.pool;
+    cleanup_ = std::make_unique<CleanupController>(*history_, std::move(cleanupDependencies));
+
+    settings_ = std::make_unique<AppSettings>(env.defaults, env.terminalLookup, env.loginItem, env.clock,
+                                              env.applyAppearance);
+
+    presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.5, std::nullopt},
+                                                      env.steadyClock, env.timers);
+    workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
+
+    // Callbacks hold the model weakly.
+    QPointer<AppModel> self(this);
+    scanner_->setOnEvent([self](const ScanEvent& event) {
+        if (self) self->handle(event);
+    });
+    // No scan starts while a cleanup moves folders.
+    scanner_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
+    cleanup_->setOnEvent([self](const CleanupController::Event& event) {
+        if (self) self->handle(event);
+    });
+
+    // Construction point: proactive mode (disk watching, notifications, the settings callback,
+    // developer-data sizes), then the trends' callbacks with their first load, then the Autopilot
+    // clock are configured here, with the features they serve.
+
+    // With a remembered folder, its cached scan is shown first, on the event loop.
+    if (const auto root = scanner_->root()) {
+        const auto remembered = *root;
+        QMetaObject::invokeMethod(
+            this,
+            [self, remembered] {
+                if (self) self->showCachedResultsThenRefresh(remembered);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+AppModel::~AppModel()
+{
+    // The sessions on screen go before the controllers and the history they work with.
+    devDataCleaning_.reset();
+    wakeSession_.reset();
+}
+
+void AppModel::announce(const std::string& text) { announcer_->announce(text); }
+
+// Notify-on-change setters.
+
+void AppModel::setSidebarSelection(OptionalNavigationItem value)
+{
+    if (sidebarSelection_ == value) return;
+    sidebarSelection_ = value;
+    emit sidebarSelectionChanged();
+}
+
+void AppModel::select(NavigationItem item)
+{
+    if (item == NavigationItem::worktrees) {
+        setProjectsViewMode(KVViewMode::list);
+        setSidebarSelection(NavigationItem::overview);
+        return;
+    }
+    setSidebarSelection(item);
+}
+
+void AppModel::setProjectsViewMode(KVViewMode value)
+{
+    if (projectsViewMode_ == value) return;
+    projectsViewMode_ = value;
+    emit projectsViewModeChanged();
+}
+
+void AppModel::setWorktreeSelection(ProjectIDSet value)
+{
+    if (worktreeSelection_ == value) return;
+    worktreeSelection_ = std::move(value);
+    emit worktreeSelectionChanged();
+}
+
+void AppModel::setInspectorPresented(bool value)
+{
+    if (isInspectorPresented_ == value) return;
+    isInspectorPresented_ = value;
+    emit isInspectorPresentedChanged();
+}
+
+void AppModel::setWorktreeGrouping(WorktreeGrouping value)
+{
+    const bool changed = worktreeGrouping_ != value;
+    worktreeGrouping_ = value;
+    environment_.defaults->setString(groupingKey, value == WorktreeGrouping::repository ? "repository" : "none");
+    if (changed) emit worktreeGroupingChanged();
+}
+
+void AppModel::setSearchFieldFocused(bool value)
+{
+    if (isSearchFieldFocused_ == value) return;
+    isSearchFieldFocused_ = value;
+    emit isSearchFieldFocusedChanged();
+}
+
+void AppModel::setSearchFocusRequest(qint64 value)
+{
+    if (searchFocusRequest_ == value) return;
+    searchFocusRequest_ = value;
+    emit searchFocusRequestChanged();
+}
+
+void AppModel::setWorktreeFilter(WorktreeFilter value)
+{
+    if (worktreeFilter_ == value) return;
+    worktreeFilter_ = value;
+    emit worktreeFilterChanged();
+}
+
+void AppModel::setActivitySelection(OptionalText value)
+{
+    if (activitySelection_ == value) return;
+    activitySelection_ = std::move(value);
+    emit activitySelectionChanged();
+}
+
+void AppModel::setErrorMessage(OptionalText value)
+{
+    if (errorMessage_ == value) return;
+    errorMessage_ = std::move(value);
+    emit errorMessageChanged();
+}
+
+void AppModel::setStatusMessage(std::string value)
+{
+    if (statusMessage_ == value) return;
+    statusMessage_ = std::move(value);
+    emit statusMessageChanged();
+}
+
+void AppModel::setToast(OptionalToast value)
+{
+    // Toasts compare by id, so a same-id toast replaces the stored one silently.
+    const bool changed = toast_ != value;
+    toast_ = std::move(value);
+    if (changed) emit toastChanged();
+}
+
+void AppModel::setCleanupSheet(std::optional<CleanupSheet> value)
+{
+    cleanupSheet_ = std::move(value);
+    emit cleanupSheetChanged();
+}
+
+void AppModel::setPuttingBack(bool value)
+{
+    if (isPuttingBack_ == value) return;
+    isPuttingBack_ = value;
+    emit isPuttingBackChanged();
+}
+
+void AppModel::setWakeSession(std::unique_ptr<WakeSession> value)
+{
+    wakeSession_ = std::move(value);
+    emit wakeSessionChanged();
+}
+
+void AppModel::closeWakeSession() { setWakeSession(nullptr); }
+
+void AppModel::closeDevDataCleaning()
+{
+    devDataCleaning_.reset();
+    emit devDataCleaningChanged();
+}
+
+void AppModel::setDetectedAgentLocations(AgentLocationList value)
+{
+    if (detectedAgentLocations_ == value) return;
+    detectedAgentLocations_ = std::move(value);
+    emit detectedAgentLocationsChanged();
+}
+
+void AppModel::setEmptyingTrash(bool value)
+{
+    if (isEmptyingTrash_ == value) return;
+    isEmptyingTrash_ = value;
+    emit isEmptyingTrashChanged();
+}
+
+void AppModel::setAutopilotPausedUntil(OptionalDate value)
+{
+    const bool changed = autopilotPausedUntil_ != value;
+    autopilotPausedUntil_ = value;
+    if (value)
+        environment_.defaults->setDouble(pausedUntilKey, value->unixTime());
+    else
+        environment_.defaults->setInteger(pausedUntilKey, 0);
+    if (changed) emit autopilotPausedUntilChanged();
+}
+
+void AppModel::setDismissedInsights(DismissedInsights value)
+{
+    const bool changed = dismissedInsights_ != value;
+    dismissedInsights_ = std::move(value);
+    SettingsStore::Json stored = SettingsStore::Json::object();
+    for (const auto& [key, date] : dismissedInsights_) stored[key] = date.unixTime();
+    environment_.defaults->setValue(dismissedInsightsKey, stored);
+    if (changed) emit dismissedInsightsChanged();
+}
+
+void AppModel::setScanningBroadRoot(bool value)
+{
+    if (isScanningBroadRoot_ == value) return;
+    isScanningBroadRoot_ = value;
+    emit isScanningBroadRootChanged();
+}
+
+std::vector<models::ProjectRecord> AppModel::selectedWorktrees() const
+{
+    std::vector<models::ProjectRecord> out;
+    const auto& snapshot = presenter_->snapshot();
+    for (const auto& row : snapshot.rows) {
+        if (!worktreeSelection_.count(row.id)) continue;
+        if (auto it = snapshot.projectsByID.find(row.id); it != snapshot.projectsByID.end()) out.push_back(it->second);
+    }
+    return out;
+}
+
+bool AppModel::canPutBack() const { return !isPuttingBack_ && !cleanup_->isExecuting() && !isEmptyingTrash_; }
+
+bool AppModel::beginTrashDeletion()
+{
+    if (isEmptyingTrash_ || isPuttingBack_ || cleanup_->isExecuting()) return false;
+    setEmptyingTrash(true);
+    return true;
+}
+
+void AppModel::endTrashDeletion() { setEmptyingTrash(false); }
+
+void AppModel::refreshDiskState(std::function<void()> done)
+{
+    // Construction point: re-reading the volume, sampling the disk watcher and recounting the bytes of
+    // this application's items still in the Trash belong with the Trash figures; until they are built
+    // the steps after a change on disk continue at once.
+    if (done) done();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,358 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "App/AppSettings.hpp"
+#include "App/NavigationItem.hpp"
+#include "Controllers/AutoPruner.hpp"
+#include "Controllers/CleanupController.hpp"
+#include "Controllers/DevDataCleaningSession.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DockerController.hpp"
+#include "Controllers/DiskWatcher.hpp"
+#include "Controllers/HistoryStore.hpp"
+#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ReliefController.hpp"
+#include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
+#include "Controllers/WakeSession.hpp"
+#include "Controllers/WorkspaceActions.hpp"
+#include "Controllers/WorkspacePresenter.hpp"
+#include "Presentation/CleanupResults.hpp"
+#include "Presentation/CleanupReview.hpp"
+#include "Presentation/CleanupToast.hpp"
+#include "Presentation/WorktreeListPresentation.hpp"
+#include "Services/Announcer.hpp"
+#include "Services/Clock.hpp"
+#include "Services/FolderChooser.hpp"
+#include "Services/ItemRevealer.hpp"
+#include "Services/LoginItem.hpp"
+#include "Services/SettingsStore.hpp"
+#include "Services/TerminalLauncher.hpp"
+#include "Services/WakeSource.hpp"
+#include "Models/KVViewMode.hpp"
+
+#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/models/Date.hpp"
+#include "korvane/models/FileURL.hpp"
+#include "korvane/models/ProjectRecord.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// Property types, named so moc can read them.
+using OptionalNavigationItem = std::optional<NavigationItem>;
+using ProjectIDSet = std::set<std::string>;
+using OptionalText = std::optional<std::string>;
+using OptionalToast = std::optional<CleanupToast>;
+using AgentLocationList = std::vector<models::FileURL>;
+using NormalizedPathSet = std::set<std::string>;
+using OptionalDate = std::optional<models::Date>;
+using DismissedInsights = std::map<std::string, models::Date>;
+
+// What the model is built over; each absent one is the production one.
+struct AppModelEnvironment {
+    // The preferences and small state; the settings file of the configuration folder.
+    std::shared_ptr<SettingsStore> defaults;
+    // The current user's home folder.
+    std::optional<models::FileURL> home;
+    // The developer-data measuring; the catalog's scanner over the home folder, three targets at once.
+    std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
+    DockerController::Reader dockerReader;
+    MacOverviewController::Services mac;
+    ScanController::Work scanWork;
+    ScanController::UsageReader usageReader;
+    ScanController::VolumeReader volumeReader;
+    std::shared_ptr<FolderChooser> folderChooser;
+    // The history database; "$XDG_DATA_HOME/Korvane/history.sqlite".
+    HistoryStore::Opener historyOpener;
+    CleanupDependencies cleanup;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<TimerFactory> timers;
+    // Elapsed time only, for the snapshot throttle.
+    std::shared_ptr<Clock> steadyClock;
+    // Where scans, Put Back and the cache decoding run; the global pool.
+    QThreadPool* pool = nullptr;
+    std::shared_ptr<Announcer> announcer;
+    std::shared_ptr<ItemRevealer> revealer;
+    std::shared_ptr<TerminalLauncher> terminalLauncher;
+    AppSettings::Workspace terminalLookup;
+    std::shared_ptr<LoginItemControlling> loginItem;
+    AppSettings::AppearanceApplier applyAppearance;
+    DiskWatcher::Reader diskReader;
+    std::shared_ptr<WakeSource> wakeSource;
+    WakeOptions wakeOptions;
+};
+
+// The one central object of the application: owns every controller for the whole run, holds the
+// state several screens share, and carries the user's actions. Main thread only; every callback and
+// task it starts holds it through a QPointer and does nothing once it is gone.
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(korvane::desktop::OptionalNavigationItem sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
+    Q_PROPERTY(korvane::desktop::KVViewMode projectsViewMode READ projectsViewMode WRITE setProjectsViewMode NOTIFY projectsViewModeChanged)
+    Q_PROPERTY(korvane::desktop::ProjectIDSet worktreeSelection READ worktreeSelection WRITE setWorktreeSelection NOTIFY worktreeSelectionChanged)
+    Q_PROPERTY(bool isInspectorPresented READ isInspectorPresented WRITE setInspectorPresented NOTIFY isInspectorPresentedChanged)
+    Q_PROPERTY(korvane::desktop::WorktreeGrouping worktreeGrouping READ worktreeGrouping WRITE setWorktreeGrouping NOTIFY worktreeGroupingChanged)
+    Q_PROPERTY(bool isSearchFieldFocused READ isSearchFieldFocused WRITE setSearchFieldFocused NOTIFY isSearchFieldFocusedChanged)
+    Q_PROPERTY(qint64 searchFocusRequest READ searchFocusRequest WRITE setSearchFocusRequest NOTIFY searchFocusRequestChanged)
+    Q_PROPERTY(korvane::desktop::WorktreeFilter worktreeFilter READ worktreeFilter WRITE setWorktreeFilter NOTIFY worktreeFilterChanged)
+    Q_PROPERTY(korvane::desktop::OptionalText activitySelection READ activitySelection WRITE setActivitySelection NOTIFY activitySelectionChanged)
+    Q_PROPERTY(korvane::desktop::OptionalText errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(std::string statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(korvane::desktop::OptionalToast toast READ toast WRITE setToast NOTIFY toastChanged)
+    Q_PROPERTY(bool isPuttingBack READ isPuttingBack NOTIFY isPuttingBackChanged)
+    Q_PROPERTY(quint64 trashedBytes READ trashedBytes NOTIFY trashedBytesChanged)
+    Q_PROPERTY(korvane::desktop::AgentLocationList detectedAgentLocations READ detectedAgentLocations NOTIFY detectedAgentLocationsChanged)
+    Q_PROPERTY(korvane::desktop::NormalizedPathSet dismissedAgentLocations READ dismissedAgentLocations NOTIFY dismissedAgentLocationsChanged)
+    Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDate autopilotPausedUntil READ autopilotPausedUntil WRITE setAutopilotPausedUntil NOTIFY autopilotPausedUntilChanged)
+    Q_PROPERTY(korvane::desktop::DismissedInsights dismissedInsights READ dismissedInsights WRITE setDismissedInsights NOTIFY dismissedInsightsChanged)
+    Q_PROPERTY(bool isScanningBroadRoot READ isScanningBroadRoot NOTIFY isScanningBroadRootChanged)
+
+public:
+    // The one review or results sheet of a project cleanup.
+    struct CleanupSheet {
+        // The review's id.
+        std::string id;
+        CleanupReview review;
+        // Set once an execution ended with something that needs the user; the sheet then shows results.
+        std::optional<CleanupResults> results;
+
+        bool operator==(const CleanupSheet&) const = default;
+    };
+
+    using Environment = AppModelEnvironment;
+
+    static constexpr const char* groupingKey = "Korvane.worktrees.grouping";
+    static constexpr const char* pausedUntilKey = "Korvane.autopilot.pausedUntil";
+    static constexpr const char* dismissedInsightsKey = "Korvane.care.dismissed";
+    static constexpr const char* dismissedAgentLocationsKey = "Korvane.dismissedAgentLocations";
+
+    // Builds every controller in order and wires them; with a remembered folder, queues the launch restore.
+    explicit AppModel(Environment environment = {}, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Owned collaborators, for the screens to observe.
+    AppSettings& settings() const { return *settings_; }
+    DeveloperDataController& developerData() const { return *developerData_; }
+    DockerController& docker() const { return *docker_; }
+    MacOverviewController& mac() const { return *mac_; }
+    DiskWatcher& diskWatcher() const { return *diskWatcher_; }
+    ReliefController& relief() const { return *relief_; }
+    AutoPruner& autoPruner() const { return *autoPruner_; }
+    TrendsStore& trends() const { return *trends_; }
+    WorkspacePresenter& presenter() const { return *presenter_; }
+    ScanController& scanner() const { return *scanner_; }
+    HistoryStore& history() const { return *history_; }
+    CleanupController& cleanup() const { return *cleanup_; }
+    WorkspaceActions& workspace() const { return *workspace_; }
+    const models::FileURL& home() const { return home_; }
+
+    // Tracked state; setters notify only on a real change unless said otherwise.
+    const OptionalNavigationItem& sidebarSelection() const { return sidebarSelection_; }
+    void setSidebarSelection(OptionalNavigationItem value);
+    // The navigation setter: the Worktrees item shows the Projects page as a list.
+    void select(NavigationItem item);
+    KVViewMode projectsViewMode() const { return projectsViewMode_; }
+    void setProjectsViewMode(KVViewMode value);
+    const ProjectIDSet& worktreeSelection() const { return worktreeSelection_; }
+    void setWorktreeSelection(ProjectIDSet value);
+    bool isInspectorPresented() const { return isInspectorPresented_; }
+    void setInspectorPresented(bool value);
+    WorktreeGrouping worktreeGrouping() const { return worktreeGrouping_; }
+    // Stored on every assignment, changed or not.
+    void setWorktreeGrouping(WorktreeGrouping value);
+    bool isSearchFieldFocused() const { return isSearchFieldFocused_; }
+    void setSearchFieldFocused(bool value);
+    qint64 searchFocusRequest() const { return searchFocusRequest_; }
+    void setSearchFocusRequest(qint64 value);
+    WorktreeFilter worktreeFilter() const { return worktreeFilter_; }
+    void setWorktreeFilter(WorktreeFilter value);
+    const OptionalText& activitySelection() const { return activitySelection_; }
+    void setActivitySelection(OptionalText value);
+    const OptionalText& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(OptionalText value);
+    const std::string& statusMessage() const { return statusMessage_; }
+    const OptionalToast& toast() const { return toast_; }
+    // Notifies only when presence or the toast's id changes; the value is stored either way.
+    void setToast(OptionalToast value);
+    const std::optional<CleanupSheet>& cleanupSheet() const { return cleanupSheet_; }
+    bool isPuttingBack() const { return isPuttingBack_; }
+    WakeSession* wakeSession() const { return wakeSession_.get(); }
+    // The wake sheet closes with nothing; notifies on every assignment.
+    void closeWakeSession();
+    std::uint64_t trashedBytes() const { return trashedBytes_; }
+    const AgentLocationList& detectedAgentLocations() const { return detectedAgentLocations_; }
+    const NormalizedPathSet& dismissedAgentLocations() const { return dismissedAgentLocations_; }
+    bool isEmptyingTrash() const { return isEmptyingTrash_; }
+    const OptionalDate& autopilotPausedUntil() const { return autopilotPausedUntil_; }
+    // Stored on every assignment; the integer 0 when cleared.
+    void setAutopilotPausedUntil(OptionalDate value);
+    const DismissedInsights& dismissedInsights() const { return dismissedInsights_; }
+    // Stored on every assignment, the whole dictionary.
+    void setDismissedInsights(DismissedInsights value);
+    DevDataCleaningSession* devDataCleaning() const { return devDataCleaning_.get(); }
+    // The clean sheet closes with nothing; notifies on every assignment.
+    void closeDevDataCleaning();
+    bool isScanningBroadRoot() const { return isScanningBroadRoot_; }
+
+    // The selected worktrees' projects, in the order of the snapshot's rows.
+    std::vector<models::ProjectRecord> selectedWorktrees() const;
+
+    // The selection without the ids no longer among `projects`; the same set when nothing was dropped.
+    static ProjectIDSet prunedSelection(const ProjectIDSet& selection, const std::vector<models::ProjectRecord>& projects);
+
+    // Launch and scan locations.
+    // Shows the cached scan of `root` when nothing was scanned yet, then adds uncovered agent folders,
+    // or rescans when scan-on-launch is on. Emits `launchRestored` at the end.
+    void showCachedResultsThenRefresh(const models::FileURL& root);
+    // Folders dropped or chosen: the folders among them are added and scanned.
+    void addLocations(const std::vector<models::FileURL>& urls);
+    // Stops scanning a location; an agent folder is remembered as dismissed.
+    void removeLocation(const models::FileURL& url);
+    std::vector<models::FileURL> uncoveredAgentLocations() const;
+    // Adds the agent folders no location covers; answers whether it did.
+    bool addAgentLocationsIfNeeded();
+    void dismissAgentLocation(const models::FileURL& url);
+    // Finds the agent folders again (Documents ones only when a location lies in Documents).
+    void refreshAgentLocations();
+    // Opens the wake sheet for a project; refused while a wake runs.
+    void wake(const models::ProjectRecord& project);
+    // Shows the Developer Data page with one target selected.
+    void openDeveloperData(const std::string& target);
+
+    // Executing a review and the cleanup sheet. `done` runs when everything after the run is done.
+    void executeCurrentReview(std::function<void()> done = {});
+    void closeCleanupSheet(const std::string& id);
+    void reviewAgain();
+
+    // Put Back, Show in Trash, toasts.
+    void putBack(const std::vector<models::CleanupReceipt>& receipts);
+    void showInTrash(const std::vector<models::CleanupReceipt>& receipts);
+    void dismissToast(const std::string& id);
+
+    // Whether files may be moved back from the Trash now.
+    bool canPutBack() const;
+    // The exclusion of deleting the application's items from the Trash: refused (false) while a
+    // cleanup executes, a Put Back runs or another deletion runs; otherwise marks one as running.
+    bool beginTrashDeletion();
+    void endTrashDeletion();
+
+    // The detail line shown for a scan progress.
+    std::string statusMessage(const scanner::ScanProgress& progress) const;
+
+    // What the scan and cleanup controllers call back with (wired at construction).
+    void handle(const ScanEvent& event);
+    void handle(const CleanupController::Event& event);
+
+    static constexpr const char* rootAccessNotSavedText =
+        "Korvane could not save access to this folder. Choose it again from the folder picker and try once more.";
+    static constexpr const char* broadRootText =
+        "Scanning a very broad folder can take a long time \u2014 choose your projects folder for faster, focused results.";
+    static constexpr const char* dropFoldersText = "Drop folders, not files, to scan them.";
+    static constexpr const char* noLongerInTrashText = "These folders are no longer in the Trash.";
+    static constexpr const char* needsAttentionLine = "Some folders need your attention: Activity lists them.";
+
+signals:
+    void sidebarSelectionChanged();
+    void projectsViewModeChanged();
+    void worktreeSelectionChanged();
+    void isInspectorPresentedChanged();
+    void worktreeGroupingChanged();
+    void isSearchFieldFocusedChanged();
+    void searchFocusRequestChanged();
+    void worktreeFilterChanged();
+    void activitySelectionChanged();
+    void errorMessageChanged();
+    void statusMessageChanged();
+    void toastChanged();
+    void cleanupSheetChanged();
+    void isPuttingBackChanged();
+    void wakeSessionChanged();
+    void devDataCleaningChanged();
+    void trashedBytesChanged();
+    void detectedAgentLocationsChanged();
+    void dismissedAgentLocationsChanged();
+    void isEmptyingTrashChanged();
+    void autopilotPausedUntilChanged();
+    void dismissedInsightsChanged();
+    void isScanningBroadRootChanged();
+    // The launch restore has shown what it could and started what it should.
+    void launchRestored();
+
+private:
+    void pruneSelection(const std::vector<models::ProjectRecord>& projects);
+    void saveScan(const scanner::ScanResult& result);
+    void announce(const std::string& text);
+    // Re-reads what lies on disk after files moved; continues with `done`.
+    void refreshDiskState(std::function<void()> done);
+    void markReverted(std::vector<std::string> ids, std::size_t next, std::shared_ptr<PutBackOutcome> outcome,
+                      std::function<void()> done);
+    void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);
+
+    void setStatusMessage(std::string value);
+    void setCleanupSheet(std::optional<CleanupSheet> value);
+    void setPuttingBack(bool value);
+    void setWakeSession(std::unique_ptr<WakeSession> value);
+    void setDetectedAgentLocations(AgentLocationList value);
+    void setEmptyingTrash(bool value);
+    void setScanningBroadRoot(bool value);
+
+    Environment environment_;
+    models::FileURL home_;
+    std::shared_ptr<Announcer> announcer_;
+
+    // Tracked state, in declaration order.
+    OptionalNavigationItem sidebarSelection_ = NavigationItem::myMac;
+    KVViewMode projectsViewMode_ = KVViewMode::map;
+    ProjectIDSet worktreeSelection_;
+    bool isInspectorPresented_ = true;
+    WorktreeGrouping worktreeGrouping_ = WorktreeGrouping::none;
+    bool isSearchFieldFocused_ = false;
+    qint64 searchFocusRequest_ = 0;
+    WorktreeFilter worktreeFilter_ = WorktreeFilter::all;
+    OptionalText activitySelection_;
+    OptionalText errorMessage_;
+    std::string statusMessage_;
+    OptionalToast toast_;
+    std::optional<CleanupSheet> cleanupSheet_;
+    bool isPuttingBack_ = false;
+    std::unique_ptr<WakeSession> wakeSession_;
+    std::uint64_t trashedBytes_ = 0;
+    AgentLocationList detectedAgentLocations_;
+    NormalizedPathSet dismissedAgentLocations_;
+    bool isEmptyingTrash_ = false;
+    OptionalDate autopilotPausedUntil_;
+    DismissedInsights dismissedInsights_;
+    std::unique_ptr<DevDataCleaningSession> devDataCleaning_;
+    bool isScanningBroadRoot_ = false;
+
+    // Owned collaborators, in the order they are built (and destroyed in reverse).
+    std::unique_ptr<DeveloperDataController> developerData_;
+    std::unique_ptr<DockerController> docker_;
+    std::unique_ptr<MacOverviewController> mac_;
+    std::unique_ptr<DiskWatcher> diskWatcher_;
+    std::unique_ptr<ReliefController> relief_;
+    std::unique_ptr<AutoPruner> autoPruner_;
+    std::unique_ptr<ScanController> scanner_;
+    std::unique_ptr<HistoryStore> history_;
+    std::unique_ptr<TrendsStore> trends_;
+    std::unique_ptr<CleanupController> cleanup_;
+    std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<WorkspacePresenter> presenter_;
+    std::unique_ptr<WorkspaceActions> workspace_;
+};
+
+} // namespace korvane::desktop

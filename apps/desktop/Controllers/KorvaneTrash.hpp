@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Presentation/ReliefStep.hpp"
+
+#include <korvane/models/CleanupReceipt.hpp>
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+class HistoryStore;
+
+// What deleting Korvane's own items from the Trash did.
+struct TrashEmptyingOutcome {
+    // Only what was deleted.
+    std::uint64_t freedBytes = 0;
+    int deleted = 0;
+    int failed = 0;
+    // Gone already, or something else lies in their place: left alone.
+    int notOurs = 0;
+    // Receipts of which nothing of Korvane's is left in the Trash now.
+    std::vector<std::string> emptiedReceiptIDs;
+    std::optional<std::string> firstProblem;
+    bool operator==(const TrashEmptyingOutcome&) const = default;
+};
+
+// Deletes for good every item the receipts moved to the Trash (those not put back and not
+// emptied yet) that is provably still the moved item. Blocks: run it off the main thread.
+TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::CleanupReceipt>& receipts);
+
+// Freed bytes when nothing failed, partial with the count when some items were deleted and
+// others could not be, failed when none could.
+ReliefStepResult reliefResult(const TrashEmptyingOutcome& outcome);
+
+// The free-space-now step that deletes Korvane's items from the Trash. It keeps no receipt of
+// its own and cannot be undone, so it runs only under the run's receipt; afterwards the
+// receipts it emptied are marked so and read again. `history` and `context` must outlive it.
+ReliefStep emptyTrashStep(std::string id, std::string title, HistoryStore& history, QObject* context,
+                          QThreadPool* pool = nullptr);
+
+} // namespace korvane::desktop

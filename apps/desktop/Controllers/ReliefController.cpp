@@ -1,0 +1,262 @@
+#include "Controllers/ReliefController.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+#include "Presentation/ReliefSteps.hpp"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace korvane::desktop {
+
+using models::CandidateResult;
+using models::CleanupReceipt;
+
+namespace {
+
+CandidateResult resultOf(const ReliefRow& row)
+{
+    CandidateResult result{row.title, CandidateResult::Removed{}};
+    const auto& status = row.status.value;
+    if (const auto* skipped = std::get_if<ReliefRowStatus::Skipped>(&status))
+        result.outcome = CandidateResult::Skipped{skipped->reason};
+    else if (const auto* failed = std::get_if<ReliefRowStatus::Failed>(&status))
+        result.outcome = CandidateResult::Failed{failed->message};
+    else if (const auto* partial = std::get_if<ReliefRowStatus::Partial>(&status))
+        result.outcome = CandidateResult::Failed{partialText(*partial)};
+    return result;
+}
+
+} // namespace
+
+ReliefController::ReliefController(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment))
+{
+    if (!environment_.clock) environment_.clock = SystemClock::shared();
+    if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
+}
+
+template <class T>
+void ReliefController::assign(T& field, T value, void (ReliefController::*changed)())
+{
+    if (field == value) return;
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
+bool ReliefController::isBusy() const
+{
+    return phase_ == Phase::running ||
+           std::any_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.status.template is<Status::Running>(); });
+}
+
+void ReliefController::afterChange(bool wasBusy)
+{
+    if (wasBusy != isBusy()) emit isBusyChanged();
+}
+
+std::optional<double> ReliefController::duration() const
+{
+    if (!startedAt_ || !finishedAt_) return std::nullopt;
+    return finishedAt_->timeIntervalSince(*startedAt_);
+}
+
+void ReliefController::setPresented(bool presented) { assign(isPresented_, presented, &ReliefController::isPresentedChanged); }
+
+void ReliefController::present()
+{
+    if (!isBusy()) {
+        assign(phase_, Phase::choosing, &ReliefController::phaseChanged);
+        assign(rows_, ReliefRows{}, &ReliefController::rowsChanged);
+        assign(freedBytes_, quint64{0}, &ReliefController::freedBytesChanged);
+        assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
+        assign(opensLast_, OptionalText{}, &ReliefController::opensLastChanged);
+        assign(receiptID_, OptionalText{}, &ReliefController::receiptIDChanged);
+        hasChosen_ = false;
+        chosen_.clear();
+    }
+    setPresented(true);
+}
+
+void ReliefController::toggle(const std::string& id, const std::set<std::string>& currentSelection)
+{
+    chosen_ = currentSelection;
+    if (!chosen_.erase(id)) chosen_.insert(id);
+    hasChosen_ = true;
+}
+
+std::set<std::string> ReliefController::selection(const std::vector<ReliefSuggestion>& suggestions) const
+{
+    const auto base = hasChosen_ ? chosen_ : ReliefPlanner::defaultSelection(suggestions);
+    std::set<std::string> result;
+    for (const auto& suggestion : suggestions)
+        if (suggestion.kind.canRunAsStep() && base.contains(suggestion.id)) result.insert(suggestion.id);
+    return result;
+}
+
+CleanupReceipt ReliefController::umbrellaReceipt() const
+{
+    const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    CleanupReceipt receipt;
+    receipt.id = id;
+    receipt.projectID = "cleanup:" + id;
+    receipt.mode = models::CleanupMode::toolCommand;
+    receipt.createdAt = startedAt_.value_or(environment_.clock->now());
+    receipt.estimatedBytes = 0;
+    receipt.status = models::CleanupStatus::planned;
+    receipt.repositoryName = "Clean Up";
+    const auto count = steps_.size();
+    receipt.branchName = std::to_string(count) + " step" + (count == 1 ? "" : "s");
+    return receipt;
+}
+
+bool ReliefController::run(std::vector<ReliefStep> steps, OptionalBytes availableBefore, OptionalText opensLast,
+                           ReceiptWriting* history, std::function<void()> done)
+{
+    if (isBusy() || steps.empty()) return false;
+    const bool wasBusy = isBusy();
+    steps_ = std::move(steps);
+    history_ = history;
+    notRecorded_ = notRecordedReason;
+    assign(phase_, Phase::running, &ReliefController::phaseChanged);
+    assign(freedBytes_, quint64{0}, &ReliefController::freedBytesChanged);
+    assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
+    assign(availableBefore_, availableBefore, &ReliefController::availableBeforeChanged);
+    assign(opensLast_, std::move(opensLast), &ReliefController::opensLastChanged);
+    assign(startedAt_, OptionalDate{environment_.clock->now()}, &ReliefController::startedAtChanged);
+    assign(finishedAt_, OptionalDate{}, &ReliefController::finishedAtChanged);
+    assign(receiptID_, OptionalText{}, &ReliefController::receiptIDChanged);
+    ReliefRows rows;
+    for (const auto& step : steps_)
+        rows.push_back({step.id, step.title, Status{Status::Waiting{}}, step.how, step.items, step.doing, step.category});
+    assign(rows_, std::move(rows), &ReliefController::rowsChanged);
+    afterChange(wasBusy);
+
+    auto afterSteps = [this, done = std::move(done)]() mutable {
+        const bool busy = isBusy();
+        assign(finishedAt_, OptionalDate{environment_.clock->now()}, &ReliefController::finishedAtChanged);
+        assign(phase_, Phase::finished, &ReliefController::phaseChanged);
+        afterChange(busy);
+        finalizeReceipt([this, done = std::move(done)] {
+            if (done) done();
+            emit runFinished();
+        });
+    };
+    if (!history_) {
+        performFrom(0, std::move(afterSteps));
+        return true;
+    }
+    auto receipt = umbrellaReceipt();
+    runInBackground(environment_.pool, this, [history = history_, receipt] { history->insertPlannedReceipt(receipt); },
+                    [this, id = receipt.id, afterSteps = std::move(afterSteps)](std::exception_ptr error) mutable {
+                        if (error)
+                            notRecorded_ = std::string(notRecordedReason) + " " + describeError(error);
+                        else
+                            assign(receiptID_, OptionalText{id}, &ReliefController::receiptIDChanged);
+                        performFrom(0, std::move(afterSteps));
+                    });
+    return true;
+}
+
+void ReliefController::performFrom(std::size_t index, std::function<void()> done)
+{
+    if (index >= steps_.size()) {
+        done();
+        return;
+    }
+    perform(index, [this, index, done = std::move(done)]() mutable { performFrom(index + 1, std::move(done)); });
+}
+
+void ReliefController::setRowStatus(std::size_t index, Status status)
+{
+    if (index >= rows_.size() || rows_[index].status == status) return;
+    const bool wasBusy = isBusy();
+    rows_[index].status = std::move(status);
+    emit rowsChanged();
+    afterChange(wasBusy);
+}
+
+void ReliefController::perform(std::size_t index, std::function<void()> done)
+{
+    setRowStatus(index, Status{Status::Running{}});
+    // A step may end after the controller is gone (the application quitting); then nothing is kept.
+    QPointer<ReliefController> self(this);
+    auto record = [this, self, index, done = std::move(done)](ReliefStepResult result) mutable {
+        if (!self) return;
+        std::visit(
+            [this](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, ReliefStepResult::Freed>) {
+                    assign(freedBytes_, freedBytes_ + value.bytes, &ReliefController::freedBytesChanged);
+                } else if constexpr (std::is_same_v<T, ReliefStepResult::Moved>) {
+                    assign(movedBytes_, movedBytes_ + value.bytes, &ReliefController::movedBytesChanged);
+                } else if constexpr (std::is_same_v<T, ReliefStepResult::Partial>) {
+                    if (value.movedToTrash)
+                        assign(movedBytes_, movedBytes_ + value.bytes, &ReliefController::movedBytesChanged);
+                    else
+                        assign(freedBytes_, freedBytes_ + value.bytes, &ReliefController::freedBytesChanged);
+                }
+            },
+            result.value);
+        setRowStatus(index, Status::of(result));
+        if (!history_ || !receiptID_) {
+            done();
+            return;
+        }
+        // Written before the next step starts, so results and the finishing write keep their order.
+        runInBackground(environment_.pool, this,
+                        [history = history_, id = *receiptID_, index, result = resultOf(rows_[index])] {
+                            history->appendResult(id, static_cast<int>(index), result);
+                        },
+                        [done = std::move(done)](std::exception_ptr) mutable { done(); });
+    };
+    const auto& step = steps_[index];
+    if (step.needsRunReceipt && !receiptID_) {
+        record(ReliefStepResult::skipped(notRecorded_));
+        return;
+    }
+    runThroughGate(environment_.gate, step, std::move(record));
+}
+
+void ReliefController::finalizeReceipt(std::function<void()> done)
+{
+    if (!history_ || !receiptID_) {
+        done();
+        return;
+    }
+    std::vector<ReliefRowStatus> statuses;
+    for (const auto& row : rows_) statuses.push_back(row.status);
+    const auto status = CleanUpSummary::status(statuses);
+    const std::uint64_t bytes = freedBytes_ + movedBytes_;
+    runInBackground(environment_.pool, this,
+                    [history = history_, id = *receiptID_, status, bytes] {
+                        history->finalizeReceipt(id, status, {}, bytes);
+                    },
+                    [done = std::move(done)](std::exception_ptr) mutable { done(); });
+}
+
+bool ReliefController::rerun(const std::string& id, std::function<void()> done)
+{
+    if (phase_ != Phase::finished || isBusy()) return false;
+    auto row = std::find_if(rows_.begin(), rows_.end(), [&](const auto& r) { return r.id == id; });
+    if (row == rows_.end()) return false;
+    if (!row->status.is<Status::Skipped>() && !row->status.is<Status::Failed>()) return false;
+    const auto index = static_cast<std::size_t>(row - rows_.begin());
+    if (index >= steps_.size()) return false;
+    perform(index, [this, done = std::move(done)]() mutable {
+        finalizeReceipt([this, done = std::move(done)] {
+            if (done) done();
+            emit runFinished();
+        });
+    });
+    return true;
+}
+
+void ReliefController::trashEmptied(std::uint64_t freedBytes)
+{
+    assign(freedBytes_, freedBytes_ + freedBytes, &ReliefController::freedBytesChanged);
+    assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
+}
+
+} // namespace korvane::desktop

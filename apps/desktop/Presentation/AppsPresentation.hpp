@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Presentation/AppsFilter.hpp"
+#include "Presentation/ColorToken.hpp"
+#include "Presentation/ComputerPaths.hpp"
+
+#include <korvane/devdata/AppInventory.hpp>
+#include <korvane/models/Date.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::desktop {
+
+// The parts of the Apps screen: applications by how recently they were used, then the other two kinds of item.
+enum class AppsSegment { week, month, idle, leftovers, installers, other };
+
+std::string_view rawValue(AppsSegment segment);
+std::optional<AppsSegment> appsSegment(std::string_view raw);
+
+} // namespace korvane::desktop
+
+// What the Apps screen shows: its rules and texts as plain values, so the widgets only draw them.
+namespace korvane::desktop::AppsPage {
+
+// Applications smaller than this, with their data, count as "other".
+inline constexpr std::uint64_t smallAppBytes = 300'000'000;
+
+// Comes with the system: never offered for the Trash.
+bool comesWithSystem(const devdata::InstalledApp& app);
+AppsSegment segmentOf(const devdata::InstalledApp& app, models::Date now);
+
+struct Part {
+    std::string id;
+    std::string label;
+    std::uint64_t bytes = 0;
+    ColorToken color = ColorToken::system;
+    bool operator==(const Part&) const = default;
+};
+std::vector<Part> parts(const devdata::AppInventory& inventory, models::Date now);
+std::string lastUsedText(const devdata::InstalledApp& app, models::Date now);
+// Days opened in each of the last 12 weeks, oldest first; `startOfDay` is the calendar's.
+std::array<int, 12> weeklyDays(const std::set<models::Date>& days, models::Date now,
+                               const std::function<models::Date(models::Date)>& startOfDay);
+
+// The segment a chosen part id gives: "other" is never chosen; the chosen part again clears it.
+std::optional<AppsSegment> choosing(const std::optional<AppsSegment>& current, const std::optional<std::string>& partID);
+// What a request from elsewhere does to the page.
+struct FilterRequest {
+    bool applies = false;
+    std::optional<AppsSegment> segment;
+    std::optional<std::string> focusedID;
+};
+FilterRequest open(const AppsFilter& filter);
+
+// The applications of a segment (all with none), largest first, equal totals in the inventory's order.
+std::vector<devdata::InstalledApp> shownApps(const std::optional<devdata::AppInventory>& inventory,
+                                             const std::optional<AppsSegment>& segment, models::Date now);
+std::string appsCardTitle(const std::optional<AppsSegment>& segment);
+struct CardsShown {
+    bool apps = false;
+    bool leftovers = false;
+    bool installers = false;
+    bool operator==(const CardsShown&) const = default;
+};
+CardsShown cardsShown(const devdata::AppInventory& inventory, const std::optional<AppsSegment>& segment);
+std::string recencyTitle(std::uint64_t total);
+inline constexpr std::string_view recencyHint = "Click a part to see what is in it";
+std::string chipTitle(const Part& part);
+std::string otherChipHelp();
+std::string allAsListTitle(std::size_t appCount);
+
+// The removal of each application a package manager installed, for the user to copy; by application id.
+using RemoveCommands = std::map<std::string, std::string>;
+RemoveCommands removeCommands(const devdata::AppInventory& inventory, const ComputerPaths& paths,
+                              const std::function<std::optional<std::string>(const std::string&)>& packageOwner = {});
+
+// One application row.
+struct AppRow {
+    std::string note;
+    bool noteIsWarning = false;
+    // Offered for the Trash at all.
+    bool selectable = false;
+    bool tickEnabled = false;
+    std::string tickHelp;
+    std::optional<std::string> removeCommand;
+    std::string accessibleName;
+    bool operator==(const AppRow&) const = default;
+};
+// A running application cannot be ticked, but one ticked before it started can still be unticked.
+AppRow appRow(const devdata::InstalledApp& app, bool isRunning, bool isTicked, const std::optional<std::string>& removeCommand,
+              models::Date now);
+inline constexpr std::string_view copyCommandTitle = "Copy Remove Command";
+
+// The width of each part of a size bar.
+struct SplitWidths {
+    double first = 0;
+    double second = 0;
+    bool operator==(const SplitWidths&) const = default;
+};
+SplitWidths splitWidths(std::uint64_t app, std::uint64_t data, std::uint64_t largest, double width);
+
+// What is ticked, as the bar and the confirmation count it.
+struct Selection {
+    std::vector<devdata::InstalledApp> apps;
+    std::vector<devdata::AppLeftover> leftovers;
+    std::vector<devdata::DownloadedInstaller> installers;
+    std::uint64_t bytes = 0;
+    bool runningSelected = false;
+    std::size_t count() const { return apps.size() + leftovers.size() + installers.size(); }
+    // The locations to move, in the order apps, leftovers, installers.
+    std::vector<models::FileURL> locations() const;
+};
+// Applications of the system and those a package manager installed never join it.
+Selection selection(const std::optional<devdata::AppInventory>& inventory, const std::set<std::string>& ticked,
+                    const std::set<std::string>& runningApps, const RemoveCommands& commands = {});
+std::string barCount(const Selection& selection);
+std::string barNote();
+std::string barTitle(const Selection& selection);
+bool barEnabled(const Selection& selection);
+std::string confirmTitle(const Selection& selection);
+std::string confirmMessage(const Selection& selection);
+// The lines of the confirmation's list of what goes.
+std::vector<std::string> confirmLines(const Selection& selection);
+
+// Leftovers, installers and their rows.
+inline constexpr std::string_view leftoversTitle = "Leftovers";
+std::string leftoversSubtitle();
+std::string leftoversEmptyText();
+std::string installersSubtitle(std::size_t count);
+std::string leftoverDetail(const devdata::AppLeftover& leftover, models::Date now);
+std::string installerDetail(const devdata::DownloadedInstaller& installer, models::Date now);
+bool allInstallersTicked(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
+std::string installersSelectAllTitle(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
+std::set<std::string> toggledInstallers(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
+std::set<std::string> toggled(const std::set<std::string>& ticked, const std::string& id, bool on);
+
+// The application's inspector.
+struct SizeGroup {
+    std::string title;
+    std::uint64_t bytes = 0;
+    bool operator==(const SizeGroup&) const = default;
+};
+std::vector<SizeGroup> groups(const std::vector<devdata::AppDataLocation>& locations);
+std::string inspectorNote(const devdata::InstalledApp& app, bool isRunning, const std::array<int, 12>& weeks, bool hasHistory,
+                          const std::optional<std::string>& removeCommand = std::nullopt);
+bool hasHistory(const std::vector<models::Date>& freeSeriesDates, models::Date now);
+std::string usageTotal(const std::array<int, 12>& weeks);
+std::string usageBarHelp(std::size_t index, int count);
+std::string usageAccessibleName(const std::array<int, 12>& weeks);
+double usageBarHeight(int count);
+inline constexpr std::string_view estimateCaption =
+    "The system didn't record when this app was opened, so this is when its data last changed.";
+inline constexpr std::string_view collectingUsageText =
+    "Collecting history — Korvane notes the last-used day each time it reads your apps.";
+inline constexpr std::string_view noSelectionTitle = "No Selection";
+inline constexpr std::string_view noSelectionText = "Select an app to see how often you open it and where it keeps data.";
+// The application the inspector shows.
+std::optional<devdata::InstalledApp> focusedApp(const std::optional<devdata::AppInventory>& inventory,
+                                                const std::optional<std::string>& focusedID,
+                                                const std::optional<AppsSegment>& segment, models::Date now);
+
+} // namespace korvane::desktop::AppsPage

@@ -1,0 +1,474 @@
+#include "Presentation/DevDataScreen.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Models/PlatformWords.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace korvane::desktop {
+
+using devdata::DevDataCategory;
+using devdata::DevDataCleanLevel;
+using devdata::DevDataItem;
+using devdata::DevDataMeasurement;
+using devdata::DevDataProbe;
+using devdata::ToolCommand;
+
+namespace {
+
+std::string plural(std::size_t n, const std::string& noun)
+{
+    return noun + (n == 1 ? "" : "s");
+}
+
+bool isDockerProbe(const DevDataMeasurement& m)
+{
+    return m.target.probe == DevDataProbe::docker;
+}
+
+bool isSimulatorProbe(const DevDataMeasurement& m)
+{
+    return m.target.probe == DevDataProbe::simulatorRuntimes;
+}
+
+} // namespace
+
+// ---- Clean sheet
+
+DevDataPlanKind DevDataSheetTexts::kind(const DevDataCleaningPlan& plan)
+{
+    if (!plan.trashItems.empty()) return DevDataPlanKind::trash;
+    if (plan.isDocker) return DevDataPlanKind::docker;
+    return DevDataPlanKind::tool;
+}
+
+bool DevDataSheetTexts::isPerCommand(const DevDataCleaningPlan& plan)
+{
+    const auto* per = std::get_if<devdata::DevDataCleaner::FreedMeasure::PerCommand>(&plan.freed.kind);
+    return per && !per->figures.empty();
+}
+
+std::string DevDataSheetTexts::estimateLine(const DevDataCleaningPlan& plan)
+{
+    const auto size = byteText(plan.estimatedBytes);
+    switch (kind(plan)) {
+    case DevDataPlanKind::trash: return size + " moves to the Trash. The space comes back once it's deleted from there.";
+    case DevDataPlanKind::docker: return "Up to " + size + " could come back.";
+    case DevDataPlanKind::tool: break;
+    }
+    return "Up to " + size + " could come back — what the tool keeps stays.";
+}
+
+std::optional<std::string> DevDataSheetTexts::moreItemsLine(const DevDataCleaningPlan& plan)
+{
+    if (plan.trashItems.size() <= listedTrashItems) return std::nullopt;
+    return "and " + std::to_string(plan.trashItems.size() - listedTrashItems) + " more";
+}
+
+DevDataSheetTexts::Consequence DevDataSheetTexts::consequence(const DevDataCleaningPlan& plan)
+{
+    switch (kind(plan)) {
+    case DevDataPlanKind::trash: return {"Goes to the Trash, with Put Back.", "trash"};
+    case DevDataPlanKind::docker:
+        return {"Permanent: pull or rebuild an image to get it back.", "arrow.down.circle"};
+    case DevDataPlanKind::tool: break;
+    }
+    if (isPerCommand(plan)) return {"Permanent: " + plan.restore, "arrow.down.circle"};
+    return {"Permanent: it downloads again when a project needs it.", "arrow.down.circle"};
+}
+
+std::string DevDataSheetTexts::runTitle(const DevDataCleaningPlan& plan)
+{
+    if (kind(plan) == DevDataPlanKind::trash) return "Move to Trash";
+    if (plan.commands.size() == 1) {
+        const auto& command = plan.commands.front();
+        return command.arguments.size() > 4 ? "Run" : "Run " + command.display();
+    }
+    return "Run " + std::to_string(plan.commands.size()) + " Commands";
+}
+
+std::string DevDataSheetTexts::runningLine(const DevDataCleaningPlan& plan)
+{
+    return "Cleaning " + plan.name + "…";
+}
+
+std::string DevDataSheetTexts::shortened(const ToolCommand& command)
+{
+    static constexpr std::string_view digest = "sha256:";
+    std::string text = command.executable;
+    const std::size_t shown = command.arguments.size() > 10 ? 8 : command.arguments.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& argument = command.arguments[i];
+        text += ' ';
+        if (argument.starts_with(digest)) text += argument.substr(digest.size(), 12);
+        else text += argument;
+    }
+    if (shown < command.arguments.size())
+        text += " … and " + std::to_string(command.arguments.size() - shown) + " more";
+    return text;
+}
+
+std::string DevDataSheetTexts::posixQuoted(const std::string& word)
+{
+    static constexpr std::string_view plain =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
+    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos) return word;
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string DevDataSheetTexts::copiedText(const ToolCommand& command)
+{
+    std::string text = posixQuoted(command.executable);
+    for (const auto& argument : command.arguments) text += ' ' + posixQuoted(argument);
+    return text;
+}
+
+DevDataSheetTexts::Result DevDataSheetTexts::finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes)
+{
+    const auto planKind = kind(plan);
+    if (planKind == DevDataPlanKind::trash) {
+        return {freedBytes > 0 ? "Moved " + byteText(freedBytes) + " to the Trash" : std::string("Moved to the Trash"),
+                "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it."};
+    }
+    if (freedBytes == 0) return {"Nothing needed cleaning", plan.name + " had nothing that could be removed."};
+    if (planKind == DevDataPlanKind::docker)
+        return {"Freed " + byteText(freedBytes), "Pull or rebuild an image when you need it again."};
+    return {"Freed " + byteText(freedBytes),
+            plan.name + " is lighter. What projects need downloads again when they need it."};
+}
+
+// ---- Map
+
+DevDataCellKind DevDataMapTexts::cellKind(const DevDataMeasurement& measurement)
+{
+    if (measurement.target.cleaning.isInformational()) return DevDataCellKind::shownOnly;
+    return measurement.keepInUseBytes > 0 ? DevDataCellKind::cleanable : DevDataCellKind::idle;
+}
+
+DevDataBlockText DevDataMapTexts::blockText(double width, double height)
+{
+    if (width < 60 || height < 38) return DevDataBlockText::none;
+    if (width >= 180 && height >= 120) return DevDataBlockText::large;
+    if (width >= 110 && height >= 64) return DevDataBlockText::medium;
+    return DevDataBlockText::small;
+}
+
+double DevDataMapTexts::cornerRadius(double width, double height)
+{
+    return std::min(std::min(width, height) * 0.25, 12.0);
+}
+
+std::vector<DevDataMeasurement> DevDataMapTexts::cells(const std::vector<DevDataMeasurement>& measurements)
+{
+    std::vector<DevDataMeasurement> out;
+    for (const auto& m : measurements)
+        if (m.onDiskBytes > 0) out.push_back(m);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.onDiskBytes > b.onDiskBytes; });
+    return out;
+}
+
+std::string DevDataMapTexts::helpText(const DevDataMeasurement& m, bool isSelected)
+{
+    std::string text = m.target.name + " · " + byteText(m.onDiskBytes);
+    switch (cellKind(m)) {
+    case DevDataCellKind::cleanable:
+        return text + " · frees about " + byteText(m.keepInUseBytes) + " — " +
+               (isSelected ? "selected, click to leave it" : "click to include");
+    case DevDataCellKind::shownOnly: return text + " — Your data — shown only";
+    case DevDataCellKind::idle: break;
+    }
+    return text + " — " + m.note.value_or("Nothing to clean while keeping what's in use");
+}
+
+std::string DevDataMapTexts::accessibilityText(const DevDataMeasurement& m)
+{
+    std::string text = m.target.name + ", " + byteText(m.onDiskBytes);
+    switch (cellKind(m)) {
+    case DevDataCellKind::cleanable: return text + " on disk, cleaning frees about " + byteText(m.keepInUseBytes);
+    case DevDataCellKind::shownOnly: return text + ", your data, shown only";
+    case DevDataCellKind::idle: break;
+    }
+    return text + ", nothing to clean right now";
+}
+
+std::vector<DevDataCategory> DevDataMapTexts::legend(const std::vector<DevDataMeasurement>& measurements)
+{
+    std::set<DevDataCategory> present;
+    for (const auto& m : measurements) present.insert(m.target.category);
+    return {present.begin(), present.end()};
+}
+
+bool DevDataMapTexts::showsStripedKey(const std::vector<DevDataMeasurement>& measurements)
+{
+    return std::any_of(measurements.begin(), measurements.end(),
+                       [](const auto& m) { return m.target.cleaning.isInformational(); });
+}
+
+// ---- List rows
+
+std::vector<DevDataListTexts::Section> DevDataListTexts::sections(const std::vector<DevDataMeasurement>& measurements)
+{
+    std::map<DevDataCategory, std::vector<DevDataMeasurement>> grouped;
+    for (const auto& m : measurements) grouped[m.target.category].push_back(m);
+    std::vector<Section> out;
+    for (auto& [category, rows] : grouped) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.freeableBytes > b.freeableBytes; });
+        out.push_back({category, std::move(rows)});
+    }
+    return out;
+}
+
+std::string DevDataListTexts::caption(const DevDataMeasurement& m, const DevDataGrowthMap& growth)
+{
+    if (m.note && m.freeableBytes == 0) return *m.note;
+    if (auto grew = growth.find(m.id());
+        grew != growth.end() && grew->second >= static_cast<std::int64_t>(growthLineBytes))
+        return "+" + byteText(static_cast<std::uint64_t>(grew->second)) + " this week";
+    if (isSimulatorProbe(m)) return "Unused ones deleted with simctl";
+    if (m.target.cleaning.toolCommandLists()) return "Its own clean command";
+    if (m.target.cleaning.trashRule()) return "To the Trash, with Put Back";
+    return "Your data · shown only";
+}
+
+std::string DevDataListTexts::tickName(const DevDataMeasurement& m)
+{
+    return "Clean " + m.target.name;
+}
+
+std::string DevDataListTexts::tickHelp(bool isSelected)
+{
+    return isSelected ? "Selected — untick to leave it" : "Tick to include it in Clean";
+}
+
+bool DevDataListTexts::cleanEnabled(const DevDataMeasurement& m, models::Date now)
+{
+    if (m.keepInUseBytes == 0 && m.freeableBytes == 0) return false;
+    return DevDataCleaningPlan::target(m, DevDataCleanLevel::keepInUse, now).has_value();
+}
+
+std::string DevDataListTexts::levelTitle(DevDataCleanLevel level)
+{
+    return std::string(devdata::title(level));
+}
+
+std::string DevDataListTexts::commandLevelTitle(const DevDataMeasurement& m, DevDataCleanLevel level)
+{
+    const auto& cleaning = m.target.cleaning;
+    const auto commands = cleaning.commands(level);
+    if (commands && commands->size() == 1 && !cleaning.commands(DevDataCleanLevel::keepInUse)) return "Clean";
+    return levelTitle(level);
+}
+
+std::string DevDataListTexts::itemsLevelTitle(const DevDataMeasurement& m, DevDataCleanLevel level)
+{
+    if (!m.itemsFor(DevDataCleanLevel::everything)) return "Clean";
+    return levelTitle(level);
+}
+
+std::string DevDataListTexts::itemsLevelDetail(const std::vector<DevDataItem>& items)
+{
+    std::uint64_t bytes = 0;
+    for (const auto& item : items) bytes += item.freeableBytes;
+    return std::to_string(items.size()) + " " + plural(items.size(), "item") + " · " + byteText(bytes);
+}
+
+bool DevDataListTexts::levelRunEnabled(const DevDataMeasurement& m, bool isScanning)
+{
+    return !(isScanning && m.freeableBytes == 0);
+}
+
+std::string DevDataListTexts::itemsListTitle(std::size_t count)
+{
+    return "What's inside (" + std::to_string(count) + ")";
+}
+
+std::optional<std::string> DevDataListTexts::itemsListClosing(std::size_t count, std::size_t shown)
+{
+    if (count <= shown) return std::nullopt;
+    return "and " + std::to_string(count - shown) + " smaller ones";
+}
+
+std::string DevDataListTexts::itemState(const DevDataItem& item)
+{
+    return item.keepReason ? "Kept · " + *item.keepReason : std::string("Goes");
+}
+
+// ---- Inspector
+
+std::string DevDataInspectorTexts::sizeLabel(const DevDataMeasurement& m)
+{
+    return isDockerProbe(m) ? "Inside Docker's disk" : "On disk";
+}
+
+std::optional<std::string> DevDataInspectorTexts::sharedBlocksNote(const DevDataMeasurement& m)
+{
+    if (isDockerProbe(m) || m.freeableBytes > UINT64_MAX - sharedBlocksMargin ||
+        m.onDiskBytes <= m.freeableBytes + sharedBlocksMargin)
+        return std::nullopt;
+    return "Some of it shares disk blocks with copies elsewhere (" + std::string(platform_words::cloneSharing) +
+           "), so removing it frees less than its size.";
+}
+
+DevDataInspectorTexts::Cleaning DevDataInspectorTexts::cleaning(const DevDataMeasurement& m)
+{
+    const auto& cleaning = m.target.cleaning;
+    if (cleaning.isInformational()) return Cleaning::informational;
+    if (cleaning.trashRule() || isSimulatorProbe(m)) return Cleaning::items;
+    return Cleaning::commands;
+}
+
+std::string DevDataInspectorTexts::cleaningHeader(const DevDataMeasurement& m)
+{
+    return cleaning(m) == Cleaning::informational ? "Why Korvane doesn't clean it" : "How to clean";
+}
+
+std::optional<std::string> DevDataInspectorTexts::cleaningFooter(const DevDataMeasurement& m)
+{
+    switch (cleaning(m)) {
+    case Cleaning::informational: return std::nullopt;
+    case Cleaning::items:
+        if (m.target.cleaning.trashRule())
+            return "Items go to the Trash, with Put Back. The space comes back once they're deleted from the Trash.";
+        return "Permanent. Xcode downloads a runtime again when you need it.";
+    case Cleaning::commands: break;
+    }
+    return "Permanent — it downloads again when needed. You can also copy the commands and run them in a terminal.";
+}
+
+// ---- Page
+
+std::set<std::string> DevDataPageTexts::cleanSelection(const std::optional<std::set<std::string>>& choice,
+                                                       const std::vector<DevDataMeasurement>& measurements)
+{
+    const auto tickable = DevDataSelection::defaultSelection(measurements);
+    if (!choice) return tickable;
+    std::set<std::string> out;
+    std::set_intersection(choice->begin(), choice->end(), tickable.begin(), tickable.end(),
+                          std::inserter(out, out.end()));
+    return out;
+}
+
+DevDataPageTexts::Bar DevDataPageTexts::bar(const std::set<std::string>& ticked,
+                                            const std::vector<DevDataMeasurement>& measurements, bool isListMode,
+                                            bool isScanning, bool reliefRunning)
+{
+    Bar bar;
+    bar.count = std::to_string(ticked.size()) + " selected";
+    bar.note = isListMode ? "Tick a row to add or remove it" : "Click a block to add or remove it";
+    bar.title = ticked.empty() ? std::string("Clean") : "Clean " + byteText(DevDataSelection::bytes(ticked, measurements));
+    bar.isEnabled = !ticked.empty() && !isScanning && !reliefRunning;
+    return bar;
+}
+
+std::optional<DevDataPageTexts::Growth> DevDataPageTexts::growthTile(const DevDataGrowthMap& growth)
+{
+    const auto g = DevDataSelection::weeklyGrowth(growth);
+    if (!g) return std::nullopt;
+    if (*g >= 0) return Growth{"Grew this week", "+" + byteText(static_cast<std::uint64_t>(*g)), *g > 0};
+    const auto shrank = static_cast<std::uint64_t>(-(*g + 1)) + 1;
+    return Growth{"Shrank this week", "\u2212" + byteText(shrank), false};
+}
+
+std::string DevDataPageTexts::onDiskFootnote(bool isScanning)
+{
+    return isScanning ? "Measuring…" : "Outside your projects";
+}
+
+bool DevDataPageTexts::showsMeasuring(bool isScanning, std::optional<models::Date> lastScannedAt)
+{
+    return isScanning || !lastScannedAt;
+}
+
+std::string DevDataPageTexts::sectionHeader(DevDataCategory category)
+{
+    return std::string(devdata::displayName(category));
+}
+
+// ---- Notes
+
+bool DevDataNotesTexts::showsMemoryCard(const std::optional<devdata::SystemMemorySnapshot>& memory)
+{
+    return memory && memory->onDiskBytes() >= memoryCardBytes;
+}
+
+std::string DevDataNotesTexts::memoryTitle(const devdata::SystemMemorySnapshot& memory)
+{
+    return byteText(memory.onDiskBytes()) + " of memory is on your disk";
+}
+
+std::string DevDataNotesTexts::memoryDetail(const devdata::SystemMemorySnapshot& memory)
+{
+    using P = devdata::SystemMemorySnapshot::Pressure;
+    const auto n = static_cast<std::size_t>(std::max(memory.swapFileCount, 0));
+    std::string text = "When apps need more than your " + memoryText(memory.physicalMemoryBytes) +
+                       " of memory, Linux moves what they use least to " + std::to_string(n) + " swap " +
+                       plural(n, "file") + ". ";
+    switch (memory.pressure) {
+    case P::normal: return text + "Memory pressure is low: apps rarely wait for memory.";
+    case P::warning: return text + "Memory pressure is raised: apps sometimes wait for memory.";
+    case P::critical: return text + "Memory pressure is high: apps often wait for memory.";
+    case P::unknown: break;
+    }
+    return text + "Memory pressure couldn't be read.";
+}
+
+std::optional<std::string> DevDataNotesTexts::memoryApps(const devdata::SystemMemorySnapshot& memory)
+{
+    if (memory.topApps.empty()) return std::nullopt;
+    std::string text = "Using the most memory: ";
+    const std::size_t shown = std::min<std::size_t>(memory.topApps.size(), 4);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += " · ";
+        text += memory.topApps[i].name + " " + byteText(memory.topApps[i].residentBytes);
+    }
+    return text;
+}
+
+bool DevDataNotesTexts::memoryIsCalm(const devdata::SystemMemorySnapshot& memory)
+{
+    return memory.pressure == devdata::SystemMemorySnapshot::Pressure::normal;
+}
+
+std::string DevDataNotesTexts::trashTitle(std::uint64_t trashedBytes)
+{
+    return byteText(trashedBytes) + " from Korvane cleanups is still in the Trash";
+}
+
+std::string DevDataNotesTexts::trashButton(bool isEmptying)
+{
+    return isEmptying ? "Deleting…" : "Delete from Trash…";
+}
+
+std::string DevDataNotesTexts::trashConfirm(std::uint64_t trashedBytes)
+{
+    return "Delete " + byteText(trashedBytes);
+}
+
+std::string memoryText(std::uint64_t bytes)
+{
+    static constexpr const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    if (unit == 0) return std::to_string(bytes) + " bytes";
+    char text[32];
+    const double rounded = std::round(value * 10) / 10;
+    if (rounded == std::floor(rounded)) std::snprintf(text, sizeof text, "%.0f %s", rounded, units[unit]);
+    else std::snprintf(text, sizeof text, "%.1f %s", rounded, units[unit]);
+    return text;
+}
+
+} // namespace korvane::desktop

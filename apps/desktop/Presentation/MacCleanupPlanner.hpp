@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Presentation/MacPlan.hpp"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Turns what is known of the whole computer into its cleanup plan. Pure and cheap: the plan is rebuilt on
+// every read, touches no disk and runs nothing.
+namespace korvane::desktop::MacCleanupPlanner {
+
+// Items below this many bytes are left out of every plan.
+inline constexpr std::uint64_t minimumItemBytes = 100'000'000;
+// Developer data that is only shown needs this much to be listed.
+inline constexpr std::uint64_t minimumShownDeveloperBytes = 1'000'000'000;
+// A first-level folder of the home folder, and what of it nothing else counts, needs this much.
+inline constexpr std::uint64_t minimumHomeFolderBytes = 2'000'000'000;
+// An application with its data needs this much, idle this many days, to be offered.
+inline constexpr std::uint64_t minimumUnusedAppBytes = 300'000'000;
+inline constexpr std::int64_t unusedAppIdleDays = 30;
+inline constexpr std::size_t maximumUnusedApps = 10;
+
+MacPlan plan(const MacPlanInputs& inputs);
+
+std::vector<MacPlanItem> projectItems(const MacPlanInputs& inputs);
+std::vector<MacPlanItem> developerDataItems(const MacPlanInputs& inputs);
+std::vector<MacPlanItem> dockerItems(const MacPlanInputs& inputs);
+std::vector<MacPlanItem> trashItems(const MacPlanInputs& inputs);
+std::vector<MacPlanItem> folderItems(const MacPlanInputs& inputs);
+std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs);
+
+// The project folders a user would add as scan locations for these generated folders, largest first.
+std::vector<std::pair<models::FileURL, std::uint64_t>> projectFolders(const std::vector<devdata::GeneratedFolderFind>& finds,
+                                                                     const models::FileURL& home);
+std::vector<std::string> coveredPaths(const MacPlanInputs& inputs);
+std::uint64_t coveredBytes(std::string_view path, const MacPlanInputs& inputs);
+
+struct FolderKind {
+    std::string title;
+    std::string detail;
+    std::string symbol;
+};
+// By the folder's place in the table (downloads, media, documents), else by its name.
+FolderKind folderKind(std::string_view path, std::string_view name, const ComputerPaths& paths);
+
+std::vector<devdata::InstalledApp> unusedApps(const MacPlanInputs& inputs);
+
+// Data their own applications manage.
+const std::set<std::string>& managedByTheirApp();
+
+} // namespace korvane::desktop::MacCleanupPlanner

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <korvane/devdata/DevDataCategory.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::desktop {
+
+// How one step of a multi-step cleanup ended.
+struct ReliefStepResult {
+    // Bytes given back now.
+    struct Freed {
+        std::uint64_t bytes = 0;
+        bool operator==(const Freed&) const = default;
+    };
+    // Bytes moved to the Trash.
+    struct Moved {
+        std::uint64_t bytes = 0;
+        bool operator==(const Moved&) const = default;
+    };
+    // Part of it worked: `succeeded` of `total` parts, with what they gave back (moved to the
+    // Trash when `movedToTrash`) and why the rest did not.
+    struct Partial {
+        std::uint64_t bytes = 0;
+        bool movedToTrash = false;
+        int succeeded = 0;
+        int total = 0;
+        std::string message;
+        bool operator==(const Partial&) const = default;
+    };
+    struct Skipped {
+        std::string reason;
+        bool operator==(const Skipped&) const = default;
+    };
+    struct Failed {
+        std::string message;
+        bool operator==(const Failed&) const = default;
+    };
+
+    std::variant<Freed, Moved, Partial, Skipped, Failed> value = Skipped{};
+
+    static ReliefStepResult freed(std::uint64_t bytes) { return {Freed{bytes}}; }
+    static ReliefStepResult moved(std::uint64_t bytes) { return {Moved{bytes}}; }
+    static ReliefStepResult skipped(std::string reason) { return {Skipped{std::move(reason)}}; }
+    static ReliefStepResult failed(std::string message) { return {Failed{std::move(message)}}; }
+    static ReliefStepResult partial(std::uint64_t bytes, bool movedToTrash, int succeeded, int total,
+                                    std::string message)
+    {
+        return {Partial{bytes, movedToTrash, succeeded, total, std::move(message)}};
+    }
+
+    bool operator==(const ReliefStepResult&) const = default;
+};
+
+// "2 of 5 didn't finish: <reason>": the line of a partly done step.
+std::string partialText(const ReliefStepResult::Partial& partial);
+
+// One step of a multi-step cleanup, with the operation that does it.
+struct ReliefStep {
+    struct Item {
+        std::string name;
+        std::optional<std::uint64_t> bytes;
+        bool operator==(const Item&) const = default;
+    };
+    // Called on the main thread; calls its argument once, on the main thread, when the work ends.
+    using Run = std::function<void(std::function<void(ReliefStepResult)>)>;
+
+    std::string id;
+    std::string title;
+    std::optional<std::string> how;
+    std::vector<Item> items;
+    std::optional<std::string> doing;
+    std::optional<devdata::DevDataCategory> category;
+    // A step that keeps no receipt of its own (deleting from the Trash, moving applications)
+    // runs only once the run's own receipt is written; otherwise it is skipped.
+    bool needsRunReceipt = false;
+    // The tool it runs ("docker", a target id), for the gate that keeps one tool from running
+    // twice at once; none for a step that runs no tool.
+    std::optional<std::string> tool;
+    Run run;
+};
+
+// The live state of one row of a run.
+struct ReliefRowStatus {
+    struct Done {
+        std::uint64_t bytes = 0;
+        bool operator==(const Done&) const = default;
+    };
+    struct Moved {
+        std::uint64_t bytes = 0;
+        bool operator==(const Moved&) const = default;
+    };
+    using Partial = ReliefStepResult::Partial;
+    using Skipped = ReliefStepResult::Skipped;
+    using Failed = ReliefStepResult::Failed;
+    struct Waiting {
+        bool operator==(const Waiting&) const = default;
+    };
+    struct Running {
+        bool operator==(const Running&) const = default;
+    };
+
+    std::variant<Done, Moved, Partial, Skipped, Failed, Waiting, Running> value = Waiting{};
+
+    template <class Case>
+    bool is() const
+    {
+        return std::holds_alternative<Case>(value);
+    }
+    static ReliefRowStatus of(const ReliefStepResult& result);
+
+    bool operator==(const ReliefRowStatus&) const = default;
+};
+
+} // namespace korvane::desktop

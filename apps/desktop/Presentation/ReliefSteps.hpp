@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/ReliefStep.hpp"
+
+#include <korvane/models/CleanupReceipt.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// The step of a developer-data cleaning plan: the texts of its row and the operation the caller
+// supplies. A plan with Trash entries is a Trash step, whose commands never run. `home` is the
+// folder written "~" in the rows (the user's home folder when empty).
+ReliefStep reliefStep(const DevDataCleaningPlan& plan, std::string id, ReliefStep::Run run, std::string home = {});
+
+// What a finished run says.
+class CleanUpSummary {
+public:
+    CleanUpSummary() = delete;
+
+    // completed when every row succeeded, failed when none did even in part, else partial.
+    static models::CleanupStatus status(const std::vector<ReliefRowStatus>& statuses);
+    // "42 s", "2 min 5 s", "2 h 2 min".
+    static std::string duration(double seconds);
+    // The closing note of the finished sheet; none when nothing was done.
+    static std::optional<std::string> note(const std::vector<ReliefRowStatus>& statuses);
+};
+
+} // namespace korvane::desktop

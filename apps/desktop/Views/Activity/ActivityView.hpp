@@ -1,0 +1,138 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/ActivityPresentation.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
+#include "Services/Clock.hpp"
+#endif
+
+#include <QPoint>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+class KVEmptyState;
+class KVSymbolView;
+class KVText;
+class ReceiptInspector;
+
+// One receipt of the list: status icon, title, summary line and time of day.
+class ReceiptRow : public QWidget {
+    Q_OBJECT
+
+public:
+    ReceiptRow(const models::CleanupReceipt& receipt, const std::string& title, const std::string& time,
+               QWidget* parent = nullptr);
+
+    const std::string& receiptID() const { return receiptID_; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    KVSymbolView* statusIcon() const { return icon_; }
+
+signals:
+    void clicked(const QString& receiptID);
+    void contextMenuRequested(const QString& receiptID, const QPoint& globalPosition);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::string receiptID_;
+    bool selected_ = false;
+    KVSymbolView* icon_;
+};
+
+// The history of cleanups by day, with search, a filter, a context menu per receipt and the
+// receipt inspector beside it. The search text and the filter are the page's own; the receipts,
+// the projects, the selection and the inspector's visibility come from the model.
+class ActivityView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `clock` judges "Today" and "Yesterday" at each redraw; `home` is written "~" in paths.
+    ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calendar, std::string home, QWidget* parent = nullptr);
+
+    void setReceipts(std::vector<models::CleanupReceipt> receipts);
+    void setProjects(std::map<std::string, models::ProjectRecord> projects);
+    void setSelection(std::optional<std::string> receiptID);
+    void setInspectorPresented(bool presented);
+    // A Put Back runs or a cleanup executes.
+    void setBusy(bool busy);
+
+    void setQuery(const QString& query);
+    void setFilter(ActivityFilter filter);
+    ActivityFilter filter() const { return filter_; }
+    // The application's Find command asks for this.
+    void focusSearch();
+
+    // The menu of a receipt's row, as its context menu shows it.
+    std::unique_ptr<QMenu> menuFor(const std::string& receiptID);
+
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* filterButton() const { return filterButton_; }
+    QToolButton* inspectorButton() const { return inspectorButton_; }
+    ReceiptInspector* inspector() const { return inspector_; }
+    std::vector<ReceiptRow*> rows() const;
+    // The day titles of the list, in order.
+    QStringList sectionTitles() const;
+    KVEmptyState* emptyState() const { return empty_; }
+
+signals:
+    void selectionRequested(const QString& receiptID);
+    void inspectorToggleRequested();
+    void putBackRequested(const QString& receiptID);
+    void showInTrashRequested(const QString& receiptID);
+    void wakeRequested(const QString& projectID);
+    void openProjectFolderRequested(const QString& projectID);
+    // The empty history's "Show Worktrees".
+    void showWorktreesRequested();
+    void searchFocusChanged(bool focused);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void refreshInspector();
+    void refreshToolbar();
+    const models::CleanupReceipt* receipt(const std::string& id) const;
+    std::optional<models::ProjectRecord> project(const models::CleanupReceipt& receipt) const;
+
+    std::shared_ptr<Clock> clock_;
+    ActivityCalendar calendar_;
+    std::string home_;
+    std::vector<models::CleanupReceipt> receipts_;
+    std::map<std::string, models::ProjectRecord> projects_;
+    std::optional<std::string> selection_;
+    bool busy_ = false;
+    bool inspectorPresented_ = true;
+    ActivityFilter filter_ = ActivityFilter::all;
+
+    QLineEdit* search_;
+    QToolButton* filterButton_;
+    QToolButton* inspectorButton_;
+    QMenu* filterMenu_;
+    QStackedWidget* content_;
+    QWidget* list_;
+    QVBoxLayout* listLayout_;
+    KVEmptyState* empty_ = nullptr;
+    QWidget* emptyHolder_;
+    ReceiptInspector* inspector_;
+};
+
+} // namespace korvane::desktop

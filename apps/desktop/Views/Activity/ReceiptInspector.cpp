@@ -1,0 +1,233 @@
+#include "Views/Activity/ReceiptInspector.hpp"
+
+#include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/SizeLabel.hpp"
+#include "Views/DesignSystem/StatusBadge.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+using Detail = ReceiptDetailPresentation;
+
+class InspectorBackground : public QWidget {
+public:
+    InspectorBackground() { kvFollowTheme(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kvColor(KVSystemColor::windowBackground));
+        painter.fillRect(QRectF(0, 0, 1, height()), kvColor(KVSystemColor::separator));
+    }
+};
+
+QVBoxLayout* vertical(QWidget* holder, int spacing)
+{
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+KVText* secondaryText(const QString& text)
+{
+    auto* label = new KVText(text, kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ReceiptInspector::ReceiptInspector(ActivityCalendar calendar, std::string home, QWidget* parent)
+    : QWidget(parent), calendar_(std::move(calendar)), home_(std::move(home)), scroll_(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("activity-inspector"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    setMinimumWidth(270);
+    setMaximumWidth(400);
+    setContent({}, std::nullopt, {}, false);
+}
+
+void ReceiptInspector::setContent(const std::vector<models::CleanupReceipt>& receipts,
+                                  const std::optional<std::string>& selection,
+                                  const std::map<std::string, models::ProjectRecord>& projects, bool busy)
+{
+    const models::CleanupReceipt* found = nullptr;
+    if (selection)
+        for (const auto& receipt : receipts)
+            if (receipt.id == *selection) {
+                found = &receipt;
+                break;
+            }
+
+    auto* page = new InspectorBackground();
+    auto* layout = vertical(page, 0);
+    layout->setContentsMargins(16, 16, 16, 16);
+    if (found) {
+        std::optional<models::ProjectRecord> project;
+        if (auto known = projects.find(found->projectID); known != projects.end()) project = known->second;
+        layout->addWidget(detail(*found, project, busy));
+        layout->addStretch(1);
+        shownID_ = found->id;
+    } else {
+        auto* placeholder = new KVEmptyState(QString::fromUtf8(Detail::noSelectionTitle),
+                                             QString::fromUtf8(Detail::noSelectionSymbol),
+                                             QString::fromUtf8(Detail::noSelectionDetail), std::nullopt, {});
+        placeholder->setObjectName(QStringLiteral("activity-no-selection"));
+        layout->addWidget(placeholder, 1);
+        shownID_.reset();
+    }
+    // A new detail per selection, so nothing of the previous one carries over.
+    // The old detail may be the one whose button is being pressed.
+    if (auto* old = scroll_->takeWidget()) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    scroll_->setWidget(page);
+}
+
+QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
+                                  const std::optional<models::ProjectRecord>& project, bool busy)
+{
+    const Detail facts(receipt, project, home_, calendar_, busy);
+    const QString id = qs(receipt.id);
+    auto* form = new QWidget();
+    form->setObjectName(QStringLiteral("receipt-detail"));
+    auto* sections = vertical(form, 18);
+
+    // Header.
+    auto* title = new KVText(qs(facts.title), kvSystemFont(KVTextStyle::title3, QFont::DemiBold), KVSystemColor::label);
+    title->setObjectName(QStringLiteral("receipt-title"));
+    title->setWordWrap(true);
+    auto* date = new KVText(qs(facts.date), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+    date->setObjectName(QStringLiteral("receipt-date"));
+    auto* badge = new StatusBadge(qs(facts.status.label), facts.status.color, qs(facts.status.systemImage),
+                                  qs(facts.status.label), StatusBadge::Style::capsule);
+    badge->setObjectName(QStringLiteral("receipt-status"));
+    auto* size = new SizeLabel(facts.bytes, SizeLabel::Role::total);
+    size->setFont(kvSystemFont(KVTextStyle::subheadline, QFont::Medium));
+    auto* badges = row({badge, size}, 8);
+    static_cast<QHBoxLayout*>(badges->layout())->addStretch(1);
+    auto* header = column({title, date, badges}, 8);
+    header->layout()->setContentsMargins(0, 4, 0, 4);
+    sections->addWidget(header);
+
+    // What changed.
+    auto* changes = new QWidget();
+    auto* changesLayout = vertical(changes, 6);
+    for (const auto& line : facts.changes) {
+        QLabel* label = nullptr;
+        if (facts.isStepRun) {
+            label = new PlainLabel(qs(line), kvSystemFont(KVTextStyle::callout), KVSystemColor::label);
+        } else {
+            label = new PlainLabel(qs(line), kvPathFont(), KVSystemColor::label);
+            static_cast<PlainLabel*>(label)->setSelectable(true);
+        }
+        label->setWordWrap(true);
+        changesLayout->addWidget(label);
+    }
+    if (facts.changesPlaceholder) {
+        auto* none = new KVText(qs(*facts.changesPlaceholder), kvSystemFont(KVTextStyle::body),
+                                KVSystemColor::secondaryLabel);
+        changesLayout->addWidget(none);
+    }
+    if (facts.changesNote) changesLayout->addWidget(secondaryText(qs(*facts.changesNote)));
+    auto* changesSection = new FormSection(formSectionTitle(qs(facts.changesTitle)), changes);
+    changesSection->setObjectName(QStringLiteral("receipt-changes"));
+    sections->addWidget(changesSection);
+
+    // Not cleaned.
+    if (!facts.notCleaned.empty()) {
+        auto* list = new QWidget();
+        auto* listLayout = vertical(list, 10);
+        for (const auto& entry : facts.notCleaned) {
+            auto* name = new PlainLabel(qs(entry.name), kvPathFont(), KVSystemColor::label);
+            auto* reason =
+                new PlainLabel(qs(entry.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+            name->setWordWrap(true);
+            reason->setWordWrap(true);
+            listLayout->addWidget(column({name, reason}, 2));
+        }
+        auto* section = new FormSection(formSectionTitle(QString::fromUtf8(Detail::notCleanedTitle)), list);
+        section->setObjectName(QStringLiteral("receipt-not-cleaned"));
+        sections->addWidget(section);
+    }
+
+    // Restore.
+    if (facts.showsRestore) {
+        auto* restore = new QWidget();
+        auto* restoreLayout = vertical(restore, 14);
+        if (facts.offersPutBack) {
+            auto* putBack = new KVButton(QString::fromUtf8(Detail::putBackTitle), KVButton::Style::prominent);
+            putBack->setObjectName(QStringLiteral("receipt-put-back"));
+            putBack->setEnabled(facts.putBackEnabled);
+            connect(putBack, &QAbstractButton::clicked, this, [this, id] { emit putBackRequested(id); });
+            auto* reveal = new KVButton(QString::fromUtf8(Detail::showInTrashTitle), KVButton::Style::bordered);
+            reveal->setObjectName(QStringLiteral("receipt-show-in-trash"));
+            connect(reveal, &QAbstractButton::clicked, this, [this, id] { emit showInTrashRequested(id); });
+            auto* buttons = row({putBack, reveal}, 8);
+            static_cast<QHBoxLayout*>(buttons->layout())->addStretch(1);
+            restoreLayout->addWidget(column({secondaryText(QString::fromUtf8(Detail::putBackText)), buttons}, 8));
+        } else if (facts.restoredLabel) {
+            auto* text = new KVText(qs(*facts.restoredLabel), kvSystemFont(KVTextStyle::body),
+                                    KVSystemColor::secondaryLabel);
+            text->setWordWrap(true);
+            auto* label = row({new KVSymbolView(QStringLiteral("checkmark.circle.fill"), KVSystemColor::secondaryLabel, 15),
+                               text},
+                              8);
+            static_cast<QHBoxLayout*>(label->layout())->setStretch(1, 1);
+            label->setObjectName(QStringLiteral("receipt-restored"));
+            restoreLayout->addWidget(label);
+        }
+        if (facts.wakeCommand) {
+            auto* command = new SheetCommandField(qs(*facts.wakeCommand));
+            command->setObjectName(QStringLiteral("receipt-wake-command"));
+            auto* block = column({secondaryText(QString::fromUtf8(Detail::reinstallText)), command}, 8);
+            if (facts.showsWake) {
+                auto* wake = new KVButton(QString::fromUtf8(Detail::wakeTitle), KVButton::Style::bordered);
+                wake->setObjectName(QStringLiteral("receipt-wake"));
+                wake->setToolTip(QString::fromUtf8(Detail::wakeHelp));
+                const QString projectID = qs(receipt.projectID);
+                connect(wake, &QAbstractButton::clicked, this, [this, projectID] { emit wakeRequested(projectID); });
+                block->layout()->addWidget(wake);
+                static_cast<QVBoxLayout*>(block->layout())->setAlignment(wake, Qt::AlignLeft);
+            }
+            restoreLayout->addWidget(block);
+        }
+        if (facts.showsOpenProjectFolder) {
+            auto* open = new KVButton(QString::fromUtf8(Detail::openProjectFolderTitle), KVButton::Style::bordered);
+            open->setObjectName(QStringLiteral("receipt-open-project-folder"));
+            const QString projectID = qs(receipt.projectID);
+            connect(open, &QAbstractButton::clicked, this,
+                    [this, projectID] { emit openProjectFolderRequested(projectID); });
+            restoreLayout->addWidget(open, 0, Qt::AlignLeft);
+        }
+        auto* section = new FormSection(formSectionTitle(QString::fromUtf8(Detail::restoreTitle)), restore);
+        section->setObjectName(QStringLiteral("receipt-restore"));
+        sections->addWidget(section);
+    }
+    return form;
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,646 @@
+#include "Views/Apps/AppsView.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Models/PlatformWords.hpp"
+#include "Presentation/MacMap.hpp"
+#include "Views/DesignSystem/Charts/ProportionBar.hpp"
+#include "Views/DesignSystem/IconTile.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVChip.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/SizeLabel.hpp"
+#include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
+#include "Views/MyComputer/ViewSupport.hpp"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QShowEvent>
+
+#include <numeric>
+
+namespace korvane::desktop {
+
+namespace {
+
+// Two parts side by side on a faint capsule: an application and its data, or one file.
+class SplitBar final : public QWidget {
+public:
+    SplitBar(std::uint64_t app, std::uint64_t data, std::uint64_t largest, KVDynamicColor color, qreal width)
+        : widths_(AppsPage::splitWidths(app, data, largest, width)), color_(color)
+    {
+        setFixedSize(static_cast<int>(width), 6);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        capsule.addRoundedRect(rect(), 3, 3);
+        painter.setClipPath(capsule);
+        painter.fillPath(capsule, kvColor(KVSystemColor::label, 0.06));
+        painter.fillRect(QRectF(0, 0, widths_.first, height()), kvColor(color_));
+        if (widths_.second > 0)
+            painter.fillRect(QRectF(widths_.first + 1, 0, widths_.second, height()), kvColor(KVKindColor::appData));
+    }
+
+private:
+    AppsPage::SplitWidths widths_;
+    KVDynamicColor color_;
+};
+
+// The 12 weeks of use as bars.
+class UsageChart final : public QWidget {
+public:
+    explicit UsageChart(const std::array<int, 12>& weeks) : weeks_(weeks)
+    {
+        setObjectName("apps-inspector-usage");
+        setFixedHeight(56);
+        setAccessibleName(QString::fromStdString(AppsPage::usageAccessibleName(weeks)));
+    }
+    const std::array<int, 12>& weeks() const { return weeks_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const double slot = (width() - 4.0 * 11) / 12.0;
+        for (std::size_t index = 0; index < weeks_.size(); ++index) {
+            const double height = AppsPage::usageBarHeight(weeks_[index]);
+            painter.setBrush(weeks_[index] > 0 ? kvColor(KVColor::accent) : kvColor(KVSystemColor::label, 0.1));
+            painter.drawRoundedRect(QRectF(index * (slot + 4), 56 - height, slot, height), 2, 2);
+        }
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const double slot = width() / 12.0;
+            const auto index = std::min<std::size_t>(11, static_cast<std::size_t>(std::max(0.0, help->pos().x() / slot)));
+            setToolTip(QString::fromStdString(AppsPage::usageBarHelp(index, weeks_[index])));
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    std::array<int, 12> weeks_;
+};
+
+// A row with a context menu of its own.
+class MenuRow final : public ClickRow {
+public:
+    MenuRow(std::function<void()> onClick, std::function<void(QMenu&)> menu) : ClickRow(std::move(onClick)), menu_(std::move(menu)) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu menu(this);
+        menu_(menu);
+        menu.exec(event->globalPos());
+    }
+
+private:
+    std::function<void(QMenu&)> menu_;
+};
+
+QString showInFileManager() { return qs(std::string(platform_words::showInFileManager)); }
+
+} // namespace
+
+AppsView::AppsView(QWidget* parent)
+    : QWidget(parent), now_([] { return models::Date::now(); }),
+      startOfDay_([](models::Date date) { return MacMap::MarkerCalendar::local().startOfDay(date); })
+{
+    setObjectName("apps-page");
+    auto* page = new QWidget;
+    auto* pageColumn = column(page, 0);
+    auto* toolbar = new QWidget;
+    auto* tools = row(toolbar, 10, {24, 10, 24, 6});
+    tools->addStretch(1);
+    allAsList_ = new KVButton("", KVButton::Style::bordered, [this] { setSegment(std::nullopt); });
+    allAsList_->setObjectName("apps-all-as-list");
+    allAsList_->setToolTip("Every app, largest first");
+    tools->addWidget(allAsList_);
+    readAgain_ = new KVButton("Read Again", KVButton::Style::bordered, [this] { emit readAgainRequested(); });
+    readAgain_->setObjectName("apps-read-again");
+    readAgain_->setToolTip("Read installed apps and their data again");
+    tools->addWidget(readAgain_);
+    pageColumn->addWidget(toolbar);
+
+    auto* body = new QWidget;
+    auto* bodyRow = row(body, 0);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName("apps-scroll");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setMaximumWidth(980);
+    column_ = column(content, 16, {24, 24, 24, 24});
+    scroll_->setWidget(content);
+    // The page background shows through.
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    bodyRow->addWidget(scroll_, 1);
+    inspectorHolder_ = new QWidget;
+    inspectorHolder_->setObjectName("apps-inspector-column");
+    inspectorHolder_->setMinimumWidth(280);
+    inspectorHolder_->setMaximumWidth(420);
+    inspectorColumn_ = column(inspectorHolder_, 0, {0, 0, 16, 0});
+    bodyRow->addWidget(inspectorHolder_);
+    pageColumn->addWidget(body, 1);
+
+    auto* whole = kvActionBar(new KVPageBackground(page), "0 selected", qs(AppsPage::barNote()), "Move to Trash · 0 KB", false,
+                              QKeySequence("Ctrl+Return"), [this] { askMove(); }, &bar_);
+    bar_->setObjectName("apps-action-bar");
+    bar_->button()->setObjectName("apps-move-to-trash");
+    auto* outer = column(this, 0);
+    outer->addWidget(whole);
+    rebuild();
+}
+
+void AppsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) emit appeared();
+}
+
+void AppsView::setInputs(AppsInputs inputs)
+{
+    inputs_ = std::move(inputs);
+    rebuild();
+}
+
+void AppsView::setNow(std::function<models::Date()> now)
+{
+    now_ = std::move(now);
+    rebuild();
+}
+
+void AppsView::setStartOfDay(std::function<models::Date(models::Date)> startOfDay)
+{
+    startOfDay_ = std::move(startOfDay);
+    rebuild();
+}
+
+void AppsView::open(const AppsFilter& filter)
+{
+    const auto request = AppsPage::open(filter);
+    if (!request.applies) return;
+    segment_ = request.segment;
+    if (request.focusedID) focusedID_ = request.focusedID;
+    rebuild();
+    emit filterConsumed();
+}
+
+QWidget* AppsView::confirmation() const { return findChild<CleanUpConfirmationDialog*>("cleanup-confirmation"); }
+
+void AppsView::setSegment(std::optional<AppsSegment> segment)
+{
+    segment_ = segment;
+    rebuild();
+}
+
+void AppsView::toggle(const std::string& id, bool on) { emit selectionRequested(AppsPage::toggled(inputs_.appSelection, id, on)); }
+
+void AppsView::askMove()
+{
+    const auto selection = AppsPage::selection(inputs_.inventory, inputs_.appSelection, inputs_.runningApps, inputs_.removeCommands);
+    if (!AppsPage::barEnabled(selection)) return;
+    MyComputer::CleanUpConfirmation confirmation{AppsPage::confirmTitle(selection), AppsPage::confirmLines(selection),
+                                                 AppsPage::confirmMessage(selection)};
+    auto* dialog = new CleanUpConfirmationDialog(confirmation, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // What goes is what was ticked when the dialog opened.
+    const auto locations = selection.locations();
+    connect(dialog, &CleanUpConfirmationDialog::confirmed, this, [this, locations] { emit moveToTrashRequested(locations); });
+    dialog->open();
+}
+
+void AppsView::rebuild()
+{
+    const auto& inventory = inputs_.inventory;
+    allAsList_->setVisible(inventory.has_value());
+    if (inventory) allAsList_->setText(qs(AppsPage::allAsListTitle(inventory->apps.size())));
+    allAsList_->setEnabled(segment_.has_value());
+    readAgain_->setEnabled(!inputs_.isReadingApps);
+
+    const auto selection = AppsPage::selection(inventory, inputs_.appSelection, inputs_.runningApps, inputs_.removeCommands);
+    bar_->setCount(qs(AppsPage::barCount(selection)));
+    bar_->setTitle(qs(AppsPage::barTitle(selection)));
+    bar_->setActionEnabled(AppsPage::barEnabled(selection));
+
+    clearLayout(column_);
+    if (!inventory) {
+        auto* reading = new QWidget;
+        reading->setObjectName("apps-reading");
+        auto* layout = column(reading, 12);
+        layout->addStretch(1);
+        auto* spinner = new QProgressBar;
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(120);
+        layout->addWidget(spinner, 0, Qt::AlignHCenter);
+        layout->addWidget(makeText("Reading your apps…", KVType::body(), KVSystemColor::secondaryLabel), 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        column_->addWidget(reading, 1);
+    } else if (inventory->apps.empty() && inventory->leftovers.empty() && inventory->installers.empty()) {
+        auto* empty = new KVEmptyState("No apps found", "square.grid.2x2",
+                                       QString("Korvane found no apps, no leftover folders in %1 and no installers in Downloads.")
+                                           .arg(qs(std::string(platform_words::yourDataFolders))),
+                                       QString("Read Again"), [this] { emit readAgainRequested(); });
+        empty->setObjectName("apps-empty");
+        column_->addWidget(empty, 1);
+    } else {
+        column_->addWidget(recencyCard(*inventory));
+        const auto shown = AppsPage::cardsShown(*inventory, segment_);
+        if (shown.apps) column_->addWidget(appsCard());
+        if (shown.leftovers) column_->addWidget(leftoversCard(*inventory));
+        if (shown.installers) column_->addWidget(installersCard(*inventory));
+        column_->addStretch(1);
+    }
+
+    clearLayout(inspectorColumn_);
+    inspectorHolder_->setVisible(inputs_.isInspectorPresented);
+    inspectorColumn_->addWidget(inspector());
+}
+
+QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
+{
+    const auto now = now_();
+    const auto parts = AppsPage::parts(inventory, now);
+    const std::uint64_t total =
+        std::accumulate(parts.begin(), parts.end(), std::uint64_t{0}, [](std::uint64_t sum, const auto& part) { return sum + part.bytes; });
+    auto* body = new QWidget;
+    body->setObjectName("apps-recency-card");
+    auto* layout = column(body, 12);
+    auto* header = new QWidget;
+    auto* headerRow = row(header, 8);
+    auto* title = makeText(AppsPage::recencyTitle(total), KVType::section());
+    title->setObjectName("apps-recency-title");
+    title->setTabularDigits(true);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    headerRow->addWidget(makeText(std::string(AppsPage::recencyHint), KVType::meta(), KVSystemColor::secondaryLabel));
+    layout->addWidget(header);
+    std::vector<ChartPart> barParts;
+    for (const auto& part : parts)
+        if (part.bytes > 0) barParts.push_back({qs(part.id), qs(part.label), static_cast<double>(part.bytes), tokenColor(part.color)});
+    auto* bar = new ProportionBar(barParts, 26, true);
+    bar->setObjectName("apps-recency-bar");
+    if (segment_) bar->setSelection(qs(std::string(rawValue(*segment_))));
+    connect(bar, &ProportionBar::selectionChanged, this, [this](const std::optional<QString>& id) {
+        // The bar clears its own selection on a second click; "other" chooses nothing.
+        const std::optional<std::string> raw = id ? std::optional<std::string>(id->toStdString()) : std::nullopt;
+        if (!raw) {
+            setSegment(std::nullopt);
+            return;
+        }
+        const auto chosen = appsSegment(*raw);
+        if (chosen && *chosen != AppsSegment::other) setSegment(chosen);
+        else rebuild();
+    });
+    layout->addWidget(bar);
+    auto* chips = new QWidget;
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    int index = 0;
+    for (const auto& part : parts) {
+        const std::string id = part.id;
+        const bool isOn = segment_ && rawValue(*segment_) == part.id;
+        auto* chip = new KVChip(qs(AppsPage::chipTitle(part)), tokenColor(part.color), isOn,
+                                [this, id] { setSegment(AppsPage::choosing(segment_, id)); });
+        chip->setObjectName(qs("apps-chip-" + part.id));
+        chip->setAccessibleName(qs(AppsPage::chipTitle(part)));
+        if (part.id == "other") {
+            chip->setEnabled(false);
+            chip->setToolTip(qs(AppsPage::otherChipHelp()));
+        }
+        grid->addWidget(chip, index / 3, index % 3, Qt::AlignLeft);
+        ++index;
+    }
+    layout->addWidget(chips);
+    return kvCard(body, 20, 18);
+}
+
+QWidget* AppsView::appsCard()
+{
+    const auto now = now_();
+    const auto shown = AppsPage::shownApps(inputs_.inventory, segment_, now);
+    const auto focused = AppsPage::focusedApp(inputs_.inventory, focusedID_, segment_, now);
+    std::uint64_t largest = 1;
+    for (const auto& app : shown) largest = std::max(largest, app.totalBytes());
+    auto* body = new QWidget;
+    body->setObjectName("apps-list-card");
+    auto* layout = column(body, 12);
+    auto* header = new QWidget;
+    auto* headerRow = row(header, 8);
+    auto* title = makeText(AppsPage::appsCardTitle(segment_), KVType::title());
+    title->setObjectName("apps-list-title");
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    for (const auto& [text, color] : {std::pair{"App", KVKindColor::apps}, std::pair{"Its data", KVKindColor::appData}}) {
+        auto* dot = new IconTile("", color, 8);
+        headerRow->addWidget(dot);
+        headerRow->addWidget(makeText(text, KVType::caption(), KVSystemColor::secondaryLabel));
+    }
+    layout->addWidget(header);
+    if (shown.empty()) {
+        layout->addWidget(makeText("No apps here.", KVType::meta(), KVSystemColor::secondaryLabel));
+    } else {
+        auto* list = new KVList;
+        list->setObjectName("apps-list");
+        for (const auto& app : shown) list->addRow(appRow(app, largest, focused));
+        layout->addWidget(list);
+    }
+    return kvCard(body, 20, 18);
+}
+
+QWidget* AppsView::appRow(const devdata::InstalledApp& app, std::uint64_t largest, const std::optional<devdata::InstalledApp>& focused)
+{
+    const auto now = now_();
+    const bool running = inputs_.runningApps.count(app.url.standardized().path()) > 0;
+    const bool ticked = inputs_.appSelection.count(app.id()) > 0;
+    std::optional<std::string> command;
+    if (auto found = inputs_.removeCommands.find(app.id()); found != inputs_.removeCommands.end()) command = found->second;
+    const auto values = AppsPage::appRow(app, running, ticked, command, now);
+    const std::string id = app.id();
+    auto* entry = new MenuRow([this, id] {
+        focusedID_ = id;
+        rebuild();
+    }, [this, id](QMenu& menu) { menu.addAction(showInFileManager(), this, [this, id] { emit revealRequested(qs(id)); }); });
+    entry->setObjectName(qs("apps-app-" + id));
+    entry->setHighlighted(focused && focused->id() == id);
+    entry->setAccessibleName(qs(values.accessibleName));
+    entry->setAccessibleDescription("Shows it in the inspector");
+    auto* layout = row(entry, 12, {0, 8, 0, 8});
+    auto* tick = new QCheckBox;
+    tick->setObjectName("apps-row-tick");
+    tick->setAccessibleName(qs("Select " + app.name));
+    tick->setChecked(values.selectable && ticked);
+    tick->setEnabled(values.tickEnabled);
+    tick->setToolTip(qs(values.tickHelp));
+    tick->setVisible(!command);
+    connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
+    layout->addWidget(tick);
+    if (command) {
+        // Its package manager removes it: there is nothing to tick.
+        auto* spacer = new QWidget;
+        spacer->setFixedWidth(tick->sizeHint().width());
+        layout->addWidget(spacer);
+    }
+    layout->addWidget(new IconTile("app.dashed", KVKindColor::apps, 28));
+    auto* texts = new QWidget;
+    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* textColumn = column(texts, 2);
+    auto* name = makeText(app.name, KVType::bodyMedium());
+    name->setElideMode(Qt::ElideMiddle);
+    textColumn->addWidget(name);
+    auto* note = makeText(values.note, KVType::meta(), values.noteIsWarning ? KVKindColor::warning : KVSystemColor::secondaryLabel);
+    note->setObjectName("apps-row-note");
+    note->setTabularDigits(true);
+    textColumn->addWidget(note);
+    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(texts, 1);
+    if (command) {
+        const QString text = qs(*command);
+        auto* copy = new KVButton(qs(std::string(AppsPage::copyCommandTitle)), KVButton::Style::bordered,
+                                  [this, text] { emit copyRequested(text); });
+        copy->setObjectName("apps-row-copy-command");
+        copy->setToolTip(text);
+        layout->addWidget(copy);
+    }
+    layout->addWidget(new SplitBar(app.bundleBytes, app.dataBytes(), largest, KVKindColor::apps, 120));
+    auto* size = makeText(byteText(app.totalBytes()), KVType::bodyMedium());
+    size->setTabularDigits(true);
+    size->setAlignment(Qt::AlignRight);
+    size->setMinimumWidth(64);
+    layout->addWidget(size);
+    return entry;
+}
+
+QWidget* AppsView::fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
+                           const std::string& detail, std::uint64_t bytes, std::uint64_t largest)
+{
+    auto* entry = new MenuRow({}, [this, path](QMenu& menu) {
+        menu.addAction(showInFileManager(), this, [this, path] { emit revealRequested(qs(path)); });
+    });
+    entry->setObjectName(qs("apps-file-" + id));
+    entry->setAccessibleName(qs(name + ", " + detail + ", " + byteText(bytes)));
+    auto* layout = row(entry, 12, {0, 8, 0, 8});
+    auto* tick = new QCheckBox;
+    tick->setObjectName("apps-file-tick");
+    tick->setAccessibleName(qs("Select " + name));
+    tick->setChecked(inputs_.appSelection.count(id) > 0);
+    connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
+    layout->addWidget(tick);
+    layout->addWidget(new IconTile(qs(symbol), KVKindColor::system, 28));
+    auto* texts = new QWidget;
+    texts->setToolTip(qs(path));
+    auto* textColumn = column(texts, 2);
+    auto* title = makeText(name, KVType::bodyMedium());
+    title->setElideMode(Qt::ElideMiddle);
+    textColumn->addWidget(title);
+    textColumn->addWidget(makeText(detail, KVType::meta(), KVSystemColor::secondaryLabel));
+    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(texts, 1);
+    layout->addWidget(new SplitBar(bytes, 0, largest, KVKindColor::system, 120));
+    auto* size = makeText(byteText(bytes), KVType::bodyMedium());
+    size->setTabularDigits(true);
+    size->setAlignment(Qt::AlignRight);
+    size->setMinimumWidth(64);
+    layout->addWidget(size);
+    return entry;
+}
+
+QWidget* AppsView::leftoversCard(const devdata::AppInventory& inventory)
+{
+    auto* body = new QWidget;
+    body->setObjectName("apps-leftovers-card");
+    auto* layout = column(body, 12);
+    layout->addWidget(makeText(std::string(AppsPage::leftoversTitle), KVType::title()));
+    layout->addWidget(makeText(AppsPage::leftoversSubtitle(), KVType::meta(), KVSystemColor::secondaryLabel));
+    if (inventory.leftovers.empty()) {
+        layout->addWidget(makeText(AppsPage::leftoversEmptyText(), KVType::meta(), KVSystemColor::secondaryLabel));
+    } else {
+        std::uint64_t largest = 1;
+        for (const auto& leftover : inventory.leftovers) largest = std::max(largest, leftover.bytes);
+        auto* list = new KVList;
+        for (const auto& leftover : inventory.leftovers)
+            list->addRow(fileRow(leftover.id(), leftover.url.path(), leftover.url.lastPathComponent(), "questionmark.folder",
+                                 AppsPage::leftoverDetail(leftover, now_()), leftover.bytes, largest));
+        layout->addWidget(list);
+    }
+    return kvCard(body, 20, 18);
+}
+
+QWidget* AppsView::installersCard(const devdata::AppInventory& inventory)
+{
+    auto* body = new QWidget;
+    body->setObjectName("apps-installers-card");
+    auto* layout = column(body, 12);
+    auto* header = new QWidget;
+    auto* headerRow = row(header, 8);
+    auto* titles = new QWidget;
+    auto* titleColumn = column(titles, 2);
+    titleColumn->addWidget(makeText("Installers", KVType::title()));
+    auto* subtitle = makeText(AppsPage::installersSubtitle(inventory.installers.size()), KVType::meta(), KVSystemColor::secondaryLabel);
+    subtitle->setObjectName("apps-installers-subtitle");
+    titleColumn->addWidget(subtitle);
+    headerRow->addWidget(titles, 1);
+    if (!inventory.installers.empty()) {
+        auto* selectAll = new KVButton(qs(AppsPage::installersSelectAllTitle(inventory, inputs_.appSelection)), KVButton::Style::bordered,
+                                       [this] {
+                                           if (inputs_.inventory)
+                                               emit selectionRequested(AppsPage::toggledInstallers(*inputs_.inventory, inputs_.appSelection));
+                                       });
+        selectAll->setObjectName("apps-installers-select-all");
+        headerRow->addWidget(selectAll, 0, Qt::AlignTop);
+    }
+    layout->addWidget(header);
+    if (!inventory.installers.empty()) {
+        std::uint64_t largest = 1;
+        for (const auto& installer : inventory.installers) largest = std::max(largest, installer.bytes);
+        auto* list = new KVList;
+        for (const auto& installer : inventory.installers)
+            list->addRow(fileRow(installer.id(), installer.url.path(), installer.url.lastPathComponent(), "opticaldiscdrive",
+                                 AppsPage::installerDetail(installer, now_()), installer.bytes, largest));
+        layout->addWidget(list);
+    }
+    return kvCard(body, 20, 18);
+}
+
+QWidget* AppsView::inspector()
+{
+    const auto now = now_();
+    const auto app = AppsPage::focusedApp(inputs_.inventory, focusedID_, segment_, now);
+    if (!app) {
+        auto* empty = new KVEmptyState(qs(std::string(AppsPage::noSelectionTitle)), "square.grid.2x2",
+                                       qs(std::string(AppsPage::noSelectionText)), std::nullopt, {});
+        empty->setObjectName("apps-inspector-empty");
+        return empty;
+    }
+    const bool running = inputs_.runningApps.count(app->url.standardized().path()) > 0;
+    std::set<models::Date> days;
+    if (auto found = inputs_.appUseDays.find(app->url.path()); found != inputs_.appUseDays.end()) days = found->second;
+    const auto weeks = AppsPage::weeklyDays(days, now, startOfDay_);
+    std::vector<models::Date> freeDates;
+    for (const auto& point : inputs_.free) freeDates.push_back(point.date);
+    const bool history = AppsPage::hasHistory(freeDates, now);
+    std::optional<std::string> command;
+    if (auto found = inputs_.removeCommands.find(app->id()); found != inputs_.removeCommands.end()) command = found->second;
+
+    auto* body = new QWidget;
+    body->setObjectName("apps-inspector");
+    auto* layout = column(body, 14);
+    auto* header = new QWidget;
+    auto* headerRow = row(header, 12);
+    headerRow->addWidget(new IconTile("app.dashed", KVKindColor::apps, 44));
+    auto* titles = new QWidget;
+    auto* titleColumn = column(titles, 2);
+    auto* name = makeText(app->name, KVType::section());
+    name->setObjectName("apps-inspector-name");
+    titleColumn->addWidget(name);
+    titleColumn->addWidget(makeText(AppsPage::lastUsedText(*app, now), KVType::meta(), KVSystemColor::secondaryLabel));
+    headerRow->addWidget(titles, 1);
+    layout->addWidget(header);
+    if (app->lastUsedIsEstimate) {
+        auto* caption = makeText(std::string(AppsPage::estimateCaption), KVType::caption(), KVSystemColor::secondaryLabel);
+        caption->setWordWrap(true);
+        layout->addWidget(caption);
+    }
+
+    auto* usageHeader = new QWidget;
+    auto* usageRow = row(usageHeader, 8);
+    usageRow->addWidget(makeText("Days opened · last 12 weeks", KVType::meta(), KVSystemColor::secondaryLabel));
+    usageRow->addStretch(1);
+    if (history) {
+        auto* total = makeText(AppsPage::usageTotal(weeks), KVType::meta(), KVSystemColor::secondaryLabel);
+        total->setObjectName("apps-inspector-usage-total");
+        usageRow->addWidget(total);
+    }
+    layout->addWidget(usageHeader);
+    if (history) {
+        layout->addWidget(new UsageChart(weeks));
+    } else {
+        auto* collecting = makeText(std::string(AppsPage::collectingUsageText), KVType::meta(), KVSystemColor::secondaryLabel);
+        collecting->setObjectName("apps-inspector-collecting");
+        collecting->setWordWrap(true);
+        layout->addWidget(collecting);
+    }
+
+    layout->addWidget(makeText("Size", KVType::bodyMedium()));
+    const auto sizeRow = [&](const std::string& label, std::uint64_t bytes, bool bold) {
+        auto* line = new QWidget;
+        line->setObjectName("apps-inspector-size-row");
+        line->setAccessibleName(qs(label));
+        auto* lineRow = row(line, 8);
+        QFont font = KVType::body();
+        if (bold) font.setWeight(QFont::DemiBold);
+        lineRow->addWidget(makeText(label, font));
+        lineRow->addStretch(1);
+        lineRow->addWidget(new SizeLabel(bytes, SizeLabel::Role::total));
+        layout->addWidget(line);
+    };
+    sizeRow("The app", app->bundleBytes, false);
+    for (const auto& group : AppsPage::groups(app->dataLocations)) sizeRow(group.title, group.bytes, false);
+    sizeRow("Total", app->totalBytes(), true);
+
+    layout->addWidget(makeText("Where it lives", KVType::bodyMedium()));
+    const auto locationRow = [&](const std::string& kind, const models::FileURL& url, std::uint64_t bytes) {
+        auto* line = new QWidget;
+        line->setObjectName("apps-inspector-location");
+        auto* lineRow = row(line, 8);
+        auto* texts = new QWidget;
+        auto* textColumn = column(texts, 2);
+        textColumn->addWidget(makeText(kind, KVType::body()));
+        auto* path = kvPath(qs(korvaneCompactPath(url)));
+        textColumn->addWidget(path);
+        texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        lineRow->addWidget(texts, 1);
+        auto* size = new SizeLabel(bytes, SizeLabel::Role::total);
+        size->setForeground(KVSystemColor::secondaryLabel);
+        lineRow->addWidget(size);
+        const QString target = qs(url.path());
+        auto* reveal = new KVButton("⌕", KVButton::Style::bordered, [this, target] { emit revealRequested(target); });
+        reveal->setToolTip(showInFileManager());
+        reveal->setAccessibleName(qs("Show " + kind + " in " + std::string(platform_words::fileManagerTitle)));
+        lineRow->addWidget(reveal);
+        layout->addWidget(line);
+    };
+    locationRow("The app", app->url, app->bundleBytes);
+    for (const auto& location : app->dataLocations) locationRow(location.kind, location.url, location.bytes);
+
+    auto* note = makeText(AppsPage::inspectorNote(*app, running, weeks, history, command), KVType::meta(), KVSystemColor::secondaryLabel);
+    note->setObjectName("apps-inspector-note");
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* card = kvCard(body, 20, 16);
+    scroll->setWidget(card);
+    scroll->viewport()->setAutoFillBackground(false);
+    card->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace korvane::desktop

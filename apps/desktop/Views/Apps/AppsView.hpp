@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QWidget>
+
+#ifndef Q_MOC_RUN
+#include "Presentation/AppsPresentation.hpp"
+
+#include <korvane/charts/TrendLayout.hpp>
+#include <korvane/devdata/AppInventory.hpp>
+#include <korvane/models/FileURL.hpp>
+#endif
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+class KVActionBar;
+class KVButton;
+
+// Everything the Apps screen shows, as the app model hands it over.
+struct AppsInputs {
+    std::optional<devdata::AppInventory> inventory{};
+    bool isReadingApps = false;
+    std::set<std::string> runningApps{};
+    std::set<std::string> appSelection{};
+    bool hasFullDiskAccess = true;
+    std::map<std::string, std::set<models::Date>> appUseDays{};
+    std::vector<charts::TrendPoint> free{};
+    AppsPage::RemoveCommands removeCommands{};
+    bool isInspectorPresented = true;
+};
+
+using FileURLList = std::vector<models::FileURL>;
+using PathSelection = std::set<std::string>;
+
+// The Apps screen: installed applications by recency with their data, leftovers and installers, ticked
+// items moved to the Trash after a confirmation, and the focused application's inspector.
+class AppsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AppsView(QWidget* parent = nullptr);
+
+    void setInputs(AppsInputs inputs);
+    const AppsInputs& inputs() const { return inputs_; }
+    void setNow(std::function<models::Date()> now);
+    void setStartOfDay(std::function<models::Date(models::Date)> startOfDay);
+    // A request from elsewhere in the application; the page reports that it took it.
+    void open(const AppsFilter& filter);
+
+    const std::optional<AppsSegment>& segment() const { return segment_; }
+    const std::optional<std::string>& focusedID() const { return focusedID_; }
+    KVActionBar* actionBar() const { return bar_; }
+    // The confirmation is shown, for tests and the keyboard.
+    QWidget* confirmation() const;
+
+signals:
+    // The ticks the user asks for.
+    void selectionRequested(const korvane::desktop::PathSelection& selection);
+    // Confirmed: these go to the Trash, applications first.
+    void moveToTrashRequested(const korvane::desktop::FileURLList& locations);
+    void readAgainRequested();
+    void revealRequested(const QString& path);
+    void copyRequested(const QString& text);
+    void filterConsumed();
+    // The page came into view: read the apps when there is no inventory, else only which run.
+    void appeared();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void askMove();
+    void setSegment(std::optional<AppsSegment> segment);
+    QWidget* recencyCard(const devdata::AppInventory& inventory);
+    QWidget* appsCard();
+    QWidget* appRow(const devdata::InstalledApp& app, std::uint64_t largest, const std::optional<devdata::InstalledApp>& focused);
+    QWidget* leftoversCard(const devdata::AppInventory& inventory);
+    QWidget* installersCard(const devdata::AppInventory& inventory);
+    QWidget* fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
+                     const std::string& detail, std::uint64_t bytes, std::uint64_t largest);
+    QWidget* inspector();
+    void toggle(const std::string& id, bool on);
+
+    AppsInputs inputs_;
+    std::function<models::Date()> now_;
+    std::function<models::Date(models::Date)> startOfDay_;
+    std::optional<AppsSegment> segment_ = AppsSegment::idle;
+    std::optional<std::string> focusedID_;
+
+    KVButton* allAsList_ = nullptr;
+    KVButton* readAgain_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* inspectorHolder_ = nullptr;
+    QVBoxLayout* inspectorColumn_ = nullptr;
+    KVActionBar* bar_ = nullptr;
+};
+
+} // namespace korvane::desktop

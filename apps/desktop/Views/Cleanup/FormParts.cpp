@@ -1,0 +1,186 @@
+#include "Views/Cleanup/FormParts.hpp"
+
+#include "Presentation/ActivityPresentation.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+PlainLabel::PlainLabel(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
+    : QLabel(parent), color_(color)
+{
+    setTextFormat(Qt::PlainText);
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setFont(font);
+    setText(text);
+    applyColor();
+    connect(&KVTheme::shared(), &KVTheme::changed, this, &PlainLabel::applyColor);
+}
+
+void PlainLabel::setColor(const KVDynamicColor& color)
+{
+    color_ = color;
+    applyColor();
+}
+
+void PlainLabel::setSelectable(bool selectable)
+{
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                       : Qt::NoTextInteraction);
+}
+
+void PlainLabel::applyColor()
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, kvColor(color_));
+    colors.setColor(QPalette::Text, kvColor(color_));
+    setPalette(colors);
+}
+
+namespace {
+
+class SectionBody : public QWidget {
+public:
+    explicit SectionBody(QWidget* content, QWidget* parent) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 10, 12, 10);
+        if (content) layout->addWidget(content);
+        kvFollowTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
+        painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
+        painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
+    }
+};
+
+class FormBackground : public QWidget {
+public:
+    FormBackground() { kvFollowTheme(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kvColor(KVSystemColor::windowBackground));
+    }
+};
+
+QWidget* stacked(QBoxLayout* layout, std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    holder->setLayout(layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (auto* widget : widgets)
+        if (widget) layout->addWidget(widget);
+    return holder;
+}
+
+} // namespace
+
+FormSection::FormSection(QWidget* header, QWidget* content, QWidget* parent)
+    : QWidget(parent), header_(header), content_(content)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (header_) layout->addWidget(header_);
+    layout->addWidget(new SectionBody(content, this));
+}
+
+QWidget* formSectionTitle(const QString& title)
+{
+    return new KVText(title, kvSystemFont(KVTextStyle::headline, QFont::DemiBold), KVSystemColor::label);
+}
+
+QIcon symbolIcon(const QString& systemImage, qreal side)
+{
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(qRound(side * scale), qRound(side * scale)));
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, side, side), systemImage, kvColor(KVSystemColor::label));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QWidget* column(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent)
+{
+    return stacked(new QVBoxLayout(), widgets, spacing, parent);
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent)
+{
+    return stacked(new QHBoxLayout(), widgets, spacing, parent);
+}
+
+QWidget* sheetWithFooter(QWidget* form, QWidget* footer, QWidget* parent)
+{
+    auto* background = new FormBackground();
+    auto* layout = new QVBoxLayout(background);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(form);
+    layout->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(background);
+
+    auto* sheet = kvBottomBar(scroll, footer);
+    sheet->setParent(parent);
+    return sheet;
+}
+
+SheetCommandField::SheetCommandField(const QString& command, QWidget* parent)
+    : QWidget(parent), text_(new PlainLabel(command, kvPathFont(), KVSystemColor::label, this)),
+      copy_(new KVButton(QString::fromUtf8(ReceiptDetailPresentation::copyCommandTitle), KVButton::Style::bordered, {},
+                         this))
+{
+    text_->setSelectable(true);
+    text_->setWordWrap(true);
+    copy_->setToolTip(QString::fromUtf8(ReceiptDetailPresentation::copyCommandHelp));
+    copy_->setAccessibleName(QString::fromUtf8(ReceiptDetailPresentation::copyCommandHelp));
+    connect(copy_, &QAbstractButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(text_->text());
+        emit copied();
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(text_, 1);
+    layout->addWidget(copy_, 0, Qt::AlignVCenter);
+}
+
+QString SheetCommandField::command() const
+{
+    return text_->text();
+}
+
+} // namespace korvane::desktop

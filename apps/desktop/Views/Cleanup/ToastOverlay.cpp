@@ -1,0 +1,265 @@
+#include "Views/Cleanup/ToastOverlay.hpp"
+
+#include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QStringList idsOf(const std::vector<std::string>& ids)
+{
+    QStringList list;
+    for (const auto& id : ids) list << qs(id);
+    return list;
+}
+
+QStringList receiptIDs(const CleanupToast& toast)
+{
+    QStringList list;
+    for (const auto& receipt : toast.receipts) list << qs(receipt.id);
+    return list;
+}
+
+constexpr int maximumCardWidth = 600;
+const QMargins shadowRoom(8, 6, 8, 10);
+
+// Undoing hands the ids to the overlay once; the command then leaves the stack (no redo).
+class PutBackCommand : public QUndoCommand {
+public:
+    PutBackCommand(QPointer<ToastOverlay> overlay, QStringList ids, std::function<void(const QStringList&)> undo)
+        : QUndoCommand(QString::fromUtf8(ToastCardPresentation::undoActionName)), overlay_(std::move(overlay)),
+          ids_(std::move(ids)), undo_(std::move(undo))
+    {
+    }
+
+    void redo() override {}
+    void undo() override
+    {
+        setObsolete(true);
+        if (overlay_) undo_(ids_);
+    }
+
+private:
+    QPointer<ToastOverlay> overlay_;
+    QStringList ids_;
+    std::function<void(const QStringList&)> undo_;
+};
+
+} // namespace
+
+ToastDismissButton::ToastDismissButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    const QString title = QString::fromUtf8(ToastCardPresentation::dismissTitle);
+    setToolTip(title);
+    setAccessibleName(title);
+    setObjectName(QStringLiteral("toast-dismiss"));
+    kvFollowTheme(this);
+}
+
+void ToastDismissButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.setBrush(kvColor(underMouse() ? KVSystemColor::fill : KVSystemColor::tertiaryFill));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
+    kvDrawSymbol(painter, bounds.adjusted(8, 8, -8, -8), QStringLiteral("xmark"), kvColor(KVSystemColor::secondaryLabel));
+}
+
+bool ToastDismissButton::hitButton(const QPoint& position) const
+{
+    const QPointF centre = QRectF(rect()).center();
+    return std::hypot(position.x() - centre.x(), position.y() - centre.y()) <= width() / 2.0;
+}
+
+ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* parent)
+    : QWidget(parent), toast_(toast), presentation_(toast), dismiss_(new ToastDismissButton(this))
+{
+    setObjectName(QStringLiteral("toast-card"));
+    setAttribute(Qt::WA_Hover);
+    setMaximumWidth(maximumCardWidth + shadowRoom.left() + shadowRoom.right());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* title = new PlainLabel(qs(toast.title), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
+                                 KVSystemColor::label, this);
+    title->setObjectName(QStringLiteral("toast-title"));
+    title->setWordWrap(true);
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    if (toast.subtitle) {
+        auto* subtitle = new PlainLabel(qs(*toast.subtitle), kvSystemFont(KVTextStyle::subheadline),
+                                        KVSystemColor::secondaryLabel, this);
+        subtitle->setObjectName(QStringLiteral("toast-subtitle"));
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+    }
+
+    auto* layout = new QHBoxLayout(this);
+    // The card's own padding plus the room its shadow takes.
+    layout->setContentsMargins(16 + shadowRoom.left(), 12 + shadowRoom.top(), 16 + shadowRoom.right(),
+                               12 + shadowRoom.bottom());
+    layout->setSpacing(12);
+    auto* icon = new KVSymbolView(qs(presentation_.systemImage), KVColor::accent, 24, this);
+    icon->setObjectName(QStringLiteral("toast-icon"));
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addLayout(texts, 1);
+    if (presentation_.offersPutBack) {
+        putBack_ = new KVButton(QString::fromUtf8(ToastCardPresentation::putBackTitle), KVButton::Style::bordered, {},
+                                this);
+        putBack_->setObjectName(QStringLiteral("toast-put-back"));
+        putBack_->setToolTip(QString::fromUtf8(ToastCardPresentation::putBackHelp));
+        connect(putBack_, &QAbstractButton::clicked, this, &ToastCard::putBackClicked);
+        layout->addWidget(putBack_, 0, Qt::AlignVCenter);
+    }
+    if (presentation_.offersShowInTrash) {
+        showInTrash_ = new KVButton(QString::fromUtf8(ToastCardPresentation::showInTrashTitle),
+                                    KVButton::Style::bordered, {}, this);
+        showInTrash_->setObjectName(QStringLiteral("toast-show-in-trash"));
+        showInTrash_->setToolTip(QString::fromUtf8(ToastCardPresentation::showInTrashHelp));
+        connect(showInTrash_, &QAbstractButton::clicked, this, &ToastCard::showInTrashClicked);
+        layout->addWidget(showInTrash_, 0, Qt::AlignVCenter);
+    }
+    connect(dismiss_, &QAbstractButton::clicked, this, &ToastCard::dismissClicked);
+    layout->addWidget(dismiss_, 0, Qt::AlignVCenter);
+
+    setAccessibleName(qs(toast.title));
+    if (toast.subtitle) setAccessibleDescription(qs(*toast.subtitle));
+    kvFollowTheme(this);
+    countdown_ = timers.repeating(ToastLinger::tickSeconds, this, [this] { tick(); });
+}
+
+void ToastCard::setPutBackBlocked(bool blocked)
+{
+    if (putBack_) putBack_->setEnabled(!blocked);
+}
+
+QSize ToastCard::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {std::min(hint.width(), maximumCardWidth + shadowRoom.left() + shadowRoom.right()), hint.height()};
+}
+
+void ToastCard::stop()
+{
+    countdown_.reset();
+}
+
+QRect ToastCard::cardRect() const
+{
+    return rect().marginsRemoved(shadowRoom);
+}
+
+void ToastCard::tick()
+{
+    if (linger_.isOver()) return;
+    if (linger_.tick(isHovering_)) {
+        countdown_.reset();
+        emit lingered();
+    }
+}
+
+void ToastCard::enterEvent(QEnterEvent* event)
+{
+    isHovering_ = true;
+    QWidget::enterEvent(event);
+}
+
+void ToastCard::leaveEvent(QEvent* event)
+{
+    isHovering_ = false;
+    QWidget::leaveEvent(event);
+}
+
+void ToastCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(cardRect());
+    const QPainterPath shape = kvRoundedRect(bounds, 18);
+    if (!KVTheme::shared().reduceTransparency()) kvDrawShadow(painter, shape, QColor(0, 0, 0, 40), 5, {0, 2});
+    painter.fillPath(shape, kvColor(KVSystemColor::barMaterial));
+    painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
+    painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 17.5));
+}
+
+ToastOverlay::ToastOverlay(std::shared_ptr<TimerFactory> timers, QUndoStack* undoStack, QWidget* parent)
+    : QWidget(parent), timers_(std::move(timers)), undoStack_(undoStack)
+{
+    setObjectName(QStringLiteral("toast-overlay"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24 - shadowRoom.left(), 0, 24 - shadowRoom.right(), 16 - shadowRoom.bottom());
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hide();
+}
+
+void ToastOverlay::setToast(const std::optional<CleanupToast>& toast)
+{
+    if (card_ && toast && card_->toast().id == toast->id) return;
+    if (card_) {
+        // Its countdown goes with it and dismisses nothing. The card may be inside its own
+        // click or tick, so it goes once the event loop is back.
+        ToastCard* leaving = card_;
+        card_ = nullptr;
+        leaving->disconnect(this);
+        leaving->stop();
+        leaving->setParent(nullptr);
+        leaving->deleteLater();
+    }
+    if (!toast) {
+        hide();
+        return;
+    }
+    auto* card = new ToastCard(*toast, *timers_, this);
+    card_ = card;
+    card->setPutBackBlocked(putBackBlocked_);
+    const QString id = qs(toast->id);
+    const QStringList ids = receiptIDs(*toast);
+    connect(card, &ToastCard::putBackClicked, this, [this, ids] { emit putBackRequested(ids); });
+    connect(card, &ToastCard::showInTrashClicked, this, [this, ids] { emit showInTrashRequested(ids); });
+    connect(card, &ToastCard::dismissClicked, this, [this, id] { emit dismissRequested(id); });
+    connect(card, &ToastCard::lingered, this, [this, id] { emit dismissRequested(id); });
+    // Between the two stretches: as wide as the column allows, up to its maximum, centred.
+    static_cast<QHBoxLayout*>(layout())->insertWidget(1, card, 1000, Qt::AlignBottom);
+    show();
+    registerUndo(card->presentation());
+}
+
+void ToastOverlay::setPutBackBlocked(bool blocked)
+{
+    putBackBlocked_ = blocked;
+    if (card_) card_->setPutBackBlocked(blocked);
+}
+
+void ToastOverlay::registerUndo(const ToastCardPresentation& presentation)
+{
+    if (!undoStack_ || !presentation.offersPutBack || presentation.undoReceiptIDs.empty()) return;
+    undoStack_->push(new PutBackCommand(this, idsOf(presentation.undoReceiptIDs),
+                                        [this](const QStringList& ids) { emit undoRequested(ids); }));
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,68 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include "Controllers/DevDataCleaningSession.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+class KVButton;
+
+// The sheet that reviews one developer-data cleaning, runs it with the tools' live log and
+// reports how it ended. It draws the plan, the state and the log it is given and says what
+// the user asked; the session (or whoever binds it) does the rest.
+class DevDataCleanSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DevDataCleanSheet(DevDataCleaningPlan plan, QWidget* parent = nullptr);
+
+    void setState(const DevDataCleaningState& state);
+    // The whole log as the session keeps it; new output is added at the end and kept in view.
+    void setLog(const QString& log);
+    // Follows a session's state and log; Run starts it. Check Again is left to the caller,
+    // which checks the processes off the main thread.
+    void attach(DevDataCleaningSession& session);
+
+    const DevDataCleaningState& state() const { return state_; }
+    // Closing by Escape or the window's close is refused while a run is on.
+    bool isDismissable() const { return !state_.isRunning(); }
+    QPlainTextEdit* logView() const { return log_; }
+    // The button of the footer that carries Return, if any.
+    KVButton* defaultButton() const { return defaultButton_; }
+
+signals:
+    void runRequested();
+    void checkAgainRequested();
+    // Cancel, Done or Close.
+    void dismissRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* review(const std::optional<std::string>& blockingReason);
+    QWidget* running();
+    QWidget* finished(std::uint64_t freed, const std::optional<std::string>& problem);
+    QWidget* failed(const std::string& reason);
+    QWidget* footer(const std::vector<QWidget*>& trailing, QWidget* leading = nullptr);
+    QWidget* logBox(QWidget* parent);
+
+    DevDataCleaningPlan plan_;
+    DevDataCleaningState state_;
+    QString logText_;
+    QVBoxLayout* layout_;
+    QWidget* current_ = nullptr;
+    QPlainTextEdit* log_;
+    KVButton* defaultButton_ = nullptr;
+    KVButton* cancelButton_ = nullptr;
+};
+
+} // namespace korvane::desktop

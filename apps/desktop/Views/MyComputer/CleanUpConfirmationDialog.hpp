@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#ifndef Q_MOC_RUN
+#include "Presentation/MyComputerPresentation.hpp"
+#endif
+
+class QListWidget;
+
+namespace korvane::desktop {
+
+class KVButton;
+
+// Asks before applications and their data go to the Trash, listing each one with its size.
+class CleanUpConfirmationDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    CleanUpConfirmationDialog(const MyComputer::CleanUpConfirmation& confirmation, QWidget* parent = nullptr,
+                              const QString& confirmTitle = "Move to Trash");
+
+    QListWidget* list() const { return list_; }
+    KVButton* confirmButton() const { return confirm_; }
+    KVButton* cancelButton() const { return cancel_; }
+
+signals:
+    void confirmed();
+
+private:
+    QListWidget* list_;
+    KVButton* confirm_;
+    KVButton* cancel_;
+};
+
+} // namespace korvane::desktop

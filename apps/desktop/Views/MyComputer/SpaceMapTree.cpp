@@ -1,0 +1,131 @@
+#include "Views/MyComputer/SpaceMapTree.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Models/PlatformWords.hpp"
+#include "Presentation/MyComputerPresentation.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/MyComputer/ViewSupport.hpp"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace korvane::desktop {
+
+namespace {
+
+// The share bar: a faint track with the accent fill, never thinner than 2 points.
+class ShareDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const double fraction = index.data(SpaceMapTree::fractionRole).toDouble();
+        const QRectF bar(option.rect.left() + 4, option.rect.center().y() - 2.5, 110, 5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kvColor(KVSystemColor::label, 0.08));
+        painter->drawRoundedRect(bar, 2.5, 2.5);
+        painter->setBrush(kvColor(KVColor::accent, 0.75));
+        painter->drawRoundedRect(QRectF(bar.left(), bar.top(), std::max(2.0, bar.width() * fraction), bar.height()), 2.5, 2.5);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {118, 28}; }
+};
+
+} // namespace
+
+SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home, const std::set<std::string>& expanded,
+                           QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setObjectName("mycomputer-space-map-tree");
+    setColumnCount(3);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setIndentation(18);
+    setFrameShape(QFrame::NoFrame);
+    // The card behind draws the fill.
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet("QTreeWidget { background: transparent; }");
+    setFont(KVType::body());
+    setItemDelegateForColumn(shareColumn, new ShareDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(shareColumn, QHeaderView::Fixed);
+    header()->setSectionResizeMode(sizeColumn, QHeaderView::Fixed);
+    header()->resizeSection(shareColumn, 122);
+    header()->resizeSection(sizeColumn, 90);
+    for (const auto& root : map.roots) add(nullptr, root, map.totalBytes(), 0, home, expanded);
+
+    const auto fit = [this] {
+        // The outline grows with what is open, so the page scrolls rather than the tree.
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            if (!(*it)->parent() || (*it)->parent()->isExpanded()) {
+                bool shown = true;
+                for (auto* up = (*it)->parent(); up; up = up->parent()) shown = shown && up->isExpanded();
+                rows += shown ? 1 : 0;
+            }
+        setFixedHeight(rows * 30 + 8);
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, [this, fit](QTreeWidgetItem* item) {
+        fit();
+        emit expandedChanged(item->data(nameColumn, pathRole).toString(), true);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this, fit](QTreeWidgetItem* item) {
+        fit();
+        emit expandedChanged(item->data(nameColumn, pathRole).toString(), false);
+    });
+    connect(this, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (auto* item = itemAt(position)) menuFor(item)->popup(viewport()->mapToGlobal(position));
+    });
+    fit();
+}
+
+void SpaceMapTree::add(QTreeWidgetItem* parent, const devdata::DiskMapNode& node, std::uint64_t parentBytes, int depth,
+                       const std::string& home, const std::set<std::string>& expanded)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(nameColumn, qs(MyComputer::mapRowName(node, depth, home)));
+    item->setToolTip(nameColumn, qs(node.path));
+    item->setData(nameColumn, pathRole, qs(node.path));
+    item->setData(shareColumn, fractionRole, MyComputer::shareFraction(node.bytes, parentBytes));
+    item->setText(sizeColumn, qs(byteText(node.bytes)));
+    item->setTextAlignment(sizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setForeground(sizeColumn, kvColor(KVSystemColor::secondaryLabel));
+    item->setSizeHint(nameColumn, {0, 28});
+    for (const auto& child : node.children) add(item, child, node.bytes, depth + 1, home, expanded);
+    if (expanded.count(node.path)) item->setExpanded(true);
+}
+
+QTreeWidgetItem* SpaceMapTree::itemForPath(const QString& path) const
+{
+    for (QTreeWidgetItemIterator it(const_cast<SpaceMapTree*>(this)); *it; ++it)
+        if ((*it)->data(nameColumn, pathRole).toString() == path) return *it;
+    return nullptr;
+}
+
+QMenu* SpaceMapTree::menuFor(QTreeWidgetItem* item)
+{
+    const QString path = item->data(nameColumn, pathRole).toString();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(qs(std::string(platform_words::showInFileManager)), this, [this, path] { emit revealRequested(path); });
+    menu->addAction("Copy Path", this, [this, path] { emit copyRequested(path); });
+    return menu;
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Presentation/ColorToken.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace korvane::desktop {
+
+class KVText;
+
+// The design colour of a presentation colour name.
+KVDynamicColor tokenColor(ColorToken token);
+
+inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A text in a design font and colour; outside text (names, paths) is drawn as plain text by KVText.
+KVText* makeText(const std::string& text, const QFont& font, const KVDynamicColor& color = KVSystemColor::label,
+                 QWidget* parent = nullptr);
+
+QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins = {});
+QHBoxLayout* row(QWidget* owner, int spacing, const QMargins& margins = {});
+
+// A row that reacts to the pointer (a faint fill while hovered) and runs `onClick` on a click, when given.
+class ClickRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClickRow(std::function<void()> onClick = {}, QWidget* parent = nullptr);
+    void setHighlighted(bool highlighted);
+    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onClick_;
+    bool hovered_ = false;
+    bool highlighted_ = false;
+};
+
+// Removes every item of `layout`; its widgets are hidden and deleted once control returns to the event loop.
+void clearLayout(QLayout* layout);
+
+} // namespace korvane::desktop

@@ -1,0 +1,815 @@
+// The application model over the real controllers in a home of the test's own: real Git
+// repositories, the real scanner, the real Trash and the real history database.
+#include "App/AppModel.hpp"
+#include "Cleanup/CleanupFixtures.hpp"
+#include "Cleanup/CleanupWorkspace.hpp"
+#include "Support/FakeWakeSource.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Models/LocationSet.hpp"
+#include "Presentation/ScanStatus.hpp"
+
+#include "korvane/safety/SafetyPolicy.hpp"
+
+#include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using models::FileURL;
+using Json = SettingsStore::Json;
+namespace ev = scan_events;
+
+class RecordingAnnouncer final : public Announcer {
+public:
+    std::vector<std::string> texts;
+    void announce(const std::string& text) override { texts.push_back(text); }
+    int count(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                              [&](const auto& text) { return text.rfind(prefix, 0) == 0; }));
+    }
+};
+
+class RecordingRevealer final : public ItemRevealer {
+public:
+    std::vector<std::vector<std::string>> asked;
+    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
+    {
+        asked.push_back(paths);
+        done(true);
+    }
+};
+
+class NoLoginItem final : public LoginItemControlling {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+class AppModelTest : public CleanupWorkspace {
+protected:
+    void TearDown() override
+    {
+        if (model) {
+            waitUntil([&] { return !model->scanner().isScanning() && !model->isPuttingBack(); }, 30'000);
+            model.reset();
+        }
+        pool.waitForDone();
+        EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+    }
+
+    AppModel& make(std::shared_ptr<SettingsStore> defaults = {})
+    {
+        model.reset();
+        AppModel::Environment environment;
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [this] {
+            ++developerDataPasses;
+            return std::vector<DeveloperDataController::Job>{};
+        };
+        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
+            throw std::runtime_error("nothing to measure");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        environment.developerDataMeasuring = measuring;
+        environment.defaults = std::move(defaults);
+        environment.home = FileURL::directory(home().string());
+        environment.pool = &pool;
+        environment.announcer = announcer;
+        environment.revealer = revealer;
+        environment.wakeSource = std::make_shared<FakeWakeSource>();
+        environment.folderChooser = std::make_shared<FakeFolderChooser>();
+        environment.loginItem = std::make_shared<NoLoginItem>();
+        environment.applyAppearance = [](AppSettings::Appearance) {};
+        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
+        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
+        model = std::make_unique<AppModel>(std::move(environment));
+        return *model;
+    }
+
+    FileURL code() const { return FileURL::directory((home() / "code").string()); }
+
+    void scanned(AppModel& m)
+    {
+        ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000) || m.scanner().lastScannedAt());
+        ASSERT_TRUE(waitUntil([&] { return !m.scanner().isScanning(); }, 60'000));
+    }
+
+    std::optional<persistence::ScanCacheRecord> cacheOf(AppModel& m, const FileURL& root)
+    {
+        bool answered = false;
+        std::optional<persistence::ScanCacheRecord> record;
+        m.history().scanCacheRecord(root, [&](auto value) {
+            record = std::move(value);
+            answered = true;
+        });
+        waitUntil([&] { return answered; });
+        return record;
+    }
+
+    models::ProjectRecord scannedProject(AppModel& m, const fs::path& path)
+    {
+        for (const auto& project : m.scanner().projects())
+            if (project.path.path() == path.string()) return project;
+        ADD_FAILURE() << "not scanned: " << path;
+        return {};
+    }
+
+    static safety::CleanupPlan planOf(const models::ProjectRecord& project)
+    {
+        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+    }
+
+    // Opens the review sheet as the prepared event does.
+    static void prepare(AppModel& m, CleanupReview review)
+    {
+        m.cleanup().setCurrentReview(review);
+        CleanupController::Event event;
+        event.kind = CleanupController::Event::Kind::prepared;
+        event.result = CleanupPlanBuildResult{review.items, {}, {}};
+        m.handle(event);
+    }
+
+    static void execute(AppModel& m)
+    {
+        bool done = false;
+        m.executeCurrentReview([&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
+    }
+
+    QThreadPool pool;
+    korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
+    korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::shared_ptr<RecordingRevealer> revealer = std::make_shared<RecordingRevealer>();
+    std::atomic<int> developerDataPasses = 0;
+    std::unique_ptr<AppModel> model;
+};
+
+// Built with nothing remembered: the plain state, no launch task, no scan. A folder added is
+// scanned, announced, and saved as a snapshot and the scan cache; the next launch shows that cache
+// and rescans only when scan-on-launch is on.
+TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
+{
+    {
+        auto& m = make();
+        QSignalSpy restored(&m, &AppModel::launchRestored);
+        EXPECT_EQ(m.sidebarSelection(), NavigationItem::myMac);
+        EXPECT_EQ(m.projectsViewMode(), KVViewMode::map);
+        EXPECT_TRUE(m.isInspectorPresented());
+        EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::none);
+        EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
+        EXPECT_FALSE(m.toast());
+        EXPECT_FALSE(m.cleanupSheet());
+        EXPECT_FALSE(m.wakeSession());
+        EXPECT_EQ(m.presenter().throttle().interval, 0.5);
+        EXPECT_FALSE(m.devDataCleaning());
+        EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
+        EXPECT_FALSE(m.docker().isLoading());
+        EXPECT_FALSE(m.relief().isPresented());
+        EXPECT_FALSE(m.autoPruner().isRunning());
+        EXPECT_FALSE(m.scanner().root());
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(restored.count(), 0);
+        EXPECT_FALSE(m.scanner().isScanning());
+        EXPECT_TRUE(announcer->texts.empty());
+
+        m.addLocations({code()});
+        scanned(m);
+        ASSERT_EQ(m.scanner().projects().size(), 2u);
+        EXPECT_EQ(m.scanner().root()->path(), code().path());
+        std::uint64_t reclaimable = 0;
+        for (const auto& project : m.scanner().projects()) reclaimable += project.reclaimableBytes;
+        EXPECT_EQ(announcer->texts, (std::vector<std::string>{"Scanning code.", "Scan finished. 2 projects, " +
+                                                                                    byteText(reclaimable) + " reclaimable."}));
+        EXPECT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
+        EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
+        m.settings().setScanOnLaunch(false);
+    }
+    const auto firstProjects = model->scanner().projects();
+    announcer->texts.clear();
+    {
+        auto& m = make();
+        QSignalSpy restored(&m, &AppModel::launchRestored);
+        ASSERT_TRUE(m.scanner().root());
+        EXPECT_TRUE(m.scanner().projects().empty());
+        ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+        EXPECT_EQ(m.scanner().projects(), firstProjects);
+        EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
+        EXPECT_FALSE(m.scanner().isScanning());
+        waitUntil([] { return false; }, 300);
+        EXPECT_FALSE(m.scanner().isScanning());
+        EXPECT_TRUE(announcer->texts.empty());
+        m.settings().setScanOnLaunch(true);
+    }
+    {
+        auto& m = make();
+        QSignalSpy restored(&m, &AppModel::launchRestored);
+        ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+        EXPECT_TRUE(m.scanner().isScanning());
+        EXPECT_EQ(m.scanner().projects(), firstProjects) << "the cache is shown while the rescan runs";
+        scanned(m);
+        EXPECT_EQ(announcer->count("Scanning code."), 1);
+    }
+}
+
+// Every production collaborator, over a home with nothing remembered: built, idle, and gone again.
+TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
+{
+    auto production = std::make_unique<AppModel>();
+    EXPECT_EQ(production->home().path(), home().string());
+    EXPECT_FALSE(production->scanner().root());
+    EXPECT_FALSE(production->scanner().isScanning());
+    EXPECT_FALSE(production->developerData().isScanning());
+    EXPECT_TRUE(production->settings().scanOnLaunch());
+    production->setWorktreeGrouping(WorktreeGrouping::repository);
+    waitUntil([] { return false; }, 200);
+    production.reset();
+    EXPECT_EQ(JsonFileSettingsStore(JsonFileSettingsStore::defaultPath()).stringValue(AppModel::groupingKey),
+              "repository")
+        << "the settings file of the configuration folder";
+}
+
+// The user chose another folder before the cache was read: the old root's cache is not shown.
+TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
+{
+    {
+        auto& m = make();
+        m.addLocations({code()});
+        scanned(m);
+        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
+    }
+    fs::create_directories(home() / "elsewhere");
+    auto& m = make();
+    QSignalSpy restored(&m, &AppModel::launchRestored);
+    bool cachedShown = false;
+    QObject::connect(&m.scanner(), &ScanController::projectsChanged,
+                     [&] { cachedShown = cachedShown || !m.scanner().projects().empty(); });
+    m.scanner().selectRoot(FileURL::directory((home() / "elsewhere").string()));
+    ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+    scanned(m);
+    EXPECT_FALSE(cachedShown);
+    EXPECT_EQ(m.scanner().root()->path(), (home() / "elsewhere").string());
+}
+
+// Uncovered agent folders are added at launch with one toast, and that scan is the only one;
+// removing one dismisses it for good.
+TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
+{
+    fs::create_directories(home() / ".codex/worktrees");
+    fs::create_directories(home() / ".cursor/worktrees");
+    fs::create_directories(home() / "Documents/Codex");
+    {
+        auto settings = std::make_shared<JsonFileSettingsStore>(JsonFileSettingsStore::defaultPath());
+        ProjectRootStore(settings).rememberRoot(code());
+    }
+    auto& m = make();
+    const std::vector<FileURL> agents{FileURL::directory((home() / ".codex/worktrees").string()),
+                                      FileURL::directory((home() / ".cursor/worktrees").string())};
+    EXPECT_EQ(m.detectedAgentLocations().size(), 2u) << "no Documents folder before one is scanned";
+    QSignalSpy restored(&m, &AppModel::launchRestored);
+    ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Now scanning Codex and Cursor worktrees too.");
+    EXPECT_EQ(m.scanner().locations().size(), 3u);
+    scanned(m);
+    EXPECT_EQ(announcer->count("Scanning "), 1);
+    EXPECT_FALSE(m.addAgentLocationsIfNeeded()) << "covered now";
+
+    m.removeLocation(m.scanner().locations()[1]);
+    EXPECT_EQ(m.dismissedAgentLocations(), NormalizedPathSet{LocationSet::normalized(agents[0]).path()});
+    JsonFileSettingsStore stored(JsonFileSettingsStore::defaultPath());
+    EXPECT_EQ(stored.stringListValue(AppModel::dismissedAgentLocationsKey),
+              std::vector<std::string>{LocationSet::normalized(agents[0]).path()});
+    scanned(m);
+    EXPECT_EQ(m.scanner().locations().size(), 2u);
+    EXPECT_FALSE(m.addAgentLocationsIfNeeded()) << "a dismissed folder is never added again";
+
+    // Dropping files only says so; a folder among files is added.
+    const auto note = home() / "note.txt";
+    korvane::testing::writeFile(note, "x");
+    m.addLocations({FileURL::path(note.string())});
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, AppModel::dropFoldersText);
+    m.addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
+    scanned(m);
+    EXPECT_EQ(m.scanner().locations().size(), 3u);
+    m.refreshAgentLocations();
+    EXPECT_EQ(m.detectedAgentLocations().size(), 3u) << "a location in Documents lets its agent folder be found";
+}
+
+TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
+{
+    auto& m = make(std::make_shared<InMemorySettingsStore>());
+    const auto root = FileURL::directory("/work/code");
+
+    m.setErrorMessage("old");
+    m.handle(ev::BroadRoot{});
+    EXPECT_TRUE(m.isScanningBroadRoot());
+    EXPECT_EQ(m.statusMessage(), AppModel::broadRootText);
+    m.handle(ev::Started{root});
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_FALSE(m.isScanningBroadRoot());
+    EXPECT_EQ(m.statusMessage(), "Scanning code\u2026");
+    EXPECT_EQ(announcer->texts.back(), "Scanning code.");
+    ASSERT_TRUE(m.presenter().scanStatus());
+    EXPECT_EQ(m.presenter().scanStatus()->detail, "Scanning code\u2026") << "the presenter gets the model's line";
+
+    scanner::ScanProgress discovering;
+    discovering.discoveredRepositories = 3;
+    m.handle(ev::Progressed{discovering});
+    EXPECT_EQ(m.statusMessage(), *ScanStatusText::message(discovering, "selected folder", false));
+    EXPECT_NE(m.statusMessage(), "Scanning code\u2026");
+    const auto before = m.statusMessage();
+    scanner::ScanProgress completed;
+    completed.phase = scanner::ScanProgress::Phase::completed;
+    m.handle(ev::Progressed{completed});
+    EXPECT_EQ(m.statusMessage(), before);
+
+    scanner::ScanResult empty{root, models::Date{800'000'000}, {}, {}, {}};
+    m.handle(ev::Completed{empty, root});
+    EXPECT_EQ(announcer->texts.back(), "Scan finished. 0 projects, 0 KB reclaimable.");
+    auto one = project("a", "shop", "main", "/work/code/shop");
+    one.reclaimableBytes = 1'500'000;
+    m.setWorktreeSelection({"a", "gone"});
+    QSignalSpy selection(&m, &AppModel::worktreeSelectionChanged);
+    m.handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    EXPECT_EQ(announcer->texts.back(), "Scan finished. 1 projects, " + byteText(1'500'000) + " reclaimable.");
+    EXPECT_EQ(m.worktreeSelection(), ProjectIDSet{"a"});
+    m.handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    EXPECT_EQ(selection.count(), 1) << "nothing dropped, nobody told";
+
+    m.handle(ev::Failed{nullptr, "The folder is gone."});
+    EXPECT_EQ(m.errorMessage(), "The folder is gone.");
+    EXPECT_TRUE(m.worktreeSelection().empty()) << "pruned to what is on screen";
+
+    m.handle(ev::LocationAlreadyIncluded{root, root});
+    EXPECT_EQ(m.toast()->title, "code is already scanned.");
+    const auto firstToast = m.toast()->id;
+    m.handle(ev::LocationAlreadyIncluded{root.appending("shop", true), root});
+    EXPECT_EQ(m.toast()->title, "shop is already scanned as part of code.");
+    EXPECT_NE(m.toast()->id, firstToast);
+
+    m.handle(ev::RootAccessNotSaved{});
+    EXPECT_EQ(m.errorMessage(), "Korvane could not save access to this folder. Choose it again from the folder "
+                                "picker and try once more.");
+
+    m.setSidebarSelection(NavigationItem::activity);
+    m.setWorktreeSelection({"a"});
+    m.setActivitySelection("receipt");
+    m.handle(ev::RootSelected{});
+    EXPECT_EQ(m.sidebarSelection(), NavigationItem::overview);
+    EXPECT_TRUE(m.worktreeSelection().empty());
+    EXPECT_FALSE(m.activitySelection());
+
+    const auto texts = announcer->texts.size();
+    const auto error = m.errorMessage();
+    m.handle(ev::BlockedByCleanup{});
+    m.handle(ev::UsageRefreshed{});
+    EXPECT_EQ(m.errorMessage(), error);
+    EXPECT_EQ(announcer->texts.size(), texts);
+
+    using Kind = CleanupController::Event::Kind;
+    CleanupController::Event event;
+    event.kind = Kind::preparing;
+    m.handle(event);
+    EXPECT_FALSE(m.errorMessage());
+    event.kind = Kind::prepared;
+    const BlockedProject blocked{project("b", "api", "main", "/work/code/api"), safety::ProjectUsage::unknown("The process list could not be read.")};
+    event.result = CleanupPlanBuildResult{{}, {}, {"One failed.", "Two failed."}};
+    m.handle(event);
+    EXPECT_EQ(m.errorMessage(), "One failed. Two failed.");
+    event.result = CleanupPlanBuildResult{{}, {blocked, blocked}, {"One failed."}};
+    m.handle(event);
+    EXPECT_EQ(m.errorMessage(), blocked.message() + " " + blocked.message());
+    QSignalSpy sheets(&m, &AppModel::cleanupSheetChanged);
+    const auto item = CleanupReviewItem{one, plan(one, {"/work/code/shop/node_modules"})};
+    m.cleanup().setCurrentReview(CleanupReview{{item}});
+    event.result = CleanupPlanBuildResult{{item}, {blocked}, {"One failed."}};
+    m.handle(event);
+    ASSERT_TRUE(m.cleanupSheet());
+    EXPECT_EQ(m.cleanupSheet()->id, CleanupReview{{item}}.id());
+    EXPECT_FALSE(m.cleanupSheet()->results);
+    EXPECT_EQ(m.errorMessage(), "Skipped some projects. " + blocked.message() +
+                                    " The remaining projects are ready for review.");
+    m.handle(event);
+    EXPECT_EQ(sheets.count(), 2) << "the same sheet again still opens it";
+    event.kind = Kind::historyUnavailable;
+    event.reason = "disk I/O error";
+    m.handle(event);
+    EXPECT_EQ(m.errorMessage(), "Korvane can't open its history database (disk I/O error), so it won't change "
+                                "files without keeping a receipt.");
+}
+
+TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
+{
+    auto store = std::make_shared<InMemorySettingsStore>(Json{{"Korvane.worktrees.grouping", "repository"},
+                                                              {"Korvane.autopilot.pausedUntil", -5},
+                                                              {"Korvane.care.dismissed", {{"a", 10.0}, {"b", "x"}}},
+                                                              {"Korvane.dismissedAgentLocations", {"/x/y"}}});
+    auto& m = make(store);
+    EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::repository);
+    EXPECT_FALSE(m.autopilotPausedUntil());
+    EXPECT_TRUE(m.dismissedInsights().empty()) << "one value that is not a number drops them all";
+    EXPECT_EQ(m.dismissedAgentLocations(), NormalizedPathSet{"/x/y"});
+
+    QSignalSpy grouping(&m, &AppModel::worktreeGroupingChanged);
+    const auto saves = store->saveCount();
+    m.setWorktreeGrouping(WorktreeGrouping::repository);
+    EXPECT_EQ(grouping.count(), 0);
+    EXPECT_EQ(store->saveCount(), saves + 1) << "stored on every assignment";
+    m.setWorktreeGrouping(WorktreeGrouping::none);
+    EXPECT_EQ(grouping.count(), 1);
+    EXPECT_EQ(store->stringValue("Korvane.worktrees.grouping"), "none");
+
+    QSignalSpy paused(&m, &AppModel::autopilotPausedUntilChanged);
+    m.setAutopilotPausedUntil(models::Date::fromUnix(1'800'000'000));
+    EXPECT_EQ(store->doubleValue("Korvane.autopilot.pausedUntil"), 1'800'000'000.0);
+    m.setAutopilotPausedUntil(std::nullopt);
+    EXPECT_EQ(store->value("Korvane.autopilot.pausedUntil"), Json(0));
+    EXPECT_EQ(paused.count(), 2);
+    m.setDismissedInsights({{"swap", models::Date::fromUnix(100)}});
+    EXPECT_EQ(store->value("Korvane.care.dismissed"), (Json{{"swap", 100.0}}));
+
+    QSignalSpy toasts(&m, &AppModel::toastChanged);
+    CleanupToast toast{CleanupToast::newID(), "First", std::nullopt, {}, {}};
+    m.setToast(toast);
+    auto retitled = toast;
+    retitled.title = "Second";
+    m.setToast(retitled);
+    EXPECT_EQ(toasts.count(), 1) << "a same-id toast is stored silently";
+    EXPECT_EQ(m.toast()->title, "Second");
+    const CleanupToast newer{CleanupToast::newID(), "Newer", std::nullopt, {}, {}};
+    m.setToast(newer);
+    m.dismissToast(toast.id);
+    EXPECT_EQ(m.toast()->id, newer.id) << "a replaced toast's dismissal leaves the newer one";
+    m.dismissToast(newer.id);
+    EXPECT_FALSE(m.toast());
+    EXPECT_EQ(toasts.count(), 3);
+
+    QSignalSpy selection(&m, &AppModel::worktreeSelectionChanged);
+    QSignalSpy error(&m, &AppModel::errorMessageChanged);
+    QSignalSpy filter(&m, &AppModel::worktreeFilterChanged);
+    m.setWorktreeSelection({"a"});
+    m.setWorktreeSelection({"a"});
+    m.setErrorMessage("x");
+    m.setErrorMessage("x");
+    m.setWorktreeFilter(WorktreeFilter::all);
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(error.count(), 1);
+    EXPECT_EQ(filter.count(), 0);
+
+    m.relief().present();
+    ASSERT_TRUE(m.relief().isPresented());
+    m.openDeveloperData("npm-cache");
+    EXPECT_FALSE(m.relief().isPresented()) << "an idle Free Space Now sheet closes";
+    EXPECT_EQ(m.sidebarSelection(), NavigationItem::developerData);
+    EXPECT_EQ(m.developerData().selection(), "npm-cache");
+
+    QSignalSpy page(&m, &AppModel::sidebarSelectionChanged);
+    m.select(NavigationItem::worktrees);
+    EXPECT_EQ(m.sidebarSelection(), NavigationItem::overview);
+    EXPECT_EQ(m.projectsViewMode(), KVViewMode::list);
+    m.select(NavigationItem::overview);
+    EXPECT_EQ(page.count(), 1);
+}
+
+// The whole road through the model: a prepared review opens the sheet; confirming runs it into the
+// real Trash (no scan may start meanwhile), closes the sheet with the moved toast and rescans; Put
+// Back brings every folder back and the receipt is marked reverted.
+TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    QSignalSpy sheets(&m, &AppModel::cleanupSheetChanged);
+    m.cleanup().buildPlans({feature}, models::CleanupMode::trash);
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupSheet().has_value(); }, 30'000));
+    EXPECT_EQ(sheets.count(), 1);
+    EXPECT_EQ(m.cleanupSheet()->id, m.cleanup().currentReview()->id());
+    const auto before = contentsOf(worktree());
+
+    bool done = false;
+    m.executeCurrentReview([&] { done = true; });
+    ASSERT_TRUE(m.cleanup().isExecuting());
+    bool secondDone = false;
+    m.executeCurrentReview([&] { secondDone = true; });
+    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(m.cleanupSheet()) << "confirming again while it runs changes nothing";
+    EXPECT_EQ(sheets.count(), 1);
+    m.scanner().scan();
+    EXPECT_FALSE(m.scanner().isScanning()) << "no scan starts while a cleanup executes";
+    EXPECT_FALSE(m.canPutBack());
+    EXPECT_FALSE(m.beginTrashDeletion());
+    m.closeCleanupSheet(m.cleanupSheet()->id);
+    EXPECT_TRUE(m.cleanupSheet()) << "the sheet stays while the cleanup runs";
+    ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
+
+    EXPECT_FALSE(m.cleanupSheet());
+    EXPECT_TRUE(m.scanner().isScanning()) << "what moved is rescanned";
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    const auto receipt = m.history().receipts()[0];
+    EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Moved " + byteText(receipt.estimatedBytes) + " to the Trash");
+    EXPECT_EQ(m.toast()->subtitle, "The space comes back when you empty the Trash.");
+    EXPECT_EQ(m.toast()->actions,
+              (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
+    EXPECT_EQ(announcer->texts.back(), "Moved " + byteText(receipt.estimatedBytes) + " to the Trash.");
+    EXPECT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{".turbo", "dist", "node_modules"}));
+    scanned(m);
+
+    const auto moved = m.toast()->receipts;
+    m.showInTrash(moved);
+    ASSERT_TRUE(waitUntil([&] { return revealer->asked.size() == 1u; }));
+    EXPECT_EQ(revealer->asked[0].size(), 3u);
+
+    QSignalSpy putting(&m, &AppModel::isPuttingBackChanged);
+    m.putBack(moved);
+    EXPECT_TRUE(m.isPuttingBack());
+    EXPECT_FALSE(m.toast()) << "the toast is cleared while Put Back runs";
+    m.putBack(moved);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    EXPECT_EQ(putting.count(), 2) << "the second Put Back was ignored";
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
+    EXPECT_FALSE(m.toast()->subtitle);
+    EXPECT_EQ(contentsOf(worktree()), before);
+    EXPECT_TRUE(namesIn(trash() / "files").empty());
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::reverted);
+    scanned(m);
+
+    // Nothing is left to put back, and nothing is left to show.
+    const auto shown = m.toast()->id;
+    m.putBack(m.history().receipts());
+    EXPECT_FALSE(m.isPuttingBack());
+    EXPECT_EQ(m.toast()->id, shown);
+    m.showInTrash(moved);
+    ASSERT_TRUE(waitUntil([&] { return m.toast()->id != shown; }));
+    EXPECT_EQ(m.toast()->title, AppModel::noLongerInTrashText);
+}
+
+// A run that moved folders while another project's plan had expired needs attention: the open
+// sheet turns into its results; a sheet closed while the receipts were reloaded still gets the
+// moved toast, with Put Back and an attention line.
+TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasClosed)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    const auto main = scannedProject(m, checkout());
+    auto expired = planOf(main);
+    ASSERT_FALSE(expired.candidates.empty());
+    expired.createdAt = expired.createdAt.addingTimeInterval(-601);
+    const CleanupReview review{{{main, expired}, {feature, planOf(feature)}}};
+
+    // The sheet stays open: it shows the results, and no toast comes yet.
+    prepare(m, review);
+    execute(m);
+    ASSERT_TRUE(m.cleanupSheet());
+    ASSERT_TRUE(m.cleanupSheet()->results);
+    EXPECT_TRUE(m.cleanupSheet()->results->needsAttention());
+    EXPECT_FALSE(m.toast());
+    EXPECT_EQ(announcer->count("Moved "), 0);
+    scanned(m);
+    // Closing it shows the moved toast.
+    m.closeCleanupSheet(m.cleanupSheet()->id);
+    EXPECT_FALSE(m.cleanupSheet());
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->actions.front(), CleanupToast::Action::putBack);
+    m.putBack(m.toast()->receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    scanned(m);
+
+    // Closed as soon as the run ended, before the results were built.
+    auto again = planOf(scannedProject(m, worktree()));
+    auto stale = planOf(scannedProject(m, checkout()));
+    stale.createdAt = stale.createdAt.addingTimeInterval(-601);
+    prepare(m, CleanupReview{{{main, stale}, {feature, again}}});
+    const auto id = m.cleanupSheet()->id;
+    auto connection = QObject::connect(&m.cleanup(), &CleanupController::isExecutingChanged, [&] {
+        if (!m.cleanup().isExecuting()) m.closeCleanupSheet(id);
+    });
+    execute(m);
+    QObject::disconnect(connection);
+    EXPECT_FALSE(m.cleanupSheet());
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title.rfind("Moved ", 0), 0u) << m.toast()->title;
+    EXPECT_EQ(m.toast()->subtitle, std::string("The space comes back when you empty the Trash.\n") +
+                                       AppModel::needsAttentionLine);
+    EXPECT_EQ(m.toast()->actions,
+              (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
+    EXPECT_EQ(m.toast()->receipts.size(), 1u);
+    scanned(m);
+    m.putBack(m.toast()->receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    scanned(m);
+
+    // Closed, and another review opened meanwhile: that sheet is not given these results.
+    auto third = planOf(scannedProject(m, worktree()));
+    auto old = planOf(scannedProject(m, checkout()));
+    old.createdAt = old.createdAt.addingTimeInterval(-601);
+    prepare(m, CleanupReview{{{main, old}, {feature, third}}});
+    const auto ranID = m.cleanupSheet()->id;
+    const CleanupReview other{{{main, planOf(scannedProject(m, checkout()))}}};
+    connection = QObject::connect(&m.cleanup(), &CleanupController::isExecutingChanged, [&] {
+        if (m.cleanup().isExecuting()) return;
+        m.closeCleanupSheet(ranID);
+        prepare(m, other);
+    });
+    execute(m);
+    QObject::disconnect(connection);
+    ASSERT_TRUE(m.cleanupSheet());
+    EXPECT_EQ(m.cleanupSheet()->id, other.id());
+    EXPECT_FALSE(m.cleanupSheet()->results) << "the newer review's sheet still shows that review";
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title.rfind("Moved ", 0), 0u) << m.toast()->title;
+    scanned(m);
+}
+
+// Put Back and deleting Korvane's items from the Trash exclude each other.
+TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
+    execute(m);
+    scanned(m);
+    ASSERT_TRUE(m.toast());
+    const auto moved = m.toast()->receipts;
+
+    QSignalSpy emptying(&m, &AppModel::isEmptyingTrashChanged);
+    ASSERT_TRUE(m.beginTrashDeletion());
+    EXPECT_TRUE(m.isEmptyingTrash());
+    EXPECT_FALSE(m.beginTrashDeletion()) << "one deletion at a time";
+    m.putBack(moved);
+    EXPECT_FALSE(m.isPuttingBack()) << "no Put Back while the Trash items are deleted";
+    EXPECT_TRUE(m.toast());
+    EXPECT_FALSE(namesIn(trash() / "files").empty());
+    m.endTrashDeletion();
+    EXPECT_EQ(emptying.count(), 2);
+
+    m.putBack(moved);
+    ASSERT_TRUE(m.isPuttingBack());
+    EXPECT_FALSE(m.beginTrashDeletion()) << "no deletion while Put Back runs";
+    EXPECT_FALSE(m.isEmptyingTrash());
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    EXPECT_TRUE(namesIn(trash() / "files").empty());
+    EXPECT_TRUE(m.beginTrashDeletion());
+    m.endTrashDeletion();
+}
+
+// A second wake is refused while one runs, so the first command keeps its Stop.
+TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
+{
+    korvane::testing::writeScript(home() / "bin/npm", "echo started\nexec sleep 600\n");
+    auto& m = make(std::make_shared<InMemorySettingsStore>());
+    auto shop = project("shop", "shop", "main", checkout().string());
+    auto other = project("other", "other", "topic", worktree().string());
+
+    auto none = project("plain", "plain", "main", checkout().string(), models::PackageManager::unknown);
+    m.wake(none);
+    EXPECT_EQ(m.errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
+    EXPECT_FALSE(m.wakeSession());
+
+    QSignalSpy sessions(&m, &AppModel::wakeSessionChanged);
+    m.wake(shop);
+    ASSERT_TRUE(m.wakeSession());
+    auto* first = m.wakeSession();
+    ASSERT_TRUE(first->start());
+    ASSERT_TRUE(waitUntil([&] { return first->state().kind == WakeSession::State::Kind::running; }));
+    m.wake(other);
+    EXPECT_EQ(m.wakeSession(), first);
+    EXPECT_EQ(sessions.count(), 1);
+    EXPECT_EQ(first->state().kind, WakeSession::State::Kind::running);
+
+    first->cancel();
+    ASSERT_TRUE(waitUntil([&] { return first->state().kind != WakeSession::State::Kind::running; }, 15'000));
+    m.wake(other);
+    ASSERT_TRUE(m.wakeSession());
+    EXPECT_EQ(m.wakeSession()->projectName(), "topic");
+    EXPECT_EQ(sessions.count(), 2);
+    m.closeWakeSession();
+    EXPECT_FALSE(m.wakeSession());
+}
+
+// One folder was emptied from the Trash meanwhile: the others come back, the receipt keeps its
+// status, and the toast says what could not come back.
+TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    ASSERT_TRUE(m.toast());
+    const auto moved = m.toast()->receipts;
+    fs::remove_all(trash() / "files/dist");
+
+    m.putBack(moved);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Put back 2 of 3 folders.");
+    ASSERT_TRUE(m.toast()->subtitle);
+    EXPECT_EQ(m.toast()->subtitle->rfind("dist: ", 0), 0u) << *m.toast()->subtitle;
+    EXPECT_EQ(m.toast()->actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
+    EXPECT_FALSE(fs::exists(worktree() / "dist"));
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
+    EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
+    scanned(m);
+}
+
+// The folders come back while the history is locked by another writer: the toast says the history
+// could not be updated, and the receipt keeps its status, so it can still be put back.
+TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    const auto moved = m.toast()->receipts;
+
+    SQLite::Database raw(database().string(), SQLite::OPEN_READWRITE);
+    // The rescan's snapshot may still be being written.
+    raw.setBusyTimeout(20'000);
+    raw.exec("BEGIN IMMEDIATE");
+    m.putBack(moved);
+    const bool finished = waitUntil([&] { return !m.isPuttingBack(); }, 30'000);
+    raw.exec("ROLLBACK");
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(m.toast());
+    EXPECT_EQ(m.toast()->title, "Put back " + byteText(moved[0].estimatedBytes) + ".");
+    ASSERT_TRUE(m.toast()->subtitle);
+    EXPECT_EQ(m.toast()->subtitle->rfind("History couldn't be updated: ", 0), 0u) << *m.toast()->subtitle;
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
+    bool reloaded = false;
+    m.history().reloadReceipts([&] { reloaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
+    scanned(m);
+}
+
+// Putting back what a developer-data cleaning moved also measures developer data again, once.
+TEST_F(AppModelTest, PuttingBackDeveloperDataRefreshesItOnce)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    const auto feature = scannedProject(m, worktree());
+    prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+    execute(m);
+    scanned(m);
+    auto receipts = m.toast()->receipts;
+    ASSERT_EQ(receipts.size(), 1u);
+    receipts[0].projectID = "devdata:npm-cache";
+    ASSERT_EQ(developerDataPasses, 0);
+    m.putBack(receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    EXPECT_EQ(m.toast()->title, "Put back " + byteText(receipts[0].estimatedBytes) + ".");
+    EXPECT_TRUE(waitUntil([&] { return developerDataPasses == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
+    EXPECT_EQ(developerDataPasses, 1);
+    scanned(m);
+}
+
+// Work still running when the model goes finds nothing to report to.
+TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
+{
+    {
+        auto& m = make();
+        m.addLocations({code()});
+        scanned(m);
+        const auto feature = scannedProject(m, worktree());
+        prepare(m, CleanupReview{{{feature, planOf(feature)}}});
+        execute(m);
+        scanned(m);
+        const auto moved = m.toast()->receipts;
+        m.putBack(moved);
+        m.scanner().scan();
+        m.showInTrash(moved);
+        model.reset();
+    }
+    pool.waitForDone();
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(fs::exists(worktree() / "node_modules")) << "the restoring itself still finished";
+}
+
+} // namespace
+} // namespace korvane::desktop

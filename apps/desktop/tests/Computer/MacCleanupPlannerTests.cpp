@@ -1,0 +1,420 @@
+#include "Computer/ComputerFixtures.hpp"
+
+#include "Presentation/MacCleanupPlanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace testing;
+using models::Date;
+using models::FileURL;
+using models::ProjectState;
+
+const std::string home = "/home/me";
+const Date now{800'000'000};
+
+MacPlanInputs inputs()
+{
+    MacPlanInputs in;
+    in.home = FileURL::directory(home);
+    in.now = now;
+    in.paths = ComputerPaths::forHome(home);
+    return in;
+}
+
+devdata::DiskMap mapWith(std::vector<devdata::DiskMapNode> homeChildren, std::vector<devdata::GeneratedFolderFind> generated = {})
+{
+    std::uint64_t total = 0;
+    for (const auto& child : homeChildren) total += child.bytes;
+    devdata::DiskMap map;
+    map.roots.push_back(node(home, total + GB, std::move(homeChildren)));
+    map.generated = std::move(generated);
+    return map;
+}
+
+const MacPlanItem* item(const MacPlan& plan, const std::string& id)
+{
+    auto found = std::find_if(plan.items.begin(), plan.items.end(), [&](const MacPlanItem& item) { return item.id == id; });
+    return found == plan.items.end() ? nullptr : &*found;
+}
+
+Date daysAgo(double days) { return now.addingTimeInterval(-days * 86'400); }
+
+TEST(MacPlanTest, EmptyPlanAndEmptyInputs)
+{
+    const MacPlan empty;
+    EXPECT_TRUE(empty.defaultSelection().empty());
+    EXPECT_TRUE(empty.selectedItems({"trash", "projects-idle"}).empty());
+    EXPECT_EQ(empty.selectedBytes({"trash"}), 0u);
+    for (auto tier : models::allCases<MacPlanTier>()) {
+        EXPECT_TRUE(empty.itemsIn(tier).empty());
+        EXPECT_EQ(empty.bytesIn(tier), 0u);
+    }
+    EXPECT_EQ(MacCleanupPlanner::plan(inputs()), MacPlan{});
+    EXPECT_EQ(models::fromRawValue<MacPlanTier>("review"), MacPlanTier::review);
+    EXPECT_FALSE(models::fromRawValue<MacPlanTier>("Safe").has_value());
+}
+
+TEST(MacPlanTest, OnlySelectableItemsAreTickedAndDefaultIsTheSafeTier)
+{
+    auto make = [](std::string id, MacPlanTier tier, MacPlanAction action, std::uint64_t bytes) {
+        return MacPlanItem{.id = std::move(id), .tier = tier, .bytes = bytes, .action = std::move(action)};
+    };
+    const MacPlan plan{{
+        make("projects-idle", MacPlanTier::safe, {MacPlanAction::Worktrees{}}, 1 * GB),
+        make("devdata-npm", MacPlanTier::safe, {MacPlanAction::CleanDeveloperData{"npm"}}, 2 * GB),
+        make("docker-cleanable", MacPlanTier::safe, {MacPlanAction::Docker{}}, 3 * GB),
+        make("trash", MacPlanTier::safe, {MacPlanAction::OpenTrash{}}, 4 * GB),
+        make("projects-outside", MacPlanTier::safe, {MacPlanAction::AddLocations{}}, 5 * GB),
+        make("projects-active", MacPlanTier::review, {MacPlanAction::Worktrees{}}, 6 * GB),
+        make("docker-volumes", MacPlanTier::review, {MacPlanAction::Docker{}}, 7 * GB),
+        make("devdata-ollama", MacPlanTier::review, {MacPlanAction::ShowDeveloperData{"ollama"}}, 8 * GB),
+        make("folder-/home/me/Videos", MacPlanTier::review, {MacPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, 9 * GB),
+        make("apps-leftovers", MacPlanTier::apps, {MacPlanAction::Apps{AppsFilter::leftovers()}}, 10 * GB),
+    }};
+    EXPECT_EQ(plan.defaultSelection(), (std::set<std::string>{"projects-idle", "devdata-npm", "docker-cleanable"}));
+
+    std::set<std::string> everyID;
+    for (const auto& entry : plan.items) everyID.insert(entry.id);
+    everyID.insert("no-such-item");
+    std::vector<std::string> selected;
+    for (const auto& entry : plan.selectedItems(everyID)) selected.push_back(entry.id);
+    EXPECT_EQ(selected, (std::vector<std::string>{"projects-idle", "devdata-npm", "docker-cleanable", "apps-leftovers"}));
+    EXPECT_EQ(plan.selectedBytes(everyID), 16 * GB);
+    EXPECT_EQ(plan.selectedBytes({"trash", "docker-volumes", "projects-active", "projects-outside", "devdata-ollama",
+                                  "folder-/home/me/Videos"}),
+              0u);
+    // A tier's bytes count what cannot be ticked as well.
+    EXPECT_EQ(plan.bytesIn(MacPlanTier::safe), 15 * GB);
+    EXPECT_EQ(plan.bytesIn(MacPlanTier::review), 30 * GB);
+    EXPECT_EQ(plan.itemsIn(MacPlanTier::apps).size(), 1u);
+}
+
+TEST(AppsFilterTest, EqualityAndHashCountThePathOnlyForOneApp)
+{
+    EXPECT_EQ(AppsFilter::app("/a"), AppsFilter::app("/a"));
+    EXPECT_NE(AppsFilter::app("/a"), AppsFilter::app("/b"));
+    EXPECT_NE(AppsFilter::all(), AppsFilter::unused());
+    EXPECT_EQ((AppsFilter{AppsFilter::Case::leftovers, "/ignored"}), AppsFilter::leftovers());
+    EXPECT_EQ(std::hash<AppsFilter>{}(AppsFilter{AppsFilter::Case::leftovers, "/ignored"}), std::hash<AppsFilter>{}(AppsFilter::leftovers()));
+}
+
+// Every item the builders make, with its id, tier, texts, symbol, action and button.
+TEST(MacCleanupPlannerTest, EveryItemWithItsTexts)
+{
+    auto in = inputs();
+    in.projects = {project("/home/me/code/a", ProjectState::dormant, 300 * MB),
+                   project("/home/me/code/b", ProjectState::recent, 200 * MB),
+                   project("/home/me/code/c", ProjectState::active, 400 * MB),
+                   project("/home/me/code/d", ProjectState::protected_, 900 * MB),
+                   project("/home/me/code/e", ProjectState::dormant, 0)};
+    in.locations = {FileURL::directory("/home/me/code")};
+    in.measurements = {measurement("npm", {"/home/me/.npm"}, 3 * GB, 2 * GB, 1 * GB),
+                       measurement("ollama", {"/home/me/.ollama"}, 5 * GB, 0, std::nullopt, true),
+                       measurement("docker", {}, 50 * GB, 50 * GB, std::nullopt, false, devdata::DevDataProbe::docker),
+                       measurement("codex-runtimes", {"/home/me/.cache/codex-runtimes"}, 9 * GB, 9 * GB)};
+    devdata::DockerInventory docker;
+    docker.buildCache.reclaimableBytes = 700 * MB;
+    docker.volumes = {{.name = "db", .links = 0, .sizeBytes = 600 * MB},
+                      {.name = "empty", .links = 0, .sizeBytes = 0},
+                      {.name = "used", .links = 1, .sizeBytes = 9 * GB}};
+    in.docker = docker;
+    in.map = mapWith({node("/home/me/Videos", 12 * GB, {node("/home/me/Videos/a", 5 * GB), node("/home/me/Videos/b", 4 * GB)}),
+                      node("/home/me/.local", 6 * GB, {node("/home/me/.local/share", 6 * GB, {node("/home/me/.local/share/Trash", 2 * GB)})})},
+                     {find("/home/me/other/x/node_modules", 1 * GB), find("/home/me/code/a/node_modules", 300 * MB)});
+    devdata::AppInventory inventory;
+    inventory.leftovers = {{.url = FileURL::directory("/home/me/.config/OldApp"), .bytes = 400 * MB}};
+    inventory.installers = {{.url = FileURL::path("/home/me/Downloads/tool.deb"), .bytes = 150 * MB},
+                            {.url = FileURL::path("/home/me/Downloads/tool2.deb"), .bytes = 150 * MB}};
+    auto estimated = app("/home/me/Applications/Editor.AppImage", "Editor", 500 * MB, 100 * MB, daysAgo(45.5));
+    estimated.lastUsedIsEstimate = true;
+    inventory.apps = {estimated, app("/opt/Viewer", "Viewer", 400 * MB)};
+    in.inventory = inventory;
+
+    const auto plan = MacCleanupPlanner::plan(in);
+    struct Expected {
+        std::string id;
+        MacPlanTier tier;
+        std::string title;
+        std::string detail;
+        std::uint64_t bytes;
+        std::string symbol;
+        bool isUpperBound;
+        MacPlanAction action;
+        std::string actionTitle;
+    };
+    const std::vector<Expected> expected{
+        {"devdata-npm", MacPlanTier::safe, "Target npm", "Why npm is safe.", 2 * GB, "shippingbox", true,
+         {MacPlanAction::CleanDeveloperData{"npm"}}, "Clean…"},
+        {"trash", MacPlanTier::safe, "The Trash",
+         "What's in the Trash still takes space until it's emptied. Check it, then Empty Trash in your file manager.", 2 * GB, "trash",
+         false, {MacPlanAction::OpenTrash{}}, "Open Trash"},
+        {"projects-outside", MacPlanTier::safe, "node_modules and builds in 1 project Korvane doesn't scan yet",
+         "In ~/other/x (1 GB). Scan these folders to review them project by project.", 1 * GB, "folder.badge.plus", false,
+         {MacPlanAction::AddLocations{{FileURL::directory("/home/me/other/x")}}}, "Scan Folders"},
+        {"docker-cleanable", MacPlanTier::safe, "Docker build cache and unused images",
+         "Cache no build uses and images no container uses. Containers and volumes are never touched.", 700 * MB, "shippingbox", false,
+         {MacPlanAction::Docker{}}, "Review"},
+        {"projects-idle", MacPlanTier::safe, "Rebuildable folders in 2 idle projects",
+         "node_modules, builds and caches in projects you haven't touched lately. They move to the Trash after a Git check, with "
+         "Put Back.",
+         500 * MB, "arrow.triangle.branch", false, {MacPlanAction::Worktrees{}}, "Review"},
+        {"folder-/home/me/Videos", MacPlanTier::review, "Videos — ~/Videos",
+         "Largest inside: a 5 GB, b 4 GB. Your media. Move what you don't need nearby to an external drive.", 12 * GB,
+         "photo.on.rectangle", false, {MacPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, "Show in File Manager"},
+        {"devdata-ollama", MacPlanTier::review, "Target ollama", "Summary of ollama. Why ollama is safe.", 5 * GB, "shippingbox", false,
+         {MacPlanAction::ShowDeveloperData{"ollama"}}, "Show"},
+        {"docker-volumes", MacPlanTier::review, "2 Docker volumes no container uses",
+         "Volumes hold databases and uploads, so none is ticked for you. Tick one you're sure about on the Docker page.", 600 * MB,
+         "cylinder.split.1x2", false, {MacPlanAction::Docker{}}, "Show"},
+        {"projects-active", MacPlanTier::review, "Rebuildable folders in 1 project you're working on",
+         "They come back with the next install or build, which will be slower.", 400 * MB, "bolt", false,
+         {MacPlanAction::Worktrees{}}, "Review"},
+        {"app-/home/me/Applications/Editor.AppImage", MacPlanTier::apps, "Editor",
+         "Last used 45 days ago (by its data). App 500 MB, its data 100 MB.", 600 * MB, "app.dashed", false,
+         {MacPlanAction::Apps{AppsFilter::app("/home/me/Applications/Editor.AppImage")}}, "Review"},
+        {"apps-leftovers", MacPlanTier::apps, "Data left by 1 app that aren't installed",
+         "Folders in your data folders no installed app claims, like OldApp. Check each one; they move to the Trash, with your file "
+         "manager's Restore.",
+         400 * MB, "questionmark.folder", false, {MacPlanAction::Apps{AppsFilter::leftovers()}}, "Review"},
+        {"app-/opt/Viewer", MacPlanTier::apps, "Viewer", "Never seen in use. App 400 MB, its data 0 KB.", 400 * MB, "app.dashed", false,
+         {MacPlanAction::Apps{AppsFilter::app("/opt/Viewer")}}, "Review"},
+        {"apps-installers", MacPlanTier::apps, "2 installers in Downloads",
+         "Disk images and packages you already installed from. They move to the Trash, with your file manager's Restore.", 300 * MB,
+         "opticaldiscdrive", false, {MacPlanAction::Apps{AppsFilter::installers()}}, "Review"},
+    };
+    ASSERT_EQ(plan.items.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const auto& got = plan.items[index];
+        const auto& want = expected[index];
+        SCOPED_TRACE(want.id);
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.tier, want.tier);
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.detail, want.detail);
+        EXPECT_EQ(got.bytes, want.bytes);
+        EXPECT_EQ(got.symbol, want.symbol);
+        EXPECT_EQ(got.isUpperBound, want.isUpperBound);
+        EXPECT_EQ(got.action, want.action);
+        EXPECT_EQ(got.actionTitle, want.actionTitle);
+        EXPECT_FALSE(got.removeCommand.has_value());
+    }
+}
+
+TEST(MacCleanupPlannerTest, FloorsOfEveryBuilder)
+{
+    struct Case {
+        std::string name;
+        std::function<void(MacPlanInputs&)> setUp;
+        std::string id;
+        bool listed;
+    };
+    auto idle = [](std::uint64_t bytes) {
+        return [bytes](MacPlanInputs& in) { in.projects = {project("/home/me/p", ProjectState::dormant, bytes)}; };
+    };
+    auto shown = [](std::uint64_t bytes) {
+        return [bytes](MacPlanInputs& in) {
+            in.measurements = {measurement("models", {"/home/me/.models"}, bytes, 0, std::nullopt, true)};
+        };
+    };
+    auto folder = [](std::uint64_t bytes) {
+        return [bytes](MacPlanInputs& in) { in.map = mapWith({node("/home/me/stuff", bytes)}); };
+    };
+    auto unusedApp = [](std::uint64_t bytes, double days) {
+        return [bytes, days](MacPlanInputs& in) {
+            in.inventory = devdata::AppInventory{.apps = {app("/home/me/Applications/A.AppImage", "A", bytes, 0, daysAgo(days))}};
+        };
+    };
+    const std::vector<Case> cases{
+        {"item below the plan floor", idle(99'999'999), "projects-idle", false},
+        {"item at the plan floor", idle(100'000'000), "projects-idle", true},
+        {"shown-only data below 10^9", shown(999'999'999), "devdata-models", false},
+        {"shown-only data at 10^9", shown(1'000'000'000), "devdata-models", true},
+        {"home folder below 2×10^9", folder(1'999'999'999), "folder-/home/me/stuff", false},
+        {"home folder at 2×10^9", folder(2'000'000'000), "folder-/home/me/stuff", true},
+        {"app below 3×10^8", unusedApp(299'999'999, 40), "app-/home/me/Applications/A.AppImage", false},
+        {"app at 3×10^8", unusedApp(300'000'000, 40), "app-/home/me/Applications/A.AppImage", true},
+        {"app used 29 days ago", unusedApp(GB, 29.9), "app-/home/me/Applications/A.AppImage", false},
+        {"app used 30 days ago", unusedApp(GB, 30), "app-/home/me/Applications/A.AppImage", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto in = inputs();
+        test.setUp(in);
+        EXPECT_EQ(item(MacCleanupPlanner::plan(in), test.id) != nullptr, test.listed);
+    }
+}
+
+TEST(MacCleanupPlannerTest, CleanedDeveloperDataBoundAndZeroFreeable)
+{
+    auto in = inputs();
+    in.measurements = {measurement("a", {"/home/me/.a"}, GB, 0), measurement("b", {"/home/me/.b"}, 2 * GB, GB, GB)};
+    const auto built = MacCleanupPlanner::developerDataItems(in);
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0].bytes, 0u);
+    EXPECT_FALSE(built[1].isUpperBound);
+    const auto plan = MacCleanupPlanner::plan(in);
+    ASSERT_EQ(plan.items.size(), 1u);
+    EXPECT_EQ(plan.items[0].id, "devdata-b");
+}
+
+TEST(MacCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
+{
+    auto in = inputs();
+    devdata::AppInventory inventory;
+    auto system = app("/usr/share/applications/gimp.desktop", "GIMP", 2 * GB);
+    system.isApple = true;
+    auto flatpak = app("/var/lib/flatpak/app/org.gimp.GIMP/current/active", "GIMP Flatpak", 2 * GB);
+    flatpak.isApple = true;
+    flatpak.isAppStore = true;
+    inventory.apps = {system, flatpak, app("/opt/Running", "Running", 2 * GB)};
+    for (int index = 0; index < 12; ++index) inventory.apps.push_back(app("/opt/App" + std::to_string(index), "App", GB));
+    in.inventory = inventory;
+    in.runningApps = {"/opt/Running"};
+
+    const auto unused = MacCleanupPlanner::unusedApps(in);
+    ASSERT_EQ(unused.size(), 10u);
+    EXPECT_EQ(unused[0].name, "GIMP Flatpak");
+    EXPECT_EQ(unused[1].url.path(), "/opt/App0");
+    EXPECT_EQ(unused[9].url.path(), "/opt/App8");
+}
+
+TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
+{
+    auto in = inputs();
+    auto flatpak = app("/var/lib/flatpak/app/org.gimp.GIMP/x86_64/stable/abc", "GIMP", 2 * GB);
+    flatpak.isAppStore = true;
+    auto userFlatpak = app("/home/me/.local/share/flatpak/app/com.example.Tool/current/active", "Tool", GB);
+    userFlatpak.isAppStore = true;
+    auto snap = app("/var/lib/snapd/snaps/spotify_80.snap", "Spotify", GB);
+    snap.isAppStore = true;
+    auto crafted = app("/var/lib/flatpak/app/x;rm -rf ~.a.b/current", "Crafted", GB);
+    in.inventory = devdata::AppInventory{.apps = {flatpak, userFlatpak, snap, crafted, app("/home/me/Applications/Own.AppImage", "Own", GB)}};
+    const auto plan = MacCleanupPlanner::plan(in);
+    auto command = [&](const std::string& path) { return item(plan, "app-" + path)->removeCommand; };
+    EXPECT_EQ(command(flatpak.url.path()), "flatpak uninstall org.gimp.GIMP");
+    EXPECT_EQ(command(userFlatpak.url.path()), "flatpak uninstall com.example.Tool");
+    EXPECT_EQ(command(snap.url.path()), "snap remove spotify");
+    // A name no package manager would give is never offered to a shell.
+    EXPECT_EQ(command(crafted.url.path()), std::nullopt);
+    EXPECT_EQ(command("/home/me/Applications/Own.AppImage"), std::nullopt);
+}
+
+TEST(MacCleanupPlannerTest, ScanLocationsCoverOnlyTheirOwnFolders)
+{
+    auto in = inputs();
+    in.locations = {FileURL::directory("/home/me/work")};
+    in.map = mapWith({}, {find("/home/me/work", 300 * MB), find("/home/me/work/app/node_modules", 300 * MB),
+                          find("/home/me/workshop/site/node_modules", 200 * MB)});
+    const auto plan = MacCleanupPlanner::plan(in);
+    const auto* outside = item(plan, "projects-outside");
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->bytes, 200 * MB);
+    EXPECT_EQ(outside->action, (MacPlanAction{MacPlanAction::AddLocations{{FileURL::directory("/home/me/workshop/site")}}}));
+}
+
+TEST(MacCleanupPlannerTest, ProjectFoldersGroupAsAUserWouldAddThem)
+{
+    const auto homeURL = FileURL::directory(home);
+    using Folders = std::vector<std::pair<FileURL, std::uint64_t>>;
+    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 1), find("/home/me/work/y/node_modules", 2)}, homeURL),
+              (Folders{{FileURL::directory("/home/me/work"), 3}}));
+    EXPECT_EQ(MacCleanupPlanner::projectFolders(
+                  {find("/home/me/Projects/x/node_modules", 1), find("/home/me/Projects/y/node_modules", 2)}, homeURL),
+              (Folders{{FileURL::directory("/home/me/Projects/y"), 2}, {FileURL::directory("/home/me/Projects/x"), 1}}));
+    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 5)}, homeURL),
+              (Folders{{FileURL::directory("/home/me/work/x"), 5}}));
+    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/site/node_modules", 5), find("/home/me/node_modules", 1)}, homeURL),
+              (Folders{{FileURL::directory("/home/me/site"), 5}, {FileURL::directory("/home/me/node_modules"), 1}}));
+    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/srv/app/node_modules", 5)}, homeURL),
+              (Folders{{FileURL::directory("/srv/app"), 5}}));
+}
+
+TEST(MacCleanupPlannerTest, FiveUnscannedFoldersNameFourAndCarryAll)
+{
+    auto in = inputs();
+    std::vector<devdata::GeneratedFolderFind> finds;
+    for (int index = 0; index < 5; ++index)
+        finds.push_back(find("/home/me/p" + std::to_string(index) + "/node_modules", (500 - 100 * static_cast<std::uint64_t>(index)) * MB));
+    // Outside the home folder, and beside it with a name that only starts like it: neither is shortened.
+    finds.push_back(find("/home/meg/q/node_modules", 50 * MB));
+    in.map = mapWith({}, finds);
+    const auto plan = MacCleanupPlanner::plan(in);
+    const auto* outside = item(plan, "projects-outside");
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->title, "node_modules and builds in 6 projects Korvane doesn't scan yet");
+    EXPECT_EQ(outside->detail, "In ~/p0 (500 MB), ~/p1 (400 MB), ~/p2 (300 MB), ~/p3 (200 MB), and 2 more. Scan these folders to "
+                               "review them project by project.");
+    ASSERT_TRUE(outside->action.is<MacPlanAction::AddLocations>());
+    const auto& folders = outside->action.as<MacPlanAction::AddLocations>()->folders;
+    ASSERT_EQ(folders.size(), 6u);
+    EXPECT_EQ(folders.back(), FileURL::directory("/home/meg/q"));
+
+    auto single = inputs();
+    single.map = mapWith({}, {find("/home/meg/q/node_modules", 200 * MB)});
+    const auto singlePlan = MacCleanupPlanner::plan(single);
+    ASSERT_NE(item(singlePlan, "projects-outside"), nullptr);
+    EXPECT_EQ(item(singlePlan, "projects-outside")->detail,
+              "In /home/meg/q (200 MB). Scan these folders to review them project by project.");
+}
+
+TEST(MacCleanupPlannerTest, HomeFolderRestCountsEachByteOnce)
+{
+    // 5 GB with 3.5 GB counted elsewhere leaves 1.5 GB: no item.
+    auto in = inputs();
+    in.map = mapWith({node("/home/me/code", 5 * GB)}, {find("/home/me/code/a/node_modules", 2 * GB)});
+    in.measurements = {measurement("m", {"/home/me/code/.cache"}, 1'500 * MB, 0)};
+    EXPECT_EQ(item(MacCleanupPlanner::plan(in), "folder-/home/me/code"), nullptr);
+
+    // A scanned project's node_modules that the map found too is subtracted once, not twice.
+    auto scanned = inputs();
+    scanned.map = mapWith({node("/home/me/code", 5 * GB)}, {find("/home/me/code/a/node_modules", 1 * GB)});
+    scanned.projects = {project("/home/me/code/a", ProjectState::active, 1'200 * MB,
+                                {generated("node_modules", 1 * GB), generated("dist", 200 * MB)})};
+    const auto scannedPlan = MacCleanupPlanner::plan(scanned);
+    const auto* rest = item(scannedPlan, "folder-/home/me/code");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->bytes, 5 * GB - 1'200 * MB);
+    EXPECT_EQ(rest->title, "code — ~/code");
+    EXPECT_EQ(rest->detail, "Check what's inside.");
+
+    // Counted bytes above the folder's size give no item and never wrap.
+    auto over = inputs();
+    over.map = mapWith({node("/home/me/code", 3 * GB)});
+    over.measurements = {measurement("m", {"/home/me/code"}, 4 * GB, 0, std::nullopt, true)};
+    EXPECT_EQ(item(MacCleanupPlanner::plan(over), "folder-/home/me/code"), nullptr);
+}
+
+TEST(MacCleanupPlannerTest, LibraryTrashAndCoveredFoldersNeverGiveAFolderItem)
+{
+    auto in = inputs();
+    in.map = mapWith({node("/home/me/.local", 9 * GB), node("/home/me/.cache", 9 * GB), node("/home/me/.config", 9 * GB),
+                      node("/home/me/.var", 9 * GB), node("/home/me/.rustup", 9 * GB), node("/home/me/Downloads", 9 * GB),
+                      node("/home/me/.hidden", 9 * GB)});
+    in.measurements = {measurement("rustup", {"/home/me/.rustup"}, 100, 0, std::nullopt, true)};
+    const auto plan = MacCleanupPlanner::plan(in);
+    std::vector<std::string> folders;
+    for (const auto& entry : plan.items)
+        if (entry.id.starts_with("folder-")) folders.push_back(entry.title);
+    EXPECT_EQ(folders, (std::vector<std::string>{"Downloads — ~/Downloads", "Hidden folder .hidden — ~/.hidden"}));
+}
+
+TEST(MacCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)
+{
+    auto in = inputs();
+    in.map = mapWith({node("/home/me/big", 3 * GB)});
+    devdata::DockerInventory docker;
+    docker.volumes = {{.name = "v", .links = 0, .sizeBytes = 2 * GB}};
+    in.docker = docker;
+    in.projects = {project("/home/me/a", ProjectState::active, 2 * GB), project("/home/me/b", ProjectState::dormant, 200 * MB)};
+    std::vector<std::string> order;
+    for (const auto& entry : MacCleanupPlanner::plan(in).items) order.push_back(entry.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"projects-idle", "folder-/home/me/big", "projects-active", "docker-volumes"}));
+}
+
+} // namespace
+} // namespace korvane::desktop

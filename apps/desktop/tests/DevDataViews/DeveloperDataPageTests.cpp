@@ -1,0 +1,365 @@
+#include "DesignTesting.hpp"
+#include "DevDataViews/DevDataViewFixtures.hpp"
+
+#include "Views/DesignSystem/Charts/TreemapView.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
+#include "Views/DeveloperData/DevDataInspector.hpp"
+#include "Views/DeveloperData/DevDataList.hpp"
+#include "Views/DeveloperData/DevDataMap.hpp"
+#include "Views/DeveloperData/DevDataWidgets.hpp"
+#include "Views/DeveloperData/DeveloperDataPage.hpp"
+
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Models/DisplayFunctions.hpp"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korvane::desktop {
+namespace {
+
+using devdata::DevDataMeasurement;
+using testing::catalogMeasurements;
+
+// The page bound as the developer-data controller binds it: a flipped tick comes back as the
+// new choice, a chosen mode and location come back as the page's own.
+struct BoundPage {
+    DeveloperDataPage page;
+    OptionalTargetIDSet choice;
+    std::vector<std::set<std::string>> cleans;
+    std::vector<std::pair<std::string, devdata::DevDataCleanLevel>> reviews;
+
+    explicit BoundPage(std::vector<DevDataMeasurement> measurements)
+    {
+        testing::useDesignFonts();
+        page.setNow(models::Date{0});
+        page.setMeasurements(std::move(measurements));
+        page.setScanning(false, models::Date{0});
+        page.setInspectorPresented(false);
+        QObject::connect(&page, &DeveloperDataPage::cleanChoiceRequested, [this](const std::set<std::string>& c) {
+            choice = c;
+            page.setCleanChoice(c);
+        });
+        QObject::connect(&page, &DeveloperDataPage::viewModeRequested, [this](KVViewMode mode) { page.setViewMode(mode); });
+        QObject::connect(&page, &DeveloperDataPage::selectionRequested,
+                         [this](const std::string& id) { page.setSelection(id); });
+        QObject::connect(&page, &DeveloperDataPage::cleanRequested,
+                         [this](const std::set<std::string>& ids) { cleans.push_back(ids); });
+        QObject::connect(&page, &DeveloperDataPage::reviewRequested,
+                         [this](const std::string& id, devdata::DevDataCleanLevel level) { reviews.emplace_back(id, level); });
+        page.resize(1240, 900);
+        page.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Replaced widgets go once control is back in the event loop; a test has none.
+    ~BoundPage() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void clickCell(const std::string& id)
+    {
+        auto rect = page.map()->cellRect(id);
+        ASSERT_TRUE(rect) << id;
+        auto* treemap = page.map()->findChild<TreemapView*>();
+        QTest::mouseClick(treemap, Qt::LeftButton, {}, rect->translated(-treemap->pos()).center().toPoint());
+    }
+};
+
+const DevDataMeasurement& pick(const std::vector<DevDataMeasurement>& all, DevDataCellKind kind, int skip = 0)
+{
+    for (const auto& m : all)
+        if (DevDataMapTexts::cellKind(m) == kind && skip-- == 0) return m;
+    throw std::runtime_error("no such measurement");
+}
+
+TEST(DeveloperDataPage, MapBlocksAndListTicksEditOneSelection)
+{
+    const auto all = catalogMeasurements();
+    ASSERT_EQ(all.size(), 55u);
+    BoundPage bound(all);
+    auto& page = bound.page;
+    const auto ticked = DevDataSelection::defaultSelection(all);
+    ASSERT_GT(ticked.size(), 10u);
+    EXPECT_EQ(page.cleanSelection(), ticked);
+    EXPECT_EQ(page.bar()->count(), QString::number(ticked.size()) + " selected");
+    EXPECT_EQ(page.bar()->note(), "Click a block to add or remove it");
+    EXPECT_EQ(page.map()->cells().size(), 55u);
+    EXPECT_EQ(page.legend()->entries().size(), 10); // nine categories and the striped key
+
+    // A block click unticks; the bar follows.
+    const auto& first = pick(all, DevDataCellKind::cleanable);
+    bound.clickCell(first.id());
+    ASSERT_TRUE(bound.choice);
+    auto expected = ticked;
+    expected.erase(first.id());
+    EXPECT_EQ(*bound.choice, expected);
+    EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
+    EXPECT_EQ(page.bar()->button()->text(),
+              QString::fromStdString("Clean " + byteText(DevDataSelection::bytes(expected, all))));
+
+    // Assistive technology reads every drawn cell and presses only the cleanable ones.
+    const auto elements = page.map()->accessibleElements();
+    ASSERT_EQ(elements.size(), page.map()->cells().size());
+    EXPECT_EQ(elements[0].name, QString::fromStdString(DevDataMapTexts::accessibilityText(page.map()->cells()[0])));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto& m = page.map()->cells()[i];
+        EXPECT_EQ(elements[i].pressable, DevDataMapTexts::cellKind(m) == DevDataCellKind::cleanable) << m.id();
+        EXPECT_EQ(elements[i].selected, expected.contains(m.id())) << m.id();
+    }
+
+    // Idle and shown-only blocks are not buttons.
+    bound.clickCell(pick(all, DevDataCellKind::idle).id());
+    bound.clickCell(pick(all, DevDataCellKind::shownOnly).id());
+    EXPECT_EQ(*bound.choice, expected);
+
+    // The list shows the same ticks and edits the same choice.
+    page.setViewMode(KVViewMode::list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.bar()->note(), "Tick a row to add or remove it");
+    EXPECT_EQ(page.list()->rows().size(), 55u);
+    auto* row = page.list()->row(first.id());
+    ASSERT_TRUE(row && row->tick());
+    EXPECT_FALSE(row->tick()->isChecked());
+    EXPECT_EQ(row->tick()->accessibleName(), QString::fromStdString("Clean " + first.target.name));
+    EXPECT_EQ(row->tick()->toolTip(), "Tick to include it in Clean");
+    const auto& second = pick(all, DevDataCellKind::cleanable, 1);
+    auto* other = page.list()->row(second.id());
+    ASSERT_TRUE(other && other->tick());
+    EXPECT_TRUE(other->tick()->isChecked());
+    QTest::mouseClick(other->tick(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    expected.erase(second.id());
+    EXPECT_EQ(*bound.choice, expected);
+    QTest::mouseClick(page.list()->row(first.id())->tick(), Qt::LeftButton);
+    expected.insert(first.id());
+    EXPECT_EQ(*bound.choice, expected);
+    EXPECT_EQ(page.list()->row(pick(all, DevDataCellKind::idle).id())->tick(), nullptr);
+    EXPECT_EQ(page.list()->row(pick(all, DevDataCellKind::shownOnly).id())->tick(), nullptr);
+
+    // Back on the map the blocks carry the ticks made in the list.
+    page.setViewMode(KVViewMode::map);
+    EXPECT_EQ(page.cleanSelection(), expected);
+    EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
+
+    // Clean hands on exactly the ticked set; a relief run holds it back.
+    QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    ASSERT_EQ(bound.cleans.size(), 1u);
+    EXPECT_EQ(bound.cleans[0], expected);
+    page.setReliefRunning(true);
+    EXPECT_FALSE(page.bar()->button()->isEnabled());
+    QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    EXPECT_EQ(bound.cleans.size(), 1u);
+    page.setReliefRunning(false);
+    page.setScanning(true, models::Date{0});
+    EXPECT_FALSE(page.bar()->button()->isEnabled());
+    EXPECT_FALSE(page.measureAgainButton()->isEnabled());
+    EXPECT_EQ(page.tiles()[0]->footnote(), QString("Measuring…"));
+}
+
+TEST(DeveloperDataPage, NothingTickedAndTheStates)
+{
+    BoundPage bound({});
+    auto& page = bound.page;
+    page.setScanning(true, std::nullopt);
+    EXPECT_FALSE(page.measuringBlock()->isHidden());
+    EXPECT_TRUE(page.emptyBlock()->isHidden());
+    EXPECT_EQ(page.tiles()[0]->value(), "0 KB");
+    EXPECT_EQ(page.tiles()[1]->value(), "0 KB");
+    EXPECT_EQ(page.bar()->parentWidget()->isHidden(), true);
+
+    page.setScanning(false, models::Date{10});
+    EXPECT_TRUE(page.measuringBlock()->isHidden());
+    EXPECT_FALSE(page.emptyBlock()->isHidden());
+
+    auto one = testing::measurement(testing::commandTarget("npm", {{"npm", {"cache", "verify"}}}, {}), 10, {}, {},
+                                    1'500'000'000);
+    page.setMeasurements({one});
+    page.setCleanChoice(std::set<std::string>{});
+    EXPECT_EQ(page.bar()->count(), "0 selected");
+    EXPECT_EQ(page.bar()->button()->text(), "Clean");
+    EXPECT_FALSE(page.bar()->button()->isEnabled());
+    page.setCleanChoice(std::set<std::string>{"npm"});
+    EXPECT_EQ(page.bar()->count(), "1 selected");
+    EXPECT_EQ(page.bar()->button()->text(), "Clean 1.5 GB");
+
+    page.setGrowth({{"npm", -2'000'000'000}});
+    ASSERT_EQ(page.tiles().size(), 3u);
+    EXPECT_EQ(page.tiles()[2]->label(), "Shrank this week");
+    EXPECT_EQ(page.tiles()[2]->value(), "\u22122 GB");
+}
+
+TEST(DeveloperDataPage, RowsOfferCleanOnlyWithWork)
+{
+    auto fullOnly = testing::measurement(testing::commandTarget("pip", {}, {{"pip", {"cache", "purge"}}}), 10, {}, {}, 0);
+    auto both = testing::measurement(testing::commandTarget("npm", {{"npm", {"cache", "verify"}}}, {}), 10);
+    auto zero = testing::measurement(testing::commandTarget("gem", {{"gem", {"cleanup"}}}, {}), 0, {}, {}, 0);
+    BoundPage bound({fullOnly, both, zero});
+    bound.page.setViewMode(KVViewMode::list);
+    auto* idleRow = bound.page.list()->row("pip");
+    ASSERT_TRUE(idleRow);
+    EXPECT_EQ(idleRow->tick(), nullptr);
+    // The keep-what's-in-use plan of a full-only target runs nothing: its button is off.
+    EXPECT_FALSE(idleRow->cleanButton()->isEnabled());
+    EXPECT_FALSE(bound.page.list()->row("gem")->cleanButton()->isEnabled());
+    auto* row = bound.page.list()->row("npm");
+    ASSERT_TRUE(row->cleanButton()->isEnabled());
+    QTest::mouseClick(row->cleanButton(), Qt::LeftButton);
+    ASSERT_EQ(bound.reviews.size(), 1u);
+    EXPECT_EQ(bound.reviews[0], std::make_pair(std::string("npm"), devdata::DevDataCleanLevel::keepInUse));
+
+    // A click on a row selects it for the inspector.
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, row->height() / 2));
+    ASSERT_TRUE(bound.page.inspector()->measurement());
+    EXPECT_EQ(bound.page.inspector()->measurement()->id(), "npm");
+    EXPECT_EQ(bound.page.inspector()->sectionTitles(),
+              (QStringList{"Why it's safe", "How to clean", "Afterwards", "Location"}));
+}
+
+TEST(DeveloperDataPage, InspectorOfATrashTarget)
+{
+    testing::useDesignFonts();
+    std::vector<devdata::DevDataItem> items;
+    for (int i = 0; i < 51; ++i) items.push_back(testing::item("/home/u/dl/" + std::to_string(i), 10, i == 0 ? std::optional<std::string>("Newest") : std::nullopt));
+    auto m = testing::measurement(testing::trashTarget("dl", true), 510, {}, items);
+    DevDataInspector inspector;
+    QList<std::pair<std::string, devdata::DevDataCleanLevel>> runs;
+    QObject::connect(&inspector, &DevDataInspector::reviewRequested,
+                     [&](const std::string& id, devdata::DevDataCleanLevel level) { runs.append({id, level}); });
+    inspector.setMeasurement(m, false);
+    inspector.resize(360, 900);
+    inspector.show();
+    auto* keep = inspector.findChild<QWidget*>("devdata-level-keepInUse");
+    auto* all = inspector.findChild<QWidget*>("devdata-level-everything");
+    ASSERT_TRUE(keep && all);
+    EXPECT_EQ(keep->accessibleName(), "Keep what's in use");
+    QTest::mouseClick(all->findChild<KVButton*>("devdata-level-run"), Qt::LeftButton);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].second, devdata::DevDataCleanLevel::everything);
+    auto* closing = inspector.findChild<KVText*>("devdata-items-closing");
+    ASSERT_TRUE(closing);
+    EXPECT_EQ(closing->text(), "and 1 smaller ones");
+
+    inspector.setMeasurement(testing::measurement(testing::trashTarget("dl"), 0), false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inspector.findChild<QWidget*>("devdata-inspector-nothing"));
+    EXPECT_FALSE(inspector.findChild<QWidget*>("devdata-items-list"));
+
+    inspector.setMeasurement(std::nullopt, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inspector.findChild<QWidget*>("devdata-inspector-empty"));
+}
+
+TEST(DeveloperDataPage, NotesCards)
+{
+    BoundPage bound({});
+    auto& page = bound.page;
+    devdata::SystemMemorySnapshot memory;
+    memory.swapFileBytes = 999'999'999;
+    page.setMemory(memory);
+    EXPECT_EQ(page.memoryCard(), nullptr);
+    memory.swapFileBytes = 1'000'000'000;
+    memory.topApps = {{"<b>Firefox</b>", 2'000'000'000, 3}};
+    page.setMemory(memory);
+    ASSERT_TRUE(page.memoryCard());
+    auto* apps = page.memoryCard()->findChild<KVText*>("devdata-memory-apps");
+    ASSERT_TRUE(apps);
+    EXPECT_EQ(apps->text(), "Using the most memory: <b>Firefox</b> 2 GB");
+
+    page.setTrash(0, false);
+    EXPECT_EQ(page.trashCard(), nullptr);
+    page.setTrash(1, false);
+    ASSERT_TRUE(page.trashCard());
+    int emptied = 0;
+    QObject::connect(&page, &DeveloperDataPage::emptyTrashRequested, [&] { ++emptied; });
+    auto* button = page.trashCard()->findChild<KVButton*>("devdata-trash-button");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(page.trashConfirmation());
+    EXPECT_EQ(emptied, 0); // the dialog only opens
+    page.trashConfirmation()->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(emptied, 0);
+    QTest::mouseClick(page.trashCard()->findChild<KVButton*>("devdata-trash-button"), Qt::LeftButton);
+    page.trashConfirmation()->findChild<QPushButton*>("devdata-trash-delete")->click();
+    EXPECT_EQ(emptied, 1);
+    page.setTrash(1, true);
+    auto* deleting = page.trashCard()->findChild<KVButton*>("devdata-trash-button");
+    EXPECT_EQ(deleting->text(), "Deleting…");
+    EXPECT_FALSE(deleting->isEnabled());
+}
+
+// The face of one cell, painted on its own.
+QImage face(const DevDataMeasurement& m, QSize size, bool selected)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DevDataMap::paintCell(painter, m, QSizeF(size), selected);
+    return image;
+}
+
+bool hasWhite(const QImage& image, int inset)
+{
+    for (int y = inset; y < image.height() - inset; ++y)
+        for (int x = inset; x < image.width() - inset; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 240 && c.blue() > 240 && c.alpha() > 240) return true;
+        }
+    return false;
+}
+
+TEST(DevDataMapCells, LabelsAndCornersAtTheirBoundaries)
+{
+    testing::useDesignFonts();
+    testing::ThemeScope theme(KVAppearance::light);
+    auto m = testing::measurement(testing::commandTarget("npm", {{"npm", {"cache", "verify"}}}, {}), 10'000'000'000);
+    // Unselected: the white ink of the labels is the only white there is.
+    EXPECT_FALSE(hasWhite(face(m, {59, 120}, false), 3));
+    EXPECT_FALSE(hasWhite(face(m, {120, 37}, false), 3));
+    EXPECT_TRUE(hasWhite(face(m, {60, 38}, false), 3));
+    EXPECT_TRUE(hasWhite(face(m, {180, 120}, false), 3));
+
+    // Radius 5 for a 20-point-high cell: the corner pixel stays clear, the fill starts within 5.
+    const auto small = face(m, {200, 20}, false);
+    EXPECT_EQ(small.pixelColor(0, 0).alpha(), 0);
+    EXPECT_GT(small.pixelColor(5, 5).alpha(), 150);
+    EXPECT_GT(small.pixelColor(2, 10).alpha(), 150);
+    // Radius 12 at most: on a large cell (3, 3) is outside the rounded corner, (12, 12) inside.
+    const auto large = face(m, {300, 300}, false);
+    EXPECT_EQ(large.pixelColor(1, 1).alpha(), 0);
+    EXPECT_GT(large.pixelColor(12, 12).alpha(), 150);
+    EXPECT_GT(large.pixelColor(150, 0).alpha(), 150);
+
+    // A selected cell is drawn at full opacity with a white ring.
+    const auto selected = face(m, {300, 300}, true);
+    EXPECT_GT(selected.pixelColor(150, 1).red(), 240);
+    EXPECT_GT(selected.pixelColor(150, 150).alpha(), large.pixelColor(150, 150).alpha());
+}
+
+TEST(DevDataMapCells, ContextMenuAndShowDetails)
+{
+    const auto all = catalogMeasurements();
+    BoundPage bound(all);
+    int inspectorAsks = 0;
+    QObject::connect(&bound.page, &DeveloperDataPage::inspectorRequested, [&] { ++inspectorAsks; });
+    QStringList revealed;
+    QObject::connect(&bound.page, &DeveloperDataPage::showInFileManagerRequested,
+                     [&](const QStringList& paths) { revealed = paths; });
+    const auto& shown = pick(all, DevDataCellKind::shownOnly);
+    emit bound.page.map()->showDetailsRequested(shown.id());
+    ASSERT_TRUE(bound.page.inspector()->measurement());
+    EXPECT_EQ(bound.page.inspector()->measurement()->id(), shown.id());
+    EXPECT_EQ(inspectorAsks, 1);
+    emit bound.page.map()->showInFileManagerRequested(shown.id());
+    EXPECT_EQ(revealed, QStringList{QString::fromStdString("/home/user/." + shown.id())});
+}
+
+} // namespace
+} // namespace korvane::desktop

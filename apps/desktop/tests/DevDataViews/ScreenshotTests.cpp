@@ -1,0 +1,115 @@
+#include "DesignTesting.hpp"
+#include "DevData/DockerFakeTool.hpp"
+#include "DevDataViews/DevDataViewFixtures.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Controllers/DockerController.hpp"
+#include "Views/DeveloperData/DevDataCleanSheet.hpp"
+#include "Views/DeveloperData/DeveloperDataPage.hpp"
+#include "Views/Docker/DockerPage.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The pages as a user sees them, written as PNG files to look at; only when
+// KORVANE_SCREENSHOT_DIR names a folder (under xvfb-run for a real window system).
+namespace korvane::desktop {
+namespace {
+
+std::optional<QString> screenshotFolder()
+{
+    const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR");
+    if (!folder || !*folder) return std::nullopt;
+    QDir().mkpath(folder);
+    return QString(folder);
+}
+
+void save(QWidget& widget, QSize size, const QString& folder, const QString& name)
+{
+    widget.resize(size);
+    widget.show();
+    // Let the rolling figures and the layouts settle.
+    QTest::qWait(700);
+    ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
+}
+
+TEST(Screenshots, DeveloperDataAndDocker)
+{
+    const auto folder = screenshotFolder();
+    if (!folder) GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    testing::useDesignFonts();
+    // Figures roll into place; without motion they stand at once for the grab.
+    testing::ThemeScope theme(KVAppearance::light, true);
+
+    auto measurements = testing::catalogMeasurements();
+    {
+        DeveloperDataPage page;
+        page.setNow(models::Date{0});
+        page.setMeasurements(measurements);
+        page.setScanning(false, models::Date{0});
+        page.setGrowth({{measurements[3].id(), 1'200'000'000}});
+        page.setSelection(measurements[1].id());
+        page.setInspectorPresented(true);
+        devdata::SystemMemorySnapshot memory;
+        memory.swapFileBytes = 2'400'000'000;
+        memory.swapFileCount = 1;
+        memory.physicalMemoryBytes = 16ull << 30;
+        memory.pressure = devdata::SystemMemorySnapshot::Pressure::warning;
+        memory.topApps = {{"firefox", 3'100'000'000, 9}, {"code", 1'800'000'000, 12}};
+        page.setMemory(memory);
+        page.setTrash(4'200'000'000, false);
+        save(page, {1240, 1400}, *folder, "devdata-map");
+        page.setViewMode(KVViewMode::list);
+        save(page, {1240, 1400}, *folder, "devdata-list");
+    }
+    {
+        DevDataCleaningPlan plan;
+        plan.name = "npm cache";
+        plan.title = "Clean npm cache";
+        plan.commands = {{"npm", {"cache", "clean", "--force"}}};
+        plan.estimatedBytes = 1'800'000'000;
+        plan.whySafe = "npm downloads packages again when a project needs them.";
+        plan.untouched = {"Your projects", "Your settings"};
+        plan.restore = "Run npm install in a project.";
+        DevDataCleanSheet sheet(plan);
+        sheet.setState(DevDataCleaningState{DevDataCleaningState::Review{std::string("npm is running. Quit it, then try again.")}});
+        save(sheet, {600, 700}, *folder, "devdata-sheet-review");
+        sheet.setState(DevDataCleaningState{DevDataCleaningState::Running{}});
+        sheet.setLog("$ npm cache clean --force\nnpm WARN using --force Recommended protections disabled.\n");
+        save(sheet, {600, 500}, *folder, "devdata-sheet-running");
+        sheet.setState(DevDataCleaningState{DevDataCleaningState::Finished{1'750'000'000, std::nullopt}});
+        save(sheet, {600, 500}, *folder, "devdata-sheet-finished");
+    }
+    {
+        devdata::testing::TemporaryFolder temp;
+        testing::FakeTool docker{temp, "docker"};
+        testing::answerInventory(docker);
+        auto inventory = devdata::DockerInventory::read(docker.run());
+        ASSERT_TRUE(inventory);
+        const auto now = models::Date::fromUnix(1767225600);
+        DockerPage page;
+        page.setNow(now);
+        page.setCalendar({"UTC", "en_US"});
+        std::vector<charts::TrendPoint> points;
+        for (int day = 13; day >= 0; --day)
+            points.push_back({now.addingTimeInterval(-day * 86400.0), 500'000'000.0 + (13 - day) * 25'000'000.0});
+        page.setCacheHistory(points);
+        page.setInventory(inventory, true, false);
+        page.setTicks({}, {});
+        save(page, {1240, 1000}, *folder, "docker-lanes");
+        page.setShowsEveryItem(true);
+        save(page, {1240, 900}, *folder, "docker-every-item");
+        page.setInventory(std::nullopt, false, false);
+        save(page, {1240, 600}, *folder, "docker-not-running");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,198 @@
+#include "ReviewViews/ViewTesting.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Views/Cleanup/ToastOverlay.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace korvane::desktop {
+namespace {
+
+using models::CleanupStatus;
+using namespace testing;
+
+struct ToastFixture {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
+    QUndoStack undoStack;
+    ToastOverlay overlay{timers, &undoStack};
+    QSignalSpy putBack{&overlay, &ToastOverlay::putBackRequested};
+    QSignalSpy showInTrash{&overlay, &ToastOverlay::showInTrashRequested};
+    QSignalSpy dismissed{&overlay, &ToastOverlay::dismissRequested};
+    QSignalSpy undone{&overlay, &ToastOverlay::undoRequested};
+};
+
+CleanupToast movedToast(std::vector<std::string> ids)
+{
+    std::vector<models::CleanupReceipt> receipts;
+    for (const auto& id : ids) receipts.push_back(receipt(id, CleanupStatus::completed, {trashed("/w/" + id)}, 1'500'000));
+    return *CleanupToast::moved(receipts);
+}
+
+void hover(QWidget& widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+    }
+}
+
+TEST(ToastOverlay, MovedToastOffersPutBackAndShowInTrash)
+{
+    ThemeScope theme;
+    ToastFixture f;
+    EXPECT_FALSE(f.overlay.isVisibleTo(nullptr) && f.overlay.card());
+    const auto toast = movedToast({"a", "b"});
+    f.overlay.setToast(toast);
+    auto* card = f.overlay.card();
+    ASSERT_TRUE(card);
+    shoot(f.overlay, {720, 90}, QStringLiteral("toast-moved"));
+
+    EXPECT_TRUE(shows(*card, "Moved 3 MB to the Trash"));
+    EXPECT_TRUE(shows(*card, "The space comes back when you empty the Trash."));
+    EXPECT_EQ(named<KVSymbolView>(*card, "toast-icon")->systemImage(), "trash.fill");
+    ASSERT_TRUE(card->putBackButton() && card->showInTrashButton());
+    EXPECT_EQ(card->putBackButton()->toolTip(), "Move these folders back where they were");
+    EXPECT_EQ(card->dismissButton()->accessibleName(), "Dismiss");
+
+    f.overlay.setPutBackBlocked(true);
+    EXPECT_FALSE(card->putBackButton()->isEnabled());
+    EXPECT_TRUE(card->showInTrashButton()->isEnabled());
+    f.overlay.setPutBackBlocked(false);
+
+    card->putBackButton()->click();
+    card->showInTrashButton()->click();
+    card->dismissButton()->click();
+    ASSERT_EQ(f.putBack.count(), 1);
+    EXPECT_EQ(f.putBack[0][0].toStringList(), (QStringList{"a", "b"}));
+    EXPECT_EQ(f.showInTrash[0][0].toStringList(), (QStringList{"a", "b"}));
+    EXPECT_EQ(f.dismissed[0][0].toString(), QString::fromStdString(toast.id));
+
+    // The same toast again keeps the card; a new one replaces it.
+    f.overlay.setToast(toast);
+    EXPECT_EQ(f.overlay.card(), card);
+    f.overlay.setToast(std::nullopt);
+    settle();
+    EXPECT_FALSE(f.overlay.card());
+    EXPECT_FALSE(f.overlay.isVisibleTo(nullptr));
+}
+
+TEST(ToastOverlay, NoticesAndPutBackProblemsCarryFewerActions)
+{
+    ThemeScope theme;
+    ToastFixture f;
+    f.overlay.setToast(CleanupToast{CleanupToast::newID(), "These folders are no longer in the Trash.", {}, {}, {}});
+    auto* notice = f.overlay.card();
+    EXPECT_FALSE(notice->putBackButton() || notice->showInTrashButton());
+    EXPECT_EQ(named<KVSymbolView>(*notice, "toast-icon")->systemImage(), "arrow.uturn.backward.circle.fill");
+    EXPECT_FALSE(named(*notice, "toast-subtitle"));
+    EXPECT_EQ(f.undoStack.count(), 0);
+
+    PutBackOutcome outcome;
+    outcome.attempted = 3;
+    outcome.restored = 1;
+    outcome.problems = {{"/w/a", "<b>a</b>", "Something is already there"}, {"/w/b", "b", "No longer in the Trash"}};
+    f.overlay.setToast(CleanupToast::putBack(outcome, movedToast({"a"}).receipts));
+    auto* problems = f.overlay.card();
+    ASSERT_NE(problems, nullptr);
+    shoot(f.overlay, {900, 110}, QStringLiteral("toast-put-back-problems"));
+    EXPECT_EQ(problems->cardRect().width(), 600);
+    EXPECT_FALSE(problems->putBackButton());
+    ASSERT_TRUE(problems->showInTrashButton());
+    auto* subtitle = named<QLabel>(*problems, "toast-subtitle");
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->textFormat(), Qt::PlainText);
+    EXPECT_EQ(subtitle->text(), "<b>a</b>: Something is already there\nb: No longer in the Trash");
+    EXPECT_EQ(f.undoStack.count(), 0);
+}
+
+TEST(ToastOverlay, LingersWhileHoveredAndLeavesAfterItsUnhoveredTicks)
+{
+    // The pointer of earlier tests may rest where the card shows; only the events below count.
+    QCursor::setPos(-5000, -5000);
+    ToastFixture f;
+    const auto toast = movedToast({"a"});
+    f.overlay.setToast(toast);
+    auto* card = f.overlay.card();
+    settle();
+    hover(*card, false);
+
+    f.timers->advance(3.05);
+    EXPECT_EQ(card->remainingTicks(), 50);
+    hover(*card, true);
+    EXPECT_TRUE(card->isHovering());
+    f.timers->advance(600);
+    EXPECT_EQ(card->remainingTicks(), 50);
+    EXPECT_EQ(f.dismissed.count(), 0);
+
+    // Moving away resumes where it stopped.
+    hover(*card, false);
+    f.timers->advance(4.95);
+    EXPECT_EQ(f.dismissed.count(), 0);
+    f.timers->advance(0.1);
+    ASSERT_EQ(f.dismissed.count(), 1);
+    EXPECT_EQ(f.dismissed[0][0].toString(), QString::fromStdString(toast.id));
+    f.timers->advance(60);
+    EXPECT_EQ(f.dismissed.count(), 1);
+
+    // A replaced card's countdown goes with it; the new one starts from 8 s.
+    f.overlay.setToast(movedToast({"b"}));
+    f.timers->advance(7.95);
+    f.overlay.setToast(movedToast({"c"}));
+    f.timers->advance(7.95);
+    EXPECT_EQ(f.dismissed.count(), 1);
+    f.timers->advance(0.1);
+    EXPECT_EQ(f.dismissed.count(), 2);
+}
+
+TEST(ToastOverlay, CtrlZUndoesTheLatestMoveOnceByReceiptIDs)
+{
+    ToastFixture f;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(&f.overlay);
+    QAction* undo = f.undoStack.createUndoAction(&window);
+    undo->setShortcut(QKeySequence::Undo);
+    window.addAction(undo);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    f.overlay.setToast(movedToast({"first"}));
+    f.overlay.setToast(movedToast({"second", "third"}));
+    EXPECT_EQ(undo->text(), "Undo Move to Trash");
+    EXPECT_EQ(f.undoStack.count(), 2);
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(f.undone.count(), 1);
+    EXPECT_EQ(f.undone[0][0].toStringList(), (QStringList{"second", "third"}));
+
+    // The undo outlives the card, and nothing is left to redo.
+    f.overlay.setToast(std::nullopt);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(f.undone.count(), 2);
+    EXPECT_EQ(f.undone[1][0].toStringList(), QStringList{"first"});
+    EXPECT_FALSE(f.undoStack.canRedo());
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.undone.count(), 2);
+    EXPECT_EQ(f.putBack.count(), 0);
+
+    layout->removeWidget(&f.overlay);
+    f.overlay.setParent(nullptr);
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Cleanup/CleanupFixtures.hpp"
+#include "DesignTesting.hpp"
+
+#include "Presentation/CleanupTrustSummary.hpp"
+#include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+// Reading what the cleanup and Activity widgets draw.
+namespace korvane::desktop::testing {
+
+inline const std::string viewHome = "/home/me";
+
+// Every text the widget and its children draw, KVText and labels alike, in creation order.
+inline QStringList shownTexts(const QWidget& root)
+{
+    QStringList texts;
+    for (auto* child : root.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&root)) continue;
+        if (auto* text = qobject_cast<KVText*>(child)) texts << text->text();
+        else if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+    }
+    return texts;
+}
+
+inline bool shows(const QWidget& root, const QString& text) { return shownTexts(root).contains(text); }
+
+template <class Widget = QWidget>
+Widget* named(const QWidget& root, const QString& objectName)
+{
+    return root.findChild<Widget*>(objectName);
+}
+
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// `widget` in a window of `size`, left to settle its layout and animations, then grabbed and
+// saved as <temp>/korvane-review-views/<file>.png for a person to look at.
+inline QImage shoot(QWidget& widget, QSize size, const QString& file)
+{
+    useDesignFonts();
+    QWidget* previousParent = widget.parentWidget();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&widget);
+    window.resize(size);
+    window.show();
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(150);
+        layout->activate();
+    }
+    const QImage image = window.grab().toImage();
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + file + QStringLiteral(".png"));
+    layout->removeWidget(&widget);
+    widget.setParent(previousParent);
+    return image;
+}
+
+// One project per group at /w/<name>, with `folders` candidates of `bytesEach` bytes each.
+inline CleanupReviewItem reviewItem(const std::string& name, const std::vector<std::string>& folders,
+                                    std::uint64_t bytesEach = 1000, models::Date createdAt = models::Date{700'000'000},
+                                    std::vector<safety::ProtectedPathReason> kept = {})
+{
+    auto record = project(name, name, "main", "/w/" + name);
+    std::vector<std::string> paths;
+    for (const auto& folder : folders) paths.push_back("/w/" + name + "/" + folder);
+    return {record, plan(record, paths, createdAt, bytesEach, std::move(kept))};
+}
+
+inline CleanupTrustSummary summaryOf(const CleanupReview& review) { return CleanupTrustSummary(review, {}, viewHome); }
+
+} // namespace korvane::desktop::testing
