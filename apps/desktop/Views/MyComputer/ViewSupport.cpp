@@ -1,5 +1,7 @@
 #include "Views/MyComputer/ViewSupport.hpp"
 
+#include "Views/DesignSystem/KVLayout.hpp"
+
 #include "Views/DesignSystem/KVText.hpp"
 
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -41,21 +43,9 @@ KVText* makeText(const std::string& text, const QFont& font, const KVDynamicColo
     return label;
 }
 
-QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(margins);
-    return layout;
-}
+QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins) { return vbox(owner, spacing, margins); }
 
-QHBoxLayout* row(QWidget* owner, int spacing, const QMargins& margins)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(margins);
-    return layout;
-}
+QHBoxLayout* row(QWidget* owner, int spacing, const QMargins& margins) { return hbox(owner, spacing, margins); }
 
 ClickRow::ClickRow(std::function<void()> onClick, QWidget* parent) : QWidget(parent), onClick_(std::move(onClick))
 {

@@ -1,0 +1,270 @@
+#include "Presentation/MenuBarPresentation.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/CareRecovery.hpp"
+#include "Presentation/DiskAlertTexts.hpp"
+#include "Presentation/Forecast.hpp"
+#include "Presentation/ReliefSheetPresentation.hpp"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::desktop {
+
+namespace {
+
+using P = MenuBarPresentation;
+using advisor::DiskLevel;
+
+QDateTime localTime(models::Date date)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(date.unixTime() * 1000)));
+}
+
+} // namespace
+
+P::Icon MenuBarPresentation::icon(const std::optional<VolumeStorage>& storage, DiskLevel level, bool pinsFreeSpace)
+{
+    if (!storage || (level == DiskLevel::ok && !pinsFreeSpace)) return {"externaldrive.badge.timemachine", false, {}};
+    switch (level) {
+    case DiskLevel::ok: return {"externaldrive", true, {}};
+    case DiskLevel::low: return {"externaldrive.badge.exclamationmark", true, KVKindColor::warning};
+    case DiskLevel::critical:
+    case DiskLevel::emergency: return {"externaldrive.badge.xmark", true, KVKindColor::danger};
+    }
+    return {"externaldrive", true, {}};
+}
+
+std::string MenuBarPresentation::label(std::uint64_t freeBytes, std::uint64_t readyBytes)
+{
+    const auto free = byteText(freeBytes);
+    if (readyBytes < readyShownFrom) return free;
+    return free + " · " + byteText(readyBytes) + " ready";
+}
+
+std::string MenuBarPresentation::accessibleLabel(std::uint64_t freeBytes, std::uint64_t readyBytes)
+{
+    auto text = byteText(freeBytes) + " free on your disk";
+    if (readyBytes >= readyShownFrom) text += ", " + byteText(readyBytes) + " ready to clean";
+    return text;
+}
+
+std::string MenuBarPresentation::tooltip(const std::optional<VolumeStorage>& storage, DiskLevel level,
+                                         bool pinsFreeSpace, std::uint64_t readyBytes)
+{
+    if (!icon(storage, level, pinsFreeSpace).showsText) return appName;
+    return std::string(appName) + " — " + accessibleLabel(storage->availableBytes, readyBytes);
+}
+
+std::vector<charts::TrendPoint> MenuBarPresentation::lastWeek(const std::vector<charts::TrendPoint>& points,
+                                                              models::Date now, const CareCalendar& calendar)
+{
+    const auto today = calendar.startOfDay(now);
+    if (!today) return {};
+    const auto start = calendar.addingDays(*today, -6);
+    if (!start) return {};
+    std::vector<charts::TrendPoint> kept;
+    for (const auto& point : points)
+        if (point.date >= *start && point.date <= now) kept.push_back(point);
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    return kept;
+}
+
+const KVDynamicColor& MenuBarPresentation::ringColor(DiskLevel level)
+{
+    switch (level) {
+    case DiskLevel::ok: return KVKindColor::free;
+    case DiskLevel::low: return KVKindColor::warning;
+    case DiskLevel::critical:
+    case DiskLevel::emergency: return KVKindColor::danger;
+    }
+    return KVKindColor::free;
+}
+
+std::optional<P::Figure> MenuBarPresentation::fullIn(const std::optional<advisor::BurnRate>& burnRate,
+                                                     const std::vector<charts::TrendPoint>& free)
+{
+    if (const auto seconds = ReliefSheetPresentation::fullInSeconds(burnRate))
+        return Figure{"Full in", DiskAlertTexts::duration(*seconds), Tone::danger};
+    const auto days = Forecast::daysUntilFull(free, 14);
+    if (!days) return std::nullopt;
+    const std::string value = *days == 0 ? "today" : *days == 1 ? "1 day" : std::to_string(*days) + " days";
+    return Figure{"Full in", value, Tone::warning};
+}
+
+std::vector<P::Figure> MenuBarPresentation::figures(std::uint64_t readyBytes, const VolumeStorage& storage,
+                                                    bool isMeasured, bool isMeasuring,
+                                                    const std::optional<advisor::BurnRate>& burnRate,
+                                                    const std::vector<charts::TrendPoint>& free)
+{
+    std::vector<Figure> result;
+    if (readyBytes > 0 || isMeasured) {
+        result.push_back({"Ready", byteText(readyBytes), Tone::accent});
+        if (readyBytes > 0) result.push_back({"After", byteText(readyBytes + storage.availableBytes), Tone::free});
+    } else {
+        result.push_back({"Ready", isMeasuring ? "Measuring…" : "Not measured", Tone::secondary});
+    }
+    if (auto full = fullIn(burnRate, free)) result.push_back(std::move(*full));
+    return result;
+}
+
+P::Buttons MenuBarPresentation::buttons(std::uint64_t readyBytes, bool isMeasured, DiskLevel level)
+{
+    const bool danger = level != DiskLevel::ok;
+    if (readyBytes > 0) {
+        if (danger) return {{Primary::cleanUp, Primary::freeSpace}, true};
+        return {{Primary::cleanUp}, false};
+    }
+    if (isMeasured) return {{Primary::freeSpace}, danger};
+    return {{Primary::measure}, false};
+}
+
+std::string MenuBarPresentation::cleanUpTitle(std::uint64_t readyBytes) { return "Clean Up " + byteText(readyBytes); }
+
+std::string MenuBarPresentation::measureTitle(bool isMeasuring)
+{
+    return isMeasuring ? "Measuring your computer…" : "Measure My Computer";
+}
+
+std::string MenuBarPresentation::freeSpaceTitle(const std::vector<ReliefSuggestion>& suggestions)
+{
+    std::vector<ReliefSuggestion> kept;
+    for (const auto& suggestion : suggestions)
+        if (ReliefSheetPresentation::isSelectable(suggestion.kind)) kept.push_back(suggestion);
+    const auto bytes = ReliefPlanner::selectedBytes(kept, ReliefPlanner::defaultSelection(kept));
+    return bytes == 0 ? "Free Space Now…" : "Free up to " + byteText(bytes) + "…";
+}
+
+bool MenuBarPresentation::isPaused(std::optional<models::Date> pausedUntil, models::Date now)
+{
+    return pausedUntil && *pausedUntil > now;
+}
+
+P::Tile MenuBarPresentation::openTile() { return {"Open", "macwindow", openHelp}; }
+
+P::Tile MenuBarPresentation::measureTile(bool isMeasuring)
+{
+    return {isMeasuring ? "Measuring…" : "Measure Again", "arrow.clockwise",
+            "Measure the whole disk again, with apps, Developer Data and Docker"};
+}
+
+P::Tile MenuBarPresentation::pauseTile(bool paused)
+{
+    if (paused) return {"Resume", "play", "Let Autopilot and reminders run again"};
+    return {"Pause 1 h", "pause", "Hold Autopilot and cleanup reminders for an hour. Disk warnings still show."};
+}
+
+std::optional<std::size_t> MenuBarPresentation::shownInsight(const std::vector<CareInsight>& insights)
+{
+    for (std::size_t i = 0; i < insights.size(); ++i)
+        if (insights[i].kind != CareInsight::Kind::readyToClean) return i;
+    return std::nullopt;
+}
+
+std::optional<std::string> MenuBarPresentation::autopilotStatus(const AutopilotInputs& in, models::Date now,
+                                                                const CareCalendar& calendar, const QLocale& locale)
+{
+    const bool prunes = in.autoPrunes && in.watchesDisk;
+    if (!prunes && !in.weeklySafeClean) return std::nullopt;
+    if (isPaused(in.pausedUntil, now))
+        return "Autopilot · paused until " +
+               locale.toString(localTime(*in.pausedUntil).time(), QLocale::ShortFormat).toStdString();
+    if (in.weeklySafeClean) {
+        if (const auto next = WeeklySafeClean::nextSlot(in.weeklyLastRun.value_or(now), calendar)) {
+            if (*next <= now) return std::string("Autopilot · cleans once the computer is idle");
+            const QString format = QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat);
+            return "Autopilot · next clean " + locale.toString(localTime(*next), format).toStdString();
+        }
+    }
+    if (prunes) return std::string("Autopilot · prunes caches when space is low");
+    return std::nullopt;
+}
+
+std::string MenuBarPresentation::autopilotLine(const std::optional<std::string>& status)
+{
+    return status.value_or("Autopilot off");
+}
+
+std::string MenuBarPresentation::autopilotButton(bool hasStatus) { return hasStatus ? "Open" : "Set Up"; }
+
+std::string MenuBarPresentation::autopilotButtonLabel(bool hasStatus)
+{
+    return hasStatus ? "Open Smart Care" : "Set up Autopilot in Smart Care";
+}
+
+std::optional<std::string> MenuBarPresentation::lastPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
+{
+    if (freedBytes == 0) return std::nullopt;
+    return "Last prune freed " + byteText(freedBytes) + " " + korvaneActivity(at, now);
+}
+
+std::string MenuBarPresentation::lastScanLine(bool isScanning, std::optional<models::Date> lastScannedAt,
+                                              models::Date now)
+{
+    if (isScanning) return "scanning…";
+    if (!lastScannedAt) return "not scanned yet";
+    return "scanned " + korvaneActivity(*lastScannedAt, now);
+}
+
+std::string MenuBarPresentation::worktreesLine(std::uint64_t reclaimableBytes, bool isScanning,
+                                               std::optional<models::Date> lastScannedAt, models::Date now)
+{
+    return byteText(reclaimableBytes) + " in worktrees · " + lastScanLine(isScanning, lastScannedAt, now);
+}
+
+std::string MenuBarPresentation::scanTitle(bool isScanning) { return isScanning ? "Scanning…" : "Scan Now"; }
+
+double MenuBarPresentation::usedFraction(const VolumeStorage& storage)
+{
+    if (storage.totalBytes == 0) return 0;
+    const auto used = storage.availableBytes < storage.totalBytes ? storage.totalBytes - storage.availableBytes : 0;
+    return std::clamp(static_cast<double>(used) / static_cast<double>(storage.totalBytes), 0.0, 1.0);
+}
+
+double MenuBarPresentation::readyFraction(const VolumeStorage& storage, std::uint64_t readyBytes)
+{
+    if (storage.totalBytes == 0) return 0;
+    return std::min(usedFraction(storage), static_cast<double>(readyBytes) / static_cast<double>(storage.totalBytes));
+}
+
+std::string MenuBarPresentation::ringAccessibleValue(const VolumeStorage& storage)
+{
+    const auto percent = static_cast<long long>(std::round(usedFraction(storage) * 100));
+    return byteText(storage.availableBytes) + " free of " + byteText(storage.totalBytes) + ", " +
+           std::to_string(percent) + " percent used";
+}
+
+std::optional<std::size_t> MenuBarPresentation::shownPoint(const std::vector<charts::TrendPoint>& points,
+                                                           std::optional<models::Date> hovered)
+{
+    if (points.empty()) return std::nullopt;
+    if (!hovered) return points.size() - 1;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (std::abs(points[i].date.timeIntervalSince(*hovered)) < std::abs(points[best].date.timeIntervalSince(*hovered)))
+            best = i;
+    return best;
+}
+
+std::string MenuBarPresentation::pointDay(const charts::TrendPoint& point, models::Date now,
+                                          const CareCalendar& calendar, const QLocale& locale)
+{
+    if (calendar.isSameDay(point.date, now)) return "Today";
+    return locale.toString(localTime(point.date), QStringLiteral("ddd")).toStdString();
+}
+
+std::string MenuBarPresentation::pointValue(double value)
+{
+    if (!(value > 0)) return byteText(0);
+    return byteText(static_cast<std::uint64_t>(std::min(value, 1.8e19)));
+}
+
+std::string MenuBarPresentation::sparklineSummary(const std::vector<charts::TrendPoint>& points)
+{
+    if (points.empty()) return {};
+    return "From " + pointValue(points.front().value) + " to " + pointValue(points.back().value);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,344 @@
+#include "Views/Inspector/WorktreeInspector.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/ShellQuoting.hpp"
+#include "Views/DesignSystem/EvidenceRow.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/SizeLabel.hpp"
+#include "Views/DesignSystem/StatusBadge.hpp"
+#include "Views/DesignSystem/StorageBar.hpp"
+#include "Views/Inspector/CommandField.hpp"
+#include "Views/Wake/WakeButton.hpp"
+#include "korvane/models/RawValue.hpp"
+#include "korvane/platform/Paths.hpp"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent, bool wrap = true)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kvColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+QGroupBox* section(const QString& title, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName("inspector-section");
+    box->setFlat(true);
+    new QVBoxLayout(box);
+    box->layout()->setSpacing(6);
+    return box;
+}
+
+QWidget* valueRow(QWidget* labelSide, QWidget* value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(labelSide, 1);
+    layout->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
+    value->setParent(row);
+    labelSide->setParent(row);
+    return row;
+}
+
+} // namespace
+
+WorktreeInspector::WorktreeInspector(QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), bar_(new QWidget(this)), review_(new QPushButton(bar_)),
+      help_(label({}, KVType::meta(), KVSystemColor::secondaryLabel, bar_)),
+      home_(models::FileURL::directory(platform::homeDirectory()))
+{
+    setObjectName("inspector");
+    setMinimumWidth(270);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    review_->setObjectName("inspector-review");
+    review_->setDefault(true);
+    help_->setAlignment(Qt::AlignHCenter);
+    auto* barLayout = new QVBoxLayout(bar_);
+    barLayout->setContentsMargins(16, 16, 16, 16);
+    barLayout->setSpacing(6);
+    barLayout->addWidget(review_);
+    barLayout->addWidget(help_);
+    connect(review_, &QPushButton::clicked, this, [this] {
+        QStringList ids;
+        for (const auto& project : projects_) ids << q(project.id);
+        emit reviewRequested(ids);
+    });
+    rebuild();
+}
+
+void WorktreeInspector::setContent(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection)
+{
+    snapshot_ = snapshot;
+    selection_ = selection;
+    content_ = InspectorPresentation::content(snapshot, selection);
+    std::string from = std::to_string(static_cast<int>(content_));
+    for (const auto& id : selection) {
+        from += "|" + id;
+        if (auto row = snapshot.rowsByID.find(id); row != snapshot.rowsByID.end())
+            from += "|" + std::to_string(row->second.reclaimableBytes) + row->second.compactPath +
+                    std::string(models::rawValue(row->second.state)) + row->second.wakeCommand.value_or("");
+        if (auto project = snapshot.projectsByID.find(id); project != snapshot.projectsByID.end())
+            from += project->second.toJSON().dump();
+        if (auto usage = snapshot.usageByID.find(id); usage != snapshot.usageByID.end())
+            from += "|u" + std::to_string(usage->second.value().index()) + InspectorPresentation::usageEvidence(usage->second).text;
+    }
+    if (from == builtFrom_) return;
+    builtFrom_ = from;
+    rebuild();
+}
+
+void WorktreeInspector::setReviewBusy(bool building, bool executing)
+{
+    building_ = building;
+    executing_ = executing;
+    updateReview();
+}
+
+QStringList WorktreeInspector::sectionTitles() const
+{
+    QStringList titles;
+    if (!body_) return titles;
+    for (auto* box : body_->findChildren<QGroupBox*>("inspector-section")) titles << box->title();
+    return titles;
+}
+
+void WorktreeInspector::rebuild()
+{
+    // Later, since a click inside the old form may be what asked for the new one.
+    if (body_) {
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
+    layout_->removeWidget(bar_);
+    projects_.clear();
+    bytes_ = 0;
+    switch (content_) {
+    case InspectorPresentation::Content::placeholder: body_ = placeholder(); break;
+    case InspectorPresentation::Content::project: body_ = projectForm(); break;
+    case InspectorPresentation::Content::multiple: body_ = multipleForm(); break;
+    }
+    layout_->addWidget(body_, 1);
+    layout_->addWidget(bar_);
+    bar_->setVisible(content_ != InspectorPresentation::Content::placeholder);
+    updateReview();
+}
+
+void WorktreeInspector::updateReview()
+{
+    review_->setText(q(InspectorPresentation::reviewButtonTitle(projects_.size())));
+    review_->setEnabled(InspectorPresentation::reviewEnabled(bytes_, building_, executing_));
+    help_->setText(q(InspectorPresentation::reviewHelp(bytes_)));
+}
+
+QWidget* WorktreeInspector::placeholder()
+{
+    return new KVEmptyState(q(InspectorPresentation::placeholderTitle()), "sidebar.trailing",
+                            q(InspectorPresentation::placeholderDetail()), std::nullopt, {}, this);
+}
+
+QWidget* WorktreeInspector::projectForm()
+{
+    const auto& id = *selection_.begin();
+    const auto& project = snapshot_.projectsByID.at(id);
+    const auto& row = snapshot_.rowsByID.at(id);
+    std::optional<safety::ProjectUsage> usage;
+    if (auto found = snapshot_.usageByID.find(id); found != snapshot_.usageByID.end()) usage = found->second;
+    projects_ = {project};
+    bytes_ = project.reclaimableBytes;
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(14);
+
+    // Header.
+    auto* header = new QWidget(form);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 4, 0, 4);
+    headerLayout->setSpacing(8);
+    QFont titleFont = KVType::section();
+    titleFont.setWeight(QFont::DemiBold);
+    auto* title = label(q(InspectorPresentation::title(project, home_)), titleFont, KVSystemColor::label, header);
+    title->setObjectName("inspector-title");
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    headerLayout->addWidget(title);
+    headerLayout->addWidget(label(q(InspectorPresentation::subtitle(project)), KVType::meta(), KVSystemColor::secondaryLabel, header));
+    auto* badges = new QWidget(header);
+    auto* badgeLayout = new QHBoxLayout(badges);
+    badgeLayout->setContentsMargins(0, 2, 0, 0);
+    badgeLayout->setSpacing(6);
+    badgeLayout->addWidget(new StatusBadge(project.state, StatusBadge::Style::capsule, badges));
+    for (const auto& badge : row.badges()) badgeLayout->addWidget(new StatusBadge(badge, StatusBadge::Style::capsule, badges));
+    badgeLayout->addStretch(1);
+    headerLayout->addWidget(badges);
+    const auto now = now_ ? now_() : models::Date::now();
+    headerLayout->addWidget(label(q(InspectorPresentation::lastChange(project, now)), KVType::meta(), KVSystemColor::secondaryLabel, header));
+    column->addWidget(header);
+
+    // Storage.
+    const auto storage = InspectorPresentation::storage(project);
+    auto* storageBox = section(InspectorPresentation::storageTitle, form);
+    storageBox->layout()->addWidget(new StorageBar({{"recoverable", InspectorPresentation::recoverableLabel, storage.recoverable, KVColor::accent, true},
+                                                    {"kept", InspectorPresentation::keptLabel, storage.kept, KVColor::kept, true}},
+                                                   8, false, {}, storageBox));
+    const std::vector<std::tuple<QString, std::uint64_t, SizeLabel::Role>> figures{
+        {InspectorPresentation::recoverableLabel, storage.recoverable, SizeLabel::Role::reclaimable},
+        {InspectorPresentation::onDiskLabel, storage.onDisk, SizeLabel::Role::total},
+        {InspectorPresentation::logicalLabel, storage.logical, SizeLabel::Role::total}};
+    for (const auto& [name, bytes, role] : figures)
+        storageBox->layout()->addWidget(valueRow(label(name, KVType::body(), KVSystemColor::label, storageBox),
+                                                 new SizeLabel(bytes, role), storageBox));
+    if (storage.recoveryNote)
+        storageBox->layout()->addWidget(label(q(*storage.recoveryNote), KVType::meta(), KVSystemColor::secondaryLabel, storageBox));
+    column->addWidget(storageBox);
+
+    // What was found.
+    auto* found = section(InspectorPresentation::foundTitle, form);
+    const auto items = InspectorPresentation::eligibleItems(project);
+    if (items.empty()) {
+        auto* nothing = label(q(InspectorPresentation::nothingRebuildable()), KVType::body(), KVSystemColor::secondaryLabel, found);
+        nothing->setObjectName("inspector-nothing-rebuildable");
+        found->layout()->addWidget(nothing);
+    }
+    for (const auto& item : items) {
+        auto* names = new QWidget(found);
+        auto* namesLayout = new QVBoxLayout(names);
+        namesLayout->setContentsMargins(0, 0, 0, 0);
+        namesLayout->setSpacing(0);
+        auto* path = label(q(item.relativePath), kvPathFont(), KVSystemColor::label, names, false);
+        namesLayout->addWidget(path);
+        namesLayout->addWidget(label(q(item.kind), KVType::meta(), KVSystemColor::secondaryLabel, names));
+        auto* line = valueRow(names, new SizeLabel(item.bytes, SizeLabel::Role::total), found);
+        line->setObjectName("inspector-item");
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString itemPath = q(project.path.appending(item.relativePath).path());
+        connect(line, &QWidget::customContextMenuRequested, line, [this, line, itemPath](const QPoint& at) {
+            QMenu menu(line);
+            connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
+                    [this, itemPath] { emit revealRequested(itemPath); });
+            menu.exec(line->mapToGlobal(at));
+        });
+        found->layout()->addWidget(line);
+    }
+    for (const auto& excluded : InspectorPresentation::excludedLines(project)) {
+        auto* line = label(q(excluded), KVType::meta(), KVSystemColor::secondaryLabel, found);
+        line->setObjectName("inspector-excluded");
+        found->layout()->addWidget(line);
+    }
+    column->addWidget(found);
+
+    // Safety.
+    auto* safety = section(InspectorPresentation::safetyTitle, form);
+    safety->layout()->addWidget(new EvidenceRow(SafetyEvidence::git(project.isGitWorktree, project.gitState), safety));
+    safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::usageEvidence(usage), safety));
+    safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::wakeEvidence(row.wakeCommand.has_value()), safety));
+    if (row.wakeCommand) {
+        const auto copyText = InspectorPresentation::wakeCopyText(project);
+        safety->layout()->addWidget(new CommandField(q(*row.wakeCommand), q(copyText.value_or(*row.wakeCommand)), {}, timers_, safety));
+        auto* wake = new WakeButton(safety);
+        connect(wake, &WakeButton::clicked, this, [this, id] { emit wakeRequested(q(id)); });
+        safety->layout()->addWidget(wake);
+    }
+    column->addWidget(safety);
+
+    // Location.
+    auto* location = section(InspectorPresentation::locationTitle, form);
+    auto* path = label(q(row.compactPath), kvPathFont(), KVSystemColor::label, location);
+    path->setObjectName("inspector-path");
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    location->layout()->addWidget(path);
+    auto* buttons = new QWidget(location);
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    auto* reveal = new QPushButton(q(WorktreeScreenTexts::revealTitle()), buttons);
+    auto* terminal = new QPushButton(q(WorktreeScreenTexts::openTerminalTitle()), buttons);
+    const QString folder = q(project.path.path());
+    connect(reveal, &QPushButton::clicked, this, [this, folder] { emit openFolderRequested(folder); });
+    connect(terminal, &QPushButton::clicked, this, [this, folder] { emit openTerminalRequested(folder); });
+    buttonLayout->addWidget(reveal);
+    buttonLayout->addWidget(terminal);
+    buttonLayout->addStretch(1);
+    location->layout()->addWidget(buttons);
+    column->addWidget(location);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+QWidget* WorktreeInspector::multipleForm()
+{
+    std::vector<WorktreeRow> rows;
+    for (const auto& row : snapshot_.rows)
+        if (selection_.contains(row.id)) rows.push_back(row);
+    projects_ = WorktreeScreenTexts::projects(snapshot_, selection_);
+    bytes_ = InspectorPresentation::bytes(rows);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(14);
+    QFont titleFont = KVType::section();
+    titleFont.setWeight(QFont::DemiBold);
+    auto* title = label(q(InspectorPresentation::multipleTitle(rows.size())), titleFont, KVSystemColor::label, form);
+    title->setObjectName("inspector-title");
+    column->addWidget(title);
+    auto* total = new QWidget(form);
+    auto* totalLayout = new QHBoxLayout(total);
+    totalLayout->setContentsMargins(0, 0, 0, 0);
+    totalLayout->setSpacing(4);
+    totalLayout->addWidget(new SizeLabel(bytes_, SizeLabel::Role::reclaimable, total));
+    totalLayout->addWidget(label(q(InspectorPresentation::multipleWord()), KVType::meta(), KVSystemColor::secondaryLabel, total));
+    totalLayout->addStretch(1);
+    column->addWidget(total);
+    auto* list = section(InspectorPresentation::selectionTitle, form);
+    for (const auto& row : rows) {
+        auto* names = new QWidget(list);
+        auto* namesLayout = new QVBoxLayout(names);
+        namesLayout->setContentsMargins(0, 0, 0, 0);
+        namesLayout->setSpacing(0);
+        namesLayout->addWidget(label(q(row.branchName), KVType::body(), KVSystemColor::label, names, false));
+        namesLayout->addWidget(label(q(row.repositoryName), KVType::meta(), KVSystemColor::secondaryLabel, names, false));
+        auto* line = valueRow(names, new SizeLabel(row.reclaimableBytes, SizeLabel::Role::reclaimable), list);
+        line->setObjectName("inspector-selection-row");
+        list->layout()->addWidget(line);
+    }
+    column->addWidget(list);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+} // namespace korvane::desktop

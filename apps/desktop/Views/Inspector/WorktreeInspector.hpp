@@ -1,0 +1,77 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/WorktreeScreenTexts.hpp"
+#endif
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <set>
+
+class QPushButton;
+class QVBoxLayout;
+class QLabel;
+
+namespace korvane::desktop {
+
+class TimerFactory;
+
+// The trailing column of the worktrees page: one worktree explained (storage, what was
+// found, safety, location), or a sum of several, with the review bar at its foot.
+class WorktreeInspector final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorktreeInspector(QWidget* parent = nullptr);
+
+    void setTimers(std::shared_ptr<TimerFactory> timers) { timers_ = std::move(timers); }
+    void setHome(const models::FileURL& home) { home_ = home; }
+    void setNow(std::function<models::Date()> now) { now_ = std::move(now); }
+    void setContent(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection);
+    void setReviewBusy(bool building, bool executing);
+
+    InspectorPresentation::Content content() const { return content_; }
+    QPushButton* reviewButton() const { return review_; }
+    QLabel* reviewHelp() const { return help_; }
+    // The titles of the shown sections, in order.
+    QStringList sectionTitles() const;
+
+signals:
+    void reviewRequested(const QStringList& ids);
+    void wakeRequested(const QString& id);
+    // A generated folder shown selected in the file manager.
+    void revealRequested(const QString& path);
+    // The project folder itself opened in the file manager.
+    void openFolderRequested(const QString& path);
+    void openTerminalRequested(const QString& path);
+
+private:
+    void rebuild();
+    QWidget* projectForm();
+    QWidget* multipleForm();
+    QWidget* placeholder();
+    void updateReview();
+
+    WorkspaceSnapshot snapshot_;
+    std::set<std::string> selection_;
+    InspectorPresentation::Content content_ = InspectorPresentation::Content::placeholder;
+    // What the shown form was built from, so an unchanged rescan keeps it (and its Copied look).
+    std::string builtFrom_;
+    std::vector<models::ProjectRecord> projects_;
+    std::uint64_t bytes_ = 0;
+    bool building_ = false;
+    bool executing_ = false;
+    QVBoxLayout* layout_;
+    QWidget* body_ = nullptr;
+    QWidget* bar_;
+    QPushButton* review_;
+    QLabel* help_;
+    std::shared_ptr<TimerFactory> timers_;
+    models::FileURL home_;
+    std::function<models::Date()> now_;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,294 @@
+#include "Views/Projects/ProjectsMap.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Models/ProjectStateDisplay.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "korvane/platform/Paths.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kvColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ProjectsMap::ProjectsMap(QWidget* parent)
+    : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory()))
+{
+    setObjectName("projects-map");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    auto* card = new QWidget(this);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(label(q(ProjectsPagePresentation::plotTitle()), KVType::title(), KVSystemColor::label, card));
+    subtitle_ = label({}, KVType::meta(), KVSystemColor::secondaryLabel, card);
+    subtitle_->setObjectName("projects-map-subtitle");
+    titles->addWidget(subtitle_);
+    header->addLayout(titles);
+    header->addStretch(1);
+    selectIdle_ = new QPushButton(ProjectsPagePresentation::selectAllIdleTitle, card);
+    clear_ = new QPushButton(ProjectsPagePresentation::clearTitle, card);
+    header->addWidget(selectIdle_);
+    header->addWidget(clear_);
+    cardLayout->addLayout(header);
+    plot_ = new BubblePlot({}, ProjectsPagePresentation::idleDays, q(ProjectsPagePresentation::zoneLabel()), 340,
+                           [this](const QString& id) { toggle(id.toStdString()); }, card);
+    plot_->setObjectName("projects-map-plot");
+    plot_->setAccessibleName(ProjectsPagePresentation::plotLabel);
+    plot_->setAccessibleDescription(ProjectsPagePresentation::plotHint);
+    cardLayout->addWidget(plot_);
+    auto* legend = new QHBoxLayout;
+    legend->setSpacing(14);
+    const auto legendTexts = ProjectsPagePresentation::legend();
+    const std::vector<KVDynamicColor> dots{KVColor::active, KVColor::recent, KVColor::accent};
+    for (std::size_t i = 0; i < legendTexts.size(); ++i) {
+        if (i < dots.size()) {
+            auto* dot = new QWidget(card);
+            dot->setFixedSize(9, 9);
+            dot->setObjectName("projects-map-legend-dot");
+            dot->setStyleSheet(QString("background: %1; border-radius: 4px;").arg(kvColor(dots[i]).name()));
+            legend->addWidget(dot);
+            legend->addSpacing(-8);
+        }
+        legend->addWidget(label(q(legendTexts[i]), KVType::caption(), KVSystemColor::secondaryLabel, card));
+    }
+    legend->addStretch(1);
+    cardLayout->addLayout(legend);
+    column->addWidget(kvCard(card, 24, 18));
+
+    selectedList_ = new QWidget(this);
+    selectedList_->setObjectName("projects-map-selected");
+    selectedList_->setAccessibleName(ProjectsPagePresentation::selectedListLabel);
+    selectedLayout_ = new QVBoxLayout(selectedList_);
+    selectedLayout_->setContentsMargins(0, 0, 0, 0);
+    selectedLayout_->setSpacing(0);
+    selectedCard_ = kvCard(selectedList_, 24, 0);
+    column->addWidget(selectedCard_);
+
+    checklistToggle_ = new QToolButton(this);
+    checklistToggle_->setObjectName("projects-map-checklist-toggle");
+    checklistToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    checklistToggle_->setArrowType(Qt::RightArrow);
+    checklistToggle_->setAutoRaise(true);
+    checklistToggle_->setFont(KVType::bodyMedium());
+    checklist_ = new QWidget(this);
+    checklist_->setObjectName("projects-map-checklist");
+    checklistLayout_ = new QVBoxLayout(checklist_);
+    checklistLayout_->setContentsMargins(14, 0, 14, 0);
+    checklistLayout_->setSpacing(0);
+    checklist_->hide();
+    connect(checklistToggle_, &QToolButton::clicked, this, [this] {
+        showsChecklist_ = !showsChecklist_;
+        checklistToggle_->setArrowType(showsChecklist_ ? Qt::DownArrow : Qt::RightArrow);
+        checklist_->setVisible(showsChecklist_);
+    });
+    column->addWidget(checklistToggle_);
+    column->addWidget(checklist_);
+
+    bar_ = new QWidget(this);
+    auto* bar = bar_;
+    bar->setObjectName("projects-map-action-bar");
+    auto* barLayout = new QHBoxLayout(bar);
+    auto* texts = new QVBoxLayout;
+    count_ = label({}, KVType::bodyMedium(), KVSystemColor::label, bar);
+    note_ = label({}, KVType::meta(), KVSystemColor::secondaryLabel, bar);
+    note_->setObjectName("projects-map-note");
+    note_->setWordWrap(true);
+    texts->addWidget(count_);
+    texts->addWidget(note_);
+    barLayout->addLayout(texts, 1);
+    clean_ = new QPushButton(bar);
+    clean_->setObjectName("projects-map-clean");
+    barLayout->addWidget(clean_);
+    column->addWidget(bar);
+
+    connect(selectIdle_, &QPushButton::clicked, this, [this] {
+        picked_ = ProjectsMapPresentation::defaultSelection(snapshot_.largestReclaimable);
+        emit pickedChanged(*picked_);
+        rebuild();
+    });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        picked_ = std::set<std::string>{};
+        emit pickedChanged(*picked_);
+        rebuild();
+    });
+    connect(clean_, &QPushButton::clicked, this, [this] {
+        QStringList ids;
+        for (const auto& row : snapshot_.largestReclaimable)
+            if (selected_.contains(row.id) && snapshot_.projectsByID.contains(row.id)) ids << q(row.id);
+        emit cleanRequested(ids);
+    });
+}
+
+void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optional<std::set<std::string>>& picked,
+                             bool isScanning, bool isBuilding, bool isExecuting)
+{
+    snapshot_ = snapshot;
+    picked_ = picked;
+    scanning_ = isScanning;
+    building_ = isBuilding;
+    executing_ = isExecuting;
+    rebuild();
+}
+
+QList<QCheckBox*> ProjectsMap::checklistBoxes() const { return checklist_->findChildren<QCheckBox*>(); }
+
+void ProjectsMap::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        if (clean_->isEnabled()) clean_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProjectsMap::toggle(const std::string& id)
+{
+    picked_ = ProjectsPagePresentation::toggled(id, selected_);
+    emit pickedChanged(*picked_);
+    rebuild();
+}
+
+void ProjectsMap::rebuild()
+{
+    const auto& shown = snapshot_.largestReclaimable;
+    selected_ = ProjectsMapPresentation::effectiveSelection(picked_, shown);
+    const auto defaults = ProjectsMapPresentation::defaultSelection(shown);
+    const auto now = now_ ? now_() : models::Date::now();
+    subtitle_->setText(q(ProjectsPagePresentation::plotSubtitle(shown.size(), snapshot_.totals.projectCount)));
+    selectIdle_->setEnabled(ProjectsPagePresentation::canSelectAllIdle(defaults, selected_));
+    clear_->setEnabled(!selected_.empty());
+
+    std::vector<BubblePoint> points;
+    for (const auto& bubble : ProjectsPagePresentation::bubbles(snapshot_, selected_, now, home_)) {
+        QStringList detail;
+        for (const auto& line : bubble.detail) detail << q(line);
+        points.push_back({q(bubble.id), bubble.x, bubble.y, badge(bubble.state).tint, bubble.isSelected, q(bubble.label), detail});
+    }
+    plot_->setPoints(std::move(points));
+
+    while (auto* item = selectedLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    std::vector<WorktreeRow> selectedRows;
+    std::uint64_t bytes = 0;
+    for (const auto& row : shown) {
+        if (!selected_.contains(row.id)) continue;
+        selectedRows.push_back(row);
+        bytes += row.reclaimableBytes;
+        auto* entry = new QWidget(selectedList_);
+        entry->setToolTip(q(row.compactPath));
+        auto* entryLayout = new QHBoxLayout(entry);
+        entry->setMinimumHeight(48);
+        entryLayout->setContentsMargins(16, 4, 16, 4);
+        entryLayout->setSpacing(12);
+        auto* dot = new QWidget(entry);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(badge(row.state).tint).name()));
+        dot->setToolTip(q(title(row.state)));
+        dot->setAccessibleName(q(title(row.state)));
+        entryLayout->addWidget(dot);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        lines->addWidget(label(q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
+                               KVType::bodyMedium(), KVSystemColor::label, entry));
+        auto project = snapshot_.projectsByID.find(row.id);
+        lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                                 " \u00B7 " + korvaneActivity(row.lastActivity, now)),
+                               KVType::meta(), KVSystemColor::secondaryLabel, entry));
+        entryLayout->addLayout(lines, 1);
+        entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
+        auto* remove = new QPushButton(QString::fromUtf8("\u2715"), entry);
+        remove->setAccessibleName(q(ProjectsPagePresentation::removeLabel(row.repositoryName)));
+        remove->setToolTip(ProjectsPagePresentation::removeHelp);
+        remove->setFlat(true);
+        connect(remove, &QPushButton::clicked, this, [this, id = row.id] { toggle(id); });
+        entryLayout->addWidget(remove);
+        selectedLayout_->addWidget(entry);
+    }
+    selectedCard_->setVisible(!selectedRows.empty());
+
+    while (auto* item = checklistLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    checklistToggle_->setText(q(ProjectsPagePresentation::checklistTitle(shown.size())));
+    for (const auto& row : shown) {
+        auto* line = new QWidget(checklist_);
+        line->setObjectName("projects-map-checklist-row");
+        line->setToolTip(q(row.compactPath));
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 8, 0, 8);
+        lineLayout->setSpacing(12);
+        auto* box = new QCheckBox(line);
+        box->setChecked(selected_.contains(row.id));
+        box->setAccessibleName(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)));
+        // Whatever the new value, the click toggles the project in the effective choice.
+        connect(box, &QCheckBox::clicked, this, [this, id = row.id] { toggle(id); });
+        auto* state = label(q(title(row.state)), KVType::caption(), badge(row.state).tint, line);
+        state->setToolTip(q(title(row.state)));
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        lines->addWidget(label(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
+                               KVType::bodyMedium(), KVSystemColor::label, line));
+        auto project = snapshot_.projectsByID.find(row.id);
+        lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                                 " · " + korvaneActivity(row.lastActivity, now)),
+                               KVType::meta(), KVSystemColor::secondaryLabel, line));
+        lineLayout->addWidget(box);
+        lineLayout->addWidget(state);
+        lineLayout->addLayout(lines, 1);
+        lineLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, line));
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString id = q(row.id);
+        const QString path = q(row.path.path());
+        connect(line, &QWidget::customContextMenuRequested, line, [this, line, id, path](const QPoint& at) {
+            QMenu menu(line);
+            connect(menu.addAction(ProjectsPagePresentation::showInListTitle), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
+            connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
+                    [this, path] { emit revealRequested(path); });
+            menu.exec(line->mapToGlobal(at));
+        });
+        checklistLayout_->addWidget(line);
+    }
+    count_->setText(q(ProjectsPagePresentation::selectedCount(selectedRows.size())));
+    note_->setText(q(ProjectsPagePresentation::actionNote(scanning_, selectedRows)));
+    clean_->setText(q(ProjectsPagePresentation::cleanTitle(building_, bytes)));
+    clean_->setEnabled(ProjectsPagePresentation::cleanEnabled(selectedRows.size(), scanning_, building_, executing_));
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,353 @@
+#include "Views/Projects/ProjectsPage.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
+#include "Views/Projects/ProjectsMap.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
+#include "korvane/platform/Paths.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kvColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
+    : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory())), stack_(new QStackedWidget(this)),
+      column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(new QWidget(column_)),
+      idle_(new StatTile({}, {}, {}, KVColor::accent, std::nullopt, tiles_)),
+      working_(new StatTile({}, {}, {}, KVSystemColor::label, std::nullopt, tiles_)),
+      issues_(new QWidget(column_)), issuesToggle_(new QToolButton(issues_)),
+      issuesContent_(label(KVType::meta(), KVSystemColor::secondaryLabel, issues_)), state_(new QWidget(column_)), stateLayout_(new QVBoxLayout(state_)),
+      map_(new ProjectsMap(column_)), folders_(new QWidget(column_)), foldersLayout_(new QVBoxLayout(folders_))
+{
+    setObjectName("projects-page");
+    setAcceptDrops(true);
+    auto* mapPage = new QWidget(stack_);
+    auto* scroll = new QScrollArea(mapPage);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    columnLayout_->setContentsMargins(24, 16, 24, 48);
+    columnLayout_->setSpacing(18);
+    tiles_->setObjectName("projects-summary");
+    auto* tileLayout = new QHBoxLayout(tiles_);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->setSpacing(12);
+    tileLayout->addWidget(idle_, 1, Qt::AlignTop);
+    tileLayout->addWidget(working_, 1, Qt::AlignTop);
+    issues_->setObjectName("projects-issues");
+    auto* issuesLayout = new QVBoxLayout(issues_);
+    issuesLayout->setContentsMargins(0, 0, 0, 0);
+    issuesLayout->setSpacing(8);
+    issuesToggle_->setObjectName("projects-issues-toggle");
+    issuesToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    issuesToggle_->setAutoRaise(true);
+    issuesToggle_->setFont(KVType::bodyMedium());
+    issuesToggle_->setCheckable(true);
+    {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), "exclamationmark.triangle.fill", kvColor(KVColor::warning));
+        painter.end();
+        issuesToggle_->setIcon(QIcon(pixmap));
+    }
+    issuesContent_->setObjectName("projects-issues-content");
+    issuesContent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    issuesContent_->hide();
+    connect(issuesToggle_, &QToolButton::toggled, issuesContent_, &QWidget::setVisible);
+    issuesLayout->addWidget(issuesToggle_, 0, Qt::AlignLeft);
+    issuesLayout->addWidget(issuesContent_);
+    issuesCard_ = kvCard(issues_, 20, 16);
+    state_->setObjectName("projects-state");
+    stateLayout_->setContentsMargins(0, 0, 0, 0);
+    folders_->setObjectName("projects-folders");
+    columnLayout_->addWidget(tiles_);
+    columnLayout_->addWidget(issuesCard_);
+    columnLayout_->addWidget(state_);
+    columnLayout_->addWidget(map_);
+    columnLayout_->addWidget(folders_);
+    columnLayout_->addStretch(1);
+    column_->setMaximumWidth(980);
+    scroll->setWidget(column_);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->setSpacing(0);
+    mapLayout->addWidget(scroll, 1);
+    bar_ = new KVBottomBar(map_->actionBar(), mapPage);
+    mapLayout->addWidget(bar_);
+    stack_->addWidget(mapPage);
+    if (list) stack_->addWidget(list);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+    connect(map_, &ProjectsMap::pickedChanged, this, [this](const std::set<std::string>& picked) { picked_ = picked; });
+    connect(map_, &ProjectsMap::cleanRequested, this, &ProjectsPage::cleanRequested);
+    rebuild();
+    rebuildFolders();
+}
+
+void ProjectsPage::setSnapshot(const WorkspaceSnapshot& snapshot)
+{
+    snapshot_ = snapshot;
+    rebuild();
+}
+
+void ProjectsPage::setScanning(bool scanning)
+{
+    scanning_ = scanning;
+    rebuild();
+    rebuildFolders();
+}
+
+void ProjectsPage::setReviewBusy(bool building, bool executing)
+{
+    building_ = building;
+    executing_ = executing;
+    rebuild();
+}
+
+void ProjectsPage::setLocations(const std::vector<models::FileURL>& locations)
+{
+    locations_ = locations;
+    rebuildFolders();
+}
+
+void ProjectsPage::setListMode(bool list) { stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0); }
+
+void ProjectsPage::rebuild()
+{
+    using B = ProjectsPagePresentation::MainBlock;
+    block_ = ProjectsPagePresentation::mainBlock(snapshot_, scanning_);
+    const auto summary = ProjectsMapPresentation::summary(snapshot_.totals);
+    tiles_->setVisible(!snapshot_.rows.empty());
+    idle_->setLabel(q(ProjectsPagePresentation::idleLabel(summary.dormantCount)));
+    idle_->setValue(q(byteText(summary.dormantBytes)));
+    idle_->setFootnote(q(ProjectsPagePresentation::idleFootnote()));
+    working_->setLabel(q(ProjectsPagePresentation::workingLabel(summary.workingCount)));
+    working_->setValue(q(byteText(summary.workingBytes)));
+    working_->setFootnote(q(ProjectsPagePresentation::workingFootnote()));
+    issuesCard_->setVisible(!snapshot_.issues.empty());
+    if (!snapshot_.issues.empty()) {
+        issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues.size())));
+        std::string text;
+        for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsPagePresentation::listedIssues; ++i)
+            text += (i ? "\n\n" : "") + korvaneCompactPath(snapshot_.issues[i].path()) + "\n" + snapshot_.issues[i].message();
+        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
+        issuesContent_->setText(q(text));
+    }
+    showBlock();
+    map_->setVisible(block_ == B::map);
+    bar_->setVisible(!snapshot_.largestReclaimable.empty());
+    if (block_ == B::map) map_->setContent(snapshot_, picked_, scanning_, building_, executing_);
+}
+
+void ProjectsPage::showBlock()
+{
+    using B = ProjectsPagePresentation::MainBlock;
+    const auto texts = ProjectsPagePresentation::blockTexts(block_, scanning_);
+    if (block_ == shownBlock_ && texts == shownTexts_) return;
+    shownBlock_ = block_;
+    shownTexts_ = texts;
+    while (auto* item = stateLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    state_->setVisible(block_ != B::map);
+    if (block_ == B::map) return;
+    if (block_ == B::empty) {
+        auto* empty = new KVEmptyState(q(texts.title), q(texts.symbol), q(texts.detail), q(texts.actionTitle),
+                                       [this] { emit addFolderRequested(); }, state_);
+        empty->setObjectName("projects-empty-state");
+        empty->setMinimumHeight(320);
+        stateLayout_->addWidget(empty);
+        return;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(block_ == B::waiting ? "projects-waiting" : "projects-nothing-to-clean");
+    content->setMinimumHeight(block_ == B::waiting ? 280 : 220);
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(block_ == B::waiting ? 12 : 8);
+    column->addStretch(1);
+    if (block_ == B::waiting) {
+        auto* spinner = new QProgressBar(content);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(120);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else {
+        auto* symbol = new KVSymbolView(q(texts.symbol), KVKindColor::free, 36, content);
+        column->addWidget(symbol, 0, Qt::AlignHCenter);
+    }
+    auto* title = label(block_ == B::waiting ? KVType::title() : KVType::section(), KVSystemColor::label, content);
+    title->setObjectName("projects-state-title");
+    title->setText(q(texts.title));
+    title->setAlignment(Qt::AlignHCenter);
+    auto* detail = label(KVType::meta(), KVSystemColor::secondaryLabel, content);
+    detail->setText(q(texts.detail));
+    detail->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(detail);
+    column->addStretch(1);
+    stateLayout_->addWidget(kvCard(content, 24, 18));
+}
+
+void ProjectsPage::rebuildFolders()
+{
+    while (auto* item = foldersLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+    auto* header = new QWidget(folders_);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* titles = new QVBoxLayout;
+    auto* title = label(KVType::title(), KVSystemColor::label, header);
+    title->setText(ProjectsPagePresentation::foldersTitle);
+    auto* hint = label(KVType::meta(), KVSystemColor::secondaryLabel, header);
+    hint->setText(q(ProjectsPagePresentation::foldersHint()));
+    titles->addWidget(title);
+    titles->addWidget(hint);
+    headerLayout->addLayout(titles, 1);
+    auto* add = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
+    add->setObjectName("projects-add-folder");
+    add->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
+    connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
+    headerLayout->addWidget(add);
+    foldersLayout_->setContentsMargins(0, 0, 0, 0);
+    foldersLayout_->setSpacing(10);
+    foldersLayout_->addWidget(header);
+    auto* list = new KVList({}, folders_);
+    list->setObjectName("projects-folder-list");
+    foldersLayout_->addWidget(list);
+    const auto lines = ProjectsPagePresentation::folders(locations_, scanning_, home_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const QUrl url = QUrl::fromLocalFile(q(locations_[i].path()));
+        auto* row = new QWidget(list);
+        row->setObjectName("projects-folder-row");
+        row->setToolTip(q(line.compactPath));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 8, 0, 8);
+        rowLayout->setSpacing(12);
+        auto* symbol = new QLabel(row);
+        symbol->setObjectName("projects-folder-symbol");
+        symbol->setProperty("systemImage", q(line.symbol));
+        symbol->setFixedSize(18, 18);
+        QPixmap pixmap(36, 36);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            kvDrawSymbol(painter, QRectF(0, 0, 36, 36), q(line.symbol), kvColor(KVSystemColor::secondaryLabel));
+        }
+        pixmap.setDevicePixelRatio(2);
+        symbol->setPixmap(pixmap);
+        auto* name = label(KVType::body(), KVSystemColor::label, row);
+        name->setWordWrap(false);
+        name->setText(q(line.name));
+        auto* path = label(kvPathFont(), KVSystemColor::tertiaryLabel, row);
+        path->setWordWrap(false);
+        path->setText(q(line.compactPath));
+        rowLayout->addWidget(symbol);
+        rowLayout->addWidget(name);
+        rowLayout->addWidget(path, 1);
+        auto* menu = new QMenu(row);
+        connect(menu->addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this, [this, url] { emit revealRequested(url); });
+        connect(menu->addAction(q(WorktreeScreenTexts::copyPathTitle())), &QAction::triggered, this, [url] {
+            QApplication::clipboard()->clear();
+            QApplication::clipboard()->setText(url.toLocalFile());
+        });
+        menu->addSeparator();
+        connect(menu->addAction(ProjectsPagePresentation::addFolderTitle), &QAction::triggered, this, &ProjectsPage::addFolderRequested);
+        auto* remove = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
+        remove->setEnabled(line.canRemove);
+        connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
+        auto* actions = new QToolButton(row);
+        actions->setText(QString::fromUtf8("\u22EF"));
+        actions->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
+        actions->setPopupMode(QToolButton::InstantPopup);
+        actions->setMenu(menu);
+        rowLayout->addWidget(actions);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, row, [row, menu](const QPoint& at) { menu->popup(row->mapToGlobal(at)); });
+        list->addRow(row);
+    }
+}
+
+void ProjectsPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    dropTargeted_ = true;
+    update();
+}
+
+void ProjectsPage::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropTargeted_ = false;
+    update();
+}
+
+void ProjectsPage::dropEvent(QDropEvent* event)
+{
+    dropTargeted_ = false;
+    update();
+    const auto urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    // Every item goes on: the model keeps the folders and explains a drop without one.
+    emit foldersDropped(urls);
+}
+
+void ProjectsPage::paintEvent(QPaintEvent*)
+{
+    if (!dropTargeted_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kvColor(KVColor::accent), 2);
+    pen.setDashPattern({3, 2});
+    painter.setPen(pen);
+    painter.drawPath(kvRoundedRect(QRectF(rect()).adjusted(9, 9, -9, -9), 20));
+}
+
+} // namespace korvane::desktop

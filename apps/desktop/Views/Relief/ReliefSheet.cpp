@@ -1,0 +1,471 @@
+#include "Views/Relief/ReliefSheet.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/ExpandableRow.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVDivider.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/ScanProgressRing.hpp"
+#include "Views/Relief/ReliefRows.hpp"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+using P = ReliefSheetPresentation;
+using Phase = ReliefSheetPhase;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString us(const char* text) { return QString::fromUtf8(text); }
+
+QWidget* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // The page background shows through; setWidget would fill it.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+// Page content with the footer bar pinned below it, the footer's row inset 16 on every side.
+QWidget* withFooter(QWidget* page, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
+{
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("relief-footer"));
+    auto* layout = hbox(bar, 8, {16, 16, 16, 16});
+    for (auto* widget : left)
+        if (widget) layout->addWidget(widget, widget->inherits("korvane::desktop::PlainLabel") ? 1 : 0);
+    layout->addStretch(1);
+    for (auto* widget : right)
+        if (widget) layout->addWidget(widget);
+    return kvBottomBar(page, bar);
+}
+
+KVButton* button(const char* title, KVButton::Style style, const QString& name)
+{
+    auto* result = new KVButton(us(title), style);
+    result->setObjectName(name);
+    result->setAccessibleName(us(title));
+    return result;
+}
+
+// A filled circle with a drawn check or minus: the outcome mark of a finished run.
+class OutcomeMark : public QWidget {
+public:
+    explicit OutcomeMark(bool positive) : positive_(positive)
+    {
+        setFixedSize(64, 64);
+        setObjectName(positive ? QStringLiteral("relief-outcome-checkmark") : QStringLiteral("relief-outcome-minus"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = kvColor(positive_ ? KVKindColor::free : KVSystemColor::secondaryLabel);
+        QColor fill = color;
+        fill.setAlphaF(color.alphaF() * 0.18);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (positive_) {
+            QPolygonF check({QPointF(21, 33), QPointF(28.5, 40.5), QPointF(43, 25)});
+            painter.drawPolyline(check);
+        } else {
+            painter.drawLine(QPointF(22, 32), QPointF(42, 32));
+        }
+    }
+
+private:
+    bool positive_;
+};
+
+} // namespace
+
+ReliefSheet::ReliefSheet(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("relief-sheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(us(P::title));
+    setFixedWidth(640);
+    setMinimumHeight(560);
+    resize(640, 720);
+    auto* outer = vbox(this, 0);
+    auto* holder = new QWidget();
+    layout_ = vbox(holder, 0);
+    outer->addWidget(new KVPageBackground(holder));
+    rebuild();
+}
+
+void ReliefSheet::setState(ReliefSheetState state)
+{
+    state_ = std::move(state);
+    rebuild();
+}
+
+void ReliefSheet::reject()
+{
+    if (state_.isBusy) return;
+    emit closeRequested();
+    QDialog::reject();
+}
+
+void ReliefSheet::closeEvent(QCloseEvent* event)
+{
+    if (state_.isBusy) {
+        event->ignore();
+        return;
+    }
+    emit closeRequested();
+    QDialog::closeEvent(event);
+}
+
+void ReliefSheet::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (default_ && default_->isEnabled()) default_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ReliefSheet::rebuild()
+{
+    if (confirm_ && !P::canDeleteFromTrash(state_)) confirm_->reject();
+    default_ = nullptr;
+    if (content_) {
+        // The old view may hold the button whose click got here: it goes once that returns.
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    switch (state_.phase) {
+    case Phase::choosing: content_ = choosingView(); break;
+    case Phase::running: content_ = runningView(); break;
+    case Phase::finished: content_ = finishedView(); break;
+    }
+    layout_->addWidget(content_);
+}
+
+QWidget* ReliefSheet::choosingView()
+{
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("relief-choosing"));
+    auto* layout = vbox(view, 0);
+
+    // Header: the drive, the disk's figures and, when it fills fast, when it is full.
+    auto* header = new QWidget();
+    auto* headerLayout = hbox(header, 12, {16, 16, 16, 16});
+    const bool danger = P::driveIsDanger(state_.level);
+    auto* drive = new KVSymbolView(qs(P::driveSymbol(state_.level)), danger ? KVColor::danger : KVColor::warning, 30);
+    drive->setObjectName(qs("relief-drive-" + P::driveSymbol(state_.level)));
+    headerLayout->addWidget(drive, 0, Qt::AlignTop);
+    auto* texts = new QWidget();
+    auto* textLayout = vbox(texts, 4);
+    textLayout->addWidget(new KVText(us(P::title), KVFont::lexend(20, QFont::DemiBold), KVSystemColor::label));
+    if (state_.storage) {
+        auto* line = new KVText(qs(P::storageLine(*state_.storage)), KVType::body(), KVSystemColor::secondaryLabel);
+        line->setTabularDigits(true);
+        line->setObjectName(QStringLiteral("relief-storage"));
+        textLayout->addWidget(line);
+    }
+    if (const auto fullIn = P::fullInLine(state_.burnRate)) {
+        auto* line = new QWidget();
+        line->setObjectName(QStringLiteral("relief-full-in"));
+        auto* lineLayout = hbox(line, 6);
+        lineLayout->addWidget(new KVSymbolView(QStringLiteral("hourglass"), KVColor::danger, 12));
+        lineLayout->addWidget(new KVText(qs(*fullIn), KVType::meta(), KVColor::danger));
+        lineLayout->addStretch(1);
+        textLayout->addWidget(line);
+    }
+    headerLayout->addWidget(texts, 1);
+    layout->addWidget(header);
+    layout->addWidget(new KVDivider());
+
+    const auto selection = P::selection(state_.suggestions, state_.chosen);
+    const auto selected = ReliefPlanner::selectedBytes(state_.suggestions, selection);
+
+    QWidget* page = nullptr;
+    if (!state_.suggestions.empty()) {
+        auto* list = new KVList();
+        list->setObjectName(QStringLiteral("relief-suggestions"));
+        SuggestionActions actions{
+            [this](const std::string& id) {
+                if (!state_.isBusy) emit toggleRequested(qs(id));
+            },
+            [this](const std::vector<std::string>& ids) {
+                QStringList list;
+                for (const auto& id : ids) list << qs(id);
+                emit reviewFoldersRequested(list);
+            },
+            [this](const std::string& id) { emit showTargetRequested(qs(id)); },
+        };
+        for (const auto& suggestion : state_.suggestions)
+            list->addRow(suggestionRow(suggestion, selection.contains(suggestion.id), actions));
+        if (state_.stillMeasuring) {
+            auto* more = new QWidget();
+            more->setObjectName(QStringLiteral("relief-still-measuring"));
+            auto* moreLayout = hbox(more, 8, {0, 8, 0, 8});
+            moreLayout->addWidget(new ScanProgressRing(std::nullopt, 14, 2));
+            moreLayout->addWidget(new KVText(us(P::stillMeasuringText), KVType::meta(), KVSystemColor::secondaryLabel));
+            moreLayout->addStretch(1);
+            list->addRow(more);
+        }
+        auto* holder = new QWidget();
+        auto* holderLayout = vbox(holder, 0, {16, 12, 16, 12});
+        holderLayout->addWidget(list);
+        holderLayout->addStretch(1);
+        page = scrolling(holder);
+    } else {
+        page = new QWidget();
+        auto* pageLayout = vbox(page, 12);
+        pageLayout->addStretch(1);
+        if (state_.stillMeasuring) {
+            auto* spinner = new ScanProgressRing(std::nullopt, 24, 3);
+            pageLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+            auto* text = new KVText(us(P::lookingText), KVType::body(), KVSystemColor::secondaryLabel);
+            text->setObjectName(QStringLiteral("relief-looking"));
+            pageLayout->addWidget(text, 0, Qt::AlignHCenter);
+        } else {
+            auto* empty = new KVEmptyState(us(P::emptyTitle), QStringLiteral("checkmark.circle"), us(P::emptyDetail),
+                                           std::nullopt, {});
+            empty->setObjectName(QStringLiteral("relief-empty"));
+            pageLayout->addWidget(empty, 0, Qt::AlignHCenter);
+        }
+        pageLayout->addStretch(1);
+    }
+
+    auto* notNow = button(P::notNowTitle, KVButton::Style::bordered, QStringLiteral("relief-not-now"));
+    connect(notNow, &QAbstractButton::clicked, this, &ReliefSheet::reject);
+    auto* free = new KVButton(qs(P::freeTitle(selected)), KVButton::Style::prominent);
+    free->setObjectName(QStringLiteral("relief-free"));
+    free->setAccessibleName(free->text());
+    free->setEnabled(selected > 0 && !state_.isBusy);
+    connect(free, &QAbstractButton::clicked, this, [this, selection] {
+        if (state_.isBusy) return;
+        QStringList ids;
+        for (const auto& id : selection) ids << qs(id);
+        emit freeRequested(ids);
+    });
+    default_ = free;
+    layout->addWidget(withFooter(page, {notNow}, {free}), 1);
+    return view;
+}
+
+QWidget* ReliefSheet::runningView()
+{
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("relief-running"));
+    auto* layout = vbox(view, 0);
+
+    auto* progress = new QWidget();
+    auto* progressLayout = vbox(progress, 14, {32, 32, 32, 24});
+    auto* ring = new ReliefProgressRing(P::fraction(state_.rows), qs(byteText(state_.freedBytes)));
+    ring->setObjectName(QStringLiteral("relief-progress"));
+    ring->setAccessibleName(qs(P::progressAccessibleLabel(state_.rows, state_.freedBytes)));
+    progressLayout->addWidget(ring, 0, Qt::AlignHCenter);
+    progressLayout->addWidget(new KVText(us(P::cleaningTitle), KVFont::lexend(20, QFont::DemiBold), KVSystemColor::label),
+                              0, Qt::AlignHCenter);
+    auto* step = new PlainLabel(qs(P::stepLine(state_.rows)), KVType::body(), KVSystemColor::secondaryLabel);
+    step->setObjectName(QStringLiteral("relief-step-line"));
+    step->setWordWrap(true);
+    step->setAlignment(Qt::AlignHCenter);
+    step->setFixedWidth(440);
+    step->setMinimumHeight(step->heightForWidth(440));
+    progressLayout->addWidget(step, 0, Qt::AlignHCenter);
+    layout->addWidget(progress);
+
+    auto* list = new KVList();
+    list->setObjectName(QStringLiteral("relief-steps"));
+    for (const auto& row : state_.rows) list->addRow(stepRow(row));
+    if (state_.opensLast) list->addRow(opensLastRow(qs(*state_.opensLast), us(P::opensLastRunning)));
+    auto* holder = new QWidget();
+    auto* holderLayout = vbox(holder, 0, {24, 0, 24, 12});
+    holderLayout->addWidget(list);
+    holderLayout->addStretch(1);
+
+    auto* note = new PlainLabel(us(P::runningFooter), KVType::meta(), KVSystemColor::secondaryLabel);
+    note->setWordWrap(true);
+    auto* done = button(P::doneTitle, KVButton::Style::bordered, QStringLiteral("relief-running-done"));
+    done->setEnabled(false);
+    layout->addWidget(withFooter(scrolling(holder), {note}, {done}), 1);
+    return view;
+}
+
+QWidget* ReliefSheet::finishedView()
+{
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("relief-finished"));
+    auto* layout = vbox(view, 0);
+    const auto& rows = state_.rows;
+
+    auto* header = new QWidget();
+    auto* headerLayout = hbox(header, 18, {28, 28, 28, 18});
+    headerLayout->addWidget(new OutcomeMark(P::outcomeIsPositive(state_.freedBytes, state_.movedBytes)));
+    auto* texts = new QWidget();
+    auto* textLayout = vbox(texts, 3);
+    auto* headline = new KVText(qs(P::headline(state_.freedBytes, state_.movedBytes)), KVFont::lexend(28, QFont::Bold),
+                                KVSystemColor::label);
+    headline->setTabularDigits(true);
+    headline->setObjectName(QStringLiteral("relief-headline"));
+    textLayout->addWidget(headline);
+    if (const auto detail = P::detail(state_.scannedVolume, state_.duration); !detail.empty()) {
+        auto* line = new KVText(qs(detail), KVType::body(), KVSystemColor::secondaryLabel);
+        line->setTabularDigits(true);
+        line->setObjectName(QStringLiteral("relief-detail"));
+        textLayout->addWidget(line);
+    }
+    headerLayout->addWidget(texts, 1, Qt::AlignVCenter);
+    layout->addWidget(header);
+
+    if (P::showsBeforeAfter(state_)) {
+        auto* holder = new QWidget();
+        vbox(holder, 0, {24, 0, 24, 0})
+            ->addWidget(beforeAfter(state_.scannedVolume->totalBytes, *state_.availableBefore,
+                                    state_.scannedVolume->availableBytes, state_.freedBytes));
+        layout->addWidget(holder);
+    }
+
+    auto* scrolled = new QWidget();
+    auto* scrolledLayout = vbox(scrolled, 8, {24, 14, 24, 14});
+    auto* list = new KVList();
+    list->setObjectName(QStringLiteral("relief-outcome"));
+    for (const auto index : P::coveredRows(rows)) {
+        const auto& row = rows[index];
+        const auto look = P::coveredLook(row);
+        std::optional<QString> subtitle;
+        if (const auto line = P::problemLine(row.status)) subtitle = qs(*line);
+        else if (row.how) subtitle = qs(*row.how);
+        auto* expandable = new ExpandableRow(qs(row.title), subtitle, qs(byteText(P::bytes(row.status))), look.color,
+                                             qs(look.symbol), [row] { return coveredItems(row); });
+        expandable->setObjectName(qs("relief-covered-" + row.id));
+        list->addRow(expandable);
+    }
+    for (const auto index : P::problemRows(rows))
+        list->addRow(problemRow(rows[index], state_.isBusy, [this](const std::string& id) {
+            if (!state_.isBusy) emit rerunRequested(qs(id));
+        }));
+    if (state_.opensLast) list->addRow(opensLastRow(qs(*state_.opensLast), us(P::opensLastFinished)));
+    if (list->rowCount() > 0) scrolledLayout->addWidget(list);
+    else list->deleteLater();
+    if (const auto other = P::otherStepsLine(rows)) {
+        auto* line = new KVText(qs(*other), KVType::meta(), KVSystemColor::secondaryLabel);
+        line->setObjectName(QStringLiteral("relief-other-steps"));
+        line->setContentsMargins(14, 0, 14, 0);
+        scrolledLayout->addWidget(line);
+    }
+    scrolledLayout->addStretch(1);
+
+    auto* notes = new QWidget();
+    notes->setObjectName(QStringLiteral("relief-notes"));
+    auto* notesLayout = vbox(notes, 8, {28, 0, 28, 12});
+    if (state_.movedBytes > 0) {
+        auto* trash = new QWidget();
+        auto* trashLayout = hbox(trash, 8);
+        auto* line = new PlainLabel(qs(P::trashLine(state_.movedBytes)), KVType::meta(), KVSystemColor::secondaryLabel);
+        line->setObjectName(QStringLiteral("relief-trash-line"));
+        line->setWordWrap(true);
+        trashLayout->addWidget(line, 1);
+        auto* remove = button(P::deleteFromTrashTitle, KVButton::Style::bordered, QStringLiteral("relief-delete-from-trash"));
+        remove->setEnabled(P::canDeleteFromTrash(state_));
+        connect(remove, &QAbstractButton::clicked, this, &ReliefSheet::askToDeleteFromTrash);
+        trashLayout->addWidget(remove);
+        notesLayout->addWidget(trash);
+    }
+    if (const auto note = P::runNote(rows)) {
+        auto* line = new PlainLabel(qs(*note), KVType::meta(), KVSystemColor::secondaryLabel);
+        line->setObjectName(QStringLiteral("relief-run-note"));
+        line->setWordWrap(true);
+        notesLayout->addWidget(line);
+    }
+    if (P::showsDockerNote(rows)) {
+        auto* line = new PlainLabel(us(P::dockerNote), KVType::meta(), KVSystemColor::secondaryLabel);
+        line->setObjectName(QStringLiteral("relief-docker-note"));
+        line->setWordWrap(true);
+        notesLayout->addWidget(line);
+    }
+
+    auto* page = new QWidget();
+    auto* pageLayout = vbox(page, 0);
+    pageLayout->addWidget(scrolling(scrolled), 1);
+    pageLayout->addWidget(notes);
+
+    KVButton* receipt = nullptr;
+    if (state_.receiptID) {
+        receipt = button(P::receiptLinkTitle, KVButton::Style::bordered, QStringLiteral("relief-receipt"));
+        receipt->setEnabled(!state_.isBusy);
+        connect(receipt, &QAbstractButton::clicked, this, [this] {
+            if (state_.isBusy || !state_.receiptID) return;
+            const auto id = qs(*state_.receiptID);
+            reject();
+            emit openReceiptRequested(id);
+        });
+    }
+    KVButton* autopilot = nullptr;
+    if (!state_.autoPrunes) {
+        autopilot = button(P::turnOnAutopilotTitle, KVButton::Style::bordered, QStringLiteral("relief-turn-on-autopilot"));
+        autopilot->setToolTip(us(P::turnOnAutopilotHelp));
+        connect(autopilot, &QAbstractButton::clicked, this, &ReliefSheet::turnOnAutopilotRequested);
+    }
+    auto* done = button(P::doneTitle, KVButton::Style::prominent, QStringLiteral("relief-done"));
+    done->setEnabled(!state_.isBusy);
+    connect(done, &QAbstractButton::clicked, this, &ReliefSheet::reject);
+    default_ = done;
+    layout->addWidget(withFooter(page, {receipt}, {autopilot, done}), 1);
+    return view;
+}
+
+void ReliefSheet::askToDeleteFromTrash()
+{
+    if (!P::canDeleteFromTrash(state_) || confirm_) return;
+    // Deleting from the Trash cannot be undone: it is asked first, and nothing is sent on Cancel.
+    confirm_ = new QMessageBox(QMessageBox::Warning, us(P::deleteConfirmTitle), us(P::deleteConfirmTitle),
+                               QMessageBox::NoButton, this);
+    confirm_->setObjectName(QStringLiteral("relief-delete-confirm"));
+    confirm_->setTextFormat(Qt::PlainText);
+    confirm_->setInformativeText(qs(P::deleteConfirmMessage(state_.movedBytes)) + QStringLiteral("\n\n") +
+                                 us(P::deleteConfirmDetail));
+    auto* remove = confirm_->addButton(us(P::deleteConfirmAction), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("relief-delete-confirm-delete"));
+    auto* cancel = confirm_->addButton(us(P::cancelTitle), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("relief-delete-confirm-cancel"));
+    confirm_->setDefaultButton(cancel);
+    confirm_->setWindowModality(Qt::WindowModal);
+    connect(confirm_, &QMessageBox::finished, this, [this, remove] {
+        auto* box = confirm_;
+        confirm_ = nullptr;
+        const bool confirmed = box->clickedButton() == remove;
+        box->deleteLater();
+        if (confirmed && P::canDeleteFromTrash(state_)) emit deleteFromTrashConfirmed();
+    });
+    confirm_->open();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,472 @@
+#include "Views/SmartCare/SmartCareView.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/IconTile.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::desktop {
+
+namespace {
+
+using P = SmartCarePresentation;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString us(const char* text) { return QString::fromUtf8(text); }
+
+KVText* text(const QString& value, const QFont& font, const KVDynamicColor& color, const QString& name = {})
+{
+    auto* label = new KVText(value, font, color);
+    if (!name.isEmpty()) label->setObjectName(name);
+    return label;
+}
+
+// The six-hour ring of the watch card, the shield in its centre.
+class WatchRing : public QWidget {
+public:
+    explicit WatchRing(double fraction) : fraction_(fraction)
+    {
+        setFixedSize(72, 72);
+        setObjectName(QStringLiteral("smart-care-ring"));
+        auto* shield = new KVSymbolView(QStringLiteral("checkmark.shield.fill"), KVKindColor::free, 26, this);
+        shield->move(23, 23);
+    }
+    double fraction() const { return fraction_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+        painter.setPen(QPen(kvColor(KVKindColor::free, 0.18), 6, Qt::SolidLine, Qt::FlatCap));
+        painter.drawEllipse(ring);
+        if (fraction_ <= 0) return;
+        painter.setPen(QPen(kvColor(KVKindColor::free), 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -static_cast<int>(fraction_ * 360 * 16));
+    }
+
+private:
+    double fraction_;
+};
+
+class Dot : public QWidget {
+public:
+    Dot(const KVDynamicColor& color, int side) : color_(color) { setFixedSize(side, side); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kvColor(color_));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    KVDynamicColor color_;
+};
+
+QWidget* tile(const P::Tile& values, const KVDynamicColor& highlight, const QString& name)
+{
+    auto* result = new StatTile(qs(values.label), qs(values.value), qs(values.footnote),
+                                values.isHighlighted ? highlight : KVSystemColor::label);
+    result->setObjectName(name);
+    return result;
+}
+
+} // namespace
+
+RecoveredWeeksChart::RecoveredWeeksChart(std::vector<CareRecovery::Week> weeks, QLocale locale, QWidget* parent)
+    : QWidget(parent), weeks_(std::move(weeks)), locale_(std::move(locale))
+{
+    setObjectName(QStringLiteral("smart-care-weeks-chart"));
+    setMinimumHeight(170);
+    setMouseTracking(true);
+    setAccessibleName(us(P::weeksTitle));
+}
+
+void RecoveredWeeksChart::setSelected(std::optional<models::Date> selected)
+{
+    if (selected == selected_) return;
+    selected_ = selected;
+    update();
+    emit selectedChanged();
+}
+
+QRectF RecoveredWeeksChart::plotRect() const
+{
+    // Room for the legend and week labels below, the GB labels on the trailing side.
+    return QRectF(0, 4, width() - 56, height() - 48);
+}
+
+double RecoveredWeeksChart::scaleMax() const
+{
+    double most = 0;
+    for (const auto& week : weeks_) most = std::max(most, static_cast<double>(week.manualBytes + week.autopilotBytes) / 1e9);
+    if (most <= 0) return 1;
+    const double step = std::pow(10, std::floor(std::log10(most)));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (most <= step * factor) return step * factor;
+    return step * 10;
+}
+
+void RecoveredWeeksChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotRect();
+    const double top = scaleMax();
+    painter.setFont(KVType::caption());
+    // Grid and GB labels on the trailing side.
+    for (int i = 0; i <= 4; ++i) {
+        const double value = top * i / 4;
+        const double y = plot.bottom() - plot.height() * i / 4;
+        painter.setPen(QPen(kvColor(KVSystemColor::label, 0.06), 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(kvColor(KVSystemColor::secondaryLabel));
+        painter.drawText(QRectF(plot.right() + 6, y - 8, 50, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         qs(P::gigabytes(value, locale_)));
+    }
+    const auto shown = P::shownWeek(weeks_, selected_);
+    const double slot = weeks_.empty() ? 0 : plot.width() / static_cast<double>(weeks_.size());
+    for (std::size_t i = 0; i < weeks_.size(); ++i) {
+        const auto& week = weeks_[i];
+        const QRectF column(plot.left() + slot * static_cast<double>(i) + 3, plot.top(), slot - 6, plot.height());
+        const double manual = static_cast<double>(week.manualBytes) / 1e9 / top * plot.height();
+        const double autopilot = static_cast<double>(week.autopilotBytes) / 1e9 / top * plot.height();
+        const qreal opacity = selected_ && shown != i ? 0.45 : 1.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kvColor(KVColor::accent, opacity));
+        painter.drawRect(QRectF(column.left(), plot.bottom() - manual, column.width(), manual));
+        painter.setBrush(kvColor(KVKindColor::free, opacity));
+        painter.drawRect(QRectF(column.left(), plot.bottom() - manual - autopilot, column.width(), autopilot));
+        painter.setPen(kvColor(KVSystemColor::secondaryLabel));
+        painter.drawText(QRectF(column.left() - 6, plot.bottom() + 4, column.width() + 12, 16), Qt::AlignHCenter | Qt::AlignTop,
+                         qs(P::weekDay(week.start, locale_)));
+    }
+    // Legend.
+    qreal x = 0;
+    const qreal y = height() - 16;
+    for (const auto& [label, color] : {std::pair{P::manualSeries, &KVColor::accent}, std::pair{P::autopilotSeries, &KVKindColor::free}}) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kvColor(*color));
+        painter.drawEllipse(QRectF(x, y + 4, 8, 8));
+        painter.setPen(kvColor(KVSystemColor::secondaryLabel));
+        const QString name = us(label);
+        painter.drawText(QPointF(x + 12, y + 12), name);
+        x += 12 + painter.fontMetrics().horizontalAdvance(name) + 16;
+    }
+}
+
+void RecoveredWeeksChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QRectF plot = plotRect();
+    if (weeks_.empty() || !plot.contains(event->position())) {
+        setSelected(std::nullopt);
+        return;
+    }
+    const auto index = std::min(weeks_.size() - 1, static_cast<std::size_t>((event->position().x() - plot.left()) /
+                                                                          (plot.width() / static_cast<double>(weeks_.size()))));
+    setSelected(weeks_[index].start.addingTimeInterval(302'400));
+}
+
+void RecoveredWeeksChart::leaveEvent(QEvent*) { setSelected(std::nullopt); }
+
+SmartCareView::SmartCareView(CareCalendar calendar, QLocale locale, QWidget* parent)
+    : QWidget(parent), calendar_(std::move(calendar)), locale_(std::move(locale))
+{
+    setObjectName(QStringLiteral("smart-care"));
+    auto* page = new QWidget();
+    layout_ = vbox(page, 0);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    // The page background shows through; setWidget would fill it.
+    page->setAutoFillBackground(false);
+    vbox(this, 0)->addWidget(new KVPageBackground(scroll));
+    rebuild();
+}
+
+void SmartCareView::setState(SmartCareState state)
+{
+    state_ = std::move(state);
+    rebuild();
+}
+
+void SmartCareView::rebuild()
+{
+    readout_ = nullptr;
+    if (content_) {
+        // A button of the old page may be the one whose click got here.
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    auto* column = new QWidget();
+    column->setMaximumWidth(980);
+    auto* stack = vbox(column, 20, {24, 8, 24, 48});
+
+    auto* top = new QWidget();
+    auto* topLayout = hbox(top, 14);
+    auto* watch = watchCard();
+    watch->setMinimumWidth(280);
+    topLayout->addWidget(watch, 1);
+    topLayout->addWidget(tile(P::monthTile(state_.month), KVKindColor::free, QStringLiteral("smart-care-month")), 0,
+                         Qt::AlignVCenter);
+    topLayout->addWidget(tile(P::diskTile(state_.volume, state_.free), KVKindColor::danger,
+                              QStringLiteral("smart-care-disk")),
+                         0, Qt::AlignVCenter);
+    stack->addWidget(top);
+    stack->addWidget(weeksCard());
+    auto* bottom = new QWidget();
+    auto* bottomLayout = hbox(bottom, 14);
+    bottomLayout->addWidget(autopilotCard(), 1, Qt::AlignTop);
+    bottomLayout->addWidget(noticedCard(), 1, Qt::AlignTop);
+    stack->addWidget(bottom);
+    stack->addStretch(1);
+
+    content_ = new QWidget();
+    auto* centring = hbox(content_, 0);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    layout_->addWidget(content_);
+}
+
+QWidget* SmartCareView::watchCard()
+{
+    auto* body = new QWidget();
+    auto* layout = hbox(body, 16);
+    if (state_.smartScan) {
+        layout->addWidget(new WatchRing(P::ringFraction(state_.nextSmartScanAt, state_.now)));
+        auto* texts = new QWidget();
+        auto* textLayout = vbox(texts, 4);
+        textLayout->addWidget(text(us(P::watchingTitle), KVType::section(), KVSystemColor::label));
+        auto* status = text(qs(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)), KVType::meta(),
+                            KVSystemColor::secondaryLabel, QStringLiteral("smart-care-watch-status"));
+        status->setTabularDigits(true);
+        textLayout->addWidget(status);
+        layout->addWidget(texts, 0, Qt::AlignVCenter);
+    } else {
+        auto* mark = new QWidget();
+        mark->setFixedSize(72, 72);
+        auto* shield = new KVSymbolView(QStringLiteral("shield.slash"), KVSystemColor::secondaryLabel, 30, mark);
+        shield->move(21, 21);
+        layout->addWidget(mark);
+        auto* texts = new QWidget();
+        auto* textLayout = vbox(texts, 6);
+        textLayout->addWidget(text(us(P::offTitle), KVType::section(), KVSystemColor::label));
+        textLayout->addWidget(text(us(P::offDetail), KVType::meta(), KVSystemColor::secondaryLabel));
+        auto* turnOn = new KVButton(us(P::turnOnTitle), KVButton::Style::prominent,
+                                    [this] { emit turnOnSmartScanRequested(); });
+        turnOn->setObjectName(QStringLiteral("smart-care-turn-on"));
+        turnOn->setAccessibleName(us(P::turnOnTitle));
+        textLayout->addWidget(turnOn, 0, Qt::AlignLeft);
+        layout->addWidget(texts, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    auto* card = kvCard(body, 24, 18, state_.smartScan);
+    card->setObjectName(QStringLiteral("smart-care-watch"));
+    return card;
+}
+
+void SmartCareView::refreshReadout()
+{
+    if (!readout_) return;
+    const auto shown = P::shownWeek(state_.weeks, selectedWeek_);
+    readout_->setText(shown ? qs(P::weekReadout(state_.weeks[*shown], locale_)) : QString());
+}
+
+QWidget* SmartCareView::weeksCard()
+{
+    auto* body = new QWidget();
+    auto* layout = vbox(body, 14);
+    auto* header = new QWidget();
+    auto* headerLayout = hbox(header, 8);
+    headerLayout->addWidget(text(us(P::weeksTitle), KVType::section(), KVSystemColor::label));
+    headerLayout->addStretch(1);
+    readout_ = text({}, KVType::meta(), KVSystemColor::secondaryLabel, QStringLiteral("smart-care-week-readout"));
+    readout_->setTabularDigits(true);
+    headerLayout->addWidget(readout_);
+    layout->addWidget(header);
+    refreshReadout();
+    if (!P::hasRecovery(state_.weeks)) {
+        auto* empty = text(us(P::noRecovery), KVType::meta(), KVSystemColor::secondaryLabel,
+                           QStringLiteral("smart-care-no-recovery"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setMinimumHeight(80);
+        layout->addWidget(empty);
+    } else {
+        auto* chart = new RecoveredWeeksChart(state_.weeks, locale_);
+        chart->setSelected(selectedWeek_);
+        connect(chart, &RecoveredWeeksChart::selectedChanged, this, [this, chart] {
+            selectedWeek_ = chart->selected();
+            refreshReadout();
+        });
+        layout->addWidget(chart);
+    }
+    auto* card = kvCard(body, 20, 18, false);
+    card->setObjectName(QStringLiteral("smart-care-weeks"));
+    return card;
+}
+
+QWidget* SmartCareView::autopilotCard()
+{
+    auto* body = new QWidget();
+    auto* layout = vbox(body, 10);
+    layout->addWidget(text(us(P::autopilotTitle), KVType::section(), KVSystemColor::label));
+    auto* list = new KVList();
+    for (const auto& rule : P::rules(state_.rules, state_.now, calendar_, locale_)) {
+        auto* entry = new QWidget();
+        entry->setObjectName(qs("autopilot-rule-" + rule.name));
+        auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
+        rowLayout->addWidget(new IconTile(qs(rule.symbol), rule.color, 28));
+        auto* texts = new QWidget();
+        auto* textLayout = vbox(texts, 2);
+        textLayout->addWidget(text(qs(rule.title), KVType::bodyMedium(), KVSystemColor::label));
+        auto* detail = text(qs(rule.detail), KVType::meta(), KVSystemColor::secondaryLabel,
+                            QStringLiteral("autopilot-rule-detail"));
+        detail->setTabularDigits(true);
+        textLayout->addWidget(detail);
+        rowLayout->addWidget(texts, 1);
+        rowLayout->addSpacing(8);
+        auto* toggle = new QCheckBox();
+        toggle->setObjectName(QStringLiteral("autopilot-switch"));
+        toggle->setAccessibleName(qs(rule.title));
+        toggle->setChecked(rule.isOn);
+        toggle->setEnabled(rule.isEnabled);
+        connect(toggle, &QCheckBox::clicked, this, [this, toggle, rule] {
+            // The setting owns the value; the switch shows it until the page draws again.
+            toggle->setChecked(rule.isOn);
+            emit ruleChangeRequested(static_cast<int>(rule.id), !rule.isOn);
+        });
+        rowLayout->addWidget(toggle);
+        list->addRow(entry);
+    }
+    layout->addWidget(list);
+    if (const auto pause = P::pauseLine(state_.pausedUntil, state_.now, locale_)) {
+        auto* line = new QWidget();
+        line->setObjectName(QStringLiteral("autopilot-pause"));
+        auto* lineLayout = hbox(line, 6);
+        lineLayout->addWidget(new KVSymbolView(QStringLiteral("pause.circle"), KVSystemColor::label, 13));
+        lineLayout->addWidget(text(qs(*pause), KVType::meta(), KVSystemColor::label));
+        lineLayout->addStretch(1);
+        auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::bordered,
+                                    [this] { emit resumeAutopilotRequested(); });
+        resume->setObjectName(QStringLiteral("autopilot-resume"));
+        resume->setAccessibleName(us(P::resumeTitle));
+        lineLayout->addWidget(resume);
+        layout->addWidget(line);
+    }
+    auto* footer = text(us(P::autopilotFooter), KVType::caption(), KVSystemColor::secondaryLabel);
+    footer->setWordWrap(true);
+    layout->addWidget(footer);
+    auto* card = kvCard(body, 20, 18, false);
+    card->setObjectName(QStringLiteral("smart-care-autopilot"));
+    return card;
+}
+
+QWidget* SmartCareView::noticedCard()
+{
+    auto* body = new QWidget();
+    auto* layout = vbox(body, 10);
+    auto* header = new QWidget();
+    auto* headerLayout = hbox(header, 6);
+    headerLayout->addWidget(text(us(P::noticedTitle), KVType::section(), KVSystemColor::label));
+    if (const auto count = P::noticedCount(state_.insights.size())) {
+        auto* label = text(qs(*count), KVType::section(), KVSystemColor::secondaryLabel, QStringLiteral("noticed-count"));
+        label->setTabularDigits(true);
+        headerLayout->addWidget(label);
+    }
+    headerLayout->addStretch(1);
+    layout->addWidget(header);
+    if (state_.insights.empty()) {
+        auto* placeholder = new QWidget();
+        placeholder->setObjectName(QStringLiteral("noticed-placeholder"));
+        placeholder->setMinimumHeight(160);
+        auto* placeLayout = vbox(placeholder, 6);
+        placeLayout->addStretch(1);
+        placeLayout->addWidget(new KVSymbolView(QStringLiteral("checkmark.circle"), KVKindColor::free, 26), 0,
+                               Qt::AlignHCenter);
+        const auto title = P::placeholderTitle(state_.isLooking);
+        placeLayout->addWidget(text(qs(title), KVType::bodyMedium(), KVSystemColor::label), 0, Qt::AlignHCenter);
+        placeLayout->addWidget(text(us(P::placeholderDetail), KVType::meta(), KVSystemColor::secondaryLabel), 0,
+                               Qt::AlignHCenter);
+        placeLayout->addStretch(1);
+        placeholder->setAccessibleName(qs(title) + QStringLiteral(", ") + us(P::placeholderDetail));
+        layout->addWidget(placeholder);
+    } else {
+        auto* list = new KVList();
+        for (const auto& insight : state_.insights) {
+            auto* entry = new QWidget();
+            entry->setObjectName(qs("insight-" + insight.id));
+            auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
+            rowLayout->addWidget(new Dot(P::kindColor(insight.kind), 8));
+            auto* texts = new QWidget();
+            auto* textLayout = vbox(texts, 2);
+            auto* title = new PlainLabel(qs(insight.title), KVType::bodyMedium(), KVSystemColor::label);
+            title->setWordWrap(true);
+            title->setMaximumHeight(QFontMetrics(KVType::bodyMedium()).lineSpacing() * 2 + 2);
+            textLayout->addWidget(title);
+            auto* detail = new KVText(qs(insight.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+            detail->setElideMode(Qt::ElideRight);
+            textLayout->addWidget(detail);
+            rowLayout->addWidget(texts, 1);
+            rowLayout->addSpacing(8);
+            if (!insight.size.empty()) {
+                auto* size = text(qs(insight.size), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("insight-size"));
+                size->setTabularDigits(true);
+                rowLayout->addWidget(size);
+            }
+            auto* action = new KVButton(qs(insight.actionTitle),
+                                        P::isProminent(insight.kind) ? KVButton::Style::prominent : KVButton::Style::bordered,
+                                        [this, id = insight.id] { emit insightActionRequested(qs(id)); });
+            action->setObjectName(QStringLiteral("insight-action"));
+            action->setAccessibleName(qs(insight.actionTitle));
+            rowLayout->addWidget(action);
+            auto* hide = new QToolButton();
+            hide->setAutoRaise(true);
+            hide->setIcon(symbolIcon(QStringLiteral("xmark"), 12));
+            connect(hide, &QToolButton::clicked, this, [this, id = insight.id] { emit insightDismissRequested(qs(id)); });
+            hide->setObjectName(QStringLiteral("insight-hide"));
+            hide->setToolTip(us(P::hideHelp));
+            hide->setAccessibleName(qs(P::dismissLabel(insight.title)));
+            rowLayout->addWidget(hide);
+            list->addRow(entry);
+        }
+        layout->addWidget(list);
+    }
+    layout->addStretch(1);
+    auto* card = kvCard(body, 20, 18, false);
+    card->setObjectName(QStringLiteral("smart-care-noticed"));
+    return card;
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,99 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/SmartCarePresentation.hpp"
+#endif
+
+#include <QLocale>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace korvane::desktop {
+
+// Everything the Smart Care page draws, copied from the settings, the controllers and the stores.
+struct SmartCareState {
+    models::Date now;
+    bool smartScan = false;
+    std::optional<models::Date> nextSmartScanAt;
+    bool isMeasuring = false;
+    CareRecovery::Month month;
+    std::optional<VolumeStorage> volume;
+    std::vector<charts::TrendPoint> free;
+    // Oldest first, the current week last.
+    std::vector<CareRecovery::Week> weeks;
+    SmartCarePresentation::RuleInputs rules;
+    std::optional<models::Date> pausedUntil;
+    // Already without the ones hidden this week.
+    std::vector<CareInsight> insights;
+    // A whole-computer measurement or a developer-data scan runs.
+    bool isLooking = false;
+};
+
+// The week bars of the recovered-space card: the user's part below Autopilot's. Hovering picks
+// the week the card's readout names.
+class RecoveredWeeksChart : public QWidget {
+    Q_OBJECT
+
+public:
+    RecoveredWeeksChart(std::vector<CareRecovery::Week> weeks, QLocale locale, QWidget* parent = nullptr);
+
+    const std::optional<models::Date>& selected() const { return selected_; }
+    void setSelected(std::optional<models::Date> selected);
+    QSize sizeHint() const override { return {600, 170}; }
+
+signals:
+    void selectedChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QRectF plotRect() const;
+    double scaleMax() const;
+
+    std::vector<CareRecovery::Week> weeks_;
+    QLocale locale_;
+    std::optional<models::Date> selected_;
+};
+
+// The Smart Care page: the watch card, the month and disk tiles, recovered space per week, the
+// Autopilot rules and what was noticed. It draws the state it is given and asks through signals.
+class SmartCareView : public QWidget {
+    Q_OBJECT
+
+public:
+    SmartCareView(CareCalendar calendar, QLocale locale, QWidget* parent = nullptr);
+
+    void setState(SmartCareState state);
+    const SmartCareState& state() const { return state_; }
+
+signals:
+    void turnOnSmartScanRequested();
+    void ruleChangeRequested(int rule, bool isOn);
+    void resumeAutopilotRequested();
+    void insightActionRequested(const QString& id);
+    void insightDismissRequested(const QString& id);
+
+private:
+    void rebuild();
+    QWidget* watchCard();
+    QWidget* weeksCard();
+    QWidget* autopilotCard();
+    QWidget* noticedCard();
+    void refreshReadout();
+
+    CareCalendar calendar_;
+    QLocale locale_;
+    SmartCareState state_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    // The week the weeks card's pointer rests on: view state kept across redraws.
+    std::optional<models::Date> selectedWeek_;
+    class KVText* readout_ = nullptr;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,218 @@
+#include "Views/Wake/WakeSheet.hpp"
+
+#include "Controllers/WakeSession.hpp"
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/ShellQuoting.hpp"
+#include "Views/DesignSystem/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/Inspector/CommandField.hpp"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+namespace {
+
+using Button = WakeSheetPresentation::Button;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+WakeSheetPresentation::State stateOf(const WakeSession::State& state)
+{
+    using K = WakeSession::State::Kind;
+    switch (state.kind) {
+    case K::ready: return WakeSheetPresentation::State::ready;
+    case K::running: return WakeSheetPresentation::State::running;
+    case K::succeeded: return WakeSheetPresentation::State::succeeded;
+    case K::failed: return WakeSheetPresentation::State::failed;
+    case K::cancelled: return WakeSheetPresentation::State::cancelled;
+    }
+    return WakeSheetPresentation::State::ready;
+}
+
+void tint(QWidget* widget, const KVDynamicColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, kvColor(color));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
+    : QDialog(parent), session_(session), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
+      statusSymbol_(new QLabel(this)), spinner_(new QProgressBar(this))
+{
+    setObjectName("wake-sheet");
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(620, 560);
+    setWindowTitle(q(WakeSheetPresentation::title(session.projectName())));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(24, 24, 24, 24);
+    headerLayout->setSpacing(8);
+    QFont titleFont = KVType::section();
+    titleFont.setWeight(QFont::DemiBold);
+    auto* title = new QLabel(q(WakeSheetPresentation::title(session.projectName())), header);
+    title->setObjectName("wake-title");
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(titleFont);
+    auto* explanation = new QLabel(q(WakeSheetPresentation::explanation()), header);
+    explanation->setWordWrap(true);
+    explanation->setFont(KVType::meta());
+    tint(explanation, KVSystemColor::secondaryLabel);
+    std::vector<std::string> words{session.plan().executable};
+    words.insert(words.end(), session.plan().arguments.begin(), session.plan().arguments.end());
+    auto* command = new CommandField(q(session.plan().displayCommand()), q(posixCommand(words)), {}, {}, header);
+    auto* folder = new QLabel(q(korvaneCompactPath(session.plan().workingDirectory)), header);
+    folder->setObjectName("wake-folder");
+    folder->setTextFormat(Qt::PlainText);
+    folder->setFont(kvPathFont());
+    tint(folder, KVSystemColor::secondaryLabel);
+    headerLayout->addWidget(title);
+    headerLayout->addWidget(explanation);
+    headerLayout->addWidget(command);
+    headerLayout->addWidget(folder);
+    column->addWidget(header);
+
+    log_->setObjectName("wake-log");
+    log_->setReadOnly(true);
+    log_->setMinimumHeight(220);
+    log_->setFont(kvPathFont());
+    log_->setPlaceholderText(q(WakeSheetPresentation::logPlaceholder()));
+    log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    column->addWidget(log_, 1);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName("wake-footer");
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(16, 16, 16, 16);
+    footerLayout->setSpacing(8);
+    spinner_->setRange(0, 0);
+    spinner_->setFixedSize(16, 16);
+    spinner_->setTextVisible(false);
+    status_->setObjectName("wake-status");
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    status_->setMaximumHeight(QFontMetrics(status_->font()).lineSpacing() * 2 + 2);
+    footerLayout->addWidget(spinner_);
+    footerLayout->addWidget(statusSymbol_);
+    footerLayout->addWidget(status_);
+    footerLayout->addStretch(1);
+    for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done}) {
+        auto* button = new QPushButton(q(WakeSheetPresentation::buttonTitle(kind)), footer);
+        button->setAutoDefault(false);
+        buttons_[kind] = button;
+        footerLayout->addWidget(button);
+    }
+    buttons_[Button::cancel]->setObjectName("wake-cancel");
+    buttons_[Button::wake]->setObjectName("wake-start");
+    buttons_[Button::stop]->setObjectName("wake-stop");
+    buttons_[Button::done]->setObjectName("wake-done");
+    buttons_[Button::close]->setObjectName("wake-close");
+    buttons_[Button::tryAgain]->setObjectName("wake-try-again");
+    connect(buttons_[Button::cancel], &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons_[Button::close], &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons_[Button::done], &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons_[Button::wake], &QPushButton::clicked, this, [this] { session_.start(); });
+    connect(buttons_[Button::tryAgain], &QPushButton::clicked, this, [this] { session_.start(); });
+    connect(buttons_[Button::stop], &QPushButton::clicked, this, [this] { session_.cancel(); });
+    column->addWidget(footer);
+
+    connect(&session_, &WakeSession::stateChanged, this, &WakeSheet::stateChanged);
+    connect(&session_, &WakeSession::logChanged, this, &WakeSheet::logChanged);
+    stateChanged();
+    shown_ = session_.log();
+    log_->setPlainText(shown_);
+}
+
+bool WakeSheet::running() const { return session_.state().kind == WakeSession::State::Kind::running; }
+
+void WakeSheet::stateChanged()
+{
+    const auto footer = WakeSheetPresentation::footer(stateOf(session_.state()), session_.state().message);
+    spinner_->setVisible(footer.showsProgress);
+    status_->setText(q(footer.status));
+    status_->setVisible(!footer.status.empty());
+    statusSymbol_->setVisible(!footer.symbol.empty());
+    statusSymbol_->setProperty("systemImage", q(footer.symbol));
+    const auto state = stateOf(session_.state());
+    const auto& color = state == WakeSheetPresentation::State::succeeded ? KVColor::active
+                        : state == WakeSheetPresentation::State::failed  ? KVColor::warning
+                                                                         : KVSystemColor::secondaryLabel;
+    if (!footer.symbol.empty()) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), q(footer.symbol), kvColor(color));
+        painter.end();
+        pixmap.setDevicePixelRatio(2);
+        statusSymbol_->setPixmap(pixmap);
+    }
+    tint(status_, state == WakeSheetPresentation::State::succeeded ? KVColor::active
+                  : state == WakeSheetPresentation::State::failed ? KVColor::warning
+                                                                  : KVSystemColor::secondaryLabel);
+    for (auto& [kind, button] : buttons_) {
+        const bool shown = std::find(footer.buttons.begin(), footer.buttons.end(), kind) != footer.buttons.end();
+        button->setVisible(shown);
+        button->setDefault(shown && (kind == Button::wake || kind == Button::done));
+    }
+}
+
+void WakeSheet::logChanged()
+{
+    const QString& text = session_.log();
+    // Only the new output is appended while the log grows; a restarted or capped log is set anew.
+    if (text.startsWith(shown_) && !shown_.isEmpty()) {
+        auto cursor = log_->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text.mid(shown_.size()));
+    } else {
+        log_->setPlainText(text);
+    }
+    shown_ = text;
+    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+}
+
+std::vector<QPushButton*> WakeSheet::buttons() const
+{
+    std::vector<QPushButton*> shown;
+    for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done})
+        if (!buttons_.at(kind)->isHidden()) shown.push_back(buttons_.at(kind));
+    return shown;
+}
+
+QPushButton* WakeSheet::button(Button button) const { return buttons_.at(button); }
+
+void WakeSheet::reject()
+{
+    if (running()) return;
+    QDialog::reject();
+}
+
+void WakeSheet::closeEvent(QCloseEvent* event)
+{
+    if (running()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,56 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/WorktreeScreenTexts.hpp"
+#endif
+
+#include <QDialog>
+
+#include <map>
+
+class QHBoxLayout;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace korvane::desktop {
+
+class WakeSession;
+
+// The window-modal sheet of one wake: the command, the live log (plain text, as capped by the
+// session), the status and the buttons of the session's state. It cannot be closed while the
+// command runs.
+class WakeSheet final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit WakeSheet(WakeSession& session, QWidget* parent = nullptr);
+
+    QPlainTextEdit* log() const { return log_; }
+    QLabel* status() const { return status_; }
+    // The buttons shown now, left to right.
+    std::vector<QPushButton*> buttons() const;
+    QPushButton* button(WakeSheetPresentation::Button button) const;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void stateChanged();
+    void logChanged();
+    bool running() const;
+
+    WakeSession& session_;
+    QPlainTextEdit* log_;
+    QLabel* status_;
+    QLabel* statusSymbol_;
+    QProgressBar* spinner_;
+    std::map<WakeSheetPresentation::Button, QPushButton*> buttons_;
+    QString shown_;
+};
+
+} // namespace korvane::desktop

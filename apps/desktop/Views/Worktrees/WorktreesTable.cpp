@@ -1,0 +1,250 @@
+#include "Views/Worktrees/WorktreesTable.hpp"
+
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/Worktrees/WorktreesProxyModel.hpp"
+#include "Views/Worktrees/WorktreesTableDelegate.hpp"
+#include "Views/Worktrees/WorktreesTableModel.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace korvane::desktop {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+WorktreesTable::WorktreesTable(QWidget* parent)
+    : QTreeView(parent), model_(new WorktreesTableModel(this)), proxy_(new WorktreesProxyModel(this))
+{
+    setObjectName("worktrees-table");
+    setAccessibleName(WorktreeScreenTexts::tableName);
+    proxy_->setSourceModel(model_);
+    setModel(proxy_);
+    setItemDelegate(new WorktreesTableDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(0);
+    setSortingEnabled(true);
+    setAlternatingRowColors(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    sortByColumn(static_cast<int>(WorktreeColumn::recoverable), Qt::DescendingOrder);
+
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &WorktreesTable::sectionsChanged);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &WorktreesTable::sectionsChanged);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &WorktreesTable::sectionsChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionIDsChanged(list(selectedIDs())); });
+    connect(header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) { emit sortOrderChanged(column, order); });
+    setAvailableWidth(900);
+}
+
+void WorktreesTable::setSnapshot(const WorkspaceSnapshot& snapshot, WorktreeGrouping grouping)
+{
+    snapshot_ = snapshot;
+    grouping_ = grouping;
+    // Sorted once after the whole diff, not again after each changed run.
+    proxy_->setDynamicSortFilter(false);
+    model_->setSections(WorktreeListPresentation::sections(snapshot, {}, {}, grouping), grouping);
+    proxy_->setDynamicSortFilter(true);
+    setQuery(query_);
+    setAvailableWidth(width_);
+}
+
+void WorktreesTable::setQuery(const WorktreeQuery& query)
+{
+    query_ = query;
+    std::set<std::string> ids;
+    for (const auto& row : WorktreeListPresentation::rows(snapshot_, query, {})) ids.insert(row.id);
+    proxy_->setVisibleIDs(std::move(ids));
+    sectionsChanged();
+}
+
+WorktreesTableLayout::Density WorktreesTable::density() const { return WorktreesTableLayout::density(width_); }
+
+void WorktreesTable::setAvailableWidth(double width)
+{
+    width_ = width;
+    const auto density = WorktreesTableLayout::density(width);
+    model_->setDensity(density);
+    model_->setShowsRepositoryInBranch(WorktreesTableLayout::branchShowsRepository(width, grouping_));
+    const WorktreesTableLayout layout(width, density, grouping_ == WorktreeGrouping::none);
+    const auto shown = WorktreesTableLayout::columns(density, grouping_);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const auto kind = static_cast<WorktreeColumn>(column);
+        const bool visible = std::find(shown.begin(), shown.end(), kind) != shown.end();
+        setColumnHidden(column, !visible);
+        if (visible) {
+            header()->setSectionResizeMode(column, QHeaderView::Interactive);
+            setColumnWidth(column, static_cast<int>(layout.width(kind, density)));
+        }
+    }
+}
+
+void WorktreesTable::setSortOrder(WorktreeColumn column, Qt::SortOrder order)
+{
+    sortByColumn(static_cast<int>(column), order);
+}
+
+void WorktreesTable::sectionsChanged()
+{
+    for (int row = 0; row < proxy_->rowCount(); ++row) {
+        const auto index = proxy_->index(row, 0);
+        if (!index.data(WorktreesTableModel::IsSectionRole).toBool()) continue;
+        if (!isFirstColumnSpanned(row, {})) setFirstColumnSpanned(row, {}, true);
+        if (!isExpanded(index)) expand(index);
+    }
+}
+
+std::vector<std::string> WorktreesTable::visibleIDs() const
+{
+    std::vector<std::string> ids;
+    const auto walk = [&](const QModelIndex& parent, const auto& self) -> void {
+        for (int row = 0; row < proxy_->rowCount(parent); ++row) {
+            const auto index = proxy_->index(row, 0, parent);
+            if (index.data(WorktreesTableModel::IsSectionRole).toBool()) self(index, self);
+            else ids.push_back(index.data(WorktreesTableModel::IDRole).toString().toStdString());
+        }
+    };
+    walk({}, walk);
+    return ids;
+}
+
+std::set<std::string> WorktreesTable::selectedIDs() const
+{
+    std::set<std::string> ids;
+    for (const auto& index : selectionModel()->selectedRows())
+        if (!index.data(WorktreesTableModel::IsSectionRole).toBool())
+            ids.insert(index.data(WorktreesTableModel::IDRole).toString().toStdString());
+    return ids;
+}
+
+void WorktreesTable::setSelectedIDs(const std::set<std::string>& ids)
+{
+    if (ids == selectedIDs()) return;
+    QItemSelection selection;
+    for (const auto& id : ids) {
+        const auto index = proxy_->mapFromSource(model_->indexOf(id));
+        if (index.isValid()) selection.select(index, index.siblingAtColumn(proxy_->columnCount() - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList WorktreesTable::list(const std::set<std::string>& ids)
+{
+    QStringList out;
+    for (const auto& id : ids) out << q(id);
+    return out;
+}
+
+void WorktreesTable::review(const std::set<std::string>& ids)
+{
+    if (reviewBusy_ || WorktreeScreenTexts::projects(snapshot_, ids).empty()) return;
+    emit reviewRequested(list(ids));
+}
+
+void WorktreesTable::keyPressEvent(QKeyEvent* event)
+{
+    const auto key = event->key();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && control) {
+        review(selectedIDs());
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto ids = selectedIDs();
+        if (!ids.empty()) emit inspectRequested(list(ids));
+        return;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        review(selectedIDs());
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        clearSelection();
+        return;
+    }
+    if (key == Qt::Key_Space) {
+        const auto current = currentIndex();
+        if (current.isValid() && !current.data(WorktreesTableModel::IsSectionRole).toBool())
+            selectionModel()->select(current, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void WorktreesTable::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const auto index = indexAt(event->pos());
+    if (!index.isValid() || index.data(WorktreesTableModel::IsSectionRole).toBool()) return;
+    const std::set<std::string> ids{index.data(WorktreesTableModel::IDRole).toString().toStdString()};
+    setSelectedIDs(ids);
+    emit inspectRequested(list(ids));
+}
+
+QMenu* WorktreesTable::contextMenuFor(const std::set<std::string>& ids, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName("worktree-context-menu");
+    const auto projects = WorktreeScreenTexts::projects(snapshot_, ids);
+    using A = WorktreeScreenTexts::MenuItem::Action;
+    for (const auto& item : WorktreeScreenTexts::contextMenu(projects.size(), reviewBusy_)) {
+        if (item.action == A::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        auto* action = menu->addAction(q(item.title));
+        action->setEnabled(item.isEnabled);
+        switch (item.action) {
+        case A::review: connect(action, &QAction::triggered, this, [this, ids] { review(ids); }); break;
+        case A::reveal:
+            connect(action, &QAction::triggered, this, [this, projects] {
+                QStringList paths;
+                for (const auto& project : projects) paths << q(project.path.path());
+                emit openFoldersRequested(paths);
+            });
+            break;
+        case A::openTerminal:
+            connect(action, &QAction::triggered, this,
+                    [this, projects] { emit openTerminalRequested(q(projects.front().path.path())); });
+            break;
+        case A::copyPath:
+            connect(action, &QAction::triggered, this, [projects] {
+                QApplication::clipboard()->clear();
+                QApplication::clipboard()->setText(q(WorktreeScreenTexts::copiedPaths(projects)));
+            });
+            break;
+        case A::divider: break;
+        }
+    }
+    return menu;
+}
+
+void WorktreesTable::contextMenuEvent(QContextMenuEvent* event)
+{
+    const auto index = indexAt(event->pos());
+    if (!index.isValid() || index.data(WorktreesTableModel::IsSectionRole).toBool()) return;
+    const auto id = index.data(WorktreesTableModel::IDRole).toString().toStdString();
+    // A click on a selected row acts on the selection, elsewhere on the clicked row.
+    auto ids = selectedIDs();
+    if (!ids.contains(id)) ids = {id};
+    auto* menu = contextMenuFor(ids, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!menu->isEmpty()) menu->popup(event->globalPos());
+    else menu->deleteLater();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,74 @@
+#pragma once
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/WorktreesTableLayout.hpp"
+#endif
+
+#include <QStringList>
+#include <QTreeView>
+
+#include <set>
+#include <string>
+
+namespace korvane::desktop {
+
+class WorktreesProxyModel;
+class WorktreesTableModel;
+
+// The worktree table: every row of the snapshot, flat or in repository sections, the query's
+// rows shown, sorted by the clicked column, columns chosen by the width it is laid out for.
+// Owns no data beyond what it draws; the selection is the view's own and announced.
+class WorktreesTable final : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit WorktreesTable(QWidget* parent = nullptr);
+
+    void setSnapshot(const WorkspaceSnapshot& snapshot, WorktreeGrouping grouping);
+    void setQuery(const WorktreeQuery& query);
+    void setAvailableWidth(double width);
+    void setReviewBusy(bool busy) { reviewBusy_ = busy; }
+    void setSortOrder(WorktreeColumn column, Qt::SortOrder order);
+
+    // Ids of the shown rows, in shown order.
+    std::vector<std::string> visibleIDs() const;
+    std::set<std::string> selectedIDs() const;
+    void setSelectedIDs(const std::set<std::string>& ids);
+
+    WorktreesTableModel* tableModel() const { return model_; }
+    WorktreesProxyModel* proxyModel() const { return proxy_; }
+    double availableWidth() const { return width_; }
+    WorktreesTableLayout::Density density() const;
+    // The context menu for the rows of `ids`; empty when none has a project.
+    QMenu* contextMenuFor(const std::set<std::string>& ids, QWidget* parent);
+
+signals:
+    void selectionIDsChanged(const QStringList& ids);
+    void reviewRequested(const QStringList& ids);
+    void inspectRequested(const QStringList& ids);
+    // "Reveal": each project's folder opened in the file manager.
+    void openFoldersRequested(const QStringList& paths);
+    void openTerminalRequested(const QString& path);
+    void sortOrderChanged(int column, Qt::SortOrder order);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void sectionsChanged();
+    void review(const std::set<std::string>& ids);
+    static QStringList list(const std::set<std::string>& ids);
+
+    WorktreesTableModel* model_;
+    WorktreesProxyModel* proxy_;
+    WorkspaceSnapshot snapshot_;
+    WorktreeQuery query_;
+    WorktreeGrouping grouping_ = WorktreeGrouping::none;
+    double width_ = 0;
+    bool reviewBusy_ = false;
+};
+
+} // namespace korvane::desktop

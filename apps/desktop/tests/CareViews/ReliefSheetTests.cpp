@@ -1,0 +1,400 @@
+#include "CareViews/CareViewTesting.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Views/DesignSystem/Charts/ProportionBar.hpp"
+#include "Views/DesignSystem/ExpandableRow.hpp"
+#include "Views/Relief/ReliefRows.hpp"
+#include "Views/Relief/ReliefSheet.hpp"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace testing;
+using P = ReliefSheetPresentation;
+using K = ReliefSuggestion::Kind;
+using S = ReliefRowStatus;
+
+constexpr std::uint64_t GB = 1'000'000'000;
+
+ReliefSuggestion suggestion(std::string id, K kind, std::uint64_t bytes, bool upperBound = false)
+{
+    ReliefSuggestion s;
+    s.id = id;
+    s.kind = std::move(kind);
+    s.title = "Title of " + id;
+    s.detail = "Detail of " + id;
+    s.bytes = bytes;
+    s.isUpperBound = upperBound;
+    return s;
+}
+
+std::vector<ReliefSuggestion> suggestions()
+{
+    return {suggestion("prune-npm", {K::Prune{"npm"}}, 3 * GB),
+            suggestion("docker-images", {K::DockerImages{4}}, 2 * GB),
+            suggestion("trash-xcode", {K::Trash{"xcode"}}, 5 * GB),
+            suggestion("empty-trash", {K::EmptyTrash{}}, GB),
+            suggestion("folders", {K::Folders{{"p1", "p2"}}}, 9 * GB, true),
+            suggestion("open-models", {K::OpenTarget{"models"}}, 7 * GB)};
+}
+
+ReliefSheetRow row(std::string id, S status, std::optional<devdata::DevDataCategory> category = {})
+{
+    ReliefSheetRow r;
+    r.id = id;
+    r.title = "Step " + id;
+    r.status = std::move(status);
+    r.category = category;
+    return r;
+}
+
+// A relief controller reduced to what the sheet shows, moved along by the sheet's requests the
+// way the real one is: ticks stored on the first change, a run through its rows, a rerun, the
+// Trash emptied.
+struct ScriptedRelief {
+    ReliefSheet sheet;
+    ReliefSheetState state;
+    bool hasChosen = false;
+    QSignalSpy closed{&sheet, &ReliefSheet::closeRequested};
+    QSignalSpy freed{&sheet, &ReliefSheet::freeRequested};
+    QSignalSpy reran{&sheet, &ReliefSheet::rerunRequested};
+    QSignalSpy deleted{&sheet, &ReliefSheet::deleteFromTrashConfirmed};
+    QSignalSpy receipt{&sheet, &ReliefSheet::openReceiptRequested};
+    QSignalSpy autopilot{&sheet, &ReliefSheet::turnOnAutopilotRequested};
+
+    ScriptedRelief()
+    {
+        state.suggestions = suggestions();
+        state.chosen = ReliefPlanner::defaultSelection(state.suggestions);
+        state.storage = VolumeStorage{500 * GB, 20 * GB};
+        QObject::connect(&sheet, &ReliefSheet::toggleRequested, &sheet, [this](const QString& id) {
+            auto chosen = P::selection(state.suggestions, state.chosen);
+            const auto key = id.toStdString();
+            if (!chosen.erase(key)) chosen.insert(key);
+            state.chosen = chosen;
+            hasChosen = true;
+            push();
+        });
+        push();
+    }
+    void push() { sheet.setState(state); }
+    QString text(const QString& name) const
+    {
+        if (auto* label = named<KVText>(sheet, name)) return label->text();
+        if (auto* label = named<QLabel>(sheet, name)) return label->text();
+        return {};
+    }
+};
+
+TEST(ReliefSheetPresentation, FullInLineAtItsBoundaries)
+{
+    const struct {
+        double perHour;
+        std::uint64_t available;
+        std::optional<std::string> line;
+    } cases[] = {
+        {1e9, 6 * GB, "At this rate the disk is full in ~6 hours."}, // exactly 21,600 s
+        {999'999'999, 6 * GB, std::nullopt},
+        {1e9, 6 * GB + GB / 3600, std::nullopt}, // 21,601 s
+        {2e9, GB / 2, "At this rate the disk is full in ~15 min."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(P::fullInLine(advisor::BurnRate{c.perHour, c.available}), c.line) << c.perHour << " " << c.available;
+    EXPECT_EQ(P::fullInLine(std::nullopt), std::nullopt);
+}
+
+TEST(ReliefSheetPresentation, HeadlinesDetailsAndNotes)
+{
+    EXPECT_EQ(P::headline(0, 0), "Nothing was freed");
+    EXPECT_EQ(P::headline(0, 2 * GB), byteText(2 * GB) + " moved to the Trash");
+    EXPECT_EQ(P::headline(GB, 2 * GB), byteText(GB) + " freed");
+    EXPECT_FALSE(P::outcomeIsPositive(0, 0));
+    EXPECT_TRUE(P::outcomeIsPositive(0, 1));
+
+    EXPECT_EQ(P::detail(VolumeStorage{10 * GB, 4 * GB}, 61), byteText(4 * GB) + " free now · took 1 min 1 s");
+    EXPECT_EQ(P::detail(std::nullopt, 0.4), "took 0 s");
+    EXPECT_EQ(P::detail(VolumeStorage{10 * GB, 4 * GB}, std::nullopt), byteText(4 * GB) + " free now");
+    EXPECT_EQ(P::detail(std::nullopt, std::nullopt), "");
+
+    const std::vector<ReliefSheetRow> zero = {row("a", S{S::Done{0}}), row("b", S{S::Done{0}})};
+    EXPECT_TRUE(P::coveredRows(zero).empty());
+    EXPECT_EQ(P::otherStepsLine(zero), "2 other steps had nothing to free.");
+    EXPECT_EQ(P::otherStepsLine({row("a", S{S::Done{0}})}), "1 other step had nothing to free.");
+    EXPECT_EQ(P::runNote(zero), "Caches and build folders come back on the next install or build. Nothing in your "
+                                "documents or source code was touched.");
+    const std::vector<ReliefSheetRow> skipped = {row("a", S{S::Skipped{"in use"}})};
+    EXPECT_EQ(P::runNote(skipped), std::nullopt);
+    EXPECT_EQ(P::otherStepsLine(skipped), std::nullopt);
+    EXPECT_EQ(P::problemRows(skipped), std::vector<std::size_t>{0});
+
+    // Docker's note follows a containers step that ended well, even with nothing freed.
+    EXPECT_TRUE(P::showsDockerNote({row("d", S{S::Moved{0}}, devdata::DevDataCategory::containers)}));
+    EXPECT_FALSE(P::showsDockerNote({row("d", S{S::Failed{"x"}}, devdata::DevDataCategory::containers)}));
+}
+
+TEST(ReliefSheetPresentation, RowsAndBars)
+{
+    EXPECT_EQ(P::problemLine(S{S::Failed{"disk busy"}}), "Didn't finish — disk busy");
+    EXPECT_EQ(P::problemLine(S{S::Skipped{"in use"}}), "Skipped — in use");
+    for (const auto& quiet : {S{S::Done{1}}, S{S::Moved{1}}, S{S::Waiting{}}, S{S::Running{}}})
+        EXPECT_EQ(P::problemLine(quiet), std::nullopt);
+    // A step done only in part keeps its reason in sight.
+    EXPECT_EQ(P::problemLine(S{S::Partial{GB, false, 1, 3, "locked"}}), "2 of 3 didn't finish: locked");
+
+    EXPECT_EQ(P::trailingFigure(row("a", S{S::Running{}})), "Working…");
+    EXPECT_EQ(P::trailingFigure(row("a", S{S::Waiting{}})), std::nullopt);
+    EXPECT_EQ(P::trailingFigure(row("a", S{S::Moved{GB}})), "Moved " + byteText(GB) + " to the Trash");
+    EXPECT_EQ(P::amountText(suggestion("z", {K::Prune{"x"}}, 0, true)), "up to 0 KB");
+
+    // After below the freed bytes: the accent part is the free space after, green is 0.
+    const auto after = P::afterParts(100 * GB, 3 * GB, 5 * GB);
+    EXPECT_EQ(after[0].bytes, 97 * GB);
+    EXPECT_EQ(after[1].bytes, 3 * GB);
+    EXPECT_EQ(after[2].bytes, 0u);
+    EXPECT_EQ(P::beforeParts(10 * GB, 12 * GB)[0].bytes, 0u);
+    EXPECT_EQ(P::barAccessibleLabel("Before", P::beforeParts(10 * GB, 4 * GB), 4 * GB),
+              "Before: " + byteText(6 * GB) + " used, " + byteText(4 * GB) + " free");
+}
+
+TEST(ReliefSheet, ChoosingTicksTheDefaultAndFreesWhatItSays)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    auto* prune = named<QCheckBox>(f.sheet, "relief-tick-prune-npm");
+    auto* trash = named<QCheckBox>(f.sheet, "relief-tick-trash-xcode");
+    ASSERT_NE(prune, nullptr);
+    ASSERT_NE(trash, nullptr);
+    EXPECT_TRUE(prune->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(f.sheet, "relief-tick-docker-images")->isChecked());
+    EXPECT_FALSE(trash->isChecked());
+    EXPECT_EQ(named<QCheckBox>(f.sheet, "relief-tick-folders"), nullptr);
+    EXPECT_NE(button(f.sheet, "relief-review"), nullptr);
+    EXPECT_NE(button(f.sheet, "relief-show"), nullptr);
+    EXPECT_EQ(button(f.sheet, "relief-free")->text(), QString::fromStdString("Free " + byteText(5 * GB)));
+    EXPECT_EQ(f.text("relief-storage"), QString::fromStdString(byteText(20 * GB) + " free of " + byteText(500 * GB)));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-drive-externaldrive"), nullptr);
+    shootCare(f.sheet, {640, 720}, "relief-choosing");
+
+    // Trash entries free nothing until the Trash is emptied too.
+    click(named<QCheckBox>(f.sheet, "relief-tick-trash-xcode"));
+    EXPECT_EQ(button(f.sheet, "relief-free")->text(), QString::fromStdString("Free " + byteText(5 * GB)));
+    click(named<QCheckBox>(f.sheet, "relief-tick-empty-trash"));
+    EXPECT_EQ(button(f.sheet, "relief-free")->text(), QString::fromStdString("Free " + byteText(11 * GB)));
+
+    click(button(f.sheet, "relief-free"));
+    ASSERT_EQ(f.freed.size(), 1);
+    auto sent = f.freed.at(0).at(0).toStringList();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"docker-images", "empty-trash", "prune-npm", "trash-xcode"}));
+
+    // Unticking everything leaves Free disabled.
+    for (const auto* id : {"prune-npm", "docker-images", "empty-trash"})
+        click(named<QCheckBox>(f.sheet, QString("relief-tick-") + id));
+    EXPECT_EQ(button(f.sheet, "relief-free")->text(), QString("Free Space"));
+    EXPECT_FALSE(button(f.sheet, "relief-free")->isEnabled());
+
+    // Not Now and Escape close while nothing runs.
+    QTest::keyClick(&f.sheet, Qt::Key_Escape);
+    EXPECT_EQ(f.closed.size(), 1);
+}
+
+TEST(ReliefSheet, ChoosingPlaceholdersAndWarnings)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.suggestions.clear();
+    f.state.stillMeasuring = true;
+    f.state.level = advisor::DiskLevel::critical;
+    f.state.burnRate = advisor::BurnRate{1e9, 6 * GB};
+    f.push();
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-looking"), nullptr);
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-drive-externaldrive.badge.exclamationmark"), nullptr);
+    EXPECT_TRUE(shows(f.sheet, "At this rate the disk is full in ~6 hours."));
+    f.state.stillMeasuring = false;
+    f.push();
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-empty"), nullptr);
+    f.state.suggestions = suggestions();
+    f.state.stillMeasuring = true;
+    f.push();
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-still-measuring"), nullptr);
+}
+
+TEST(ReliefSheet, RunningRefusesEveryWayOut)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.phase = ReliefSheetPhase::running;
+    f.state.isBusy = true;
+    f.state.freedBytes = 3 * GB;
+    f.state.rows = {row("a", S{S::Done{3 * GB}}), row("b", S{S::Running{}}), row("c", S{S::Waiting{}}),
+                    row("d", S{S::Waiting{}})};
+    f.state.opensLast = "Docker Desktop";
+    f.push();
+    auto* ring = named<ReliefProgressRing>(f.sheet, "relief-progress");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_DOUBLE_EQ(ring->fraction(), 0.25);
+    EXPECT_EQ(ring->accessibleName(),
+              QString::fromStdString("Clean Up progress: 1 of 4 steps done, " + byteText(3 * GB) + " freed so far"));
+    EXPECT_TRUE(f.text("relief-step-line").startsWith("Step 2 of 4."));
+    EXPECT_FALSE(button(f.sheet, "relief-running-done")->isEnabled());
+    EXPECT_TRUE(shows(f.sheet, "Opens last"));
+    shootCare(f.sheet, {640, 720}, "relief-running");
+
+    f.sheet.show();
+    QTest::keyClick(&f.sheet, Qt::Key_Escape);
+    f.sheet.close();
+    EXPECT_TRUE(f.sheet.isVisible());
+    EXPECT_EQ(f.closed.size(), 0);
+    f.sheet.hide();
+}
+
+TEST(ReliefSheet, FinishedOutcomes)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.phase = ReliefSheetPhase::finished;
+    f.state.autoPrunes = true;
+    f.state.rows = {row("a", S{S::Skipped{"in use"}}), row("b", S{S::Failed{"denied"}})};
+    f.push();
+    EXPECT_EQ(f.text("relief-headline"), QString("Nothing was freed"));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-minus"), nullptr);
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-problem-a"), nullptr);
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-problem-b"), nullptr);
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-run-note"), nullptr);
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-turn-on-autopilot"), nullptr);
+
+    // Only moves: the Trash line offers Delete from Trash.
+    f.state.rows = {row("m", S{S::Moved{2 * GB}})};
+    f.state.movedBytes = 2 * GB;
+    f.state.autoPrunes = false;
+    f.push();
+    EXPECT_EQ(f.text("relief-headline"), QString::fromStdString(byteText(2 * GB) + " moved to the Trash"));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-checkmark"), nullptr);
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-trash-line"), nullptr);
+    EXPECT_EQ(f.text("relief-run-note"),
+              QString("What moved to the Trash is still there — Put Back restores it. Nothing in your documents or "
+                      "source code was touched."));
+    click(button(f.sheet, "relief-turn-on-autopilot"));
+    EXPECT_EQ(f.autopilot.size(), 1);
+
+    // Freed and moved: the headline names the freed bytes, the Trash line the moved ones.
+    f.state.rows = {row("f", S{S::Done{GB}}, devdata::DevDataCategory::containers), row("m", S{S::Moved{2 * GB}})};
+    f.state.freedBytes = GB;
+    f.state.availableBefore = 10 * GB;
+    f.state.scannedVolume = VolumeStorage{100 * GB, 11 * GB};
+    f.state.duration = 3659;
+    f.state.receiptID = "cleanup:1";
+    f.push();
+    EXPECT_EQ(f.text("relief-headline"), QString::fromStdString(byteText(GB) + " freed"));
+    EXPECT_EQ(f.text("relief-detail"), QString::fromStdString(byteText(11 * GB) + " free now · took 1 h"));
+    EXPECT_TRUE(f.text("relief-trash-line").startsWith(QString::fromStdString(byteText(2 * GB) + " is in the Trash")));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-docker-note"), nullptr);
+    EXPECT_NE(named<ExpandableRow>(f.sheet, "relief-covered-f"), nullptr);
+    EXPECT_NE(named<ExpandableRow>(f.sheet, "relief-covered-m"), nullptr);
+    auto* bars = named<QWidget>(f.sheet, "relief-before-after");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(named<QWidget>(*bars, "relief-bar-Before")->accessibleName(),
+              QString::fromStdString("Before: " + byteText(90 * GB) + " used, " + byteText(10 * GB) + " free"));
+    const auto afterBar = named<QWidget>(*bars, "relief-bar-After")->findChild<ProportionBar*>();
+    ASSERT_NE(afterBar, nullptr);
+    ASSERT_EQ(afterBar->parts().size(), 3u);
+    EXPECT_DOUBLE_EQ(afterBar->parts()[1].value, static_cast<double>(GB));
+    EXPECT_DOUBLE_EQ(afterBar->parts()[2].value, static_cast<double>(10 * GB));
+    EXPECT_NE(named<QWidget>(*bars, "relief-legend"), nullptr);
+    shootCare(f.sheet, {640, 760}, "relief-finished");
+
+    click(button(f.sheet, "relief-receipt"));
+    ASSERT_EQ(f.receipt.size(), 1);
+    EXPECT_EQ(f.receipt.at(0).at(0).toString(), QString("cleanup:1"));
+}
+
+TEST(ReliefSheet, ProblemRowsRunAgainWhileNothingElseRuns)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.phase = ReliefSheetPhase::finished;
+    f.state.rows = {row("a", S{S::Done{GB}}), row("b", S{S::Failed{"denied"}})};
+    f.state.freedBytes = GB;
+    f.push();
+    auto* again = named<QWidget>(f.sheet, "relief-problem-b")->findChild<KVButton*>("relief-run-again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->accessibleName(), QString("Run Step b again"));
+    EXPECT_TRUE(shows(f.sheet, "Didn't finish — denied"));
+    click(again);
+    ASSERT_EQ(f.reran.size(), 1);
+    EXPECT_EQ(f.reran.at(0).at(0).toString(), QString("b"));
+
+    // While it runs again: "Running…", and no way out of the sheet.
+    f.state.rows[1].status = S{S::Running{}};
+    f.state.isBusy = true;
+    f.push();
+    again = named<QWidget>(f.sheet, "relief-problem-b")->findChild<KVButton*>("relief-run-again");
+    EXPECT_EQ(again->text(), QString("Running…"));
+    EXPECT_FALSE(again->isEnabled());
+    EXPECT_FALSE(button(f.sheet, "relief-done")->isEnabled());
+    QTest::keyClick(&f.sheet, Qt::Key_Return);
+    QTest::keyClick(&f.sheet, Qt::Key_Escape);
+    EXPECT_EQ(f.closed.size(), 0);
+
+    // It ends well: the row joins the covered ones.
+    f.state.rows[1].status = S{S::Done{2 * GB}};
+    f.state.isBusy = false;
+    f.state.freedBytes = 3 * GB;
+    f.push();
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-problem-b"), nullptr);
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-covered-b"), nullptr);
+    QTest::keyClick(&f.sheet, Qt::Key_Return);
+    EXPECT_EQ(f.closed.size(), 1);
+}
+
+TEST(ReliefSheet, DeleteFromTrashAsksFirst)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.phase = ReliefSheetPhase::finished;
+    f.state.rows = {row("m", S{S::Moved{2 * GB}})};
+    f.state.movedBytes = 2 * GB;
+    f.push();
+    f.sheet.show();
+
+    click(button(f.sheet, "relief-delete-from-trash"));
+    auto* confirm = f.sheet.deleteConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->informativeText().contains("can't be undone"));
+    click(confirm->findChild<QPushButton*>("relief-delete-confirm-cancel"));
+    settle();
+    EXPECT_EQ(f.deleted.size(), 0);
+    EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
+
+    click(button(f.sheet, "relief-delete-from-trash"));
+    click(f.sheet.deleteConfirmation()->findChild<QPushButton*>("relief-delete-confirm-delete"));
+    settle();
+    EXPECT_EQ(f.deleted.size(), 1);
+
+    // A question still open when the Trash starts being emptied elsewhere goes away unanswered.
+    click(button(f.sheet, "relief-delete-from-trash"));
+    ASSERT_NE(f.sheet.deleteConfirmation(), nullptr);
+    f.state.isEmptyingTrash = true;
+    f.push();
+    settle();
+    EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
+    EXPECT_EQ(f.deleted.size(), 1);
+    EXPECT_FALSE(button(f.sheet, "relief-delete-from-trash")->isEnabled());
+
+    // The Trash emptied: the line goes, the headline follows the freed bytes.
+    f.state.isEmptyingTrash = false;
+    f.state.movedBytes = 0;
+    f.state.freedBytes = 2 * GB;
+    f.push();
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-trash-line"), nullptr);
+    EXPECT_EQ(f.text("relief-headline"), QString::fromStdString(byteText(2 * GB) + " freed"));
+    f.sheet.hide();
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,261 @@
+#include "Care/CareFixtures.hpp"
+#include "CareViews/CareViewTesting.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
+#include "Views/SmartCare/SmartCareView.hpp"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace testing;
+using P = SmartCarePresentation;
+using models::CleanupStatus;
+using models::Date;
+
+constexpr std::uint64_t GB = 1'000'000'000;
+constexpr double day = 86'400;
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+
+Date unix(double seconds) { return Date::fromUnix(seconds); }
+
+std::vector<charts::TrendPoint> points(int count, double start, double step)
+{
+    std::vector<charts::TrendPoint> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back({unix(1'774'000'000 + i * day), start + step * i});
+    return result;
+}
+
+TEST(SmartCarePresentation, WatchRingAndStatus)
+{
+    const Date now = unix(1'774'000'000);
+    EXPECT_DOUBLE_EQ(P::ringFraction(std::nullopt, now), 0);
+    EXPECT_DOUBLE_EQ(P::ringFraction(now.addingTimeInterval(21'600), now), 0);
+    EXPECT_DOUBLE_EQ(P::ringFraction(now, now), 1);
+    EXPECT_DOUBLE_EQ(P::ringFraction(now.addingTimeInterval(-5), now), 1);
+    EXPECT_DOUBLE_EQ(P::ringFraction(now.addingTimeInterval(10'800), now), 0.5);
+    EXPECT_EQ(P::watchStatus(false, std::nullopt, now), "Smart Scan every 6 hours");
+    EXPECT_EQ(P::watchStatus(false, now.addingTimeInterval(-1), now), "Smart Scan every 6 hours");
+    EXPECT_EQ(P::watchStatus(true, now.addingTimeInterval(600), now), "Smart Scan is measuring now…");
+    EXPECT_EQ(P::watchStatus(false, now.addingTimeInterval(3 * 3600 + 5 * 60), now), "Next Smart Scan in 3 h 5 min");
+    EXPECT_EQ(P::watchStatus(false, now.addingTimeInterval(20), now), "Next Smart Scan in 1 min");
+}
+
+TEST(SmartCarePresentation, TilesAtTheirBoundaries)
+{
+    EXPECT_EQ(P::monthTile({0, 0}), (P::Tile{"Recovered this month", "0 KB", "No cleanups yet", false}));
+    EXPECT_EQ(P::monthTile({GB, 1}), (P::Tile{"Recovered this month", byteText(GB), "1 cleanup", true}));
+    EXPECT_EQ(P::monthTile({GB, 3}).footnote, "3 cleanups");
+
+    const struct {
+        std::uint64_t total, available;
+        std::string value;
+        bool danger;
+    } disks[] = {
+        {1000, 100, "90%", false}, // exactly 0.9
+        {1000, 96, "90%", true},   // 0.904
+        {1000, 2, "100%", true},   // 0.998
+        {1000, 1500, "0%", false}, // more free than the size
+    };
+    for (const auto& d : disks) {
+        const auto t = P::diskTile(VolumeStorage{d.total, d.available}, {});
+        EXPECT_EQ(t.value, d.value) << d.available;
+        EXPECT_EQ(t.isHighlighted, d.danger) << d.available;
+    }
+    EXPECT_EQ(P::diskTile(std::nullopt, {}), (P::Tile{"Disk", "—", "Reading the disk…", false}));
+    EXPECT_EQ(P::diskTile(VolumeStorage{0, 0}, {}).value, "—");
+
+    EXPECT_EQ(P::forecast(points(2, 100 * GB, 0)), "Collecting history…");
+    EXPECT_EQ(P::forecast(points(3, 100 * GB, 0)), "Not filling up");
+    EXPECT_EQ(P::forecast(points(5, 10.0 * GB, -5.0 * GB)), "Full today at this pace");
+    EXPECT_EQ(P::forecast(points(14, 200.0 * GB, -1.0 * GB)).rfind("Full in ", 0), 0u);
+}
+
+TEST(SmartCarePresentation, WeeksFollowTheLocalesFirstDay)
+{
+    ScopedTimeZone zone("UTC");
+    const Date now = unix(1'775'034'000); // Wednesday 1 April 2026
+    for (const auto& [first, weekday] : {std::pair{Qt::Monday, 2}, std::pair{Qt::Sunday, 1}}) {
+        const auto calendar = careCalendar(first);
+        const auto weeks = CareRecovery::weeks({}, 8, now, calendar);
+        ASSERT_EQ(weeks.size(), 8u);
+        for (const auto& week : weeks) EXPECT_EQ(calendar.fields(week.start).weekday, weekday);
+    }
+    EXPECT_EQ(careCalendar(Qt::Saturday).firstWeekday, 7);
+
+    const auto calendar = careCalendar(Qt::Monday);
+    const auto start = *calendar.startOfWeek(now); // Monday 30 March
+    const std::vector<models::CleanupReceipt> receipts{
+        careReceipt("p1", CleanupStatus::completed, start, GB),
+        careReceipt("devdata:auto:npm", CleanupStatus::completed, start.addingTimeInterval(day), GB / 2),
+        // Reverted and failed cleanups gave nothing back.
+        careReceipt("p2", CleanupStatus::reverted, start.addingTimeInterval(day), 9 * GB),
+        careReceipt("p3", CleanupStatus::failed, start.addingTimeInterval(day), 9 * GB),
+        careReceipt("p4", CleanupStatus::completed, start.addingTimeInterval(-7 * day), 2 * GB),
+    };
+    const auto weeks = CareRecovery::weeks(receipts, 8, now, calendar);
+    ASSERT_TRUE(P::hasRecovery(weeks));
+    EXPECT_EQ(P::weekReadout(weeks.back(), english),
+              "Week of Mar 30 · " + byteText(GB + GB / 2) + " (" + byteText(GB / 2) + " by Autopilot)");
+    EXPECT_EQ(P::weekReadout(weeks[6], english), "Week of Mar 23 · " + byteText(2 * GB));
+    EXPECT_EQ(P::shownWeek(weeks, start.addingTimeInterval(-3 * day)), 6u);
+    EXPECT_EQ(P::shownWeek(weeks, std::nullopt), 7u);
+    EXPECT_FALSE(P::hasRecovery(CareRecovery::weeks({receipts[2], receipts[3]}, 8, now, calendar)));
+    EXPECT_EQ(P::gigabytes(0.5, english), "0.5 GB");
+    EXPECT_EQ(P::gigabytes(2, english), "2 GB");
+}
+
+TEST(SmartCarePresentation, AutopilotRulesSayWhatTheyDo)
+{
+    ScopedTimeZone zone("UTC");
+    const auto calendar = careCalendar(Qt::Sunday);
+    const Date saturday = unix(1'775'289'600);            // Saturday 4 April 2026, 08:00
+    const Date sundaySlot = unix(1'775'358'000);          // Sunday 5 April, 03:00
+    EXPECT_EQ(P::weeklyDetail(false, saturday, sundaySlot, calendar, english), P::weeklyFallback);
+    EXPECT_EQ(P::weeklyDetail(true, saturday, sundaySlot, calendar, english), "Due · waits until the computer is idle");
+    EXPECT_EQ(P::weeklyDetail(true, saturday, sundaySlot.addingTimeInterval(-60), calendar, english),
+              "Next Sunday 3:00 AM · only when idle");
+    // Never run: the first Sunday 03:00 after now.
+    EXPECT_EQ(P::weeklyDetail(true, std::nullopt, sundaySlot, calendar, english), "Next Sunday 3:00 AM · only when idle");
+
+    P::RuleInputs in;
+    in.criticalThresholdGB = 7.5;
+    in.watchesDisk = false;
+    in.smartScan = false;
+    in.autoPrunes = true;
+    const auto rules = P::rules(in, saturday, calendar, english);
+    ASSERT_EQ(rules.size(), 6u);
+    EXPECT_EQ(rules[2].detail, "Below 7 GB free · each tool's own prune");
+    EXPECT_TRUE(rules[2].isOn);
+    EXPECT_FALSE(rules[2].isEnabled);
+    EXPECT_FALSE(rules[3].isEnabled);
+    EXPECT_EQ(rules[5].title, "Launcher badge");
+    EXPECT_EQ(P::pruneThreshold(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+
+    EXPECT_EQ(P::pauseLine(saturday.addingTimeInterval(3600), saturday, english), "Paused until 9:00 AM");
+    EXPECT_EQ(P::pauseLine(saturday.addingTimeInterval(-1), saturday, english), std::nullopt);
+    EXPECT_EQ(P::pauseLine(std::nullopt, saturday, english), std::nullopt);
+}
+
+SmartCareState careState()
+{
+    SmartCareState s;
+    s.now = unix(1'775'034'000);
+    s.smartScan = true;
+    s.nextSmartScanAt = s.now.addingTimeInterval(10'800);
+    s.month = {3 * GB, 2};
+    s.volume = VolumeStorage{1000 * GB, 96 * GB};
+    s.free = points(3, 100 * GB, 0);
+    s.rules.smartScan = true;
+    s.rules.autoPrunes = true;
+    s.rules.watchesDisk = true;
+    s.rules.criticalThresholdGB = 8;
+    s.rules.cleanupReminders = true;
+    return s;
+}
+
+TEST(SmartCareView, CardsPauseAndInsights)
+{
+    ScopedTimeZone zone("UTC");
+    ThemeScope theme;
+    const auto calendar = careCalendar(Qt::Monday, "en_US");
+    SmartCareView view(calendar, english);
+    QSignalSpy turnOn(&view, &SmartCareView::turnOnSmartScanRequested);
+    QSignalSpy rule(&view, &SmartCareView::ruleChangeRequested);
+    QSignalSpy resume(&view, &SmartCareView::resumeAutopilotRequested);
+    QSignalSpy act(&view, &SmartCareView::insightActionRequested);
+    QSignalSpy dismiss(&view, &SmartCareView::insightDismissRequested);
+
+    auto state = careState();
+    const auto start = *calendar.startOfWeek(state.now);
+    state.weeks = CareRecovery::weeks({careReceipt("p1", CleanupStatus::completed, start, 2 * GB),
+                                       careReceipt("devdata:auto:npm", CleanupStatus::completed,
+                                                   start.addingTimeInterval(-7 * day), GB / 2)},
+                                      8, state.now, calendar);
+    state.pausedUntil = state.now.addingTimeInterval(3600);
+    CareInsight filling;
+    filling.id = "disk-filling";
+    filling.kind = CareInsight::Kind::diskFilling;
+    filling.title = "Your disk fills in 3 days";
+    filling.detail = "At this pace";
+    filling.size = "12 GB";
+    filling.actionTitle = "Free Space";
+    CareInsight grew = filling;
+    grew.id = "docker-grew";
+    grew.kind = CareInsight::Kind::dockerCacheGrew;
+    grew.title = "<b>Docker</b> cache grew";
+    grew.size.clear();
+    grew.actionTitle = "Review";
+    state.insights = {filling, grew};
+    view.setState(state);
+
+    EXPECT_TRUE(named<KVCard>(view, "smart-care-watch")->isAccented());
+    EXPECT_TRUE(shows(view, "Next Smart Scan in 3 h"));
+    auto* disk = named<StatTile>(view, "smart-care-disk");
+    EXPECT_EQ(disk->value(), QString("90%"));
+    EXPECT_EQ(disk->footnote(), QString("Not filling up"));
+    EXPECT_EQ(named<StatTile>(view, "smart-care-month")->footnote(), QString("2 cleanups"));
+    EXPECT_EQ(named<KVText>(view, "smart-care-week-readout")->text(),
+              QString::fromStdString("Week of Mar 30 · " + byteText(2 * GB)));
+    EXPECT_NE(named<QWidget>(view, "smart-care-weeks-chart"), nullptr);
+    EXPECT_TRUE(shows(view, "Paused until 10:00 AM"));
+    EXPECT_TRUE(shows(view, "Below 8 GB free · each tool's own prune"));
+    EXPECT_EQ(named<KVText>(view, "noticed-count")->text(), QString("· 2"));
+    // Outside text is never read as markup.
+    EXPECT_EQ(named<QWidget>(view, "insight-docker-grew")->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(named<QWidget>(view, "insight-docker-grew")->findChild<KVText*>("insight-size"), nullptr);
+    shootCare(view, {1000, 1100}, "smart-care");
+
+    // Hovering an older week names it; leaving goes back to this week.
+    auto* chart = named<RecoveredWeeksChart>(view, "smart-care-weeks-chart");
+    chart->setSelected(start.addingTimeInterval(-3 * day));
+    EXPECT_TRUE(named<KVText>(view, "smart-care-week-readout")->text().endsWith("by Autopilot)"));
+    chart->setSelected(std::nullopt);
+    EXPECT_FALSE(named<KVText>(view, "smart-care-week-readout")->text().endsWith("by Autopilot)"));
+
+    click(named<QCheckBox>(*named<QWidget>(view, "autopilot-rule-auto-prunes"), "autopilot-switch"));
+    ASSERT_EQ(rule.size(), 1);
+    EXPECT_EQ(rule.at(0).at(0).toInt(), static_cast<int>(P::RuleID::autoPrunes));
+    EXPECT_FALSE(rule.at(0).at(1).toBool());
+    click(button(view, "autopilot-resume"));
+    EXPECT_EQ(resume.size(), 1);
+    state.pausedUntil.reset();
+    view.setState(state);
+    settle();
+    EXPECT_EQ(named<QWidget>(view, "autopilot-pause"), nullptr);
+
+    click(named<QWidget>(view, "insight-disk-filling")->findChild<KVButton*>("insight-action"));
+    ASSERT_EQ(act.size(), 1);
+    EXPECT_EQ(act.at(0).at(0).toString(), QString("disk-filling"));
+    auto* hide = named<QWidget>(view, "insight-docker-grew")->findChild<QToolButton*>("insight-hide");
+    EXPECT_EQ(hide->accessibleName(), QString("Dismiss: <b>Docker</b> cache grew"));
+    click(hide);
+    EXPECT_EQ(dismiss.at(0).at(0).toString(), QString("docker-grew"));
+
+    // Everything off or empty.
+    state.smartScan = false;
+    state.insights.clear();
+    state.isLooking = true;
+    state.weeks = CareRecovery::weeks({}, 8, state.now, calendar);
+    state.volume.reset();
+    view.setState(state);
+    settle();
+    EXPECT_FALSE(named<KVCard>(view, "smart-care-watch")->isAccented());
+    click(button(view, "smart-care-turn-on"));
+    EXPECT_EQ(turnOn.size(), 1);
+    EXPECT_TRUE(shows(view, "Looking around your computer…"));
+    EXPECT_EQ(named<KVText>(view, "noticed-count"), nullptr);
+    EXPECT_NE(named<QWidget>(view, "smart-care-no-recovery"), nullptr);
+    EXPECT_EQ(named<KVText>(view, "smart-care-week-readout")->text(), QString("Week of Mar 30 · 0 KB"));
+    EXPECT_EQ(named<StatTile>(view, "smart-care-disk")->value(), QString("—"));
+    shootCare(view, {1000, 1000}, "smart-care-off");
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,580 @@
+// The worktree and projects widgets over a snapshot of a real scan, driven by keys, clicks and drops.
+#include "WorktreeViews/ScannedWorkspace.hpp"
+
+#include "Controllers/WakeSession.hpp"
+#include "Support/ManualTime.hpp"
+#include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
+#include "Views/Inspector/CommandField.hpp"
+#include "Views/Inspector/WorktreeInspector.hpp"
+#include "Views/Projects/ProjectsMap.hpp"
+#include "Views/Projects/ProjectsPage.hpp"
+#include "Views/Wake/WakeSheet.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
+#include "Views/Worktrees/WorktreesProxyModel.hpp"
+#include "Views/Worktrees/WorktreesStatusBar.hpp"
+#include "Views/Worktrees/WorktreesTable.hpp"
+#include "Views/Worktrees/WorktreesTableModel.hpp"
+#include "Views/Worktrees/WorktreesToolbar.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace korvane::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScannedWorkspace;
+
+class WorktreeViewsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        workspace_ = new ScannedWorkspace;
+        workspace_->layOut();
+        snapshot_ = new WorkspaceSnapshot(workspace_->scan());
+    }
+    static void TearDownTestSuite()
+    {
+        delete snapshot_;
+        delete workspace_;
+    }
+
+    static const WorkspaceSnapshot& snapshot() { return *snapshot_; }
+    static std::string id(const std::string& relative) { return workspace_->idAt(relative); }
+
+    static QModelIndex rowIndex(WorktreesTable& table, const std::string& id)
+    {
+        return table.proxyModel()->mapFromSource(table.tableModel()->indexOf(id));
+    }
+
+    static void click(WorktreesTable& table, const std::string& id, Qt::KeyboardModifiers modifiers = {})
+    {
+        const auto rect = table.visualRect(rowIndex(table, id));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+
+    static inline ScannedWorkspace* workspace_ = nullptr;
+    static inline WorkspaceSnapshot* snapshot_ = nullptr;
+};
+
+TEST_F(WorktreeViewsTest, TheScanGivesRepositorySectionsAndSortsByTheClickedColumn)
+{
+    ASSERT_EQ(snapshot().rows.size(), 4u);
+    WorktreesTable table;
+    table.resize(1000, 400);
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    table.setAvailableWidth(1000);
+    table.show();
+    ASSERT_EQ(table.proxyModel()->rowCount(), 2) << "one section per repository";
+    // Largest recoverable first by default, within each section; sections keep snapshot order.
+    std::vector<std::string> expected;
+    for (const auto& group : snapshot().groups) {
+        std::vector<const WorktreeRow*> rows;
+        for (const auto& rowID : group.rowIDs) rows.push_back(&snapshot().rowsByID.at(rowID));
+        std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->reclaimableBytes > b->reclaimableBytes; });
+        for (auto* row : rows) expected.push_back(row->id);
+    }
+    EXPECT_EQ(table.visibleIDs(), expected);
+    EXPECT_EQ(table.visibleIDs()[0], id("api")) << "api's section comes first in the snapshot";
+    EXPECT_EQ(table.visibleIDs()[1], id("web-shipped"));
+
+    // A click on the Branch header sorts by branch name, ascending.
+    const int branch = static_cast<int>(WorktreeColumn::branch);
+    const int x = table.header()->sectionViewportPosition(branch) + 20;
+    QTest::mouseClick(table.header()->viewport(), Qt::LeftButton, {}, QPoint(x, table.header()->height() / 2));
+    ASSERT_EQ(table.header()->sortIndicatorSection(), branch);
+    std::vector<std::string> branches;
+    for (const auto& rowID : table.visibleIDs()) branches.push_back(snapshot().rowsByID.at(rowID).branchName);
+    const std::vector<std::string> ascending{"main", "feature", "main", "shipped"};
+    const std::vector<std::string> descending{"main", "shipped", "main", "feature"};
+    EXPECT_EQ(branches, table.header()->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending);
+
+    // Without grouping: one flat list; the search narrows it.
+    table.setSnapshot(snapshot(), WorktreeGrouping::none);
+    EXPECT_EQ(table.proxyModel()->rowCount(), 4);
+    table.setQuery({"shipped", WorktreeFilter::all});
+    EXPECT_EQ(table.visibleIDs(), std::vector<std::string>{id("web-shipped")});
+}
+
+TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
+{
+    WorktreesTable table;
+    table.setSnapshot(snapshot(), WorktreeGrouping::none);
+    struct Case {
+        double width;
+        std::vector<bool> hidden; // branch, repository, status, last activity, size, recoverable
+        int branchWidth;
+        QString statusTitle;
+    };
+    const std::vector<Case> cases{
+        {1000, {false, false, false, false, false, false}, 296, "Status"},
+        {719.5, {false, true, false, false, true, false}, 291, "Status"},
+        {519, {false, true, false, true, true, false}, 300, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        table.setAvailableWidth(c.width);
+        for (int column = 0; column < 6; ++column) EXPECT_EQ(table.isColumnHidden(column), c.hidden[static_cast<std::size_t>(column)]) << column;
+        EXPECT_EQ(table.columnWidth(0), c.branchWidth);
+        EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal).toString(), c.statusTitle);
+    }
+    EXPECT_EQ(table.columnWidth(2), 40);
+    // At narrow density the status is a symbol whose tooltip names the state.
+    const auto status = rowIndex(table, id("web")).siblingAtColumn(2);
+    EXPECT_FALSE(status.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+TEST_F(WorktreeViewsTest, SelectionWithModifiersKeysAndMenusActOnTheSelectedRows)
+{
+    WorktreesPage page;
+    page.resize(1100, 500);
+    page.setGrouping(WorktreeGrouping::none);
+    page.setSnapshot(snapshot());
+    page.show();
+    auto& table = *page.table();
+    ASSERT_TRUE(table.isVisible()) << page.layoutWidth();
+    QSignalSpy inspect(&table, &WorktreesTable::inspectRequested);
+    QSignalSpy review(&table, &WorktreesTable::reviewRequested);
+
+    click(table, id("web"));
+    click(table, id("api"), Qt::ControlModifier);
+    EXPECT_EQ(table.selectedIDs(), (std::set<std::string>{id("web"), id("api")}));
+    EXPECT_EQ(page.statusBar()->text().left(10), "2 selected");
+    // Shift extends from the anchor over every row between.
+    click(table, table.visibleIDs().front());
+    click(table, table.visibleIDs().back(), Qt::ShiftModifier);
+    EXPECT_EQ(table.selectedIDs().size(), 4u);
+
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Escape);
+    EXPECT_TRUE(table.selectedIDs().empty());
+    EXPECT_TRUE(page.statusBar()->text().startsWith("4 worktrees")) << page.statusBar()->text().toStdString();
+
+    table.setCurrentIndex(rowIndex(table, id("web")));
+    table.clearSelection();
+    QTest::keyClick(&table, Qt::Key_Space);
+    EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("web")});
+    QTest::keyClick(&table, Qt::Key_Space);
+    EXPECT_TRUE(table.selectedIDs().empty());
+    QTest::keyClick(&table, Qt::Key_Space);
+
+    QTest::keyClick(&table, Qt::Key_Return);
+    ASSERT_EQ(inspect.count(), 1);
+    EXPECT_TRUE(page.inspector()->isVisible());
+    QTest::keyClick(&table, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(review.count(), 1);
+    EXPECT_EQ(review.at(0).at(0).toStringList(), QStringList{QString::fromStdString(id("web"))});
+    page.setReviewBusy(true, false);
+    QTest::keyClick(&table, Qt::Key_Delete);
+    EXPECT_EQ(review.count(), 1) << "no review while one is being built";
+    EXPECT_TRUE(page.statusBar()->text().endsWith("Preparing review…"));
+    EXPECT_FALSE(page.toolbar()->reviewButton()->isEnabled());
+    page.setReviewBusy(false, false);
+
+    // Double-click selects only that row and opens the inspector.
+    const auto rect = table.visualRect(rowIndex(table, id("api")));
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("api")});
+
+    std::unique_ptr<QMenu> one(table.contextMenuFor({id("web")}, nullptr));
+    QStringList titles;
+    for (auto* action : one->actions()) titles << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles, (QStringList{"Review Cleanup…", "-", "Reveal in File Manager", "Open in Terminal", "Copy Path"}));
+    std::unique_ptr<QMenu> three(table.contextMenuFor({id("web"), id("api"), id("web-feature")}, nullptr));
+    EXPECT_EQ(three->actions().front()->text(), "Review Cleanup for 3 Worktrees…");
+    EXPECT_EQ(three->actions().size(), 4);
+    std::unique_ptr<QMenu> gone(table.contextMenuFor({"no such row"}, nullptr));
+    EXPECT_TRUE(gone->isEmpty());
+
+    QApplication::clipboard()->setText("before");
+    std::unique_ptr<QMenu> two(table.contextMenuFor({id("web"), id("api")}, nullptr));
+    two->actions().back()->trigger();
+    const auto copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.count('\n'), 1);
+    EXPECT_FALSE(copied.endsWith('\n'));
+    EXPECT_TRUE(copied.contains(QString::fromStdString((workspace_->root() / "api").string())));
+}
+
+TEST_F(WorktreeViewsTest, ARescanAppliedAsADiffKeepsSelectionAndRemovedRowsLeaveIt)
+{
+    WorktreesTable table;
+    table.resize(900, 400);
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    table.show();
+    table.setSelectedIDs({id("web"), id("web-feature")});
+    QSignalSpy resets(table.tableModel(), &QAbstractItemModel::modelReset);
+    QPersistentModelIndex kept = table.tableModel()->indexOf(id("web"));
+
+    // The same scan again keeps everything; then, flat, one without the feature worktree and
+    // with a changed size.
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    EXPECT_EQ(table.selectedIDs(), (std::set<std::string>{id("web"), id("web-feature")}));
+    EXPECT_EQ(resets.count(), 0);
+    table.setSnapshot(snapshot(), WorktreeGrouping::none);
+    table.setSelectedIDs({id("web"), id("web-feature")});
+    resets.clear();
+    kept = table.tableModel()->indexOf(id("web"));
+    auto rows = snapshot().rows;
+    std::vector<models::ProjectRecord> projects;
+    for (const auto& row : rows)
+        if (row.id != id("web-feature")) {
+            auto project = snapshot().projectsByID.at(row.id);
+            if (row.id == id("web")) project.reclaimableBytes += 1'000'000;
+            projects.push_back(project);
+        }
+    auto next = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, models::FileURL::directory(workspace_->home().path().string()));
+    table.setSnapshot(next, WorktreeGrouping::none);
+    EXPECT_EQ(resets.count(), 0) << "rows keep their identity";
+    ASSERT_TRUE(kept.isValid());
+    EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("web")});
+    EXPECT_EQ(table.tableModel()->row(kept)->reclaimableBytes, next.rowsByID.at(id("web")).reclaimableBytes);
+}
+
+TEST_F(WorktreeViewsTest, ThePageDebouncesWidthAndPrunesHiddenSelection)
+{
+    auto clock = std::make_shared<testing::ManualClock>();
+    auto timers = std::make_shared<testing::ManualTimerFactory>(clock);
+    WorktreesPage page(timers);
+    page.setSnapshot(snapshot());
+    page.scheduleLayout(900);
+    EXPECT_EQ(page.layoutWidth(), 900);
+    page.scheduleLayout(907.9);
+    EXPECT_EQ(timers->pendingCount(), 0u);
+    page.scheduleLayout(950);
+    page.scheduleLayout(903);
+    timers->advance(0.3);
+    EXPECT_EQ(page.layoutWidth(), 900);
+    page.scheduleLayout(908);
+    timers->advance(0.24);
+    EXPECT_EQ(page.layoutWidth(), 900);
+    timers->advance(0.02);
+    EXPECT_EQ(page.layoutWidth(), 908);
+
+    page.setSelection({id("web"), id("api"), id("web-shipped")});
+    page.searchField()->setText("shipped");
+    EXPECT_EQ(page.selection(), std::set<std::string>{id("web-shipped")});
+    page.searchField()->clear();
+    EXPECT_EQ(page.selection(), std::set<std::string>{id("web-shipped")});
+
+    page.setFilter(WorktreeFilter::recent);
+    page.searchField()->setText("nothing matches this");
+    EXPECT_EQ(page.emptyState().kind, WorktreeScreenTexts::EmptyState::Kind::noResults);
+    page.searchField()->clear();
+    if (page.table()->visibleIDs().empty()) {
+        EXPECT_EQ(page.emptyState().title, "No recent worktrees");
+    }
+    page.setFilter(WorktreeFilter::dormant);
+    EXPECT_EQ(page.toolbar()->filterButton()->toolTip(), "Showing dormant worktrees");
+    page.setFilter(WorktreeFilter::all);
+    EXPECT_EQ(page.toolbar()->filterButton()->toolTip(), "Filter and group worktrees");
+}
+
+TEST_F(WorktreeViewsTest, TheInspectorShowsOneWorktreeSeveralOrAPlaceholder)
+{
+    WorktreeInspector inspector;
+    inspector.resize(320, 900);
+    inspector.setContent(snapshot(), {});
+    EXPECT_EQ(inspector.content(), InspectorPresentation::Content::placeholder);
+    inspector.setContent(snapshot(), {"gone"});
+    EXPECT_EQ(inspector.content(), InspectorPresentation::Content::placeholder);
+
+    inspector.setContent(snapshot(), {id("web")});
+    ASSERT_EQ(inspector.content(), InspectorPresentation::Content::project);
+    EXPECT_EQ(inspector.sectionTitles(), (QStringList{"Storage", "What Korvane found", "Safety", "Location"}));
+    EXPECT_EQ(inspector.findChild<QLabel*>("inspector-title")->text(), "main");
+    EXPECT_EQ(inspector.reviewButton()->text(), "Review Cleanup…");
+    EXPECT_TRUE(inspector.reviewButton()->isEnabled());
+    EXPECT_EQ(inspector.reviewHelp()->text(), "You'll see exactly what moves to the Trash before anything changes.");
+    auto* command = inspector.findChild<CommandField*>();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->command(), "npm ci --ignore-scripts");
+    EXPECT_FALSE(inspector.findChildren<QWidget*>("inspector-item").isEmpty());
+    QSignalSpy review(&inspector, &WorktreeInspector::reviewRequested);
+    inspector.reviewButton()->click();
+    ASSERT_EQ(review.count(), 1);
+    inspector.setReviewBusy(true, false);
+    EXPECT_FALSE(inspector.reviewButton()->isEnabled());
+    inspector.setReviewBusy(false, false);
+
+    // An unchanged rescan keeps the form, so the command field's look survives.
+    command->copy();
+    inspector.setContent(snapshot(), {id("web")});
+    EXPECT_TRUE(inspector.findChild<CommandField*>()->isCopied());
+
+    inspector.setContent(snapshot(), {id("web"), id("api"), "gone"});
+    ASSERT_EQ(inspector.content(), InspectorPresentation::Content::multiple);
+    EXPECT_EQ(inspector.findChild<QLabel*>("inspector-title")->text(), "2 worktrees selected");
+    EXPECT_EQ(inspector.findChildren<QWidget*>("inspector-selection-row").size(), 2);
+    EXPECT_EQ(inspector.reviewButton()->text(), "Review Cleanup for 2 Worktrees…");
+    EXPECT_EQ(inspector.sectionTitles(), QStringList{"Selection"});
+}
+
+TEST(CommandField, CopiesTheQuotedCommandAndShowsCopiedForOneAndAHalfSeconds)
+{
+    auto clock = std::make_shared<testing::ManualClock>();
+    auto timers = std::make_shared<testing::ManualTimerFactory>(clock);
+    CommandField field("pnpm install \"/a b\"", "pnpm install '/a b'", {}, timers);
+    EXPECT_EQ(field.copyButton()->text(), "Copy");
+    field.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "pnpm install '/a b'");
+    EXPECT_EQ(field.copyButton()->text(), "Copied");
+    timers->advance(1.0);
+    field.copyButton()->click();
+    timers->advance(0.5);
+    EXPECT_EQ(field.copyButton()->text(), "Copy") << "the first press's timer resets the look";
+    timers->advance(1.0);
+    EXPECT_EQ(field.copyButton()->text(), "Copy");
+
+    int calls = 0;
+    QApplication::clipboard()->setText("kept");
+    CommandField custom("shown", "copied", [&] { ++calls; }, timers);
+    custom.copyButton()->click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+    EXPECT_TRUE(custom.isCopied());
+}
+
+TEST(WakeSheet, StartsStreamsTheLogAndStopsARealSession)
+{
+    korvane::testing::TemporaryFolder folder;
+    fs::create_directories(folder.path() / "shop");
+    korvane::testing::writeScript(folder.path() / "bin/pnpm", R"(
+echo "installing $1"
+echo "<b>not markup</b>"
+trap 'exit 143' TERM
+while :; do sleep 0.1; done)");
+    models::ProjectRecord project;
+    project.id = "shop";
+    project.repositoryName = "shop";
+    project.branchName = "feature";
+    project.path = models::FileURL::directory((folder.path() / "shop").string());
+    project.packageManager = models::PackageManager::pnpm;
+    WakeOptions options;
+    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    options.terminationGrace = std::chrono::milliseconds(300);
+    auto session = WakeSession::make(project, options);
+    ASSERT_TRUE(session);
+
+    WakeSheet sheet(*session);
+    sheet.show();
+    auto titles = [&] {
+        QStringList list;
+        for (auto* button : sheet.buttons()) list << button->text();
+        return list;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Cancel", "Wake"}));
+    EXPECT_TRUE(sheet.log()->toPlainText().isEmpty());
+    EXPECT_EQ(sheet.log()->placeholderText(), "The install log appears here.");
+
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(session->state().kind, WakeSession::State::Kind::running);
+    EXPECT_EQ(titles(), QStringList{"Stop"});
+    EXPECT_EQ(sheet.status()->text(), "Installing…");
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet.log()->toPlainText().contains("not markup"); }));
+    EXPECT_TRUE(sheet.log()->toPlainText().contains("<b>not markup</b>")) << "tool output stays plain text";
+    sheet.reject();
+    EXPECT_TRUE(sheet.isVisible()) << "a running wake cannot be dismissed";
+
+    sheet.button(WakeSheetPresentation::Button::stop)->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return session->state().kind != WakeSession::State::Kind::running; }));
+    EXPECT_EQ(sheet.status()->text(), "Stopped.");
+    EXPECT_EQ(titles(), (QStringList{"Close", "Try Again"}));
+    sheet.button(WakeSheetPresentation::Button::close)->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+}
+
+TEST_F(WorktreeViewsTest, TheMapChoosesIdleProjectsAndAClickNearABubbleTogglesIt)
+{
+    // Every scanned project is fresh; a copy with two of them idle for 60 days gives the map a default choice.
+    auto rows = snapshot().rows;
+    std::vector<models::ProjectRecord> projects;
+    for (const auto& row : rows) {
+        auto project = snapshot().projectsByID.at(row.id);
+        if (row.id == id("web-shipped") || row.id == id("api")) {
+            project.state = models::ProjectState::dormant;
+            project.lastSourceActivity = models::Date{models::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
+        }
+        projects.push_back(project);
+    }
+    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, models::FileURL::directory(workspace_->home().path().string()));
+    ProjectsMap map;
+    map.resize(900, 700);
+    map.setContent(idle, std::nullopt, false, false, false);
+    map.show();
+    EXPECT_EQ(map.selectedIDs(), (std::set<std::string>{id("web-shipped"), id("api")}));
+    EXPECT_FALSE(map.selectAllIdleButton()->isEnabled());
+    EXPECT_TRUE(map.cleanButton()->isEnabled());
+    EXPECT_TRUE(map.cleanButton()->text().startsWith("Clean "));
+    QSignalSpy picked(&map, &ProjectsMap::pickedChanged);
+
+    const auto& points = map.plot()->points();
+    const auto target = std::find_if(points.begin(), points.end(), [&](const auto& p) { return p.id.toStdString() == id("api"); });
+    ASSERT_NE(target, points.end());
+    const auto centre = map.plot()->scale().position({target->x, target->y});
+    ASSERT_TRUE(centre);
+    QTest::mouseClick(map.plot(), Qt::LeftButton, {}, QPointF(centre->x + 3, centre->y + 3).toPoint());
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(map.selectedIDs(), std::set<std::string>{id("web-shipped")});
+    EXPECT_TRUE(map.selectAllIdleButton()->isEnabled());
+
+    QSignalSpy clean(&map, &ProjectsMap::cleanRequested);
+    QTest::keyClick(&map, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(clean.count(), 1);
+    EXPECT_EQ(clean.at(0).at(0).toStringList(), QStringList{QString::fromStdString(id("web-shipped"))});
+
+    // The checklist lists every project on the map; a box toggles its project in the choice.
+    map.checklistToggle()->click();
+    EXPECT_EQ(map.checklistToggle()->text(), "All 4 projects on the map");
+    const auto boxes = map.checklistBoxes();
+    ASSERT_EQ(boxes.size(), 4);
+    const auto order = idle.largestReclaimable;
+    const auto web = std::find_if(order.begin(), order.end(), [&](const auto& row) { return row.id == id("web"); }) - order.begin();
+    EXPECT_FALSE(boxes[static_cast<int>(web)]->isChecked());
+    boxes[static_cast<int>(web)]->click();
+    EXPECT_EQ(map.selectedIDs(), (std::set<std::string>{id("web-shipped"), id("web")}));
+
+    map.clearButton()->click();
+    EXPECT_TRUE(map.selectedIDs().empty());
+    EXPECT_EQ(map.note()->text(), "Nothing selected. Click a bubble, or Select all idle.");
+    EXPECT_EQ(map.cleanButton()->text(), "Clean 0 KB");
+    EXPECT_FALSE(map.cleanButton()->isEnabled());
+
+    map.setContent(idle, std::set<std::string>{id("api")}, true, false, false);
+    EXPECT_EQ(map.note()->text(), "Available when the scan finishes");
+    EXPECT_FALSE(map.cleanButton()->isEnabled());
+}
+
+TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardNamesTheLocations)
+{
+    ProjectsPage page(nullptr);
+    page.resize(1000, 800);
+    page.setSnapshot(snapshot());
+    page.setLocations({models::FileURL::directory(workspace_->root().string())});
+    page.show();
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::map);
+    const auto rows = page.foldersCard()->findChildren<QWidget*>("projects-folder-row");
+    ASSERT_EQ(rows.size(), 1);
+    auto* menu = rows.front()->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->actions().back()->isEnabled()) << "the only folder cannot be removed";
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(workspace_->root().string()));
+
+    QSignalSpy dropped(&page, &ProjectsPage::foldersDropped);
+    const auto file = workspace_->root() / "web/package.json";
+    for (const auto& path : {workspace_->root() / "web", file}) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&page, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(page.isDropTargeted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&page, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_FALSE(page.isDropTargeted());
+    }
+    ASSERT_EQ(dropped.count(), 2);
+    EXPECT_EQ(dropped.at(1).at(0).value<QList<QUrl>>().front().toLocalFile(), QString::fromStdString(file.string()))
+        << "a file goes on too; the model explains that only folders are scanned";
+
+    page.setSnapshot(WorkspaceSnapshot::empty());
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::empty);
+    page.setScanning(true);
+    EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::waiting);
+}
+
+} // namespace
+} // namespace korvane::desktop
+
+namespace korvane::desktop {
+namespace {
+
+TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheChoiceAcrossModes)
+{
+    auto* list = new WorktreesPage; // the page takes it
+    ProjectsPage page(list);
+    page.resize(1000, 900);
+    page.show();
+    QSignalSpy add(&page, &ProjectsPage::addFolderRequested);
+    page.setSnapshot(WorkspaceSnapshot::empty());
+    auto* empty = page.findChild<KVEmptyState*>("projects-empty-state");
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->button());
+    empty->button()->click();
+    EXPECT_EQ(add.count(), 1);
+    page.setScanning(true);
+    ASSERT_TRUE(page.findChild<QLabel*>("projects-state-title"));
+    EXPECT_EQ(page.findChild<QLabel*>("projects-state-title")->text(), "Finding projects…");
+    page.setScanning(false);
+
+    std::vector<models::ScanIssue> issues;
+    for (int i = 0; i < 7; ++i)
+        issues.emplace_back(models::FileURL::directory("/srv/locked-" + std::to_string(i)), models::ScanIssue::Kind::permissionDenied,
+                            "Permission denied");
+    std::vector<models::ProjectRecord> projects;
+    for (const auto& row : snapshot().rows) projects.push_back(snapshot().projectsByID.at(row.id));
+    auto withIssues = WorkspaceSnapshot::make(projects, {}, {}, {issues.front()}, models::FileURL::directory("/home/me"));
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.issuesToggle()->text(), "1 path couldn't be read and was skipped");
+    EXPECT_FALSE(page.issuesContent()->isVisible());
+    page.issuesToggle()->click();
+    EXPECT_TRUE(page.issuesContent()->isVisible());
+    withIssues = WorkspaceSnapshot::make(projects, {}, {}, issues, models::FileURL::directory("/home/me"));
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.issuesToggle()->text(), "7 paths couldn't be read and were skipped");
+    EXPECT_TRUE(page.issuesContent()->text().endsWith("and 1 more"));
+    EXPECT_FALSE(page.issuesContent()->text().contains("locked-6"));
+    EXPECT_EQ(page.idleTile()->label(), "Idle \u00B7 0 projects");
+    EXPECT_EQ(page.idleTile()->value(), "0 KB");
+
+    // An explicit choice on the map survives a trip to the list and back.
+    ASSERT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::map);
+    ASSERT_FALSE(page.map()->checklistBoxes().isEmpty());
+    page.map()->checklistBoxes().front()->click();
+    const std::set<std::string> chosen{withIssues.largestReclaimable.front().id};
+    page.setListMode(true);
+    EXPECT_TRUE(list->isVisible());
+    page.setListMode(false);
+    page.setSnapshot(withIssues);
+    EXPECT_EQ(page.picked(), std::optional<std::set<std::string>>(chosen));
+    EXPECT_EQ(page.map()->selectedIDs(), chosen);
+}
+
+TEST_F(WorktreeViewsTest, TheInspectorsLocationOpensTheFolderAndTheWakeButtonAsksForAWake)
+{
+    WorktreeInspector inspector;
+    inspector.setContent(snapshot(), {id("web")});
+    QSignalSpy open(&inspector, &WorktreeInspector::openFolderRequested);
+    QSignalSpy wake(&inspector, &WorktreeInspector::wakeRequested);
+    for (auto* button : inspector.findChildren<QPushButton*>())
+        if (button->text() == "Reveal in File Manager") button->click();
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), QString::fromStdString((workspace_->root() / "web").string()));
+    auto* button = inspector.findChild<QToolButton*>("wake-button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "Wake");
+    button->click();
+    ASSERT_EQ(wake.count(), 1);
+    EXPECT_EQ(wake.at(0).at(0).toString().toStdString(), id("web"));
+}
+
+} // namespace
+} // namespace korvane::desktop
