@@ -9,6 +9,8 @@
 #include "Views/Docker/DockerPage.hpp"
 #include "Views/MyComputer/MyComputerView.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
+#include "Views/Projects/ProjectsPage.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
@@ -123,11 +125,40 @@ void MainWindow::buildPages()
     add(NavigationItem::smartCare,
         new KVEmptyState(QStringLiteral("All caught up"), QStringLiteral("checkmark.shield"),
                          QStringLiteral("Nothing needs your attention right now."), std::nullopt, {}, pages_));
-    auto* projects = new KVEmptyState(QStringLiteral("No projects yet"), QStringLiteral("folder"),
-                                      QStringLiteral("Scan your projects folder to see its worktrees here."),
-                                      QStringLiteral("Scan"), [this] { model_.scanner().scan(); }, pages_);
+    auto* worktrees = new WorktreesPage(std::make_shared<QtTimerFactory>(), pages_);
+    auto* projects = new ProjectsPage(worktrees, pages_);
+    projects->setHome(model_.home());
     add(NavigationItem::overview, projects);
     pageFor_[NavigationItem::worktrees] = projects;
+    auto feedProjects = [this, projects, worktrees] {
+        const auto& snapshot = model_.presenter().snapshot();
+        const bool scanning = model_.scanner().isScanning();
+        projects->setSnapshot(snapshot);
+        projects->setScanning(scanning);
+        projects->setLocations(model_.scanner().locations());
+        worktrees->setSnapshot(snapshot);
+        worktrees->setScanning(scanning);
+        worktrees->setSelection(model_.worktreeSelection());
+        const auto selection = model_.sidebarSelection();
+        projects->setListMode(selection == NavigationItem::worktrees || model_.projectsViewMode() == KVViewMode::list);
+    };
+    connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, projects, feedProjects);
+    connect(&model_.scanner(), &ScanController::isScanningChanged, projects, feedProjects);
+    connect(&model_.scanner(), &ScanController::rootChanged, projects, feedProjects);
+    connect(&model_.scanner(), &ScanController::additionalRootsChanged, projects, feedProjects);
+    connect(&model_, &AppModel::sidebarSelectionChanged, projects, feedProjects);
+    connect(&model_, &AppModel::projectsViewModeChanged, projects, feedProjects);
+    connect(projects, &ProjectsPage::foldersDropped, this, [this](const QList<QUrl>& urls) {
+        std::vector<models::FileURL> folders;
+        for (const auto& url : urls)
+            if (url.isLocalFile()) folders.push_back(models::FileURL::directory(url.toLocalFile().toStdString()));
+        model_.addLocations(folders);
+    });
+    connect(projects, &ProjectsPage::addFolderRequested, this, [this] { model_.scanner().chooseAdditionalLocations(); });
+    connect(projects, &ProjectsPage::removeLocationRequested, this, [this](const QUrl& url) {
+        if (url.isLocalFile()) model_.removeLocation(models::FileURL::directory(url.toLocalFile().toStdString()));
+    });
+    feedProjects();
 
     auto* developerData = new DeveloperDataPage(pages_);
     add(NavigationItem::developerData, developerData);
