@@ -25,8 +25,9 @@ int main(int argc, char* argv[])
     // Before any widget exists, so every text is set in the design's typeface.
     KVFont::registerFonts(kvResourceFolder());
 
-    // The model applies the saved appearance while it reads the settings; the palette follows.
+    // The saved appearance is applied before the first window shows; the standard widgets follow the theme.
     AppModel model;
+    model.settings().applyStoredAppearance();
     kvFollowThemeWithApplicationPalette();
 
     MainWindow window(model);
