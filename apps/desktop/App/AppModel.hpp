@@ -261,6 +261,18 @@ public:
     bool beginTrashDeletion();
     void endTrashDeletion();
 
+    // The window's and the menus' actions.
+    // The Projects page is on show as a list.
+    bool isShowingWorktreeTable() const;
+    void chooseAdditionalLocations();
+    // The projects "Clean Up Dormant Worktrees" would review, in the table's order: dormant rows
+    // (and recent ones when asked) with something to reclaim.
+    std::vector<models::ProjectRecord> cleanUpCandidates(bool includingRecent) const;
+    // Opens the review of those; nothing while a scan, a cleanup or a review build runs.
+    void cleanUp(bool includingRecent);
+    // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
+    bool showsMenuBarItem() const;
+
     // Korvane's items in the Trash. Deletes them for good and posts a toast of what it freed; nothing
     // while an emptying, a cleanup or a Put Back runs.
     void emptyKorvaneTrash();
@@ -340,6 +352,9 @@ signals:
     void isScanningBroadRootChanged();
     // The launch restore has shown what it could and started what it should.
     void launchRestored();
+    // Free Space Now was opened from somewhere without a window (a notification, the menu-bar item):
+    // the shell brings the main window forward, or opens it again, to show the sheet.
+    void mainWindowRequested();
 
 private:
     void pruneSelection(const std::vector<models::ProjectRecord>& projects);

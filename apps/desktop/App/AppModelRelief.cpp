@@ -136,7 +136,12 @@ void AppModel::reviewReliefFolders(const std::vector<std::string>& projectIDs)
 void AppModel::openRelief()
 {
     relief_->present();
+    // The suggestions rest on recent measurements.
+    const auto now = environment_.clock->now();
+    developerData_->refreshIfStale(now);
+    docker_->refreshIfStale(now);
     refreshDiskState({});
+    emit mainWindowRequested();
 }
 
 } // namespace korvane::desktop

@@ -907,6 +907,67 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     EXPECT_EQ(m.trashedBytes(), 0u) << "replaced items are not counted as Korvane's";
 }
 
+// The worktree commands review only idle rows with something to reclaim, in the table's order; the
+// Worktrees entry is the Projects page as a list.
+TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
+{
+    auto& m = make();
+    m.select(NavigationItem::worktrees);
+    EXPECT_TRUE(m.isShowingWorktreeTable());
+    m.setProjectsViewMode(KVViewMode::map);
+    EXPECT_FALSE(m.isShowingWorktreeTable());
+
+    m.addLocations({code()});
+    scanned(m);
+    ASSERT_TRUE(waitUntil([&] { return !m.presenter().snapshot().rows.empty(); }));
+    const auto& snapshot = m.presenter().snapshot();
+    for (bool recent : {false, true}) {
+        std::vector<std::string> expected;
+        for (const auto& row : snapshot.rows)
+            if (row.reclaimableBytes > 0 && (row.state == models::ProjectState::dormant ||
+                                             (recent && row.state == models::ProjectState::recent)))
+                expected.push_back(row.id);
+        std::vector<std::string> got;
+        for (const auto& project : m.cleanUpCandidates(recent)) got.push_back(project.id);
+        EXPECT_EQ(got, expected) << recent;
+    }
+    const auto dormant = m.cleanUpCandidates(false);
+    ASSERT_EQ(dormant.size(), 1u) << "the worktree untouched for 60 days";
+    EXPECT_EQ(dormant[0].path.path(), worktree().string());
+
+    m.scanner().scan();
+    m.cleanUp(false);
+    EXPECT_FALSE(m.cleanup().isBuildingCleanupReview()) << "nothing while a scan runs";
+    scanned(m);
+    m.cleanUp(false);
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupSheet().has_value(); }, 30'000));
+    ASSERT_EQ(m.cleanupSheet()->review.items.size(), 1u);
+    EXPECT_EQ(m.cleanupSheet()->review.items[0].project.path.path(), worktree().string());
+}
+
+// The menu-bar item: asked for, or while the disk is watched, when it is low or free space is pinned.
+TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
+{
+    std::optional<VolumeSpace> reading = VolumeSpace{1'000'000'000'000, 500'000'000'000};
+    configure = [&](AppModel::Environment& environment) { environment.diskReader = [&] { return reading; }; };
+    auto& m = make();
+    struct Case {
+        bool extra, watches, pinned, low, shows;
+    };
+    const std::vector<Case> cases{
+        {true, false, false, false, true},  {false, false, true, true, false}, {false, true, false, false, false},
+        {false, true, true, false, true},   {false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        reading = VolumeSpace{1'000'000'000'000, c.low ? 1'000'000'000ull : 500'000'000'000ull};
+        m.diskWatcher().sample();
+        m.settings().setShowsMenuBarExtra(c.extra);
+        m.settings().setWatchesDisk(c.watches);
+        m.settings().setPinsFreeSpaceInMenuBar(c.pinned);
+        EXPECT_EQ(m.showsMenuBarItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
+    }
+}
+
 // The developer-data cleanings, Free Space Now and Docker clean-up over fake tools.
 class AppModelCleaningTest : public AppModelTest {
 protected:
