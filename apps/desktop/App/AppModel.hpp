@@ -27,6 +27,8 @@
 #include "Presentation/CleanupReview.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DiskBreakdown.hpp"
+#include "Presentation/MacPlan.hpp"
 #include "Presentation/ReliefPlanner.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Presentation/WorktreeListPresentation.hpp"
@@ -272,6 +274,24 @@ public:
     void cleanUp(bool includingRecent);
     // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
     bool showsMenuBarItem() const;
+
+    // The whole-computer plan, built afresh from the controllers on every call.
+    MacPlan macPlan() const;
+    // The root first, then the additional folders.
+    std::vector<models::FileURL> scannedLocations() const;
+    // Once both a disk map and the scanned volume are known.
+    std::optional<DiskBreakdown> diskBreakdown() const;
+    // The user's ticks (the plan's default until they tick anything), among the selectable items.
+    std::set<std::string> macSelection() const;
+    void toggleMacSelection(const std::string& id);
+    // Ticks every selectable item of the tier, or unticks them when all are ticked.
+    void toggleMacTier(MacPlanTier tier);
+    // What a plan row's or an insight's button does.
+    void perform(const MacPlanAction& action);
+    void refreshMac(bool force = false);
+    // The ticked rows as one Free Space Now run; the idle-projects review follows it.
+    void cleanUpMac();
+    void reviewIdleProjects();
 
     // Korvane's items in the Trash. Deletes them for good and posts a toast of what it freed; nothing
     // while an emptying, a cleanup or a Put Back runs.

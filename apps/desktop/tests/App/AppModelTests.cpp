@@ -968,6 +968,39 @@ TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
     }
 }
 
+// The plan rows' actions land where they say; with nothing to tick, a clean-up does nothing at all.
+TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
+{
+    std::vector<std::string> opened;
+    configure = [&](AppModel::Environment& environment) {
+        environment.openLocation = [&](const std::string& url) { opened.push_back(url); };
+    };
+    auto& m = make();
+    m.setWorktreeFilter(WorktreeFilter::dormant);
+    m.perform(MacPlanAction{MacPlanAction::Worktrees{}});
+    EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
+    EXPECT_TRUE(m.isShowingWorktreeTable());
+    m.perform(MacPlanAction{MacPlanAction::Docker{}});
+    EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
+    m.perform(MacPlanAction{MacPlanAction::OpenTrash{}});
+    EXPECT_EQ(opened, std::vector<std::string>{"trash:///"});
+    m.perform(MacPlanAction{MacPlanAction::Reveal{code()}});
+    EXPECT_EQ(revealer->asked.back(), std::vector<std::string>{code().path()});
+
+    // No root yet: the first folder becomes it and nothing more is added.
+    m.perform(MacPlanAction{MacPlanAction::AddLocations{{code()}}});
+    EXPECT_EQ(m.scannedLocations(), std::vector<FileURL>{code()});
+    scanned(m);
+    m.refreshMac();
+    EXPECT_EQ(m.mac().allowedLocations(), std::vector<FileURL>{code()});
+
+    EXPECT_TRUE(m.macSelection().empty());
+    m.cleanUpMac();
+    EXPECT_FALSE(m.mac().pendingProjectReview());
+    EXPECT_FALSE(m.relief().isPresented());
+    EXPECT_FALSE(m.mac().planSelection());
+}
+
 // The developer-data cleanings, Free Space Now and Docker clean-up over fake tools.
 class AppModelCleaningTest : public AppModelTest {
 protected:
