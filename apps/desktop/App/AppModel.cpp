@@ -5,6 +5,7 @@
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
+#include "korvane/devdata/ProcRunningProcesses.hpp"
 
 #include "korvane/platform/Paths.hpp"
 
@@ -53,6 +54,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!env.folderChooser) env.folderChooser = std::make_shared<DesktopFolderChooser>();
     if (!env.revealer) env.revealer = std::make_shared<FileManagerRevealer>();
     if (!env.terminalLauncher) env.terminalLauncher = std::make_shared<ProcessTerminalLauncher>();
+    if (!env.runningProcesses) env.runningProcesses = std::make_shared<devdata::ProcRunningProcesses>();
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
     announcer_ = env.announcer;
     const auto& store = *env.defaults;
@@ -85,18 +87,18 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     mac_ = std::make_unique<MacOverviewController>(std::move(macServices));
 
     diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
-    // Construction point: the one tool gate that Free Space Now, Autopilot and developer-data cleans
-    // share is built here with those features; until then both are given an empty gate.
+    // The one tool gate that Free Space Now, Autopilot and developer-data cleans share.
     ReliefController::Environment relief;
     relief.clock = env.clock;
     relief.pool = env.pool;
+    relief.gate = toolGate();
     relief_ = std::make_unique<ReliefController>(std::move(relief));
 
     autopilotPausedUntil_ = pausedUntilFrom(store);
     dismissedInsights_ = dismissedInsightsFrom(store);
     // Construction point: the last automatic prune and the Autopilot clock handle start empty here,
     // with the features that write them.
-    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock);
+    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock, toolGate());
 
     ScanController::Environment scan;
     scan.rootStore = std::make_shared<ProjectRootStore>(env.defaults);
@@ -163,8 +165,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
 AppModel::~AppModel()
 {
-    // The sessions on screen go before the controllers and the history they work with.
+    // The sessions on screen, and those of running steps, go before the controllers and the history
+    // they work with.
     devDataCleaning_.reset();
+    qDeleteAll(findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
     wakeSession_.reset();
 }
 
@@ -358,13 +362,5 @@ bool AppModel::beginTrashDeletion()
 }
 
 void AppModel::endTrashDeletion() { setEmptyingTrash(false); }
-
-void AppModel::refreshDiskState(std::function<void()> done)
-{
-    // Construction point: re-reading the volume, sampling the disk watcher and recounting the bytes of
-    // this application's items still in the Trash belong with the Trash figures; until they are built
-    // the steps after a change on disk continue at once.
-    if (done) done();
-}
 
 } // namespace korvane::desktop

@@ -14,9 +14,11 @@
 #include "Controllers/DockerController.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
+#include "Controllers/KorvaneTrash.hpp"
 #include "Controllers/MacOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/ToolGate.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Controllers/WorkspaceActions.hpp"
@@ -24,6 +26,11 @@
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupReview.hpp"
 #include "Presentation/CleanupToast.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DiskBreakdown.hpp"
+#include "Presentation/MacPlan.hpp"
+#include "Presentation/ReliefPlanner.hpp"
+#include "Presentation/ReliefStep.hpp"
 #include "Presentation/WorktreeListPresentation.hpp"
 #include "Services/Announcer.hpp"
 #include "Services/Clock.hpp"
@@ -93,6 +100,12 @@ struct AppModelEnvironment {
     DiskWatcher::Reader diskReader;
     std::shared_ptr<WakeSource> wakeSource;
     WakeOptions wakeOptions;
+    // What the in-use check of developer-data cleanings reads; the process table.
+    std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
+    // The cleaner of developer-data cleanings; the production one.
+    DevDataCleaningSession::CleanerFactory devDataCleaner;
+    // Opens a location ("trash:///") in the file manager; the desktop's URL handler.
+    std::function<void(const std::string& url)> openLocation;
 };
 
 // The one central object of the application: owns every controller for the whole run, holds the
@@ -250,6 +263,74 @@ public:
     bool beginTrashDeletion();
     void endTrashDeletion();
 
+    // The window's and the menus' actions.
+    // The Projects page is on show as a list.
+    bool isShowingWorktreeTable() const;
+    void chooseAdditionalLocations();
+    // The projects "Clean Up Dormant Worktrees" would review, in the table's order: dormant rows
+    // (and recent ones when asked) with something to reclaim.
+    std::vector<models::ProjectRecord> cleanUpCandidates(bool includingRecent) const;
+    // Opens the review of those; nothing while a scan, a cleanup or a review build runs.
+    void cleanUp(bool includingRecent);
+    // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
+    bool showsMenuBarItem() const;
+
+    // The whole-computer plan, built afresh from the controllers on every call.
+    MacPlan macPlan() const;
+    // The root first, then the additional folders.
+    std::vector<models::FileURL> scannedLocations() const;
+    // Once both a disk map and the scanned volume are known.
+    std::optional<DiskBreakdown> diskBreakdown() const;
+    // The user's ticks (the plan's default until they tick anything), among the selectable items.
+    std::set<std::string> macSelection() const;
+    void toggleMacSelection(const std::string& id);
+    // Ticks every selectable item of the tier, or unticks them when all are ticked.
+    void toggleMacTier(MacPlanTier tier);
+    // What a plan row's or an insight's button does.
+    void perform(const MacPlanAction& action);
+    void refreshMac(bool force = false);
+    // The ticked rows as one Free Space Now run; the idle-projects review follows it.
+    void cleanUpMac();
+    void reviewIdleProjects();
+
+    // Korvane's items in the Trash. Deletes them for good and posts a toast of what it freed; nothing
+    // while an emptying, a cleanup or a Put Back runs.
+    void emptyKorvaneTrash();
+    // Deletes for good only the items Korvane moved that are provably still there (in a Trash's
+    // files folder, the same device, inode and birth time; links deleted, never followed), marks
+    // the receipts emptied and refreshes the disk state. Nothing (no outcome) when refused.
+    void deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done);
+    void openTrash();
+
+    // Developer-data cleanings. Opens the clean sheet's session for `plan`, in review with the in-use
+    // check's reason; ignored while a session runs.
+    void reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan);
+    // Opens the project's folder in the chosen terminal; a failure raises the error alert.
+    void openTerminal(const models::ProjectRecord& project);
+    // The one gate every cleaning asks before it runs a tool: a developer-data clean, a Free Space
+    // Now step, an automatic prune and the weekly safe clean never run the same tool at once.
+    ToolGate toolGate();
+    bool isToolRunning(const std::string& tool) const { return toolsRunning_.count(tool) > 0; }
+
+    // Docker clean-up: the ticked build cache (entries unused for a week), images and volumes as up
+    // to three steps of a Free Space Now run. A run refused because one is busy says so and keeps
+    // the ticks.
+    void cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames);
+
+    // Free Space Now.
+    std::vector<ReliefSuggestion> reliefSuggestions() const;
+    // Runs the chosen suggestions that are steps, the Trash emptying last. Answers whether a run
+    // started; a refused one says why and keeps the ticks.
+    bool freeSpaceNow(const std::set<std::string>& selection);
+    void reviewReliefFolders(const std::vector<std::string>& projectIDs);
+    void openRelief();
+
+    static constexpr const char* cleanupRunningText = "A cleanup is running.";
+    static constexpr const char* closedText = "Korvane was closed.";
+    static constexpr const char* notFinishedText = "It didn't finish.";
+    static constexpr const char* reliefBusyText =
+        "Free Space Now is still running. Try again when it has finished.";
+
     // The detail line shown for a scan progress.
     std::string statusMessage(const scanner::ScanProgress& progress) const;
 
@@ -291,6 +372,9 @@ signals:
     void isScanningBroadRootChanged();
     // The launch restore has shown what it could and started what it should.
     void launchRestored();
+    // Free Space Now was opened from somewhere without a window (a notification, the menu-bar item):
+    // the shell brings the main window forward, or opens it again, to show the sheet.
+    void mainWindowRequested();
 
 private:
     void pruneSelection(const std::vector<models::ProjectRecord>& projects);
@@ -309,6 +393,20 @@ private:
     void setDetectedAgentLocations(AgentLocationList value);
     void setEmptyingTrash(bool value);
     void setScanningBroadRoot(bool value);
+
+    void setTrashedBytes(std::uint64_t value);
+    void markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done);
+
+    std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
+    DevDataCleaningSession::Environment sessionEnvironment() const;
+    void developerDataCleaningFinished(const DevDataCleaningPlan& plan);
+    // The step of a developer-data cleaning plan under `id`, run by a session of its own.
+    ReliefStep cleaningStep(const DevDataCleaningPlan& plan, const std::string& id);
+    std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);
+    // Runs `steps` on the Free Space Now sheet, then reloads receipts and the disk state; `after`
+    // follows. Answers false, running nothing, while a run is busy.
+    bool runRelief(std::vector<ReliefStep> steps, std::optional<std::uint64_t> availableBefore,
+                   std::function<void()> after = {});
 
     Environment environment_;
     models::FileURL home_;
@@ -338,6 +436,11 @@ private:
     DismissedInsights dismissedInsights_;
     std::unique_ptr<DevDataCleaningSession> devDataCleaning_;
     bool isScanningBroadRoot_ = false;
+
+    // Only the newest of overlapping Trash recounts is published.
+    std::uint64_t trashCountGeneration_ = 0;
+    // The tools a cleaning runs now; outlives every controller that asks the gate.
+    std::set<std::string> toolsRunning_;
 
     // Owned collaborators, in the order they are built (and destroyed in reverse).
     std::unique_ptr<DeveloperDataController> developerData_;

@@ -208,7 +208,15 @@ DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::op
     if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
 }
 
-DevDataCleaningSession::~DevDataCleaningSession() = default;
+// A session dropped mid-run (the model closing) never hears its end: the tool is let go here.
+DevDataCleaningSession::~DevDataCleaningSession() { leaveGate(); }
+
+void DevDataCleaningSession::leaveGate()
+{
+    if (!holdsGate_) return;
+    holdsGate_ = false;
+    if (environment_.gate.leave && environment_.tool) environment_.gate.leave(*environment_.tool);
+}
 
 std::optional<std::string> DevDataCleaningSession::blockingReason(const devdata::InUseGuard& guard,
                                                                   const DevDataCleaningPlan& plan)
@@ -250,7 +258,15 @@ bool DevDataCleaningSession::run()
 {
     const auto* review = std::get_if<State::Review>(&state_.value);
     if (!review || review->blockingReason) return false;
+    if (environment_.gate.enter && environment_.tool) {
+        if (auto reason = environment_.gate.enter(*environment_.tool)) {
+            setState(State{State::Review{std::move(reason)}});
+            return false;
+        }
+        holdsGate_ = true;
+    }
     if (!environment_.history) {
+        leaveGate();
         // Nothing may run that nobody records.
         setState(State{State::Failed{std::string(notRecordedPrefix) + "There is no history to keep its receipt."}});
         emit ended();
@@ -303,6 +319,7 @@ void DevDataCleaningSession::finish(DevDataCleaningOutcome outcome)
         recordingProblem_ = std::move(outcome.recordingProblem);
         emit recordingProblemChanged();
     }
+    leaveGate();
     setState(std::move(outcome.state));
     if (outcome.completed && onFinished) onFinished(*this);
     emit ended();

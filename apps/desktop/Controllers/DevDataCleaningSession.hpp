@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include "Controllers/ReceiptWriting.hpp"
+#include "Controllers/ToolGate.hpp"
 #include "Controllers/WakeLog.hpp"
 #include "Models/OutsideText.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
@@ -86,6 +87,10 @@ public:
         std::shared_ptr<Clock> clock = SystemClock::shared();
         // Empty: the global pool.
         QThreadPool* pool = nullptr;
+        // Asked before a run of `tool` starts, told when it ends; a refusal keeps the session in
+        // review with the gate's reason. No tool: nothing is asked.
+        ToolGate gate;
+        std::optional<std::string> tool;
     };
 
     static constexpr qsizetype logLimit = 200'000;
@@ -134,6 +139,7 @@ signals:
 private:
     void setState(State state);
     void finish(DevDataCleaningOutcome outcome);
+    void leaveGate();
 
     std::string id_;
     DevDataCleaningPlan plan_;
@@ -143,6 +149,7 @@ private:
     OptionalReceiptID receiptID_;
     OptionalProblem recordingProblem_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    bool holdsGate_ = false;
 };
 
 } // namespace korvane::desktop

@@ -3,7 +3,10 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/HistoryStore.hpp"
 
+#include <korvane/platform/LinkFreeOpen.hpp>
 #include <korvane/platform/Trash.hpp>
+
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -45,6 +48,29 @@ TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::Clean
         if (items > 0 && !failed) outcome.emptiedReceiptIDs.push_back(receipt.id);
     }
     return outcome;
+}
+
+bool isStillInTrash(const CandidateResult::Trashed& item)
+{
+    if (item.trashPath.empty() || !item.device || !item.inode) return false;
+    const auto status = platform::entryStatusWithoutLinks(item.trashPath);
+    if (!status) return false;
+    const platform::ItemIdentity expected{{*item.device, *item.inode}, item.birthTime};
+    return status->identity.isSameItemAs(expected);
+}
+
+std::uint64_t bytesStillInTrash(const std::vector<models::CleanupReceipt>& receipts)
+{
+    std::uint64_t total = 0;
+    for (const auto& receipt : receipts) {
+        if (receipt.status == CleanupStatus::reverted || receipt.status == CleanupStatus::emptied) continue;
+        const bool present = std::any_of(receipt.results.begin(), receipt.results.end(), [](const auto& result) {
+            const auto* trashed = std::get_if<CandidateResult::Trashed>(&result.outcome);
+            return trashed && isStillInTrash(*trashed);
+        });
+        if (present) total += receipt.estimatedBytes;
+    }
+    return total;
 }
 
 ReliefStepResult reliefResult(const TrashEmptyingOutcome& outcome)

@@ -41,12 +41,17 @@ ReliefStep reliefStep(const DevDataCleaningPlan& plan, std::string id, ReliefSte
     } else if (const auto* target = devdata::DevDataCatalog::target(plan.receiptID)) {
         step.category = target->category;
     }
-    // The same tool whether a person or Autopilot ("auto:" + id) started it.
-    std::string tool = plan.receiptID;
-    if (tool.starts_with("auto:")) tool.erase(0, 5);
-    step.tool = plan.isDocker ? std::string("docker") : tool;
+    step.tool = cleaningTool(plan);
     step.run = std::move(run);
     return step;
+}
+
+std::string cleaningTool(const DevDataCleaningPlan& plan)
+{
+    if (plan.isDocker) return "docker";
+    std::string tool = plan.receiptID;
+    if (tool.starts_with("auto:")) tool.erase(0, 5);
+    return tool;
 }
 
 namespace {

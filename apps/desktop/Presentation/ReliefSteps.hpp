@@ -16,6 +16,10 @@ namespace korvane::desktop {
 // folder written "~" in the rows (the user's home folder when empty).
 ReliefStep reliefStep(const DevDataCleaningPlan& plan, std::string id, ReliefStep::Run run, std::string home = {});
 
+// The tool a plan runs, for the gate: "docker" for every Docker plan, else the target's id,
+// the same whether a person or Autopilot ("auto:" + id) started it.
+std::string cleaningTool(const DevDataCleaningPlan& plan);
+
 // What a finished run says.
 class CleanUpSummary {
 public:

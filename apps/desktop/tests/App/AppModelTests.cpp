@@ -3,17 +3,23 @@
 #include "App/AppModel.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
+#include "DevData/DockerFakeTool.hpp"
 #include "Support/FakeWakeSource.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
 #include "Presentation/ScanStatus.hpp"
 
+#include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
 
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
+
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace korvane::desktop {
 namespace {
@@ -88,6 +94,7 @@ protected:
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
         environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
+        if (configure) configure(environment);
         model = std::make_unique<AppModel>(std::move(environment));
         return *model;
     }
@@ -148,6 +155,8 @@ protected:
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
     std::shared_ptr<RecordingRevealer> revealer = std::make_shared<RecordingRevealer>();
     std::atomic<int> developerDataPasses = 0;
+    // Set by a test before make() for collaborators of its own.
+    std::function<void(AppModel::Environment&)> configure;
     std::unique_ptr<AppModel> model;
 };
 
@@ -809,6 +818,448 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
     pool.waitForDone();
     waitUntil([] { return false; }, 300);
     EXPECT_TRUE(fs::exists(worktree() / "node_modules")) << "the restoring itself still finished";
+}
+
+
+// Korvane's items in the Trash: counted while provably there, deleted for good through the model
+// with the receipt marked emptied and a toast of what was freed.
+TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
+    execute(m);
+    scanned(m);
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    const auto receipt = m.history().receipts()[0];
+    ASSERT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
+    ASSERT_FALSE(namesIn(trash() / "files").empty());
+
+    m.emptyKorvaneTrash();
+    EXPECT_TRUE(m.isEmptyingTrash());
+    EXPECT_FALSE(m.canPutBack());
+    ASSERT_TRUE(waitUntil([&] { return !m.isEmptyingTrash(); }, 30'000));
+    EXPECT_TRUE(namesIn(trash() / "files").empty());
+    EXPECT_EQ(m.trashedBytes(), 0u);
+    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::emptied);
+    ASSERT_TRUE(m.toast());
+    EXPECT_TRUE(m.toast()->title.starts_with("Freed ")) << m.toast()->title;
+    EXPECT_TRUE(m.toast()->title.ends_with(" \u2014 Korvane's folders are gone from the Trash.")) << m.toast()->title;
+    EXPECT_NE(m.toast()->title, "Freed 0 KB \u2014 Korvane's folders are gone from the Trash.");
+}
+
+// What lies at a receipt's Trash path now is not trusted: an item replaced by another folder or by a
+// link to the user's data is neither counted nor deleted, and no link is followed. Put Back running
+// refuses the deletion outright.
+TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
+    execute(m);
+    scanned(m);
+    const auto moved = m.toast()->receipts;
+    const auto names = namesIn(trash() / "files");
+    ASSERT_FALSE(names.empty());
+
+    // Put Back running: refused, nothing deleted.
+    m.putBack(moved);
+    ASSERT_TRUE(m.isPuttingBack());
+    std::optional<std::optional<TrashEmptyingOutcome>> refused;
+    m.deleteKorvaneTrash([&](auto outcome) { refused = outcome; });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(*refused);
+    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    scanned(m);
+
+    // Moved again, then every item swapped: the first for a link to precious data, the rest for
+    // new folders of the same names.
+    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
+    execute(m);
+    scanned(m);
+    const auto again = namesIn(trash() / "files");
+    ASSERT_FALSE(again.empty());
+    const auto precious = home() / "precious";
+    fs::create_directories(precious);
+    { std::ofstream(precious / "thesis.txt") << "years of work"; }
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        const auto item = trash() / "files" / again[i];
+        fs::remove_all(item);
+        if (i == 0) {
+            fs::create_directory_symlink(precious, item);
+        } else {
+            fs::create_directories(item);
+            std::ofstream(item / "someone-else.txt") << "not Korvane's";
+        }
+    }
+
+    std::optional<std::optional<TrashEmptyingOutcome>> result;
+    m.deleteKorvaneTrash([&](auto outcome) { result = outcome; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30'000));
+    ASSERT_TRUE(*result);
+    EXPECT_EQ((*result)->deleted, 0);
+    EXPECT_EQ((*result)->freedBytes, 0u);
+    EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
+    EXPECT_TRUE(fs::is_symlink(trash() / "files" / again[0]));
+    for (std::size_t i = 1; i < again.size(); ++i) EXPECT_TRUE(fs::exists(trash() / "files" / again[i] / "someone-else.txt"));
+    EXPECT_EQ(m.trashedBytes(), 0u) << "replaced items are not counted as Korvane's";
+}
+
+// The worktree commands review only idle rows with something to reclaim, in the table's order; the
+// Worktrees entry is the Projects page as a list.
+TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
+{
+    auto& m = make();
+    m.select(NavigationItem::worktrees);
+    EXPECT_TRUE(m.isShowingWorktreeTable());
+    m.setProjectsViewMode(KVViewMode::map);
+    EXPECT_FALSE(m.isShowingWorktreeTable());
+
+    m.addLocations({code()});
+    scanned(m);
+    ASSERT_TRUE(waitUntil([&] { return !m.presenter().snapshot().rows.empty(); }));
+    const auto& snapshot = m.presenter().snapshot();
+    for (bool recent : {false, true}) {
+        std::vector<std::string> expected;
+        for (const auto& row : snapshot.rows)
+            if (row.reclaimableBytes > 0 && (row.state == models::ProjectState::dormant ||
+                                             (recent && row.state == models::ProjectState::recent)))
+                expected.push_back(row.id);
+        std::vector<std::string> got;
+        for (const auto& project : m.cleanUpCandidates(recent)) got.push_back(project.id);
+        EXPECT_EQ(got, expected) << recent;
+    }
+    const auto dormant = m.cleanUpCandidates(false);
+    ASSERT_EQ(dormant.size(), 1u) << "the worktree untouched for 60 days";
+    EXPECT_EQ(dormant[0].path.path(), worktree().string());
+
+    m.scanner().scan();
+    m.cleanUp(false);
+    EXPECT_FALSE(m.cleanup().isBuildingCleanupReview()) << "nothing while a scan runs";
+    scanned(m);
+    m.cleanUp(false);
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupSheet().has_value(); }, 30'000));
+    ASSERT_EQ(m.cleanupSheet()->review.items.size(), 1u);
+    EXPECT_EQ(m.cleanupSheet()->review.items[0].project.path.path(), worktree().string());
+}
+
+// The menu-bar item: asked for, or while the disk is watched, when it is low or free space is pinned.
+TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
+{
+    std::optional<VolumeSpace> reading = VolumeSpace{1'000'000'000'000, 500'000'000'000};
+    configure = [&](AppModel::Environment& environment) { environment.diskReader = [&] { return reading; }; };
+    auto& m = make();
+    struct Case {
+        bool extra, watches, pinned, low, shows;
+    };
+    const std::vector<Case> cases{
+        {true, false, false, false, true},  {false, false, true, true, false}, {false, true, false, false, false},
+        {false, true, true, false, true},   {false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        reading = VolumeSpace{1'000'000'000'000, c.low ? 1'000'000'000ull : 500'000'000'000ull};
+        m.diskWatcher().sample();
+        m.settings().setShowsMenuBarExtra(c.extra);
+        m.settings().setWatchesDisk(c.watches);
+        m.settings().setPinsFreeSpaceInMenuBar(c.pinned);
+        EXPECT_EQ(m.showsMenuBarItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
+    }
+}
+
+// The plan rows' actions land where they say; with nothing to tick, a clean-up does nothing at all.
+TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
+{
+    std::vector<std::string> opened;
+    configure = [&](AppModel::Environment& environment) {
+        environment.openLocation = [&](const std::string& url) { opened.push_back(url); };
+    };
+    auto& m = make();
+    m.setWorktreeFilter(WorktreeFilter::dormant);
+    m.perform(MacPlanAction{MacPlanAction::Worktrees{}});
+    EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
+    EXPECT_TRUE(m.isShowingWorktreeTable());
+    m.perform(MacPlanAction{MacPlanAction::Docker{}});
+    EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
+    m.perform(MacPlanAction{MacPlanAction::OpenTrash{}});
+    EXPECT_EQ(opened, std::vector<std::string>{"trash:///"});
+    m.perform(MacPlanAction{MacPlanAction::Reveal{code()}});
+    EXPECT_EQ(revealer->asked.back(), std::vector<std::string>{code().path()});
+
+    // No root yet: the first folder becomes it and nothing more is added.
+    m.perform(MacPlanAction{MacPlanAction::AddLocations{{code()}}});
+    EXPECT_EQ(m.scannedLocations(), std::vector<FileURL>{code()});
+    scanned(m);
+    m.refreshMac();
+    EXPECT_EQ(m.mac().allowedLocations(), std::vector<FileURL>{code()});
+
+    EXPECT_TRUE(m.macSelection().empty());
+    m.cleanUpMac();
+    EXPECT_FALSE(m.mac().pendingProjectReview());
+    EXPECT_FALSE(m.relief().isPresented());
+    EXPECT_FALSE(m.mac().planSelection());
+}
+
+// The developer-data cleanings, Free Space Now and Docker clean-up over fake tools.
+class AppModelCleaningTest : public AppModelTest {
+protected:
+    class NoProcesses final : public devdata::RunningProcessSource {
+    public:
+        std::optional<std::vector<devdata::RunningProcess>> processes() const override
+        {
+            return std::vector<devdata::RunningProcess>{};
+        }
+    };
+
+    void SetUp() override
+    {
+        AppModelTest::SetUp();
+        if (auto probe = platform::makePrivateFolder((toolFolder.path() / "probe").string()); !probe.path)
+            GTEST_SKIP() << "the build folder is not private here: " << probe.error;
+        configure = [this](AppModel::Environment& environment) {
+            environment.clock = clock;
+            environment.runningProcesses = std::make_shared<NoProcesses>();
+            environment.dockerReader = [run = docker.run()] { return devdata::DockerInventory::read(run); };
+            // The commands are recorded, not run; each one waits while `holdCommands` is set.
+            environment.devDataCleaner = [this](DevDataCleaningSession::StopTest) {
+                devdata::InUseGuard guard(std::make_shared<NoProcesses>());
+                return devdata::DevDataCleaner(
+                    guard,
+                    [this](const devdata::ToolCommand& command, const devdata::OutputSink&) {
+                        {
+                            std::lock_guard lock(commandsMutex);
+                            commands.push_back(command.display());
+                        }
+                        while (holdCommands) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        return devdata::ToolCommandResult{};
+                    },
+                    [](const devdata::DevDataTarget&, const std::vector<FileURL>&) {
+                        return std::optional<std::uint64_t>(0);
+                    });
+            };
+        };
+    }
+
+    static DevDataCleaningPlan npmPlan()
+    {
+        DevDataCleaningPlan plan;
+        plan.receiptID = "npm";
+        plan.name = "npm cache";
+        plan.title = "npm cache";
+        plan.commands = {devdata::ToolCommand{"npm", {"cache", "clean", "--force"}}};
+        plan.guardNames = {"npm"};
+        plan.freed = devdata::DevDataCleaner::FreedMeasure::perCommand({1'000});
+        return plan;
+    }
+
+    // A step of `tool` that ends only when the test says.
+    static ReliefStep pendingStep(const std::string& tool, std::function<void(ReliefStepResult)>& pending)
+    {
+        ReliefStep step;
+        step.id = "held-" + tool;
+        step.title = tool;
+        step.tool = tool;
+        step.run = [&pending](auto done) { pending = done; };
+        return step;
+    }
+
+    // The recorded inventory; `undatedCache` makes its first build-cache entry carry no date at all.
+    void loadDocker(AppModel& m, bool undatedCache = false)
+    {
+        auto df = testing::fixturePath("docker/system-df-v.json");
+        if (undatedCache) {
+            auto text = testing::fixture("docker/system-df-v.json");
+            const std::string created = "\"CreatedAt\":\"2023-12-28 16:45:00.000001 +0000 UTC\"";
+            const auto at = text.find(created);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, created.size(), "\"CreatedAt\":\"\"");
+            df = dockerFolder.path("system-df-undated.json");
+            std::ofstream(df) << text;
+        }
+        docker.answer("system df", df)
+            .answer("image ls", testing::fixturePath("docker/image-ls.txt"))
+            .answer("info", testing::fixturePath("docker/info-engine.txt"));
+        ASSERT_TRUE(waitUntil([&] { return !m.docker().isLoading(); }));
+        m.docker().refresh();
+        ASSERT_TRUE(waitUntil([&] { return m.docker().inventory().has_value(); })) << [&] {
+            std::string calls;
+            for (const auto& call : docker.calls()) calls += call + "\n";
+            auto result = docker.run()(devdata::ToolCommand{"docker", {"system", "df", "-v", "--format", "json"}});
+            return calls + std::to_string(result.exitStatus) + " " + result.output;
+        }();
+    }
+
+    std::vector<std::string> rowIDs(AppModel& m) const
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : m.relief().rows()) ids.push_back(row.id);
+        return ids;
+    }
+
+    std::vector<std::string> recorded()
+    {
+        std::lock_guard lock(commandsMutex);
+        return commands;
+    }
+
+    // Tools run only from folders nobody else can change, which /tmp cannot give them.
+    korvane::testing::TemporaryFolder toolFolder{korvane::testing::testProgramFolder()};
+    korvane::testing::ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
+    korvane::testing::ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    devdata::testing::TemporaryFolder dockerFolder;
+    testing::FakeTool docker{dockerFolder, "docker"};
+    std::mutex commandsMutex;
+    std::vector<std::string> commands;
+    std::atomic<bool> holdCommands = false;
+};
+
+// One tool never runs twice at once, whichever feature started it: a Free Space Now step holding
+// npm keeps the sheet's npm cleaning in review with the reason and makes an automatic prune skip
+// it; a sheet's cleaning holding npm makes a Free Space Now step skip. Other tools still run.
+TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
+{
+    auto& m = make();
+    std::function<void(ReliefStepResult)> pending;
+    ASSERT_TRUE(m.relief().run({pendingStep("npm", pending)}, std::nullopt, std::nullopt, nullptr));
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(m.isToolRunning("npm"));
+
+    m.reviewDeveloperDataCleanup(npmPlan());
+    ASSERT_TRUE(m.devDataCleaning());
+    EXPECT_FALSE(m.devDataCleaning()->run());
+    EXPECT_EQ(m.devDataCleaning()->state(),
+              (DevDataCleaningState{DevDataCleaningState::Review{"npm is being cleaned already."}}));
+
+    std::optional<AutoPruner::Outcome> pruned;
+    int prunerRuns = 0;
+    m.autoPruner().run({{"npm", "npm", 900'000'000, true}, {"pip", "pip", 900'000'000, true}},
+                       [&](const ReliefCandidate& candidate) -> std::optional<ReliefStep> {
+                           ReliefStep step;
+                           step.id = candidate.id;
+                           step.tool = candidate.id;
+                           step.run = [&](auto done) {
+                               ++prunerRuns;
+                               done(ReliefStepResult::freed(1));
+                           };
+                           return step;
+                       },
+                       [&](auto outcome) { pruned = outcome; });
+    ASSERT_TRUE(pruned);
+    EXPECT_EQ(pruned->skipped, (std::map<std::string, std::string>{{"npm", "npm is being cleaned already."}}));
+    EXPECT_EQ(prunerRuns, 1) << "pip is another tool";
+
+    pending(ReliefStepResult::freed(0));
+    ASSERT_TRUE(waitUntil([&] { return m.relief().phase() == ReliefPhase::finished; }));
+    EXPECT_FALSE(m.isToolRunning("npm"));
+
+    // The other way round: the sheet's cleaning holds npm while its command runs.
+    holdCommands = true;
+    m.reviewDeveloperDataCleanup(npmPlan());
+    ASSERT_TRUE(m.devDataCleaning()->run());
+    EXPECT_TRUE(m.isToolRunning("npm"));
+    ReliefStep again;
+    again.id = "npm-again";
+    again.tool = "npm";
+    int againRuns = 0;
+    again.run = [&](auto done) {
+        ++againRuns;
+        done(ReliefStepResult::freed(1));
+    };
+    ASSERT_TRUE(m.relief().run({again}, std::nullopt, std::nullopt, nullptr));
+    ASSERT_TRUE(waitUntil([&] { return m.relief().phase() == ReliefPhase::finished; }));
+    EXPECT_EQ(againRuns, 0);
+    EXPECT_EQ(m.relief().rows().at(0).status, ReliefRowStatus{ReliefRowStatus::Skipped{"npm is being cleaned already."}});
+    holdCommands = false;
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
+    EXPECT_FALSE(m.isToolRunning("npm"));
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache clean --force"});
+    EXPECT_TRUE(waitUntil([&] { return announcer->count("Freed ") == 1; }));
+    EXPECT_EQ(announcer->texts.back(), "Freed " + byteText(1'000) + " from npm cache.");
+}
+
+// The Docker screen's ticks become 0 to 3 steps in the order build cache, images, volumes. The
+// build cache counts only entries last used a week ago or more: undated ones never. Ticks that
+// give no plan (images all in use, attached volumes) start nothing and show nothing.
+TEST_F(AppModelCleaningTest, DockerTicksBecomeUpToThreeStepsInOrder)
+{
+    auto& m = make();
+    loadDocker(m, true);
+    const std::string used = "sha256:3b4f2d8e1c5a6f7089b1c2d3e4f5061728394a5b6c7d8e9f0a1b2c3d4e5f6071";
+    const std::string unused = "sha256:9c1e7a2b3d4f5e6a7b8c9d0e1f2a3b4c5d6e7f8091a2b3c4d5e6f7a8b9c0d1e2";
+    const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5d6e7f8a9b0c1d2e";
+
+    struct Case {
+        const char* name;
+        std::set<std::string> images;
+        bool buildCache;
+        std::set<std::string> volumes;
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases{
+        {"nothing ticked", {}, false, {}, {}},
+        {"only what is in use", {used}, false, {"pgdata"}, {}},
+        {"build cache", {}, true, {}, {"docker-build-cache"}},
+        {"all three", {used, unused}, true, {anonymous}, {"docker-build-cache", "docker-images", "docker-volumes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.relief().setPresented(false);
+        m.docker().setTickedVolumes({anonymous});
+        m.docker().setDeselected({unused});
+        QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+        m.cleanUpDocker(c.images, c.buildCache, c.volumes);
+        if (c.steps.empty()) {
+            EXPECT_FALSE(m.relief().isPresented());
+            EXPECT_FALSE(m.relief().isBusy());
+            EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
+            continue;
+        }
+        EXPECT_TRUE(m.relief().isPresented());
+        EXPECT_EQ(rowIDs(m), c.steps);
+        ASSERT_FALSE(m.relief().rows().empty());
+        const auto& cache = m.relief().rows().front();
+        if (cache.id == "docker-build-cache") {
+            ASSERT_EQ(cache.items.size(), 1u);
+            EXPECT_EQ(cache.items.front().bytes, std::optional<std::uint64_t>(412'000'000)) << "undated entries excluded";
+        }
+        ASSERT_TRUE(finished.wait(30'000));
+        EXPECT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty() && m.docker().deselected().empty(); }));
+    }
+    const auto ran = recorded();
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_EQ(ran[0], "docker builder prune -f --filter until=168h");
+    EXPECT_TRUE(ran[2].starts_with("docker image rm")) << ran[2];
+    EXPECT_NE(ran[2].find("9c1e7a2b"), std::string::npos) << "the unused image only";
+    EXPECT_EQ(ran[2].find("3b4f2d8e"), std::string::npos) << "never the one in use";
+    EXPECT_NE(ran[3].find(anonymous), std::string::npos);
+}
+
+// A Docker clean-up or Free Space Now refused because a run is busy says so, keeps the user's
+// ticks and leaves the running sheet as it was.
+TEST_F(AppModelCleaningTest, ARefusedBusyRunSaysSoAndKeepsTheTicks)
+{
+    auto& m = make();
+    loadDocker(m);
+    std::function<void(ReliefStepResult)> pending;
+    ASSERT_TRUE(m.relief().run({pendingStep("pip", pending)}, std::nullopt, std::nullopt, nullptr));
+    const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5d6e7f8a9b0c1d2e";
+    m.docker().setTickedVolumes({anonymous});
+    m.docker().setDeselected({"sha256:c0ffee"});
+
+    m.cleanUpDocker({}, true, {anonymous});
+    EXPECT_EQ(m.errorMessage(), OptionalText(AppModel::reliefBusyText));
+    EXPECT_EQ(rowIDs(m), std::vector<std::string>{"held-pip"});
+    EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
+    EXPECT_EQ(m.docker().deselected(), StringSet{"sha256:c0ffee"});
+
+    pending(ReliefStepResult::freed(0));
+    ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
+    m.setErrorMessage(std::nullopt);
+    EXPECT_FALSE(m.freeSpaceNow({})) << "an empty selection starts nothing";
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_TRUE(recorded().empty());
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// Actions of the window, the menus and the menu-bar item: the worktree commands and what shows.
+#include "App/AppModel.hpp"
+
+namespace korvane::desktop {
+
+bool AppModel::isShowingWorktreeTable() const
+{
+    return sidebarSelection_ == NavigationItem::overview && projectsViewMode_ == KVViewMode::list;
+}
+
+void AppModel::chooseAdditionalLocations() { scanner_->chooseAdditionalLocations(); }
+
+std::vector<models::ProjectRecord> AppModel::cleanUpCandidates(bool includingRecent) const
+{
+    std::vector<models::ProjectRecord> out;
+    const auto& snapshot = presenter_->snapshot();
+    for (const auto& row : snapshot.rows) {
+        if (row.reclaimableBytes == 0) continue;
+        const bool idle = row.state == models::ProjectState::dormant ||
+                          (includingRecent && row.state == models::ProjectState::recent);
+        if (!idle) continue;
+        if (const auto it = snapshot.projectsByID.find(row.id); it != snapshot.projectsByID.end())
+            out.push_back(it->second);
+    }
+    return out;
+}
+
+void AppModel::cleanUp(bool includingRecent)
+{
+    if (scanner_->isScanning() || cleanup_->isExecuting() || cleanup_->isBuildingCleanupReview()) return;
+    auto candidates = cleanUpCandidates(includingRecent);
+    if (candidates.empty()) return;
+    cleanup_->buildPlans(candidates, models::CleanupMode::trash);
+}
+
+bool AppModel::showsMenuBarItem() const
+{
+    if (settings_->showsMenuBarExtra()) return true;
+    if (!settings_->watchesDisk()) return false;
+    if (diskWatcher_->level() != advisor::DiskLevel::ok) return true;
+    return settings_->pinsFreeSpaceInMenuBar();
+}
+
+} // namespace korvane::desktop
