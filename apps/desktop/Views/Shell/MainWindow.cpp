@@ -119,6 +119,8 @@ void MainWindow::buildPages()
     connect(&mac, &MacOverviewController::isScanningChanged, computer, feedComputer);
     connect(&model_.scanner(), &ScanController::volumeStorageChanged, computer, feedComputer);
     connect(&model_.developerData(), &DeveloperDataController::measurementsChanged, computer, feedComputer);
+    connect(computer, &MyComputerView::appeared, this, [this] { model_.mac().refreshIfStale(SystemClock::shared()->now()); });
+    connect(computer, &MyComputerView::measureAgainRequested, this, [this] { model_.mac().refresh(); });
     feedComputer();
 
     // Smart Care and the Projects page have no screens of their own yet: their empty states.
