@@ -152,6 +152,9 @@ MacOverviewController::~MacOverviewController()
 {
     cancel(scanCancelled_);
     cancel(appsCancelled_);
+    // The walks read the catalog and the home folder's tables; let the cancelled ones stop before
+    // those go (at exit they are statics).
+    if (!services_.pool) utilityPool()->waitForDone();
 }
 
 void MacOverviewController::cancel(Flag& flag)
