@@ -2,15 +2,9 @@
 
 #include "App/AppModel.hpp"
 #include "Models/PlatformWords.hpp"
-#include "Views/Activity/ActivityView.hpp"
-#include "Views/Apps/AppsView.hpp"
-#include "Views/DesignSystem/KVEmptyState.hpp"
-#include "Views/DeveloperData/DeveloperDataPage.hpp"
-#include "Views/Docker/DockerPage.hpp"
-#include "Views/MyComputer/MyComputerView.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
-#include "Views/Worktrees/WorktreesPage.hpp"
+#include "Views/Shell/Screens.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
@@ -83,6 +77,10 @@ QWidget* MainWindow::buildShell()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
+    installCleanupPresentation(model_, *this);
+    installWakePresentation(model_, *this);
+    installDeveloperDataPresentation(model_, *this);
+    installCarePresentation(model_, *this);
     connect(&model_, &AppModel::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     refreshPage();
     return splitter;
@@ -96,114 +94,14 @@ void MainWindow::buildPages()
         pageFor_[item] = widget;
     };
 
-    auto* computer = new MyComputerView(KVViewMode::map, pages_);
-    add(NavigationItem::myMac, computer);
-    auto& mac = model_.mac();
-    auto feedComputer = [this, computer, &mac] {
-        MyComputerInputs inputs;
-        inputs.measurements = model_.developerData().measurements();
-        inputs.volume = model_.scanner().volumeStorage();
-        inputs.map = mac.map();
-        inputs.inventory = mac.inventory();
-        inputs.progress = mac.progress();
-        inputs.isScanning = mac.isScanning();
-        inputs.isMeasuringDeveloperData = model_.developerData().isScanning();
-        inputs.smartScan = model_.settings().smartScan();
-        inputs.lastScannedAt = mac.lastScannedAt();
-        inputs.paths = mac.paths();
-        computer->setInputs(std::move(inputs));
-    };
-    connect(&mac, &MacOverviewController::mapChanged, computer, feedComputer);
-    connect(&mac, &MacOverviewController::inventoryChanged, computer, feedComputer);
-    connect(&mac, &MacOverviewController::progressChanged, computer, feedComputer);
-    connect(&mac, &MacOverviewController::isScanningChanged, computer, feedComputer);
-    connect(&model_.scanner(), &ScanController::volumeStorageChanged, computer, feedComputer);
-    connect(&model_.developerData(), &DeveloperDataController::measurementsChanged, computer, feedComputer);
-    connect(computer, &MyComputerView::appeared, this, [this] { model_.mac().refreshIfStale(SystemClock::shared()->now()); });
-    connect(computer, &MyComputerView::measureAgainRequested, this, [this] { model_.mac().refresh(); });
-    feedComputer();
-
-    // Smart Care and the Projects page have no screens of their own yet: their empty states.
-    add(NavigationItem::smartCare,
-        new KVEmptyState(QStringLiteral("All caught up"), QStringLiteral("checkmark.shield"),
-                         QStringLiteral("Nothing needs your attention right now."), std::nullopt, {}, pages_));
-    auto* worktrees = new WorktreesPage(std::make_shared<QtTimerFactory>(), pages_);
-    auto* projects = new ProjectsPage(worktrees, pages_);
-    projects->setHome(model_.home());
-    add(NavigationItem::overview, projects);
-    pageFor_[NavigationItem::worktrees] = projects;
-    auto feedProjects = [this, projects, worktrees] {
-        const auto& snapshot = model_.presenter().snapshot();
-        const bool scanning = model_.scanner().isScanning();
-        projects->setSnapshot(snapshot);
-        projects->setScanning(scanning);
-        projects->setLocations(model_.scanner().locations());
-        worktrees->setSnapshot(snapshot);
-        worktrees->setScanning(scanning);
-        worktrees->setSelection(model_.worktreeSelection());
-        const auto selection = model_.sidebarSelection();
-        projects->setListMode(selection == NavigationItem::worktrees || model_.projectsViewMode() == KVViewMode::list);
-    };
-    connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, projects, feedProjects);
-    connect(&model_.scanner(), &ScanController::isScanningChanged, projects, feedProjects);
-    connect(&model_.scanner(), &ScanController::rootChanged, projects, feedProjects);
-    connect(&model_.scanner(), &ScanController::additionalRootsChanged, projects, feedProjects);
-    connect(&model_, &AppModel::sidebarSelectionChanged, projects, feedProjects);
-    connect(&model_, &AppModel::projectsViewModeChanged, projects, feedProjects);
-    connect(projects, &ProjectsPage::foldersDropped, this, [this](const QList<QUrl>& urls) {
-        std::vector<models::FileURL> folders;
-        for (const auto& url : urls)
-            if (url.isLocalFile()) folders.push_back(models::FileURL::directory(url.toLocalFile().toStdString()));
-        model_.addLocations(folders);
-    });
-    connect(projects, &ProjectsPage::addFolderRequested, this, [this] { model_.scanner().chooseAdditionalLocations(); });
-    connect(projects, &ProjectsPage::removeLocationRequested, this, [this](const QUrl& url) {
-        if (url.isLocalFile()) model_.removeLocation(models::FileURL::directory(url.toLocalFile().toStdString()));
-    });
-    feedProjects();
-
-    auto* developerData = new DeveloperDataPage(pages_);
-    add(NavigationItem::developerData, developerData);
-    auto& devdata = model_.developerData();
-    auto feedDeveloperData = [developerData, &devdata] {
-        developerData->setMeasurements(devdata.measurements());
-        developerData->setScanning(devdata.isScanning(), devdata.lastScannedAt());
-    };
-    connect(&devdata, &DeveloperDataController::measurementsChanged, developerData, feedDeveloperData);
-    connect(&devdata, &DeveloperDataController::isScanningChanged, developerData, feedDeveloperData);
-    feedDeveloperData();
-
-    auto* docker = new DockerPage(pages_);
-    add(NavigationItem::docker, docker);
-    auto& dockerController = model_.docker();
-    auto feedDocker = [docker, &dockerController] {
-        docker->setInventory(dockerController.inventory(), dockerController.isAvailable(), dockerController.isLoading());
-    };
-    connect(&dockerController, &DockerController::inventoryChanged, docker, feedDocker);
-    connect(&dockerController, &DockerController::isAvailableChanged, docker, feedDocker);
-    connect(&dockerController, &DockerController::isLoadingChanged, docker, feedDocker);
-    feedDocker();
-
-    auto* apps = new AppsView(pages_);
-    add(NavigationItem::apps, apps);
-    auto feedApps = [apps, &mac] {
-        AppsInputs inputs;
-        inputs.inventory = mac.inventory();
-        inputs.isReadingApps = mac.isReadingApps();
-        inputs.runningApps = mac.runningApps();
-        inputs.appSelection = mac.appSelection();
-        apps->setInputs(std::move(inputs));
-    };
-    connect(&mac, &MacOverviewController::inventoryChanged, apps, feedApps);
-    connect(&mac, &MacOverviewController::isReadingAppsChanged, apps, feedApps);
-    feedApps();
-
-    auto* activity = new ActivityView(SystemClock::shared(), ActivityCalendar{}, model_.home().path(), pages_);
-    add(NavigationItem::activity, activity);
-    auto& history = model_.history();
-    auto feedActivity = [activity, &history] { activity->setReceipts(history.receipts()); };
-    connect(&history, &HistoryStore::receiptsChanged, activity, feedActivity);
-    feedActivity();
+    add(NavigationItem::myMac, makeMyComputerScreen(model_, pages_));
+    add(NavigationItem::smartCare, makeSmartCareScreen(model_, pages_));
+    add(NavigationItem::overview, makeProjectsScreen(model_, pages_));
+    pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
+    add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
+    add(NavigationItem::docker, makeDockerScreen(model_, pages_));
+    add(NavigationItem::apps, makeAppsScreen(model_, pages_));
+    add(NavigationItem::activity, makeActivityScreen(model_, pages_));
 }
 
 QWidget* MainWindow::page(NavigationItem item) const

@@ -1,0 +1,9 @@
+#include "Views/Shell/Screens.hpp"
+
+#include "App/AppModel.hpp"
+
+namespace korvane::desktop {
+
+void installWakePresentation(AppModel&, QMainWindow&) {}
+
+} // namespace korvane::desktop
