@@ -123,6 +123,7 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
 
     search_->setObjectName(QStringLiteral("activity-search"));
     search_->setPlaceholderText(qs(Page::searchPrompt));
+    search_->setAccessibleName(qs(Page::searchPrompt));
     search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });

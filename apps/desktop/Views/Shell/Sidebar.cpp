@@ -164,6 +164,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     layout->setSpacing(0);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("sidebar-list"));
+    list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"
                                         "QListWidget::item { border-radius: 6px; margin: 1px 8px; }"));
@@ -191,6 +192,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
             badge->setObjectName(QStringLiteral("badge"));
             rowLayout->addWidget(badge);
             rowWidget->setAccessibleName(title);
+            entry->setData(Qt::AccessibleTextRole, title);
             list_->setItemWidget(entry, rowWidget);
             items_[item] = entry;
             badges_[item] = badge;

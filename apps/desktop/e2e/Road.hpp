@@ -1,0 +1,61 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QString>
+#include <QWidget>
+
+#include "App/AppModel.hpp"
+#include "Services/FolderChooser.hpp"
+#include "Views/Shell/MainWindow.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace korvane::desktop::e2e {
+
+// The one run the steps share: the demo home the environment points at, and the application's
+// own objects over it as main() builds them, with only the folder chooser's answer given.
+class Road {
+public:
+    static Road& shared();
+
+    // The demo home; HOME and the XDG folders point into it.
+    std::filesystem::path home;
+    // Where the screenshots go; empty for none.
+    QString shotsFolder;
+
+    std::filesystem::path projects() const { return home / "Developer"; }
+    std::filesystem::path settingsFile() const { return home / ".config/Korvane/settings.json"; }
+    std::filesystem::path historyFile() const { return home / ".local/share/Korvane/history.sqlite"; }
+
+    // Starts the application: the model over the production services, then the window, shown.
+    void launch();
+    // Quits as the application does: the window goes, the model waits for its work and goes.
+    void quit();
+    bool isRunning() const { return window_ != nullptr; }
+
+    AppModel& model() const { return *model_; }
+    MainWindow& window() const { return *window_; }
+    FakeFolderChooser& chooser() const { return *chooser_; }
+
+    // The widget of that object name under the window, among those shown; null when none.
+    template <class W = QWidget>
+    W* shown(const QString& name) const
+    {
+        for (auto* widget : window_->findChildren<W*>(name))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+
+    // Saves the screen (under X) or the window as `<shotsFolder>/<name>.png`; without `settle`
+    // at once, the window alone, before the events still queued can change it.
+    void shot(const QString& name, bool settle = true) const;
+
+private:
+    std::shared_ptr<FakeFolderChooser> chooser_ = std::make_shared<FakeFolderChooser>();
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+} // namespace korvane::desktop::e2e

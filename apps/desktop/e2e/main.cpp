@@ -1,0 +1,79 @@
+// The road's own entry: a demo home made by the project's script, HOME and the XDG folders
+// pointed into it and a session bus of its own, all before the application object exists.
+#include "Road.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Views/DesignSystem/KVResources.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Quotes a path for the shell.
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using korvane::desktop::e2e::Road;
+    ::testing::InitGoogleTest(&argc, argv);
+
+    std::string folder = (fs::temp_directory_path() / "korvane-e2e-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    auto& road = Road::shared();
+    road.home = fs::path(folder) / "home";
+    const std::string make = "bash " + quoted(KORVANE_DEMO_HOME_SCRIPT) + " " + quoted(road.home.string()) + " >/dev/null";
+    if (std::system(make.c_str()) != 0) {
+        std::fprintf(stderr, "the demo home could not be made in %s\n", road.home.c_str());
+        return 2;
+    }
+    ::setenv("HOME", road.home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (road.home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (road.home / ".local/share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (road.home / ".cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (road.home / ".local/state").c_str(), 1);
+    if (const char* shots = std::getenv("KORVANE_E2E_SHOTS")) road.shotsFolder = QString::fromLocal8Bit(shots);
+
+    // Nothing the run posts or asks on the bus reaches the user's own session.
+    korvane::desktop::testing::PrivateBus bus;
+    if (!bus.isRunning()) {
+        std::fprintf(stderr, "no private session bus: %s\n", qPrintable(bus.problem()));
+        return 2;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
+
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Korvane"));
+        QApplication::setOrganizationName(QStringLiteral("Korvane"));
+        QApplication::setDesktopFileName(QStringLiteral("korvane"));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        korvane::desktop::KVFont::registerFonts(korvane::desktop::kvResourceFolder());
+        status = RUN_ALL_TESTS();
+        if (road.isRunning()) road.quit();
+    }
+    // The home stays for a look when something failed.
+    if (status == 0) fs::remove_all(folder);
+    else std::fprintf(stderr, "the demo home is kept in %s\n", road.home.c_str());
+    return status;
+}
