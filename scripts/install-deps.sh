@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev  # desktop application
   nodejs npm            # fonts and icons come from npm packages at build time
   libglib2.0-bin gvfs dbus-daemon  # `gio trash --list` in the Trash tests (gvfs reads trash://, on a session bus)
+  trash-cli             # the end-to-end run checks the Trash with `trash-list` as well
   gdu                   # the disk-map benchmark measures itself against it
   dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
 )
