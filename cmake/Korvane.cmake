@@ -37,6 +37,8 @@ function(korvane_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvane_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  # Fixture files are found from the source folder, whatever path the compiler was given.
+  target_compile_definitions(${name} PRIVATE KORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(TARGET korvane_testing)
     target_link_libraries(${name} PRIVATE korvane_testing)
   endif()

@@ -23,7 +23,7 @@ namespace korvane::devdata::testing {
 
 inline std::string fixturePath(const std::string& relative)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / relative).string();
+    return (std::filesystem::path(KORVANE_SOURCE_DIR) / "packages/devdata/tests/fixtures" / relative).string();
 }
 
 inline std::string fixture(const std::string& relative)
