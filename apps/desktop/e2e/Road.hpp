@@ -6,6 +6,7 @@
 
 #include "App/AppModel.hpp"
 #include "Services/FolderChooser.hpp"
+#include "Support/ManualTime.hpp"
 #include "Views/Shell/MainWindow.hpp"
 
 #include <filesystem>
@@ -16,6 +17,8 @@ namespace korvane::desktop::e2e {
 
 // The one run the steps share: the demo home the environment points at, and the application's
 // own objects over it as main() builds them, with only the folder chooser's answer given.
+using desktop::testing::waitUntil;
+
 class Road {
 public:
     static Road& shared();
@@ -46,6 +49,15 @@ public:
         for (auto* widget : window_->findChildren<W*>(name))
             if (widget->isVisible()) return widget;
         return nullptr;
+    }
+
+    // The same, once it shows: a window system lays out and maps on its own time.
+    template <class W = QWidget>
+    W* shownSoon(const QString& name, int timeoutMs = 10'000) const
+    {
+        W* found = nullptr;
+        waitUntil([&] { return (found = shown<W>(name)) != nullptr; }, timeoutMs);
+        return found;
     }
 
     // Saves the screen (under X) or the window as `<shotsFolder>/<name>.png`; without `settle`

@@ -77,7 +77,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     road().launch();
     auto& window = road().window();
     ASSERT_TRUE(window.showsOnboarding());
-    auto* choose = road().shown<QPushButton>(QStringLiteral("choose-projects-folder"));
+    auto* choose = road().shownSoon<QPushButton>(QStringLiteral("choose-projects-folder"));
     ASSERT_NE(choose, nullptr);
     road().shot(QStringLiteral("1-first-run"));
 
@@ -103,11 +103,11 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     EXPECT_TRUE(progressShown) << "the toolbar never showed the scan's progress";
     ASSERT_TRUE(scanner.root().has_value());
     EXPECT_TRUE(ScanController::samePath(*scanner.root(), FileURL::directory(road().projects().string())));
-    EXPECT_NE(road().shown<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
+    EXPECT_NE(road().shownSoon<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
 
     // The Worktrees list, as its menu command shows it.
     road().model().select(NavigationItem::worktrees);
-    auto* table = road().shown<WorktreesTable>(QStringLiteral("worktrees-table"));
+    auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->visibleIDs().size() == 5; })) << table->visibleIDs().size();
     const auto rows = rowsByFolder(road().model().presenter().snapshot());
@@ -244,7 +244,7 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
 
     // The cached scan fills the list without scanning.
     again.select(NavigationItem::worktrees);
-    auto* table = road().shown<WorktreesTable>(QStringLiteral("worktrees-table"));
+    auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->visibleIDs().size() == 5; })) << table->visibleIDs().size();
     EXPECT_FALSE(again.scanner().isScanning());
