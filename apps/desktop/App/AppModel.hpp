@@ -250,6 +250,9 @@ public:
     void executeCurrentReview(std::function<void()> done = {});
     void closeCleanupSheet(const std::string& id);
     void reviewAgain();
+    // The open review has expired unconfirmed: closes its sheet and prepares a fresh review of the
+    // same projects (as the scanner holds them now); nothing while a cleanup runs.
+    void renewCleanupReview(const std::string& id);
 
     // Put Back, Show in Trash, toasts.
     void putBack(const std::vector<models::CleanupReceipt>& receipts);

@@ -13,9 +13,15 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
+
+QString plainToolTip(const QString& text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
 
 PlainLabel::PlainLabel(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
     : QLabel(parent), color_(color)
