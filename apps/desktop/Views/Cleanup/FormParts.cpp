@@ -111,7 +111,8 @@ FormSection::FormSection(QWidget* header, QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (header_) layout->addWidget(header_);
-    layout->addWidget(new SectionBody(content, this));
+    // A section with nothing under its title draws no empty box.
+    if (content_) layout->addWidget(new SectionBody(content, this));
 }
 
 QWidget* formSectionTitle(const QString& title)
