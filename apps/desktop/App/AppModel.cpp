@@ -295,6 +295,8 @@ void AppModel::closeWakeSession() { setWakeSession(nullptr); }
 
 void AppModel::closeDevDataCleaning()
 {
+    // A running cleaning is never dropped: it would end without its receipt or its result.
+    if (devDataCleaning_ && devDataCleaning_->state().isRunning()) return;
     devDataCleaning_.reset();
     emit devDataCleaningChanged();
 }

@@ -217,7 +217,7 @@ public:
     // Stored on every assignment, the whole dictionary.
     void setDismissedInsights(DismissedInsights value);
     DevDataCleaningSession* devDataCleaning() const { return devDataCleaning_.get(); }
-    // The clean sheet closes with nothing; notifies on every assignment.
+    // The clean sheet closes with nothing; notifies on every assignment. Ignored while it runs.
     void closeDevDataCleaning();
     bool isScanningBroadRoot() const { return isScanningBroadRoot_; }
 
@@ -250,6 +250,9 @@ public:
     void executeCurrentReview(std::function<void()> done = {});
     void closeCleanupSheet(const std::string& id);
     void reviewAgain();
+    // The open review has expired unconfirmed: closes its sheet and prepares a fresh review of the
+    // same projects (as the scanner holds them now); nothing while a cleanup runs.
+    void renewCleanupReview(const std::string& id);
 
     // Put Back, Show in Trash, toasts.
     void putBack(const std::vector<models::CleanupReceipt>& receipts);
@@ -311,6 +314,15 @@ public:
     // Now step, an automatic prune and the weekly safe clean never run the same tool at once.
     ToolGate toolGate();
     bool isToolRunning(const std::string& tool) const { return toolsRunning_.count(tool) > 0; }
+    // Check Again of the clean sheet: the in-use check once more, off the main thread; the session
+    // takes the verdict only while it is still the one shown and still in review.
+    void checkDevDataCleaningAgain();
+    // The Developer Data page's Clean: the ticked targets at their keep-what's-in-use level as one
+    // Free Space Now run, the user's ticks cleared once it ran. Nothing when no step results; a run
+    // refused because one is busy says so and keeps the ticks.
+    void cleanDeveloperData(const std::set<std::string>& ids);
+    // Shows the items selected in the file manager, in one window.
+    void showInFileManager(const std::vector<std::string>& paths);
 
     // Docker clean-up: the ticked build cache (entries unused for a week), images and volumes as up
     // to three steps of a Free Space Now run. A run refused because one is busy says so and keeps

@@ -98,4 +98,19 @@ void AppModel::reviewAgain()
     if (!projects.empty()) cleanup_->buildPlans(projects, models::CleanupMode::trash);
 }
 
+void AppModel::renewCleanupReview(const std::string& id)
+{
+    if (cleanup_->isExecuting()) return;
+    if (!cleanupSheet_ || cleanupSheet_->id != id) return;
+    std::vector<models::ProjectRecord> projects;
+    const auto& scanned = scanner_->projects();
+    for (const auto& item : cleanupSheet_->review.items) {
+        auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == item.project.id; });
+        projects.push_back(latest != scanned.end() ? *latest : item.project);
+    }
+    setCleanupSheet(std::nullopt);
+    cleanup_->setCurrentReview(std::nullopt);
+    if (!projects.empty()) cleanup_->buildPlans(projects, models::CleanupMode::trash);
+}
+
 } // namespace korvane::desktop

@@ -1,6 +1,7 @@
 // Developer-data cleaning sessions, the one tool gate and opening a terminal.
 #include "App/AppModel.hpp"
 
+#include "Controllers/BackgroundWork.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
@@ -131,6 +132,56 @@ ReliefStep AppModel::cleaningStep(const DevDataCleaningPlan& plan, const std::st
         }
     };
     return desktop::reliefStep(plan, id, std::move(run), home_.path());
+}
+
+void AppModel::checkDevDataCleaningAgain()
+{
+    auto* session = devDataCleaning_.get();
+    if (!session || !std::holds_alternative<DevDataCleaningState::Review>(session->state().value)) return;
+    QPointer<DevDataCleaningSession> asked(session);
+    // Reading the process table can take a while: never on the main thread.
+    runInBackground(
+        environment_.pool, this,
+        [processes = environment_.runningProcesses, plan = session->plan()] {
+            return DevDataCleaningSession::blockingReason(devdata::InUseGuard(processes), plan);
+        },
+        [self = QPointer<AppModel>(this), asked](BackgroundOutcome<std::optional<std::string>> outcome) {
+            if (!self || !asked || self->devDataCleaning_.get() != asked.data()) return;
+            // A check that could not be made never lets the plan run.
+            if (outcome.error) return asked->recheck(describeError(outcome.error));
+            asked->recheck(std::move(*outcome.value));
+        });
+}
+
+void AppModel::cleanDeveloperData(const std::set<std::string>& ids)
+{
+    std::vector<ReliefStep> steps;
+    const auto now = environment_.clock->now();
+    for (const auto& measurement : developerData_->measurements()) {
+        if (!ids.count(measurement.target.id) || measurement.target.cleaning.isInformational() ||
+            measurement.keepInUseBytes == 0)
+            continue;
+        if (auto plan = DevDataCleaningPlan::target(measurement, devdata::DevDataCleanLevel::keepInUse, now))
+            steps.push_back(cleaningStep(*plan, "devdata-" + measurement.target.id));
+    }
+    if (steps.empty()) return;
+    // The same guard as the Docker clean-up: a busy run (a rerun of one row included) is never joined.
+    if (relief_->isBusy()) {
+        setErrorMessage(std::string(reliefBusyText));
+        return;
+    }
+    relief_->present();
+    std::optional<std::uint64_t> available;
+    if (const auto& storage = scanner_->volumeStorage()) available = storage->availableBytes;
+    QPointer<AppModel> self(this);
+    runRelief(std::move(steps), available, [self] {
+        if (self && self->developerData_->cleanChoice()) self->developerData_->setCleanChoice(std::nullopt);
+    });
+}
+
+void AppModel::showInFileManager(const std::vector<std::string>& paths)
+{
+    if (!paths.empty()) environment_.revealer->reveal(paths, this, [](bool) {});
 }
 
 } // namespace korvane::desktop

@@ -249,6 +249,12 @@ void DevDataCleaningSession::setState(State state)
     emit stateChanged();
 }
 
+void DevDataCleaningSession::recheck(std::optional<std::string> blockingReason)
+{
+    if (!std::holds_alternative<State::Review>(state_.value)) return;
+    setState(State{State::Review{std::move(blockingReason)}});
+}
+
 void DevDataCleaningSession::append(const QString& text)
 {
     if (log_.append(text)) emit logChanged();

@@ -127,6 +127,8 @@ public:
     void stop();
     // Adds tool output to the log, keeping its newest 200,000 characters.
     void append(const QString& text);
+    // Check Again's verdict: review again with the new reason, or none. Only while in review.
+    void recheck(std::optional<std::string> blockingReason);
 
 signals:
     void stateChanged();

@@ -2,6 +2,7 @@
 
 #include "Controllers/BackgroundWork.hpp"
 
+#include <QDesktopServices>
 #include <QPointer>
 
 #include <sys/stat.h>
@@ -43,6 +44,19 @@ std::optional<std::string> WorkspaceActions::openTerminal(const models::ProjectR
                                                           const TerminalApplication& terminal)
 {
     return terminals_->open(project.path, terminal);
+}
+
+void WorkspaceActions::openFolders(const std::vector<models::FileURL>& folders)
+{
+    for (const auto& folder : folders) QDesktopServices::openUrl(FileManagerRevealer::fileUrl(folder.path()));
+}
+
+void WorkspaceActions::reveal(const std::vector<models::FileURL>& items, QObject* context)
+{
+    if (items.empty()) return;
+    std::vector<std::string> paths;
+    for (const auto& item : items) paths.push_back(item.path());
+    revealer_->reveal(paths, context, [](bool) {});
 }
 
 } // namespace korvane::desktop

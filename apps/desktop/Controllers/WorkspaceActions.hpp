@@ -41,6 +41,12 @@ public:
     // Nothing once the terminal started in the project's folder, else "Couldn't open <name>: <reason>".
     std::optional<std::string> openTerminal(const models::ProjectRecord& project, const TerminalApplication& terminal);
 
+    // Worktree commands. Each folder opened itself in the file manager (the desktop's handler of
+    // its "file://" URL); the answers are ignored.
+    void openFolders(const std::vector<models::FileURL>& folders);
+    // The items shown selected in one file-manager window; the answer is ignored.
+    void reveal(const std::vector<models::FileURL>& items, QObject* context);
+
 private:
     std::shared_ptr<ItemRevealer> revealer_;
     std::shared_ptr<TerminalLauncher> terminals_;

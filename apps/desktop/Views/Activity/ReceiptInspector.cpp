@@ -223,6 +223,10 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
                     [this, projectID] { emit openProjectFolderRequested(projectID); });
             restoreLayout->addWidget(open, 0, Qt::AlignLeft);
         }
+        if (restoreLayout->count() == 0) {
+            delete restore;
+            restore = nullptr;
+        }
         auto* section = new FormSection(formSectionTitle(QString::fromUtf8(Detail::restoreTitle)), restore);
         section->setObjectName(QStringLiteral("receipt-restore"));
         sections->addWidget(section);

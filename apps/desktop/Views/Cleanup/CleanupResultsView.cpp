@@ -29,7 +29,7 @@ QWidget* lineRow(const CleanupResults::Line& line)
         auto* name = new KVText(qs(*line.name), kvPathFont(), KVSystemColor::label);
         // The end of a long path is the part that tells folders apart.
         name->setElideMode(Qt::ElideLeft);
-        if (const auto help = Results::help(line)) name->setToolTip(qs(*help));
+        if (const auto help = Results::help(line)) name->setToolTip(plainToolTip(qs(*help)));
         layout->addWidget(name);
     }
     auto* reason =

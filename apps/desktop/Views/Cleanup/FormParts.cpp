@@ -13,9 +13,15 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
+
+QString plainToolTip(const QString& text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
 
 PlainLabel::PlainLabel(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
     : QLabel(parent), color_(color)
@@ -105,7 +111,8 @@ FormSection::FormSection(QWidget* header, QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (header_) layout->addWidget(header_);
-    layout->addWidget(new SectionBody(content, this));
+    // A section with nothing under its title draws no empty box.
+    if (content_) layout->addWidget(new SectionBody(content, this));
 }
 
 QWidget* formSectionTitle(const QString& title)

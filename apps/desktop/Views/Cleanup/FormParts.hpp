@@ -34,6 +34,9 @@ private:
     KVDynamicColor color_;
 };
 
+// A tooltip that shows outside text as it is: a tooltip would otherwise read "<b>" in a path as markup.
+QString plainToolTip(const QString& text);
+
 // One grouped block of a form: an optional header above a rounded body holding `content`.
 class FormSection : public QWidget {
     Q_OBJECT

@@ -39,7 +39,7 @@ QWidget* itemRow(const CleanupTrustSummary::ChangeItem& item)
     auto* line = row({texts, size}, 12);
     static_cast<QHBoxLayout*>(line->layout())->setStretch(0, 1);
     line->setObjectName(qs("review-item-" + item.id));
-    line->setToolTip(qs(korvaneCompactPath(item.path)));
+    line->setToolTip(plainToolTip(qs(korvaneCompactPath(item.path))));
     line->setAccessibleName(qs(item.name + ", " + item.reason + ", ") + size->text());
     return line;
 }

@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QUndoCommand>
@@ -41,24 +42,33 @@ constexpr int maximumCardWidth = 600;
 const QMargins shadowRoom(8, 6, 8, 10);
 
 // Undoing hands the ids to the overlay once; the command then leaves the stack (no redo).
+// A spent one is dropped quietly.
 class PutBackCommand : public QUndoCommand {
 public:
+    static constexpr int commandID = 0x4b56;
     PutBackCommand(QPointer<ToastOverlay> overlay, QStringList ids, std::function<void(const QStringList&)> undo)
         : QUndoCommand(QString::fromUtf8(ToastCardPresentation::undoActionName)), overlay_(std::move(overlay)),
           ids_(std::move(ids)), undo_(std::move(undo))
     {
     }
 
+    int id() const override { return commandID; }
+    // Never merged: each move is undone on its own.
+    bool mergeWith(const QUndoCommand*) override { return false; }
     void redo() override {}
     void undo() override
     {
         setObsolete(true);
-        if (overlay_) undo_(ids_);
+        if (overlay_ && !quiet_) undo_(ids_);
     }
+
+    const QStringList& receiptIDs() const { return ids_; }
+    void setQuiet() { quiet_ = true; }
 
 private:
     QPointer<ToastOverlay> overlay_;
     QStringList ids_;
+    bool quiet_ = false;
     std::function<void(const QStringList&)> undo_;
 };
 
@@ -260,6 +270,71 @@ void ToastOverlay::registerUndo(const ToastCardPresentation& presentation)
     if (!undoStack_ || !presentation.offersPutBack || presentation.undoReceiptIDs.empty()) return;
     undoStack_->push(new PutBackCommand(this, idsOf(presentation.undoReceiptIDs),
                                         [this](const QStringList& ids) { emit undoRequested(ids); }));
+}
+
+namespace {
+
+PutBackCommand* topMove(QUndoStack& stack)
+{
+    if (stack.index() <= 0) return nullptr;
+    auto* command = const_cast<QUndoCommand*>(stack.command(stack.index() - 1));
+    return command && command->id() == PutBackCommand::commandID ? static_cast<PutBackCommand*>(command) : nullptr;
+}
+
+} // namespace
+
+void ToastOverlay::dropSpentMoves(const SpentCheck& isSpent)
+{
+    if (!undoStack_) return;
+    while (auto* move = topMove(*undoStack_)) {
+        if (!isSpent(move->receiptIDs())) return;
+        move->setQuiet();
+        undoStack_->undo();
+    }
+}
+
+bool ToastOverlay::undoLatestMove(const SpentCheck& isSpent)
+{
+    dropSpentMoves(isSpent);
+    if (!undoStack_ || !topMove(*undoStack_)) return false;
+    undoStack_->undo();
+    return true;
+}
+
+void ToastOverlay::attachTo(QWidget* column)
+{
+    if (column_) column_->removeEventFilter(this);
+    column_ = column;
+    setParent(column);
+    column->installEventFilter(this);
+    place();
+}
+
+bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == column_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ToastOverlay::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (column_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) place();
+    return handled;
+}
+
+void ToastOverlay::place()
+{
+    if (!column_ || parentWidget() != column_) return;
+    const int width = column_->width();
+    layout()->activate();
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    setGeometry(0, column_->height() - height, width, height);
+    layout()->activate();
+    raise();
+    // The strip is wider than the card: the rest of it lets the pointer through to the page.
+    if (card_) setMask(QRegion(card_->geometry()));
+    else clearMask();
 }
 
 } // namespace korvane::desktop

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,18 +103,36 @@ public:
 
     ToastCard* card() const { return card_; }
 
+    // Lays the overlay over the bottom of `column`, above its pages, as wide as the column; only
+    // the card itself takes the pointer, the page beside it stays usable.
+    void attachTo(QWidget* column);
+
+    // Answers whether a move's receipts, by id, have nothing left to put back.
+    using SpentCheck = std::function<bool(const QStringList& receiptIDs)>;
+    // Drops the spent moves from the top of the undo stack, so Undo is offered only while it can act.
+    void dropSpentMoves(const SpentCheck& isSpent);
+    // Undoes the latest move that can still put something back, once, dropping spent ones on the
+    // way. Answers whether one was undone.
+    bool undoLatestMove(const SpentCheck& isSpent);
+
 signals:
     void putBackRequested(const QStringList& receiptIDs);
     void showInTrashRequested(const QStringList& receiptIDs);
     void dismissRequested(const QString& toastID);
     void undoRequested(const QStringList& receiptIDs);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     void registerUndo(const ToastCardPresentation& presentation);
+    void place();
 
     std::shared_ptr<TimerFactory> timers_;
     QPointer<QUndoStack> undoStack_;
     QPointer<ToastCard> card_;
+    QPointer<QWidget> column_;
     bool putBackBlocked_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -90,6 +91,33 @@ KVDynamicColor categoryColor(devdata::DevDataCategory category)
     case C::appCaches: break;
     }
     return KVKindColor::browsers;
+}
+
+namespace {
+
+class AppearanceWatcher final : public QObject {
+public:
+    AppearanceWatcher(QWidget* widget, std::function<void()> appeared) : QObject(widget), appeared_(std::move(appeared))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent() && appeared_) appeared_();
+        return false;
+    }
+
+private:
+    std::function<void()> appeared_;
+};
+
+} // namespace
+
+void onAppearance(QWidget* widget, std::function<void()> appeared)
+{
+    new AppearanceWatcher(widget, std::move(appeared));
 }
 
 } // namespace korvane::desktop

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "Views/DesignSystem/KVColor.hpp"
 
 #include "korvane/devdata/DevDataCategory.hpp"
@@ -38,6 +40,9 @@ private:
 // Takes a widget off the screen and deletes it once control is back in the event loop: it
 // may be the one whose click is being handled.
 void retire(QWidget* widget);
+
+// Runs `appeared` each time `widget` comes on screen (its page is chosen, its window shown).
+void onAppearance(QWidget* widget, std::function<void()> appeared);
 
 // The fill of a developer-data category in the map and its key.
 KVDynamicColor categoryColor(devdata::DevDataCategory category);

@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
@@ -118,9 +119,27 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     mapLayout->addWidget(bar_);
     stack_->addWidget(mapPage);
     if (list) stack_->addWidget(list);
+    // The page's own bar on both views: map or list, and Add Folder….
+    auto* header = new QWidget(this);
+    header->setObjectName("projects-header");
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 0);
+    picker_ = new KVViewModePicker(KVViewMode::map, header);
+    picker_->setObjectName("projects-view-mode");
+    headerAdd_ = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
+    headerAdd_->setObjectName("projects-toolbar-add-folder");
+    headerAdd_->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
+    headerAdd_->setAccessibleName(ProjectsPagePresentation::addFolderTitle);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(picker_);
+    headerLayout->addWidget(headerAdd_);
+    connect(picker_, &KVViewModePicker::modeChanged, this, &ProjectsPage::viewModeChosen);
+    connect(headerAdd_, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack_);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(stack_, 1);
     connect(map_, &ProjectsMap::pickedChanged, this, [this](const std::set<std::string>& picked) { picked_ = picked; });
     connect(map_, &ProjectsMap::cleanRequested, this, &ProjectsPage::cleanRequested);
     rebuild();
@@ -153,7 +172,15 @@ void ProjectsPage::setLocations(const std::vector<models::FileURL>& locations)
     rebuildFolders();
 }
 
-void ProjectsPage::setListMode(bool list) { stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0); }
+void ProjectsPage::setListMode(bool list)
+{
+    stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0);
+    picker_->setMode(list ? KVViewMode::list : KVViewMode::map);
+}
+
+void ProjectsPage::setViewMode(KVViewMode mode) { setListMode(mode == KVViewMode::list); }
+
+bool ProjectsPage::isListMode() const { return stack_->currentIndex() == 1; }
 
 void ProjectsPage::rebuild()
 {

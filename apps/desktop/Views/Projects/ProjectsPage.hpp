@@ -18,12 +18,14 @@
 #include <set>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace korvane::desktop {
 
+class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
 class WorktreesPage;
@@ -41,6 +43,7 @@ public:
     void setReviewBusy(bool building, bool executing);
     void setLocations(const std::vector<models::FileURL>& locations);
     void setListMode(bool list);
+    void setViewMode(KVViewMode mode);
     void setHome(const models::FileURL& home) { home_ = home; }
 
     ProjectsMap* map() const { return map_; }
@@ -50,10 +53,14 @@ public:
     QToolButton* issuesToggle() const { return issuesToggle_; }
     QLabel* issuesContent() const { return issuesContent_; }
     StatTile* idleTile() const { return idle_; }
+    KVViewModePicker* modePicker() const { return picker_; }
+    QPushButton* headerAddFolderButton() const { return headerAdd_; }
+    bool isListMode() const;
     const std::optional<std::set<std::string>>& picked() const { return picked_; }
 
 signals:
     void foldersDropped(const QList<QUrl>& urls);
+    void viewModeChosen(KVViewMode mode);
     void cleanRequested(const QStringList& ids);
     void addFolderRequested();
     void removeLocationRequested(const QUrl& location);
@@ -80,6 +87,8 @@ private:
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     models::FileURL home_;
 
+    KVViewModePicker* picker_;
+    QPushButton* headerAdd_;
     QStackedWidget* stack_;
     QWidget* column_;
     QVBoxLayout* columnLayout_;

@@ -1,9 +1,46 @@
 #include "Views/Shell/Screens.hpp"
 
 #include "App/AppModel.hpp"
+#include "Views/Wake/WakeSheet.hpp"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
 
 namespace korvane::desktop {
 
-void installWakePresentation(AppModel&, QMainWindow&) {}
+void installWakePresentation(AppModel& model, QMainWindow& window)
+{
+    struct Shown {
+        QPointer<WakeSheet> sheet;
+        const WakeSession* session = nullptr;
+    };
+    auto shown = std::make_shared<Shown>();
+    auto present = [&model, &window, shown] {
+        auto* session = model.wakeSession();
+        if (shown->sheet && shown->session == session) return;
+        // A sheet whose session was replaced or closed goes without touching that session again.
+        if (shown->sheet) {
+            auto* old = shown->sheet.data();
+            QObject::disconnect(old, nullptr, &model, nullptr);
+            old->hide();
+            old->deleteLater();
+        }
+        shown->sheet = nullptr;
+        shown->session = session;
+        if (!session) return;
+        auto* sheet = new WakeSheet(*session, &window);
+        sheet->setObjectName("wake-sheet");
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        shown->sheet = sheet;
+        // Closing the sheet (Cancel, Close, Done, Escape) clears the model's session.
+        QObject::connect(sheet, &QDialog::finished, &model, [&model] { model.closeWakeSession(); });
+        sheet->open();
+    };
+    QObject::connect(&model, &AppModel::wakeSessionChanged, &window, present);
+    present();
+}
 
 } // namespace korvane::desktop

@@ -317,6 +317,7 @@ TEST(ReceiptInspector, EveryKindOfReceipt)
         f.select(receipts, id);
         EXPECT_EQ(f.sectionTitle("receipt-changes"), "Removed permanently") << id;
         EXPECT_EQ(f.sectionTitle("receipt-restore"), "Restore") << id;
+        EXPECT_FALSE(named<FormSection>(f.inspector, "receipt-restore")->content()) << "the title alone, no empty box";
         EXPECT_FALSE(named(f.inspector, "receipt-put-back") || named(f.inspector, "receipt-open-project-folder"));
     }
     shoot(f.inspector, {340, 420}, QStringLiteral("inspector-prune"));

@@ -229,7 +229,7 @@ TEST(ReviewSheet, OutsideTextStaysPlain)
     EXPECT_TRUE(shows(form, "<b>bold</b>"));
     auto* item = named(form, "review-item-" + QString::fromStdString(review.items[0].id()) + ":/w/web/<b>bold</b>");
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->toolTip(), "/w/web/<b>bold</b>");
+    EXPECT_EQ(shownToolTip(*item), "/w/web/<b>bold</b>") << "a tooltip shows markup in a path as it is";
 
     auto* disclosure = named<ExpandableRow>(form, "review-protected-paths");
     ASSERT_TRUE(disclosure);
@@ -281,7 +281,7 @@ TEST(ResultsSheet, AttentionRowsAndButtons)
     EXPECT_TRUE(shows(results, QString::fromUtf8(CleanupResults::expiredText)));
     auto* folderLine = named(results, "results-line-1:/w/web/<i>dist</i>");
     ASSERT_TRUE(folderLine);
-    EXPECT_EQ(folderLine->findChildren<KVText*>()[0]->toolTip(), "/w/web/<i>dist</i>");
+    EXPECT_EQ(shownToolTip(*folderLine->findChildren<KVText*>()[0]), "/w/web/<i>dist</i>");
     for (auto* label : results.findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
     EXPECT_TRUE(results.reviewAgainButton()->isEnabled());

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QStringList>
@@ -33,6 +34,16 @@ inline QStringList shownTexts(const QWidget& root)
         else if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
     }
     return texts;
+}
+
+// What a tooltip reads on screen: rich text as rendered, plain text as it stands.
+inline QString shownToolTip(const QWidget& widget)
+{
+    const QString tip = widget.toolTip();
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 inline bool shows(const QWidget& root, const QString& text) { return shownTexts(root).contains(text); }

@@ -1,0 +1,90 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QDialog>
+#include <QPointer>
+
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Services/Clock.hpp"
+
+#include "korvane/models/CleanupReceipt.hpp"
+#endif
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QUndoStack;
+
+namespace korvane::desktop {
+
+class AppModel;
+class ReviewCleanupView;
+class ToastOverlay;
+
+// The cleanup sheet as a window-modal dialog over the main window. It never hides itself: a
+// dismissal is a request the model answers by closing the sheet, and none goes out while a
+// cleanup executes.
+class CleanupSheetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers, QWidget* parent);
+
+    ReviewCleanupView* sheet() const { return sheet_; }
+
+    void reject() override;
+
+signals:
+    void dismissRequested();
+
+private:
+    ReviewCleanupView* sheet_;
+};
+
+// What the window shows of cleanups: the review or results sheet while the model has one, the
+// toast over the bottom of the detail column, and Undo of the latest move to the Trash.
+class CleanupPresentation : public QObject {
+    Q_OBJECT
+
+public:
+    CleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
+                        std::shared_ptr<TimerFactory> timers);
+
+    CleanupSheetDialog* dialog() const { return dialog_; }
+    ToastOverlay* overlay() const { return overlay_; }
+    QUndoStack* undoStack() const { return undoStack_; }
+    // Ctrl+Z: "Undo Move to Trash" while a move can still be put back.
+    QAction* undoAction() const { return undoAction_; }
+
+private:
+    void refreshSheet();
+    void refreshSheetState();
+    void refreshSummary();
+    void refreshBusy();
+    void confirm();
+    bool isSpent(const QStringList& receiptIDs) const;
+    // The receipts by id as the history holds them now; the toast's copies when the history has none of them.
+    std::vector<models::CleanupReceipt> current(const QStringList& receiptIDs, bool restorableOnly) const;
+
+    AppModel& model_;
+    QMainWindow& window_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<TimerFactory> timers_;
+    QPointer<CleanupSheetDialog> dialog_;
+    // From the confirm press until the model's execution call has finished.
+    bool isApplying_ = false;
+    ToastOverlay* overlay_ = nullptr;
+    QUndoStack* undoStack_;
+    QAction* undoAction_;
+};
+
+// The installer with a clock and timers of the caller's (tests drive them by hand).
+CleanupPresentation* installCleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
+                                                std::shared_ptr<TimerFactory> timers);
+
+} // namespace korvane::desktop

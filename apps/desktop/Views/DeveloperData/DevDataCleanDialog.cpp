@@ -1,0 +1,58 @@
+#include "Views/DeveloperData/DevDataCleanDialog.hpp"
+
+#include "Views/DeveloperData/DevDataCleanSheet.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+
+DevDataCleanDialog::DevDataCleanDialog(DevDataCleaningSession& session, QWidget* parent)
+    : QDialog(parent), session_(&session), sheet_(new DevDataCleanSheet(session.plan(), this))
+{
+    setObjectName("devdata-clean-dialog");
+    setWindowTitle(QString::fromStdString(session.plan().title));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sheet_);
+    setFixedWidth(600);
+    setMinimumHeight(420);
+    const int room = parent ? parent->height() - 80 : 640;
+    resize(600, std::max(420, std::min(640, room)));
+    sheet_->attach(session);
+    connect(sheet_, &DevDataCleanSheet::dismissRequested, this, &DevDataCleanDialog::dismissRequested);
+    connect(sheet_, &DevDataCleanSheet::checkAgainRequested, this, &DevDataCleanDialog::checkAgainRequested);
+    sheet_->setFocus();
+}
+
+void DevDataCleanDialog::reject()
+{
+    if (sheet_->isDismissable()) emit dismissRequested();
+}
+
+void DevDataCleanDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    reject();
+}
+
+void DevDataCleanDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int key = event->key();
+    // The sheet takes every plain one of these, so nothing comes back up here.
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && !inForward_) {
+        inForward_ = true;
+        QCoreApplication::sendEvent(sheet_, event);
+        inForward_ = false;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,570 @@
+// The Developer Data and Docker screens in a window over the real model: the measuring and the
+// ticks of the developer-data controller, the clean sheet of the model's cleaning, Free Space Now
+// runs of the bottom bars, and a fake docker on a PATH of its own.
+#include "App/AppModel.hpp"
+#include "DesignTesting.hpp"
+#include "DevData/DockerFakeTool.hpp"
+#include "DevDataViews/DevDataViewFixtures.hpp"
+#include "Support/FakeWakeSource.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Views/DesignSystem/Charts/TreemapView.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVViewModePicker.hpp"
+#include "Views/DeveloperData/DevDataCleanDialog.hpp"
+#include "Views/DeveloperData/DevDataCleanSheet.hpp"
+#include "Views/DeveloperData/DevDataInspector.hpp"
+#include "Views/DeveloperData/DevDataList.hpp"
+#include "Views/DeveloperData/DeveloperDataPage.hpp"
+#include "Views/Docker/DockerPage.hpp"
+#include "Views/Shell/Screens.hpp"
+
+#include "korvane/devdata/DevDataCatalog.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace korvane::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using devdata::DevDataMeasurement;
+using korvane::testing::ScopedEnvironment;
+using State = DevDataCleaningState;
+using testing::waitUntil;
+
+class NoLoginItem final : public LoginItemControlling {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+// A process table the test changes as it goes.
+class SwitchableProcesses final : public devdata::RunningProcessSource {
+public:
+    void set(std::vector<std::string> names)
+    {
+        std::lock_guard lock(mutex_);
+        names_ = std::move(names);
+    }
+    std::optional<std::vector<devdata::RunningProcess>> processes() const override
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<devdata::RunningProcess> out;
+        for (const auto& name : names_)
+            out.push_back({.pid = 4242, .name = name, .executablePath = "/usr/bin/" + name, .commandName = name});
+        return out;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> names_;
+};
+
+// Dated with the recording, so every build-cache entry is weeks unused.
+const models::Date recordedNow = models::Date::fromUnix(1767225600);
+const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5d6e7f8a9b0c1d2e";
+
+class ScreensOverModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (auto probe = platform::makePrivateFolder((toolFolder.path() / "probe").string()); !probe.path)
+            GTEST_SKIP() << "the build folder is not private here: " << probe.error;
+        fs::create_directories(home() / ".local/share");
+        testing::useDesignFonts();
+        // The fake docker waits while `hold` exists and prints the file named in `df`.
+        dockerFolder.writeFile("df", testing::fixturePath("docker/system-df-v.json"));
+        dockerFolder.writeFile("status", "0");
+        dockerFolder.writeFile("empty.json", R"({"Images":[],"Containers":[],"Volumes":[],"BuildCache":[]})");
+        const auto dir = devdata::testing::shellQuoted(dockerFolder.path());
+        docker
+            .perform("system df", "    while [ -f " + dir + "/hold ]; do sleep 0.02; done\n    cat \"$(cat " + dir +
+                                      "/df)\"\n    exit \"$(cat " + dir + "/status)\"")
+            .answer("image ls", testing::fixturePath("docker/image-ls.txt"))
+            .answer("info", testing::fixturePath("docker/info-engine.txt"));
+    }
+
+    void TearDown() override
+    {
+        release();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (model) {
+            waitUntil([&] { return !model->relief().isBusy() && !model->developerData().isScanning(); }, 30'000);
+            model.reset();
+        }
+        pool.waitForDone();
+    }
+
+    fs::path home() const { return folder.path() / "home"; }
+
+    AppModel& make()
+    {
+        AppModel::Environment environment;
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [this] {
+            ++passes;
+            std::vector<DeveloperDataController::Job> jobs;
+            for (const auto& m : measurements) jobs.push_back({m.target, m.locations, {}, std::nullopt});
+            return jobs;
+        };
+        measuring.measure = [this](const DeveloperDataController::Job& job, const auto&) { return measured(job.target.id); };
+        measuring.remeasure = [this](const devdata::DevDataTarget& target) {
+            return std::optional<DevDataMeasurement>(measured(target.id));
+        };
+        environment.developerDataMeasuring = measuring;
+        environment.defaults = std::make_shared<InMemorySettingsStore>();
+        environment.home = models::FileURL::directory(home().string());
+        environment.pool = &pool;
+        environment.clock = clock;
+        environment.wakeSource = std::make_shared<testing::FakeWakeSource>();
+        environment.folderChooser = std::make_shared<FakeFolderChooser>();
+        environment.loginItem = std::make_shared<NoLoginItem>();
+        environment.applyAppearance = [](AppSettings::Appearance) {};
+        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
+        environment.volumeReader = [](const models::FileURL&) { return std::optional<VolumeStorage>(); };
+        environment.runningProcesses = processes;
+        environment.dockerReader = [run = docker.run()] { return devdata::DockerInventory::read(run); };
+        // The commands are recorded, not run: each prints a line, a long one when asked, then
+        // waits while `holding` and ends with `exitStatus`.
+        environment.devDataCleaner = [this](DevDataCleaningSession::StopTest) {
+            return devdata::DevDataCleaner(
+                devdata::InUseGuard(processes),
+                [this](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
+                    {
+                        std::lock_guard lock(mutex);
+                        commands.push_back(command.display());
+                    }
+                    sink("working on " + command.executable + "\n");
+                    for (int i = 0; i < floodLines; ++i) sink(std::string(99, 'x') + "\n");
+                    if (floodLines) sink("last line\n");
+                    while (holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return devdata::ToolCommandResult{.exitStatus = exitStatus.load()};
+                },
+                [](const devdata::DevDataTarget&, const std::vector<models::FileURL>&) {
+                    return std::optional<std::uint64_t>(0);
+                },
+                // The fixture's entries are made-up paths: nothing is moved for real.
+                [](const models::FileURL&) -> safety::TrashedItem { throw std::runtime_error("Not moved in tests."); });
+        };
+        model = std::make_unique<AppModel>(std::move(environment));
+        return *model;
+    }
+
+    DevDataMeasurement measured(const std::string& id) const
+    {
+        for (const auto& m : measurements)
+            if (m.id() == id) return m;
+        throw std::runtime_error("unknown target " + id);
+    }
+
+    // The window as the shell builds it: the page in the middle, the sheet's installer.
+    QMainWindow& open(QWidget* (*screen)(AppModel&, QWidget*))
+    {
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(screen(*model, window.get()));
+        installDeveloperDataPresentation(*model, *window);
+        window->resize(1240, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    DeveloperDataPage& measuredPage()
+    {
+        open(makeDeveloperDataScreen);
+        EXPECT_TRUE(waitUntil([&] {
+            return !model->developerData().isScanning() && model->developerData().measurements().size() == 55;
+        }));
+        QCoreApplication::processEvents();
+        return *window->findChild<DeveloperDataPage*>();
+    }
+
+    void clickCell(DeveloperDataPage& page, const std::string& id)
+    {
+        auto rect = page.map()->cellRect(id);
+        ASSERT_TRUE(rect) << id;
+        auto* treemap = page.map()->findChild<TreemapView*>();
+        QTest::mouseClick(treemap, Qt::LeftButton, {}, rect->translated(-treemap->pos()).center().toPoint());
+    }
+
+    DevDataCleanDialog* dialog() const { return window ? window->findChild<DevDataCleanDialog*>() : nullptr; }
+
+    void release()
+    {
+        holding = false;
+        fs::remove(dockerFolder.path("hold"));
+    }
+
+    std::vector<std::string> recorded()
+    {
+        std::lock_guard lock(mutex);
+        return commands;
+    }
+
+    std::vector<std::string> reliefRows() const
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : model->relief().rows()) ids.push_back(row.id);
+        return ids;
+    }
+
+    korvane::testing::TemporaryFolder folder;
+    // Tools run only from folders nobody else can change, which /tmp cannot give them.
+    korvane::testing::TemporaryFolder toolFolder{korvane::testing::testProgramFolder()};
+    ScopedEnvironment homeVariable{"HOME", (folder.path() / "home").string()};
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", (folder.path() / "home/.local/share").string()};
+    ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
+    ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
+    devdata::testing::TemporaryFolder dockerFolder;
+    testing::FakeTool docker{dockerFolder, "docker"};
+    std::vector<DevDataMeasurement> measurements = testing::catalogMeasurements();
+    std::shared_ptr<SwitchableProcesses> processes = std::make_shared<SwitchableProcesses>();
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(recordedNow);
+    std::atomic<int> passes = 0;
+    std::mutex mutex;
+    std::vector<std::string> commands;
+    std::atomic<bool> holding = false;
+    std::atomic<int> exitStatus = 0;
+    std::atomic<int> floodLines = 0;
+    // Declared after everything its tasks touch, so it waits for them before those go.
+    QThreadPool pool;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QMainWindow> window;
+};
+
+const DevDataMeasurement& pick(const std::vector<DevDataMeasurement>& all, DevDataCellKind kind, int skip = 0)
+{
+    for (const auto& m : all)
+        if (DevDataMapTexts::cellKind(m) == kind && skip-- == 0) return m;
+    throw std::runtime_error("no such measurement");
+}
+
+// Blocks, ticks, the mode, the inspector and the bar all read and write the controller, so a
+// tick made on the map shows in the list; Clean runs the ticked targets as one Free Space Now
+// run and the ticks return to the default after it; a busy run keeps them.
+TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughTheModel)
+{
+    auto& m = make();
+    m.setInspectorPresented(false);
+    EXPECT_EQ(passes, 0) << "nothing measures before the page shows";
+    auto& page = measuredPage();
+    EXPECT_EQ(passes, 1);
+    auto& devdata = m.developerData();
+    const auto defaults = DevDataSelection::defaultSelection(measurements);
+    EXPECT_EQ(page.bar()->count(), QString::number(defaults.size()) + " selected");
+    EXPECT_TRUE(page.inspector()->isHidden());
+
+    // A block click is the controller's choice; the bar follows.
+    const auto& first = pick(measurements, DevDataCellKind::cleanable);
+    clickCell(page, first.id());
+    auto expected = defaults;
+    expected.erase(first.id());
+    EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
+    EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
+    EXPECT_EQ(page.bar()->button()->text(),
+              QString::fromStdString("Clean " + byteText(DevDataSelection::bytes(expected, measurements))));
+
+    // The picker switches the controller's mode; the list shows the map's ticks and edits them.
+    auto segments = page.modePicker()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(segments.size(), 2);
+    QTest::mouseClick(segments[1], Qt::LeftButton);
+    EXPECT_EQ(devdata.viewMode(), KVViewMode::list);
+    EXPECT_EQ(page.viewMode(), KVViewMode::list);
+    EXPECT_EQ(page.bar()->note(), "Tick a row to add or remove it");
+    ASSERT_TRUE(page.list()->row(first.id()) && page.list()->row(first.id())->tick());
+    EXPECT_FALSE(page.list()->row(first.id())->tick()->isChecked());
+    const auto& second = pick(measurements, DevDataCellKind::cleanable, 1);
+    QTest::mouseClick(page.list()->row(second.id())->tick(), Qt::LeftButton);
+    expected.erase(second.id());
+    EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
+    // The rows are laid out anew once control is back in the event loop.
+    QCoreApplication::processEvents();
+    QTest::mouseClick(page.list()->row(first.id())->tick(), Qt::LeftButton);
+    expected.insert(first.id());
+    EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
+    EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
+
+    // Clicking a row selects it for the inspector; Show Details on the map opens the column.
+    QCoreApplication::processEvents();
+    QTest::mouseClick(page.list()->row(second.id()), Qt::LeftButton, {}, QPoint(60, 10));
+    EXPECT_EQ(devdata.selection(), OptionalTargetID(second.id()));
+    ASSERT_TRUE(page.inspector()->measurement());
+    EXPECT_EQ(page.inspector()->measurement()->id(), second.id());
+    QTest::mouseClick(segments[0], Qt::LeftButton);
+    EXPECT_EQ(devdata.viewMode(), KVViewMode::map);
+    EXPECT_EQ(page.cleanSelection(), expected);
+    emit page.map()->showDetailsRequested(first.id());
+    EXPECT_TRUE(m.isInspectorPresented());
+    EXPECT_FALSE(page.inspector()->isHidden());
+    EXPECT_EQ(page.inspector()->measurement()->id(), first.id());
+
+    // Measure Again measures again.
+    QTest::mouseClick(page.measureAgainButton(), Qt::LeftButton);
+    EXPECT_TRUE(devdata.isScanning());
+    EXPECT_FALSE(page.measureAgainButton()->isEnabled());
+    EXPECT_FALSE(page.bar()->button()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !devdata.isScanning(); }));
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected)) << "measuring keeps the ticks";
+
+    // Clean: one step per ticked target, in the measurements' order, while Clean waits for it.
+    holding = true;
+    QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(m.relief().isBusy());
+    EXPECT_TRUE(m.relief().isPresented());
+    // Those whose plan has nothing to move at that level give no step.
+    std::vector<std::string> steps;
+    for (const auto& measurement : measurements)
+        if (expected.contains(measurement.id()) &&
+            DevDataCleaningPlan::target(measurement, devdata::DevDataCleanLevel::keepInUse, recordedNow))
+            steps.push_back("devdata-" + measurement.id());
+    ASSERT_GT(steps.size(), 10u);
+    EXPECT_EQ(reliefRows(), steps);
+    EXPECT_FALSE(page.bar()->button()->isEnabled());
+
+    // While it runs, a second Clean says why and keeps the ticks.
+    m.cleanDeveloperData(expected);
+    EXPECT_EQ(m.errorMessage(), OptionalText(AppModel::reliefBusyText));
+    EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
+    EXPECT_EQ(reliefRows(), steps);
+
+    holding = false;
+    ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy() && !devdata.cleanChoice(); }, 60'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.bar()->count(), QString::number(defaults.size()) + " selected");
+    EXPECT_TRUE(page.bar()->button()->isEnabled());
+
+    // Targets that clean nothing at the keep-what's-in-use level give no run at all.
+    m.relief().setPresented(false);
+    m.cleanDeveloperData({pick(measurements, DevDataCellKind::idle).id(), pick(measurements, DevDataCellKind::shownOnly).id()});
+    EXPECT_FALSE(m.relief().isPresented());
+}
+
+// A row's Clean… opens the model's cleaning in the window's sheet: blocked by a running npm
+// until Check Again (off the main thread) finds it gone, then running with the tools' output
+// streaming into the log (kept to its cap), closable by nothing until it has finished; Done
+// closes it through the model. A failed run shows its reason and closes with Close.
+TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinishedAndFailed)
+{
+    auto& m = make();
+    processes->set({"npm"});
+    auto& page = measuredPage();
+    m.developerData().setViewMode(KVViewMode::list);
+    QCoreApplication::processEvents();
+    auto* npm = page.list()->row("npm");
+    ASSERT_TRUE(npm && npm->cleanButton());
+    QTest::mouseClick(npm->cleanButton(), Qt::LeftButton);
+    ASSERT_TRUE(m.devDataCleaning());
+    ASSERT_TRUE(dialog());
+    QPointer<DevDataCleanDialog> shown = dialog();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(shown->width(), 600);
+    EXPECT_EQ(shown->session(), m.devDataCleaning());
+    auto* sheet = shown->sheet();
+    const auto blocked = std::get<State::Review>(m.devDataCleaning()->state().value).blockingReason;
+    ASSERT_TRUE(blocked);
+    EXPECT_NE(blocked->find("npm"), std::string::npos) << *blocked;
+    auto* run = sheet->findChild<KVButton*>("devdata-clean-run");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->text(), "Run npm cache verify");
+    EXPECT_FALSE(run->isEnabled());
+
+    // Check Again while npm still runs: still blocked. Once it has quit: free to run.
+    QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.devDataCleaning()->state(), (State{State::Review{blocked}}));
+    processes->set({});
+    QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state() == State{State::Review{}}; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->findChild<KVButton*>("devdata-clean-check-again"), nullptr);
+    ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-run"));
+    EXPECT_TRUE(sheet->findChild<KVButton*>("devdata-clean-run")->isEnabled());
+
+    // Return runs it; the output streams in and the view follows its end, within the cap.
+    holding = true;
+    floodLines = 2'100;
+    QTest::keyClick(shown, Qt::Key_Return);
+    ASSERT_TRUE(m.devDataCleaning()->state().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return sheet->logView()->toPlainText().endsWith("last line\n"); }));
+    const auto text = sheet->logView()->toPlainText();
+    EXPECT_LE(text.size(), DevDataCleaningSession::logLimit);
+    EXPECT_FALSE(text.contains("$ npm cache verify")) << "the oldest output gives way";
+    EXPECT_EQ(sheet->logView()->verticalScrollBar()->value(), sheet->logView()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(sheet->logView()->isReadOnly());
+
+    // Nothing closes it while it runs: Escape, the window's close, the model's close.
+    QTest::keyClick(shown, Qt::Key_Escape);
+    shown->close();
+    m.closeDevDataCleaning();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_TRUE(m.devDataCleaning());
+    EXPECT_TRUE(m.devDataCleaning()->state().isRunning());
+
+    holding = false;
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-done"));
+    QTest::keyClick(shown, Qt::Key_Return);
+    EXPECT_FALSE(m.devDataCleaning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+
+    // The inspector's other level opens a new sheet; this run fails.
+    floodLines = 0;
+    exitStatus = 1;
+    m.developerData().setSelection(std::string("npm"));
+    m.setInspectorPresented(true);
+    QCoreApplication::processEvents();
+    KVButton* everything = nullptr;
+    for (auto* button : page.inspector()->findChildren<KVButton*>())
+        if (button->text() == "Run…") everything = button;
+    ASSERT_TRUE(everything);
+    QTest::mouseClick(everything, Qt::LeftButton);
+    ASSERT_TRUE(m.devDataCleaning());
+    shown = dialog();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->sheet()->findChild<KVButton*>("devdata-clean-run")->text(), "Run npm cache clean --force");
+    QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(std::holds_alternative<State::Failed>(m.devDataCleaning()->state().value));
+    ASSERT_TRUE(shown->sheet()->findChild<QWidget*>("devdata-clean-failed"));
+    EXPECT_TRUE(shown->sheet()->logView()->isVisibleTo(shown->sheet()));
+    EXPECT_TRUE(shown->sheet()->logView()->toPlainText().contains("working on npm"));
+    QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-close"), Qt::LeftButton);
+    EXPECT_FALSE(m.devDataCleaning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+}
+
+DockerRow* rowOf(const std::vector<DockerRow*>& rows, const std::string& id)
+{
+    for (auto* row : rows)
+        if (row->id() == id) return row;
+    return nullptr;
+}
+
+// The Docker page asks the fake docker when it shows and goes through all four states: asking,
+// not running (Try Again), empty (Refresh) and the content, where the lanes and the list share
+// the controller's ticks and Clean hands the model exactly the ticked images and volumes.
+TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
+{
+    auto& m = make();
+    dockerFolder.writeFile("hold", "");
+    dockerFolder.writeFile("df", testing::fixturePath("docker/daemon-down.txt"));
+    dockerFolder.writeFile("status", "1");
+    open(makeDockerScreen);
+    auto* page = window->findChild<DockerPage*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return m.docker().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->state(), DockerPageTexts::State::asking);
+    EXPECT_FALSE(page->everyItemButton()->isEnabled());
+    EXPECT_FALSE(page->refreshButton()->isEnabled());
+
+    release();
+    ASSERT_TRUE(waitUntil([&] { return !m.docker().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->state(), DockerPageTexts::State::notRunning);
+    auto* notRunning = page->findChild<KVEmptyState*>("docker-not-running");
+    ASSERT_TRUE(notRunning && notRunning->button());
+
+    dockerFolder.writeFile("df", dockerFolder.path("empty.json"));
+    dockerFolder.writeFile("status", "0");
+    QTest::mouseClick(notRunning->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m.docker().inventory().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->state(), DockerPageTexts::State::empty);
+
+    dockerFolder.writeFile("df", testing::fixturePath("docker/system-df-v.json"));
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->state() == DockerPageTexts::State::content; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->laneCards().size(), 3u);
+    EXPECT_EQ(page->bar()->count(), "4 selected");
+
+    // A lane untick is the controller's; the list shows it and ticks it back.
+    const auto safe = page->lanes().safe;
+    ASSERT_EQ(safe.size(), 4u);
+    const std::string node = safe.at(1).id;
+    QTest::mouseClick(rowOf(page->laneCards()[0]->rows(), node)->checkBox(), Qt::LeftButton);
+    EXPECT_EQ(m.docker().deselected(), StringSet{node});
+    EXPECT_EQ(page->bar()->count(), "3 selected");
+    QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->showsEveryItem());
+    ASSERT_TRUE(rowOf(page->itemRows(), node));
+    EXPECT_FALSE(rowOf(page->itemRows(), node)->checkBox()->isChecked());
+    // Tick the unattached volume in the list; the lane shows it.
+    page->setTab(DockerEveryItem::Tab::volumes);
+    ASSERT_TRUE(rowOf(page->itemRows(), anonymous));
+    QTest::mouseClick(rowOf(page->itemRows(), anonymous)->checkBox(), Qt::LeftButton);
+    EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
+    QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
+    ASSERT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous));
+    EXPECT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+    EXPECT_EQ(page->bar()->count(), "4 selected");
+
+    // Clean asks about the volume, then the model runs exactly the ticked sets.
+    holding = true;
+    QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(page->volumeConfirmation());
+    EXPECT_FALSE(m.relief().isPresented());
+    auto* remove = page->volumeConfirmation()->findChild<QPushButton*>("docker-volume-remove");
+    ASSERT_TRUE(remove);
+    remove->click();
+    ASSERT_TRUE(m.relief().isBusy());
+    EXPECT_EQ(reliefRows(), (std::vector<std::string>{"docker-build-cache", "docker-images", "docker-volumes"}));
+    EXPECT_FALSE(page->bar()->button()->isEnabled()) << "a running Free Space Now holds Clean";
+    holding = false;
+    ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }, 60'000));
+    const auto ran = recorded();
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_TRUE(ran[0].starts_with("docker builder prune")) << ran[0];
+    std::vector<std::string> images;
+    for (const auto& row : safe)
+        if (row.id != node && row.id != "build-cache") images.push_back(row.id);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_TRUE(ran[1].starts_with("docker image rm")) << ran[1];
+    for (const auto& id : images) EXPECT_NE(ran[1].find(id), std::string::npos) << id;
+    EXPECT_EQ(ran[1].find(node), std::string::npos) << "the unticked image stays";
+    EXPECT_EQ(ran[1].find("build-cache"), std::string::npos);
+    EXPECT_NE(ran[2].find(anonymous), std::string::npos) << ran[2];
+
+    // The ticks go back to the default after the run, and the page follows.
+    ASSERT_TRUE(waitUntil([&] { return m.docker().deselected().empty() && m.docker().tickedVolumes().empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rowOf(page->laneCards()[0]->rows(), node)->checkBox()->isChecked());
+    EXPECT_FALSE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,319 @@
+// The cleanup road in a window over the real model, in a home of the test's own (real Git, the
+// real scanner, Trash and history): review sheet, confirm, results, toast, Put Back and Undo.
+#include "App/AppModel.hpp"
+#include "Cleanup/CleanupWorkspace.hpp"
+#include "ReviewViews/ViewTesting.hpp"
+#include "Support/FakeWakeSource.hpp"
+
+#include "Views/Activity/ActivityView.hpp"
+#include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/Cleanup/CleanupResultsView.hpp"
+#include "Views/Cleanup/CleanupScreen.hpp"
+#include "Views/Cleanup/ReviewCleanupView.hpp"
+#include "Views/Cleanup/ReviewForm.hpp"
+#include "Views/Cleanup/ToastOverlay.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/Shell/Screens.hpp"
+
+#include "korvane/safety/SafetyPolicy.hpp"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QUndoStack>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using models::CleanupStatus;
+using models::FileURL;
+
+class NoLoginItem final : public LoginItemControlling {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+class NoReveal final : public ItemRevealer {
+public:
+    void reveal(const std::vector<std::string>&, QObject*, Done done) override { done(true); }
+};
+
+class CleanupRoadTest : public CleanupWorkspace {
+protected:
+    void SetUp() override
+    {
+        CleanupWorkspace::SetUp();
+        AppModel::Environment environment;
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
+        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
+            throw std::runtime_error("nothing to measure");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        environment.developerDataMeasuring = measuring;
+        environment.defaults = std::make_shared<InMemorySettingsStore>();
+        environment.home = FileURL::directory(home().string());
+        environment.pool = &pool;
+        environment.revealer = std::make_shared<NoReveal>();
+        environment.wakeSource = std::make_shared<FakeWakeSource>();
+        environment.folderChooser = std::make_shared<FakeFolderChooser>();
+        environment.loginItem = std::make_shared<NoLoginItem>();
+        environment.applyAppearance = [](AppSettings::Appearance) {};
+        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
+        environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
+        model = std::make_unique<AppModel>(std::move(environment));
+
+        window = std::make_unique<QMainWindow>();
+        window->resize(1100, 760);
+        pages = new QStackedWidget(window.get());
+        window->setCentralWidget(pages);
+        activity = static_cast<ActivityView*>(makeActivityScreen(*model, pages));
+        pages->addWidget(activity);
+        // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
+        // executor's own clock still finds a plan made stale below expired.
+        presentation = installCleanupPresentation(*model, *window, clock, timers);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (model) waitUntil([&] { return !model->scanner().isScanning() && !model->isPuttingBack(); }, 30'000);
+        window.reset();
+        settle();
+        model.reset();
+        pool.waitForDone();
+    }
+
+    void scanned()
+    {
+        ASSERT_TRUE(waitUntil([&] { return model->scanner().isScanning(); }, 5'000) || model->scanner().lastScannedAt());
+        ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
+    }
+
+    models::ProjectRecord scannedProject(const fs::path& path)
+    {
+        for (const auto& project : model->scanner().projects())
+            if (project.path.path() == path.string()) return project;
+        ADD_FAILURE() << "not scanned: " << path;
+        return {};
+    }
+
+    static safety::CleanupPlan planOf(const models::ProjectRecord& project)
+    {
+        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+    }
+
+    // Opens the review sheet as the controller's prepared event does.
+    void prepare(const CleanupReview& review)
+    {
+        model->cleanup().setCurrentReview(review);
+        CleanupController::Event event;
+        event.kind = CleanupController::Event::Kind::prepared;
+        event.result = CleanupPlanBuildResult{review.items, {}, {}};
+        model->handle(event);
+    }
+
+    ReviewCleanupView* sheet() const { return presentation->dialog() ? presentation->dialog()->sheet() : nullptr; }
+
+    // Saved for a person to look at when KORVANE_REVIEW_SHOTS names a folder.
+    static void keep(QWidget& widget, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KORVANE_REVIEW_SHOTS");
+        if (folder.isEmpty()) return;
+        for (int i = 0; i < 4; ++i) QTest::qWait(100);
+        QDir().mkpath(folder);
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QThreadPool pool;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
+    korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
+    korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QMainWindow> window;
+    QStackedWidget* pages = nullptr;
+    ActivityView* activity = nullptr;
+    CleanupPresentation* presentation = nullptr;
+};
+
+TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
+{
+    useDesignFonts();
+    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    scanned();
+    const auto feature = scannedProject(worktree());
+    const auto main = scannedProject(checkout());
+    const auto featureBefore = contentsOf(worktree());
+    auto stale = planOf(main);
+    ASSERT_FALSE(stale.candidates.empty());
+    stale.createdAt = stale.createdAt.addingTimeInterval(-601);
+
+    // The review opens as a window-modal sheet over the window.
+    prepare(CleanupReview{{{main, stale}, {feature, planOf(feature)}}});
+    ASSERT_TRUE(sheet());
+    auto* dialog = presentation->dialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    EXPECT_FALSE(sheet()->showsResults());
+    auto* confirm = sheet()->form()->confirmButton();
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_TRUE(confirm->text().startsWith("Move ")) << confirm->text().toStdString();
+    keep(*dialog, "review-sheet");
+
+    // Confirmed: moving at once; Escape, the sheet's close and the window's close do nothing.
+    confirm->click();
+    EXPECT_TRUE(sheet()->isExecuting());
+    EXPECT_FALSE(sheet()->form()->cancelButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return model->cleanup().isExecuting(); }, 5'000));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    dialog->reject();
+    window->close();
+    settle();
+    EXPECT_EQ(presentation->dialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(model->cleanupSheet());
+
+    // The stale plan needs attention: the same sheet turns into the results.
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->showsResults() && !sheet()->isExecuting(); }, 60'000));
+    EXPECT_EQ(presentation->dialog(), dialog);
+    EXPECT_FALSE(model->toast()) << "no toast while the results show";
+    auto* close = sheet()->resultsView()->closeButton();
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(sheet()->resultsView()->reviewAgainButton()->isEnabled()) << "the stale project can be reviewed again";
+    keep(*dialog, "results-sheet");
+    scanned();
+    EXPECT_FALSE(contentsOf(worktree()) == featureBefore);
+
+    // Close: the sheet goes and the moved toast comes over the page with Put Back and Undo.
+    close->click();
+    settle();
+    EXPECT_FALSE(model->cleanupSheet());
+    EXPECT_FALSE(presentation->dialog());
+    ASSERT_TRUE(model->toast());
+    auto* card = presentation->overlay()->card();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    ASSERT_TRUE(card->putBackButton());
+    EXPECT_TRUE(card->putBackButton()->isEnabled());
+    EXPECT_EQ(presentation->overlay()->parentWidget(), pages);
+    EXPECT_EQ(presentation->overlay()->geometry().bottom(), pages->rect().bottom());
+    EXPECT_EQ(presentation->undoAction()->text(), "Undo Move to Trash");
+    EXPECT_TRUE(presentation->undoAction()->isEnabled());
+
+    // The Activity page lists the run's receipts; a row click selects it in the model and the inspector.
+    const auto receipts = model->history().receipts();
+    const auto moved = std::find_if(receipts.begin(), receipts.end(),
+                                    [&](const auto& receipt) { return receipt.projectID == feature.id; });
+    ASSERT_NE(moved, receipts.end());
+    ReceiptRow* row = nullptr;
+    for (auto* candidate : activity->rows())
+        if (candidate->receiptID() == moved->id) row = candidate;
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(model->activitySelection(), moved->id);
+    EXPECT_EQ(activity->inspector()->shownID(), moved->id);
+    keep(*window, "activity-with-toast");
+
+    // Put Back from the toast: the folders come back, the receipt is reverted, and the undo of
+    // that move is spent, so Ctrl+Z has nothing left to do.
+    QSignalSpy putting(model.get(), &AppModel::isPuttingBackChanged);
+    card->putBackButton()->click();
+    EXPECT_TRUE(model->isPuttingBack());
+    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    EXPECT_EQ(contentsOf(worktree()), featureBefore);
+    const auto reverted = std::find_if(model->history().receipts().begin(), model->history().receipts().end(),
+                                       [&](const auto& receipt) { return receipt.id == moved->id; });
+    ASSERT_NE(reverted, model->history().receipts().end());
+    EXPECT_EQ(reverted->status, CleanupStatus::reverted);
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->title.rfind("Put back ", 0), 0u) << model->toast()->title;
+    EXPECT_FALSE(presentation->undoAction()->isEnabled());
+    EXPECT_EQ(presentation->undoStack()->index(), 0);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(model->isPuttingBack());
+    EXPECT_EQ(putting.count(), 2);
+    keep(*window, "activity-after-put-back");
+    scanned();
+
+    // A second cleanup, confirmed with Return, closes at once with its toast; Ctrl+Z puts it back once.
+    const auto again = scannedProject(worktree());
+    prepare(CleanupReview{{{again, planOf(again)}}});
+    ASSERT_TRUE(sheet());
+    QTest::keyClick(sheet(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->cleanup().isExecuting(); },
+                          60'000));
+    ASSERT_TRUE(waitUntil([&] { return !presentation->dialog(); }));
+    EXPECT_EQ(model->toast()->title.rfind("Moved ", 0), 0u) << model->toast()->title;
+    ASSERT_TRUE(presentation->undoAction()->isEnabled());
+    scanned();
+    putting.clear();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(model->isPuttingBack());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(putting.count(), 2) << "one Put Back for one Undo";
+    EXPECT_EQ(contentsOf(worktree()), featureBefore);
+    EXPECT_FALSE(presentation->undoAction()->isEnabled());
+}
+
+// An Undo left from a move whose folders were put back from Activity and moved again by a newer
+// cleanup never brings the newer move's receipt back by the old one's ids: it acts for the newer only.
+TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
+{
+    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    scanned();
+    auto feature = scannedProject(worktree());
+    prepare(CleanupReview{{{feature, planOf(feature)}}});
+    ASSERT_TRUE(sheet());
+    sheet()->form()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->isPuttingBack(); }, 60'000));
+    scanned();
+    const auto first = model->toast()->receipts.at(0).id;
+
+    // Put back from the row's menu on the Activity page.
+    auto menu = activity->menuFor(first);
+    ASSERT_TRUE(menu);
+    QAction* putBack = nullptr;
+    for (auto* action : menu->actions())
+        if (action->text() == "Put Back") putBack = action;
+    ASSERT_TRUE(putBack);
+    ASSERT_TRUE(putBack->isEnabled());
+    putBack->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    scanned();
+    EXPECT_FALSE(presentation->undoAction()->isEnabled()) << "the first move's undo is spent";
+
+    // The same folders move again; the old undo was dropped, the new one is on top.
+    feature = scannedProject(worktree());
+    prepare(CleanupReview{{{feature, planOf(feature)}}});
+    sheet()->form()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->cleanup().isExecuting(); },
+                          60'000));
+    scanned();
+    const auto second = model->toast()->receipts.at(0).id;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(presentation->undoStack()->index(), 1);
+    presentation->undoAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    for (const auto& receipt : model->history().receipts())
+        EXPECT_EQ(receipt.status, CleanupStatus::reverted) << receipt.id;
+    EXPECT_FALSE(presentation->undoAction()->isEnabled());
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,473 @@
+// The Projects and Worktrees screens and the wake sheet bound to a real application model: a home
+// of the test's own with real Git repositories, scanned by the real scanner.
+#include "App/AppModel.hpp"
+#include "Cleanup/CleanupWorkspace.hpp"
+#include "Support/FakeWakeSource.hpp"
+
+#include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVViewModePicker.hpp"
+#include "Views/Inspector/WorktreeInspector.hpp"
+#include "Views/Projects/ProjectsMap.hpp"
+#include "Views/Projects/ProjectsPage.hpp"
+#include "Views/Shell/Screens.hpp"
+#include "Views/Wake/WakeSheet.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
+#include "Views/Worktrees/WorktreesProxyModel.hpp"
+#include "Views/Worktrees/WorktreesStatusBar.hpp"
+#include "Views/Worktrees/WorktreesTable.hpp"
+#include "Views/Worktrees/WorktreesTableModel.hpp"
+#include "Views/Worktrees/WorktreesToolbar.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using models::FileURL;
+
+// Stands in for the desktop's handler of "file://" URLs, which would start a file manager.
+class OpenedURLs final : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class RecordingRevealer final : public ItemRevealer {
+public:
+    std::vector<std::vector<std::string>> asked;
+    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
+    {
+        asked.push_back(paths);
+        done(true);
+    }
+};
+
+class RecordingTerminal final : public TerminalLauncher {
+public:
+    std::vector<std::string> opened;
+    std::optional<std::string> open(const models::FileURL& folder, const TerminalApplication&) override
+    {
+        opened.push_back(folder.path());
+        return std::nullopt;
+    }
+};
+
+class NoLoginItem final : public LoginItemControlling {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+class WorktreeScreensTest : public CleanupWorkspace {
+protected:
+    void SetUp() override
+    {
+        CleanupWorkspace::SetUp();
+        // A second repository, so the table has two repository sections.
+        tree.file("home/code/api/package.json", R"({"name":"api"})" "\n");
+        tree.file("home/code/api/package-lock.json", R"({"name":"api","lockfileVersion":3,"packages":{}})" "\n");
+        tree.file("home/code/api/.gitignore", "node_modules/\n");
+        tree.file("home/code/api/src/main.js", "console.log('api');\n");
+        tree.repository("home/code/api");
+        tree.commitAll("home/code/api");
+        tree.file("home/code/api/node_modules/express/index.js", std::string(25'000, 'e'));
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+    }
+
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        window.reset();
+        if (model) {
+            waitUntil([&] { return !model->scanner().isScanning() && !model->cleanup().isBuildingCleanupReview(); }, 30'000);
+            model.reset();
+        }
+        pool.waitForDone();
+        EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+    }
+
+    // The model scanned over ~/code and the Projects screen in a window of its own.
+    void open()
+    {
+        AppModel::Environment environment;
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
+        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
+            throw std::runtime_error("nothing to measure");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        environment.developerDataMeasuring = measuring;
+        environment.defaults = std::make_shared<InMemorySettingsStore>();
+        environment.home = FileURL::directory(home().string());
+        environment.pool = &pool;
+        environment.revealer = revealer;
+        environment.terminalLauncher = terminal;
+        environment.terminalLookup = [](const std::string& id) { return std::optional<std::string>("/usr/bin/" + id); };
+        environment.wakeSource = std::make_shared<FakeWakeSource>();
+        environment.folderChooser = chooser;
+        environment.loginItem = std::make_shared<NoLoginItem>();
+        environment.applyAppearance = [](AppSettings::Appearance) {};
+        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
+        model = std::make_unique<AppModel>(std::move(environment));
+        model->addLocations({FileURL::directory(tree.path("home/code"))});
+        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return model->presenter().snapshot().rows.size() == 3; }, 10'000));
+
+        window = std::make_unique<QMainWindow>();
+        page = makeProjectsScreen(*model, window.get());
+        window->setCentralWidget(page);
+        installWakePresentation(*model, *window);
+        window->resize(1300, 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        worktrees = page->findChild<WorktreesPage*>();
+        ASSERT_TRUE(worktrees);
+    }
+
+    // The Projects page as a list, as the Worktrees entry of the sidebar shows it.
+    WorktreesTable& list()
+    {
+        model->select(NavigationItem::worktrees);
+        waitUntil([&] { return worktrees->table()->isVisible(); }, 2'000);
+        // Lets the list's layout give the table its place before anything is clicked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return *worktrees->table();
+    }
+
+    std::string id(const std::string& relative) const
+    {
+        for (const auto& row : model->presenter().snapshot().rows)
+            if (row.path.path() == tree.path("home/code/" + relative)) return row.id;
+        ADD_FAILURE() << "no row for " << relative;
+        return {};
+    }
+
+    QModelIndex rowIndex(WorktreesTable& table, const std::string& rowID) const
+    {
+        return table.proxyModel()->mapFromSource(table.tableModel()->indexOf(rowID));
+    }
+
+    void click(WorktreesTable& table, const std::string& rowID, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers, table.visualRect(rowIndex(table, rowID)).center());
+    }
+
+    static QStringList titles(const QMenu& menu)
+    {
+        QStringList out;
+        for (auto* action : menu.actions()) out << (action->isSeparator() ? "-" : action->text());
+        return out;
+    }
+
+    static QAction* action(const QMenu& menu, const QString& title)
+    {
+        for (auto* item : menu.actions())
+            if (item->text() == title) return item;
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return nullptr;
+    }
+
+    // The review the cleanup controller prepared, by project path.
+    std::set<std::string> reviewedPaths()
+    {
+        EXPECT_TRUE(waitUntil([&] { return model->cleanupSheet().has_value(); }, 30'000));
+        std::set<std::string> paths;
+        if (model->cleanupSheet())
+            for (const auto& item : model->cleanupSheet()->review.items) paths.insert(item.project.path.path());
+        return paths;
+    }
+
+    QThreadPool pool;
+    korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
+    korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
+    OpenedURLs opened;
+    std::shared_ptr<RecordingRevealer> revealer = std::make_shared<RecordingRevealer>();
+    std::shared_ptr<RecordingTerminal> terminal = std::make_shared<RecordingTerminal>();
+    std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QMainWindow> window;
+    ProjectsPage* page = nullptr;
+    WorktreesPage* worktrees = nullptr;
+};
+
+// Sections, sorting, grouping and filter follow the model both ways; the selection made with clicks
+// and keys is the model's, and so is the inspector's visibility.
+TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheModels)
+{
+    open();
+    auto& table = list();
+    ASSERT_TRUE(table.isVisible());
+    EXPECT_TRUE(page->isListMode());
+    EXPECT_EQ(page->modePicker()->mode(), KVViewMode::list);
+
+    // Grouping none: one flat list, largest recoverable first.
+    EXPECT_EQ(table.proxyModel()->rowCount(), 3);
+    EXPECT_EQ(table.visibleIDs().front(), id("shop-feature"));
+    // Grouping from the model: one section per repository, in the snapshot's group order.
+    model->setWorktreeGrouping(WorktreeGrouping::repository);
+    ASSERT_EQ(table.proxyModel()->rowCount(), 2);
+    for (int section = 0; section < 2; ++section)
+        EXPECT_TRUE(table.proxyModel()->index(section, 0).data(WorktreesTableModel::IsSectionRole).toBool());
+    EXPECT_EQ(table.visibleIDs().size(), 3u);
+    // And back from the toolbar's Group picker.
+    for (auto* item : worktrees->toolbar()->filterButton()->menu()->actions())
+        if (item->text() == "No Grouping") item->trigger();
+    EXPECT_EQ(model->worktreeGrouping(), WorktreeGrouping::none);
+    EXPECT_EQ(table.proxyModel()->rowCount(), 3);
+
+    // A click on the Branch header sorts by branch name, a second one reverses it.
+    const auto branchOf = [&](const std::string& rowID) { return model->presenter().snapshot().rowsByID.at(rowID).branchName; };
+    const QPoint branchHeader(table.header()->sectionViewportPosition(0) + 10, table.header()->height() / 2);
+    QTest::mouseClick(table.header()->viewport(), Qt::LeftButton, {}, branchHeader);
+    EXPECT_EQ(branchOf(table.visibleIDs().front()), "feature");
+    QTest::mouseClick(table.header()->viewport(), Qt::LeftButton, {}, branchHeader);
+    EXPECT_EQ(branchOf(table.visibleIDs().back()), "feature");
+
+    // Clicks with Ctrl and Shift, the model's selection and the status bar agree.
+    click(table, id("shop"));
+    click(table, id("api"), Qt::ControlModifier);
+    EXPECT_EQ(model->worktreeSelection(), (ProjectIDSet{id("shop"), id("api")}));
+    EXPECT_TRUE(worktrees->statusBar()->text().startsWith("2 selected"));
+    click(table, table.visibleIDs().front());
+    click(table, table.visibleIDs().back(), Qt::ShiftModifier);
+    EXPECT_EQ(model->worktreeSelection().size(), 3u);
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Escape);
+    EXPECT_TRUE(model->worktreeSelection().empty());
+    EXPECT_TRUE(worktrees->statusBar()->text().startsWith("3 worktrees"));
+    model->setWorktreeSelection({id("api")});
+    EXPECT_EQ(table.selectedIDs(), ProjectIDSet{id("api")});
+    EXPECT_EQ(worktrees->inspector()->content(), InspectorPresentation::Content::project);
+
+    // The inspector pane: the toolbar toggle, Return on a row and the model's flag.
+    ASSERT_TRUE(model->isInspectorPresented());
+    EXPECT_TRUE(worktrees->inspector()->isVisible());
+    worktrees->toolbar()->inspectorButton()->click();
+    EXPECT_FALSE(model->isInspectorPresented());
+    EXPECT_FALSE(worktrees->inspector()->isVisible());
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_TRUE(model->isInspectorPresented());
+    EXPECT_TRUE(worktrees->inspector()->isVisible());
+    model->setInspectorPresented(false);
+    EXPECT_FALSE(worktrees->inspector()->isVisible());
+    model->setInspectorPresented(true);
+
+    // The filter: the model's value shows in the toolbar; a filter that hides the selection prunes it.
+    model->setWorktreeFilter(WorktreeFilter::dormant);
+    EXPECT_EQ(worktrees->toolbar()->filterButton()->toolTip(), "Showing dormant worktrees");
+    EXPECT_EQ(table.visibleIDs(), std::vector<std::string>{id("shop-feature")});
+    EXPECT_TRUE(model->worktreeSelection().empty()) << "hidden rows never stay selected";
+    for (auto* item : worktrees->toolbar()->filterButton()->menu()->actions())
+        if (item->text() == "All worktrees") item->trigger();
+    EXPECT_EQ(model->worktreeFilter(), WorktreeFilter::all);
+
+    // A search keeps only its rows selected; the field's focus is the model's.
+    model->setWorktreeSelection({id("shop"), id("api")});
+    worktrees->searchField()->setText("api");
+    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    worktrees->searchField()->clear();
+    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    table.setFocus();
+    EXPECT_FALSE(model->isSearchFieldFocused());
+    model->setSearchFocusRequest(model->searchFocusRequest() + 1);
+    EXPECT_TRUE(worktrees->searchField()->hasFocus());
+    EXPECT_TRUE(model->isSearchFieldFocused());
+    table.setFocus();
+    EXPECT_FALSE(model->isSearchFieldFocused());
+}
+
+// The row menu, the keys and the toolbar act on the model's selection: the review through the cleanup
+// controller, the folders through the workspace, the terminal through the model, the paths copied.
+TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
+{
+    open();
+    auto& table = list();
+    model->setWorktreeSelection({id("shop")});
+
+    std::unique_ptr<QMenu> one(table.contextMenuFor(model->worktreeSelection(), nullptr));
+    EXPECT_EQ(titles(*one), (QStringList{"Review Cleanup…", "-", "Reveal in File Manager", "Open in Terminal", "Copy Path"}));
+    action(*one, "Reveal in File Manager")->trigger();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.front(), QUrl::fromLocalFile(QString::fromStdString(checkout().string())));
+    action(*one, "Open in Terminal")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !terminal->opened.empty(); }));
+    EXPECT_EQ(terminal->opened, std::vector<std::string>{checkout().string()});
+    EXPECT_FALSE(model->errorMessage());
+
+    model->setWorktreeSelection({id("shop"), id("shop-feature")});
+    std::unique_ptr<QMenu> two(table.contextMenuFor(model->worktreeSelection(), nullptr));
+    EXPECT_EQ(titles(*two), (QStringList{"Review Cleanup for 2 Worktrees…", "-", "Reveal in File Manager", "Copy Path"}));
+    QApplication::clipboard()->setText("before");
+    action(*two, "Copy Path")->trigger();
+    const auto copied = QApplication::clipboard()->text().split('\n');
+    EXPECT_EQ(copied.size(), 2) << "one line a folder, no trailing line feed";
+    EXPECT_TRUE(copied.contains(QString::fromStdString(worktree().string())));
+    EXPECT_EQ(worktrees->toolbar()->reviewButton()->text(), "Review Cleanup for 2 Worktrees…");
+
+    // Ctrl+Return reviews the selection in the Trash mode; while it is being built nothing else starts.
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(model->cleanup().isBuildingCleanupReview() || model->cleanupSheet());
+    if (model->cleanup().isBuildingCleanupReview()) {
+        EXPECT_FALSE(worktrees->toolbar()->reviewButton()->isEnabled());
+        EXPECT_TRUE(worktrees->statusBar()->text().endsWith("Preparing review…"));
+    }
+    EXPECT_EQ(reviewedPaths(), (std::set<std::string>{checkout().string(), worktree().string()}));
+    for (const auto& item : model->cleanupSheet()->review.items) EXPECT_EQ(item.plan.mode, models::CleanupMode::trash);
+    EXPECT_TRUE(worktrees->toolbar()->reviewButton()->isEnabled());
+
+    // The toolbar's Review Cleanup reviews the selection too.
+    model->closeCleanupSheet(model->cleanupSheet()->id);
+    model->setWorktreeSelection({id("api")});
+    worktrees->toolbar()->reviewButton()->click();
+    EXPECT_EQ(reviewedPaths(), std::set<std::string>{tree.path("home/code/api")});
+}
+
+// The inspector of the model's selection: its sections, Wake opening the window-modal sheet, which runs
+// a stub package manager with its live log and Stop, and closing it clears the model's session.
+TEST_F(WorktreeScreensTest, TheInspectorsWakeOpensTheSheetThatRunsStreamsAndStops)
+{
+    korvane::testing::writeScript(home() / "bin/npm", R"(
+echo "installing in $PWD"
+trap 'exit 143' TERM
+while :; do echo tick; sleep 0.1; done)");
+    open();
+    list();
+    model->setWorktreeSelection({id("shop-feature")});
+    auto* inspector = worktrees->inspector();
+    ASSERT_EQ(inspector->content(), InspectorPresentation::Content::project);
+    EXPECT_EQ(inspector->sectionTitles(), (QStringList{"Storage", "What Korvane found", "Safety", "Location"}));
+    EXPECT_TRUE(inspector->reviewButton()->isEnabled());
+    model->setWorktreeSelection({id("shop-feature"), id("api")});
+    EXPECT_EQ(inspector->content(), InspectorPresentation::Content::multiple);
+    EXPECT_EQ(inspector->reviewButton()->text(), "Review Cleanup for 2 Worktrees…");
+    model->setWorktreeSelection({});
+    EXPECT_EQ(inspector->content(), InspectorPresentation::Content::placeholder);
+
+    model->setWorktreeSelection({id("shop-feature")});
+    auto* wake = inspector->findChild<QToolButton*>("wake-button");
+    ASSERT_TRUE(wake);
+    wake->click();
+    ASSERT_TRUE(model->wakeSession());
+    auto* sheet = window->findChild<WakeSheet*>("wake-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 2'000));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->buttons().size(), 2u);
+
+    sheet->button(WakeSheetPresentation::Button::wake)->click();
+    EXPECT_EQ(model->wakeSession()->state().kind, WakeSession::State::Kind::running);
+    ASSERT_TRUE(waitUntil([&] { return sheet->log()->toPlainText().contains("tick"); }));
+    EXPECT_TRUE(sheet->log()->toPlainText().contains(QString::fromStdString("installing in " + worktree().string())));
+    sheet->reject();
+    EXPECT_TRUE(sheet->isVisible()) << "a running wake keeps its sheet";
+    EXPECT_TRUE(model->wakeSession());
+
+    sheet->button(WakeSheetPresentation::Button::stop)->click();
+    ASSERT_TRUE(waitUntil([&] { return model->wakeSession()->state().kind == WakeSession::State::Kind::cancelled; }, 15'000));
+    EXPECT_EQ(sheet->status()->text(), "Stopped.");
+    sheet->button(WakeSheetPresentation::Button::close)->click();
+    EXPECT_FALSE(model->wakeSession());
+    QTest::qWait(0);
+    EXPECT_FALSE(window->findChild<WakeSheet*>("wake-sheet") && window->findChild<WakeSheet*>("wake-sheet")->isVisible());
+
+    // A later wake opens a fresh sheet in the ready state.
+    wake = inspector->findChild<QToolButton*>("wake-button");
+    ASSERT_TRUE(wake);
+    wake->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* shown : window->findChildren<WakeSheet*>("wake-sheet"))
+            if (shown->isVisible()) return true;
+        return false;
+    }, 2'000));
+    model->closeWakeSession();
+    QTest::qWait(0);
+    for (auto* shown : window->findChildren<WakeSheet*>("wake-sheet")) EXPECT_FALSE(shown->isVisible());
+}
+
+// The map in the real window: its default choice and a click on a bubble, Clean reviewing the choice,
+// Show in List, the view-mode picker, and folders and a file dropped on the page.
+TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
+{
+    open();
+    model->setSidebarSelection(NavigationItem::overview);
+    ASSERT_FALSE(page->isListMode());
+    auto* map = page->map();
+    EXPECT_EQ(map->selectedIDs(), ProjectIDSet{id("shop-feature")}) << "idle projects are chosen by default";
+
+    const auto& points = map->plot()->points();
+    const auto api = std::find_if(points.begin(), points.end(), [&](const auto& p) { return p.id.toStdString() == id("api"); });
+    ASSERT_NE(api, points.end());
+    const auto centre = map->plot()->scale().position({api->x, api->y});
+    ASSERT_TRUE(centre);
+    QTest::mouseClick(map->plot(), Qt::LeftButton, {}, QPointF(centre->x + 2, centre->y + 2).toPoint());
+    EXPECT_EQ(map->selectedIDs(), (ProjectIDSet{id("shop-feature"), id("api")}));
+    ASSERT_TRUE(map->cleanButton()->isEnabled());
+    map->cleanButton()->click();
+    EXPECT_EQ(reviewedPaths(), (std::set<std::string>{worktree().string(), tree.path("home/code/api")}));
+    model->closeCleanupSheet(model->cleanupSheet()->id);
+
+    // Show in List: the table with that one project selected and the inspector open.
+    model->setInspectorPresented(false);
+    model->setWorktreeFilter(WorktreeFilter::recent);
+    emit map->showInListRequested(QString::fromStdString(id("api")));
+    EXPECT_EQ(model->worktreeFilter(), WorktreeFilter::all);
+    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    EXPECT_TRUE(model->isInspectorPresented());
+    EXPECT_EQ(model->projectsViewMode(), KVViewMode::list);
+    EXPECT_TRUE(page->isListMode());
+    EXPECT_EQ(worktrees->table()->selectedIDs(), ProjectIDSet{id("api")});
+    emit page->modePicker()->modeChanged(KVViewMode::map);
+    EXPECT_EQ(model->projectsViewMode(), KVViewMode::map);
+    EXPECT_FALSE(page->isListMode());
+    EXPECT_EQ(map->selectedIDs(), (ProjectIDSet{id("shop-feature"), id("api")})) << "the choice outlives the trip";
+
+    // The page's Add Folder… asks the model's chooser.
+    page->headerAddFolderButton()->click();
+    EXPECT_EQ(chooser->requests().size(), 1u);
+
+    const auto drop = [&](const fs::path& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page, &enter);
+        QDropEvent event(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page, &event);
+    };
+    drop(tree.path("home/code/shop/package.json"));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->title, AppModel::dropFoldersText);
+    EXPECT_EQ(model->scanner().locations().size(), 1u);
+    tree.folder("home/elsewhere/tool");
+    tree.file("home/elsewhere/tool/package.json", "{}");
+    drop(tree.path("home/elsewhere"));
+    ASSERT_TRUE(waitUntil([&] { return model->scanner().locations().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
+    EXPECT_EQ(page->findChild<QWidget*>("projects-folder-list")->findChildren<QWidget*>("projects-folder-row").size(), 2);
+}
+
+} // namespace
+} // namespace korvane::desktop
+
+#include "WorktreeScreensTests.moc"
