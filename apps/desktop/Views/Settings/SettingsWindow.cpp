@@ -286,7 +286,12 @@ void SettingsWindow::refreshTerminals()
 void SettingsWindow::refreshLocations()
 {
     while (auto* item = locationRows_->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        // Later, since the click that removed a folder may still be running in its row.
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     const auto locations = model_.scanner().locations();
