@@ -277,8 +277,9 @@ void SettingsWindow::refreshTerminals()
 {
     const QSignalBlocker blocker(terminal_);
     terminal_->clear();
-    for (const auto& entry : model_.settings().installedTerminals())
-        terminal_->addItem(q(entry.displayName), q(entry.bundleID));
+    const auto installed = model_.settings().installedTerminals();
+    for (const auto& entry : installed) terminal_->addItem(q(entry.displayName), q(entry.bundleID));
+    terminal_->setPlaceholderText(installed.empty() ? QStringLiteral("No terminal found") : QString());
     // A stored choice that is not installed shows no entry and stays stored.
     terminal_->setCurrentIndex(terminal_->findData(q(model_.settings().terminalBundleID())));
 }

@@ -6,12 +6,17 @@
 #include "Presentation/AgentWorktrees.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Presentation/SettingsPresentation.hpp"
+#include "Services/LoginItem.hpp"
 #include "Services/SettingsStore.hpp"
+
+#include "korvane/platform/DesktopEntry.hpp"
 
 #include <QGuiApplication>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace korvane::desktop {
 namespace {
@@ -328,6 +333,21 @@ TEST(PageHeader, LinesUnderEachPageTitle)
     EXPECT_EQ(H::myComputer(false, std::nullopt, VolumeStorage{1'000'000'000, 250'000'000}),
               byteText(250'000'000) + " free of " + byteText(1'000'000'000));
     EXPECT_EQ(H::myComputer(false, std::nullopt, std::nullopt), "");
+}
+
+TEST(DesktopFile, TheBuildInstallsTheEntryTheLauncherAndAutostartName)
+{
+    namespace fs = std::filesystem;
+    const fs::path share = fs::path(QT_TESTCASE_BUILDDIR).parent_path().parent_path() / "share";
+    const auto entry = platform::readDesktopEntry((share / "applications/korvane.desktop").string(), "korvane.desktop");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(entry->isShownApplication());
+    EXPECT_EQ(entry->name, "Korvane");
+    ASSERT_TRUE(entry->exec.has_value());
+    EXPECT_EQ(*entry->exec, "\"" + (fs::path(QT_TESTCASE_BUILDDIR) / "korvane").string() + "\"");
+    EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/korvane.svg"));
+    // The same id everywhere: the autostart entry and the launcher badge's application://korvane.desktop.
+    EXPECT_EQ(fs::path(SystemLoginItem::entryPath()).filename(), "korvane.desktop");
 }
 
 } // namespace
