@@ -298,8 +298,10 @@ public:
     void emptyKorvaneTrash();
     // Deletes for good only the items Korvane moved that are provably still there (in a Trash's
     // files folder, the same device, inode and birth time; links deleted, never followed), marks
-    // the receipts emptied and refreshes the disk state. Nothing (no outcome) when refused.
-    void deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done);
+    // the receipts emptied and refreshes the disk state. Nothing (no outcome) when refused. With
+    // `onlyReceipts`, only the items of those receipts (the finished sheet deletes its own run's).
+    void deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done,
+                            std::optional<std::set<std::string>> onlyReceipts = std::nullopt);
     void openTrash();
 
     // Developer-data cleanings. Opens the clean sheet's session for `plan`, in review with the in-use
