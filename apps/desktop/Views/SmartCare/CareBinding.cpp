@@ -453,6 +453,7 @@ void CarePresentation::refreshSheet()
     if (presented || sheet_->isVisible()) sheet_->setState(reliefSheetState(model_));
     if (presented && !sheet_->isVisible()) {
         sheet_->open();
+        sheet_->raise();
     } else if (!presented && sheet_->isVisible()) {
         // Closing from the controller's side: the sheet must not ask to close again.
         const QSignalBlocker quiet(sheet_);
@@ -505,6 +506,11 @@ void CarePresentation::showMainWindow()
     window_.show();
     window_.raise();
     window_.activateWindow();
+    // The sheet stays over its window (not every desktop keeps a transient dialog on top).
+    if (sheet_->isVisible()) {
+        sheet_->raise();
+        sheet_->activateWindow();
+    }
 }
 
 void CarePresentation::cleanUpDefault(const QStringList& itemIDs)

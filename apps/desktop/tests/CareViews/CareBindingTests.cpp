@@ -195,7 +195,6 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     EXPECT_NE(sheet().findChild<QWidget*>(QStringLiteral("relief-problem-held")), nullptr);
     const auto all = namesIn(trash() / "files");
     ASSERT_GT(all.size(), earlier.size());
-    shootCare(sheet(), {640, 720}, "care31-sheet-finished");
 
     // Asked first; saying no deletes nothing.
     auto* remove = button(sheet(), "relief-delete-from-trash");
@@ -319,7 +318,6 @@ TEST_F(CareBindingTest, WithoutATrayHostThePopupOpensFromTheWindowMenu)
     auto* popup = care->tray()->popup();
     ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
     EXPECT_EQ(popup->width(), 360);
-    shootCare(*popup, popup->size(), "care31-popup");
 
     QSignalSpy settings(care.get(), &CarePresentation::settingsRequested);
     QSignalSpy quit(care.get(), &CarePresentation::quitRequested);
