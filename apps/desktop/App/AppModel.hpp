@@ -172,6 +172,8 @@ public:
     CleanupController& cleanup() const { return *cleanup_; }
     WorkspaceActions& workspace() const { return *workspace_; }
     const models::FileURL& home() const { return home_; }
+    // The preferences store, for the one value a page writes itself: the My Computer page's mode.
+    SettingsStore& defaults() const { return *environment_.defaults; }
 
     // Tracked state; setters notify only on a real change unless said otherwise.
     const OptionalNavigationItem& sidebarSelection() const { return sidebarSelection_; }
