@@ -3,6 +3,9 @@
 
 #include "Presentation/AgentWorktrees.hpp"
 
+#include <QGuiApplication>
+#include <QLocale>
+
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/devdata/ProcRunningProcesses.hpp"
@@ -55,6 +58,14 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!env.revealer) env.revealer = std::make_shared<FileManagerRevealer>();
     if (!env.terminalLauncher) env.terminalLauncher = std::make_shared<ProcessTerminalLauncher>();
     if (!env.runningProcesses) env.runningProcesses = std::make_shared<devdata::ProcRunningProcesses>();
+    if (!env.launcherBadge) env.launcherBadge = UnityLauncherBadge::shared();
+    if (!env.idleMonitor) env.idleMonitor = SessionIdleMonitor::shared();
+    if (!env.isApplicationActive)
+        env.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
+    calendar_ = env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
+    launcherBadge_ = env.launcherBadge;
+    idleMonitor_ = env.idleMonitor;
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
     announcer_ = env.announcer;
     const auto& store = *env.defaults;
@@ -147,9 +158,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         if (self) self->handle(event);
     });
 
-    // Construction point: proactive mode (disk watching, notifications, the settings callback,
-    // developer-data sizes), then the trends' callbacks with their first load, then the Autopilot
-    // clock are configured here, with the features they serve.
+    // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
+    // the smart scan), then the trends' callbacks with their first load, then the Autopilot clock.
+    configureProactiveMode();
+    configureTrends();
+    startAutopilotClock();
+    connectCareInsights();
 
     // With a remembered folder, its cached scan is shown first, on the event loop.
     if (const auto root = scanner_->root()) {

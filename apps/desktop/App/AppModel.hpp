@@ -9,6 +9,7 @@
 #include "App/NavigationItem.hpp"
 #include "Controllers/AutoPruner.hpp"
 #include "Controllers/CleanupController.hpp"
+#include "Controllers/DiskAlerts.hpp"
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DockerController.hpp"
@@ -18,11 +19,16 @@
 #include "Controllers/MacOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/SystemNotifier.hpp"
 #include "Controllers/ToolGate.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Controllers/WorkspaceActions.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
+#include "Presentation/AppsFilter.hpp"
+#include "Presentation/CareCalendar.hpp"
+#include "Presentation/CareInsights.hpp"
+#include "Presentation/CareRecovery.hpp"
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupReview.hpp"
 #include "Presentation/CleanupToast.hpp"
@@ -35,7 +41,9 @@
 #include "Services/Announcer.hpp"
 #include "Services/Clock.hpp"
 #include "Services/FolderChooser.hpp"
+#include "Services/IdleMonitor.hpp"
 #include "Services/ItemRevealer.hpp"
+#include "Services/LauncherBadge.hpp"
 #include "Services/LoginItem.hpp"
 #include "Services/SettingsStore.hpp"
 #include "Services/TerminalLauncher.hpp"
@@ -106,6 +114,19 @@ struct AppModelEnvironment {
     DevDataCleaningSession::CleanerFactory devDataCleaner;
     // Opens a location ("trash:///") in the file manager; the desktop's URL handler.
     std::function<void(const std::string& url)> openLocation;
+
+    // ---- Background care: smart scan, launcher badge, reminders, Autopilot, notifications ----
+    // Where notifications go. When absent, the application's own executable ("korvane") posts
+    // through the desktop's notification server and anything else (a test program) posts nothing.
+    std::shared_ptr<DiskNotifying> notifier;
+    // The launcher icon's number; the Unity launcher entry on the session bus.
+    std::shared_ptr<LauncherBadge> launcherBadge;
+    // The user's idle time; the session's screen saver, else Mutter.
+    std::shared_ptr<IdleMonitor> idleMonitor;
+    // Whether the application is the active one; Qt's application state.
+    std::function<bool()> isApplicationActive;
+    // The calendar of days, weeks and months; the local time zone, weeks as the locale starts them.
+    std::optional<CareCalendar> calendar;
 };
 
 // The one central object of the application: owns every controller for the whole run, holds the
@@ -172,6 +193,8 @@ public:
     CleanupController& cleanup() const { return *cleanup_; }
     WorkspaceActions& workspace() const { return *workspace_; }
     const models::FileURL& home() const { return home_; }
+    // The preferences store, for the one value a page writes itself: the My Computer page's mode.
+    SettingsStore& defaults() const { return *environment_.defaults; }
 
     // Tracked state; setters notify only on a real change unless said otherwise.
     const OptionalNavigationItem& sidebarSelection() const { return sidebarSelection_; }
@@ -301,8 +324,10 @@ public:
     void emptyKorvaneTrash();
     // Deletes for good only the items Korvane moved that are provably still there (in a Trash's
     // files folder, the same device, inode and birth time; links deleted, never followed), marks
-    // the receipts emptied and refreshes the disk state. Nothing (no outcome) when refused.
-    void deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done);
+    // the receipts emptied and refreshes the disk state. Nothing (no outcome) when refused. With
+    // `onlyReceipts`, only the items of those receipts (the finished sheet deletes its own run's).
+    void deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done,
+                            std::optional<std::set<std::string>> onlyReceipts = std::nullopt);
     void openTrash();
 
     // Developer-data cleanings. Opens the clean sheet's session for `plan`, in review with the in-use
@@ -468,6 +493,159 @@ private:
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<WorkspacePresenter> presenter_;
     std::unique_ptr<WorkspaceActions> workspace_;
+
+    // ---- Background care: smart scan, launcher badge, reminders, applications, Autopilot and
+    // proactive mode (AppModelSmartScan.cpp, AppModelApps.cpp, AppModelAutopilot.cpp,
+    // AppModelProactive.cpp) ----
+public:
+    // What the last automatic prune did, and when.
+    struct LastAutoPrune {
+        AutoPruner::Outcome outcome;
+        models::Date at;
+        bool operator==(const LastAutoPrune&) const = default;
+    };
+    // What moving applications, their data, leftovers and installers to the Trash did.
+    struct AppsTrashOutcome {
+        std::uint64_t movedBytes = 0;
+        // In the order they happened.
+        std::vector<std::pair<models::FileURL, std::string>> failures;
+        bool operator==(const AppsTrashOutcome&) const = default;
+    };
+
+    static constexpr const char* lastCleanupReminderKey = "Korvane.lastCleanupReminder";
+    static constexpr const char* weeklySafeCleanLastRunKey = "Korvane.weeklySafeClean.lastRun";
+    static constexpr const char* monthlyReportLastMonthKey = "Korvane.monthlyReport.lastMonth";
+    static constexpr double autopilotPeriod = 600;
+    static constexpr double weeklyIdleSeconds = 600;
+    static constexpr double reminderSpacing = 259'200;
+    static constexpr std::uint64_t reminderMinimumBytes = 5'000'000'000;
+    static constexpr double smartScanWaitStep = 2;
+    static constexpr int smartScanWaitSteps = 60;
+    static constexpr const char* reminderBody =
+        "Caches, old builds and Docker leftovers that rebuild by themselves. Nothing of yours is touched.";
+    static constexpr const char* appsNotReadText = "Apps weren't read yet.";
+
+    // Smart scan and the launcher badge. Installs the refresh-finished callback, starts or stops the
+    // whole-computer loop by the smart-scan setting, then updates the badge.
+    void configureSmartScan();
+    // After every whole-computer refresh: waits (2 s steps, at most 60) while developer data or
+    // Docker is still being read, then updates the badge and checks the reminder.
+    void smartScanFinished();
+    // The bytes of the whole-computer plan's default selection, never the user's ticks.
+    std::uint64_t readyToCleanBytes() const;
+    // The whole gigabytes the badge shows for `bytes` (halves away from zero), none under 1 GB.
+    static std::optional<std::int64_t> badgeGigabytes(std::uint64_t bytes);
+    void updateLauncherBadge();
+    // What the launcher icon shows now: whole gigabytes ready to clean, none when hidden.
+    const std::optional<std::int64_t>& launcherBadgeCount() const { return launcherBadgeCount_; }
+    // The same as a label, "2 GB".
+    std::optional<std::string> launcherBadgeLabel() const;
+    // Posts the ready-to-clean reminder when every condition holds; `done` runs either way.
+    void remindToCleanIfWorthIt(models::Date now, std::function<void()> done = {});
+    // The Developer Data page's Clean: the ticked targets that free something as one Free Space Now run.
+    void cleanDeveloperData(const std::set<std::string>& ids);
+    // The retry of one row of the Free Space Now sheet.
+    void rerunCleanUpStep(const std::string& id);
+
+    // Applications. Moves each application bundle, then (only when it moved) its data, then the
+    // leftovers and installers together; the inventory forgets what moved.
+    void trash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
+               const std::vector<devdata::DownloadedInstaller>& installers, std::function<void(AppsTrashOutcome)> done);
+    // The Apps screen's confirmed Move to Trash: the move, a toast of it, then fresh applications and disk state.
+    void moveToTrash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
+                     const std::vector<devdata::DownloadedInstaller>& installers);
+    static std::string trashToastTitle(const AppsTrashOutcome& outcome);
+    // The Free Space Now step of a plan row with an apps action.
+    ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
+    // Shows My Computer (closing an idle Free Space Now sheet) and brings the window forward.
+    void openMyMac();
+
+    // Care insights, recovery and Autopilot, for the Smart Care page and the tray.
+    const CareCalendar& calendar() const { return calendar_; }
+    CareInputs careInputs() const;
+    // The visible insights (those hidden within the last seven days left out), built on every call.
+    std::vector<CareInsight> careInsights() const;
+    // Hides one insight for seven days.
+    void dismissInsight(const std::string& id);
+    // Space given back per week, oldest first, ending with this week.
+    std::vector<CareRecovery::Week> recoveredWeeks(int count = 8) const;
+    // Space given back this calendar month.
+    CareRecovery::Month recoveredThisMonth() const;
+    bool isAutopilotPaused() const;
+    // Replaces the ten-minute clock: each tick runs the weekly safe clean and then the monthly report
+    // when due. It counts on the wall clock and checks again on wake, and ends with the model.
+    void startAutopilotClock();
+    bool isAutopilotClockRunning() const { return autopilotTimer_ != nullptr; }
+    const OptionalDate& nextAutopilotTickAt() const { return nextAutopilotTickAt_; }
+    // Posts last month's report once a month, from the first Monday 09:00; `done` runs either way.
+    void monthlyReportIfDue(models::Date now, std::function<void()> done = {});
+    std::optional<std::string> monthlyReportLastMonth() const;
+    // The last weekly safe clean, none before the first.
+    OptionalDate weeklySafeCleanLastRun() const;
+    // Decides by itself; the idle time is asked first, so a due clean starts once it answers.
+    void weeklySafeCleanIfDue(models::Date now);
+    const std::optional<LastAutoPrune>& lastAutoPrune() const { return lastAutoPrune_; }
+    // Present only where notifications are posted.
+    DiskAlerts* diskAlerts() const { return diskAlerts_.get(); }
+    // What the user chose in a notification (none: a click on a warning's body).
+    void handleNotificationAction(std::optional<SystemNotifier::Action> action);
+
+signals:
+    void launcherBadgeChanged();
+    // Something the insights are computed from changed; coalesced to one per event-loop turn.
+    void careInsightsChanged();
+    // The receipts changed, so the recovered space did.
+    void recoveryChanged();
+    // On every assignment.
+    void lastAutoPruneChanged();
+    void weeklySafeCleanLastRunChanged();
+    void autopilotClockChanged();
+    // An automatic prune run (the critical-disk one or the weekly safe clean) started or ended.
+    void autoPruneRunningChanged();
+
+private:
+    void configureProactiveMode();
+    void applyProactiveSettings();
+    void diskReading(const DiskWatcher::Reading& reading);
+    void recordDeveloperDataSizes(const std::vector<devdata::DevDataMeasurement>& measurements);
+    std::optional<std::string> growthSummary() const;
+    void configureTrends();
+    void connectCareInsights();
+    void queueCareInsightsChanged();
+    void smartScanWait(int waited, std::optional<std::uint64_t> key);
+    void autopilotTick();
+    void autopilotWoke();
+    void scheduleAutopilotTick(double seconds);
+    bool isPausedAt(models::Date now) const;
+    // The gates every automatic run shares: no run of the pruner under way or tried in the last
+    // 1,800 s, no developer-data cleaning and no Free Space Now run going on.
+    bool autoPruneGatesOpen() const;
+    void autoPruneIfDue();
+    void weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds);
+    void runAutoPrune(std::function<void()> done = {});
+    void pruneMeasured(std::function<void()> done);
+    std::optional<ReliefStep> autoPruneStep(const ReliefCandidate& candidate);
+    void postAutoPruneAlert(const AutoPruner::Outcome& outcome, std::function<void()> done);
+    void setLastAutoPrune(std::optional<LastAutoPrune> value);
+    struct AppsTrashRun;
+    void trashApps(std::shared_ptr<AppsTrashRun> run);
+
+    CareCalendar calendar_;
+    std::shared_ptr<DiskNotifying> notifier_;
+    std::shared_ptr<SystemNotifier> systemNotifier_;
+    std::unique_ptr<DiskAlerts> diskAlerts_;
+    std::shared_ptr<LauncherBadge> launcherBadge_;
+    std::shared_ptr<IdleMonitor> idleMonitor_;
+    std::optional<std::int64_t> launcherBadgeCount_;
+    bool launcherBadgeSent_ = false;
+    std::optional<LastAutoPrune> lastAutoPrune_;
+    OptionalDate nextAutopilotTickAt_;
+    std::unique_ptr<Timer> autopilotTimer_;
+    std::unique_ptr<WakeSubscription> autopilotWake_;
+    bool careInsightsQueued_ = false;
+    // Waits of refreshes that finished, each its own; a wait removes itself when it fires.
+    std::map<std::uint64_t, std::unique_ptr<Timer>> smartScanWaits_;
+    std::uint64_t nextSmartScanWait_ = 0;
 };
 
 } // namespace korvane::desktop

@@ -41,6 +41,7 @@ void AppModel::cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCa
         if (!self) return;
         self->docker_->setDeselected({});
         self->docker_->setTickedVolumes({});
+        self->updateLauncherBadge();
     });
 }
 

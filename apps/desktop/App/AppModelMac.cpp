@@ -143,6 +143,8 @@ void AppModel::cleanUpMac()
             if (auto cleaning =
                     DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, environment_.clock->now()))
                 steps.push_back(cleaningStep(*cleaning, item.id));
+        } else if (const auto* apps = item.action.as<MacPlanAction::Apps>()) {
+            steps.push_back(appsStep(apps->filter, item.title, item.id));
         } else if (item.action.is<MacPlanAction::Worktrees>()) {
             opensLast = item.title;
         } else if (item.action.is<MacPlanAction::Docker>()) {
@@ -155,7 +157,6 @@ void AppModel::cleanUpMac()
             if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages())))
                 steps.push_back(cleaningStep(*images, "docker-images"));
         }
-        // Applications are moved by the apps step, built with the applications' own actions.
     }
     mac_->setPendingProjectReview(opensLast.has_value());
     if (steps.empty()) {
@@ -170,6 +171,7 @@ void AppModel::cleanUpMac()
         if (!self) return;
         if (self->mac_->planSelection()) self->mac_->setPlanSelection(std::nullopt);
         self->mac_->refreshApps();
+        self->updateLauncherBadge();
     };
     if (!relief_->run(std::move(steps), available, opensLast, history_.get(), [self, after] {
             if (!self) return;

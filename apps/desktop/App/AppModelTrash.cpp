@@ -11,11 +11,13 @@ namespace korvane::desktop {
 
 namespace {
 
-std::vector<models::CleanupReceipt> eligible(const std::vector<models::CleanupReceipt>& receipts)
+std::vector<models::CleanupReceipt> eligible(const std::vector<models::CleanupReceipt>& receipts,
+                                             const std::optional<std::set<std::string>>& only = std::nullopt)
 {
     std::vector<models::CleanupReceipt> out;
     for (const auto& receipt : receipts)
-        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied)
+        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied &&
+            (!only || only->contains(receipt.id)))
             out.push_back(receipt);
     return out;
 }
@@ -61,7 +63,8 @@ void AppModel::markEmptied(std::vector<std::string> ids, std::size_t next, std::
                                   });
 }
 
-void AppModel::deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done)
+void AppModel::deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done,
+                                  std::optional<std::set<std::string>> onlyReceipts)
 {
     if (!beginTrashDeletion()) {
         if (done) done(std::nullopt);
@@ -70,7 +73,7 @@ void AppModel::deleteKorvaneTrash(std::function<void(std::optional<TrashEmptying
     QPointer<AppModel> self(this);
     runInBackground(
         environment_.pool, this,
-        [receipts = eligible(history_->receipts())] { return deleteKorvaneItemsFromTrash(receipts); },
+        [receipts = eligible(history_->receipts(), onlyReceipts)] { return deleteKorvaneItemsFromTrash(receipts); },
         [self, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
             if (!self) return;
             TrashEmptyingOutcome outcome;

@@ -259,4 +259,10 @@ void ReliefController::trashEmptied(std::uint64_t freedBytes)
     assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
 }
 
+void ReliefController::trashEmptied(std::uint64_t freedBytes, std::uint64_t stillInTrash)
+{
+    assign(freedBytes_, freedBytes_ + freedBytes, &ReliefController::freedBytesChanged);
+    assign(movedBytes_, quint64{std::min<std::uint64_t>(movedBytes_, stillInTrash)}, &ReliefController::movedBytesChanged);
+}
+
 } // namespace korvane::desktop

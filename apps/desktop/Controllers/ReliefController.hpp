@@ -104,6 +104,8 @@ public:
     bool rerun(const std::string& id, std::function<void()> done = {});
     // After Korvane's items were deleted from the Trash from the finished sheet.
     void trashEmptied(std::uint64_t freedBytes);
+    // The same when some of what moved could not be deleted: that much stays counted as moved.
+    void trashEmptied(std::uint64_t freedBytes, std::uint64_t stillInTrash);
 
 signals:
     void isPresentedChanged();

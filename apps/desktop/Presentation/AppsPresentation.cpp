@@ -459,4 +459,20 @@ std::optional<devdata::InstalledApp> focusedApp(const std::optional<devdata::App
     return shown.front();
 }
 
+std::string trashToastTitle(std::uint64_t movedBytes, const TrashFailures& failures)
+{
+    if (failures.empty())
+        return "Moved " + byteText(movedBytes) + " to the Trash. " + std::string(platform_words::putBackInFileManager) +
+               "; the space comes back when you empty it.";
+    std::string lines;
+    for (std::size_t index = 0; index < failures.size() && index < 3; ++index) {
+        auto name = failures[index].first.lastPathComponent();
+        // A leading dot names a hidden file, not an extension.
+        if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+        lines += "\n" + name + ": " + failures[index].second;
+    }
+    if (movedBytes > 0) return "Moved " + byteText(movedBytes) + "; " + std::to_string(failures.size()) + " stayed." + lines;
+    return "Nothing moved." + lines;
+}
+
 } // namespace korvane::desktop::AppsPage

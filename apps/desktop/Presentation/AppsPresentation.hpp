@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::desktop {
@@ -166,5 +167,10 @@ inline constexpr std::string_view noSelectionText = "Select an app to see how of
 std::optional<devdata::InstalledApp> focusedApp(const std::optional<devdata::AppInventory>& inventory,
                                                 const std::optional<std::string>& focusedID,
                                                 const std::optional<AppsSegment>& segment, models::Date now);
+
+// The toast after the page's items went to the Trash: what moved, or the count of what stayed and the first
+// three reasons, each item named by its file name without the extension.
+using TrashFailures = std::vector<std::pair<models::FileURL, std::string>>;
+std::string trashToastTitle(std::uint64_t movedBytes, const TrashFailures& failures);
 
 } // namespace korvane::desktop::AppsPage

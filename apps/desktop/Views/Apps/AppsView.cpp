@@ -228,8 +228,7 @@ void AppsView::askMove()
     auto* dialog = new CleanUpConfirmationDialog(confirmation, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // What goes is what was ticked when the dialog opened.
-    const auto locations = selection.locations();
-    connect(dialog, &CleanUpConfirmationDialog::confirmed, this, [this, locations] { emit moveToTrashRequested(locations); });
+    connect(dialog, &CleanUpConfirmationDialog::confirmed, this, [this, selection] { emit moveToTrashRequested(selection); });
     dialog->open();
 }
 

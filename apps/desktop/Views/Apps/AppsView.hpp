@@ -40,6 +40,7 @@ struct AppsInputs {
 
 using FileURLList = std::vector<models::FileURL>;
 using PathSelection = std::set<std::string>;
+using AppsSelection = AppsPage::Selection;
 
 // The Apps screen: installed applications by recency with their data, leftovers and installers, ticked
 // items moved to the Trash after a confirmation, and the focused application's inspector.
@@ -65,8 +66,8 @@ public:
 signals:
     // The ticks the user asks for.
     void selectionRequested(const korvane::desktop::PathSelection& selection);
-    // Confirmed: these go to the Trash, applications first.
-    void moveToTrashRequested(const korvane::desktop::FileURLList& locations);
+    // Confirmed: these go to the Trash, as they were ticked when the confirmation opened.
+    void moveToTrashRequested(const korvane::desktop::AppsSelection& items);
     void readAgainRequested();
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);

@@ -23,6 +23,7 @@
 #include "Views/MyComputer/ViewSupport.hpp"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QGridLayout>
 #include <QProgressBar>
@@ -71,6 +72,19 @@ private:
 ChartPart chartPart(const DiskPart& part)
 {
     return ChartPart{qs(part.id), qs(part.label), static_cast<double>(part.bytes), tokenColor(part.color)};
+}
+
+// A figure keeps to one line: it shrinks to fit `width`, down to half its size.
+QFont fitted(QFont font, const QString& text, qreal width)
+{
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width) return font;
+    const qreal scale = std::max(0.5, width / natural);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
 
 QWidget* framed(QWidget* content, qreal radius, qreal padding, bool accented = false)
@@ -283,7 +297,8 @@ QWidget* MyComputerView::diskCard()
     center->setFixedWidth(150);
     auto* centerColumn = column(center, 2);
     centerColumn->addStretch(1);
-    auto* figure = makeText(byteText(current.bytes), KVType::hero(), tokenColor(current.color));
+    auto* figure = makeText(byteText(current.bytes), fitted(KVType::hero(), qs(byteText(current.bytes)), 146),
+                            tokenColor(current.color));
     figure->setTabularDigits(true);
     figure->setAlignment(Qt::AlignHCenter);
     centerColumn->addWidget(figure);

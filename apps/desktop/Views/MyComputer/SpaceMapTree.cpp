@@ -3,15 +3,19 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
+#include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/MyComputer/ViewSupport.hpp"
 
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <map>
 
 namespace korvane::desktop {
 
@@ -37,6 +41,23 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {118, 28}; }
 };
 
+// A root's tile, drawn once per symbol.
+QIcon rootIcon(const std::string& symbol)
+{
+    static std::map<std::string, QIcon> drawn;
+    auto found = drawn.find(symbol);
+    if (found != drawn.end()) return found->second;
+    IconTile tile(qs(symbol), KVKindColor::system, 22);
+    tile.resize(22, 22);
+    return drawn.emplace(symbol, QIcon(tile.grab())).first->second;
+}
+
+QIcon folderIcon()
+{
+    static const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    return icon;
+}
+
 } // namespace
 
 SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home, const std::set<std::string>& expanded,
@@ -48,6 +69,7 @@ SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home,
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setIndentation(18);
+    setIconSize(QSize(22, 22));
     setFrameShape(QFrame::NoFrame);
     // The card behind draws the fill.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -101,6 +123,7 @@ void SpaceMapTree::add(QTreeWidgetItem* parent, const devdata::DiskMapNode& node
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(nameColumn, qs(MyComputer::mapRowName(node, depth, home)));
     item->setToolTip(nameColumn, qs(node.path));
+    item->setIcon(nameColumn, depth == 0 ? rootIcon(MyComputer::mapRootSymbol(node)) : folderIcon());
     item->setData(nameColumn, pathRole, qs(node.path));
     item->setData(shareColumn, fractionRole, MyComputer::shareFraction(node.bytes, parentBytes));
     item->setText(sizeColumn, qs(byteText(node.bytes)));

@@ -1,21 +1,42 @@
 #include "Views/Shell/MainWindow.hpp"
 
 #include "App/AppModel.hpp"
+#include "App/MenuCommands.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Presentation/PageHeaderPresentation.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/Screens.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
+#include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace korvane::desktop {
 
-MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), model_(model)
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)
+    : QMainWindow(parent), model_(model), commands_(commands ? commands : new MenuCommands(model, {}, this))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
@@ -25,8 +46,104 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
 
     root_ = new QStackedWidget(this);
     setCentralWidget(root_);
+    buildMenus();
+    connect(commands_, &MenuCommands::settingsRequested, this, &MainWindow::showSettings);
     connect(&model.scanner(), &ScanController::rootChanged, this, &MainWindow::refreshRoot);
+    // Free Space Now from a notification or the tray shows its sheet over this window.
+    connect(&model, &AppModel::mainWindowRequested, this, &MainWindow::bringForward);
     refreshRoot();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    auto* bar = menuBar();
+    auto* c = commands_;
+    using M = MenuCommand;
+
+    auto* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("menu-file"));
+    file->addAction(c->action(M::addFolder));
+    file->addSeparator();
+    file->addAction(c->action(M::scanProjects));
+    file->addAction(c->action(M::cancelScan));
+    file->addSeparator();
+    file->addAction(c->action(M::settings));
+    file->addSeparator();
+    auto* close = file->addAction(QStringLiteral("Close Window"), this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+    file->addAction(c->action(M::quit));
+
+    auto* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("menu-edit"));
+    edit->addAction(c->action(M::find));
+
+    auto* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("menu-view"));
+    for (const auto item : navigation::shortcutOrder()) view->addAction(c->pageAction(item));
+    view->addSeparator();
+    view->addAction(c->action(M::inspector));
+    view->addAction(c->action(M::grouping));
+    view->addSeparator();
+    view->addAction(c->action(M::freeSpaceNow));
+
+    auto* worktree = bar->addMenu(QStringLiteral("&Worktree"));
+    worktree->setObjectName(QStringLiteral("menu-worktree"));
+    worktree->addAction(c->action(M::cleanUpDormant));
+    worktree->addSeparator();
+    worktree->addAction(c->action(M::reviewCleanup));
+    worktree->addSeparator();
+    worktree->addAction(c->action(M::reveal));
+    worktree->addAction(c->action(M::openTerminal));
+    worktree->addAction(c->action(M::copyPath));
+
+    auto* window = bar->addMenu(QStringLiteral("Wi&ndow"));
+    window->setObjectName(QStringLiteral("menu-window"));
+    auto* minimize = window->addAction(QStringLiteral("Minimize"), this, &QWidget::showMinimized);
+    minimize->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    window->addAction(QStringLiteral("Korvane"), this, &MainWindow::bringForward);
+
+    auto* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("menu-help"));
+    help->addAction(c->action(M::website));
+    help->addAction(c->action(M::sendFeedback));
+    help->addSeparator();
+    help->addAction(c->action(M::about));
+}
+
+QMenu* MainWindow::menu(const QString& title) const
+{
+    for (auto* action : menuBar()->actions())
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == title) return action->menu();
+    return nullptr;
+}
+
+SettingsWindow& MainWindow::settingsWindow()
+{
+    // Not a child of this window: it stays open on its own when the main window closes.
+    if (!settings_) {
+        settings_ = new SettingsWindow(model_, *commands_);
+        connect(this, &QObject::destroyed, settings_, &QObject::deleteLater);
+    }
+    return *settings_;
+}
+
+void MainWindow::showSettings(bool about)
+{
+    auto& window = settingsWindow();
+    if (about) window.showTab(SettingsWindow::about);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized()) showNormal();
+    else show();
+    raise();
+    activateWindow();
 }
 
 bool MainWindow::showsOnboarding() const { return onboarding_ && root_->currentWidget() == onboarding_; }
@@ -60,8 +177,19 @@ QWidget* MainWindow::buildShell()
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
+    freeSpace_ = new QToolButton(toolbar_);
+    freeSpace_->setObjectName(QStringLiteral("toolbar-free-space"));
+    freeSpace_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    freeSpace_->setAutoRaise(true);
+    freeSpace_->setToolTip(QStringLiteral("Your disk is getting full. Free space now (Ctrl+Shift+F)"));
+    connect(freeSpace_, &QToolButton::clicked, this, [this] { model_.openRelief(); });
+    freeSpaceAction_ = toolbar_->addWidget(freeSpace_);
     scanControl_ = new ScanToolbarControl(model_, toolbar_);
     toolbar_->addWidget(scanControl_);
+    connect(&model_.diskWatcher(), &DiskWatcher::levelChanged, this, &MainWindow::refreshFreeSpace);
+    connect(&model_.diskWatcher(), &DiskWatcher::storageChanged, this, &MainWindow::refreshFreeSpace);
+    connect(&KVTheme::shared(), &KVTheme::changed, this, &MainWindow::refreshFreeSpace);
+    refreshFreeSpace();
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     auto* splitter = new QSplitter(Qt::Horizontal, root_);
@@ -70,9 +198,27 @@ QWidget* MainWindow::buildShell()
     sidebar_ = new SidebarView(model_, splitter);
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(280);
-    pages_ = new QStackedWidget(splitter);
+    auto* detail = new QWidget(splitter);
+    detail->setObjectName(QStringLiteral("detail"));
+    auto* detailColumn = new QVBoxLayout(detail);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    auto* header = new QWidget(detail);
+    header->setObjectName(QStringLiteral("page-header"));
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(24, 14, 24, 8);
+    headerColumn->setSpacing(2);
+    pageTitle_ = new KVText({}, KVType::section(), KVSystemColor::label, header);
+    pageTitle_->setObjectName(QStringLiteral("page-title"));
+    pageSubtitle_ = new KVText({}, KVType::meta(), KVSystemColor::secondaryLabel, header);
+    pageSubtitle_->setObjectName(QStringLiteral("page-subtitle"));
+    headerColumn->addWidget(pageTitle_);
+    headerColumn->addWidget(pageSubtitle_);
+    detailColumn->addWidget(header);
+    pages_ = new QStackedWidget(detail);
+    detailColumn->addWidget(pages_, 1);
     splitter->addWidget(sidebar_);
-    splitter->addWidget(pages_);
+    splitter->addWidget(detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
@@ -82,6 +228,32 @@ QWidget* MainWindow::buildShell()
     installDeveloperDataPresentation(model_, *this);
     installCarePresentation(model_, *this);
     connect(&model_, &AppModel::sidebarSelectionChanged, this, &MainWindow::refreshPage);
+    // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
+    auto& scanner = model_.scanner();
+    connect(&scanner, &ScanController::isScanningChanged, this, &MainWindow::refreshHeader);
+    connect(&scanner, &ScanController::lastScannedAtChanged, this, &MainWindow::refreshHeader);
+    connect(&scanner, &ScanController::rootChanged, this, &MainWindow::refreshHeader);
+    connect(&scanner, &ScanController::additionalRootsChanged, this, &MainWindow::refreshHeader);
+    connect(&scanner, &ScanController::volumeStorageChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.docker(), &DockerController::inventoryChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.docker(), &DockerController::isAvailableChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.developerData(), &DeveloperDataController::measurementsChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.developerData(), &DeveloperDataController::isScanningChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.settings(), &AppSettings::smartScanChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.mac(), &MacOverviewController::inventoryChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.mac(), &MacOverviewController::isScanningChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.mac(), &MacOverviewController::progressChanged, this, &MainWindow::refreshHeader);
+    connect(&model_.history(), &HistoryStore::receiptsChanged, this, &MainWindow::refreshHeader);
+    minute_ = new QTimer(this);
+    minute_->setTimerType(Qt::VeryCoarseTimer);
+    auto startOfMinute = [this] {
+        minute_->start((60 - QTime::currentTime().second()) * 1000);
+    };
+    connect(minute_, &QTimer::timeout, this, [this, startOfMinute] {
+        refreshHeader();
+        startOfMinute();
+    });
+    startOfMinute();
     refreshPage();
     return splitter;
 }
@@ -115,6 +287,59 @@ QWidget* MainWindow::currentPage() const { return pages_ ? pages_->currentWidget
 void MainWindow::refreshPage()
 {
     if (auto* shown = page(model_.sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
+    refreshHeader();
+}
+
+void MainWindow::refreshHeader()
+{
+    if (!pageTitle_) return;
+    using H = PageHeaderPresentation;
+    const auto item = model_.sidebarSelection().value_or(NavigationItem::myMac);
+    pageTitle_->setText(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())));
+    auto& scanner = model_.scanner();
+    std::string line;
+    switch (item) {
+    case NavigationItem::docker: line = H::docker(model_.docker().inventory(), model_.docker().isAvailable()); break;
+    case NavigationItem::developerData: {
+        const auto& data = model_.developerData();
+        line = H::developerData(data.isScanning(), !data.measurements().empty(), data.totalOnDiskBytes());
+        break;
+    }
+    // The care insights are counted by the model's Smart Care part; until then the line says only that it watches.
+    case NavigationItem::smartCare: line = H::smartCare(model_.settings().smartScan(), std::nullopt); break;
+    case NavigationItem::apps: line = H::apps(model_.mac().inventory()); break;
+    case NavigationItem::overview:
+    case NavigationItem::worktrees:
+        line = H::projects(H::projectsName(scanner.locations(), scanner.root()), scanner.isScanning(),
+                           scanner.lastScannedAt(), models::Date::now());
+        break;
+    case NavigationItem::activity: line = H::activity(model_.history().receipts()); break;
+    case NavigationItem::myMac:
+        line = H::myComputer(model_.mac().isScanning(), model_.mac().progress(), scanner.volumeStorage());
+        break;
+    }
+    pageSubtitle_->setText(q(line));
+}
+
+void MainWindow::refreshFreeSpace()
+{
+    const auto& watcher = model_.diskWatcher();
+    const bool shows = watcher.level() != advisor::DiskLevel::ok && watcher.storage().has_value();
+    freeSpaceAction_->setVisible(shows);
+    if (!shows) return;
+    const auto& tint = watcher.level() == advisor::DiskLevel::low ? KVColor::warning : KVColor::danger;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(painter, QRectF(2, 2, 28, 28), QStringLiteral("externaldrive.badge.exclamationmark"), kvColor(tint));
+    }
+    freeSpace_->setIcon(QIcon(pixmap));
+    freeSpace_->setText(q(byteText(watcher.storage()->availableBytes) + " left"));
+    auto palette = freeSpace_->palette();
+    palette.setColor(QPalette::ButtonText, kvColor(tint));
+    freeSpace_->setPalette(palette);
 }
 
 } // namespace korvane::desktop

@@ -8,14 +8,20 @@
 
 #include <map>
 
+class QMenu;
 class QSplitter;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace korvane::desktop {
 
 class AppModel;
+class KVText;
+class MenuCommands;
 class OnboardingView;
+class SettingsWindow;
 class ScanToolbarControl;
 class SidebarView;
 
@@ -28,7 +34,22 @@ public:
     static constexpr QSize minimumContentSize{920, 600};
     static constexpr QSize defaultSize{1240, 800};
 
-    explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
+    // `commands` are the menus' actions; the window makes its own when none are given.
+    explicit MainWindow(AppModel& model, MenuCommands* commands = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    MenuCommands& commands() const { return *commands_; }
+    // A top-level menu by its title ("File", "Worktree", …); the Window menu is also "menu-window".
+    QMenu* menu(const QString& title) const;
+    // Made on first use; one for the run.
+    SettingsWindow& settingsWindow();
+    void showSettings(bool about = false);
+    // Shows the window again after it was closed or minimised, raised and active.
+    void bringForward();
+    // The page's title and the line under it.
+    KVText* pageTitle() const { return pageTitle_; }
+    KVText* pageSubtitle() const { return pageSubtitle_; }
+    QToolButton* freeSpaceButton() const { return freeSpace_; }
 
     bool showsOnboarding() const;
     OnboardingView* onboarding() const { return onboarding_; }
@@ -42,10 +63,20 @@ public:
 private:
     void refreshRoot();
     void refreshPage();
+    void refreshHeader();
+    void refreshFreeSpace();
+    void buildMenus();
     QWidget* buildShell();
     void buildPages();
 
     AppModel& model_;
+    MenuCommands* commands_;
+    SettingsWindow* settings_ = nullptr;
+    KVText* pageTitle_ = nullptr;
+    KVText* pageSubtitle_ = nullptr;
+    QToolButton* freeSpace_ = nullptr;
+    QAction* freeSpaceAction_ = nullptr;
+    QTimer* minute_ = nullptr;
     QStackedWidget* root_;
     OnboardingView* onboarding_ = nullptr;
     QWidget* shell_ = nullptr;

@@ -1,16 +1,25 @@
 #include "Views/Shell/Screens.hpp"
 
 #include "App/AppModel.hpp"
-#include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/SmartCare/CareBinding.hpp"
+
+#include <QCoreApplication>
+#include <QMainWindow>
 
 namespace korvane::desktop {
 
-QWidget* makeSmartCareScreen(AppModel&, QWidget* parent)
+QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent)
 {
-    return new KVEmptyState(QStringLiteral("All caught up"), QStringLiteral("checkmark.shield"),
-                            QStringLiteral("Nothing needs your attention right now."), std::nullopt, {}, parent);
+    auto* view = new SmartCareView(careCalendar(QLocale().firstDayOfWeek()), QLocale(), parent);
+    bindSmartCare(*view, model, SystemClock::shared());
+    return view;
 }
 
-void installCarePresentation(AppModel&, QMainWindow&) {}
+void installCarePresentation(AppModel& model, QMainWindow& window)
+{
+    auto* care = new CarePresentation(model, window);
+    QObject::connect(care, &CarePresentation::quitRequested, care, [] { QCoreApplication::quit(); },
+                     Qt::QueuedConnection);
+}
 
 } // namespace korvane::desktop

@@ -1067,7 +1067,9 @@ protected:
     // The recorded inventory; `undatedCache` makes its first build-cache entry carry no date at all.
     void loadDocker(AppModel& m, bool undatedCache = false)
     {
-        auto df = testing::fixturePath("docker/system-df-v.json");
+        // Absolute, since the fake tool runs in a folder of its own.
+        const auto fixture = [](const char* name) { return fs::absolute(testing::fixturePath(name)).string(); };
+        auto df = fixture("docker/system-df-v.json");
         if (undatedCache) {
             auto text = testing::fixture("docker/system-df-v.json");
             const std::string created = "\"CreatedAt\":\"2023-12-28 16:45:00.000001 +0000 UTC\"";
@@ -1078,8 +1080,8 @@ protected:
             std::ofstream(df) << text;
         }
         docker.answer("system df", df)
-            .answer("image ls", testing::fixturePath("docker/image-ls.txt"))
-            .answer("info", testing::fixturePath("docker/info-engine.txt"));
+            .answer("image ls", fixture("docker/image-ls.txt"))
+            .answer("info", fixture("docker/info-engine.txt"));
         ASSERT_TRUE(waitUntil([&] { return !m.docker().isLoading(); }));
         m.docker().refresh();
         ASSERT_TRUE(waitUntil([&] { return m.docker().inventory().has_value(); })) << [&] {

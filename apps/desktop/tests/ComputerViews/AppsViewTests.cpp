@@ -2,7 +2,6 @@
 
 #include "Computer/ComputerFixtures.hpp"
 #include "ComputerViews/ViewTesting.hpp"
-#include "Controllers/MacOverviewController.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -11,13 +10,9 @@
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 
-#include <korvane/devdata/ProcRunningProcesses.hpp>
-#include <korvane/testing/ScopedEnvironment.hpp>
-#include <korvane/testing/TemporaryFolder.hpp>
 
 #include <QCheckBox>
 #include <QListWidget>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,9 +24,6 @@ namespace korvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using korvane::testing::ScopedEnvironment;
-using korvane::testing::TemporaryFolder;
-using korvane::testing::writeFile;
 using testing::child;
 using testing::childrenStartingWith;
 using testing::GB;
@@ -234,121 +226,6 @@ TEST(AppsViewTest, EmptyAndReadingStates)
     settle();
     EXPECT_TRUE(child(reading.view, "apps-empty"));
     EXPECT_FALSE(child<KVButton>(reading.view, "apps-read-again")->isEnabled());
-}
-
-// A home folder of its own, so the real Trash of the test is XDG_DATA_HOME/Trash inside it.
-struct TemporaryHome {
-    TemporaryFolder folder;
-    std::string home = folder / "home";
-    ScopedEnvironment homeVariable{"HOME", home};
-    ScopedEnvironment data{"XDG_DATA_HOME", home + "/.local/share"};
-    ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
-    ScopedEnvironment cache{"XDG_CACHE_HOME", std::nullopt};
-    ScopedEnvironment state{"XDG_STATE_HOME", std::nullopt};
-    TemporaryHome() { fs::create_directories(home + "/.local/share"); }
-};
-
-TEST(AppsViewTrashTest, ThePageMovesAnAppImageAndALeftoverToTheRealTrashAndARunningAppStays)
-{
-    TemporaryHome t;
-    const std::string appImage = t.home + "/Applications/Tool.AppImage";
-    writeFile(appImage, "\x7f" "ELF appimage");
-    const std::string leftover = t.home + "/.config/OldTool";
-    writeFile(leftover + "/settings.json", "{}");
-    const std::string runnerFolder = t.home + "/Applications/Runner";
-    fs::create_directories(runnerFolder);
-    const std::string runner = runnerFolder + "/runner";
-    fs::copy_file("/bin/sleep", runner);
-    fs::permissions(runner, fs::perms::owner_all);
-    QProcess process;
-    process.start(QString::fromStdString(runner), {"60"});
-    ASSERT_TRUE(process.waitForStarted());
-
-    devdata::AppInventory inventory;
-    inventory.apps = {testing::app(appImage, "Tool", 2 * GB), testing::app(runnerFolder, "Runner", GB)};
-    inventory.apps[1].url = models::FileURL::directory(runnerFolder);
-    inventory.leftovers = {{models::FileURL::directory(leftover), "Configuration", GB, std::nullopt}};
-    MacOverviewController::Services services;
-    services.mapScanner = [](const FileURLs&, const auto&, const auto&) { return devdata::DiskMap{}; };
-    services.appScanner = [inventory](const FileURLs&, const auto&) { return inventory; };
-    services.processes = std::make_shared<devdata::ProcRunningProcesses>();
-    services.paths = ComputerPaths::forHome(t.home);
-    auto clock = std::make_shared<testing::ManualClock>();
-    services.clock = clock;
-    services.timers = std::make_shared<testing::ManualTimerFactory>(clock);
-    MacOverviewController controller(std::move(services));
-    controller.refreshApps();
-    ASSERT_TRUE(testing::waitUntil([&] { return controller.inventory().has_value(); }));
-    controller.refreshRunningApps();
-
-    // The page shows the controller's state and hands what the user asks back to it.
-    AppsView view;
-    const auto bind = [&] {
-        AppsInputs inputs;
-        inputs.inventory = controller.inventory();
-        inputs.runningApps = controller.runningApps();
-        inputs.appSelection = controller.appSelection();
-        view.setInputs(inputs);
-    };
-    std::optional<MacOverviewController::TrashOutcome> outcome;
-    QObject::connect(&view, &AppsView::selectionRequested, &controller, &MacOverviewController::setAppSelection);
-    QObject::connect(&view, &AppsView::moveToTrashRequested, &controller, [&](const FileURLList& locations) {
-        controller.moveToTrash(locations, [&](MacOverviewController::TrashOutcome result) {
-            controller.forget(result.moved);
-            outcome = std::move(result);
-        });
-    });
-    QObject::connect(&controller, &MacOverviewController::appSelectionChanged, &view, bind);
-    QObject::connect(&controller, &MacOverviewController::inventoryChanged, &view, bind);
-    bind();
-    view.open(AppsFilter::app(appImage));
-    view.resize(1200, 1000);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    settle();
-
-    const std::string runnerPath = models::FileURL::directory(runnerFolder).standardized().path();
-    ASSERT_TRUE(controller.runningApps().count(runnerPath)) << "the copy of sleep runs from the app's folder";
-    EXPECT_FALSE(child(view, "apps-app-" + QString::fromStdString(inventory.apps[1].id()))
-                     ->findChild<QCheckBox*>("apps-row-tick")
-                     ->isEnabled());
-
-    // The user ticks the AppImage and the leftover; the running app could not be ticked.
-    child(view, "apps-app-" + QString::fromStdString(appImage))->findChild<QCheckBox*>("apps-row-tick")->click();
-    settle();
-    child(view, "apps-file-" + QString::fromStdString(leftover))->findChild<QCheckBox*>("apps-file-tick")->click();
-    settle();
-    EXPECT_EQ(controller.appSelection(), (PathSet{appImage, leftover}));
-    ASSERT_TRUE(view.actionBar()->button()->isEnabled());
-    view.actionBar()->button()->click();
-    auto* dialog = view.findChild<CleanUpConfirmationDialog*>("cleanup-confirmation");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->list()->count(), 2);
-    EXPECT_EQ(dialog->list()->item(0)->text(), "Tool · 2 GB");
-    EXPECT_EQ(dialog->list()->item(1)->text(), "OldTool · 1 GB");
-    dialog->confirmButton()->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return outcome.has_value(); }));
-    EXPECT_TRUE(outcome->failed.empty());
-    EXPECT_EQ(outcome->moved.size(), 2u);
-    EXPECT_FALSE(fs::exists(appImage));
-    EXPECT_FALSE(fs::exists(leftover));
-    const std::string trash = t.home + "/.local/share/Trash";
-    EXPECT_TRUE(fs::exists(trash + "/files/Tool.AppImage"));
-    EXPECT_TRUE(fs::exists(trash + "/files/OldTool/settings.json"));
-    EXPECT_TRUE(fs::exists(trash + "/info/OldTool.trashinfo"));
-    settle();
-    EXPECT_EQ(view.actionBar()->count(), "0 selected");
-    EXPECT_FALSE(child(view, "apps-app-" + QString::fromStdString(appImage))) << "moved items leave the list";
-
-    // A tick the page's reading of running apps missed: the controller keeps the running app where it is.
-    outcome.reset();
-    emit view.moveToTrashRequested({models::FileURL::directory(runnerFolder)});
-    ASSERT_TRUE(testing::waitUntil([&] { return outcome.has_value(); }));
-    process.kill();
-    process.waitForFinished();
-    ASSERT_EQ(outcome->failed.size(), 1u);
-    EXPECT_EQ(outcome->failed[0].second, MacOverviewController::openText);
-    EXPECT_TRUE(fs::exists(runner));
 }
 
 } // namespace

@@ -9,10 +9,20 @@
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
+#include "App/MenuCommands.hpp"
+#include "Services/SingleInstance.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 
 #include "korvane/testing/TemporaryFolder.hpp"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -276,6 +286,235 @@ TEST_F(ShellTest, ScanButtonShowsTheCheckmarkForAMomentAfterAScan)
     // The checkmark leaves by itself; how long it stays is the control's constant, not a timing here.
     ASSERT_TRUE(waitUntil([&] { return !control.showsDone(); }, 5'000));
     EXPECT_EQ(ScanToolbarControl::doneMilliseconds, 1'400);
+}
+
+TEST_F(ShellTest, MenusFollowTheModel)
+{
+    make();
+    auto& shown = open();
+    auto& commands = shown.commands();
+    using M = MenuCommand;
+    auto* bar = shown.menuBar();
+    QStringList titles;
+    for (auto* action : bar->actions()) titles << action->text().remove('&');
+    EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Worktree", "Window", "Help"}));
+    ASSERT_NE(shown.findChild<QMenu*>("menu-window"), nullptr);
+    EXPECT_EQ(shown.menu("Window"), shown.findChild<QMenu*>("menu-window"));
+    // The View menu lists the pages with their Ctrl digits, in the sidebar's order.
+    QStringList pages;
+    for (auto* action : shown.menu("View")->actions())
+        if (action->objectName().startsWith("menu-page-")) pages << action->text() + " " + action->shortcut().toString();
+    EXPECT_EQ(pages, QStringList({"My Computer Ctrl+1", "Smart Care Ctrl+2", "Projects Ctrl+3", "Developer Data Ctrl+4",
+                                  "Docker Ctrl+5", "Apps Ctrl+6", "Activity Ctrl+7"}));
+    EXPECT_TRUE(shown.menu("Worktree")->actions().contains(commands.action(M::reviewCleanup)));
+    EXPECT_EQ(commands.action(M::reviewCleanup)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    // No folder yet: nothing to scan or find.
+    EXPECT_FALSE(commands.action(M::scanProjects)->isEnabled());
+    EXPECT_FALSE(commands.action(M::find)->isEnabled());
+    EXPECT_FALSE(commands.action(M::cancelScan)->isEnabled());
+    chooseCode(shown);
+    EXPECT_TRUE(commands.action(M::scanProjects)->isEnabled());
+    EXPECT_TRUE(commands.action(M::find)->isEnabled());
+    commands.action(M::scanProjects)->trigger();
+    EXPECT_TRUE(model->scanner().isScanning());
+    EXPECT_FALSE(commands.action(M::scanProjects)->isEnabled());
+    EXPECT_TRUE(commands.action(M::cancelScan)->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    EXPECT_FALSE(commands.action(M::cancelScan)->isEnabled());
+    // An empty folder: nothing dormant to clean up.
+    EXPECT_EQ(commands.action(M::cleanUpDormant)->text(), "Clean Up Dormant Worktrees…");
+    EXPECT_FALSE(commands.action(M::cleanUpDormant)->isEnabled());
+
+    // Pages, the inspector item and Find.
+    commands.pageAction(NavigationItem::myMac)->trigger();
+    EXPECT_EQ(model->sidebarSelection(), NavigationItem::myMac);
+    EXPECT_FALSE(commands.action(M::inspector)->isEnabled());
+    const auto request = model->searchFocusRequest();
+    commands.action(M::find)->trigger();
+    EXPECT_TRUE(model->isShowingWorktreeTable());
+    EXPECT_EQ(model->searchFocusRequest(), request + 1);
+    EXPECT_TRUE(commands.action(M::inspector)->isEnabled());
+    EXPECT_EQ(commands.action(M::inspector)->text(), "Hide Inspector");
+    commands.action(M::inspector)->trigger();
+    EXPECT_FALSE(model->isInspectorPresented());
+    EXPECT_EQ(commands.action(M::inspector)->text(), "Show Inspector");
+    model->setProjectsViewMode(KVViewMode::map);
+    EXPECT_FALSE(commands.action(M::inspector)->isEnabled());
+    commands.pageAction(NavigationItem::activity)->trigger();
+    commands.action(M::find)->trigger();
+    EXPECT_EQ(model->sidebarSelection(), NavigationItem::activity);
+
+    commands.action(M::grouping)->trigger();
+    EXPECT_EQ(model->worktreeGrouping(), WorktreeGrouping::repository);
+    EXPECT_EQ(commands.action(M::grouping)->text(), "Stop Grouping by Repository");
+    EXPECT_EQ(defaults->stringValue(AppModel::groupingKey), "repository");
+}
+
+TEST_F(ShellTest, HelpItemsOpenTheWebsiteAndTheFeedbackMail)
+{
+    make();
+    std::vector<QUrl> opened;
+    MenuCommands commands(*model, [&](const QUrl& url) { opened.push_back(url); });
+    commands.action(MenuCommand::website)->trigger();
+    commands.action(MenuCommand::sendFeedback)->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl("https://korvane.dev/help"));
+    EXPECT_EQ(opened[1].scheme(), "mailto");
+    EXPECT_TRUE(QUrl::fromPercentEncoding(opened[1].toEncoded()).contains("Korvane " KORVANE_VERSION));
+}
+
+TEST_F(ShellTest, PageTitleAndLineFollowTheSelection)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    model->select(NavigationItem::worktrees);
+    EXPECT_EQ(shown.pageTitle()->text(), "Projects");
+    EXPECT_TRUE(shown.pageSubtitle()->text().startsWith("code · Scanned "));
+    model->setSidebarSelection(NavigationItem::activity);
+    EXPECT_EQ(shown.pageTitle()->text(), "Activity");
+    EXPECT_EQ(shown.pageSubtitle()->text(), "No cleanups yet");
+    model->settings().setSmartScan(false);
+    model->setSidebarSelection(NavigationItem::smartCare);
+    EXPECT_EQ(shown.pageSubtitle()->text(), "Off");
+    // The disk is fine: no free-space button.
+    EXPECT_FALSE(shown.freeSpaceButton()->isVisible());
+}
+
+TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
+{
+    defaults->setDouble("Korvane.criticalThresholdGB", 7.5);
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    shown.commands().action(MenuCommand::settings)->trigger();
+    auto& settings = shown.settingsWindow();
+    ASSERT_TRUE(settings.isVisible());
+    EXPECT_EQ(settings.size(), QSize(540, 600));
+    EXPECT_EQ(settings.minimumSize(), settings.maximumSize());
+    QStringList tabs;
+    for (int i = 0; i < settings.tabs()->count(); ++i) tabs << settings.tabs()->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"General", "Disk", "Safety", "About"}));
+    EXPECT_EQ(shown.commands().action(MenuCommand::settings)->shortcut(), QKeySequence("Ctrl+,"));
+
+    // A stored fraction shows whole gigabytes.
+    EXPECT_EQ(settings.criticalStepper()->valueText()->text(), "7 GB");
+
+    // Watching off: the switches that depend on it turn off, and keep their values.
+    auto* watches = settings.toggle("settings-watches-disk");
+    auto* prunes = settings.toggle("settings-auto-prunes");
+    ASSERT_TRUE(watches && prunes);
+    EXPECT_TRUE(prunes->isChecked());
+    watches->click();
+    EXPECT_EQ(defaults->boolValue("Korvane.watchesDisk"), false);
+    EXPECT_FALSE(prunes->isEnabled());
+    EXPECT_TRUE(prunes->isChecked());
+    EXPECT_FALSE(settings.toggle("settings-opens-at-login")->isEnabled());
+    EXPECT_FALSE(settings.toggle("settings-pins-free-space")->isEnabled());
+    EXPECT_FALSE(settings.lowStepper()->isEnabled());
+    EXPECT_TRUE(settings.toggle("settings-cleanup-badge")->isEnabled());
+    watches->click();
+    EXPECT_EQ(defaults->boolValue("Korvane.watchesDisk"), true);
+    EXPECT_TRUE(prunes->isEnabled());
+    EXPECT_TRUE(settings.lowStepper()->isEnabled());
+
+    // Background measuring off: reminders wait for it, the launcher badge does not.
+    settings.toggle("settings-smart-scan")->click();
+    EXPECT_EQ(defaults->boolValue("Korvane.smartScan"), false);
+    EXPECT_FALSE(settings.toggle("settings-cleanup-reminders")->isEnabled());
+    EXPECT_TRUE(settings.toggle("settings-cleanup-badge")->isEnabled());
+
+    // The steppers and their coupling, stored as they go.
+    auto* low = settings.lowStepper();
+    auto* critical = settings.criticalStepper();
+    EXPECT_TRUE(settings.resetButton()->isEnabled()); // 20 and 7.5
+    settings.resetButton()->click();
+    // Low was 20 already: only the critical one is written.
+    EXPECT_FALSE(defaults->contains("Korvane.lowThresholdGB"));
+    EXPECT_EQ(defaults->doubleValue("Korvane.criticalThresholdGB"), 8);
+    EXPECT_FALSE(settings.resetButton()->isEnabled());
+    low->upButton()->click();
+    EXPECT_EQ(defaults->doubleValue("Korvane.lowThresholdGB"), 25);
+    EXPECT_EQ(low->valueText()->text(), "25 GB");
+    EXPECT_TRUE(settings.resetButton()->isEnabled());
+    model->settings().setCriticalThresholdGB(22);
+    critical->upButton()->click();
+    EXPECT_EQ(model->settings().criticalThresholdGB(), 23);
+    EXPECT_EQ(model->settings().lowThresholdGB(), 25);
+    for (int i = 0; i < 3; ++i) critical->upButton()->click();
+    // Raising the critical one past the low one drags it along; it then steps from there.
+    EXPECT_EQ(model->settings().lowThresholdGB(), 26);
+    EXPECT_EQ(low->valueText()->text(), "26 GB");
+    low->upButton()->click();
+    EXPECT_EQ(defaults->doubleValue("Korvane.lowThresholdGB"), 31);
+    for (int i = 0; i < 10; ++i) low->downButton()->click();
+    EXPECT_EQ(model->settings().lowThresholdGB(), 5);
+    EXPECT_EQ(model->settings().criticalThresholdGB(), 5);
+    EXPECT_FALSE(low->downButton()->isEnabled());
+    settings.resetButton()->click();
+    EXPECT_EQ(model->settings().lowThresholdGB(), 20);
+    EXPECT_EQ(model->settings().criticalThresholdGB(), 8);
+
+    // The appearance picker stores the raw value.
+    settings.appearancePicker()->activated(2);
+    EXPECT_EQ(defaults->stringValue("Korvane.appearance"), "dark");
+    EXPECT_EQ(model->settings().appearance(), AppSettings::Appearance::dark);
+
+    // One folder: it cannot be removed.
+    auto* remove = settings.locationsList()->findChild<QToolButton*>("settings-location-remove");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->toolTip(), "Korvane needs at least one folder");
+
+    // About: the version from the build, the package manager's updates, feedback through the menu command.
+    shown.commands().action(MenuCommand::about)->trigger();
+    EXPECT_EQ(settings.tabs()->currentIndex(), int(SettingsWindow::about));
+    EXPECT_EQ(settings.findChild<KVText*>("settings-version")->text(), "Version " KORVANE_VERSION);
+    EXPECT_EQ(settings.findChild<QPushButton*>("settings-send-feedback")->text(), "Send Feedback…");
+}
+
+TEST_F(ShellTest, SettingsLocationsFollowTheScanner)
+{
+    fs::create_directories(home() / "more");
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto& settings = shown.settingsWindow();
+    model->addLocations({FileURL::directory((home() / "more").string())});
+    QCoreApplication::processEvents();
+    auto live = [&] { return settings.locationsList()->findChildren<QToolButton*>("settings-location-remove"); };
+    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    ASSERT_EQ(live().size(), 2);
+    for (auto* button : live()) {
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->toolTip(), "Stop scanning this folder");
+    }
+    live()[1]->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    ASSERT_EQ(live().size(), 1);
+    EXPECT_FALSE(live()[0]->isEnabled());
+}
+
+TEST_F(ShellTest, ASecondStartRaisesTheRunningWindow)
+{
+    desktop::testing::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << bus.problem().toStdString();
+    make();
+    auto& shown = open();
+    SingleInstance first(bus.connect());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QObject::connect(&first, &SingleInstance::activationRequested, &shown, &MainWindow::bringForward);
+    shown.close();
+    EXPECT_FALSE(shown.isVisible());
+
+    SingleInstance second(bus.connect());
+    EXPECT_EQ(second.claim(), SingleInstance::Role::secondary);
+    EXPECT_TRUE(waitUntil([&] { return shown.isVisible(); }));
+
+    // Without a session bus there is nobody to ask: it runs on its own.
+    SingleInstance lonely(QDBusConnection(QStringLiteral("no-such-connection")));
+    EXPECT_EQ(lonely.claim(), SingleInstance::Role::alone);
 }
 
 } // namespace

@@ -1,0 +1,517 @@
+#include "Views/Settings/SettingsWindow.hpp"
+
+#include "App/AppModel.hpp"
+#include "App/MenuCommands.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/DesignSystem/KorvaneMark.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace korvane::desktop {
+
+namespace {
+
+using P = SettingsPresentation;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QIcon symbolIcon(const QString& name, const KVDynamicColor& color = KVSystemColor::label)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    kvDrawSymbol(painter, QRectF(3, 3, 26, 26), name, kvColor(color));
+    return QIcon(pixmap);
+}
+
+KVText* text(const QString& value, const QFont& font, const KVDynamicColor& color = KVSystemColor::label, bool wrap = true)
+{
+    auto* label = new KVText(value, font, color);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+KVText* caption(const QString& value) { return text(value, KVType::caption(), KVSystemColor::secondaryLabel); }
+
+// A grouped section: a title, a rounded panel of rows split by hairlines, an optional footer.
+class Section : public QWidget {
+public:
+    Section(const QString& title, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        if (!title.isEmpty()) {
+            auto* header = text(title, KVType::captionBold(), KVSystemColor::secondaryLabel, false);
+            header->setObjectName(QStringLiteral("settings-section-title"));
+            column->addWidget(header);
+        }
+        panel_ = new Panel(this);
+        rows_ = new QVBoxLayout(panel_);
+        rows_->setContentsMargins(12, 6, 12, 6);
+        rows_->setSpacing(0);
+        column->addWidget(panel_);
+        footer_ = new QVBoxLayout;
+        footer_->setContentsMargins(4, 0, 4, 0);
+        footer_->setSpacing(4);
+        column->addLayout(footer_);
+    }
+
+    void addRow(QWidget* row)
+    {
+        if (rows_->count() > 0) rows_->addWidget(new Hairline(panel_));
+        row->setParent(panel_);
+        row->setMinimumHeight(32);
+        rows_->addWidget(row);
+    }
+    void addFooter(QWidget* footer) { footer_->addWidget(footer); }
+    QVBoxLayout* rows() const { return rows_; }
+    QWidget* panel() const { return panel_; }
+
+private:
+    class Panel : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
+            painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
+            painter.drawPath(kvRoundedRect(bounds, 8));
+        }
+    };
+    class Hairline : public QWidget {
+    public:
+        explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kvColor(KVSystemColor::separator)); }
+    };
+
+    QWidget* panel_;
+    QVBoxLayout* rows_;
+    QVBoxLayout* footer_;
+};
+
+// A labelled row: the label at the leading edge, the control at the trailing one.
+QWidget* labelledRow(const QString& label, QWidget* control)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->addWidget(text(label, KVType::body(), KVSystemColor::label, false), 1);
+    line->addWidget(control);
+    return row;
+}
+
+// A tab's form: sections stacked in a scrolled column, so a long folder list never grows the window.
+QWidget* form(const std::vector<QWidget*>& sections)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(18);
+    for (auto* section : sections) column->addWidget(section);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+ThresholdStepper::ThresholdStepper(const QString& label, SettingsPresentation::StepperRange range, QWidget* parent)
+    : QWidget(parent), range_(range), valueText_(text({}, KVType::bodyMedium(), KVSystemColor::label, false)),
+      down_(new QToolButton(this)), up_(new QToolButton(this))
+{
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    line->addWidget(text(label, KVType::body(), KVSystemColor::label, false), 1);
+    valueText_->setTabularDigits(true);
+    valueText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(valueText_);
+    down_->setText(QStringLiteral("\u2212"));
+    up_->setText(QStringLiteral("+"));
+    down_->setAccessibleName(label + QStringLiteral(": lower"));
+    up_->setAccessibleName(label + QStringLiteral(": higher"));
+    for (auto* button : {down_, up_}) {
+        button->setFixedSize(28, 24);
+        line->addWidget(button);
+    }
+    connect(down_, &QToolButton::clicked, this, [this] { emit stepRequested(P::stepped(value_, -1, range_)); });
+    connect(up_, &QToolButton::clicked, this, [this] { emit stepRequested(P::stepped(value_, 1, range_)); });
+}
+
+void ThresholdStepper::setValue(double value)
+{
+    value_ = value;
+    valueText_->setText(q(P::thresholdText(value)));
+    down_->setEnabled(P::canStep(value, -1, range_));
+    up_->setEnabled(P::canStep(value, 1, range_));
+}
+
+SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model), commands_(commands), tabs_(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Korvane Settings"));
+    setFixedSize(fixedSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    tabs_->setDocumentMode(true);
+    tabs_->setIconSize(QSize(16, 16));
+    layout->addWidget(tabs_);
+
+    const std::vector<QWidget*> pages{buildGeneral(), buildDisk(), buildSafety(), buildAbout()};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto& tab = P::tabs()[i];
+        pages[i]->setObjectName(QStringLiteral("settings-tab-") + q(tab.label).toLower());
+        tabs_->addTab(pages[i], symbolIcon(q(tab.symbol)), q(tab.label));
+    }
+
+    auto& settings = model_.settings();
+    for (auto signal : {&AppSettings::appearanceChanged, &AppSettings::scanOnLaunchChanged,
+                        &AppSettings::showsMenuBarExtraChanged, &AppSettings::terminalBundleIDChanged,
+                        &AppSettings::watchesDiskChanged, &AppSettings::opensAtLoginChanged,
+                        &AppSettings::loginItemProblemChanged, &AppSettings::lowThresholdGBChanged,
+                        &AppSettings::criticalThresholdGBChanged, &AppSettings::autoPrunesChanged,
+                        &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::smartScanChanged,
+                        &AppSettings::cleanupRemindersChanged, &AppSettings::showsCleanupBadgeChanged})
+        connect(&settings, signal, this, &SettingsWindow::refresh);
+    auto& scanner = model_.scanner();
+    connect(&scanner, &ScanController::rootChanged, this, &SettingsWindow::refreshLocations);
+    connect(&scanner, &ScanController::additionalRootsChanged, this, &SettingsWindow::refreshLocations);
+    connect(&scanner, &ScanController::isScanningChanged, this, &SettingsWindow::refreshLocations);
+    refresh();
+    refreshLocations();
+}
+
+void SettingsWindow::showTab(Tab tab) { tabs_->setCurrentIndex(tab); }
+
+QCheckBox* SettingsWindow::toggle(const QString& name) const { return findChild<QCheckBox*>(name); }
+
+QCheckBox* SettingsWindow::makeToggle(const QString& name, const QString& label, QWidget* parent)
+{
+    auto* box = new QCheckBox(label, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QWidget* SettingsWindow::buildGeneral()
+{
+    auto& settings = model_.settings();
+
+    auto* appearance = new Section(QStringLiteral("Appearance"));
+    appearance_ = new QComboBox;
+    appearance_->setObjectName(QStringLiteral("settings-appearance"));
+    appearance_->addItems({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")});
+    connect(appearance_, &QComboBox::activated, this,
+            [&settings](int index) { settings.setAppearance(static_cast<AppSettings::Appearance>(index)); });
+    appearance->addRow(labelledRow(QStringLiteral("Appearance"), appearance_));
+
+    auto* scanning = new Section(QStringLiteral("Scanning"));
+    auto* scanOnLaunch = makeToggle(QStringLiteral("settings-scan-on-launch"), QStringLiteral("Scan on launch"), scanning);
+    connect(scanOnLaunch, &QCheckBox::clicked, this, [&settings](bool on) { settings.setScanOnLaunch(on); });
+    scanning->addRow(scanOnLaunch);
+
+    auto* menuBar = new Section(QStringLiteral("Menu Bar"));
+    auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), QStringLiteral("Show Korvane in the menu bar"), menuBar);
+    connect(extra, &QCheckBox::clicked, this, [&settings](bool on) { settings.setShowsMenuBarExtra(on); });
+    menuBar->addRow(extra);
+    menuBar->addFooter(caption(QString::fromUtf8(P::menuBarFooter)));
+
+    auto* terminal = new Section(QStringLiteral("Terminal"));
+    terminal_ = new QComboBox;
+    terminal_->setObjectName(QStringLiteral("settings-terminal"));
+    terminal_->setMinimumWidth(180);
+    connect(terminal_, &QComboBox::activated, this, [this, &settings](int index) {
+        settings.setTerminalBundleID(terminal_->itemData(index).toString().toStdString());
+    });
+    terminal->addRow(labelledRow(QStringLiteral("Open terminal using"), terminal_));
+
+    auto* locations = new Section(QStringLiteral("Locations"));
+    locations_ = locations->panel();
+    locations_->setObjectName(QStringLiteral("settings-locations"));
+    locationRows_ = locations->rows();
+    auto* footer = new QWidget;
+    auto* line = new QHBoxLayout(footer);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(caption(QString::fromUtf8(P::locationsFooter)), 1);
+    auto* add = new QPushButton(QStringLiteral("Add Folder…"), footer);
+    add->setObjectName(QStringLiteral("settings-add-folder"));
+    connect(add, &QPushButton::clicked, this, [this] { model_.chooseAdditionalLocations(); });
+    line->addWidget(add);
+    locations->addFooter(footer);
+
+    refreshTerminals();
+    return form({appearance, scanning, menuBar, terminal, locations});
+}
+
+void SettingsWindow::refreshTerminals()
+{
+    const QSignalBlocker blocker(terminal_);
+    terminal_->clear();
+    const auto installed = model_.settings().installedTerminals();
+    for (const auto& entry : installed) terminal_->addItem(q(entry.displayName), q(entry.bundleID));
+    terminal_->setPlaceholderText(installed.empty() ? QStringLiteral("No terminal found") : QString());
+    // A stored choice that is not installed shows no entry and stays stored.
+    terminal_->setCurrentIndex(terminal_->findData(q(model_.settings().terminalBundleID())));
+}
+
+void SettingsWindow::refreshLocations()
+{
+    while (auto* item = locationRows_->takeAt(0)) {
+        // Later, since the click that removed a folder may still be running in its row.
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto locations = model_.scanner().locations();
+    const bool canRemove = locations.size() > 1;
+    const bool scanning = model_.scanner().isScanning();
+    int index = 0;
+    for (const auto& location : locations) {
+        if (index > 0) {
+            auto* hairline = new QFrame;
+            hairline->setFrameShape(QFrame::HLine);
+            hairline->setFixedHeight(1);
+            locationRows_->addWidget(hairline);
+        }
+        auto* row = new QWidget(locations_);
+        row->setObjectName(QStringLiteral("settings-location-%1").arg(index++));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 6, 0, 6);
+        line->setSpacing(8);
+        auto* icon = new QToolButton(row);
+        icon->setIcon(symbolIcon(QStringLiteral("folder"), KVSystemColor::secondaryLabel));
+        icon->setAutoRaise(true);
+        icon->setEnabled(false);
+        line->addWidget(icon);
+        auto* label = text(q(P::locationLabel(location, model_.home())), KVType::body(), KVSystemColor::label, false);
+        label->setObjectName(QStringLiteral("settings-location-label"));
+        label->setElideMode(Qt::ElideMiddle);
+        line->addWidget(label, 1);
+        std::error_code error;
+        if (!std::filesystem::exists(location.path(), error)) {
+            auto* missing = text(QStringLiteral("Not found"), KVType::caption(), KVColor::warning, false);
+            missing->setObjectName(QStringLiteral("settings-location-missing"));
+            line->addWidget(missing);
+        }
+        auto* reveal = new QToolButton(row);
+        reveal->setObjectName(QStringLiteral("settings-location-reveal"));
+        reveal->setAutoRaise(true);
+        reveal->setIcon(symbolIcon(QStringLiteral("arrow.right.circle")));
+        reveal->setToolTip(q(WorktreeScreenTexts::revealTitle()));
+        reveal->setAccessibleName(q(P::revealAccessibleName(location)));
+        // The folder that holds it, so a missing folder still opens somewhere useful.
+        connect(reveal, &QToolButton::clicked, this, [location] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(q(location.deletingLastPathComponent().path())));
+        });
+        line->addWidget(reveal);
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("settings-location-remove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon(QStringLiteral("minus.circle")));
+        remove->setToolTip(q(P::removeHelp(canRemove)));
+        remove->setAccessibleName(q(P::removeAccessibleName(location)));
+        remove->setEnabled(canRemove && !scanning);
+        connect(remove, &QToolButton::clicked, this, [this, location] { model_.removeLocation(location); });
+        line->addWidget(remove);
+        locationRows_->addWidget(row);
+    }
+}
+
+QWidget* SettingsWindow::buildDisk()
+{
+    auto& settings = model_.settings();
+
+    auto* watch = new Section(QStringLiteral("Watch"));
+    auto* watches = makeToggle(QStringLiteral("settings-watches-disk"),
+                               QStringLiteral("Watch free space and warn before the disk fills"), watch);
+    connect(watches, &QCheckBox::clicked, this, [&settings](bool on) { settings.setWatchesDisk(on); });
+    watch->addRow(watches);
+    auto* login = makeToggle(QStringLiteral("settings-opens-at-login"), QStringLiteral("Open Korvane when I log in"), watch);
+    connect(login, &QCheckBox::clicked, this, [&settings](bool on) { settings.setOpensAtLogin(on); });
+    watch->addRow(login);
+    loginProblem_ = text({}, KVType::caption(), KVColor::warning);
+    loginProblem_->setObjectName(QStringLiteral("settings-login-problem"));
+    // Shown only with a problem, so it sits under the switch without a hairline of its own.
+    watch->rows()->addWidget(loginProblem_);
+    watch->addFooter(caption(QString::fromUtf8(P::watchFooter)));
+
+    auto* thresholds = new Section(QStringLiteral("Thresholds"));
+    thresholds_ = thresholds;
+    low_ = new ThresholdStepper(QStringLiteral("Warn me below"), P::lowRange);
+    low_->setObjectName(QStringLiteral("settings-low-threshold"));
+    connect(low_, &ThresholdStepper::stepRequested, this, [&settings](double value) { settings.setLowThresholdGB(value); });
+    thresholds->addRow(low_);
+    critical_ = new ThresholdStepper(QStringLiteral("Act below"), P::criticalRange);
+    critical_->setObjectName(QStringLiteral("settings-critical-threshold"));
+    connect(critical_, &ThresholdStepper::stepRequested, this,
+            [&settings](double value) { settings.setCriticalThresholdGB(value); });
+    thresholds->addRow(critical_);
+    reset_ = new QPushButton(QStringLiteral("Reset to defaults"));
+    reset_->setObjectName(QStringLiteral("settings-reset-thresholds"));
+    // Low first: a critical value above 20 is pulled down by it before it is set to 8.
+    connect(reset_, &QPushButton::clicked, this, [&settings] {
+        settings.setLowThresholdGB(P::defaultLowGB);
+        settings.setCriticalThresholdGB(P::defaultCriticalGB);
+    });
+    auto* resetRow = new QWidget;
+    auto* resetLine = new QHBoxLayout(resetRow);
+    resetLine->setContentsMargins(0, 4, 0, 4);
+    resetLine->addWidget(reset_);
+    resetLine->addStretch(1);
+    thresholds->addRow(resetRow);
+    thresholds->addFooter(caption(QString::fromUtf8(P::thresholdsFooter)));
+
+    auto* automatic = new Section(QStringLiteral("Automatic"));
+    struct Row {
+        const char* name;
+        const char* label;
+        void (AppSettings::*set)(bool);
+    };
+    const Row rows[] = {
+        {"settings-auto-prunes", "Run safe cache prunes automatically when the disk is almost full", &AppSettings::setAutoPrunes},
+        {"settings-pins-free-space", "Show free space in the menu bar all the time", &AppSettings::setPinsFreeSpaceInMenuBar},
+        {"settings-smart-scan", "Measure my whole computer in the background", &AppSettings::setSmartScan},
+        {"settings-cleanup-reminders", "Tell me when there's a lot that's safe to clean", &AppSettings::setCleanupReminders},
+        {"settings-cleanup-badge", "Show what's safe to clean on the launcher icon", &AppSettings::setShowsCleanupBadge},
+    };
+    for (const auto& row : rows) {
+        auto* box = makeToggle(QString::fromLatin1(row.name), QString::fromUtf8(row.label), automatic);
+        connect(box, &QCheckBox::clicked, this, [&settings, set = row.set](bool on) { (settings.*set)(on); });
+        automatic->addRow(box);
+    }
+    automatic->addFooter(caption(QString::fromUtf8(P::automaticFooter)));
+    return form({watch, thresholds, automatic});
+}
+
+QWidget* SettingsWindow::buildSafety()
+{
+    auto* never = new Section(QStringLiteral("Never touched"));
+    auto* lines = new QWidget;
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(6);
+    for (const auto& line : P::neverTouched()) column->addWidget(text(q(line), KVType::body()));
+    never->addRow(lines);
+
+    auto* cleaned = new Section(QStringLiteral("Cleaned only when safe"));
+    auto* names = new QWidget;
+    auto* namesColumn = new QVBoxLayout(names);
+    namesColumn->setContentsMargins(0, 6, 0, 6);
+    namesColumn->setSpacing(6);
+    auto* tierA = text(q(P::ruleNames(safety::GeneratedDataTier::dependenciesAndFrameworkCaches)), KVType::body());
+    tierA->setObjectName(QStringLiteral("settings-tier-a"));
+    namesColumn->addWidget(tierA);
+    namesColumn->addWidget(text(QString::fromUtf8(P::alsoCleanedLine), KVType::body()));
+    auto* tierB = text(q(P::ruleNames(safety::GeneratedDataTier::buildOutputs)), KVType::body(), KVSystemColor::secondaryLabel);
+    tierB->setObjectName(QStringLiteral("settings-tier-b"));
+    namesColumn->addWidget(tierB);
+    cleaned->addRow(names);
+
+    auto* before = new Section(QStringLiteral("Before anything changes"));
+    auto* promise = text(QString::fromUtf8(P::beforeAnythingChanges), KVType::body());
+    promise->setContentsMargins(0, 6, 0, 6);
+    before->addRow(promise);
+    return form({never, cleaned, before});
+}
+
+QWidget* SettingsWindow::buildAbout()
+{
+    auto* identity = new Section({});
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(10);
+    column->addWidget(new KorvaneMark(64, block), 0, Qt::AlignHCenter);
+    auto* name = text(QStringLiteral("Korvane"), KVType::title(), KVSystemColor::label, false);
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    auto* version = text(q(P::versionString(KORVANE_VERSION)), KVType::caption(), KVSystemColor::secondaryLabel, false);
+    version->setObjectName(QStringLiteral("settings-version"));
+    version->setAlignment(Qt::AlignHCenter);
+    column->addWidget(version);
+    identity->addRow(block);
+
+    // The system's package manager brings new versions; there is nothing to check or switch here.
+    auto* updates = new Section(QStringLiteral("Updates"));
+    auto* updatesText = text(QString::fromUtf8(P::updatesText), KVType::body());
+    updatesText->setObjectName(QStringLiteral("settings-updates"));
+    updates->addRow(updatesText);
+
+    auto* feedback = new Section({});
+    auto* send = new QPushButton(QStringLiteral("Send Feedback…"));
+    send->setObjectName(QStringLiteral("settings-send-feedback"));
+    connect(send, &QPushButton::clicked, this, [this] { commands_.trigger(MenuCommand::sendFeedback); });
+    feedback->addRow(labelledRow(QString::fromUtf8(P::feedbackLabel), send));
+    feedback->addFooter(caption(QString::fromUtf8(P::feedbackFooter)));
+
+    auto* privacy = new Section({});
+    privacy->addRow(text(QString::fromUtf8(P::privacyText), KVType::body(), KVSystemColor::secondaryLabel));
+    return form({identity, updates, feedback, privacy});
+}
+
+void SettingsWindow::refresh()
+{
+    const auto& settings = model_.settings();
+    {
+        const QSignalBlocker blocker(appearance_);
+        appearance_->setCurrentIndex(static_cast<int>(settings.appearance()));
+    }
+    refreshTerminals();
+    const bool watching = settings.watchesDisk();
+    auto set = [this](const char* name, bool checked, bool enabled) {
+        auto* box = toggle(QString::fromLatin1(name));
+        box->setChecked(checked);
+        box->setEnabled(enabled);
+    };
+    set("settings-scan-on-launch", settings.scanOnLaunch(), true);
+    set("settings-menu-bar", settings.showsMenuBarExtra(), true);
+    set("settings-watches-disk", watching, true);
+    set("settings-opens-at-login", settings.opensAtLogin(), watching);
+    set("settings-auto-prunes", settings.autoPrunes(), watching);
+    set("settings-pins-free-space", settings.pinsFreeSpaceInMenuBar(), watching);
+    set("settings-smart-scan", settings.smartScan(), true);
+    set("settings-cleanup-reminders", settings.cleanupReminders(), settings.smartScan());
+    set("settings-cleanup-badge", settings.showsCleanupBadge(), true);
+    const auto& problem = settings.loginItemProblem();
+    loginProblem_->setText(q(problem.value_or("")));
+    loginProblem_->setVisible(problem.has_value());
+    thresholds_->setEnabled(watching);
+    low_->setValue(settings.lowThresholdGB());
+    critical_->setValue(settings.criticalThresholdGB());
+    reset_->setEnabled(P::canResetThresholds(settings.lowThresholdGB(), settings.criticalThresholdGB()));
+}
+
+} // namespace korvane::desktop

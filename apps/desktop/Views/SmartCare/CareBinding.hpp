@@ -1,0 +1,86 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QPointer>
+
+#ifndef Q_MOC_RUN
+#include "Presentation/CareCalendar.hpp"
+#include "Presentation/CareInsights.hpp"
+#include "Services/Clock.hpp"
+#include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Views/Relief/ReliefSheet.hpp"
+#include "Views/SmartCare/SmartCareView.hpp"
+#endif
+
+#include <memory>
+#include <set>
+#include <string>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace korvane::desktop {
+
+class AppModel;
+
+// What the care views draw, read from the model. Each is the one place its state is put
+// together, so it can follow the model's own accessors as they arrive.
+std::vector<CareInsight> careInsights(const AppModel& model, models::Date now, const CareCalendar& calendar);
+SmartCareState smartCareState(const AppModel& model, models::Date now, const CareCalendar& calendar);
+MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCalendar& calendar);
+ReliefSheetState reliefSheetState(const AppModel& model);
+
+// The receipts of what the sheet's run moved to the Trash: those written since it started, but
+// for its own receipt and automatic prunes.
+std::set<std::string> runTrashReceipts(const AppModel& model);
+
+// What an insight's button does.
+void performInsight(AppModel& model, const CareInsight& insight);
+
+// Binds the Smart Care page to the model: its state follows the model, its requests go to it.
+void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> clock);
+
+// The window's care presentation: the Free Space Now sheet, shown window-modal while the relief
+// controller says so, and the tray extra, shown while the model asks for the menu-bar item.
+// Without a tray host the popup opens from the window's "menu-window" menu instead.
+class CarePresentation final : public QObject {
+    Q_OBJECT
+
+public:
+    CarePresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock = SystemClock::shared());
+    ~CarePresentation() override;
+
+    ReliefSheet* sheet() const { return sheet_; }
+    TrayExtra* tray() const { return tray_.get(); }
+    // The Window menu's item that opens the popup where no tray host runs; none until that menu exists.
+    QAction* windowMenuAction() const { return menuAction_; }
+    // Looks for the Window menu again (the shell builds its menus on its own schedule).
+    void attachToWindowMenu();
+
+signals:
+    // "Settings…" in the popup: the shell opens its settings window.
+    void settingsRequested();
+    void quitRequested();
+
+private:
+    void refreshSheet();
+    void refreshTray();
+    void schedule();
+    void showMainWindow();
+    void cleanUpDefault(const QStringList& itemIDs);
+    void deleteRunTrash();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    AppModel& model_;
+    QMainWindow& window_;
+    std::shared_ptr<Clock> clock_;
+    CareCalendar calendar_;
+    ReliefSheet* sheet_;
+    std::unique_ptr<TrayExtra> tray_;
+    QPointer<QAction> menuAction_;
+    bool pending_ = false;
+};
+
+} // namespace korvane::desktop

@@ -1,0 +1,390 @@
+// The model's background care: the launcher badge, the ready-to-clean reminder, the Autopilot
+// clock, the weekly safe clean, automatic prunes, moving applications and the care insights, over
+// a home of the test's own with an injected clock.
+#include "App/CareModelFixture.hpp"
+#include "Care/CareFixtures.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using korvane::testing::writeFile;
+using models::FileURL;
+namespace fs = std::filesystem;
+
+// A step that ends only when the test says, to keep Free Space Now busy.
+ReliefStep heldStep(std::function<void(ReliefStepResult)>& pending)
+{
+    ReliefStep step;
+    step.id = "held";
+    step.title = "held";
+    step.run = [&pending](auto done) { pending = done; };
+    return step;
+}
+
+// The badge shows whole gigabytes of the plan's default selection, halves rounding up, nothing
+// under 1 GB or with the badge setting off; the first update clears what an earlier run left.
+TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
+{
+    auto& m = make();
+    ASSERT_FALSE(badge->shown.empty());
+    EXPECT_EQ(badge->shown.front(), std::nullopt) << "a badge of an earlier run is cleared at start";
+
+    struct Case {
+        std::uint64_t bytes;
+        bool shows;
+        std::optional<std::int64_t> count;
+    };
+    const std::vector<Case> cases{
+        {999'999'999, true, std::nullopt}, {1'000'000'000, true, 1},        {1'499'999'999, true, 1},
+        {1'500'000'000, true, 2},          {1'500'000'000, false, std::nullopt}, {12'400'000'000, true, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        measure(m, {measurement("npm", c.bytes)});
+        EXPECT_EQ(m.readyToCleanBytes(), c.bytes);
+        m.settings().setShowsCleanupBadge(c.shows);
+        m.updateLauncherBadge();
+        EXPECT_EQ(badge->shown.back(), c.count);
+        EXPECT_EQ(m.launcherBadgeCount(), c.count);
+        EXPECT_EQ(m.launcherBadgeLabel(), c.count ? std::optional(std::to_string(*c.count) + " GB") : std::nullopt);
+    }
+    EXPECT_EQ(AppModel::badgeGigabytes(std::numeric_limits<std::uint64_t>::max()), 18'446'744'074);
+}
+
+// Every gate of the ready-to-clean reminder, each closing it alone; the spacing is written before
+// the post and counts even when nothing could be shown.
+TEST_F(CareModelTest, TheReminderPassesOnlyWhenEveryGateIsOpen)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t bytes = 5'000'000'000;
+        bool smartScan = true;
+        bool reminders = true;
+        bool active = false;
+        bool paused = false;
+        bool notifications = true;
+        double lastAgo = 1e9;
+        bool posts = true;
+    };
+    const std::vector<Case> cases{
+        {.name = "every gate open"},
+        {.name = "one byte short", .bytes = 4'999'999'999, .posts = false},
+        {.name = "smart scan off", .smartScan = false, .posts = false},
+        {.name = "reminders off", .reminders = false, .posts = false},
+        {.name = "frontmost", .active = true, .posts = false},
+        {.name = "paused", .paused = true, .posts = false},
+        {.name = "no notifications", .notifications = false, .posts = false},
+        {.name = "exactly three days", .lastAgo = 259'200, .posts = false},
+        {.name = "three days and a second", .lastAgo = 259'201},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults = std::make_shared<InMemorySettingsStore>();
+        defaults->setBool("Korvane.smartScan", c.smartScan);
+        defaults->setBool("Korvane.cleanupReminders", c.reminders);
+        const auto now = clock->now();
+        const double last = now.unixTime() - c.lastAgo;
+        defaults->setDouble(AppModel::lastCleanupReminderKey, last);
+        notifier->posted.clear();
+        withNotifications = c.notifications;
+        active = c.active;
+        auto& m = make();
+        measure(m, {measurement("npm", c.bytes)});
+        if (c.paused) m.setAutopilotPausedUntil(now.addingTimeInterval(3'600));
+        bool done = false;
+        m.remindToCleanIfWorthIt(now, [&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(notifier->posted.size(), c.posts ? 1u : 0u);
+        EXPECT_EQ(defaults->doubleValue(AppModel::lastCleanupReminderKey), c.posts ? now.unixTime() : last);
+        if (!c.posts || notifier->posted.empty()) continue;
+        const auto& alert = notifier->posted.front();
+        EXPECT_EQ(alert.title, byteText(c.bytes) + " is ready to clean");
+        EXPECT_EQ(alert.body, AppModel::reminderBody);
+        EXPECT_TRUE(alert.isWarning);
+        EXPECT_TRUE(alert.isCleanupReady);
+    }
+}
+
+// The clock ticks every 600 s on the wall clock: the first tick runs the weekly check (which only
+// starts the schedule) and last month's report once; the next finds both done. After a sleep
+// the wake runs the due tick at once, and the clock ends with the model.
+TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
+{
+    defaults->setBool("Korvane.smartScan", false);
+    defaults->setBool("Korvane.weeklySafeClean", true);
+    defaults->setBool("Korvane.monthlyReport", true);
+    defaults->setString(AppModel::monthlyReportLastMonthKey, "2026-02");
+    auto& m = make();
+    const auto start = clock->now();
+    EXPECT_TRUE(m.isAutopilotClockRunning());
+    EXPECT_EQ(m.nextAutopilotTickAt(), start.addingTimeInterval(600));
+    // Last month's free space, so the report has something to say.
+    bool loaded = false;
+    m.trends().reload(start, [&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    const CareCalendar calendar;
+    ASSERT_TRUE(m.trends().recordFree(300'000'000'000, *calendar.date(2026, 2, 10, 12)));
+    ASSERT_TRUE(m.trends().recordFree(200'000'000'000, *calendar.date(2026, 2, 20, 12)));
+
+    timers->advance(599);
+    EXPECT_FALSE(m.weeklySafeCleanLastRun());
+    EXPECT_EQ(m.monthlyReportLastMonth(), std::optional<std::string>("2026-02"));
+    timers->advance(1);
+    EXPECT_EQ(m.weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(m.monthlyReportLastMonth(), std::optional<std::string>("2026-03"));
+    ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }));
+    EXPECT_EQ(notifier->posted[0].title, "February on your computer");
+
+    timers->advance(600);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(notifier->posted.size(), 1u);
+    EXPECT_EQ(m.weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(idle->asked, 0) << "no idle question before the weekly slot";
+
+    // Asleep for 1,000 s: no timer counted it; the wake runs the tick that fell due.
+    clock->advance(1'000);
+    wake->wake();
+    EXPECT_EQ(m.nextAutopilotTickAt(), clock->now().addingTimeInterval(600));
+
+    model.reset();
+    EXPECT_EQ(timers->pendingCount(), 0u) << "nothing of the model keeps waiting";
+}
+
+// The weekly safe clean waits for the first Sunday 03:00 after the last run in the local time,
+// whatever the zone (New York's clocks jump on the Sunday of the last run), for 600 s of idleness
+// (an idle time nobody can tell is not idle), for a quiet moment and for the end of a pause.
+TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment)
+{
+    for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone timeZone(zone);
+        const CareCalendar calendar;
+        defaults = std::make_shared<InMemorySettingsStore>();
+        defaults->setBool("Korvane.smartScan", false);
+        defaults->setBool("Korvane.weeklySafeClean", true);
+        const auto lastRun = *calendar.date(2026, 3, 8, 3, 5);
+        defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, lastRun.unixTime());
+        idle->asked = 0;
+        auto& m = make();
+        const auto slot = *calendar.date(2026, 3, 15, 3, 0);
+        clock->set(slot);
+        const int passesBefore = passes;
+
+        idle->seconds = 1e6;
+        m.weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
+        EXPECT_EQ(idle->asked, 0);
+        for (const auto seconds : {std::optional<double>(599), std::optional<double>()}) {
+            idle->seconds = seconds;
+            m.weeklySafeCleanIfDue(slot);
+        }
+        EXPECT_EQ(idle->asked, 2);
+        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun);
+
+        idle->seconds = 600;
+        std::function<void(ReliefStepResult)> pending;
+        ASSERT_TRUE(m.relief().run({heldStep(pending)}, std::nullopt, std::nullopt, nullptr));
+        m.weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun) << "not while Free Space Now runs";
+        pending(ReliefStepResult::freed(0));
+        ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
+
+        m.setAutopilotPausedUntil(slot.addingTimeInterval(60));
+        m.weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun);
+        m.setAutopilotPausedUntil(std::nullopt);
+
+        QSignalSpy lastRunChanged(&m, &AppModel::weeklySafeCleanLastRunChanged);
+        m.weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.weeklySafeCleanLastRun(), slot);
+        EXPECT_EQ(lastRunChanged.count(), 1);
+        EXPECT_TRUE(waitUntil([&] { return passes > passesBefore; })) << "a fresh measurement starts the prune";
+        ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
+        EXPECT_FALSE(m.lastAutoPrune()) << "nothing was eligible";
+        model.reset();
+    }
+}
+
+// A critical reading prunes the automatable locations worth it at the keep-what's-in-use level,
+// each under its own receipt filed as Autopilot's, tells the user, and is not repeated by the next
+// critical reading ten minutes later.
+TEST_F(CareModelTest, ACriticalReadingPrunesWhatIsWorthItOnceAndSaysSo)
+{
+    defaults->setBool("Korvane.smartScan", false);
+    auto& m = make();
+    measure(m, {measurement("npm", 900'000'000), measurement("yarn", 900'000'000), measurement("pnpm", 150'000'000)});
+    space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
+    m.diskWatcher().sample();
+    // The disk warning of the reading, then what Autopilot did.
+    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value() && notifier->posted.size() == 2; }, 30'000));
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"}) << "yarn is not automatable, pnpm too small";
+    EXPECT_EQ(m.lastAutoPrune()->outcome.pruned, std::vector<std::string>{"npm cache"});
+    EXPECT_EQ(m.lastAutoPrune()->at, clock->now());
+    EXPECT_TRUE(notifier->posted[0].isWarning);
+    EXPECT_EQ(notifier->posted[1], DiskAlerts::autoPruneAlert(m.lastAutoPrune()->outcome.freedBytes, {"npm cache"},
+                                                              advisor::DiskLevel::critical, 5'000'000'000));
+    EXPECT_EQ(notifier->permissionRequests, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& receipts = m.history().receipts();
+        return std::any_of(receipts.begin(), receipts.end(),
+                           [](const auto& receipt) { return receipt.projectID == "devdata:auto:npm"; });
+    }));
+
+    const int passesBefore = passes;
+    clock->advance(600);
+    m.diskWatcher().sample();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(passes, passesBefore) << "the last attempt was 600 s ago";
+    EXPECT_EQ(recorded().size(), 1u);
+    EXPECT_EQ(notifier->posted.size(), 2u) << "the warning's throttle holds too";
+}
+
+// Applications move bundle first; a running one stays with its data while the rest move; the
+// inventory forgets what moved, and an apps step before the first read is skipped.
+TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
+{
+    const std::string runnerFolder = home + "/Applications/Runner";
+    fs::create_directories(runnerFolder);
+    const std::string runner = runnerFolder + "/runner";
+    fs::copy_file("/bin/sleep", runner);
+    fs::permissions(runner, fs::perms::owner_all);
+    const std::string tool = home + "/Applications/Tool-1.2-x86_64.AppImage";
+    writeFile(tool, "appimage");
+    writeFile(home + "/.config/Runner/settings", "x");
+    writeFile(home + "/.config/Tool/settings", "x");
+    writeFile(home + "/.config/OldTool/settings", "x");
+    writeFile(home + "/Downloads/tool.deb", "deb");
+
+    devdata::InstalledApp running;
+    running.url = FileURL::directory(runnerFolder);
+    running.name = "Runner";
+    running.bundleBytes = 4'000;
+    running.dataLocations = {{FileURL::directory(home + "/.config/Runner"), "Settings", 300}};
+    devdata::InstalledApp moving;
+    moving.url = FileURL::path(tool);
+    moving.name = "Tool";
+    moving.bundleBytes = 1'000;
+    moving.dataLocations = {{FileURL::directory(home + "/.config/Tool"), "Settings", 100}};
+    const std::vector<devdata::AppLeftover> leftovers{{FileURL::directory(home + "/.config/OldTool"), "Settings", 50, {}}};
+    const std::vector<devdata::DownloadedInstaller> installers{{FileURL::path(home + "/Downloads/tool.deb"), 25, {}}};
+    apps.apps = {running, moving};
+    apps.leftovers = leftovers;
+    apps.installers = installers;
+
+    auto& m = make();
+    std::optional<ReliefStepResult> early;
+    m.appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
+    EXPECT_EQ(early, ReliefStepResult::skipped(AppModel::appsNotReadText));
+    m.mac().refreshApps();
+    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+
+    QProcess process;
+    process.start(QString::fromStdString(runner), {"60"});
+    ASSERT_TRUE(process.waitForStarted());
+    std::optional<AppModel::AppsTrashOutcome> outcome;
+    m.trash({running, moving}, leftovers, installers, [&](auto result) { outcome = result; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30'000));
+    process.kill();
+    process.waitForFinished();
+
+    EXPECT_EQ(outcome->movedBytes, 1'000u + 100 + 50 + 25);
+    ASSERT_EQ(outcome->failures.size(), 1u);
+    EXPECT_EQ(outcome->failures[0].second, MacOverviewController::openText);
+    EXPECT_TRUE(fs::exists(runner));
+    EXPECT_TRUE(fs::exists(home + "/.config/Runner/settings")) << "a running application's data stays";
+    for (const auto* gone : {"/.config/Tool", "/.config/OldTool", "/Downloads/tool.deb"}) EXPECT_FALSE(fs::exists(home + gone)) << gone;
+    EXPECT_FALSE(fs::exists(tool));
+    ASSERT_EQ(m.mac().inventory()->apps.size(), 1u);
+    EXPECT_EQ(m.mac().inventory()->apps[0].name, "Runner");
+    EXPECT_TRUE(m.mac().inventory()->leftovers.empty());
+    EXPECT_EQ(AppModel::trashToastTitle(*outcome),
+              "Moved " + byteText(1'175) + "; 1 stayed.\nRunner: It's open. Quit it first.");
+
+    // Nothing selected at all still says what moved.
+    m.moveToTrash({}, {}, {});
+    ASSERT_TRUE(waitUntil([&] { return m.toast().has_value(); }));
+    EXPECT_EQ(m.toast()->title,
+              "Moved 0 KB to the Trash. Restore it from the Trash in your file manager; the space comes back when you "
+              "empty it.");
+}
+
+// The toast's texts: three failure lines at most, but all of them counted.
+TEST(AppModelTrashToast, NamesThreeFailuresAndCountsAll)
+{
+    const auto failing = [](int n) {
+        std::vector<std::pair<FileURL, std::string>> failures;
+        for (int i = 0; i < n; ++i)
+            failures.emplace_back(FileURL::path("/home/u/Applications/App" + std::to_string(i) + ".AppImage"), "No.");
+        return failures;
+    };
+    struct Case {
+        std::uint64_t moved;
+        int failures;
+        std::string title;
+    };
+    const std::vector<Case> cases{
+        {0, 5, "Nothing moved.\nApp0: No.\nApp1: No.\nApp2: No."},
+        {2'000'000, 4, "Moved " + byteText(2'000'000) + "; 4 stayed.\nApp0: No.\nApp1: No.\nApp2: No."},
+        {0, 1, "Nothing moved.\nApp0: No."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppModel::trashToastTitle({c.moved, failing(c.failures)}), c.title) << c.moved << " " << c.failures;
+}
+
+// An insight hidden six days ago stays hidden, one hidden seven days ago is back; the change is
+// signalled once per turn of the event loop.
+TEST_F(CareModelTest, ADismissedInsightStaysHiddenForSevenDays)
+{
+    auto& m = make();
+    measure(m, {measurement("npm", 3'000'000'000)});
+    const auto shown = [&] {
+        const auto insights = m.careInsights();
+        return std::count_if(insights.begin(), insights.end(), [](const auto& insight) { return insight.id == "ready"; });
+    };
+    ASSERT_EQ(shown(), 1) << "3 GB ready to clean";
+    QSignalSpy changed(&m, &AppModel::careInsightsChanged);
+    m.dismissInsight("ready");
+    m.dismissInsight("ready");
+    EXPECT_TRUE(changed.wait(1'000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(shown(), 0);
+    clock->advance(6 * 86'400);
+    EXPECT_EQ(shown(), 0);
+    clock->advance(86'400);
+    EXPECT_EQ(shown(), 1);
+}
+
+// What a notification's choice does: Snooze silences warnings, Clean Up… shows My Computer and the
+// window, a click on a warning opens Free Space Now.
+TEST_F(CareModelTest, NotificationChoicesLandWhereTheySay)
+{
+    auto& m = make();
+    QSignalSpy window(&m, &AppModel::mainWindowRequested);
+    m.setSidebarSelection(NavigationItem::activity);
+    m.handleNotificationAction(SystemNotifier::Action::cleanUp);
+    EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::myMac));
+    EXPECT_EQ(window.count(), 1);
+    m.handleNotificationAction(std::nullopt);
+    EXPECT_TRUE(m.relief().isPresented());
+    m.handleNotificationAction(SystemNotifier::Action::snooze);
+    ASSERT_TRUE(m.diskAlerts());
+    EXPECT_TRUE(m.diskAlerts()->throttle().snoozedUntil.has_value());
+}
+
+// Cleaning only informational targets, or ones with nothing to free, starts nothing.
+TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
+{
+    auto& m = make();
+    measure(m, {measurement("npm", 0), measurement("nvm", 5'000'000'000)});
+    m.cleanDeveloperData({"npm", "nvm", "unknown"});
+    EXPECT_FALSE(m.relief().isPresented());
+    EXPECT_FALSE(m.relief().isBusy());
+}
+
+} // namespace
+} // namespace korvane::desktop
