@@ -3,8 +3,10 @@
 #include "Support/ManualTime.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -52,8 +54,16 @@ void Road::shot(const QString& name, bool settle) const
     QPixmap picture;
     if (settle && QGuiApplication::platformName() == QStringLiteral("xcb"))
         picture = QGuiApplication::primaryScreen()->grabWindow(0);
-    else if (window_)
+    else if (window_) {
+        // The window, with the sheets and dialogs over it where they stand.
         picture = window_->grab();
+        QPainter painter(&picture);
+        for (auto* top : QApplication::topLevelWidgets()) {
+            if (top == window_.get() || !top->isVisible() || !top->isWindow()) continue;
+            if (top->windowType() != Qt::Dialog && top->windowType() != Qt::Sheet) continue;
+            painter.drawPixmap(top->geometry().topLeft() - window_->geometry().topLeft(), top->grab());
+        }
+    }
     picture.save(shotsFolder + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 

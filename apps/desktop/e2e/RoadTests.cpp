@@ -8,6 +8,7 @@
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
+#include "Views/Worktrees/WorktreesTableModel.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QProcess>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -64,6 +70,13 @@ void clickSidebar(NavigationItem item)
         return;
     }
     ADD_FAILURE() << "no sidebar row for " << navigation::rawValue(item);
+}
+
+// Gives the window the keyboard back, as a click on it does once a sheet has gone.
+bool activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 bool scanFinished()
@@ -121,6 +134,273 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     EXPECT_GT(rows.at("shop-checkout").reclaimableBytes, 11'000'000u) << "node_modules and dist";
     EXPECT_TRUE(rows.at("shop-checkout").isGitWorktree);
     road().shot(QStringLiteral("1-worktrees"));
+}
+
+// Every entry below `root` by relative path: a folder, a link with its target, or a file with its
+// permissions, modification time and bytes.
+using Tree = std::map<std::string, std::string>;
+
+Tree treeOf(const fs::path& root)
+{
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const auto relative = fs::relative(it->path(), root).string();
+        const auto status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            tree[relative] = "link " + fs::read_symlink(it->path()).string();
+        } else if (fs::is_directory(status)) {
+            tree[relative] = "folder";
+        } else {
+            std::ifstream file(it->path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            tree[relative] = "file " + std::to_string(static_cast<int>(status.permissions())) + " " +
+                             std::to_string(fs::last_write_time(it->path()).time_since_epoch().count()) + " " +
+                             bytes.str();
+        }
+    }
+    return tree;
+}
+
+// The dormant worktrees as the first scan found them, and their trees before anything moved.
+std::map<std::string, fs::path> dormantWorktrees;
+std::map<std::string, Tree> treesBefore;
+
+// What a program prints, run in the demo home's environment; empty with `why` set when it failed.
+QString output(const QString& program, const QStringList& arguments, std::string& why)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        why = (program + QStringLiteral(" ") + arguments.join(' ') + QStringLiteral(": ") +
+               QString::fromUtf8(process.readAllStandardError()))
+                  .toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QModelIndex rowOf(QAbstractItemModel& model, const std::string& id, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const auto index = model.index(row, 0, parent);
+        if (index.data(WorktreesTableModel::IDRole).toString().toStdString() == id) return index;
+        if (const auto inner = rowOf(model, id, index); inner.isValid()) return inner;
+    }
+    return {};
+}
+
+// Shows the Worktrees list and selects exactly `ids` by clicking their rows, Ctrl held after the first.
+WorktreesTable* selectWorktrees(const std::set<std::string>& ids)
+{
+    road().model().select(NavigationItem::worktrees);
+    auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
+    if (!table) return nullptr;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const auto& id : ids) {
+        const auto index = rowOf(*table->model(), id);
+        if (!index.isValid()) return nullptr;
+        table->scrollTo(index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, table->visualRect(index).center());
+        modifiers = Qt::ControlModifier;
+    }
+    return table;
+}
+
+// Opens the review of the selection from the list's toolbar and confirms it; answers the new receipts.
+std::vector<models::CleanupReceipt> reviewAndConfirm(const std::set<std::string>& ids, const QString& shots)
+{
+    auto& model = road().model();
+    const auto receiptsBefore = model.history().receipts().size();
+    auto* table = selectWorktrees(ids);
+    EXPECT_NE(table, nullptr);
+    if (!table) return {};
+    EXPECT_EQ(table->selectedIDs(), ids);
+    auto* review = road().shownSoon<QAbstractButton>(QStringLiteral("worktrees-review"));
+    EXPECT_NE(review, nullptr);
+    if (!review) return {};
+    EXPECT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    QTest::mouseClick(review, Qt::LeftButton);
+
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"), 60'000);
+    EXPECT_NE(sheet, nullptr) << "the review sheet did not open";
+    if (!sheet) return {};
+    EXPECT_TRUE(waitUntil([&] { return model.cleanupSheet() && !model.cleanupSheet()->review.items.empty(); }, 60'000));
+    if (!model.cleanupSheet()) return {};
+
+    // What will move: each worktree's node_modules and dist, nothing else; its sources stay.
+    std::set<std::string> planned;
+    for (const auto& item : model.cleanupSheet()->review.items) {
+        EXPECT_TRUE(ids.contains(item.project.id)) << item.project.path.path();
+        std::set<std::string> names;
+        for (const auto& candidate : item.plan.candidates) {
+            names.insert(fs::path(candidate.path.path()).filename().string());
+            EXPECT_EQ(fs::path(candidate.path.path()).parent_path(), fs::path(item.project.path.path()));
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"dist", "node_modules"})) << item.project.path.path();
+        planned.insert(item.project.id);
+    }
+    EXPECT_EQ(planned, ids);
+    // The sheet says so: a line per folder that moves.
+    auto* confirm = road().shownSoon<QAbstractButton>(QStringLiteral("review-move-to-trash"), 30'000);
+    EXPECT_NE(confirm, nullptr);
+    if (!confirm) return {};
+    road().shot(shots + QStringLiteral("-review"));
+    EXPECT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    EXPECT_TRUE(waitUntil(
+        [&] { return !model.cleanup().isExecuting() && model.history().receipts().size() == receiptsBefore + ids.size(); },
+        60'000));
+    std::vector<models::CleanupReceipt> added;
+    for (const auto& receipt : model.history().receipts())
+        if (ids.contains(receipt.projectID) && receipt.status == models::CleanupStatus::completed) added.push_back(receipt);
+    return added;
+}
+
+TEST(Road, ReviewOfEveryDormantWorktreeMovesItsGeneratedFoldersToTheTrashWithAReceipt)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    std::set<std::string> dormant;
+    for (const auto& row : model.presenter().snapshot().rows)
+        if (row.state == ProjectState::dormant) {
+            dormant.insert(row.id);
+            dormantWorktrees[row.id] = row.path.path();
+            treesBefore[row.id] = treeOf(row.path.path());
+        }
+    ASSERT_EQ(dormant.size(), 3u) << "shop-checkout, api-fix-auth and blog";
+
+    const auto receipts = reviewAndConfirm(dormant, QStringLiteral("2"));
+    ASSERT_EQ(receipts.size(), dormant.size());
+
+    // The toast over the page.
+    ASSERT_NE(road().shownSoon(QStringLiteral("toast-card")), nullptr) << "no toast";
+    road().shot(QStringLiteral("2-toast"));
+
+    // The folders are gone from the projects and in the Trash, where both Trash readers see them
+    // with the places they came from.
+    std::set<std::string> moved;
+    for (const auto& [id, path] : dormantWorktrees) {
+        EXPECT_FALSE(fs::exists(path / "node_modules")) << path;
+        EXPECT_FALSE(fs::exists(path / "dist")) << path;
+        EXPECT_TRUE(fs::is_regular_file(path / "src/index.js")) << path;
+        EXPECT_TRUE(fs::is_regular_file(path / "package.json")) << path;
+        moved.insert((path / "node_modules").string());
+        moved.insert((path / "dist").string());
+    }
+    std::string why;
+    const auto gio = output(QStringLiteral("dbus-run-session"), {"--", "gio", "trash", "--list"}, why);
+    ASSERT_FALSE(gio.isEmpty()) << why;
+    const auto trashList = output(QStringLiteral("trash-list"), {}, why);
+    ASSERT_FALSE(trashList.isEmpty()) << why;
+    for (const auto& path : moved) {
+        // gio: "trash:///name<TAB>original"; trash-list: "date time original".
+        EXPECT_TRUE(gio.contains(QStringLiteral("\t") + QString::fromStdString(path) + QStringLiteral("\n")))
+            << path << "\n" << gio.toStdString();
+        EXPECT_TRUE(trashList.contains(QStringLiteral(" ") + QString::fromStdString(path) + QStringLiteral("\n")))
+            << path << "\n" << trashList.toStdString();
+    }
+
+    // Activity lists each receipt.
+    clickSidebar(NavigationItem::activity);
+    for (const auto& receipt : receipts)
+        EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr)
+            << receipt.id;
+    road().shot(QStringLiteral("2-activity"));
+}
+
+bool treesAsBefore()
+{
+    for (const auto& [id, path] : dormantWorktrees)
+        if (treeOf(path) != treesBefore.at(id)) return false;
+    return true;
+}
+
+bool allReverted(const std::vector<std::string>& ids)
+{
+    for (const auto& id : ids) {
+        const auto& receipts = road().model().history().receipts();
+        const auto found = std::find_if(receipts.begin(), receipts.end(), [&](const auto& r) { return r.id == id; });
+        if (found == receipts.end() || found->status != models::CleanupStatus::reverted) return false;
+    }
+    return true;
+}
+
+TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
+{
+    ASSERT_TRUE(road().isRunning());
+    ASSERT_EQ(dormantWorktrees.size(), 3u);
+    auto& model = road().model();
+    auto& window = road().window();
+    std::vector<std::string> first;
+    for (const auto& receipt : model.history().receipts())
+        if (receipt.status == models::CleanupStatus::completed) first.push_back(receipt.id);
+    ASSERT_EQ(first.size(), 3u);
+
+    // The window's Undo puts the latest move back.
+    ASSERT_TRUE(activate(window));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return allReverted(first) && !model.isPuttingBack(); }, 60'000));
+    EXPECT_TRUE(treesAsBefore());
+    road().shot(QStringLiteral("3-undo"));
+
+    // A second cleanup, put back from Activity, receipt by receipt.
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    std::set<std::string> dormant;
+    for (const auto& [id, path] : dormantWorktrees) dormant.insert(id);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& rows = model.presenter().snapshot().rowsByID;
+        return std::all_of(dormant.begin(), dormant.end(), [&](const auto& id) {
+            return rows.contains(id) && rows.at(id).reclaimableBytes > 0;
+        });
+    }, scanTimeout)) << "the put-back folders are counted again";
+    const auto second = reviewAndConfirm(dormant, QStringLiteral("3"));
+    ASSERT_EQ(second.size(), 3u);
+    clickSidebar(NavigationItem::activity);
+    for (const auto& receipt : second) {
+        auto* row = road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id));
+        ASSERT_NE(row, nullptr) << receipt.id;
+        QTest::mouseClick(row, Qt::LeftButton);
+        // The inspector builds its content anew as the history changes: the button is found just before the click.
+        ASSERT_NE(road().shownSoon<QAbstractButton>(QStringLiteral("receipt-put-back")), nullptr) << receipt.id;
+        road().shot(QStringLiteral("3-activity-receipt"));
+        auto* putBack = road().shownSoon<QAbstractButton>(QStringLiteral("receipt-put-back"));
+        ASSERT_NE(putBack, nullptr) << receipt.id;
+        QTest::mouseClick(putBack, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.isPuttingBack(); }, 60'000)) << receipt.id;
+    }
+    EXPECT_TRUE(treesAsBefore());
+    road().shot(QStringLiteral("3-put-back-from-activity"));
+}
+
+TEST(Road, DeveloperDataMeasuresTheDemoHomesCaches)
+{
+    ASSERT_TRUE(road().isRunning());
+    clickSidebar(NavigationItem::developerData);
+    auto& window = road().window();
+    ASSERT_EQ(window.currentPage(), window.page(NavigationItem::developerData));
+    auto& devdata = road().model().developerData();
+    if (!devdata.isScanning()) {
+        auto* again = road().shown<KVButton>(QStringLiteral("devdata-measure-again"));
+        ASSERT_NE(again, nullptr);
+        QTest::mouseClick(again, Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !devdata.isScanning() && devdata.lastScannedAt().has_value(); }, scanTimeout));
+
+    // Four chunks of 3,000 and 5,000 KiB each.
+    std::map<std::string, std::uint64_t> measured;
+    for (const auto& measurement : devdata.measurements()) measured[measurement.target.id] = measurement.onDiskBytes;
+    EXPECT_GE(measured["pip"], 3'000u * 1024u) << "~/.cache/pip";
+    EXPECT_GE(measured["npm"], 5'000u * 1024u) << "~/.npm/_cacache";
+    // The list shows a row for each.
+    auto* picker = road().shownSoon(QStringLiteral("devdata-view-mode"));
+    ASSERT_NE(picker, nullptr);
+    for (auto* segment : picker->findChildren<QAbstractButton*>())
+        if (segment->text() == QStringLiteral("List")) QTest::mouseClick(segment, Qt::LeftButton);
+    for (const auto* id : {"pip", "npm"})
+        EXPECT_NE(road().shownSoon(QStringLiteral("devdata-row-") + QString::fromLatin1(id)), nullptr) << id << " has its row";
+    road().shot(QStringLiteral("5-developer-data"));
 }
 
 // The widgets a user can act on, by what they are or by taking focus from the keyboard. A scroll
@@ -202,7 +482,7 @@ TEST(Road, KeyboardAloneReachesAndStartsTheScan)
     ASSERT_TRUE(road().isRunning());
     auto& window = road().window();
     clickSidebar(NavigationItem::overview);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(activate(window));
     window.sidebar()->list()->setFocus(Qt::OtherFocusReason);
     auto* scan = window.scanControl()->scanButton();
     // Tab moves along the focus chain; it reaches the toolbar's Scan button within one round.
