@@ -101,7 +101,8 @@ void WorktreesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     case WorktreeColumn::status: {
         const auto look = badge(row->state);
-        const QColor tint = kvColor(look.tint);
+        // The tints would vanish on the selection's accent fill.
+        const QColor tint = selected ? text : kvColor(look.tint);
         qreal x = box.left();
         kvDrawSymbol(*painter, QRectF(x, box.center().y() - 7, 14, 14), q(look.systemImage), tint);
         x += 18;
@@ -113,7 +114,7 @@ void WorktreesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             x += width + 8;
         }
         for (const auto& safety : row->badges()) {
-            kvDrawSymbol(*painter, QRectF(x, box.center().y() - 7, 14, 14), q(safety.systemImage), kvColor(safety.tint));
+            kvDrawSymbol(*painter, QRectF(x, box.center().y() - 7, 14, 14), q(safety.systemImage), selected ? text : kvColor(safety.tint));
             x += 18;
         }
         break;

@@ -438,7 +438,8 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     EXPECT_EQ(model->projectsViewMode(), KVViewMode::list);
     EXPECT_TRUE(page->isListMode());
     EXPECT_EQ(worktrees->table()->selectedIDs(), ProjectIDSet{id("api")});
-    emit page->modePicker()->modeChanged(KVViewMode::map);
+    for (auto* segment : page->modePicker()->findChildren<QAbstractButton*>())
+        if (segment->text() == "Map") segment->click();
     EXPECT_EQ(model->projectsViewMode(), KVViewMode::map);
     EXPECT_FALSE(page->isListMode());
     EXPECT_EQ(map->selectedIDs(), (ProjectIDSet{id("shop-feature"), id("api")})) << "the choice outlives the trip";
