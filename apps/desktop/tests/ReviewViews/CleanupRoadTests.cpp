@@ -18,6 +18,8 @@
 #include "korvane/safety/SafetyPolicy.hpp"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -127,6 +129,10 @@ protected:
         for (int i = 0; i < 4; ++i) QTest::qWait(100);
         QDir().mkpath(folder);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // The whole screen too, where there is one: the sheet over its window.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name +
+                                                                 QStringLiteral("-screen.png"));
     }
 
     QThreadPool pool;
