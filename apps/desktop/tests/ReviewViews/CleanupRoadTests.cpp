@@ -18,6 +18,8 @@
 #include "korvane/safety/SafetyPolicy.hpp"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -127,6 +129,10 @@ protected:
         for (int i = 0; i < 4; ++i) QTest::qWait(100);
         QDir().mkpath(folder);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // The whole screen too, where there is one: the sheet over its window.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name +
+                                                                 QStringLiteral("-screen.png"));
     }
 
     QThreadPool pool;
@@ -205,6 +211,10 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     EXPECT_TRUE(card->putBackButton()->isEnabled());
     EXPECT_EQ(presentation->overlay()->parentWidget(), pages);
     EXPECT_EQ(presentation->overlay()->geometry().bottom(), pages->rect().bottom());
+    // Only the card takes the pointer: the strip beside it leaves the page usable.
+    const QRegion mask = presentation->overlay()->mask();
+    EXPECT_TRUE(mask.contains(card->geometry().center()));
+    EXPECT_FALSE(mask.contains(QPoint(4, presentation->overlay()->height() / 2)));
     EXPECT_EQ(presentation->undoAction()->text(), "Undo Move to Trash");
     EXPECT_TRUE(presentation->undoAction()->isEnabled());
 
@@ -313,6 +323,38 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     for (const auto& receipt : model->history().receipts())
         EXPECT_EQ(receipt.status, CleanupStatus::reverted) << receipt.id;
     EXPECT_FALSE(presentation->undoAction()->isEnabled());
+}
+
+// A review left open past its expiry is not run: its confirm asks for a fresh review of the same
+// projects, which opens as a new sheet.
+TEST_F(CleanupRoadTest, AnExpiredReviewIsPreparedAgainInANewSheet)
+{
+    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    scanned();
+    const auto feature = scannedProject(worktree());
+    const auto plan = planOf(feature);
+    clock->set(plan.createdAt);
+    prepare(CleanupReview{{{feature, plan}}});
+    ASSERT_TRUE(sheet());
+    auto* confirm = sheet()->form()->confirmButton();
+    EXPECT_FALSE(sheet()->form()->confirmRenewsReview());
+
+    timers->advance(601);
+    EXPECT_TRUE(sheet()->form()->confirmRenewsReview());
+    EXPECT_TRUE(confirm->isEnabled());
+    const auto before = contentsOf(worktree());
+    QSignalSpy sheets(model.get(), &AppModel::cleanupSheetChanged);
+    confirm->click();
+    // Closed, then open again with a review made now (the same folders give the same id).
+    ASSERT_TRUE(waitUntil([&] { return sheets.count() >= 2 && model->cleanupSheet(); }, 30'000));
+    EXPECT_GT(model->cleanupSheet()->review.items.at(0).plan.createdAt.secondsSinceReferenceDate,
+              plan.createdAt.secondsSinceReferenceDate);
+    EXPECT_FALSE(model->cleanup().isExecuting());
+    EXPECT_EQ(contentsOf(worktree()), before) << "nothing moved";
+    EXPECT_TRUE(model->history().receipts().empty());
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->reviewID() == model->cleanupSheet()->id; }));
+    ASSERT_EQ(model->cleanupSheet()->review.items.size(), 1u);
+    EXPECT_EQ(model->cleanupSheet()->review.items[0].project.id, feature.id);
 }
 
 } // namespace
