@@ -101,7 +101,6 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     auto* centre = new QWidget();
-    centre->setAutoFillBackground(false);
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(centre);
@@ -113,6 +112,8 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     centreLayout->addWidget(column_, 1);
     centreLayout->addStretch(0);
     scroll_->setWidget(centre);
+    // Set after setWidget, which turns it on: the page background shows through.
+    centre->setAutoFillBackground(false);
 
     // Figures.
     auto* figures = new QWidget(column_);

@@ -19,10 +19,7 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     auto& devdata = model.developerData();
     auto& relief = model.relief();
 
-    auto feedMeasurements = [page, &devdata] {
-        page->setNow(SystemClock::shared()->now());
-        page->setMeasurements(devdata.measurements());
-    };
+    auto feedMeasurements = [page, &devdata] { page->setMeasurements(devdata.measurements()); };
     auto feedScanning = [page, &devdata] { page->setScanning(devdata.isScanning(), devdata.lastScannedAt()); };
     auto feedGrowth = [page, &devdata] { page->setGrowth(devdata.growth()); };
     auto feedChoice = [page, &devdata] { page->setCleanChoice(devdata.cleanChoice()); };
@@ -72,7 +69,12 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &model, &AppModel::emptyKorvaneTrash);
 
     // Measuring starts by itself when the page comes on screen and the last measurement is stale.
-    onAppearance(page, [&devdata] { devdata.refreshIfStale(SystemClock::shared()->now()); });
+    // The rows judge their plans by the time the page last came on screen.
+    onAppearance(page, [page, &devdata] {
+        const auto now = SystemClock::shared()->now();
+        page->setNow(now);
+        devdata.refreshIfStale(now);
+    });
 
     feedMode();
     feedGrowth();
@@ -83,6 +85,7 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     feedRelief();
     feedInspector();
     feedScanning();
+    page->setNow(SystemClock::shared()->now());
     feedMeasurements();
     return page;
 }

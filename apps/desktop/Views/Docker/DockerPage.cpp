@@ -450,6 +450,8 @@ void DockerPage::rebuild()
         columnLayout->addStretch(1);
         centreLayout->addWidget(column, 1);
         scroll->setWidget(centre);
+        // Set after setWidget, which turns it on: the page background shows through.
+        centre->setAutoFillBackground(false);
         content_ = scroll;
         break;
     }
