@@ -178,7 +178,13 @@ AppsView::AppsView(QWidget* parent)
 void AppsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) emit appeared();
+    if (event->spontaneous()) return;
+    // Each showing is a new page: on the unused apps, nothing focused, no confirmation left open.
+    segment_ = AppsSegment::idle;
+    focusedID_.reset();
+    if (auto* dialog = confirmation()) dialog->close();
+    rebuild();
+    emit appeared();
 }
 
 void AppsView::setInputs(AppsInputs inputs)

@@ -72,7 +72,7 @@ signals:
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);
     void filterConsumed();
-    // The page came into view: read the apps when there is no inventory, else only which run.
+    // The page came into view, starting afresh: read the apps when there is no inventory, else only which run.
     void appeared();
 
 protected:

@@ -162,7 +162,15 @@ bool MyComputerView::refreshesPillEachMinute() const { return pillTimer_->isActi
 void MyComputerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) emit appeared();
+    if (event->spontaneous()) return;
+    // Each showing is a new page: nothing picked, every section closed; the mode is stored.
+    selectedPart_.reset();
+    showsAll_.clear();
+    mapExpanded_ = false;
+    expandedNodes_.clear();
+    expandedNodesStarted_ = false;
+    rebuild();
+    emit appeared();
 }
 
 void MyComputerView::setReliefPresented(bool presented, bool pendingProjectReview)

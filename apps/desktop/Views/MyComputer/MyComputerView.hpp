@@ -91,7 +91,7 @@ signals:
     void developerDataRequested();
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);
-    // The page came into view: what is stale can be measured again.
+    // The page came into view, starting afresh: what is stale can be measured again.
     void appeared();
     void idleProjectsReviewRequested();
 

@@ -276,6 +276,16 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     tree->menuFor(tree->itemForPath(QString::fromStdString(home)))->actions()[1]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(home)) << "the path, not the \"~\" shown";
 
+    // Shown again, each page starts afresh, as a new page would.
+    page.hide();
+    apps.hide();
+    page.show();
+    apps.show();
+    settle();
+    EXPECT_FALSE(child(page, "mycomputer-space-map-tree"));
+    EXPECT_EQ(child<QToolButton>(page, "mycomputer-show-more-safe")->accessibleName(), "Show 2 More");
+    EXPECT_EQ(apps.segment(), AppsSegment::idle);
+
     // The picker's map is stored at once, and a page built afresh opens on it.
     page.findChild<KVViewModePicker*>("mycomputer-mode")->findChildren<QAbstractButton*>().at(0)->click();
     settle();
