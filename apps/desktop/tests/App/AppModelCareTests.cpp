@@ -7,6 +7,9 @@
 #include "Models/DisplayFunctions.hpp"
 
 #include <QProcess>
+
+#include <atomic>
+#include <thread>
 #include <QSignalSpy>
 
 namespace korvane::desktop {
@@ -384,6 +387,129 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
     m.cleanDeveloperData({"npm", "nvm", "unknown"});
     EXPECT_FALSE(m.relief().isPresented());
     EXPECT_FALSE(m.relief().isBusy());
+}
+
+// A ticked plan becomes its steps in plan order: the developer-data row as its cleaning, the
+// leftovers row as the apps step that moves them under the run's receipt; afterwards the ticks
+// return to the default and the badge is brought up to date.
+TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
+{
+    writeFile(home + "/.config/OldTool/settings", "x");
+    apps.leftovers = {{FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
+    auto& m = make();
+    measure(m, {measurement("npm", 1'500'000'000)});
+    m.mac().refreshApps();
+    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+    EXPECT_EQ(m.macSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
+    m.toggleMacSelection("apps-leftovers");
+
+    QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+    m.cleanUpMac();
+    std::vector<std::string> rows;
+    for (const auto& row : m.relief().rows()) rows.push_back(row.id);
+    EXPECT_EQ(rows, (std::vector<std::string>{"devdata-npm", "apps-leftovers"}));
+    ASSERT_EQ(m.relief().rows().size(), 2u);
+    EXPECT_EQ(m.relief().rows()[1].how, std::optional<std::string>("In the Trash \u00b7 Put Back works"));
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_FALSE(fs::exists(home + "/.config/OldTool")) << "moved to the Trash";
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/OldTool"));
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    ASSERT_TRUE(waitUntil([&] { return !m.mac().planSelection().has_value(); }));
+    EXPECT_EQ(m.launcherBadgeCount(), AppModel::badgeGigabytes(m.readyToCleanBytes()));
+}
+
+// Turning the smart scan off and on schedules its next run 15 s on; after a refresh the badge and
+// the reminder wait for a developer-data pass, but never more than 120 s.
+TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
+{
+    auto& m = make();
+    measure(m, {measurement("npm", 6'000'000'000)});
+    EXPECT_TRUE(m.mac().isSmartScanRunning());
+    m.settings().setSmartScan(false);
+    EXPECT_FALSE(m.mac().isSmartScanRunning());
+    EXPECT_FALSE(m.mac().nextSmartScanAt());
+    clock->advance(100);
+    m.settings().setSmartScan(true);
+    EXPECT_EQ(m.mac().nextSmartScanAt(), clock->now().addingTimeInterval(15));
+
+    // A pass that does not end while the test holds it.
+    std::atomic<bool> hold = true;
+    configure = [&](AppModel::Environment& environment) {
+        auto measuring = *environment.developerDataMeasuring;
+        environment.developerDataMeasuring->detect = [&hold, detect = measuring.detect] {
+            while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return detect();
+        };
+    };
+    auto& held = make();
+    hold = false;
+    measure(held, {measurement("npm", 6'000'000'000)});
+    hold = true;
+    held.developerData().refresh();
+    ASSERT_TRUE(held.developerData().isScanning());
+    held.smartScanFinished();
+    timers->advance(118);
+    EXPECT_TRUE(notifier->posted.empty());
+    timers->advance(2);
+    ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }));
+    EXPECT_TRUE(notifier->posted[0].isCleanupReady);
+    hold = false;
+    ASSERT_TRUE(waitUntil([&] { return !held.developerData().isScanning(); }));
+}
+
+// The proactive settings take effect at once: thresholds reach the watcher, watching stops and
+// starts; a reading going from critical back to low prunes nothing.
+TEST_F(CareModelTest, ProactiveSettingsTakeEffectAtOnce)
+{
+    defaults->setBool("Korvane.smartScan", false);
+    auto& m = make();
+    EXPECT_TRUE(m.diskWatcher().isRunning());
+    m.settings().setWatchesDisk(false);
+    EXPECT_FALSE(m.diskWatcher().isRunning());
+    m.settings().setWatchesDisk(true);
+    EXPECT_TRUE(m.diskWatcher().isRunning());
+    m.settings().setLowThresholdGB(30);
+    m.settings().setCriticalThresholdGB(12);
+    EXPECT_EQ(m.diskWatcher().lowGB(), 30);
+    EXPECT_EQ(m.diskWatcher().criticalGB(), 12);
+
+    m.settings().setAutoPrunes(false);
+    space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
+    m.diskWatcher().sample();
+    EXPECT_TRUE(waitUntil([&] { return !m.trends().free().empty(); })) << "every reading joins the free-space trend";
+    ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
+    m.settings().setAutoPrunes(true);
+    const int passesBefore = passes;
+    space = VolumeSpace{1'000'000'000'000, 25'000'000'000};
+    m.diskWatcher().sample();
+    EXPECT_EQ(m.diskWatcher().level(), advisor::DiskLevel::low);
+    EXPECT_EQ(passes, passesBefore);
+    EXPECT_FALSE(m.developerData().isScanning()) << "getting better refreshes nothing and prunes nothing";
+}
+
+// Each finished pass is compared with the sizes stored in the last eight days before it joins them.
+TEST_F(CareModelTest, DeveloperDataGrowthIsMeasuredAgainstTheStoredWeek)
+{
+    auto& m = make();
+    measure(m, {measurement("npm", 1'000'000'000)});
+    // Stored once the growth against the (empty) history is known.
+    ASSERT_TRUE(waitUntil([&] {
+        bool answered = false;
+        std::size_t stored = 0;
+        m.history().devDataSizes(clock->now().addingTimeInterval(-60), [&](auto records) {
+            stored = records.size();
+            answered = true;
+        });
+        waitUntil([&] { return answered; });
+        return stored == 1;
+    }));
+    EXPECT_FALSE(m.developerData().growth().count("npm")) << "nothing to compare with yet";
+    clock->advance(2 * 86'400);
+    measure(m, {measurement("npm", 3'500'000'000)});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& growth = m.developerData().growth();
+        return growth.count("npm") && growth.at("npm") == 2'500'000'000;
+    }));
 }
 
 } // namespace
