@@ -542,8 +542,6 @@ public:
     std::optional<std::string> launcherBadgeLabel() const;
     // Posts the ready-to-clean reminder when every condition holds; `done` runs either way.
     void remindToCleanIfWorthIt(models::Date now, std::function<void()> done = {});
-    // The Developer Data page's Clean: the ticked targets that free something as one Free Space Now run.
-    void cleanDeveloperData(const std::set<std::string>& ids);
     // The retry of one row of the Free Space Now sheet.
     void rerunCleanUpStep(const std::string& id);
 

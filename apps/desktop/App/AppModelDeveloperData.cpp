@@ -153,32 +153,6 @@ void AppModel::checkDevDataCleaningAgain()
         });
 }
 
-void AppModel::cleanDeveloperData(const std::set<std::string>& ids)
-{
-    std::vector<ReliefStep> steps;
-    const auto now = environment_.clock->now();
-    for (const auto& measurement : developerData_->measurements()) {
-        if (!ids.count(measurement.target.id) || measurement.target.cleaning.isInformational() ||
-            measurement.keepInUseBytes == 0)
-            continue;
-        if (auto plan = DevDataCleaningPlan::target(measurement, devdata::DevDataCleanLevel::keepInUse, now))
-            steps.push_back(cleaningStep(*plan, "devdata-" + measurement.target.id));
-    }
-    if (steps.empty()) return;
-    // The same guard as the Docker clean-up: a busy run (a rerun of one row included) is never joined.
-    if (relief_->isBusy()) {
-        setErrorMessage(std::string(reliefBusyText));
-        return;
-    }
-    relief_->present();
-    std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_->volumeStorage()) available = storage->availableBytes;
-    QPointer<AppModel> self(this);
-    runRelief(std::move(steps), available, [self] {
-        if (self && self->developerData_->cleanChoice()) self->developerData_->setCleanChoice(std::nullopt);
-    });
-}
-
 void AppModel::showInFileManager(const std::vector<std::string>& paths)
 {
     if (!paths.empty()) environment_.revealer->reveal(paths, this, [](bool) {});
