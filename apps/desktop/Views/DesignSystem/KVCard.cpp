@@ -86,4 +86,22 @@ KVCard* kvCard(QWidget* content, qreal radius, qreal padding, bool accented)
     return new KVCard(content, radius, padding, accented);
 }
 
+KVSectionBody::KVSectionBody(QWidget* content, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    if (content) layout->addWidget(content);
+    kvFollowTheme(this);
+}
+
+void KVSectionBody::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
+    painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
+    painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
+}
+
 } // namespace korvane::desktop

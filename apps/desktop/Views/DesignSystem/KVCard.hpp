@@ -44,4 +44,13 @@ private:
 // Wraps `content` in a card; a plain card is radius 20, padding 18, not accented.
 KVCard* kvCard(QWidget* content, qreal radius = 20, qreal padding = 18, bool accented = false);
 
+// The grouped body of a form section: a small rounded box, quaternary fill and a separator border.
+class KVSectionBody : public QWidget {
+public:
+    explicit KVSectionBody(QWidget* content, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 } // namespace korvane::desktop
