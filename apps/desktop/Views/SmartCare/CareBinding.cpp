@@ -139,11 +139,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
 {
     const auto& relief = model.relief();
     ReliefSheetState state;
-    switch (relief.phase()) {
-    case ReliefPhase::choosing: state.phase = ReliefSheetPhase::choosing; break;
-    case ReliefPhase::running: state.phase = ReliefSheetPhase::running; break;
-    case ReliefPhase::finished: state.phase = ReliefSheetPhase::finished; break;
-    }
+    state.phase = relief.phase();
     state.isBusy = relief.isBusy();
     if (state.phase == ReliefSheetPhase::choosing) {
         state.suggestions = model.reliefSuggestions();
@@ -153,8 +149,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.storage = model.diskWatcher().storage();
     state.level = model.diskWatcher().level();
     state.burnRate = model.diskWatcher().burnRate();
-    for (const auto& row : relief.rows())
-        state.rows.push_back({row.id, row.title, row.status, row.how, row.items, row.doing, row.category});
+    state.rows = relief.rows();
     state.freedBytes = relief.freedBytes();
     state.movedBytes = relief.movedBytes();
     state.availableBefore = relief.availableBefore();
