@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -249,6 +250,31 @@ TEST_F(ShellTest, FooterWithoutAReadingShowsOnlyTheLocalNote)
     auto& shown = open();
     chooseCode(shown);
     EXPECT_TRUE(shown.sidebar()->footer()->storageBlock()->isHidden());
+}
+
+// Coming back to Korvane from another application looks for agent worktree folders again: one
+// made meanwhile is scanned too. Losing the focus looks for nothing.
+TEST_F(ShellTest, ReturningToKorvaneFindsANewAgentFolder)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    const auto agentFolder = home() / ".codex/worktrees";
+    fs::create_directories(agentFolder);
+    auto scansAgentFolder = [&] {
+        const auto& locations = model->scanner().locations();
+        return std::any_of(locations.begin(), locations.end(),
+                           [&](const FileURL& url) { return url.standardized().path() == agentFolder.string(); });
+    };
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scansAgentFolder());
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil(scansAgentFolder));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->title, "Now scanning Codex worktrees too.");
 }
 
 TEST_F(ShellTest, RingFractionByPhase)
