@@ -29,8 +29,16 @@ void KVCard::setContent(QWidget* content)
     }
     while (layout_->count() > 0) delete layout_->takeAt(0);
     content_ = content;
-    if (content_) layout_->addWidget(content_);
-    layout_->addStretch(1);
+    if (content_) layout_->addWidget(content_, fillsHeight_ ? 1 : 0);
+    layout_->addStretch(fillsHeight_ ? 0 : 1);
+}
+
+void KVCard::setContentFillsHeight(bool fills)
+{
+    fillsHeight_ = fills;
+    const int last = layout_->count() - 1;
+    for (int index = 0; index < last; ++index) layout_->setStretch(index, fills ? 1 : 0);
+    if (last >= 0) layout_->setStretch(last, fills ? 0 : 1);
 }
 
 void KVCard::setRadius(qreal radius)
