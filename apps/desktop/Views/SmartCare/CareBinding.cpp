@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QTimer>
 
 #include <algorithm>
@@ -414,12 +413,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(popup, &MenuBarPopup::settingsRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
-        // Until the shell takes the request, its own Settings action (when it has one) is used.
-        static const QMetaMethod request = QMetaMethod::fromSignal(&CarePresentation::settingsRequested);
-        if (isSignalConnected(request))
-            emit settingsRequested();
-        else if (auto* action = window_.findChild<QAction*>(QStringLiteral("action-settings")))
-            action->trigger();
+        emit settingsRequested();
     });
     connect(popup, &MenuBarPopup::quitRequested, this, [this] {
         tray_->popup()->hide();
