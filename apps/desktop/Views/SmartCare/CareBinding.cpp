@@ -93,8 +93,7 @@ SmartCareState smartCareState(const AppModel& model, models::Date now, const Car
     state.rules.showsCleanupBadge = settings.showsCleanupBadge();
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
-    // The model does not hand out the last weekly run yet: the line counts from now.
-    state.rules.weeklyLastRun = std::nullopt;
+    state.rules.weeklyLastRun = model.weeklySafeCleanLastRun();
     state.pausedUntil = model.autopilotPausedUntil();
     state.insights = careInsights(model, now, calendar);
     state.isLooking = model.mac().isScanning() || model.developerData().isScanning();
@@ -126,6 +125,8 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.autopilot.watchesDisk = settings.watchesDisk();
     state.autopilot.weeklySafeClean = settings.weeklySafeClean();
     state.autopilot.pausedUntil = model.autopilotPausedUntil();
+    state.autopilot.weeklyLastRun = model.weeklySafeCleanLastRun();
+    if (const auto& prune = model.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
     state.hasProjectsFolder = model.scanner().root().has_value();
     state.worktreeBytes = model.presenter().snapshot().totals.reclaimableBytes;
@@ -251,6 +252,7 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     QObject::connect(&model.docker(), &DockerController::inventoryChanged, view_, schedule);
     QObject::connect(&model, &AppModel::autopilotPausedUntilChanged, view_, schedule);
     QObject::connect(&model, &AppModel::dismissedInsightsChanged, view_, schedule);
+    QObject::connect(&model, &AppModel::weeklySafeCleanLastRunChanged, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -328,7 +330,8 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
     for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged,
-                        &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged})
+                        &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged,
+                        &AppModel::weeklySafeCleanLastRunChanged, &AppModel::lastAutoPruneChanged})
         connect(&model_, signal, this, &CarePresentation::schedule);
     auto& settings = model_.settings();
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
