@@ -11,6 +11,8 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
+#include "Views/DesignSystem/ScanProgressRing.hpp"
+#include "Views/Shell/ScanToolbarControl.hpp"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -249,6 +251,12 @@ void MenuBarPopup::rebuild()
     headerLayout->addWidget(new KorvaneMark(22));
     headerLayout->addWidget(new KVText(us(P::appName), KVType::title(), KVSystemColor::label));
     headerLayout->addStretch(1);
+    if (s.scanStatus) {
+        auto* ring = new ScanProgressRing(ScanToolbarControl::ringFraction(s.scanStatus->phase), 14, 2);
+        ring->setObjectName(QStringLiteral("menu-bar-scan-ring"));
+        ring->setToolTip(qs(s.scanStatus->detail));
+        headerLayout->addWidget(ring);
+    }
     stack->addWidget(header);
 
     // Hero.

@@ -132,6 +132,7 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.worktreeBytes = model.presenter().snapshot().totals.reclaimableBytes;
     state.isScanning = model.scanner().isScanning();
     state.lastScannedAt = model.scanner().lastScannedAt();
+    state.scanStatus = model.presenter().scanStatus();
     return state;
 }
 
@@ -328,6 +329,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.history(), &HistoryStore::receiptsChanged, this, &CarePresentation::schedule);
     connect(&model_.trends(), &TrendsStore::freeChanged, this, &CarePresentation::schedule);
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
+    connect(&model_.presenter(), &WorkspacePresenter::scanStatusChanged, this, &CarePresentation::schedule);
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
     for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged,
                         &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged,
