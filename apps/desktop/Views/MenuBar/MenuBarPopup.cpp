@@ -14,6 +14,7 @@
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -49,6 +50,19 @@ KVButton* button(const std::string& title, KVButton::Style style, const QString&
     result->setObjectName(name);
     result->setAccessibleName(qs(title));
     return result;
+}
+
+// A figure keeps to its width: it shrinks, down to `least` of its size, before it is cut.
+QFont fitted(QFont font, const QString& text, qreal width, qreal least)
+{
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width) return font;
+    const qreal scale = std::max(least, width / natural);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
 
 class Dot : public QWidget {
@@ -114,7 +128,8 @@ FreeRing::FreeRing(const VolumeStorage& storage, std::uint64_t readyBytes, const
     setAccessibleDescription(qs(P::ringAccessibleValue(storage)));
     auto* layout = vbox(this, 0, {12, 0, 12, 0});
     layout->addStretch(1);
-    auto* free = new KVText(qs(byteText(storage.availableBytes)), KVFont::lexend(17, QFont::Bold), KVSystemColor::label);
+    const QString figure = qs(byteText(storage.availableBytes));
+    auto* free = new KVText(figure, fitted(KVFont::lexend(17, QFont::Bold), figure, 66, 0.7), KVSystemColor::label);
     free->setTabularDigits(true);
     free->setAlignment(Qt::AlignCenter);
     free->setElideMode(Qt::ElideRight);
@@ -356,7 +371,7 @@ void MenuBarPopup::rebuild()
             textLayout->addWidget(size);
         }
         boxLayout->addWidget(texts, 1);
-        auto* see = button(P::seeTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-insight-see"),
+        auto* see = button(P::seeTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-insight-see"),
                            [this, id = insight.id] { emit insightRequested(qs(id)); });
         see->setAccessibleName(qs(std::string(P::seeTitle) + ": " + insight.title));
         boxLayout->addWidget(see);
@@ -374,7 +389,7 @@ void MenuBarPopup::rebuild()
     statusText->setObjectName(QStringLiteral("menu-bar-autopilot"));
     statusText->setTabularDigits(true);
     statusLayout->addWidget(statusText, 1);
-    auto* autopilotButton = button(P::autopilotButton(status.has_value()), KVButton::Style::bordered,
+    auto* autopilotButton = button(P::autopilotButton(status.has_value()), KVButton::Style::borderless,
                                    QStringLiteral("menu-bar-autopilot-open"), [this] { emit smartCareRequested(); });
     autopilotButton->setAccessibleName(qs(P::autopilotButtonLabel(status.has_value())));
     statusLayout->addWidget(autopilotButton);
@@ -401,7 +416,7 @@ void MenuBarPopup::rebuild()
                                     KVType::meta(), KVSystemColor::secondaryLabel);
             text->setTabularDigits(true);
             lineLayout->addWidget(text, 1);
-            auto* scan = button(P::scanTitle(s.isScanning), KVButton::Style::bordered, QStringLiteral("menu-bar-scan"),
+            auto* scan = button(P::scanTitle(s.isScanning), KVButton::Style::borderless, QStringLiteral("menu-bar-scan"),
                                 [this] { emit scanRequested(); });
             scan->setEnabled(!s.isScanning);
             lineLayout->addWidget(scan);
@@ -412,11 +427,11 @@ void MenuBarPopup::rebuild()
     stack->addWidget(new KVDivider());
     auto* footer = new QWidget();
     auto* footerLayout = hbox(footer, 8);
-    footerLayout->addWidget(button(P::settingsTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-settings"),
+    footerLayout->addWidget(button(P::settingsTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-settings"),
                                    [this] { emit settingsRequested(); }));
     footerLayout->addStretch(1);
     footerLayout->addWidget(
-        button(P::quitTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-quit"), [this] { emit quitRequested(); }));
+        button(P::quitTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-quit"), [this] { emit quitRequested(); }));
     stack->addWidget(footer);
     layout_->addWidget(content_);
     adjustSize();
