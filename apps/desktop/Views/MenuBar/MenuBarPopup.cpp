@@ -179,7 +179,8 @@ void QuickAction::paintEvent(QPaintEvent*)
     const QIcon icon = symbolIcon(symbol_, 16);
     icon.paint(&painter, QRect(width() / 2 - 8, 12, 16, 16));
     painter.setPen(kvColor(KVSystemColor::label));
-    QFont font = KVType::caption();
+    // A long title shrinks, down to 80 %, before it is cut.
+    const QFont font = fitted(KVType::caption(), text(), width() - 8, 0.8);
     painter.setFont(font);
     painter.drawText(QRect(4, 34, width() - 8, 16), Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
