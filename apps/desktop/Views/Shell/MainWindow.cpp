@@ -250,7 +250,7 @@ QWidget* MainWindow::buildShell()
     installCleanupPresentation(model_, *this);
     installWakePresentation(model_, *this);
     installDeveloperDataPresentation(model_, *this);
-    installCarePresentation(model_, *this);
+    installCarePresentation(model_, *this, [this] { showSettings(); });
     connect(&model_, &AppModel::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
     auto& scanner = model_.scanner();

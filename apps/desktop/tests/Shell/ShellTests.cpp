@@ -9,6 +9,7 @@
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
+#include "Views/SmartCare/CareBinding.hpp"
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Support/PrivateBus.hpp"
@@ -571,6 +572,20 @@ TEST_F(ShellTest, ASecondStartRaisesTheRunningWindow)
     // Without a session bus there is nobody to ask: it runs on its own.
     SingleInstance lonely(QDBusConnection(QStringLiteral("no-such-connection")));
     EXPECT_EQ(lonely.claim(), SingleInstance::Role::alone);
+}
+
+// The tray popup's Settings… opens the window's own settings window, as the File menu's item does.
+TEST_F(ShellTest, TheTrayPopupsSettingsOpensTheSettingsWindow)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto* care = shown.findChild<CarePresentation*>(QStringLiteral("care-presentation"));
+    ASSERT_NE(care, nullptr);
+    auto* settings = care->tray()->popup()->findChild<QAbstractButton*>(QStringLiteral("menu-bar-settings"));
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    EXPECT_TRUE(waitUntil([&] { return shown.settingsWindow().isVisible(); }));
 }
 
 } // namespace
