@@ -394,12 +394,7 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
 // return to the default and the badge is brought up to date.
 TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 {
-    writeFile(home + "/.config/OldTool/settings", "x");
-    apps.leftovers = {{FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
-    auto& m = make();
-    measure(m, {measurement("npm", 1'500'000'000)});
-    m.mac().refreshApps();
-    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+    auto& m = makeWithNpmAndLeftovers();
     EXPECT_EQ(m.macSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
     m.toggleMacSelection("apps-leftovers");
 

@@ -150,6 +150,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
     }
 
+    // Moves the worktree's generated folders to the Trash as a confirmed review does, then waits
+    // for the rescan that follows.
+    void cleanWorktree(AppModel& m)
+    {
+        const auto project = scannedProject(m, worktree());
+        prepare(m, CleanupReview{{{project, planOf(project)}}});
+        execute(m);
+        scanned(m);
+    }
+
     QThreadPool pool;
     korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
     korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
@@ -651,9 +661,7 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
     auto& m = make();
     m.addLocations({code()});
     scanned(m);
-    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
-    execute(m);
-    scanned(m);
+    cleanWorktree(m);
     ASSERT_TRUE(m.toast());
     const auto moved = m.toast()->receipts;
 
@@ -829,9 +837,7 @@ TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
     auto& m = make();
     m.addLocations({code()});
     scanned(m);
-    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
-    execute(m);
-    scanned(m);
+    cleanWorktree(m);
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
     ASSERT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
@@ -858,9 +864,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     auto& m = make();
     m.addLocations({code()});
     scanned(m);
-    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
-    execute(m);
-    scanned(m);
+    cleanWorktree(m);
     const auto moved = m.toast()->receipts;
     const auto names = namesIn(trash() / "files");
     ASSERT_FALSE(names.empty());
@@ -877,9 +881,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
 
     // Moved again, then every item swapped: the first for a link to precious data, the rest for
     // new folders of the same names.
-    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
-    execute(m);
-    scanned(m);
+    cleanWorktree(m);
     const auto again = namesIn(trash() / "files");
     ASSERT_FALSE(again.empty());
     const auto precious = home() / "precious";
@@ -915,9 +917,7 @@ TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
     auto& m = make();
     m.addLocations({code()});
     scanned(m);
-    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
-    execute(m);
-    scanned(m);
+    cleanWorktree(m);
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
     ASSERT_GT(receipt.estimatedBytes, 0u);

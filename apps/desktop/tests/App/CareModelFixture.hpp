@@ -157,6 +157,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
     }
 
+    // A model whose computer plan offers npm's cache and an old tool's leftover settings folder,
+    // both measured and listed.
+    AppModel& makeWithNpmAndLeftovers()
+    {
+        korvane::testing::writeFile(home + "/.config/OldTool/settings", "x");
+        apps.leftovers = {{models::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
+        auto& m = make();
+        measure(m, {measurement("npm", 1'500'000'000)});
+        m.mac().refreshApps();
+        EXPECT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+        return m;
+    }
+
     std::vector<std::string> recorded()
     {
         std::lock_guard lock(mutex);

@@ -12,7 +12,6 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using korvane::testing::writeFile;
 using models::FileURL;
 namespace fs = std::filesystem;
 
@@ -23,12 +22,7 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 // is under way it starts nothing and the user's ticks stay as they were.
 TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 {
-    writeFile(home + "/.config/OldTool/settings", "x");
-    apps.leftovers = {{FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
-    auto& m = make();
-    measure(m, {measurement("npm", 1'500'000'000)});
-    m.mac().refreshApps();
-    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+    auto& m = makeWithNpmAndLeftovers();
     m.toggleMacSelection("devdata-npm");
     m.toggleMacSelection("apps-leftovers");
     const std::set<std::string> userTicks{"apps-leftovers"};
