@@ -198,10 +198,20 @@ WorktreesTable* selectWorktrees(const std::set<std::string>& ids)
     if (!table) return nullptr;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     for (const auto& id : ids) {
-        const auto index = rowOf(*table->model(), id);
-        if (!index.isValid()) return nullptr;
-        table->scrollTo(index);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, table->visualRect(index).center());
+        // A table just shown is laid out on the event loop: the row is clicked once it is on screen.
+        QRect row;
+        const bool onScreen = waitUntil([&] {
+            const auto index = rowOf(*table->model(), id);
+            if (!index.isValid()) return false;
+            table->scrollTo(index);
+            row = table->visualRect(index);
+            return !row.isEmpty() && table->viewport()->rect().contains(row.center());
+        });
+        if (!onScreen) {
+            ADD_FAILURE() << "the row of " << id << " never showed";
+            return nullptr;
+        }
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, row.center());
         modifiers = Qt::ControlModifier;
     }
     return table;
