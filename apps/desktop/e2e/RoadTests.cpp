@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,13 @@ void clickSidebar(NavigationItem item)
     ADD_FAILURE() << "no sidebar row for " << navigation::rawValue(item);
 }
 
-// Gives the window the keyboard back, as a click on it does once a sheet has gone.
+// Gives the window the keyboard back, as a click on it does once a sheet has gone. Asked of the
+// window itself: a hidden sheet that kept the focus counts as the window's own, and
+// activateWindow() then asks nothing.
 bool activate(QWidget& window)
 {
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    if (QApplication::activeWindow() != &window && window.windowHandle()) window.windowHandle()->requestActivate();
+    return waitUntil([&] { return QApplication::activeWindow() == &window; });
 }
 
 bool scanFinished()
