@@ -3,6 +3,7 @@
 #include "Road.hpp"
 
 #include "Support/ManualTime.hpp"
+#include "Controllers/ReliefController.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -414,6 +417,264 @@ TEST(Road, DeveloperDataMeasuresTheDemoHomesCaches)
     for (const auto* id : {"pip", "npm"})
         EXPECT_NE(road().shownSoon(QStringLiteral("devdata-row-") + QString::fromLatin1(id)), nullptr) << id << " has its row";
     road().shot(QStringLiteral("5-developer-data"));
+}
+
+// Sets every time stamp below `root`, and its own, `days` back.
+void age(const fs::path& root, int days)
+{
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) fs::last_write_time(entry.path(), then);
+    fs::last_write_time(root, then);
+}
+
+// A package npx downloaded: a folder of `bytes` written out, so they take room on the disk.
+void npxEntry(const fs::path& folder, std::size_t bytes)
+{
+    fs::create_directories(folder / "node_modules/create-demo");
+    std::ofstream(folder / "package.json") << "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n";
+    std::ofstream file(folder / "node_modules/create-demo/bundle.js", std::ios::binary);
+    const std::string chunk(1 << 20, 'x');
+    for (std::size_t written = 0; written < bytes; written += chunk.size())
+        file.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
+}
+
+const devdata::DevDataMeasurement* measurementOf(const std::string& id)
+{
+    for (const auto& measurement : road().model().developerData().measurements())
+        if (measurement.target.id == id) return &measurement;
+    return nullptr;
+}
+
+// Measures the developer data again from its page, as its button does.
+bool measureAgain()
+{
+    clickSidebar(NavigationItem::developerData);
+    auto& devdata = road().model().developerData();
+    if (!waitUntil([&] { return !devdata.isScanning(); }, scanTimeout)) return false;
+    const auto before = devdata.lastScannedAt();
+    auto* again = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-measure-again"));
+    if (!again || !waitUntil([&] { return again->isEnabled(); })) return false;
+    QTest::mouseClick(again, Qt::LeftButton);
+    return waitUntil([&] { return !devdata.isScanning() && devdata.lastScannedAt() != before; }, scanTimeout);
+}
+
+std::set<std::string> receiptIDs()
+{
+    std::set<std::string> ids;
+    for (const auto& receipt : road().model().history().receipts()) ids.insert(receipt.id);
+    return ids;
+}
+
+// A receipt of that project written since `before` was taken.
+std::optional<models::CleanupReceipt> newReceiptOf(const std::string& projectID, const std::set<std::string>& before)
+{
+    for (const auto& receipt : road().model().history().receipts())
+        if (receipt.projectID == projectID && !before.contains(receipt.id)) return receipt;
+    return std::nullopt;
+}
+
+// Opens the clean sheet of a Developer Data row from its Clean button and runs it.
+DevDataCleaningSession* runRowClean(const std::string& id)
+{
+    clickSidebar(NavigationItem::developerData);
+    auto* row = road().shownSoon(QStringLiteral("devdata-row-") + QString::fromStdString(id));
+    EXPECT_NE(row, nullptr) << id << " has no row";
+    if (!row) return nullptr;
+    auto* clean = row->findChild<QAbstractButton*>(QStringLiteral("devdata-row-clean"));
+    EXPECT_TRUE(clean && clean->isEnabled()) << id << "'s Clean";
+    if (!clean || !clean->isEnabled()) return nullptr;
+    QTest::mouseClick(clean, Qt::LeftButton);
+    auto* run = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-run"));
+    EXPECT_NE(run, nullptr) << "no clean sheet for " << id;
+    if (!run) return nullptr;
+    // The in-use check answers first.
+    EXPECT_TRUE(waitUntil([&] { return run->isEnabled(); }, 30'000)) << id << " stays blocked";
+    road().shot(QStringLiteral("5-clean-") + QString::fromStdString(id) + QStringLiteral("-review"));
+    QTest::mouseClick(run, Qt::LeftButton);
+    return road().model().devDataCleaning();
+}
+
+// Done on the finished sheet; answers whether it went.
+bool finishClean()
+{
+    auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-done"), 30'000);
+    if (!done) return false;
+    QTest::mouseClick(done, Qt::LeftButton);
+    return waitUntil([] { return road().model().devDataCleaning() == nullptr; });
+}
+
+bool trashLists(const fs::path& path, std::string& why)
+{
+    const auto listed = output(QStringLiteral("trash-list"), {}, why);
+    if (why.empty() && !listed.contains(QStringLiteral(" ") + QString::fromStdString(path.string()) + QStringLiteral("\n")))
+        why = "trash-list does not list " + path.string() + ":\n" + listed.toStdString();
+    return why.empty();
+}
+
+TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    // Two packages npx downloaded: one untouched for 45 days, one of this week.
+    const auto npx = road().home / ".npm/_npx";
+    const auto old = npx / "0a1b2c3d4e5f6071";
+    const auto fresh = npx / "9f8e7d6c5b4a3921";
+    npxEntry(old, 2 << 20);
+    age(old, 45);
+    npxEntry(fresh, 1 << 20);
+    ASSERT_TRUE(measureAgain());
+    const auto* measured = measurementOf("npx");
+    ASSERT_NE(measured, nullptr);
+    EXPECT_GE(measured->keepInUseBytes, 2u << 20) << "the old package may go";
+
+    // Moving the old entries to the Trash: the fresh one stays, a receipt is written.
+    const auto receiptsBefore = receiptIDs();
+    auto* session = runRowClean("npx");
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    road().shot(QStringLiteral("5-clean-npx-finished"));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::is_regular_file(fresh / "package.json"));
+    std::string why;
+    EXPECT_TRUE(trashLists(old, why)) << why;
+    ASSERT_TRUE(finishClean());
+    ASSERT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npx", receiptsBefore).has_value(); })) << "no receipt";
+    const auto receipt = *newReceiptOf("devdata:npx", receiptsBefore);
+    EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
+    clickSidebar(NavigationItem::activity);
+    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr);
+    road().shot(QStringLiteral("5-clean-npx-activity"));
+
+    // The npm cache's own command, the stub npm on the login shell's PATH: its lines show as it
+    // prints them, the first while it still waits for the word to finish.
+    fs::remove(road().npmMayFinish());
+    const auto commandReceiptsBefore = receiptIDs();
+    ASSERT_NE(runRowClean("npm"), nullptr);
+    auto* log = road().shownSoon<QPlainTextEdit>(QStringLiteral("devdata-clean-log"), 30'000);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        log = road().shown<QPlainTextEdit>(QStringLiteral("devdata-clean-log"));
+        return log && log->toPlainText().contains(QStringLiteral("Verifying cache and index integrity"));
+    }, 30'000)) << (log ? log->toPlainText().toStdString() : std::string("no log"));
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("npm cache verify")));
+    EXPECT_TRUE(model.devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
+    road().shot(QStringLiteral("5-clean-npm-streaming"));
+    std::ofstream(road().npmMayFinish()) << "go\n";
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    road().shot(QStringLiteral("5-clean-npm-finished"));
+    ASSERT_TRUE(finishClean());
+    EXPECT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npm", commandReceiptsBefore).has_value(); })) << "no receipt";
+}
+
+// The low disk the next steps see: 5 GB left of 500, under the critical level.
+constexpr VolumeStorage lowDisk{500'000'000'000, 5'000'000'000};
+
+bool showsLowDisk()
+{
+    auto& watcher = road().model().diskWatcher();
+    road().volume = lowDisk;
+    watcher.sample();
+    return waitUntil([&] { return watcher.level() >= advisor::DiskLevel::critical; });
+}
+
+TEST(Road, ADiskWarningReachesARealNotificationServerAndItsFreeSpaceActionOpensTheSheet)
+{
+    ASSERT_TRUE(road().isRunning());
+    if (const auto missing = Dunst::missingProgram())
+        GTEST_SKIP() << *missing << " is not installed (Debian packages dunst, xvfb, xauth)";
+    Dunst dunst(road().home.parent_path() / "dunst");
+    ASSERT_EQ(dunst.problem(), "");
+    clickSidebar(NavigationItem::overview);
+    ASSERT_TRUE(showsLowDisk());
+
+    // The warning is on dunst's screen.
+    ASSERT_TRUE(waitUntil([&] { return dunst.control({QStringLiteral("count"), QStringLiteral("displayed")}) == QStringLiteral("1"); }))
+        << dunst.control({QStringLiteral("history")}).toStdString();
+    road().shot(QStringLiteral("7-disk-warning"));
+
+    // Its context menu, the "Free Space" action picked: the Free Space Now sheet opens.
+    dunst.control({QStringLiteral("context")});
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("relief-sheet"));
+    ASSERT_NE(sheet, nullptr) << "the Free Space action opened nothing";
+    EXPECT_TRUE(road().model().relief().isPresented());
+    road().shot(QStringLiteral("7-free-space-from-the-warning"));
+    auto* notNow = road().shownSoon<QAbstractButton>(QStringLiteral("relief-not-now"));
+    ASSERT_NE(notNow, nullptr);
+    QTest::mouseClick(notNow, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
+}
+
+TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    auto& window = road().window();
+    // Old npx downloads worth suggesting.
+    const auto old = road().home / ".npm/_npx/1c2d3e4f5a6b7c8d";
+    npxEntry(old, 120u << 20);
+    age(old, 60);
+    ASSERT_TRUE(measureAgain());
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(showsLowDisk());
+
+    // The toolbar offers it on a low disk.
+    auto* freeSpace = road().shownSoon<QAbstractButton>(QStringLiteral("toolbar-free-space"));
+    ASSERT_NE(freeSpace, nullptr) << "no Free Space Now on a low disk";
+    QTest::mouseClick(freeSpace, Qt::LeftButton);
+    ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("relief-sheet")), nullptr);
+
+    // Only the old npx packages ticked.
+    auto* wanted = road().shownSoon<QAbstractButton>(QStringLiteral("relief-tick-trash-npx"), 30'000);
+    ASSERT_NE(wanted, nullptr) << "the old npx packages are not suggested";
+    const auto ticks = [] {
+        std::vector<QAbstractButton*> list;
+        for (auto* tick : road().window().findChildren<QAbstractButton*>())
+            if (tick->isVisible() && tick->objectName().startsWith(QStringLiteral("relief-tick-"))) list.push_back(tick);
+        return list;
+    };
+    for (int round = 0; round < 20; ++round) {
+        bool changed = false;
+        for (auto* tick : ticks()) {
+            const bool want = tick->objectName() == QStringLiteral("relief-tick-trash-npx");
+            if (tick->isChecked() == want) continue;
+            QTest::mouseClick(tick, Qt::LeftButton);
+            changed = true;
+            // The sheet builds its view anew on each change.
+            QCoreApplication::processEvents();
+            break;
+        }
+        if (!changed) break;
+    }
+    for (auto* tick : ticks())
+        EXPECT_EQ(tick->isChecked(), tick->objectName() == QStringLiteral("relief-tick-trash-npx")) << tick->objectName().toStdString();
+    road().shot(QStringLiteral("6-free-space-choose"));
+    auto* free = road().shownSoon<QAbstractButton>(QStringLiteral("relief-free"));
+    ASSERT_NE(free, nullptr);
+    ASSERT_TRUE(free->isEnabled());
+    QTest::mouseClick(free, Qt::LeftButton);
+
+    auto& relief = model.relief();
+    ASSERT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-finished")) != nullptr && !relief.isBusy(); }, 60'000));
+    road().shot(QStringLiteral("6-free-space-finished"));
+    EXPECT_FALSE(fs::exists(old));
+    std::string why;
+    EXPECT_TRUE(trashLists(old, why)) << why;
+    ASSERT_TRUE(relief.receiptID().has_value()) << "the run wrote no receipt";
+    const auto receiptID = *relief.receiptID();
+    auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("relief-done"));
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-sheet")) == nullptr; }));
+
+    clickSidebar(NavigationItem::activity);
+    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receiptID)), nullptr) << receiptID;
+    road().shot(QStringLiteral("6-free-space-activity"));
+
+    // The disk as it is again.
+    road().volume.reset();
+    model.diskWatcher().sample();
 }
 
 // The widgets a user can act on, by what they are or by taking focus from the keyboard. A scroll

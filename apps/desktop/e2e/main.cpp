@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -46,6 +47,21 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the demo home could not be made in %s\n", road.home.c_str());
         return 2;
     }
+    // The tools run on the PATH a login shell gives; the demo home's profile puts the stubs first.
+    // A stub npm says what it does, then waits for the test's word, so its log is seen as it streams.
+    fs::create_directories(road.tools());
+    std::ofstream(road.home / ".profile") << "PATH=\"$HOME/.local/bin:$PATH\"\nexport PATH\n";
+    {
+        std::ofstream npm(road.tools() / "npm");
+        npm << "#!/bin/sh\n"
+               "echo \"npm $*\"\n"
+               "echo 'Verifying cache and index integrity'\n"
+               "i=0\n"
+               "while [ ! -e " << quoted(road.npmMayFinish().string()) << " ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+               "echo 'Cache verified and compressed'\n";
+    }
+    fs::permissions(road.tools() / "npm", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ::setenv("SHELL", "/bin/sh", 1);
     ::setenv("HOME", road.home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (road.home / ".config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (road.home / ".local/share").c_str(), 1);
@@ -60,6 +76,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
+    road.busAddress = bus.address();
 
     int status = 0;
     {
