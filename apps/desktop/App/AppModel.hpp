@@ -259,6 +259,9 @@ public:
     // Stops scanning a location; an agent folder is remembered as dismissed.
     void removeLocation(const models::FileURL& url);
     std::vector<models::FileURL> uncoveredAgentLocations() const;
+    // Re-reads the volume and the disk watcher and recounts Korvane's items in the Trash;
+    // continues with `done` once the count is in.
+    void refreshDiskState(std::function<void()> done = {});
     // Adds the agent folders no location covers; answers whether it did.
     bool addAgentLocationsIfNeeded();
     void dismissAgentLocation(const models::FileURL& url);
@@ -417,8 +420,6 @@ private:
     void pruneSelection(const std::vector<models::ProjectRecord>& projects);
     void saveScan(const scanner::ScanResult& result);
     void announce(const std::string& text);
-    // Re-reads what lies on disk after files moved; continues with `done`.
-    void refreshDiskState(std::function<void()> done);
     void markReverted(std::vector<std::string> ids, std::size_t next, std::shared_ptr<PutBackOutcome> outcome,
                       std::function<void()> done);
     void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);

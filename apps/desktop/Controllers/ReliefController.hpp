@@ -20,19 +20,6 @@
 
 namespace korvane::desktop {
 
-enum class ReliefPhase { choosing, running, finished };
-
-struct ReliefRow {
-    std::string id;
-    std::string title;
-    ReliefRowStatus status;
-    std::optional<std::string> how;
-    std::vector<ReliefStep::Item> items;
-    std::optional<std::string> doing;
-    std::optional<devdata::DevDataCategory> category;
-    bool operator==(const ReliefRow&) const = default;
-};
-
 using ReliefRows = std::vector<ReliefRow>;
 using OptionalBytes = std::optional<std::uint64_t>;
 using OptionalDate = std::optional<models::Date>;

@@ -150,7 +150,7 @@ DevDataSheetTexts::Result DevDataSheetTexts::finished(const DevDataCleaningPlan&
 DevDataCellKind DevDataMapTexts::cellKind(const DevDataMeasurement& measurement)
 {
     if (measurement.target.cleaning.isInformational()) return DevDataCellKind::shownOnly;
-    return measurement.keepInUseBytes > 0 ? DevDataCellKind::cleanable : DevDataCellKind::idle;
+    return DevDataSelection::cleansWhileKeeping(measurement) ? DevDataCellKind::cleanable : DevDataCellKind::idle;
 }
 
 DevDataBlockText DevDataMapTexts::blockText(double width, double height)

@@ -9,11 +9,6 @@ namespace korvane::desktop {
 
 namespace {
 
-bool ticksByDefault(const devdata::DevDataMeasurement& measurement)
-{
-    return !measurement.target.cleaning.isInformational() && measurement.keepInUseBytes != 0;
-}
-
 std::int64_t clamped(std::uint64_t bytes)
 {
     constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -22,11 +17,21 @@ std::int64_t clamped(std::uint64_t bytes)
 
 } // namespace
 
+bool DevDataSelection::cleansWhileKeeping(const devdata::DevDataMeasurement& measurement)
+{
+    const auto& target = measurement.target;
+    if (target.cleaning.isInformational() || measurement.keepInUseBytes == 0) return false;
+    constexpr auto level = devdata::DevDataCleanLevel::keepInUse;
+    if (target.cleaning.trashRule() || target.probe == devdata::DevDataProbe::simulatorRuntimes)
+        return measurement.itemsFor(level).has_value();
+    return target.cleaning.commands(level).has_value();
+}
+
 std::set<std::string> DevDataSelection::defaultSelection(const std::vector<devdata::DevDataMeasurement>& measurements)
 {
     std::set<std::string> ids;
     for (const auto& measurement : measurements)
-        if (ticksByDefault(measurement)) ids.insert(measurement.id());
+        if (cleansWhileKeeping(measurement)) ids.insert(measurement.id());
     return ids;
 }
 
@@ -48,7 +53,7 @@ std::set<std::string> DevDataSelection::toggled(const std::string& id, std::set<
 {
     if (selection.erase(id) > 0) return selection;
     for (const auto& measurement : measurements) {
-        if (measurement.id() == id && ticksByDefault(measurement)) {
+        if (measurement.id() == id && cleansWhileKeeping(measurement)) {
             selection.insert(id);
             break;
         }

@@ -20,6 +20,10 @@ using DevDataGrowthMap = std::map<std::string, std::int64_t>;
 struct DevDataSelection {
     DevDataSelection() = delete;
 
+    // The target has a keep-what's-in-use cleaning and it frees something. A tool with only a
+    // full clean command counts its whole cache as freeable, yet a keep-what's-in-use run of it
+    // does nothing, so ticking it would promise bytes the clean never frees.
+    static bool cleansWhileKeeping(const devdata::DevDataMeasurement& measurement);
     // Every target that cleans and frees something at the keep-what's-in-use level.
     static std::set<std::string> defaultSelection(const std::vector<devdata::DevDataMeasurement>& measurements);
     // The keep-what's-in-use bytes of the selected targets.

@@ -18,19 +18,8 @@
 
 namespace korvane::desktop {
 
-enum class ReliefSheetPhase { choosing, running, finished };
-
-// One step of a run as the sheet draws it (the relief controller's row).
-struct ReliefSheetRow {
-    std::string id;
-    std::string title;
-    ReliefRowStatus status;
-    std::optional<std::string> how;
-    std::vector<ReliefStep::Item> items;
-    std::optional<std::string> doing;
-    std::optional<devdata::DevDataCategory> category;
-    bool operator==(const ReliefSheetRow&) const = default;
-};
+using ReliefSheetPhase = ReliefPhase;
+using ReliefSheetRow = ReliefRow;
 
 // Everything the free-space-now sheet draws, copied from the relief controller, the disk
 // watcher, the scanned volume and the settings.

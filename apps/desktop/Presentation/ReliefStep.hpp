@@ -117,4 +117,18 @@ struct ReliefRowStatus {
     bool operator==(const ReliefRowStatus&) const = default;
 };
 
+enum class ReliefPhase { choosing, running, finished };
+
+// One step of a run as the relief controller keeps it and the sheet draws it.
+struct ReliefRow {
+    std::string id;
+    std::string title;
+    ReliefRowStatus status;
+    std::optional<std::string> how;
+    std::vector<ReliefStep::Item> items;
+    std::optional<std::string> doing;
+    std::optional<devdata::DevDataCategory> category;
+    bool operator==(const ReliefRow&) const = default;
+};
+
 } // namespace korvane::desktop

@@ -108,9 +108,10 @@ public:
     static constexpr const char* autopilotTitle = "Autopilot";
     static constexpr const char* resumeTitle = "Resume";
     static constexpr const char* weeklyFallback = "Sundays at 03:00 · only when the computer is idle";
+    // The weekly clean and the low-space prune run the same prunes of the same tools.
     static constexpr const char* autopilotFooter =
-        "Autopilot runs each tool's own cache prune and, when the weekly clean is on, the safe items that rebuild by "
-        "themselves, and keeps what's in use. Never project sources, apps, documents or Docker volumes.";
+        "Autopilot runs only the tools' own cache prunes, and keeps what's in use. Never project folders, apps or "
+        "Docker volumes.";
 
     // Noticed card.
     static std::optional<std::string> noticedCount(std::size_t count);

@@ -140,6 +140,24 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     EXPECT_GT(rows.at("shop-checkout").reclaimableBytes, 11'000'000u) << "node_modules and dist";
     EXPECT_TRUE(rows.at("shop-checkout").isGitWorktree);
     road().shot(QStringLiteral("1-worktrees"));
+
+    // For a person to look at: one worktree in the inspector, its wake sheet, and the page as a map.
+    if (!road().shotsFolder.isEmpty()) {
+        auto& model = road().model();
+        model.setInspectorPresented(true);
+        model.setWorktreeSelection({rows.at("shop-checkout").id});
+        road().shot(QStringLiteral("1-inspector"));
+        auto* wake = road().shownSoon<QToolButton>(QStringLiteral("wake-button"));
+        ASSERT_NE(wake, nullptr);
+        QTest::mouseClick(wake, Qt::LeftButton);
+        ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("wake-sheet")), nullptr);
+        road().shot(QStringLiteral("1-wake-sheet"));
+        model.closeWakeSession();
+        model.setWorktreeSelection({});
+        model.setProjectsViewMode(KVViewMode::map);
+        road().shot(QStringLiteral("1-projects-map"));
+        model.setProjectsViewMode(KVViewMode::list);
+    }
 }
 
 // Every entry below `root` by relative path: a folder, a link with its target, or a file with its

@@ -3,6 +3,7 @@
 #include "Presentation/ActivityPresentation.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -57,28 +58,6 @@ void PlainLabel::applyColor()
 
 namespace {
 
-class SectionBody : public QWidget {
-public:
-    explicit SectionBody(QWidget* content, QWidget* parent) : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 10, 12, 10);
-        if (content) layout->addWidget(content);
-        kvFollowTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
-        painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
-        painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
-    }
-};
-
 class FormBackground : public QWidget {
 public:
     FormBackground() { kvFollowTheme(this); }
@@ -112,7 +91,7 @@ FormSection::FormSection(QWidget* header, QWidget* content, QWidget* parent)
     layout->setSpacing(6);
     if (header_) layout->addWidget(header_);
     // A section with nothing under its title draws no empty box.
-    if (content_) layout->addWidget(new SectionBody(content, this));
+    if (content_) layout->addWidget(new KVSectionBody(content, this));
 }
 
 QWidget* formSectionTitle(const QString& title)

@@ -17,6 +17,7 @@ namespace {
 constexpr qreal prominentHeight = 30;
 constexpr qreal borderedHeight = 24;
 constexpr qreal bezelPadding = 12;
+constexpr qreal borderlessPadding = 4;
 
 } // namespace
 
@@ -48,7 +49,8 @@ void KVButton::setLabelFont(const QFont& font)
 
 QSize KVButton::sizeHint() const
 {
-    const qreal width = KVNumericText::width(text(), font_) + 2 * (bezelPadding + labelPadding_);
+    const qreal padding = style_ == Style::borderless ? borderlessPadding : bezelPadding;
+    const qreal width = KVNumericText::width(text(), font_) + 2 * (padding + labelPadding_);
     const qreal height = style_ == Style::prominent ? prominentHeight : borderedHeight;
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(height));
 }
@@ -77,6 +79,9 @@ void KVButton::paintEvent(QPaintEvent*)
         if (isDown()) fill = fill.darker(115);
         painter.fillPath(shape, fill);
         textColor = enabled ? QColor(Qt::white) : kvColor(KVSystemColor::tertiaryLabel);
+    } else if (style_ == Style::borderless) {
+        if (isDown()) painter.fillPath(shape, kvColor(KVSystemColor::label, 0.08));
+        textColor = kvColor(enabled ? KVColor::accent : KVSystemColor::tertiaryLabel);
     } else {
         painter.fillPath(shape, kvColor(KVSystemColor::label, isDown() ? 0.16 : 0.08));
         textColor = kvColor(enabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel);

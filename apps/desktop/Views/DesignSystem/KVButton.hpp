@@ -8,12 +8,13 @@
 namespace korvane::desktop {
 
 // A capsule push button drawn the same in every appearance: `prominent` is filled with
-// the accent colour (large size), `bordered` sits on a faint fill (regular size).
+// the accent colour (large size), `bordered` sits on a faint fill (regular size), `borderless`
+// is its accent-coloured title alone, a faint fill showing only while pressed.
 class KVButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Style { prominent, bordered };
+    enum class Style { prominent, bordered, borderless };
 
     KVButton(const QString& title, Style style, std::function<void()> action = {}, QWidget* parent = nullptr);
 

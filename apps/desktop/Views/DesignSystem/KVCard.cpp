@@ -29,8 +29,16 @@ void KVCard::setContent(QWidget* content)
     }
     while (layout_->count() > 0) delete layout_->takeAt(0);
     content_ = content;
-    if (content_) layout_->addWidget(content_);
-    layout_->addStretch(1);
+    if (content_) layout_->addWidget(content_, fillsHeight_ ? 1 : 0);
+    layout_->addStretch(fillsHeight_ ? 0 : 1);
+}
+
+void KVCard::setContentFillsHeight(bool fills)
+{
+    fillsHeight_ = fills;
+    const int last = layout_->count() - 1;
+    for (int index = 0; index < last; ++index) layout_->setStretch(index, fills ? 1 : 0);
+    if (last >= 0) layout_->setStretch(last, fills ? 0 : 1);
 }
 
 void KVCard::setRadius(qreal radius)
@@ -84,6 +92,24 @@ void KVCard::paintEvent(QPaintEvent*)
 KVCard* kvCard(QWidget* content, qreal radius, qreal padding, bool accented)
 {
     return new KVCard(content, radius, padding, accented);
+}
+
+KVSectionBody::KVSectionBody(QWidget* content, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    if (content) layout->addWidget(content);
+    kvFollowTheme(this);
+}
+
+void KVSectionBody::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
+    painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
+    painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
 }
 
 } // namespace korvane::desktop

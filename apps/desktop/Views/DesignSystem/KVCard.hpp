@@ -26,6 +26,9 @@ public:
     void setRadius(qreal radius);
     void setPadding(qreal padding);
     void setAccented(bool accented);
+    // Content that lays itself out over the card's whole height, such as a footer kept at
+    // the bottom of cards stretched to match their neighbours.
+    void setContentFillsHeight(bool fills);
 
     // The card's background and border in `rect`, for widgets that paint their own content.
     static void paint(QPainter& painter, const QRectF& rect, qreal radius, bool accented);
@@ -39,9 +42,19 @@ private:
     qreal radius_;
     qreal padding_;
     bool accented_;
+    bool fillsHeight_ = false;
 };
 
 // Wraps `content` in a card; a plain card is radius 20, padding 18, not accented.
 KVCard* kvCard(QWidget* content, qreal radius = 20, qreal padding = 18, bool accented = false);
+
+// The grouped body of a form section: a small rounded box, quaternary fill and a separator border.
+class KVSectionBody : public QWidget {
+public:
+    explicit KVSectionBody(QWidget* content, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 } // namespace korvane::desktop

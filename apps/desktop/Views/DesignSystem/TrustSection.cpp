@@ -1,5 +1,6 @@
 #include "Views/DesignSystem/TrustSection.hpp"
 
+#include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -34,33 +35,6 @@ QString systemImage(TrustQuestion question)
     return {};
 }
 
-namespace {
-
-// The grouped body of a form section.
-class SectionBody : public QWidget {
-public:
-    explicit SectionBody(QWidget* content, QWidget* parent) : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 10, 12, 10);
-        if (content) layout->addWidget(content);
-        kvFollowTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        painter.fillPath(kvRoundedRect(bounds, 8), kvColor(KVSystemColor::quaternaryFill));
-        painter.setPen(QPen(kvColor(KVSystemColor::separator), 1));
-        painter.drawPath(kvRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
-    }
-};
-
-} // namespace
-
 TrustSection::TrustSection(TrustQuestion question, QWidget* content, QWidget* parent)
     : QWidget(parent), question_(question), content_(content)
 {
@@ -76,7 +50,7 @@ TrustSection::TrustSection(TrustQuestion question, QWidget* content, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(header);
-    layout->addWidget(new SectionBody(content, this));
+    layout->addWidget(new KVSectionBody(content, this));
     setAccessibleName(headerText(question));
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include "Views/DesignSystem/KVButton.hpp"
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -66,7 +67,7 @@ QWidget* valueRow(QWidget* labelSide, QWidget* value, QWidget* parent)
 } // namespace
 
 WorktreeInspector::WorktreeInspector(QWidget* parent)
-    : QWidget(parent), layout_(new QVBoxLayout(this)), bar_(new QWidget(this)), review_(new QPushButton(bar_)),
+    : QWidget(parent), layout_(new QVBoxLayout(this)), bar_(new QWidget(this)), review_(new KVButton(QString(), KVButton::Style::prominent, {}, bar_)),
       help_(label({}, KVType::meta(), KVSystemColor::secondaryLabel, bar_)),
       home_(models::FileURL::directory(platform::homeDirectory()))
 {
@@ -75,14 +76,14 @@ WorktreeInspector::WorktreeInspector(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     review_->setObjectName("inspector-review");
-    review_->setDefault(true);
+    review_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     help_->setAlignment(Qt::AlignHCenter);
     auto* barLayout = new QVBoxLayout(bar_);
     barLayout->setContentsMargins(16, 16, 16, 16);
     barLayout->setSpacing(6);
     barLayout->addWidget(review_);
     barLayout->addWidget(help_);
-    connect(review_, &QPushButton::clicked, this, [this] {
+    connect(review_, &QAbstractButton::clicked, this, [this] {
         QStringList ids;
         for (const auto& project : projects_) ids << q(project.id);
         emit reviewRequested(ids);

@@ -5,13 +5,15 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
 #endif
 
+#include "Views/DesignSystem/KVButton.hpp"
+
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <set>
 
-class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 class QLabel;
 
@@ -34,7 +36,7 @@ public:
     void setReviewBusy(bool building, bool executing);
 
     InspectorPresentation::Content content() const { return content_; }
-    QPushButton* reviewButton() const { return review_; }
+    QAbstractButton* reviewButton() const { return review_; }
     QLabel* reviewHelp() const { return help_; }
     // The titles of the shown sections, in order.
     QStringList sectionTitles() const;
@@ -67,7 +69,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* body_ = nullptr;
     QWidget* bar_;
-    QPushButton* review_;
+    KVButton* review_;
     QLabel* help_;
     std::shared_ptr<TimerFactory> timers_;
     models::FileURL home_;

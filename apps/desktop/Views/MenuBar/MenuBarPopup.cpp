@@ -11,7 +11,10 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
+#include "Views/DesignSystem/ScanProgressRing.hpp"
+#include "Views/Shell/ScanToolbarControl.hpp"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -47,6 +50,19 @@ KVButton* button(const std::string& title, KVButton::Style style, const QString&
     result->setObjectName(name);
     result->setAccessibleName(qs(title));
     return result;
+}
+
+// A figure keeps to its width: it shrinks, down to `least` of its size, before it is cut.
+QFont fitted(QFont font, const QString& text, qreal width, qreal least)
+{
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width) return font;
+    const qreal scale = std::max(least, width / natural);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
 
 class Dot : public QWidget {
@@ -112,7 +128,8 @@ FreeRing::FreeRing(const VolumeStorage& storage, std::uint64_t readyBytes, const
     setAccessibleDescription(qs(P::ringAccessibleValue(storage)));
     auto* layout = vbox(this, 0, {12, 0, 12, 0});
     layout->addStretch(1);
-    auto* free = new KVText(qs(byteText(storage.availableBytes)), KVFont::lexend(17, QFont::Bold), KVSystemColor::label);
+    const QString figure = qs(byteText(storage.availableBytes));
+    auto* free = new KVText(figure, fitted(KVFont::lexend(17, QFont::Bold), figure, 66, 0.7), KVSystemColor::label);
     free->setTabularDigits(true);
     free->setAlignment(Qt::AlignCenter);
     free->setElideMode(Qt::ElideRight);
@@ -162,7 +179,8 @@ void QuickAction::paintEvent(QPaintEvent*)
     const QIcon icon = symbolIcon(symbol_, 16);
     icon.paint(&painter, QRect(width() / 2 - 8, 12, 16, 16));
     painter.setPen(kvColor(KVSystemColor::label));
-    QFont font = KVType::caption();
+    // A long title shrinks, down to 80 %, before it is cut.
+    const QFont font = fitted(KVType::caption(), text(), width() - 8, 0.8);
     painter.setFont(font);
     painter.drawText(QRect(4, 34, width() - 8, 16), Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
@@ -249,6 +267,12 @@ void MenuBarPopup::rebuild()
     headerLayout->addWidget(new KorvaneMark(22));
     headerLayout->addWidget(new KVText(us(P::appName), KVType::title(), KVSystemColor::label));
     headerLayout->addStretch(1);
+    if (s.scanStatus) {
+        auto* ring = new ScanProgressRing(ScanToolbarControl::ringFraction(s.scanStatus->phase), 14, 2);
+        ring->setObjectName(QStringLiteral("menu-bar-scan-ring"));
+        ring->setToolTip(qs(s.scanStatus->detail));
+        headerLayout->addWidget(ring);
+    }
     stack->addWidget(header);
 
     // Hero.
@@ -348,7 +372,7 @@ void MenuBarPopup::rebuild()
             textLayout->addWidget(size);
         }
         boxLayout->addWidget(texts, 1);
-        auto* see = button(P::seeTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-insight-see"),
+        auto* see = button(P::seeTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-insight-see"),
                            [this, id = insight.id] { emit insightRequested(qs(id)); });
         see->setAccessibleName(qs(std::string(P::seeTitle) + ": " + insight.title));
         boxLayout->addWidget(see);
@@ -366,7 +390,7 @@ void MenuBarPopup::rebuild()
     statusText->setObjectName(QStringLiteral("menu-bar-autopilot"));
     statusText->setTabularDigits(true);
     statusLayout->addWidget(statusText, 1);
-    auto* autopilotButton = button(P::autopilotButton(status.has_value()), KVButton::Style::bordered,
+    auto* autopilotButton = button(P::autopilotButton(status.has_value()), KVButton::Style::borderless,
                                    QStringLiteral("menu-bar-autopilot-open"), [this] { emit smartCareRequested(); });
     autopilotButton->setAccessibleName(qs(P::autopilotButtonLabel(status.has_value())));
     statusLayout->addWidget(autopilotButton);
@@ -393,7 +417,7 @@ void MenuBarPopup::rebuild()
                                     KVType::meta(), KVSystemColor::secondaryLabel);
             text->setTabularDigits(true);
             lineLayout->addWidget(text, 1);
-            auto* scan = button(P::scanTitle(s.isScanning), KVButton::Style::bordered, QStringLiteral("menu-bar-scan"),
+            auto* scan = button(P::scanTitle(s.isScanning), KVButton::Style::borderless, QStringLiteral("menu-bar-scan"),
                                 [this] { emit scanRequested(); });
             scan->setEnabled(!s.isScanning);
             lineLayout->addWidget(scan);
@@ -404,11 +428,11 @@ void MenuBarPopup::rebuild()
     stack->addWidget(new KVDivider());
     auto* footer = new QWidget();
     auto* footerLayout = hbox(footer, 8);
-    footerLayout->addWidget(button(P::settingsTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-settings"),
+    footerLayout->addWidget(button(P::settingsTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-settings"),
                                    [this] { emit settingsRequested(); }));
     footerLayout->addStretch(1);
     footerLayout->addWidget(
-        button(P::quitTitle, KVButton::Style::bordered, QStringLiteral("menu-bar-quit"), [this] { emit quitRequested(); }));
+        button(P::quitTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-quit"), [this] { emit quitRequested(); }));
     stack->addWidget(footer);
     layout_->addWidget(content_);
     adjustSize();

@@ -3,6 +3,7 @@
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
 #include "Presentation/MenuBarPresentation.hpp"
+#include "Presentation/ScanStatus.hpp"
 #endif
 
 #include <QAbstractButton>
@@ -44,6 +45,8 @@ struct MenuBarState {
     std::uint64_t worktreeBytes = 0;
     bool isScanning = false;
     std::optional<models::Date> lastScannedAt;
+    // The project scan's progress, while one runs: a small ring in the header.
+    std::optional<LiveScanStatus> scanStatus;
 };
 
 // The free-space ring of the popup: used, the ready part of it and free, the free bytes inside.

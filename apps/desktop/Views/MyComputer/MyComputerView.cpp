@@ -444,7 +444,9 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
     button->setEnabled(action.isEnabled());
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(button);
-    return framed(body, 24, 24);
+    auto* card = kvCard(body, 24, 24);
+    card->setContentFillsHeight(true);
+    return card;
 }
 
 QWidget* MyComputerView::freeSpaceCard()
@@ -552,7 +554,9 @@ QWidget* MyComputerView::planCards()
             }
             cardColumn->addWidget(link, 0, Qt::AlignLeft);
         }
-        layout->addWidget(framed(body, 20, 18, tier == MacPlanTier::safe), 1);
+        auto* card = kvCard(body, 20, 18, tier == MacPlanTier::safe);
+        card->setContentFillsHeight(true);
+        layout->addWidget(card, 1);
     }
     return cards;
 }

@@ -4,6 +4,7 @@
 #include "Models/ProjectStateDisplay.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -58,8 +59,8 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     titles->addWidget(subtitle_);
     header->addLayout(titles);
     header->addStretch(1);
-    selectIdle_ = new QPushButton(ProjectsPagePresentation::selectAllIdleTitle, card);
-    clear_ = new QPushButton(ProjectsPagePresentation::clearTitle, card);
+    selectIdle_ = new KVButton(ProjectsPagePresentation::selectAllIdleTitle, KVButton::Style::bordered, {}, card);
+    clear_ = new KVButton(ProjectsPagePresentation::clearTitle, KVButton::Style::bordered, {}, card);
     header->addWidget(selectIdle_);
     header->addWidget(clear_);
     cardLayout->addLayout(header);
@@ -129,22 +130,22 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     texts->addWidget(count_);
     texts->addWidget(note_);
     barLayout->addLayout(texts, 1);
-    clean_ = new QPushButton(bar);
+    clean_ = new KVButton(QString(), KVButton::Style::prominent, {}, bar);
     clean_->setObjectName("projects-map-clean");
     barLayout->addWidget(clean_);
     column->addWidget(bar);
 
-    connect(selectIdle_, &QPushButton::clicked, this, [this] {
+    connect(selectIdle_, &QAbstractButton::clicked, this, [this] {
         picked_ = ProjectsMapPresentation::defaultSelection(snapshot_.largestReclaimable);
         emit pickedChanged(*picked_);
         rebuild();
     });
-    connect(clear_, &QPushButton::clicked, this, [this] {
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
         picked_ = std::set<std::string>{};
         emit pickedChanged(*picked_);
         rebuild();
     });
-    connect(clean_, &QPushButton::clicked, this, [this] {
+    connect(clean_, &QAbstractButton::clicked, this, [this] {
         QStringList ids;
         for (const auto& row : snapshot_.largestReclaimable)
             if (selected_.contains(row.id) && snapshot_.projectsByID.contains(row.id)) ids << q(row.id);

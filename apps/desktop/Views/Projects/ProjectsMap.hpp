@@ -3,6 +3,7 @@
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
 #include "Presentation/ProjectsPagePresentation.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #endif
 
 #include <QStringList>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QToolButton;
 class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace korvane::desktop {
@@ -36,13 +38,13 @@ public:
 
     std::set<std::string> selectedIDs() const { return selected_; }
     BubblePlot* plot() const { return plot_; }
-    QPushButton* cleanButton() const { return clean_; }
+    QAbstractButton* cleanButton() const { return clean_; }
     // The Clean bar, which the page pins under its scrolling column.
     QWidget* actionBar() const { return bar_; }
     QLabel* note() const { return note_; }
     QLabel* subtitle() const { return subtitle_; }
-    QPushButton* selectAllIdleButton() const { return selectIdle_; }
-    QPushButton* clearButton() const { return clear_; }
+    QAbstractButton* selectAllIdleButton() const { return selectIdle_; }
+    QAbstractButton* clearButton() const { return clear_; }
     QToolButton* checklistToggle() const { return checklistToggle_; }
     // The checklist's boxes, in the map's order.
     QList<QCheckBox*> checklistBoxes() const;
@@ -71,8 +73,8 @@ private:
     models::FileURL home_;
 
     QLabel* subtitle_;
-    QPushButton* selectIdle_;
-    QPushButton* clear_;
+    KVButton* selectIdle_;
+    KVButton* clear_;
     BubblePlot* plot_;
     QWidget* selectedList_;
     QWidget* selectedCard_;
@@ -84,7 +86,7 @@ private:
     QVBoxLayout* selectedLayout_;
     QLabel* count_;
     QLabel* note_;
-    QPushButton* clean_;
+    KVButton* clean_;
 };
 
 } // namespace korvane::desktop

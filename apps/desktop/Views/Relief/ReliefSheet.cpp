@@ -419,7 +419,7 @@ QWidget* ReliefSheet::finishedView()
 
     KVButton* receipt = nullptr;
     if (state_.receiptID) {
-        receipt = button(P::receiptLinkTitle, KVButton::Style::bordered, QStringLiteral("relief-receipt"));
+        receipt = button(P::receiptLinkTitle, KVButton::Style::borderless, QStringLiteral("relief-receipt"));
         receipt->setEnabled(!state_.isBusy);
         connect(receipt, &QAbstractButton::clicked, this, [this] {
             if (state_.isBusy || !state_.receiptID) return;

@@ -17,6 +17,7 @@
 #include "Views/Shell/Sidebar.hpp"
 
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -51,7 +52,9 @@ MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)
     connect(&model.scanner(), &ScanController::rootChanged, this, &MainWindow::refreshRoot);
     // Free Space Now from a notification or the tray shows its sheet over this window.
     connect(&model, &AppModel::mainWindowRequested, this, &MainWindow::bringForward);
+    connect(&model, &AppModel::errorMessageChanged, this, &MainWindow::refreshAttention);
     refreshRoot();
+    refreshAttention();
 }
 
 MainWindow::~MainWindow() = default;
@@ -136,6 +139,27 @@ void MainWindow::showSettings(bool about)
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void MainWindow::refreshAttention()
+{
+    const auto& message = model_.errorMessage();
+    if (!message) {
+        if (attention_) attention_->hide();
+        return;
+    }
+    if (!attention_) {
+        const auto title = QStringLiteral("Korvane needs attention");
+        attention_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+        attention_->setObjectName(QStringLiteral("attention-alert"));
+        attention_->setWindowModality(Qt::WindowModal);
+        // OK, Escape or closing it: the error has been seen.
+        connect(attention_, &QMessageBox::finished, this, [this] {
+            if (model_.errorMessage()) model_.setErrorMessage(std::nullopt);
+        });
+    }
+    attention_->setInformativeText(q(*message));
+    if (!attention_->isVisible()) attention_->open();
 }
 
 void MainWindow::bringForward()
@@ -226,7 +250,7 @@ QWidget* MainWindow::buildShell()
     installCleanupPresentation(model_, *this);
     installWakePresentation(model_, *this);
     installDeveloperDataPresentation(model_, *this);
-    installCarePresentation(model_, *this);
+    installCarePresentation(model_, *this, [this] { showSettings(); });
     connect(&model_, &AppModel::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
     auto& scanner = model_.scanner();

@@ -9,6 +9,7 @@
 #include <map>
 
 class QMenu;
+class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -50,6 +51,8 @@ public:
     KVText* pageTitle() const { return pageTitle_; }
     KVText* pageSubtitle() const { return pageSubtitle_; }
     QToolButton* freeSpaceButton() const { return freeSpace_; }
+    // "Korvane needs attention" with the model's error; made the first time there is one.
+    QMessageBox* attentionAlert() const { return attention_; }
 
     bool showsOnboarding() const;
     OnboardingView* onboarding() const { return onboarding_; }
@@ -65,6 +68,7 @@ private:
     void refreshPage();
     void refreshHeader();
     void refreshFreeSpace();
+    void refreshAttention();
     void buildMenus();
     QWidget* buildShell();
     void buildPages();
@@ -72,6 +76,7 @@ private:
     AppModel& model_;
     MenuCommands* commands_;
     SettingsWindow* settings_ = nullptr;
+    QMessageBox* attention_ = nullptr;
     KVText* pageTitle_ = nullptr;
     KVText* pageSubtitle_ = nullptr;
     QToolButton* freeSpace_ = nullptr;

@@ -3,6 +3,8 @@
 // Each screen's binding to the model: the page is built here, fed from the model's state and its
 // requests sent to the model. Pages read state and call the model, nothing else.
 
+#include <functional>
+
 class QMainWindow;
 class QWidget;
 
@@ -27,7 +29,7 @@ void installCleanupPresentation(AppModel& model, QMainWindow& window);
 void installWakePresentation(AppModel& model, QMainWindow& window);
 // The developer-data clean sheet.
 void installDeveloperDataPresentation(AppModel& model, QMainWindow& window);
-// The Free Space Now sheet and the tray extra.
-void installCarePresentation(AppModel& model, QMainWindow& window);
+// The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
+void installCarePresentation(AppModel& model, QMainWindow& window, std::function<void()> openSettings);
 
 } // namespace korvane::desktop

@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -106,13 +107,21 @@ VolumeFooter::VolumeFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(&model.scanner(), &ScanController::volumeStorageChanged, this, &VolumeFooter::refresh);
     connect(&model, &AppModel::trashedBytesChanged, this, &VolumeFooter::refresh);
     connect(&KVTheme::shared(), &KVTheme::changed, this, &VolumeFooter::refresh);
+    // Back from another application: the Trash may have been emptied there, or an agent made
+    // a worktrees folder.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) return;
+        model_.refreshDiskState();
+        model_.refreshAgentLocations();
+        model_.addAgentLocationsIfNeeded();
+    });
     refresh();
 }
 
 void VolumeFooter::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.scanner().refreshVolumeStorage();
+    model_.refreshDiskState();
 }
 
 void VolumeFooter::refresh()

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,8 +93,7 @@ SmartCareState smartCareState(const AppModel& model, models::Date now, const Car
     state.rules.showsCleanupBadge = settings.showsCleanupBadge();
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
-    // The model does not hand out the last weekly run yet: the line counts from now.
-    state.rules.weeklyLastRun = std::nullopt;
+    state.rules.weeklyLastRun = model.weeklySafeCleanLastRun();
     state.pausedUntil = model.autopilotPausedUntil();
     state.insights = careInsights(model, now, calendar);
     state.isLooking = model.mac().isScanning() || model.developerData().isScanning();
@@ -127,11 +125,14 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.autopilot.watchesDisk = settings.watchesDisk();
     state.autopilot.weeklySafeClean = settings.weeklySafeClean();
     state.autopilot.pausedUntil = model.autopilotPausedUntil();
+    state.autopilot.weeklyLastRun = model.weeklySafeCleanLastRun();
+    if (const auto& prune = model.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
     state.hasProjectsFolder = model.scanner().root().has_value();
     state.worktreeBytes = model.presenter().snapshot().totals.reclaimableBytes;
     state.isScanning = model.scanner().isScanning();
     state.lastScannedAt = model.scanner().lastScannedAt();
+    state.scanStatus = model.presenter().scanStatus();
     return state;
 }
 
@@ -139,11 +140,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
 {
     const auto& relief = model.relief();
     ReliefSheetState state;
-    switch (relief.phase()) {
-    case ReliefPhase::choosing: state.phase = ReliefSheetPhase::choosing; break;
-    case ReliefPhase::running: state.phase = ReliefSheetPhase::running; break;
-    case ReliefPhase::finished: state.phase = ReliefSheetPhase::finished; break;
-    }
+    state.phase = relief.phase();
     state.isBusy = relief.isBusy();
     if (state.phase == ReliefSheetPhase::choosing) {
         state.suggestions = model.reliefSuggestions();
@@ -153,8 +150,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.storage = model.diskWatcher().storage();
     state.level = model.diskWatcher().level();
     state.burnRate = model.diskWatcher().burnRate();
-    for (const auto& row : relief.rows())
-        state.rows.push_back({row.id, row.title, row.status, row.how, row.items, row.doing, row.category});
+    state.rows = relief.rows();
     state.freedBytes = relief.freedBytes();
     state.movedBytes = relief.movedBytes();
     state.availableBefore = relief.availableBefore();
@@ -252,6 +248,7 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     QObject::connect(&model.docker(), &DockerController::inventoryChanged, view_, schedule);
     QObject::connect(&model, &AppModel::autopilotPausedUntilChanged, view_, schedule);
     QObject::connect(&model, &AppModel::dismissedInsightsChanged, view_, schedule);
+    QObject::connect(&model, &AppModel::weeklySafeCleanLastRunChanged, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -327,9 +324,11 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.history(), &HistoryStore::receiptsChanged, this, &CarePresentation::schedule);
     connect(&model_.trends(), &TrendsStore::freeChanged, this, &CarePresentation::schedule);
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
+    connect(&model_.presenter(), &WorkspacePresenter::scanStatusChanged, this, &CarePresentation::schedule);
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
     for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged,
-                        &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged})
+                        &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged,
+                        &AppModel::weeklySafeCleanLastRunChanged, &AppModel::lastAutoPruneChanged})
         connect(&model_, signal, this, &CarePresentation::schedule);
     auto& settings = model_.settings();
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
@@ -414,12 +413,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(popup, &MenuBarPopup::settingsRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
-        // Until the shell takes the request, its own Settings action (when it has one) is used.
-        static const QMetaMethod request = QMetaMethod::fromSignal(&CarePresentation::settingsRequested);
-        if (isSignalConnected(request))
-            emit settingsRequested();
-        else if (auto* action = window_.findChild<QAction*>(QStringLiteral("action-settings")))
-            action->trigger();
+        emit settingsRequested();
     });
     connect(popup, &MenuBarPopup::quitRequested, this, [this] {
         tray_->popup()->hide();

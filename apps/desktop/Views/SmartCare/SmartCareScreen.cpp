@@ -15,9 +15,10 @@ QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent)
     return view;
 }
 
-void installCarePresentation(AppModel& model, QMainWindow& window)
+void installCarePresentation(AppModel& model, QMainWindow& window, std::function<void()> openSettings)
 {
     auto* care = new CarePresentation(model, window);
+    QObject::connect(care, &CarePresentation::settingsRequested, care, std::move(openSettings));
     QObject::connect(care, &CarePresentation::quitRequested, care, [] { QCoreApplication::quit(); },
                      Qt::QueuedConnection);
 }

@@ -378,7 +378,7 @@ QWidget* SmartCareView::autopilotCard()
         lineLayout->addWidget(new KVSymbolView(QStringLiteral("pause.circle"), KVSystemColor::label, 13));
         lineLayout->addWidget(text(qs(*pause), KVType::meta(), KVSystemColor::label));
         lineLayout->addStretch(1);
-        auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::bordered,
+        auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::borderless,
                                     [this] { emit resumeAutopilotRequested(); });
         resume->setObjectName(QStringLiteral("autopilot-resume"));
         resume->setAccessibleName(us(P::resumeTitle));

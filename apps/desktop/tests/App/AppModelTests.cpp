@@ -13,6 +13,7 @@
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
@@ -905,6 +906,47 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     EXPECT_TRUE(fs::is_symlink(trash() / "files" / again[0]));
     for (std::size_t i = 1; i < again.size(); ++i) EXPECT_TRUE(fs::exists(trash() / "files" / again[i] / "someone-else.txt"));
     EXPECT_EQ(m.trashedBytes(), 0u) << "replaced items are not counted as Korvane's";
+}
+
+// Two recounts of the Trash overlap: the one started first, over receipts since changed, must not
+// publish its figure, not even for a moment, whichever finishes first.
+TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
+{
+    auto& m = make();
+    m.addLocations({code()});
+    scanned(m);
+    prepare(m, CleanupReview{{{scannedProject(m, worktree()), planOf(scannedProject(m, worktree()))}}});
+    execute(m);
+    scanned(m);
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    const auto receipt = m.history().receipts()[0];
+    ASSERT_GT(receipt.estimatedBytes, 0u);
+    ASSERT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
+
+    auto setStatus = [&](models::CleanupStatus status) {
+        bool done = false;
+        m.history().updateReceiptStatus(receipt.id, status, [&](std::exception_ptr) {
+            m.history().reloadReceipts([&] { done = true; });
+        });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    };
+    setStatus(models::CleanupStatus::emptied);
+    pool.waitForDone();
+
+    // One worker, held, so both recounts queue behind it and the older one ends first.
+    pool.setMaxThreadCount(1);
+    QSemaphore release;
+    pool.start([&] { release.acquire(); });
+    QSignalSpy changed(&m, &AppModel::trashedBytesChanged);
+    bool olderDone = false;
+    bool newerDone = false;
+    m.refreshDiskState([&] { olderDone = true; }); // counts nothing: the receipt reads emptied
+    setStatus(receipt.status);
+    m.refreshDiskState([&] { newerDone = true; }); // counts the receipt again
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return olderDone && newerDone; }));
+    EXPECT_EQ(m.trashedBytes(), receipt.estimatedBytes);
+    EXPECT_EQ(changed.count(), 0) << "the older recount's 0 was published";
 }
 
 // The worktree commands review only idle rows with something to reclaim, in the table's order; the

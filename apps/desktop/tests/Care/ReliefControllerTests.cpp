@@ -242,6 +242,14 @@ TEST_F(ReliefControllerTest, TicksAndTrashEmptied)
     controller.trashEmptied(1'500'000'000);
     EXPECT_EQ(controller.movedBytes(), 0u);
     EXPECT_EQ(controller.freedBytes(), 1'500'000'000u);
+
+    // Part of it could not be deleted: that part stays counted as moved, never more than moved.
+    runToEnd(controller, {fakeStep("y", {ReliefStepResult::moved(2'000'000'000)}).step}, nullptr);
+    controller.trashEmptied(1'200'000'000, 800'000'000);
+    EXPECT_EQ(controller.movedBytes(), 800'000'000u);
+    EXPECT_EQ(controller.freedBytes(), 1'200'000'000u);
+    controller.trashEmptied(0, 5'000'000'000);
+    EXPECT_EQ(controller.movedBytes(), 800'000'000u);
 }
 
 } // namespace

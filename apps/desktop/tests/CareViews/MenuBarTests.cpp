@@ -3,6 +3,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
+#include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/MenuBar/MenuBarPopup.hpp"
 
 #include <QSignalSpy>
@@ -227,6 +228,24 @@ TEST(MenuBarPopup, CleanUpRunsTheShownSelectionAndWaitsWhileBusy)
     EXPECT_NE(named<QWidget>(popup, "menu-bar-checking"), nullptr);
     click(button(popup, "menu-bar-quit"));
     EXPECT_EQ(quit.size(), 1);
+}
+
+TEST(MenuBarPopup, HeaderRingFollowsAProjectScan)
+{
+    ThemeScope theme;
+    MenuBarPopup popup(careCalendar(Qt::Sunday), english);
+    auto state = trayState();
+    popup.setState(state);
+    EXPECT_EQ(named<ScanProgressRing>(popup, "menu-bar-scan-ring"), nullptr);
+    state.scanStatus = LiveScanStatus{LiveScanStatus::Phase::measuring(1, 4), "Measuring shop", 0};
+    popup.setState(state);
+    auto* ring = named<ScanProgressRing>(popup, "menu-bar-scan-ring");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->fraction(), 0.25);
+    EXPECT_EQ(ring->toolTip(), QString("Measuring shop"));
+    state.scanStatus = LiveScanStatus{LiveScanStatus::Phase::discovering(2), "Looking for repositories", 0};
+    popup.setState(state);
+    EXPECT_EQ(named<ScanProgressRing>(popup, "menu-bar-scan-ring")->fraction(), std::nullopt);
 }
 
 TEST(TrayExtra, IconAndTooltipFollowTheState)

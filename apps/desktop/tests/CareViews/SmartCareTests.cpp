@@ -206,6 +206,8 @@ TEST(SmartCareView, CardsPauseAndInsights)
     EXPECT_NE(named<QWidget>(view, "smart-care-weeks-chart"), nullptr);
     EXPECT_TRUE(shows(view, "Paused until 10:00 AM"));
     EXPECT_TRUE(shows(view, "Below 8 GB free · each tool's own prune"));
+    EXPECT_TRUE(shows(view, "Autopilot runs only the tools' own cache prunes, and keeps what's in use. Never project "
+                            "folders, apps or Docker volumes."));
     EXPECT_EQ(named<KVText>(view, "noticed-count")->text(), QString("· 2"));
     // Outside text is never read as markup.
     EXPECT_EQ(named<QWidget>(view, "insight-docker-grew")->findChild<QLabel*>()->textFormat(), Qt::PlainText);

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
@@ -120,6 +121,32 @@ TEST(MyComputerViewTest, MapAndListModesReportTheStoredValue)
     EXPECT_TRUE(child(list.view, "mycomputer-empty-plan"));
     EXPECT_TRUE(texts(list.view).contains("Nothing to clean right now"));
     EXPECT_TRUE(child(list.view, "mycomputer-space-map"));
+}
+
+TEST(MyComputerViewTest, CardFootersSitAtTheBottomOfCardsStretchedToTheirNeighbours)
+{
+    Page page;
+    // How far a footer's bottom edge is from the bottom of the card it sits in.
+    const auto gapBelow = [](QWidget* footer) {
+        QWidget* card = footer;
+        while (card && !qobject_cast<KVCard*>(card)) card = card->parentWidget();
+        EXPECT_TRUE(card) << footer->objectName().toStdString();
+        if (!card) return -1;
+        const int bottom = footer->mapTo(card, QPoint(0, footer->height())).y();
+        return card->height() - bottom;
+    };
+
+    // The kind card is as tall as the ring beside it; its one contributor leaves room the action must not float in.
+    auto* action = child<QWidget>(page.view, "mycomputer-kind-action");
+    ASSERT_TRUE(action);
+    EXPECT_LE(gapBelow(action), 24 + 1);
+
+    // The plan cards take the tallest one's height; each footer stays at its card's bottom.
+    for (const char* name : {"mycomputer-plan-clean-up", "mycomputer-plan-link-review", "mycomputer-plan-link-apps"}) {
+        auto* footer = child<QWidget>(page.view, name);
+        ASSERT_TRUE(footer) << name;
+        EXPECT_LE(gapBelow(footer), 18 + 1) << name;
+    }
 }
 
 TEST(MyComputerViewTest, RingAndChipsChooseTheKindCard)

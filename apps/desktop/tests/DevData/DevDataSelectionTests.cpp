@@ -21,6 +21,9 @@ std::vector<devdata::DevDataMeasurement> sample()
         measurement(trashTarget("logs", true), 9'000, {}, {item("/l/a", 9'000, "Recent")}, 0),
         measurement(informationalTarget("models"), 700),
         measurement(trashTarget("old"), 300, {}, {item("/o/a", 300)}),
+        // Measured like any folder, so all of it counts for the default level, yet it has no
+        // keep-what's-in-use command: a default clean of it runs nothing.
+        measurement(commandTarget("yarn", {}, {{"yarn", {"cache", "clean"}}}), 4'000),
     };
 }
 
@@ -39,6 +42,7 @@ TEST(DevDataSelection, DefaultTicksBytesAndToggles)
     EXPECT_EQ(DevDataSelection::toggled("models", {}, measurements), Ids{});
     EXPECT_EQ(DevDataSelection::toggled("logs", {}, measurements), Ids{});
     EXPECT_EQ(DevDataSelection::toggled("gone", {}, measurements), Ids{});
+    EXPECT_EQ(DevDataSelection::toggled("yarn", {}, measurements), Ids{});
     // A ticked target always unticks, whatever its cleaning.
     EXPECT_EQ(DevDataSelection::toggled("models", {"models"}, measurements), Ids{});
 

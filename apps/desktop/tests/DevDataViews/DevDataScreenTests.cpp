@@ -176,6 +176,10 @@ TEST(DevDataMapTexts, CellsKindsAndTexts)
 
     EXPECT_EQ(Map::cellKind(cleanable), DevDataCellKind::cleanable);
     EXPECT_EQ(Map::cellKind(idle), DevDataCellKind::idle);
+    // As the folder walk measures it: all its bytes count for the default level, but without a
+    // keep-what's-in-use command there is nothing a click could add to Clean.
+    EXPECT_EQ(Map::cellKind(measurement(commandTarget("pip", {}, {{"pip", {"cache", "purge"}}}), 2'000'000'000)),
+              DevDataCellKind::idle);
     EXPECT_EQ(Map::cellKind(shown), DevDataCellKind::shownOnly);
 
     const auto cells = Map::cells({empty, cleanable, shown, idle});

@@ -9,6 +9,7 @@
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
+#include "Views/SmartCare/CareBinding.hpp"
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Support/PrivateBus.hpp"
@@ -20,8 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QLabel>
 #include <QListWidget>
@@ -249,6 +252,60 @@ TEST_F(ShellTest, FooterWithoutAReadingShowsOnlyTheLocalNote)
     auto& shown = open();
     chooseCode(shown);
     EXPECT_TRUE(shown.sidebar()->footer()->storageBlock()->isHidden());
+}
+
+// What the model could not do reaches the user as the window's alert, over the first-run screen
+// too. OK clears the error; an error cleared elsewhere takes the alert away; the next error shows
+// again.
+TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
+{
+    make();
+    auto& shown = open();
+    ASSERT_TRUE(shown.showsOnboarding());
+    auto alertShown = [&] { return shown.attentionAlert() && shown.attentionAlert()->isVisible(); };
+    EXPECT_FALSE(alertShown());
+
+    const std::string noTerminal = "Korvane couldn't find a terminal app installed on this computer.";
+    model->setErrorMessage(noTerminal);
+    ASSERT_TRUE(waitUntil(alertShown));
+    auto* alert = shown.attentionAlert();
+    EXPECT_EQ(alert->windowTitle(), "Korvane needs attention");
+    EXPECT_EQ(alert->informativeText(), QString::fromStdString(noTerminal));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
+
+    model->setErrorMessage(std::string(AppModel::reliefBusyText));
+    ASSERT_TRUE(waitUntil(alertShown));
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8(AppModel::reliefBusyText));
+    model->setErrorMessage(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
+}
+
+// Coming back to Korvane from another application looks for agent worktree folders again: one
+// made meanwhile is scanned too. Losing the focus looks for nothing.
+TEST_F(ShellTest, ReturningToKorvaneFindsANewAgentFolder)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    const auto agentFolder = home() / ".codex/worktrees";
+    fs::create_directories(agentFolder);
+    auto scansAgentFolder = [&] {
+        const auto& locations = model->scanner().locations();
+        return std::any_of(locations.begin(), locations.end(),
+                           [&](const FileURL& url) { return url.standardized().path() == agentFolder.string(); });
+    };
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scansAgentFolder());
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil(scansAgentFolder));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->title, "Now scanning Codex worktrees too.");
 }
 
 TEST_F(ShellTest, RingFractionByPhase)
@@ -515,6 +572,20 @@ TEST_F(ShellTest, ASecondStartRaisesTheRunningWindow)
     // Without a session bus there is nobody to ask: it runs on its own.
     SingleInstance lonely(QDBusConnection(QStringLiteral("no-such-connection")));
     EXPECT_EQ(lonely.claim(), SingleInstance::Role::alone);
+}
+
+// The tray popup's Settings… opens the window's own settings window, as the File menu's item does.
+TEST_F(ShellTest, TheTrayPopupsSettingsOpensTheSettingsWindow)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto* care = shown.findChild<CarePresentation*>(QStringLiteral("care-presentation"));
+    ASSERT_NE(care, nullptr);
+    auto* settings = care->tray()->popup()->findChild<QAbstractButton*>(QStringLiteral("menu-bar-settings"));
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    EXPECT_TRUE(waitUntil([&] { return shown.settingsWindow().isVisible(); }));
 }
 
 } // namespace

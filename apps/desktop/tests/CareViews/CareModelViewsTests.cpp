@@ -1,0 +1,105 @@
+// The tray popup and the Smart Care page over the real model's care state: what the tray's
+// Clean Up runs next to the user's own ticks, and the weekly clean's line from the stored last run.
+#include "App/CareModelFixture.hpp"
+#include "CareViews/CareViewTesting.hpp"
+
+#include "Views/SmartCare/CareBinding.hpp"
+
+#include <QMainWindow>
+#include <QSignalSpy>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using korvane::testing::writeFile;
+using models::FileURL;
+namespace fs = std::filesystem;
+
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+
+// The popup's Clean Up runs the whole-computer plan's default selection it names, never the
+// user's ticks on My Computer (here the leftovers, which would move to the Trash); while a run
+// is under way it starts nothing and the user's ticks stay as they were.
+TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
+{
+    writeFile(home + "/.config/OldTool/settings", "x");
+    apps.leftovers = {{FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
+    auto& m = make();
+    measure(m, {measurement("npm", 1'500'000'000)});
+    m.mac().refreshApps();
+    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+    m.toggleMacSelection("devdata-npm");
+    m.toggleMacSelection("apps-leftovers");
+    const std::set<std::string> userTicks{"apps-leftovers"};
+    ASSERT_EQ(m.macSelection(), userTicks);
+
+    QMainWindow window;
+    CarePresentation care(m, window, clock);
+    auto* popup = care.tray()->popup();
+
+    // While another run holds Free Space Now, a Clean Up request changes nothing.
+    std::function<void(ReliefStepResult)> pending;
+    ReliefStep held;
+    held.id = "held";
+    held.title = "held";
+    held.run = [&pending](auto done) { pending = done; };
+    ASSERT_TRUE(m.relief().run({held}, std::nullopt, std::nullopt, &m.history()));
+    ASSERT_TRUE(waitUntil([&] { return bool(pending); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* clean = button(*popup, "menu-bar-clean-up");
+        return clean && !clean->isEnabled();
+    }));
+    emit popup->cleanUpRequested({"devdata-npm"});
+    EXPECT_EQ(m.relief().rows().size(), 1u);
+    EXPECT_EQ(m.mac().planSelection(), std::optional(userTicks));
+    QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+    pending(ReliefStepResult::freed(0));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(10'000));
+
+    KVButton* clean = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        clean = button(*popup, "menu-bar-clean-up");
+        return clean && clean->isEnabled();
+    }));
+    EXPECT_TRUE(clean->text().startsWith("Clean Up "));
+    click(clean);
+    std::vector<std::string> rows;
+    for (const auto& row : m.relief().rows()) rows.push_back(row.id);
+    EXPECT_EQ(rows, std::vector<std::string>{"devdata-npm"});
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    EXPECT_TRUE(fs::exists(home + "/.config/OldTool")) << "the user's ticked leftovers were not part of it";
+}
+
+// The weekly clean's lines count from the stored last run: nine days ago it is due, on the page
+// and in the tray; turning the clean on stores now, so the next Sunday comes first.
+TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
+{
+    auto& m = make();
+    m.settings().setWeeklySafeClean(true);
+    const auto calendar = careCalendar(Qt::Sunday);
+    SmartCareView page(calendar, english);
+    bindSmartCare(page, m, clock);
+    MenuBarPopup popup(calendar, english);
+    auto weeklyLine = [&] {
+        page.setState(smartCareState(m, clock->now(), calendar));
+        popup.setState(menuBarState(m, clock->now(), calendar));
+        settle();
+        auto* rule = page.findChild<QWidget*>(QStringLiteral("autopilot-rule-weekly-safe-clean"));
+        auto* autopilot = popup.findChild<KVText*>(QStringLiteral("menu-bar-autopilot"));
+        if (!rule || !autopilot) return std::pair<QString, QString>();
+        return std::pair(rule->findChild<KVText*>(QStringLiteral("autopilot-rule-detail"))->text(), autopilot->text());
+    };
+    auto [detail, status] = weeklyLine();
+    EXPECT_TRUE(detail.startsWith("Next ")) << detail.toStdString();
+    EXPECT_TRUE(status.startsWith("Autopilot · next clean ")) << status.toStdString();
+
+    defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, clock->now().unixTime() - 9 * 86'400);
+    std::tie(detail, status) = weeklyLine();
+    EXPECT_EQ(detail.toStdString(), "Due · waits until the computer is idle");
+    EXPECT_EQ(status.toStdString(), "Autopilot · cleans once the computer is idle");
+}
+
+} // namespace
+} // namespace korvane::desktop
