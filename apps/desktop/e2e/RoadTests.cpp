@@ -6,6 +6,7 @@
 #include "Controllers/ReliefController.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
+#include "Views/Relief/ReliefSheet.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -624,6 +626,20 @@ TEST(Road, ADiskWarningReachesARealNotificationServerAndItsFreeSpaceActionOpensT
     EXPECT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
 }
 
+// What the Free Space Now sheet shows, for a failure's message.
+std::string sheetState()
+{
+    auto* sheet = road().shown<ReliefSheet>(QStringLiteral("relief-sheet"));
+    if (!sheet) return "no sheet";
+    const auto& state = sheet->state();
+    std::string out = "phase " + std::to_string(static_cast<int>(state.phase)) + (state.isBusy ? " busy" : "") +
+                      (state.stillMeasuring ? " measuring" : "") + "; suggested:";
+    for (const auto& suggestion : state.suggestions) out += " " + suggestion.id;
+    out += "; chosen:";
+    for (const auto& id : state.chosen) out += " " + id;
+    return out;
+}
+
 TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
 {
     ASSERT_TRUE(road().isRunning());
@@ -643,42 +659,55 @@ TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
     QTest::mouseClick(freeSpace, Qt::LeftButton);
     ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("relief-sheet")), nullptr);
 
-    // Only the old npx packages ticked.
-    auto* wanted = road().shownSoon<QAbstractButton>(QStringLiteral("relief-tick-trash-npx"), 30'000);
-    ASSERT_NE(wanted, nullptr) << "the old npx packages are not suggested";
+    // The old npx packages and the Trash's emptying ticked, nothing else: moving to the Trash
+    // alone frees nothing, so the sheet offers to free space only with both.
+    auto* sheet = road().shown<ReliefSheet>(QStringLiteral("relief-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    const std::set<std::string> wanted{"trash-npx", "empty-trash"};
+    ASSERT_TRUE(waitUntil([&] {
+        if (sheet->state().stillMeasuring) return false;
+        std::set<std::string> suggested;
+        for (const auto& suggestion : sheet->state().suggestions) suggested.insert(suggestion.id);
+        return std::includes(suggested.begin(), suggested.end(), wanted.begin(), wanted.end());
+    }, scanTimeout)) << sheetState();
     const auto ticks = [] {
         std::vector<QAbstractButton*> list;
         for (auto* tick : road().window().findChildren<QAbstractButton*>())
             if (tick->isVisible() && tick->objectName().startsWith(QStringLiteral("relief-tick-"))) list.push_back(tick);
         return list;
     };
-    for (int round = 0; round < 20; ++round) {
-        bool changed = false;
-        for (auto* tick : ticks()) {
-            const bool want = tick->objectName() == QStringLiteral("relief-tick-trash-npx");
-            if (tick->isChecked() == want) continue;
-            QTest::mouseClick(tick, Qt::LeftButton);
-            changed = true;
-            // The sheet builds its view anew on each change.
-            QCoreApplication::processEvents();
-            break;
-        }
-        if (!changed) break;
-    }
-    for (auto* tick : ticks())
-        EXPECT_EQ(tick->isChecked(), tick->objectName() == QStringLiteral("relief-tick-trash-npx")) << tick->objectName().toStdString();
+    const auto wants = [&](const QAbstractButton* tick) {
+        return wanted.contains(tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString());
+    };
+    // One click at a time: the sheet draws its rows anew for each, and the clicked box is hidden
+    // (deleted later, which a loop started by hand never does).
+    QPointer<QAbstractButton> clicked;
+    ASSERT_TRUE(waitUntil([&] {
+        if (clicked && clicked->isVisible()) return false;
+        for (auto* tick : ticks())
+            if (tick->isChecked() != wants(tick)) {
+                clicked = tick;
+                QTest::mouseClick(tick, Qt::LeftButton);
+                return false;
+            }
+        return sheet->state().chosen == wanted;
+    }, 30'000)) << sheetState();
+    for (auto* tick : ticks()) EXPECT_EQ(tick->isChecked(), wants(tick)) << tick->objectName().toStdString();
     road().shot(QStringLiteral("6-free-space-choose"));
     auto* free = road().shownSoon<QAbstractButton>(QStringLiteral("relief-free"));
     ASSERT_NE(free, nullptr);
-    ASSERT_TRUE(free->isEnabled());
+    ASSERT_TRUE(free->isEnabled()) << sheetState();
     QTest::mouseClick(free, Qt::LeftButton);
 
     auto& relief = model.relief();
     ASSERT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-finished")) != nullptr && !relief.isBusy(); }, 60'000));
     road().shot(QStringLiteral("6-free-space-finished"));
+    // Moved, then deleted with the rest of what Korvane put in the Trash.
     EXPECT_FALSE(fs::exists(old));
     std::string why;
-    EXPECT_TRUE(trashLists(old, why)) << why;
+    const auto listed = output(QStringLiteral("trash-list"), {}, why);
+    EXPECT_TRUE(why.empty()) << why;
+    EXPECT_FALSE(listed.contains(QString::fromStdString(old.string()))) << listed.toStdString();
     ASSERT_TRUE(relief.receiptID().has_value()) << "the run wrote no receipt";
     const auto receiptID = *relief.receiptID();
     auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("relief-done"));

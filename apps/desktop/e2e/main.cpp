@@ -4,6 +4,8 @@
 #include "Support/PrivateBus.hpp"
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "korvane/platform/Paths.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -35,7 +37,14 @@ int main(int argc, char* argv[])
     using korvane::desktop::e2e::Road;
     ::testing::InitGoogleTest(&argc, argv);
 
-    std::string folder = (fs::temp_directory_path() / "korvane-e2e-XXXXXX").string();
+    // Under the user's own cache, not /tmp: the tools run only in a folder no other user can write
+    // above, and the demo home holds the folder they run in.
+    const auto base = korvane::platform::makePrivateFolder(korvane::platform::cacheHome() + "/korvane-e2e");
+    if (!base.path) {
+        std::fprintf(stderr, "no private folder for the demo home: %s\n", base.error.c_str());
+        return 2;
+    }
+    std::string folder = (fs::path(*base.path) / "run-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         std::perror("mkdtemp");
         return 2;
