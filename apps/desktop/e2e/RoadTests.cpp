@@ -818,6 +818,80 @@ TEST(Road, KeyboardAloneReachesAndStartsTheScan)
     road().shot(QStringLiteral("8-keyboard-scan"));
 }
 
+// Presses Tab in the focused window until `target` has the focus, at most once round its chain.
+bool tabTo(QWidget* target, QWidget& window)
+{
+    const auto chain = window.findChildren<QWidget*>().size() + 1;
+    for (qsizetype step = 0; step < chain && QApplication::focusWidget() != target; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
+{
+    ASSERT_TRUE(road().isRunning());
+    ASSERT_FALSE(dormantWorktrees.empty());
+    auto& model = road().model();
+    auto& window = road().window();
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    ASSERT_TRUE(activate(window));
+
+    // The sidebar's arrows reach Projects, which shows the worktrees as a list.
+    auto* sidebar = window.sidebar()->list();
+    sidebar->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < sidebar->count() && model.sidebarSelection() != NavigationItem::overview; ++step)
+        QTest::keyClick(sidebar, model.sidebarSelection() == NavigationItem::activity ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_EQ(model.sidebarSelection(), NavigationItem::overview);
+    ASSERT_EQ(model.projectsViewMode(), KVViewMode::list) << "the list, as the earlier steps left it";
+    auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return table->viewport()->height() > 0 && table->visibleIDs().size() == 5; }));
+
+    // Tab reaches the list; the arrows move to the blog's row, which selects it alone.
+    ASSERT_TRUE(tabTo(table, window)) << "Tab never reached the worktrees list";
+    const auto blog = std::find_if(dormantWorktrees.begin(), dormantWorktrees.end(),
+                                   [](const auto& entry) { return entry.second.filename() == "blog"; });
+    ASSERT_NE(blog, dormantWorktrees.end());
+    const auto& [id, path] = *blog;
+    const auto before = treeOf(path);
+    const auto current = [&] { return table->currentIndex().data(WorktreesTableModel::IDRole).toString().toStdString(); };
+    QTest::keyClick(table, Qt::Key_Home);
+    for (int step = 0; step < 20 && current() != id; ++step) QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(current(), id);
+    ASSERT_EQ(table->selectedIDs(), (std::set<std::string>{id}));
+
+    // Tab reaches the toolbar's review; Space opens it.
+    auto* review = road().shownSoon<QAbstractButton>(QStringLiteral("worktrees-review"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    ASSERT_TRUE(tabTo(review, window)) << "Tab never reached the review button";
+    const auto receiptsBefore = receiptIDs();
+    QTest::keyClick(review, Qt::Key_Space);
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"), 60'000);
+    ASSERT_NE(sheet, nullptr) << "Space on the review button opened nothing";
+    auto* confirm = road().shownSoon<QAbstractButton>(QStringLiteral("review-move-to-trash"), 60'000);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }, 60'000));
+    ASSERT_TRUE(activate(*sheet));
+
+    // Tab reaches the confirm button inside the sheet; Space moves the folders.
+    ASSERT_TRUE(tabTo(confirm, *sheet)) << "Tab never reached the confirm button";
+    road().shot(QStringLiteral("8-keyboard-confirm"));
+    QTest::keyClick(confirm, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return newReceiptOf(id, receiptsBefore).has_value() && !model.cleanup().isExecuting(); },
+                          60'000));
+    EXPECT_FALSE(fs::exists(path / "node_modules"));
+    EXPECT_FALSE(fs::exists(path / "dist"));
+    road().shot(QStringLiteral("8-keyboard-cleaned"));
+
+    // And Ctrl+Z puts it back, so the steps after see the demo home as it was.
+    ASSERT_TRUE(activate(window));
+    const auto receipt = *newReceiptOf(id, receiptsBefore);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.isPuttingBack(); }, 60'000));
+    EXPECT_EQ(treeOf(path), before);
+}
+
 TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
 {
     ASSERT_TRUE(road().isRunning());
