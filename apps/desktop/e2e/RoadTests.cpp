@@ -577,7 +577,9 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
         log = road().shown<QPlainTextEdit>(QStringLiteral("devdata-clean-log"));
         return log && log->toPlainText().contains(QStringLiteral("Verifying cache and index integrity"));
     }, 30'000)) << (log ? log->toPlainText().toStdString() : std::string("no log"));
-    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("npm cache verify")));
+    // The command line the sheet writes, then the stub's own first line: it was the stub that ran.
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("$ npm cache verify\nnpm cache verify\n")))
+        << log->toPlainText().toStdString();
     EXPECT_TRUE(model.devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
     road().shot(QStringLiteral("5-clean-npm-streaming"));
     std::ofstream(road().npmMayFinish()) << "go\n";
