@@ -710,6 +710,7 @@ TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
     const auto listed = output(QStringLiteral("trash-list"), {}, why);
     EXPECT_TRUE(why.empty()) << why;
     EXPECT_FALSE(listed.contains(QString::fromStdString(old.string()))) << listed.toStdString();
+    EXPECT_EQ(relief.movedBytes(), 0u) << "the sheet still counts the deleted packages as in the Trash";
     ASSERT_TRUE(relief.receiptID().has_value()) << "the run wrote no receipt";
     const auto receiptID = *relief.receiptID();
     auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("relief-done"));
