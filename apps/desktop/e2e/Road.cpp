@@ -70,7 +70,9 @@ void Road::shot(const QString& name, bool settle) const
     QDir().mkpath(shotsFolder);
     // Let pending layouts and paints land first; a passing state is taken as it stands.
     if (settle) QTest::qWait(300);
-    else QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
+        // A layout done posts the next one up its parents: a few rounds reach the window.
+        for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPixmap picture;
     if (settle && QGuiApplication::platformName() == QStringLiteral("xcb"))
         picture = QGuiApplication::primaryScreen()->grabWindow(0);

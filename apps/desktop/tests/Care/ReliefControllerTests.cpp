@@ -2,6 +2,7 @@
 
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/ReliefController.hpp"
+#include "Presentation/ReliefSteps.hpp"
 
 #include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
@@ -141,8 +142,14 @@ TEST_F(ReliefControllerTest, EmptyingTheTrashLaterInTheRunDeletesWhatTheEarlierS
         EXPECT_EQ(controller.movedBytes(), 0u);
         EXPECT_EQ(controller.freedBytes(), 132u);
         ASSERT_EQ(controller.rows().size(), 3u);
-        EXPECT_EQ(controller.rows()[0].status, S{S::Moved{120}});
+        EXPECT_EQ(controller.rows()[0].status, S{S::Done{120}});
         EXPECT_EQ(controller.rows()[0].how, "Deleted from the Trash");
+        std::vector<ReliefRowStatus> statuses;
+        for (const auto& row : controller.rows()) statuses.push_back(row.status);
+        EXPECT_EQ(CleanUpSummary::note(statuses),
+                  "Caches and build folders come back on the next install or build. Nothing in your documents or "
+                  "source code was touched.")
+            << "nothing is said to be still in the Trash";
         EXPECT_EQ(controller.rows()[1].how, std::nullopt) << "a step that moved nothing keeps its text";
         const auto stored = receipts();
         ASSERT_EQ(stored.size(), 1u);
@@ -155,6 +162,7 @@ TEST_F(ReliefControllerTest, EmptyingTheTrashLaterInTheRunDeletesWhatTheEarlierS
                  &history);
         EXPECT_EQ(controller.freedBytes(), 5u);
         EXPECT_EQ(controller.movedBytes(), 120u);
+        EXPECT_EQ(controller.rows()[0].status, S{S::Moved{120}});
         EXPECT_EQ(controller.rows()[0].how, "In the Trash \u00b7 Put Back works");
     }
     {
