@@ -38,6 +38,9 @@ public:
     // Where the login shell's PATH starts: the stub tools.
     std::filesystem::path tools() const { return home / ".local/bin"; }
 
+    // Why the tools may not run in the demo home (a folder above it others can write to); empty
+    // when they may.
+    std::string toolFolderProblem;
     // The stub npm finishes once this file exists.
     std::filesystem::path npmMayFinish() const { return home.parent_path() / "npm-may-finish"; }
 

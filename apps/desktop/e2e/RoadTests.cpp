@@ -568,6 +568,9 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
 
     // The npm cache's own command, the stub npm on the login shell's PATH: its lines show as it
     // prints them, the first while it still waits for the word to finish.
+    if (!road().toolFolderProblem.empty())
+        GTEST_SKIP() << "the tool's own clean is left out: no tool runs in this demo home. "
+                     << road().toolFolderProblem;
     fs::remove(road().npmMayFinish());
     const auto commandReceiptsBefore = receiptIDs();
     ASSERT_NE(runRowClean("npm"), nullptr);

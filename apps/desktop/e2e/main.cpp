@@ -39,17 +39,18 @@ int main(int argc, char* argv[])
 
     // Under the user's own cache, not /tmp: the tools run only in a folder no other user can write
     // above, and the demo home holds the folder they run in.
+    auto& road = Road::shared();
     const auto base = korvane::platform::makePrivateFolder(korvane::platform::cacheHome() + "/korvane-e2e");
     if (!base.path) {
-        std::fprintf(stderr, "no private folder for the demo home: %s\n", base.error.c_str());
-        return 2;
+        // The road still runs from the temporary folder; only the tool's own clean is left out.
+        road.toolFolderProblem = base.error;
+        std::fprintf(stderr, "no private folder for the demo home (%s); using the temporary folder\n", base.error.c_str());
     }
-    std::string folder = (fs::path(*base.path) / "run-XXXXXX").string();
+    std::string folder = ((base.path ? fs::path(*base.path) : fs::temp_directory_path()) / "korvane-e2e-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         std::perror("mkdtemp");
         return 2;
     }
-    auto& road = Road::shared();
     road.home = fs::path(folder) / "home";
     const std::string make = "bash " + quoted(KORVANE_DEMO_HOME_SCRIPT) + " " + quoted(road.home.string()) + " >/dev/null";
     if (std::system(make.c_str()) != 0) {
