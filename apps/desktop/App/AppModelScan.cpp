@@ -126,17 +126,10 @@ void AppModel::saveScan(const scanner::ScanResult& result)
     snapshot.scannedAt = result.scannedAt;
     snapshot.projectCount = static_cast<std::int64_t>(result.projects.size());
     snapshot.repositoryCount = static_cast<std::int64_t>(result.repositories.size());
-    QPointer<AppModel> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, snapshot, result] {
-            if (!self) return;
-            self->history_->save(snapshot, [self, result](std::exception_ptr) {
-                if (!self) return;
-                self->history_->saveScanCache(result, result.scannedAt, [](std::exception_ptr) {});
-            });
-        },
-        Qt::QueuedConnection);
+    // Both go to the history's one worker at once, in this order: a quit right after the scan waits
+    // for them there, where a hop through the event loop would be dropped with the model.
+    history_->save(snapshot);
+    history_->saveScanCache(result, result.scannedAt);
 }
 
 void AppModel::handle(const CleanupController::Event& event)

@@ -109,6 +109,7 @@ ReliefStep emptyTrashStep(std::string id, std::string title, HistoryStore& histo
     step.how = "Deleted from the Trash";
     step.doing = "Deleting from the Trash\u2026";
     step.needsRunReceipt = true;
+    step.emptiesTrash = true;
     step.tool = "trash";
     if (!pool) pool = QThreadPool::globalInstance();
     step.run = [&history, context, pool](std::function<void(ReliefStepResult)> done) {

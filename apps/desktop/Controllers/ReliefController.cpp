@@ -177,6 +177,23 @@ void ReliefController::setRowStatus(std::size_t index, Status status)
     afterChange(wasBusy);
 }
 
+// The Trash was emptied of the application's items by step `index`: what the steps before it moved
+// there is gone with them, so it is neither still in the Trash (nor said to be) nor counted twice
+// in the receipt. Those rows are done: their bytes came back with the emptying.
+void ReliefController::earlierMovesDeleted(std::size_t index)
+{
+    assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
+    bool changed = false;
+    for (std::size_t row = 0; row < index && row < rows_.size(); ++row) {
+        const auto* moved = std::get_if<Status::Moved>(&rows_[row].status.value);
+        if (!moved) continue;
+        rows_[row].status = Status{Status::Done{moved->bytes}};
+        rows_[row].how = steps_[index].how;
+        changed = true;
+    }
+    if (changed) emit rowsChanged();
+}
+
 void ReliefController::perform(std::size_t index, std::function<void()> done)
 {
     setRowStatus(index, Status{Status::Running{}});
@@ -200,6 +217,8 @@ void ReliefController::perform(std::size_t index, std::function<void()> done)
             },
             result.value);
         setRowStatus(index, Status::of(result));
+        if (steps_[index].emptiesTrash && std::holds_alternative<ReliefStepResult::Freed>(result.value))
+            earlierMovesDeleted(index);
         if (!history_ || !receiptID_) {
             done();
             return;

@@ -116,6 +116,7 @@ private:
     void afterChange(bool wasBusy);
     void performFrom(std::size_t index, std::function<void()> done);
     void perform(std::size_t index, std::function<void()> done);
+    void earlierMovesDeleted(std::size_t index);
     void finalizeReceipt(std::function<void()> done);
     models::CleanupReceipt umbrellaReceipt() const;
 

@@ -79,6 +79,9 @@ struct ReliefStep {
     // A step that keeps no receipt of its own (deleting from the Trash, moving applications)
     // runs only once the run's own receipt is written; otherwise it is skipped.
     bool needsRunReceipt = false;
+    // It deletes the application's items from the Trash, those the earlier steps of the run moved
+    // there included.
+    bool emptiesTrash = false;
     // The tool it runs ("docker", a target id), for the gate that keeps one tool from running
     // twice at once; none for a step that runs no tool.
     std::optional<std::string> tool;

@@ -1,16 +1,26 @@
 #include "Road.hpp"
 
+#include "Controllers/SystemNotifier.hpp"
+#include "Services/HomeVolume.hpp"
+#include "Services/NotificationServer.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QDBusConnectionInterface>
+#include <QStandardPaths>
 #include <QThreadPool>
+
+#include <fstream>
+
+#include <signal.h>
 
 namespace korvane::desktop::e2e {
 
@@ -25,6 +35,16 @@ void Road::launch()
     // As main() builds them; the chooser is the only thing given.
     AppModel::Environment environment;
     environment.folderChooser = chooser_;
+    // The reading a low disk is made of; the real volume otherwise.
+    environment.diskReader = [this]() -> std::optional<VolumeStorage> {
+        return volume ? volume : readHomeVolumeSpace();
+    };
+    environment.volumeReader = [this](const models::FileURL& url) -> std::optional<VolumeStorage> {
+        return volume ? volume : VolumeStorage::read(url);
+    };
+    // What the application's own executable posts through; this one is named otherwise.
+    environment.notifier =
+        std::make_shared<SystemNotifier>(std::make_shared<DBusNotificationServer>(QDBusConnection::sessionBus()));
     model_ = std::make_unique<AppModel>(std::move(environment));
     model_->settings().applyStoredAppearance();
     kvFollowThemeWithApplicationPalette();
@@ -50,7 +70,9 @@ void Road::shot(const QString& name, bool settle) const
     QDir().mkpath(shotsFolder);
     // Let pending layouts and paints land first; a passing state is taken as it stands.
     if (settle) QTest::qWait(300);
-    else QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
+        // A layout done posts the next one up its parents: a few rounds reach the window.
+        for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPixmap picture;
     if (settle && QGuiApplication::platformName() == QStringLiteral("xcb"))
         picture = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -65,6 +87,73 @@ void Road::shot(const QString& name, bool settle) const
         }
     }
     picture.save(shotsFolder + QStringLiteral("/") + name + QStringLiteral(".png"));
+}
+
+namespace {
+
+bool onDisplay()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb") && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+std::optional<std::string> Dunst::missingProgram()
+{
+    std::vector<const char*> programs{"dunst", "dunstctl"};
+    if (!onDisplay()) programs.insert(programs.end(), {"xvfb-run", "xauth"});
+    for (const char* program : programs)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) return program;
+    return std::nullopt;
+}
+
+Dunst::Dunst(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const auto menu = folder / "menu";
+    std::ofstream(menu) << "#!/bin/sh\ngrep -m1 'Free Space'\n";
+    std::filesystem::permissions(menu, std::filesystem::perms::owner_all);
+    const auto config = folder / "dunstrc";
+    std::ofstream(config) << "[global]\n    monitor = 0\n    dmenu = " << menu.string() << "\n";
+
+    // The shell prints its process id and becomes dunst, so dunst is ended by its id and
+    // xvfb-run then takes its X server down.
+    const QStringList shell{QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("echo $$; exec dunst -config \"$0\""), QString::fromStdString(config.string())};
+    if (onDisplay()) server_.start(shell.front(), shell.mid(1));
+    else server_.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-nolisten tcp")} + shell);
+    QByteArray printed;
+    if (!testing::waitUntil([&] {
+            printed += server_.readAllStandardOutput();
+            return printed.contains('\n') || server_.state() == QProcess::NotRunning;
+        })) {
+        problem_ = "dunst's shell printed nothing";
+        return;
+    }
+    pid_ = printed.left(printed.indexOf('\n')).trimmed().toLongLong();
+    auto* bus = QDBusConnection::sessionBus().interface();
+    if (pid_ <= 0 || !testing::waitUntil([&] {
+            const QDBusReply<bool> owned = bus->isServiceRegistered(DBusNotificationServer::service);
+            return owned.isValid() && owned.value();
+        }))
+        problem_ = "dunst did not take the notifications name: " + server_.readAllStandardError().toStdString();
+}
+
+Dunst::~Dunst()
+{
+    if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGTERM);
+    if (server_.state() != QProcess::NotRunning && !server_.waitForFinished(10'000)) {
+        server_.kill();
+        server_.waitForFinished(5'000);
+    }
+}
+
+QString Dunst::control(const QStringList& arguments) const
+{
+    QProcess control;
+    control.start(QStringLiteral("dunstctl"), arguments);
+    control.waitForFinished(10'000);
+    return QString::fromUtf8(control.readAllStandardOutput()).trimmed();
 }
 
 } // namespace korvane::desktop::e2e

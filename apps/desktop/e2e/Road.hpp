@@ -1,16 +1,20 @@
 #pragma once
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "App/AppModel.hpp"
+#include "Models/VolumeStorage.hpp"
 #include "Services/FolderChooser.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/Shell/MainWindow.hpp"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane::desktop::e2e {
@@ -31,6 +35,19 @@ public:
     std::filesystem::path projects() const { return home / "Developer"; }
     std::filesystem::path settingsFile() const { return home / ".config/Korvane/settings.json"; }
     std::filesystem::path historyFile() const { return home / ".local/share/Korvane/history.sqlite"; }
+    // Where the login shell's PATH starts: the stub tools.
+    std::filesystem::path tools() const { return home / ".local/bin"; }
+
+    // Why the tools may not run in the demo home (a folder above it others can write to); empty
+    // when they may.
+    std::string toolFolderProblem;
+    // The stub npm finishes once this file exists.
+    std::filesystem::path npmMayFinish() const { return home.parent_path() / "npm-may-finish"; }
+
+    // The run's own session bus.
+    QString busAddress;
+    // The volume the disk watcher and the scan read while set; the real one otherwise.
+    std::optional<VolumeStorage> volume;
 
     // Starts the application: the model over the production services, then the window, shown.
     void launch();
@@ -68,6 +85,29 @@ private:
     std::shared_ptr<FakeFolderChooser> chooser_ = std::make_shared<FakeFolderChooser>();
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> window_;
+};
+
+// dunst on the run's bus: on the display the window is on, else on one of its own from xvfb-run.
+// Its menu program picks the "Free Space" action, as the user does in dunst's context menu.
+class Dunst {
+public:
+    // The program that is missing for it, if any.
+    static std::optional<std::string> missingProgram();
+
+    explicit Dunst(const std::filesystem::path& folder);
+    ~Dunst();
+    Dunst(const Dunst&) = delete;
+    Dunst& operator=(const Dunst&) = delete;
+
+    // Why it is not running; empty once it owns the notifications name.
+    const std::string& problem() const { return problem_; }
+    // What dunstctl answers.
+    QString control(const QStringList& arguments) const;
+
+private:
+    QProcess server_;
+    qint64 pid_ = 0;
+    std::string problem_;
 };
 
 } // namespace korvane::desktop::e2e

@@ -3,8 +3,10 @@
 #include "Road.hpp"
 
 #include "Support/ManualTime.hpp"
+#include "Controllers/ReliefController.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
+#include "Views/Relief/ReliefSheet.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
@@ -22,15 +24,19 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,11 +78,13 @@ void clickSidebar(NavigationItem item)
     ADD_FAILURE() << "no sidebar row for " << navigation::rawValue(item);
 }
 
-// Gives the window the keyboard back, as a click on it does once a sheet has gone.
+// Gives the window the keyboard back, as a click on it does once a sheet has gone. Asked of the
+// window itself: a hidden sheet that kept the focus counts as the window's own, and
+// activateWindow() then asks nothing.
 bool activate(QWidget& window)
 {
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    if (QApplication::activeWindow() != &window && window.windowHandle()) window.windowHandle()->requestActivate();
+    return waitUntil([&] { return QApplication::activeWindow() == &window; });
 }
 
 bool scanFinished()
@@ -216,10 +224,20 @@ WorktreesTable* selectWorktrees(const std::set<std::string>& ids)
     if (!table) return nullptr;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     for (const auto& id : ids) {
-        const auto index = rowOf(*table->model(), id);
-        if (!index.isValid()) return nullptr;
-        table->scrollTo(index);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, table->visualRect(index).center());
+        // A table just shown is laid out on the event loop: the row is clicked once it is on screen.
+        QRect row;
+        const bool onScreen = waitUntil([&] {
+            const auto index = rowOf(*table->model(), id);
+            if (!index.isValid()) return false;
+            table->scrollTo(index);
+            row = table->visualRect(index);
+            return !row.isEmpty() && table->viewport()->rect().contains(row.center());
+        });
+        if (!onScreen) {
+            ADD_FAILURE() << "the row of " << id << " never showed";
+            return nullptr;
+        }
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, row.center());
         modifiers = Qt::ControlModifier;
     }
     return table;
@@ -421,6 +439,297 @@ TEST(Road, DeveloperDataMeasuresTheDemoHomesCaches)
     road().shot(QStringLiteral("5-developer-data"));
 }
 
+// Sets every time stamp below `root`, and its own, `days` back.
+void age(const fs::path& root, int days)
+{
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) fs::last_write_time(entry.path(), then);
+    fs::last_write_time(root, then);
+}
+
+// A package npx downloaded: a folder of `bytes` written out, so they take room on the disk.
+void npxEntry(const fs::path& folder, std::size_t bytes)
+{
+    fs::create_directories(folder / "node_modules/create-demo");
+    std::ofstream(folder / "package.json") << "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n";
+    std::ofstream file(folder / "node_modules/create-demo/bundle.js", std::ios::binary);
+    const std::string chunk(1 << 20, 'x');
+    for (std::size_t written = 0; written < bytes; written += chunk.size())
+        file.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
+}
+
+const devdata::DevDataMeasurement* measurementOf(const std::string& id)
+{
+    for (const auto& measurement : road().model().developerData().measurements())
+        if (measurement.target.id == id) return &measurement;
+    return nullptr;
+}
+
+// Measures the developer data again from its page, as its button does.
+bool measureAgain()
+{
+    clickSidebar(NavigationItem::developerData);
+    auto& devdata = road().model().developerData();
+    if (!waitUntil([&] { return !devdata.isScanning(); }, scanTimeout)) return false;
+    const auto before = devdata.lastScannedAt();
+    auto* again = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-measure-again"));
+    if (!again || !waitUntil([&] { return again->isEnabled(); })) return false;
+    QTest::mouseClick(again, Qt::LeftButton);
+    return waitUntil([&] { return !devdata.isScanning() && devdata.lastScannedAt() != before; }, scanTimeout);
+}
+
+std::set<std::string> receiptIDs()
+{
+    std::set<std::string> ids;
+    for (const auto& receipt : road().model().history().receipts()) ids.insert(receipt.id);
+    return ids;
+}
+
+// A receipt of that project written since `before` was taken.
+std::optional<models::CleanupReceipt> newReceiptOf(const std::string& projectID, const std::set<std::string>& before)
+{
+    for (const auto& receipt : road().model().history().receipts())
+        if (receipt.projectID == projectID && !before.contains(receipt.id)) return receipt;
+    return std::nullopt;
+}
+
+// Opens the clean sheet of a Developer Data row from its Clean button and runs it.
+DevDataCleaningSession* runRowClean(const std::string& id)
+{
+    clickSidebar(NavigationItem::developerData);
+    auto* row = road().shownSoon(QStringLiteral("devdata-row-") + QString::fromStdString(id));
+    EXPECT_NE(row, nullptr) << id << " has no row";
+    if (!row) return nullptr;
+    auto* clean = row->findChild<QAbstractButton*>(QStringLiteral("devdata-row-clean"));
+    EXPECT_TRUE(clean && clean->isEnabled()) << id << "'s Clean";
+    if (!clean || !clean->isEnabled()) return nullptr;
+    QTest::mouseClick(clean, Qt::LeftButton);
+    auto* run = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-run"));
+    EXPECT_NE(run, nullptr) << "no clean sheet for " << id;
+    if (!run) return nullptr;
+    // The in-use check answers first.
+    EXPECT_TRUE(waitUntil([&] { return run->isEnabled(); }, 30'000)) << id << " stays blocked";
+    road().shot(QStringLiteral("5-clean-") + QString::fromStdString(id) + QStringLiteral("-review"));
+    QTest::mouseClick(run, Qt::LeftButton);
+    return road().model().devDataCleaning();
+}
+
+// Done on the finished sheet; answers whether it went.
+bool finishClean()
+{
+    auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-done"), 30'000);
+    if (!done) return false;
+    QTest::mouseClick(done, Qt::LeftButton);
+    return waitUntil([] { return road().model().devDataCleaning() == nullptr; });
+}
+
+bool trashLists(const fs::path& path, std::string& why)
+{
+    const auto listed = output(QStringLiteral("trash-list"), {}, why);
+    if (why.empty() && !listed.contains(QStringLiteral(" ") + QString::fromStdString(path.string()) + QStringLiteral("\n")))
+        why = "trash-list does not list " + path.string() + ":\n" + listed.toStdString();
+    return why.empty();
+}
+
+TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    // Two packages npx downloaded: one untouched for 45 days, one of this week.
+    const auto npx = road().home / ".npm/_npx";
+    const auto old = npx / "0a1b2c3d4e5f6071";
+    const auto fresh = npx / "9f8e7d6c5b4a3921";
+    npxEntry(old, 2 << 20);
+    age(old, 45);
+    npxEntry(fresh, 1 << 20);
+    ASSERT_TRUE(measureAgain());
+    const auto* measured = measurementOf("npx");
+    ASSERT_NE(measured, nullptr);
+    EXPECT_GE(measured->keepInUseBytes, 2u << 20) << "the old package may go";
+
+    // Moving the old entries to the Trash: the fresh one stays, a receipt is written.
+    const auto receiptsBefore = receiptIDs();
+    auto* session = runRowClean("npx");
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    road().shot(QStringLiteral("5-clean-npx-finished"));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::is_regular_file(fresh / "package.json"));
+    std::string why;
+    EXPECT_TRUE(trashLists(old, why)) << why;
+    ASSERT_TRUE(finishClean());
+    ASSERT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npx", receiptsBefore).has_value(); })) << "no receipt";
+    const auto receipt = *newReceiptOf("devdata:npx", receiptsBefore);
+    EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
+    clickSidebar(NavigationItem::activity);
+    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr);
+    road().shot(QStringLiteral("5-clean-npx-activity"));
+
+    // The npm cache's own command, the stub npm on the login shell's PATH: its lines show as it
+    // prints them, the first while it still waits for the word to finish.
+    if (!road().toolFolderProblem.empty())
+        GTEST_SKIP() << "the tool's own clean is left out: no tool runs in this demo home. "
+                     << road().toolFolderProblem;
+    fs::remove(road().npmMayFinish());
+    const auto commandReceiptsBefore = receiptIDs();
+    ASSERT_NE(runRowClean("npm"), nullptr);
+    auto* log = road().shownSoon<QPlainTextEdit>(QStringLiteral("devdata-clean-log"), 30'000);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        log = road().shown<QPlainTextEdit>(QStringLiteral("devdata-clean-log"));
+        return log && log->toPlainText().contains(QStringLiteral("Verifying cache and index integrity"));
+    }, 30'000)) << (log ? log->toPlainText().toStdString() : std::string("no log"));
+    // The command line the sheet writes, then the stub's own first line: it was the stub that ran.
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("$ npm cache verify\nnpm cache verify\n")))
+        << log->toPlainText().toStdString();
+    EXPECT_TRUE(model.devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
+    road().shot(QStringLiteral("5-clean-npm-streaming"));
+    std::ofstream(road().npmMayFinish()) << "go\n";
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    road().shot(QStringLiteral("5-clean-npm-finished"));
+    ASSERT_TRUE(finishClean());
+    EXPECT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npm", commandReceiptsBefore).has_value(); })) << "no receipt";
+}
+
+// The low disk the next steps see: 5 GB left of 500, under the critical level.
+constexpr VolumeStorage lowDisk{500'000'000'000, 5'000'000'000};
+
+bool showsLowDisk()
+{
+    auto& watcher = road().model().diskWatcher();
+    road().volume = lowDisk;
+    watcher.sample();
+    return waitUntil([&] { return watcher.level() >= advisor::DiskLevel::critical; });
+}
+
+TEST(Road, ADiskWarningReachesARealNotificationServerAndItsFreeSpaceActionOpensTheSheet)
+{
+    ASSERT_TRUE(road().isRunning());
+    if (const auto missing = Dunst::missingProgram())
+        GTEST_SKIP() << *missing << " is not installed (Debian packages dunst, xvfb, xauth)";
+    Dunst dunst(road().home.parent_path() / "dunst");
+    ASSERT_EQ(dunst.problem(), "");
+    clickSidebar(NavigationItem::overview);
+    ASSERT_TRUE(showsLowDisk());
+
+    // The warning is on dunst's screen.
+    ASSERT_TRUE(waitUntil([&] { return dunst.control({QStringLiteral("count"), QStringLiteral("displayed")}) == QStringLiteral("1"); }))
+        << dunst.control({QStringLiteral("history")}).toStdString();
+    road().shot(QStringLiteral("7-disk-warning"));
+
+    // Its context menu, the "Free Space" action picked: the Free Space Now sheet opens.
+    dunst.control({QStringLiteral("context")});
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("relief-sheet"));
+    ASSERT_NE(sheet, nullptr) << "the Free Space action opened nothing";
+    EXPECT_TRUE(road().model().relief().isPresented());
+    road().shot(QStringLiteral("7-free-space-from-the-warning"));
+    auto* notNow = road().shownSoon<QAbstractButton>(QStringLiteral("relief-not-now"));
+    ASSERT_NE(notNow, nullptr);
+    QTest::mouseClick(notNow, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
+}
+
+// What the Free Space Now sheet shows, for a failure's message.
+std::string sheetState()
+{
+    auto* sheet = road().shown<ReliefSheet>(QStringLiteral("relief-sheet"));
+    if (!sheet) return "no sheet";
+    const auto& state = sheet->state();
+    std::string out = "phase " + std::to_string(static_cast<int>(state.phase)) + (state.isBusy ? " busy" : "") +
+                      (state.stillMeasuring ? " measuring" : "") + "; suggested:";
+    for (const auto& suggestion : state.suggestions) out += " " + suggestion.id;
+    out += "; chosen:";
+    for (const auto& id : state.chosen) out += " " + id;
+    return out;
+}
+
+TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    auto& window = road().window();
+    // Old npx downloads worth suggesting.
+    const auto old = road().home / ".npm/_npx/1c2d3e4f5a6b7c8d";
+    npxEntry(old, 120u << 20);
+    age(old, 60);
+    ASSERT_TRUE(measureAgain());
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(showsLowDisk());
+
+    // The toolbar offers it on a low disk.
+    auto* freeSpace = road().shownSoon<QAbstractButton>(QStringLiteral("toolbar-free-space"));
+    ASSERT_NE(freeSpace, nullptr) << "no Free Space Now on a low disk";
+    QTest::mouseClick(freeSpace, Qt::LeftButton);
+    ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("relief-sheet")), nullptr);
+
+    // The old npx packages and the Trash's emptying ticked, nothing else: moving to the Trash
+    // alone frees nothing, so the sheet offers to free space only with both.
+    auto* sheet = road().shown<ReliefSheet>(QStringLiteral("relief-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    const std::set<std::string> wanted{"trash-npx", "empty-trash"};
+    ASSERT_TRUE(waitUntil([&] {
+        if (sheet->state().stillMeasuring) return false;
+        std::set<std::string> suggested;
+        for (const auto& suggestion : sheet->state().suggestions) suggested.insert(suggestion.id);
+        return std::includes(suggested.begin(), suggested.end(), wanted.begin(), wanted.end());
+    }, scanTimeout)) << sheetState();
+    const auto ticks = [] {
+        std::vector<QAbstractButton*> list;
+        for (auto* tick : road().window().findChildren<QAbstractButton*>())
+            if (tick->isVisible() && tick->objectName().startsWith(QStringLiteral("relief-tick-"))) list.push_back(tick);
+        return list;
+    };
+    const auto wants = [&](const QAbstractButton* tick) {
+        return wanted.contains(tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString());
+    };
+    // One click at a time: the sheet draws its rows anew for each, and the clicked box is hidden
+    // (deleted later, which a loop started by hand never does).
+    QPointer<QAbstractButton> clicked;
+    ASSERT_TRUE(waitUntil([&] {
+        if (clicked && clicked->isVisible()) return false;
+        for (auto* tick : ticks())
+            if (tick->isChecked() != wants(tick)) {
+                clicked = tick;
+                QTest::mouseClick(tick, Qt::LeftButton);
+                return false;
+            }
+        return sheet->state().chosen == wanted;
+    }, 30'000)) << sheetState();
+    for (auto* tick : ticks()) EXPECT_EQ(tick->isChecked(), wants(tick)) << tick->objectName().toStdString();
+    road().shot(QStringLiteral("6-free-space-choose"));
+    auto* free = road().shownSoon<QAbstractButton>(QStringLiteral("relief-free"));
+    ASSERT_NE(free, nullptr);
+    ASSERT_TRUE(free->isEnabled()) << sheetState();
+    QTest::mouseClick(free, Qt::LeftButton);
+
+    auto& relief = model.relief();
+    ASSERT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-finished")) != nullptr && !relief.isBusy(); }, 60'000));
+    road().shot(QStringLiteral("6-free-space-finished"));
+    // Moved, then deleted with the rest of what Korvane put in the Trash.
+    EXPECT_FALSE(fs::exists(old));
+    std::string why;
+    const auto listed = output(QStringLiteral("trash-list"), {}, why);
+    EXPECT_TRUE(why.empty()) << why;
+    EXPECT_FALSE(listed.contains(QString::fromStdString(old.string()))) << listed.toStdString();
+    EXPECT_EQ(relief.movedBytes(), 0u) << "the sheet still counts the deleted packages as in the Trash";
+    ASSERT_TRUE(relief.receiptID().has_value()) << "the run wrote no receipt";
+    const auto receiptID = *relief.receiptID();
+    auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("relief-done"));
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-sheet")) == nullptr; }));
+
+    clickSidebar(NavigationItem::activity);
+    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receiptID)), nullptr) << receiptID;
+    road().shot(QStringLiteral("6-free-space-activity"));
+
+    // The disk as it is again.
+    road().volume.reset();
+    model.diskWatcher().sample();
+}
+
 // The widgets a user can act on, by what they are or by taking focus from the keyboard. A scroll
 // area only holds what is checked on its own, and a header's sections are its columns' titles.
 bool isInteractive(const QWidget* widget)
@@ -513,6 +822,80 @@ TEST(Road, KeyboardAloneReachesAndStartsTheScan)
     QTest::keyClick(scan, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return scanFinished() && road().model().scanner().lastScannedAt() != before; }, scanTimeout));
     road().shot(QStringLiteral("8-keyboard-scan"));
+}
+
+// Presses Tab in the focused window until `target` has the focus, at most once round its chain.
+bool tabTo(QWidget* target, QWidget& window)
+{
+    const auto chain = window.findChildren<QWidget*>().size() + 1;
+    for (qsizetype step = 0; step < chain && QApplication::focusWidget() != target; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
+{
+    ASSERT_TRUE(road().isRunning());
+    ASSERT_FALSE(dormantWorktrees.empty());
+    auto& model = road().model();
+    auto& window = road().window();
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    ASSERT_TRUE(activate(window));
+
+    // The sidebar's arrows reach Projects, which shows the worktrees as a list.
+    auto* sidebar = window.sidebar()->list();
+    sidebar->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < sidebar->count() && model.sidebarSelection() != NavigationItem::overview; ++step)
+        QTest::keyClick(sidebar, model.sidebarSelection() == NavigationItem::activity ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_EQ(model.sidebarSelection(), NavigationItem::overview);
+    ASSERT_EQ(model.projectsViewMode(), KVViewMode::list) << "the list, as the earlier steps left it";
+    auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return table->viewport()->height() > 0 && table->visibleIDs().size() == 5; }));
+
+    // Tab reaches the list; the arrows move to the blog's row, which selects it alone.
+    ASSERT_TRUE(tabTo(table, window)) << "Tab never reached the worktrees list";
+    const auto blog = std::find_if(dormantWorktrees.begin(), dormantWorktrees.end(),
+                                   [](const auto& entry) { return entry.second.filename() == "blog"; });
+    ASSERT_NE(blog, dormantWorktrees.end());
+    const auto& [id, path] = *blog;
+    const auto before = treeOf(path);
+    const auto current = [&] { return table->currentIndex().data(WorktreesTableModel::IDRole).toString().toStdString(); };
+    QTest::keyClick(table, Qt::Key_Home);
+    for (int step = 0; step < 20 && current() != id; ++step) QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(current(), id);
+    ASSERT_EQ(table->selectedIDs(), (std::set<std::string>{id}));
+
+    // Tab reaches the toolbar's review; Space opens it.
+    auto* review = road().shownSoon<QAbstractButton>(QStringLiteral("worktrees-review"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    ASSERT_TRUE(tabTo(review, window)) << "Tab never reached the review button";
+    const auto receiptsBefore = receiptIDs();
+    QTest::keyClick(review, Qt::Key_Space);
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"), 60'000);
+    ASSERT_NE(sheet, nullptr) << "Space on the review button opened nothing";
+    auto* confirm = road().shownSoon<QAbstractButton>(QStringLiteral("review-move-to-trash"), 60'000);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }, 60'000));
+    ASSERT_TRUE(activate(*sheet));
+
+    // Tab reaches the confirm button inside the sheet; Space moves the folders.
+    ASSERT_TRUE(tabTo(confirm, *sheet)) << "Tab never reached the confirm button";
+    road().shot(QStringLiteral("8-keyboard-confirm"));
+    QTest::keyClick(confirm, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return newReceiptOf(id, receiptsBefore).has_value() && !model.cleanup().isExecuting(); },
+                          60'000));
+    EXPECT_FALSE(fs::exists(path / "node_modules"));
+    EXPECT_FALSE(fs::exists(path / "dist"));
+    road().shot(QStringLiteral("8-keyboard-cleaned"));
+
+    // And Ctrl+Z puts it back, so the steps after see the demo home as it was.
+    ASSERT_TRUE(activate(window));
+    const auto receipt = *newReceiptOf(id, receiptsBefore);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.isPuttingBack(); }, 60'000));
+    EXPECT_EQ(treeOf(path), before);
 }
 
 TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)

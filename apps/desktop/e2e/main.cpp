@@ -4,6 +4,8 @@
 #include "Support/PrivateBus.hpp"
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "korvane/platform/Paths.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -34,18 +37,41 @@ int main(int argc, char* argv[])
     using korvane::desktop::e2e::Road;
     ::testing::InitGoogleTest(&argc, argv);
 
-    std::string folder = (fs::temp_directory_path() / "korvane-e2e-XXXXXX").string();
+    // Under the user's own cache, not /tmp: the tools run only in a folder no other user can write
+    // above, and the demo home holds the folder they run in.
+    auto& road = Road::shared();
+    const auto base = korvane::platform::makePrivateFolder(korvane::platform::cacheHome() + "/korvane-e2e");
+    if (!base.path) {
+        // The road still runs from the temporary folder; only the tool's own clean is left out.
+        road.toolFolderProblem = base.error;
+        std::fprintf(stderr, "no private folder for the demo home (%s); using the temporary folder\n", base.error.c_str());
+    }
+    std::string folder = ((base.path ? fs::path(*base.path) : fs::temp_directory_path()) / "korvane-e2e-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         std::perror("mkdtemp");
         return 2;
     }
-    auto& road = Road::shared();
     road.home = fs::path(folder) / "home";
     const std::string make = "bash " + quoted(KORVANE_DEMO_HOME_SCRIPT) + " " + quoted(road.home.string()) + " >/dev/null";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "the demo home could not be made in %s\n", road.home.c_str());
         return 2;
     }
+    // The tools run on the PATH a login shell gives; the demo home's profile puts the stubs first.
+    // A stub npm says what it does, then waits for the test's word, so its log is seen as it streams.
+    fs::create_directories(road.tools());
+    std::ofstream(road.home / ".profile") << "PATH=\"$HOME/.local/bin:$PATH\"\nexport PATH\n";
+    {
+        std::ofstream npm(road.tools() / "npm");
+        npm << "#!/bin/sh\n"
+               "echo \"npm $*\"\n"
+               "echo 'Verifying cache and index integrity'\n"
+               "i=0\n"
+               "while [ ! -e " << quoted(road.npmMayFinish().string()) << " ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+               "echo 'Cache verified and compressed'\n";
+    }
+    fs::permissions(road.tools() / "npm", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ::setenv("SHELL", "/bin/sh", 1);
     ::setenv("HOME", road.home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (road.home / ".config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (road.home / ".local/share").c_str(), 1);
@@ -60,6 +86,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
+    road.busAddress = bus.address();
 
     int status = 0;
     {

@@ -238,6 +238,28 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     }
 }
 
+// The application quit the moment a scan finished, before its event loop turned again: the
+// snapshot and the scan cache are still written, so the next launch shows that scan and not
+// an older one (or none).
+TEST_F(AppModelTest, AQuitRightAfterAScanFinishesStillLeavesItsCacheForTheNextLaunch)
+{
+    {
+        auto& m = make();
+        m.settings().setScanOnLaunch(false);
+        m.addLocations({code()});
+        scanned(m);
+        ASSERT_EQ(m.scanner().projects().size(), 2u);
+        model.reset();
+    }
+    auto& m = make();
+    QSignalSpy restored(&m, &AppModel::launchRestored);
+    ASSERT_TRUE(m.scanner().root());
+    EXPECT_TRUE(cacheOf(m, *m.scanner().root()).has_value()) << "the last scan's cache was dropped at quit";
+    ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
+    EXPECT_EQ(m.scanner().projects().size(), 2u);
+    EXPECT_FALSE(m.scanner().isScanning());
+}
+
 // Every production collaborator, over a home with nothing remembered: built, idle, and gone again.
 TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
 {

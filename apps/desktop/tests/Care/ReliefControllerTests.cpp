@@ -2,6 +2,7 @@
 
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/ReliefController.hpp"
+#include "Presentation/ReliefSteps.hpp"
 
 #include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
@@ -115,6 +116,62 @@ TEST_F(ReliefControllerTest, OneUmbrellaReceiptWithOneResultPerStepAndARerunRepl
     ASSERT_EQ(stored[0].results.size(), 3u);
     EXPECT_EQ(stored[0].results[2], (CandidateResult{"Step c", CandidateResult::Removed{}}));
     EXPECT_EQ(*freed.runs, 1);
+}
+
+// A run that moves old entries to the Trash and then empties the application's items from it: the
+// moved entries went with the rest, so nothing is left counted as in the Trash, their rows say they
+// were deleted, and the receipt counts the bytes once. When the emptying did not fully work, what
+// was moved stays counted as moved.
+TEST_F(ReliefControllerTest, EmptyingTheTrashLaterInTheRunDeletesWhatTheEarlierStepsMoved)
+{
+    const auto emptying = [](std::vector<ReliefStepResult> results) {
+        auto fake = fakeStep("empty-trash", std::move(results), true);
+        fake.step.emptiesTrash = true;
+        fake.step.how = "Deleted from the Trash";
+        return fake;
+    };
+    const auto trashing = [] {
+        auto fake = fakeStep("trash-npx", {ReliefStepResult::moved(120)});
+        fake.step.how = "In the Trash \u00b7 Put Back works";
+        return fake;
+    };
+    {
+        ReliefController controller(environment());
+        auto prune = fakeStep("prune-pip", {ReliefStepResult::freed(7)});
+        runToEnd(controller, {trashing().step, prune.step, emptying({ReliefStepResult::freed(125)}).step}, &history);
+        EXPECT_EQ(controller.movedBytes(), 0u);
+        EXPECT_EQ(controller.freedBytes(), 132u);
+        ASSERT_EQ(controller.rows().size(), 3u);
+        EXPECT_EQ(controller.rows()[0].status, S{S::Done{120}});
+        EXPECT_EQ(controller.rows()[0].how, "Deleted from the Trash");
+        std::vector<ReliefRowStatus> statuses;
+        for (const auto& row : controller.rows()) statuses.push_back(row.status);
+        EXPECT_EQ(CleanUpSummary::note(statuses),
+                  "Caches and build folders come back on the next install or build. Nothing in your documents or "
+                  "source code was touched.")
+            << "nothing is said to be still in the Trash";
+        EXPECT_EQ(controller.rows()[1].how, std::nullopt) << "a step that moved nothing keeps its text";
+        const auto stored = receipts();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].estimatedBytes, 132u) << "the moved bytes are not counted again";
+    }
+    {
+        ReliefController controller(environment());
+        runToEnd(controller,
+                 {trashing().step, emptying({ReliefStepResult::partial(5, false, 1, 2, "It was in use.")}).step},
+                 &history);
+        EXPECT_EQ(controller.freedBytes(), 5u);
+        EXPECT_EQ(controller.movedBytes(), 120u);
+        EXPECT_EQ(controller.rows()[0].status, S{S::Moved{120}});
+        EXPECT_EQ(controller.rows()[0].how, "In the Trash \u00b7 Put Back works");
+    }
+    {
+        // Emptying first, moving after: what moved is still in the Trash.
+        ReliefController controller(environment());
+        runToEnd(controller, {emptying({ReliefStepResult::freed(3)}).step, trashing().step}, &history);
+        EXPECT_EQ(controller.movedBytes(), 120u);
+        EXPECT_EQ(controller.freedBytes(), 3u);
+    }
 }
 
 TEST_F(ReliefControllerTest, PartialStepsOneStepAndAllSkipped)
