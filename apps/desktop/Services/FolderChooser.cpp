@@ -1,6 +1,8 @@
 #include "Services/FolderChooser.hpp"
 #include "Services/PortalFolderRequest.hpp"
 
+#include "korvane/platform/Paths.hpp"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDBusArgument>
@@ -185,7 +187,9 @@ QFileDialog* DesktopFolderChooser::makeDialog(const FolderChoice& choice, QWidge
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setWindowTitle(QString::fromStdString(choice.title));
     if (choice.acceptLabel) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(*choice.acceptLabel));
-    if (choice.startFolder) dialog->setDirectory(QFile::decodeName(QByteArray::fromStdString(choice.startFolder->path())));
+    // Without a start folder Qt opens at the process's working folder, which means nothing to the user.
+    const auto start = choice.startFolder ? choice.startFolder->path() : platform::homeDirectory();
+    dialog->setDirectory(QFile::decodeName(QByteArray::fromStdString(start)));
     for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
         if (view->objectName() == "listView" || view->objectName() == "treeView")
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -341,12 +341,18 @@ TEST(FolderChooser, TheDialogTakesSeveralFoldersAndShowsTheMessage)
     ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
     EXPECT_EQ(*chosen, (std::vector{FileURL::directory(root / "a"), FileURL::directory(root / "c")}));
 
-    // Dismissed: nothing chosen.
+    // No start folder: the dialog opens at home, not wherever the process was started. Dismissed:
+    // nothing chosen.
     chosen.reset();
+    korvane::testing::ScopedEnvironment home{"HOME", root / "b"};
     DesktopFolderChooser::chooseWithDialog(FolderChoice::root(std::nullopt), &context,
                                            [&](std::vector<FileURL> folders) { chosen = std::move(folders); });
     for (auto* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "folder-chooser" && widget->isVisible()) qobject_cast<QFileDialog*>(widget)->reject();
+        if (widget->objectName() == "folder-chooser" && widget->isVisible()) {
+            auto* shown = qobject_cast<QFileDialog*>(widget);
+            EXPECT_EQ(shown->directory().absolutePath(), QString::fromStdString(root / "b"));
+            shown->reject();
+        }
     ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
     EXPECT_TRUE(chosen->empty());
 }
