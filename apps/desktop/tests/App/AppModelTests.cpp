@@ -150,6 +150,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
     }
 
+    // The first cleanup of a fresh model: its one receipt, once the Trash's count has caught up.
+    auto firstCleanupReceipt(AppModel& m)
+    {
+        m.addLocations({code()});
+        scanned(m);
+        cleanWorktree(m);
+        const auto receipts = m.history().receipts();
+        EXPECT_EQ(receipts.size(), 1u);
+        const auto receipt = receipts.at(0);
+        EXPECT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
+        return receipt;
+    }
+
     // Moves the worktree's generated folders to the Trash as a confirmed review does, then waits
     // for the rescan that follows.
     void cleanWorktree(AppModel& m)
@@ -857,12 +870,7 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
 TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
 {
     auto& m = make();
-    m.addLocations({code()});
-    scanned(m);
-    cleanWorktree(m);
-    ASSERT_EQ(m.history().receipts().size(), 1u);
-    const auto receipt = m.history().receipts()[0];
-    ASSERT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
+    const auto receipt = firstCleanupReceipt(m);
     ASSERT_FALSE(namesIn(trash() / "files").empty());
 
     m.emptyKorvaneTrash();
@@ -937,13 +945,8 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
 TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
 {
     auto& m = make();
-    m.addLocations({code()});
-    scanned(m);
-    cleanWorktree(m);
-    ASSERT_EQ(m.history().receipts().size(), 1u);
-    const auto receipt = m.history().receipts()[0];
+    const auto receipt = firstCleanupReceipt(m);
     ASSERT_GT(receipt.estimatedBytes, 0u);
-    ASSERT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
 
     auto setStatus = [&](models::CleanupStatus status) {
         bool done = false;
