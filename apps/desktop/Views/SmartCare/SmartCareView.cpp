@@ -118,7 +118,8 @@ void RecoveredWeeksChart::setSelected(std::optional<models::Date> selected)
 QRectF RecoveredWeeksChart::plotRect() const
 {
     // Room for the legend and week labels below, the value labels on the trailing side.
-    return QRectF(0, 4, width() - 56, height() - 48);
+    // The top label is centred on the top line: half a line of room above it.
+    return QRectF(0, 8, width() - 56, height() - 52);
 }
 
 SmartCarePresentation::WeekAxis RecoveredWeeksChart::axis() const

@@ -161,6 +161,30 @@ TEST(SmartCarePresentation, WeekAxisLabelsAreDistinctAndTrueAtEveryScale)
     }
 }
 
+TEST(SmartCareView, AWeekOfMegabytesFillsMostOfTheChart)
+{
+    ScopedTimeZone zone("UTC");
+    ThemeScope theme;
+    const auto calendar = careCalendar(Qt::Sunday, "en_US");
+    const auto now = unix(1'775'289'600);
+    const auto start = *calendar.startOfWeek(now);
+    const auto weeks =
+        CareRecovery::weeks({careReceipt("p1", CleanupStatus::completed, start, 11'800'000)}, 8, now, calendar);
+    RecoveredWeeksChart chart(weeks, english);
+    chart.setObjectName("weeks");
+    const QImage image = shoot(chart, {900, 170}, "smart-care-weeks-megabytes");
+    // Against a 20 MB axis the week's bar stands over half the plot: find its top in the last column.
+    const QColor accent = kvColor(KVColor::accent);
+    const int x = image.width() * 15 / 16 - 40;
+    int top = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y).rgb() == accent.rgb()) {
+            top = y;
+            break;
+        }
+    EXPECT_LT(top, 8 + (image.height() - 60) / 2) << "the bar is " << image.height() - 52 - top << " points tall";
+}
+
 TEST(SmartCarePresentation, AutopilotRulesSayWhatTheyDo)
 {
     ScopedTimeZone zone("UTC");
