@@ -7,6 +7,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <array>
+#include <span>
 #include <limits>
 
 namespace korvane::desktop {
@@ -129,6 +131,41 @@ std::string SmartCarePresentation::gigabytes(double value, const QLocale& locale
     const double rounded = std::round(value * 10) / 10;
     const int digits = rounded == std::floor(rounded) ? 0 : 1;
     return locale.toString(rounded, 'f', digits).toStdString() + " GB";
+}
+
+SmartCarePresentation::WeekAxis SmartCarePresentation::weekAxis(double largestBytes, const QLocale& locale)
+{
+    struct Unit {
+        double bytes;
+        const char* name;
+    };
+    static constexpr Unit units[] = {{1e9, "GB"}, {1e6, "MB"}, {1e3, "KB"}};
+    const double most = std::isfinite(largestBytes) && largestBytes > 0 ? largestBytes : 0;
+    const Unit* unit = &units[0];
+    if (most > 0)
+        for (const auto& candidate : units) {
+            unit = &candidate;
+            if (most / candidate.bytes >= 0.1) break;
+        }
+    // Four equal steps from zero. A step of 0.25 would need two fraction digits, so tenths
+    // only come as 0.1, 0.2 and 0.5.
+    const double need = most > 0 ? most / unit->bytes / 4 : 0.25;
+    static constexpr std::array<double, 3> tenths{1, 2, 5};
+    static constexpr std::array<double, 4> wholes{1, 2, 2.5, 5};
+    double step = 0;
+    for (double decade = 0.1; step < need; decade *= 10) {
+        const auto factors = decade < 1 ? std::span<const double>(tenths) : std::span<const double>(wholes);
+        for (const double factor : factors)
+            if ((step = decade * factor) >= need) break;
+    }
+    WeekAxis axis;
+    axis.topBytes = step * 4 * unit->bytes;
+    for (int i = 0; i <= 4; ++i) {
+        const double value = std::round(step * i * 10) / 10;
+        const int digits = value == std::floor(value) ? 0 : 1;
+        axis.labels.push_back(locale.toString(value, 'f', digits).toStdString() + " " + unit->name);
+    }
+    return axis;
 }
 
 std::optional<long long> SmartCarePresentation::pruneThreshold(double criticalThresholdGB)

@@ -64,6 +64,15 @@ public:
     static std::string weekReadout(const CareRecovery::Week& week, const QLocale& locale);
     // "0.5 GB", "2 GB".
     static std::string gigabytes(double value, const QLocale& locale);
+    // The y axis of the weeks chart: its top in bytes and the labels of its five grid lines,
+    // bottom first. Gigabytes as long as the largest week holds a tenth of one; smaller weeks
+    // are counted in megabytes or kilobytes, so the labels stay distinct and every one says
+    // the value of its line exactly (0 to 1 fraction digits).
+    struct WeekAxis {
+        double topBytes = 0;
+        std::vector<std::string> labels;
+    };
+    static WeekAxis weekAxis(double largestBytes, const QLocale& locale);
     static constexpr const char* weeksTitle = "Recovered per week";
     static constexpr const char* noRecovery =
         "Nothing recovered in the last 8 weeks. Each cleanup — yours or Autopilot's — shows up here.";

@@ -23,13 +23,15 @@ constexpr std::array<std::pair<double, const char*>, 6> markLabels{{
 std::optional<double> BubbleScale::xPosition(double x) const
 {
     if (!std::isfinite(x) || x < 0 || !(xUpper > 0)) return std::nullopt;
-    return plot.minX() + std::sqrt(x / xUpper) * plot.width;
+    const double half = std::min(inset, plot.width / 2);
+    return plot.minX() + half + std::sqrt(x / xUpper) * (plot.width - 2 * half);
 }
 
 std::optional<double> BubbleScale::yPosition(double value) const
 {
     if (!std::isfinite(value)) return std::nullopt;
-    return LinearScale{y.lower, y.upper, plot.maxY(), plot.minY()}.position(value);
+    const double half = std::min(inset, plot.height / 2);
+    return LinearScale{y.lower, y.upper, plot.maxY() - half, plot.minY() + half}.position(value);
 }
 
 std::optional<Point> BubbleScale::position(BubbleValue value) const
@@ -74,14 +76,18 @@ std::optional<std::string> xMarkLabel(double value)
 
 double diameter(double y, double yMax) { return std::sqrt((y * 1600) / yMax + 60); }
 
-BubbleScale scale(std::span<const BubbleValue> values, const BubbleDomain& domain, Rect plot)
+double largestRadius() { return diameter(1, 1) / 2; }
+
+BubbleScale scale(std::span<const BubbleValue> values, const BubbleDomain& domain, Rect plot, double inset)
 {
+    inset = std::isfinite(inset) ? std::max(0.0, inset) : 0;
     double lowest = 0;
     for (const BubbleValue& value : values) {
         if (std::isfinite(value.y)) lowest = std::min(lowest, value.y);
     }
     const double highest = std::isfinite(domain.yMax) ? domain.yMax : 1;
-    return {plot, domain.xUpper(), niceTicks(lowest, highest, desiredTickCount(plot.height))};
+    const double tall = std::max(0.0, plot.height - 2 * inset);
+    return {plot, domain.xUpper(), niceTicks(lowest, highest, desiredTickCount(tall)), inset};
 }
 
 std::optional<std::size_t> nearest(const BubbleScale& scale, std::span<const BubbleValue> values, Point location)

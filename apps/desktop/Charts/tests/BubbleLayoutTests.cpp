@@ -97,5 +97,53 @@ TEST(BubbleLayout, NearestIsStrictlyWithinFortyPointsAndTiesGoToTheEarlier)
     EXPECT_EQ(BubbleLayout::nearest(empty, values, {0, 0}), std::nullopt);
 }
 
+TEST(BubbleLayout, WithTheLargestRadiusAsInsetEveryBubbleStaysInsideThePlot)
+{
+    const Rect plot{60, 8, 700, 300};
+    const double inset = BubbleLayout::largestRadius();
+    EXPECT_DOUBLE_EQ(inset, std::sqrt(1660.0) / 2);
+    const struct {
+        const char* name;
+        std::vector<BubbleValue> values;
+        std::optional<double> zoneStart;
+    } cases[]{
+        // Changed today: against the size labels on the left.
+        {"the largest changed today", {{0, 12e6}, {0, 6e6}, {80, 4e6}}, 30},
+        {"the largest at a round size, so at the top tick", {{45, 12e6}, {0, 4e6}, {110, 4e6}}, 30},
+        {"an empty one today, at the bottom left", {{0, 0}, {20, 5e9}}, std::nullopt},
+        {"the oldest at the far right", {{400, 5e9}, {3, 1e6}}, std::nullopt},
+        {"every size 0", {{0, 0}, {63, 0}}, std::nullopt},
+        {"one byte", {{0, 1}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BubbleDomain domain = BubbleLayout::domain(c.values, c.zoneStart);
+        const BubbleScale scale = BubbleLayout::scale(c.values, domain, plot, inset);
+        EXPECT_DOUBLE_EQ(scale.inset, inset);
+        for (const BubbleValue& value : c.values) {
+            const auto centre = scale.position(value);
+            ASSERT_TRUE(centre);
+            const double radius = BubbleLayout::diameter(value.y, domain.yMax) / 2;
+            EXPECT_GE(centre->x - radius, plot.minX() - 1e-9) << value.x << " " << value.y;
+            EXPECT_LE(centre->x + radius, plot.maxX() + 1e-9) << value.x << " " << value.y;
+            EXPECT_GE(centre->y - radius, plot.minY() - 1e-9) << value.x << " " << value.y;
+            EXPECT_LE(centre->y + radius, plot.maxY() + 1e-9) << value.x << " " << value.y;
+        }
+        // The axes span the inner area: age 0 and the axis end, size 0 and the top tick.
+        EXPECT_DOUBLE_EQ(*scale.xPosition(0), plot.minX() + inset);
+        EXPECT_NEAR(*scale.xPosition(domain.xUpper()), plot.maxX() - inset, 1e-9);
+        EXPECT_NEAR(*scale.yPosition(0), plot.maxY() - inset, 1e-9);
+        EXPECT_NEAR(*scale.yPosition(scale.y.upper), plot.minY() + inset, 1e-9);
+    }
+
+    // A plot too small for the inset still gives positions, all within it.
+    const BubbleScale tiny = BubbleLayout::scale({}, BubbleLayout::domain({}, std::nullopt), {0, 0, 20, 10}, inset);
+    EXPECT_DOUBLE_EQ(*tiny.xPosition(0), 10);
+    EXPECT_DOUBLE_EQ(*tiny.yPosition(0), 5);
+    // A negative or non-finite inset counts as none.
+    EXPECT_DOUBLE_EQ(BubbleLayout::scale({}, BubbleLayout::domain({}, std::nullopt), plot, -3).inset, 0);
+    EXPECT_DOUBLE_EQ(BubbleLayout::scale({}, BubbleLayout::domain({}, std::nullopt), plot, std::nan("")).inset, 0);
+}
+
 } // namespace
 } // namespace korvane::charts

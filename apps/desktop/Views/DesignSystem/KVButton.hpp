@@ -22,6 +22,8 @@ public:
     void setLabelPadding(qreal padding);
     void setLabelFont(const QFont& font);
 
+    Style style() const { return style_; }
+
     QSize sizeHint() const override;
 
 protected:

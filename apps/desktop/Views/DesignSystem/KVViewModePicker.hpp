@@ -1,16 +1,13 @@
 #pragma once
 
 #include "Models/KVViewMode.hpp"
-
-#include <QWidget>
-
-class QButtonGroup;
+#include "Views/DesignSystem/KVSegmentedPicker.hpp"
 
 namespace korvane::desktop {
 
 // The segmented "View" control that switches a page between its map and its list.
 // The page owns the mode: it sets it here and hears the user's choice in modeChanged.
-class KVViewModePicker : public QWidget {
+class KVViewModePicker : public KVSegmentedPicker {
     Q_OBJECT
 
 public:
@@ -22,12 +19,8 @@ public:
 signals:
     void modeChanged(KVViewMode mode);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     KVViewMode mode_;
-    QButtonGroup* segments_;
 };
 
 } // namespace korvane::desktop

@@ -7,6 +7,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -16,7 +17,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 
-#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -622,24 +623,21 @@ QWidget* DockerPage::everyItemList()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto* picker = new QWidget(box);
+    QStringList titles;
+    int current = 0;
+    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i) {
+        titles << q(DockerEveryItemTexts::tabTitle(DockerEveryItem::allTabs[i]));
+        if (DockerEveryItem::allTabs[i] == tab_) current = static_cast<int>(i);
+    }
+    // The design's capsule segmented control, at its natural size.
+    auto* picker = new KVSegmentedPicker(titles, current, box);
     picker->setObjectName("docker-tabs");
     picker->setAccessibleName("Show");
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(4);
-    auto* group = new QButtonGroup(picker);
-    for (auto tab : DockerEveryItem::allTabs) {
-        auto* segment = new QPushButton(q(DockerEveryItemTexts::tabTitle(tab)), picker);
-        segment->setObjectName(q("docker-tab-" + std::string(rawValue(tab))));
-        segment->setCheckable(true);
-        segment->setChecked(tab == tab_);
-        group->addButton(segment);
-        connect(segment, &QPushButton::clicked, this, [this, tab] { setTab(tab); });
-        segments->addWidget(segment);
-    }
-    segments->addStretch(1);
-    layout->addWidget(picker);
+    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i)
+        picker->segment(static_cast<int>(i))->setObjectName(q("docker-tab-" + std::string(rawValue(DockerEveryItem::allTabs[i]))));
+    connect(picker, &KVSegmentedPicker::currentChanged, this,
+            [this](int index) { setTab(DockerEveryItem::allTabs[static_cast<std::size_t>(index)]); });
+    layout->addWidget(picker, 0, Qt::AlignLeft);
 
     auto* entries = new QWidget();
     auto* entryLayout = new QVBoxLayout(entries);

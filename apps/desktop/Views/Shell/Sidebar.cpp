@@ -175,8 +175,9 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     list_->setObjectName(QStringLiteral("sidebar-list"));
     list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"
-                                        "QListWidget::item { border-radius: 6px; margin: 1px 8px; }"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    refreshStyle();
+    connect(&KVTheme::shared(), &KVTheme::changed, this, &SidebarView::refreshStyle);
     for (const auto& group : navigation::groups()) {
         if (!group.title.empty()) {
             auto* header = new QListWidgetItem(QString::fromStdString(group.title), list_);
@@ -237,13 +238,29 @@ void SidebarView::refreshBadges()
     }
 }
 
+void SidebarView::refreshStyle()
+{
+    // The rows are widgets over the item, and a style sheet on the items drops the style's own
+    // selection: the page on show needs its own fill, focused or not. A tint of the accent keeps
+    // the row's label and symbol readable in both schemes.
+    QColor fill = kvColor(KVColor::accent);
+    fill.setAlpha(KVTheme::shared().colorScheme() == KVColorScheme::dark ? 0x52 : 0x2E);
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"
+                                        "QListWidget::item { border-radius: 6px; margin: 1px 8px; }"
+                                        "QListWidget::item:selected, QListWidget::item:selected:!active { background: %1; }")
+                             .arg(fill.name(QColor::HexArgb)));
+}
+
 void SidebarView::refreshSelection()
 {
     // Worktrees has no row of its own: it is the Projects page.
     auto item = model_.sidebarSelection().value_or(NavigationItem::myMac);
     if (item == NavigationItem::worktrees) item = NavigationItem::overview;
     const auto found = items_.find(item);
-    if (found != items_.end() && list_->currentItem() != found->second) list_->setCurrentItem(found->second);
+    if (found == items_.end()) return;
+    if (list_->currentItem() != found->second) list_->setCurrentItem(found->second);
+    // A current item is not always a selected one (a click on a header can clear the selection).
+    if (!found->second->isSelected()) found->second->setSelected(true);
 }
 
 } // namespace korvane::desktop

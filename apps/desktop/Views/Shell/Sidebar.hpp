@@ -72,6 +72,7 @@ public:
 private:
     void refreshBadges();
     void refreshSelection();
+    void refreshStyle();
 
     AppModel& model_;
     QListWidget* list_;

@@ -117,19 +117,16 @@ void RecoveredWeeksChart::setSelected(std::optional<models::Date> selected)
 
 QRectF RecoveredWeeksChart::plotRect() const
 {
-    // Room for the legend and week labels below, the GB labels on the trailing side.
-    return QRectF(0, 4, width() - 56, height() - 48);
+    // Room for the legend and week labels below, the value labels on the trailing side.
+    // The top label is centred on the top line: half a line of room above it.
+    return QRectF(0, 8, width() - 56, height() - 52);
 }
 
-double RecoveredWeeksChart::scaleMax() const
+SmartCarePresentation::WeekAxis RecoveredWeeksChart::axis() const
 {
     double most = 0;
-    for (const auto& week : weeks_) most = std::max(most, static_cast<double>(week.manualBytes + week.autopilotBytes) / 1e9);
-    if (most <= 0) return 1;
-    const double step = std::pow(10, std::floor(std::log10(most)));
-    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (most <= step * factor) return step * factor;
-    return step * 10;
+    for (const auto& week : weeks_) most = std::max(most, static_cast<double>(week.manualBytes + week.autopilotBytes));
+    return P::weekAxis(most, locale_);
 }
 
 void RecoveredWeeksChart::paintEvent(QPaintEvent*)
@@ -137,25 +134,25 @@ void RecoveredWeeksChart::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
-    const double top = scaleMax();
+    const auto scale = axis();
+    const double top = scale.topBytes;
     painter.setFont(KVType::caption());
-    // Grid and GB labels on the trailing side.
+    // Grid and value labels on the trailing side.
     for (int i = 0; i <= 4; ++i) {
-        const double value = top * i / 4;
         const double y = plot.bottom() - plot.height() * i / 4;
         painter.setPen(QPen(kvColor(KVSystemColor::label, 0.06), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(kvColor(KVSystemColor::secondaryLabel));
         painter.drawText(QRectF(plot.right() + 6, y - 8, 50, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         qs(P::gigabytes(value, locale_)));
+                         qs(scale.labels[static_cast<std::size_t>(i)]));
     }
     const auto shown = P::shownWeek(weeks_, selected_);
     const double slot = weeks_.empty() ? 0 : plot.width() / static_cast<double>(weeks_.size());
     for (std::size_t i = 0; i < weeks_.size(); ++i) {
         const auto& week = weeks_[i];
         const QRectF column(plot.left() + slot * static_cast<double>(i) + 3, plot.top(), slot - 6, plot.height());
-        const double manual = static_cast<double>(week.manualBytes) / 1e9 / top * plot.height();
-        const double autopilot = static_cast<double>(week.autopilotBytes) / 1e9 / top * plot.height();
+        const double manual = static_cast<double>(week.manualBytes) / top * plot.height();
+        const double autopilot = static_cast<double>(week.autopilotBytes) / top * plot.height();
         const qreal opacity = selected_ && shown != i ? 0.45 : 1.0;
         painter.setPen(Qt::NoPen);
         painter.setBrush(kvColor(KVColor::accent, opacity));

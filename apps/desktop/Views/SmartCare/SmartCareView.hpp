@@ -53,7 +53,7 @@ protected:
 
 private:
     QRectF plotRect() const;
-    double scaleMax() const;
+    SmartCarePresentation::WeekAxis axis() const;
 
     std::vector<CareRecovery::Week> weeks_;
     QLocale locale_;

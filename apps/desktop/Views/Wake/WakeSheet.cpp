@@ -1,8 +1,11 @@
 #include "Views/Wake/WakeSheet.hpp"
 
+#include "Views/DesignSystem/KVButton.hpp"
+
 #include "Controllers/WakeSession.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -11,11 +14,11 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -115,8 +118,10 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     footerLayout->addWidget(status_);
     footerLayout->addStretch(1);
     for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done}) {
-        auto* button = new QPushButton(q(WakeSheetPresentation::buttonTitle(kind)), footer);
-        button->setAutoDefault(false);
+        // The confirming buttons are the accent-filled ones; the others are plain bordered buttons.
+        const bool confirms = kind == Button::wake || kind == Button::done;
+        auto* button = new KVButton(q(WakeSheetPresentation::buttonTitle(kind)),
+                                    confirms ? KVButton::Style::prominent : KVButton::Style::bordered, {}, footer);
         buttons_[kind] = button;
         footerLayout->addWidget(button);
     }
@@ -126,12 +131,12 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     buttons_[Button::done]->setObjectName("wake-done");
     buttons_[Button::close]->setObjectName("wake-close");
     buttons_[Button::tryAgain]->setObjectName("wake-try-again");
-    connect(buttons_[Button::cancel], &QPushButton::clicked, this, &QDialog::reject);
-    connect(buttons_[Button::close], &QPushButton::clicked, this, &QDialog::reject);
-    connect(buttons_[Button::done], &QPushButton::clicked, this, &QDialog::accept);
-    connect(buttons_[Button::wake], &QPushButton::clicked, this, [this] { session_.start(); });
-    connect(buttons_[Button::tryAgain], &QPushButton::clicked, this, [this] { session_.start(); });
-    connect(buttons_[Button::stop], &QPushButton::clicked, this, [this] { session_.cancel(); });
+    connect(buttons_[Button::cancel], &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(buttons_[Button::close], &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(buttons_[Button::done], &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(buttons_[Button::wake], &QAbstractButton::clicked, this, [this] { session_.start(); });
+    connect(buttons_[Button::tryAgain], &QAbstractButton::clicked, this, [this] { session_.start(); });
+    connect(buttons_[Button::stop], &QAbstractButton::clicked, this, [this] { session_.cancel(); });
     column->addWidget(footer);
 
     connect(&session_, &WakeSession::stateChanged, this, &WakeSheet::stateChanged);
@@ -171,7 +176,6 @@ void WakeSheet::stateChanged()
     for (auto& [kind, button] : buttons_) {
         const bool shown = std::find(footer.buttons.begin(), footer.buttons.end(), kind) != footer.buttons.end();
         button->setVisible(shown);
-        button->setDefault(shown && (kind == Button::wake || kind == Button::done));
     }
 }
 
@@ -190,15 +194,32 @@ void WakeSheet::logChanged()
     log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
-std::vector<QPushButton*> WakeSheet::buttons() const
+std::vector<QAbstractButton*> WakeSheet::buttons() const
 {
-    std::vector<QPushButton*> shown;
+    std::vector<QAbstractButton*> shown;
     for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done})
         if (!buttons_.at(kind)->isHidden()) shown.push_back(buttons_.at(kind));
     return shown;
 }
 
-QPushButton* WakeSheet::button(Button button) const { return buttons_.at(button); }
+KVButton* WakeSheet::button(Button button) const { return buttons_.at(button); }
+
+void WakeSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Return is the default action of the state: Wake when ready, Done after success.
+        for (const auto kind : {Button::wake, Button::done}) {
+            KVButton* button = buttons_.at(kind);
+            if (!button->isHidden() && button->isEnabled()) {
+                button->click();
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void WakeSheet::reject()
 {

@@ -13,10 +13,11 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
+class QAbstractButton;
 
 namespace korvane::desktop {
 
+class KVButton;
 class WakeSession;
 
 // The window-modal sheet of one wake: the command, the live log (plain text, as capped by the
@@ -31,13 +32,14 @@ public:
     QPlainTextEdit* log() const { return log_; }
     QLabel* status() const { return status_; }
     // The buttons shown now, left to right.
-    std::vector<QPushButton*> buttons() const;
-    QPushButton* button(WakeSheetPresentation::Button button) const;
+    std::vector<QAbstractButton*> buttons() const;
+    KVButton* button(WakeSheetPresentation::Button button) const;
 
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void stateChanged();
@@ -49,7 +51,7 @@ private:
     QLabel* status_;
     QLabel* statusSymbol_;
     QProgressBar* spinner_;
-    std::map<WakeSheetPresentation::Button, QPushButton*> buttons_;
+    std::map<WakeSheetPresentation::Button, KVButton*> buttons_;
     QString shown_;
 };
 

@@ -111,6 +111,80 @@ TEST(SmartCarePresentation, WeeksFollowTheLocalesFirstDay)
     EXPECT_EQ(P::gigabytes(2, english), "2 GB");
 }
 
+TEST(SmartCarePresentation, WeekAxisLabelsAreDistinctAndTrueAtEveryScale)
+{
+    using Labels = std::vector<std::string>;
+    struct Case {
+        double largest;
+        double top;
+        Labels labels;
+    };
+    const Case cases[] = {
+        // Megabytes only: counted in megabytes, not five lines of "0 GB".
+        {11.8e6, 20e6, {"0 MB", "5 MB", "10 MB", "15 MB", "20 MB"}},
+        {99e6, 100e6, {"0 MB", "25 MB", "50 MB", "75 MB", "100 MB"}},
+        // A tenth of a gigabyte stays in gigabytes, in tenths.
+        {0.1e9, 0.4e9, {"0 GB", "0.1 GB", "0.2 GB", "0.3 GB", "0.4 GB"}},
+        {0.5e9, 0.8e9, {"0 GB", "0.2 GB", "0.4 GB", "0.6 GB", "0.8 GB"}},
+        {1.5e9, 2e9, {"0 GB", "0.5 GB", "1 GB", "1.5 GB", "2 GB"}},
+        {9e9, 10e9, {"0 GB", "2.5 GB", "5 GB", "7.5 GB", "10 GB"}},
+        {40e9, 40e9, {"0 GB", "10 GB", "20 GB", "30 GB", "40 GB"}},
+        {250e9, 400e9, {"0 GB", "100 GB", "200 GB", "300 GB", "400 GB"}},
+        // One byte: the smallest scale there is, still a bar above zero.
+        {1, 400, {"0 KB", "0.1 KB", "0.2 KB", "0.3 KB", "0.4 KB"}},
+    };
+    for (const auto& [largest, top, labels] : cases) {
+        const auto axis = P::weekAxis(largest, english);
+        EXPECT_DOUBLE_EQ(axis.topBytes, top) << largest;
+        EXPECT_EQ(axis.labels, labels) << largest;
+    }
+    EXPECT_EQ(P::weekAxis(1.5e9, QLocale(QLocale::German, QLocale::Germany)).labels,
+              (Labels{"0 GB", "0,5 GB", "1 GB", "1,5 GB", "2 GB"}));
+
+    // Across the scales: the top holds the largest week, and each label reads back as the
+    // value of its own line.
+    const std::map<std::string, double> units{{"KB", 1e3}, {"MB", 1e6}, {"GB", 1e9}};
+    for (double largest = 1; largest < 5e12; largest *= 1.37) {
+        const auto axis = P::weekAxis(largest, english);
+        ASSERT_EQ(axis.labels.size(), 5u);
+        EXPECT_GE(axis.topBytes, largest);
+        EXPECT_LE(axis.topBytes, largest * 8 + 400) << largest;
+        for (std::size_t i = 0; i < axis.labels.size(); ++i) {
+            const QString label = QString::fromStdString(axis.labels[i]);
+            const auto space = label.lastIndexOf(' ');
+            bool number = false;
+            const double value = english.toDouble(label.left(space), &number);
+            ASSERT_TRUE(number) << axis.labels[i];
+            const double bytes = value * units.at(label.mid(space + 1).toStdString());
+            EXPECT_NEAR(bytes, axis.topBytes * static_cast<double>(i) / 4, axis.topBytes * 1e-9) << largest << " " << axis.labels[i];
+        }
+    }
+}
+
+TEST(SmartCareView, AWeekOfMegabytesFillsMostOfTheChart)
+{
+    ScopedTimeZone zone("UTC");
+    ThemeScope theme;
+    const auto calendar = careCalendar(Qt::Sunday, "en_US");
+    const auto now = unix(1'775'289'600);
+    const auto start = *calendar.startOfWeek(now);
+    const auto weeks =
+        CareRecovery::weeks({careReceipt("p1", CleanupStatus::completed, start, 11'800'000)}, 8, now, calendar);
+    RecoveredWeeksChart chart(weeks, english);
+    chart.setObjectName("weeks");
+    const QImage image = shoot(chart, {900, 170}, "smart-care-weeks-megabytes");
+    // Against a 20 MB axis the week's bar stands over half the plot: find its top in the last column.
+    const QColor accent = kvColor(KVColor::accent);
+    const int x = image.width() * 15 / 16 - 40;
+    int top = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y).rgb() == accent.rgb()) {
+            top = y;
+            break;
+        }
+    EXPECT_LT(top, 8 + (image.height() - 60) / 2) << "the bar is " << image.height() - 52 - top << " points tall";
+}
+
 TEST(SmartCarePresentation, AutopilotRulesSayWhatTheyDo)
 {
     ScopedTimeZone zone("UTC");

@@ -6,15 +6,18 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Docker/DockerPage.hpp"
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +156,45 @@ TEST_F(DockerPageTest, EmptyDocker)
     EXPECT_TRUE(page->findChild<KVEmptyState*>("docker-empty"));
     EXPECT_TRUE(page->bar()->parentWidget()->isHidden());
     EXPECT_TRUE(page->everyItemButton()->isEnabled());
+}
+
+TEST_F(DockerPageTest, TheEveryItemTabsAreTheDesignsSegmentedPicker)
+{
+    testing::answerInventory(docker);
+    load();
+    QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->showsEveryItem());
+    auto* picker = page->findChild<KVSegmentedPicker*>("docker-tabs");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->accessibleName(), "Show");
+    ASSERT_EQ(picker->count(), 4);
+    struct Case {
+        DockerEveryItem::Tab tab;
+        const char* title;
+        const char* name;
+    };
+    const Case cases[] = {{DockerEveryItem::Tab::images, "Images", "docker-tab-Images"},
+                          {DockerEveryItem::Tab::containers, "Containers", "docker-tab-Containers"},
+                          {DockerEveryItem::Tab::volumes, "Volumes", "docker-tab-Volumes"},
+                          {DockerEveryItem::Tab::buildCache, "Build cache", "docker-tab-Build cache"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(picker->segment(i)->text().toStdString(), cases[i].title);
+        EXPECT_EQ(picker->segment(i)->objectName().toStdString(), cases[i].name);
+    }
+    EXPECT_EQ(picker->current(), 0);
+    // Choosing a segment picks the tab; the list is built again with the picker on it.
+    for (int i : {2, 1, 3, 0}) {
+        auto* shown = page->findChild<KVSegmentedPicker*>("docker-tabs");
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(shown->segment(i), Qt::LeftButton);
+        EXPECT_EQ(page->tab(), cases[i].tab) << cases[i].title;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* rebuilt = page->findChild<KVSegmentedPicker*>("docker-tabs");
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(rebuilt->current(), i);
+        EXPECT_TRUE(rebuilt->segment(i)->isChecked());
+    }
+    EXPECT_TRUE(page->findChildren<QPushButton*>(QRegularExpression("^docker-tab-")).isEmpty());
 }
 
 TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace korvane::desktop {
 namespace {
@@ -189,6 +191,49 @@ TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
             shown.sidebar()->list()->setCurrentItem(entry);
     }
     EXPECT_EQ(model->sidebarSelection(), NavigationItem::apps);
+}
+
+// The colour painted in a row's padding, clear of its symbol, label and badge.
+QColor rowBackground(QListWidget& list, QListWidgetItem* entry)
+{
+    const QRect rect = list.visualItemRect(entry).translated(list.viewport()->pos());
+    const QImage image = list.window()->grab(QRect(list.mapTo(list.window(), QPoint()), list.size())).toImage();
+    return image.pixelColor(rect.center().x() + rect.width() / 8, rect.top() + 4);
+}
+
+TEST_F(ShellTest, TheRowOfThePageOnShowIsHighlightedWhereverTheNavigationCameFrom)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto& list = *shown.sidebar()->list();
+    std::map<int, QListWidgetItem*> rows;
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->flags() & Qt::ItemIsSelectable) rows[list.item(row)->data(Qt::UserRole).toInt()] = list.item(row);
+
+    struct Case {
+        NavigationItem chosen;
+        NavigationItem lit;
+    };
+    // Set on the model as the menus, shortcuts and page actions do; Worktrees lights Projects.
+    for (const auto& [chosen, lit] : {Case{NavigationItem::docker, NavigationItem::docker},
+                                      Case{NavigationItem::activity, NavigationItem::activity},
+                                      Case{NavigationItem::worktrees, NavigationItem::overview},
+                                      Case{NavigationItem::myMac, NavigationItem::myMac},
+                                      Case{NavigationItem::smartCare, NavigationItem::smartCare}}) {
+        model->setSidebarSelection(chosen);
+        QCoreApplication::processEvents();
+        const auto selected = list.selectedItems();
+        ASSERT_EQ(selected.size(), 1) << navigation::rawValue(chosen);
+        EXPECT_EQ(selected.front(), rows.at(static_cast<int>(lit))) << navigation::rawValue(chosen);
+        // Painted too, whether or not the list has the keyboard focus.
+        const QColor litColor = rowBackground(list, rows.at(static_cast<int>(lit)));
+        for (const auto& [item, entry] : rows) {
+            if (item == static_cast<int>(lit)) continue;
+            const QColor other = rowBackground(list, entry);
+            EXPECT_NE(litColor.rgba(), other.rgba()) << navigation::rawValue(chosen) << " against row " << item;
+        }
+    }
 }
 
 TEST_F(ShellTest, SidebarRowsAndBadges)

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
@@ -348,6 +349,51 @@ TEST(CommandField, CopiesTheQuotedCommandAndShowsCopiedForOneAndAHalfSeconds)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(custom.isCopied());
+}
+
+TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
+{
+    korvane::testing::TemporaryFolder folder;
+    fs::create_directories(folder.path() / "shop");
+    korvane::testing::writeScript(folder.path() / "bin/pnpm", "echo installed\n");
+    models::ProjectRecord project;
+    project.id = "shop";
+    project.repositoryName = "shop";
+    project.branchName = "main";
+    project.path = models::FileURL::directory((folder.path() / "shop").string());
+    project.packageManager = models::PackageManager::pnpm;
+    WakeOptions options;
+    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    auto session = WakeSession::make(project, options);
+    ASSERT_TRUE(session);
+    WakeSheet sheet(*session);
+    sheet.show();
+
+    using B = WakeSheetPresentation::Button;
+    struct Case {
+        B button;
+        KVButton::Style style;
+    };
+    for (const auto& [button, style] : {Case{B::wake, KVButton::Style::prominent}, Case{B::done, KVButton::Style::prominent},
+                                        Case{B::cancel, KVButton::Style::bordered}, Case{B::stop, KVButton::Style::bordered},
+                                        Case{B::close, KVButton::Style::bordered}, Case{B::tryAgain, KVButton::Style::bordered}})
+        EXPECT_EQ(sheet.button(button)->style(), style) << sheet.button(button)->text().toStdString();
+
+    // Filled with the accent where no title is drawn: the button's left end.
+    QCoreApplication::processEvents();
+    auto* wake = sheet.button(B::wake);
+    const QImage image = wake->grab().toImage();
+    EXPECT_EQ(image.pixelColor(6, image.height() / 2).rgb(), kvColor(KVColor::accent).rgb());
+
+    // Return still does the state's default: Wake, and after success Done closes the sheet.
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return session->state().kind == WakeSession::State::Kind::succeeded; }, 15'000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet.buttons(), (std::vector<QAbstractButton*>{sheet.button(B::done)}));
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
 }
 
 TEST(WakeSheet, StartsStreamsTheLogAndStopsARealSession)

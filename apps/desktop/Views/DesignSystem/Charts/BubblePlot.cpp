@@ -81,28 +81,29 @@ charts::BubbleDomain BubblePlot::domain() const
     return charts::BubbleLayout::domain(v, zoneStart_);
 }
 
+// Bubbles are kept one largest radius inside the plot on every side (the scale's inset),
+// so one at age 0 stays off the size labels and the largest one at the top is not cut.
+qreal BubblePlot::bubbleInset() { return std::ceil(charts::BubbleLayout::largestRadius() + selectedBorder / 2); }
+
 QRectF BubblePlot::plotRect() const
 {
     const QFontMetricsF metrics(axisFont());
     const qreal labelHeight = metrics.height();
-    const qreal bottom = height() - labelHeight - 4;
-    // Room for half the largest bubble above the top value and past the oldest age.
-    const qreal room = std::ceil(charts::BubbleLayout::diameter(1, 1) / 2);
+    const qreal top = labelHeight / 2;
+    const qreal bottom = std::max(top, height() - labelHeight - 4);
     const auto v = values();
     // The label column is as wide as the widest size label of the axis.
-    const charts::AxisTicks axis =
-        charts::BubbleLayout::scale(v, domain(), {0, 0, 1, bottom - std::max(labelHeight / 2, room)}).y;
+    const charts::AxisTicks axis = charts::BubbleLayout::scale(v, domain(), {0, 0, 1, bottom - top}, bubbleInset()).y;
     qreal widest = 0;
     for (const double tick : axis.values) widest = std::max(widest, metrics.horizontalAdvance(chartByteText(tick)));
     const qreal left = std::ceil(widest) + axisGap;
-    const qreal top = std::max(labelHeight / 2, room);
-    return QRectF(QPointF(left, top), QPointF(std::max<qreal>(left, width() - room), std::max(top, bottom)));
+    return QRectF(QPointF(left, top), QPointF(std::max<qreal>(left, width()), bottom));
 }
 
 charts::BubbleScale BubblePlot::scale() const
 {
     const auto v = values();
-    return charts::BubbleLayout::scale(v, domain(), fromQt(plotRect()));
+    return charts::BubbleLayout::scale(v, domain(), fromQt(plotRect()), bubbleInset());
 }
 
 std::optional<QString> BubblePlot::nearest(QPointF location) const

@@ -49,6 +49,8 @@ public:
 
     charts::BubbleDomain domain() const;
     charts::BubbleScale scale() const;
+    // How far inside the plot area every bubble's centre can come to its edges.
+    static qreal bubbleInset();
     // The identifier of the bubble strictly within 40 points of `location`, if any.
     std::optional<QString> nearest(QPointF location) const;
     // Where the hovered bubble's tooltip is drawn; empty when none is shown.

@@ -30,11 +30,13 @@ struct BubbleDomain {
 };
 
 // The plot area with its square-root x scale (0 to the domain's xUpper) and its linear
-// y scale (the automatic ticks' span).
+// y scale (the automatic ticks' span). Values map into the plot less `inset` on every side,
+// so bubbles up to that radius stay inside it.
 struct BubbleScale {
     Rect plot;
     double xUpper = 63;
     AxisTicks y;
+    double inset = 0;
 
     // Position of a value on the horizontal axis; none for a negative or non-finite value.
     std::optional<double> xPosition(double x) const;
@@ -59,7 +61,12 @@ std::optional<std::string> xMarkLabel(double value);
 // √((y × 1600) ÷ yMax + 60) points across.
 double diameter(double y, double yMax);
 
-BubbleScale scale(std::span<const BubbleValue> values, const BubbleDomain& domain, Rect plot);
+// Half the diameter of the largest size: the radius no bubble exceeds.
+double largestRadius();
+
+// `inset` keeps the values that far from every edge of `plot`; the ticks are chosen for the
+// height left between.
+BubbleScale scale(std::span<const BubbleValue> values, const BubbleDomain& domain, Rect plot, double inset = 0);
 
 // The bubble strictly within 40 points of `location`, nearest first, the earlier one on a
 // tie; none when the plot has no area yet. Both points are in the same coordinates as the plot.
