@@ -30,16 +30,6 @@ std::optional<std::string> ReviewSheetPresentation::validityLine(const CleanupTr
     return "This review stays valid until " + calendar.timeText(*summary.expiresAt) + ", then review it again";
 }
 
-std::optional<std::string> ReviewSheetPresentation::validityLine(const CleanupTrustSummary& summary,
-                                                                 const ActivityCalendar& calendar, models::Date now,
-                                                                 bool isExecuting)
-{
-    if (!summary.expiresAt) return std::nullopt;
-    if (!isExecuting && summary.candidateCount > 0 && isExpired(summary, now))
-        return "This review expired at " + calendar.timeText(*summary.expiresAt) + ", so review it again";
-    return validityLine(summary, calendar);
-}
-
 bool ReviewSheetPresentation::isExpired(const CleanupTrustSummary& summary, models::Date now)
 {
     return summary.expiresAt && !(now < *summary.expiresAt);

@@ -27,10 +27,6 @@ public:
     // "This review stays valid until <time>, then review it again"; nothing without an expiry.
     // Nothing prepares an expired review by itself, so the line says what the user must do.
     static std::optional<std::string> validityLine(const CleanupTrustSummary& summary, const ActivityCalendar& calendar);
-    // The same line at `now`: once the review has expired it says so, in step with the confirm
-    // button, instead of promising a validity that is over. A run already going keeps the line.
-    static std::optional<std::string> validityLine(const CleanupTrustSummary& summary, const ActivityCalendar& calendar,
-                                                   models::Date now, bool isExecuting);
 
     // A review past its expiry can no longer run: the executor would refuse every plan.
     static bool isExpired(const CleanupTrustSummary& summary, models::Date now);

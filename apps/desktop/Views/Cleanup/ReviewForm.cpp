@@ -234,10 +234,8 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     whySafeLayout->setContentsMargins(0, 0, 0, 0);
     whySafeLayout->setSpacing(8);
     for (const auto& evidence : summary.whySafe) whySafeLayout->addWidget(new EvidenceRow(evidence));
-    validity_ = nullptr;
     if (const auto validity = Sheet::validityLine(summary, calendar_)) {
         auto* text = new KVText(qs(*validity), kvSystemFont(KVTextStyle::body), KVSystemColor::label);
-        validity_ = text;
         text->setWordWrap(true);
         auto* line = labelRow(QStringLiteral("clock"), KVSystemColor::secondaryLabel, text);
         line->setObjectName(QStringLiteral("review-valid-until"));
@@ -316,9 +314,6 @@ void ReviewForm::setFooter(bool isExecuting, std::optional<std::pair<int, int>> 
     confirm_->setToolTip(confirm.help ? qs(*confirm.help) : QString());
     confirm_->setEnabled(confirm.enabled);
     confirm_->updateGeometry();
-    if (validity_)
-        if (const auto line = Sheet::validityLine(*summary_, calendar_, now, isExecuting); line && validity_->text() != qs(*line))
-            validity_->setText(qs(*line));
 
     progress_->setVisible(isExecuting);
     const auto moving = Sheet::progress(progress, summary_->candidateCount);

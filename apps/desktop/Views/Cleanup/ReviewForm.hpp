@@ -75,8 +75,6 @@ public:
     KVButton* confirmButton() const { return confirm_; }
     bool confirmRenewsReview() const { return renews_; }
     KVText* progressText() const { return progressText_; }
-    // The "valid until" line under Why it's safe; none without an expiry.
-    KVText* validityText() const { return validity_; }
     QProgressBar* progressBar() const { return progressBar_; }
     WhatChangesRows* whatChanges() const { return whatChanges_; }
 
@@ -95,7 +93,6 @@ private:
     QWidget* progress_;
     QProgressBar* progressBar_;
     KVText* progressText_;
-    KVText* validity_ = nullptr;
     bool renews_ = false;
 };
 

@@ -74,27 +74,6 @@ TEST(ReviewSheetPresentation, SubtitleConfirmAndExpiry)
     EXPECT_EQ(expired, (ReviewSheetPresentation::Confirm{
                            "Review Expired \u2014 Review Again", true, true,
                            "This review expired at 2:05\u202fPM. Prepare a fresh one before anything moves."}));
-    // The validity line says the same as the button: promised until the expiry, expired from it on.
-    struct Line {
-        models::Date now;
-        bool isExecuting;
-        std::string text;
-    };
-    const std::string valid = "This review stays valid until 2:05\u202fPM, then review it again";
-    const std::string over = "This review expired at 2:05\u202fPM, so review it again";
-    for (const auto& [now, isExecuting, text] : {Line{march4(14, 0), false, valid},
-                                                Line{march4(14, 5).addingTimeInterval(-0.001), false, valid},
-                                                Line{march4(14, 5), false, over},
-                                                Line{march4(16, 0), false, over},
-                                                // Checked when the run started: the line stays.
-                                                Line{march4(14, 6), true, valid}})
-        EXPECT_EQ(ReviewSheetPresentation::validityLine(summary, utc, now, isExecuting), text) << now.unixTime();
-    EXPECT_FALSE(ReviewSheetPresentation::validityLine(summaryOf({{"a", {1000}}}), utc, march4(16, 0), false));
-    // A review with nothing to move has no button that renews it, and keeps its line.
-    auto nothing = summaryOf({});
-    nothing.expiresAt = march4(14, 5);
-    EXPECT_EQ(ReviewSheetPresentation::validityLine(nothing, utc, march4(16, 0), false), valid);
-
     // A run already going keeps its title; an empty review never renews.
     EXPECT_FALSE(ReviewSheetPresentation::confirm(summary, march4(15, 0), true, false, utc).renewsReview);
     auto empty = summaryOf({});
