@@ -292,7 +292,7 @@ bool DevDataCleaningSession::run()
              environment_.history,
              environment_.makeCleaner([stopped] { return stopped->load(); }),
              stopped,
-             // Each piece reaches the log on the main thread, in the order the tool wrote it.
+             // Each chunk reaches the log on the main thread, in the order the tool wrote it.
              [self](std::string_view piece) {
                  deliverToMainThread([self, text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()))] {
                      if (self) self->append(text);

@@ -49,7 +49,7 @@ std::string variable(const Environment& environment, const std::string& name)
 std::string baseFolder(const Environment& environment, const std::string& name, const std::string& home,
                        const std::string& belowHome)
 {
-    // The base-directory specification ignores relative values.
+    // XDG base directories ignore relative values.
     auto value = variable(environment, name);
     if (!value.empty() && value.front() == '/') return FileURL::path(value).path();
     return home == "/" ? "/" + belowHome : home + "/" + belowHome;

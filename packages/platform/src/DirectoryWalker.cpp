@@ -430,7 +430,7 @@ private:
         return descriptor;
     }
 
-    // One piece of `folder` is done; folders whose every piece is done are handed to the caller.
+    // One share of `folder` is done; folders whose every share is done are handed to the caller.
     void finish(Folder* folder)
     {
         while (folder && folder->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {

@@ -341,7 +341,7 @@ TEST(SystemLoginItem, WritesAndRemovesTheAutostartEntryAndShowsWhyItCouldNot)
 
     // A program path with the characters the entry's two layers of quoting reserve stays one argument,
     // and a line break in it cannot add a key of its own. ("%" is written "%%", which GLib reads back
-    // inside quotes; the specification leaves that reading open, so it is not checked here.)
+    // inside quotes; other readers may not, so it is not checked here.)
     const std::string hostile = root / "odd \"name\" $HOME `id` \\ back\nHidden=true/korvane";
     const auto text = SystemLoginItem::entryText(hostile);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
