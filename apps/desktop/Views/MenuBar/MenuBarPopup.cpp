@@ -1,4 +1,5 @@
 #include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Views/DesignSystem/KVDot.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -64,24 +65,6 @@ QFont fitted(QFont font, const QString& text, qreal width, qreal least)
         font.setPointSizeF(font.pointSizeF() * scale);
     return font;
 }
-
-class Dot : public QWidget {
-public:
-    Dot(const KVDynamicColor& color, int side) : color_(color) { setFixedSize(side, side); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kvColor(color_));
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    KVDynamicColor color_;
-};
 
 class InsightBox : public QWidget {
 public:
@@ -360,7 +343,7 @@ void MenuBarPopup::rebuild()
         auto* box = new InsightBox(insightColor(insight.kind));
         box->setObjectName(QStringLiteral("menu-bar-insight"));
         auto* boxLayout = hbox(box, 10, {12, 10, 12, 10});
-        boxLayout->addWidget(new Dot(insightColor(insight.kind), 8));
+        boxLayout->addWidget(new KVDot(insightColor(insight.kind), 8));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 1);
         auto* title = new PlainLabel(qs(insight.title), KVType::meta(), KVSystemColor::label);
@@ -385,7 +368,7 @@ void MenuBarPopup::rebuild()
     auto* autopilotLayout = vbox(autopilot, 2);
     auto* statusRow = new QWidget();
     auto* statusLayout = hbox(statusRow, 8);
-    statusLayout->addWidget(new Dot(status ? KVKindColor::free : KVSystemColor::secondaryLabel, 7));
+    statusLayout->addWidget(new KVDot(status ? KVKindColor::free : KVSystemColor::secondaryLabel, 7));
     auto* statusText = new KVText(qs(P::autopilotLine(status)), KVType::meta(), KVSystemColor::secondaryLabel);
     statusText->setObjectName(QStringLiteral("menu-bar-autopilot"));
     statusText->setTabularDigits(true);

@@ -1,4 +1,5 @@
 #include "Views/SmartCare/SmartCareView.hpp"
+#include "Views/DesignSystem/KVDot.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -68,24 +69,6 @@ protected:
 
 private:
     double fraction_;
-};
-
-class Dot : public QWidget {
-public:
-    Dot(const KVDynamicColor& color, int side) : color_(color) { setFixedSize(side, side); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kvColor(color_));
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    KVDynamicColor color_;
 };
 
 QWidget* tile(const P::Tile& values, const KVDynamicColor& highlight, const QString& name)
@@ -425,7 +408,7 @@ QWidget* SmartCareView::noticedCard()
             auto* entry = new QWidget();
             entry->setObjectName(qs("insight-" + insight.id));
             auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
-            rowLayout->addWidget(new Dot(P::kindColor(insight.kind), 8));
+            rowLayout->addWidget(new KVDot(P::kindColor(insight.kind), 8));
             auto* texts = new QWidget();
             auto* textLayout = vbox(texts, 2);
             auto* title = new PlainLabel(qs(insight.title), KVType::bodyMedium(), KVSystemColor::label);
