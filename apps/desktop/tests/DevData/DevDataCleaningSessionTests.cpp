@@ -1,4 +1,5 @@
 #include "DevData/DevDataFixtures.hpp"
+#include "Support/FixedProcesses.hpp"
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/DevDataCleaningSession.hpp"
@@ -40,22 +41,7 @@ using State = DevDataCleaningState;
 using FreedMeasure = DevDataCleaner::FreedMeasure;
 using testing::waitUntil;
 
-class FixedProcesses : public devdata::RunningProcessSource {
-public:
-    explicit FixedProcesses(std::vector<RunningProcess> list) : list_(std::move(list)) {}
-    std::optional<std::vector<RunningProcess>> processes() const override { return list_; }
-
-private:
-    std::vector<RunningProcess> list_;
-};
-
-InUseGuard guardOver(std::vector<std::string> running = {})
-{
-    std::vector<RunningProcess> list;
-    for (const auto& name : running)
-        list.push_back(RunningProcess{.pid = 4242, .name = name, .executablePath = "/usr/bin/" + name, .commandName = name});
-    return InUseGuard(std::make_shared<FixedProcesses>(std::move(list)));
-}
+using testing::guardOver;
 
 // Real tools from the system's folders; Stop reaches the runner.
 DevDataCleaningSession::CleanerFactory realTools(InUseGuard guard)
