@@ -80,6 +80,11 @@ std::string compactHomePath(std::string_view path, std::string_view home)
     return "~" + std::string(rest);
 }
 
+models::FileURL homeFolderURL()
+{
+    return models::FileURL::directory(platform::homeDirectory());
+}
+
 std::string korvaneCompactPath(const models::FileURL& url)
 {
     return compactHomePath(url.path(), platform::homeDirectory());

@@ -15,6 +15,9 @@ namespace korvane::desktop {
 std::string korvaneActivity(models::Date date, models::Date now);
 std::string korvaneActivity(models::Date date);
 
+// The user's home folder, as a folder URL.
+models::FileURL homeFolderURL();
+
 // The URL's path with the current home folder written "~".
 std::string korvaneCompactPath(const models::FileURL& url);
 

@@ -4,6 +4,8 @@
 #include "Models/PlatformWords.hpp"
 #include "Presentation/Forecast.hpp"
 
+#include <korvane/advisor/DiskThresholds.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -241,6 +243,11 @@ ColorToken planItemColor(const MacPlanItem& item)
 std::string FreeSpaceCard::header(const std::optional<std::string>& hoverLabel) const
 {
     return hoverLabel ? *hoverLabel : "Last 30 days";
+}
+
+double warningLevel(double lowGB, double criticalGB, std::uint64_t totalBytes)
+{
+    return static_cast<double>(advisor::DiskThresholds(lowGB, criticalGB, totalBytes).low);
 }
 
 FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, models::Date now)

@@ -119,6 +119,8 @@ struct FreeSpaceCard {
 inline constexpr std::string_view collectingText =
     "Collecting history… Korvane notes your free space once a day, so this fills in over the next days.";
 FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, models::Date now);
+// Where the free-space chart draws its warning line: the low-space threshold for this volume, in bytes.
+double warningLevel(double lowGB, double criticalGB, std::uint64_t totalBytes);
 struct LegendItem {
     std::string glyph;
     std::string text;

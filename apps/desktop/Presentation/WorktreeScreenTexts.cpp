@@ -174,6 +174,22 @@ WorktreeScreenTexts::EmptyState WorktreeScreenTexts::emptyState(bool hasSections
             "Add a folder that contains Git repositories or JavaScript projects.", "Add Folder…"};
 }
 
+std::string InspectorPresentation::contentKey(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection)
+{
+    std::string key = std::to_string(static_cast<int>(content(snapshot, selection)));
+    for (const auto& id : selection) {
+        key += "|" + id;
+        if (auto row = snapshot.rowsByID.find(id); row != snapshot.rowsByID.end())
+            key += "|" + std::to_string(row->second.reclaimableBytes) + row->second.compactPath +
+                   std::string(models::rawValue(row->second.state)) + row->second.wakeCommand.value_or("");
+        if (auto project = snapshot.projectsByID.find(id); project != snapshot.projectsByID.end())
+            key += project->second.toJSON().dump();
+        if (auto usage = snapshot.usageByID.find(id); usage != snapshot.usageByID.end())
+            key += "|u" + std::to_string(usage->second.value().index()) + usageEvidence(usage->second).text;
+    }
+    return key;
+}
+
 InspectorPresentation::Content InspectorPresentation::content(const WorkspaceSnapshot& snapshot,
                                                               const std::set<std::string>& selection)
 {

@@ -84,6 +84,8 @@ struct InspectorPresentation {
 
     enum class Content { placeholder, project, multiple };
     static Content content(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection);
+    // Equal keys mean the inspector would show the same thing, so it need not be built again.
+    static std::string contentKey(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection);
     static constexpr const char* storageTitle = "Storage";
     static constexpr const char* foundTitle = "What Korvane found";
     static constexpr const char* safetyTitle = "Safety";

@@ -6,8 +6,6 @@
 #include "Presentation/AppsPresentation.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#include <korvane/devdata/AppInventory.hpp>
-#include <korvane/models/FileURL.hpp>
 #endif
 
 #include <functional>

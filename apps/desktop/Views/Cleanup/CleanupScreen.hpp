@@ -8,7 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "Services/Clock.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
 #endif
 
 #include <QStringList>

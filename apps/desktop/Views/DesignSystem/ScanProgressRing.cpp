@@ -1,10 +1,11 @@
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 
+#include "Models/DisplayFunctions.hpp"
+
 #include "Views/DesignSystem/KVAccessible.hpp"
 #include "Views/DesignSystem/KVMotion.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
-#include "korvane/models/Date.hpp"
 
 #include <QPainter>
 

@@ -2,10 +2,10 @@
 
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
+#include "Models/ProjectStateDisplay.hpp"
 #include "Models/SafetySignalDisplay.hpp"
 #endif
 #include "Views/DesignSystem/KVColor.hpp"
-#include "korvane/models/ProjectState.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-#include "korvane/devdata/DevDataCleanLevel.hpp"
-#include "korvane/devdata/DevDataMeasurement.hpp"
+#include "Presentation/DevDataScreen.hpp"
 
 #include <optional>
 #include <string>

@@ -4,9 +4,6 @@
 
 #include "Presentation/DevDataScreen.hpp"
 
-#include "korvane/devdata/DevDataCleanLevel.hpp"
-#include "korvane/devdata/DevDataMeasurement.hpp"
-
 #include <optional>
 #include <set>
 #include <string>

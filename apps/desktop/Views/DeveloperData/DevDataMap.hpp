@@ -5,8 +5,6 @@
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DesignSystem/Charts/ChartAccessibility.hpp"
 
-#include "korvane/devdata/DevDataMeasurement.hpp"
-
 #include <optional>
 #include <set>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "Views/DesignSystem/KVColor.hpp"
 
-#include "korvane/devdata/DevDataCategory.hpp"
+#include "Presentation/DevDataScreen.hpp"
 
 class QFont;
 

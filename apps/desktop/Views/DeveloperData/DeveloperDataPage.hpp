@@ -6,11 +6,6 @@
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DeveloperData/DevDataMap.hpp"
 
-#include "korvane/devdata/DevDataCleanLevel.hpp"
-#include "korvane/devdata/DevDataMeasurement.hpp"
-#include "korvane/devdata/SystemMemorySnapshot.hpp"
-#include "korvane/models/Date.hpp"
-
 #include <optional>
 #include <set>
 #include <string>

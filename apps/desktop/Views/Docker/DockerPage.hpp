@@ -6,10 +6,6 @@
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Views/DesignSystem/KVColor.hpp"
 
-#include "korvane/charts/TrendLayout.hpp"
-#include "korvane/devdata/DockerInventory.hpp"
-#include "korvane/models/Date.hpp"
-
 #include <array>
 #include <optional>
 #include <set>

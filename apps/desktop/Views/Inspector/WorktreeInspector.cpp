@@ -12,8 +12,6 @@
 #include "Views/DesignSystem/StorageBar.hpp"
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Wake/WakeButton.hpp"
-#include "korvane/models/RawValue.hpp"
-#include "korvane/platform/Paths.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,7 +67,7 @@ QWidget* valueRow(QWidget* labelSide, QWidget* value, QWidget* parent)
 WorktreeInspector::WorktreeInspector(QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), bar_(new QWidget(this)), review_(new KVButton(QString(), KVButton::Style::prominent, {}, bar_)),
       help_(label({}, KVType::meta(), KVSystemColor::secondaryLabel, bar_)),
-      home_(models::FileURL::directory(platform::homeDirectory()))
+      home_(homeFolderURL())
 {
     setObjectName("inspector");
     setMinimumWidth(270);
@@ -96,17 +94,7 @@ void WorktreeInspector::setContent(const WorkspaceSnapshot& snapshot, const std:
     snapshot_ = snapshot;
     selection_ = selection;
     content_ = InspectorPresentation::content(snapshot, selection);
-    std::string from = std::to_string(static_cast<int>(content_));
-    for (const auto& id : selection) {
-        from += "|" + id;
-        if (auto row = snapshot.rowsByID.find(id); row != snapshot.rowsByID.end())
-            from += "|" + std::to_string(row->second.reclaimableBytes) + row->second.compactPath +
-                    std::string(models::rawValue(row->second.state)) + row->second.wakeCommand.value_or("");
-        if (auto project = snapshot.projectsByID.find(id); project != snapshot.projectsByID.end())
-            from += project->second.toJSON().dump();
-        if (auto usage = snapshot.usageByID.find(id); usage != snapshot.usageByID.end())
-            from += "|u" + std::to_string(usage->second.value().index()) + InspectorPresentation::usageEvidence(usage->second).text;
-    }
+    const auto from = InspectorPresentation::contentKey(snapshot, selection);
     if (from == builtFrom_) return;
     builtFrom_ = from;
     rebuild();

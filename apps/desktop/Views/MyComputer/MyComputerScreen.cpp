@@ -4,7 +4,6 @@
 #include "Presentation/MacMap.hpp"
 #include "Views/MyComputer/MyComputerView.hpp"
 
-#include <korvane/advisor/DiskThresholds.hpp>
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -51,8 +50,8 @@ MyComputerInputs inputsOf(const AppModel& model)
     const auto history = MyComputer::freeSpaceCard(inputs.freeSeries, now).history;
     inputs.markers = MacMap::cleanupMarkers(model.history().receipts(), history, MacMap::MarkerCalendar::local());
     if (inputs.volume)
-        inputs.warningLevel = static_cast<double>(
-            advisor::DiskThresholds(model.settings().lowThresholdGB(), model.settings().criticalThresholdGB(), inputs.volume->totalBytes).low);
+        inputs.warningLevel =
+            MyComputer::warningLevel(model.settings().lowThresholdGB(), model.settings().criticalThresholdGB(), inputs.volume->totalBytes);
     inputs.paths = mac.paths();
     inputs.hasHomebrew = hasHomebrew();
     inputs.hasFullDiskAccess = mac.hasFullDiskAccess();

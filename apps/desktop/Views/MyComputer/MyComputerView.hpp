@@ -11,9 +11,6 @@
 #include "Presentation/MyComputerPresentation.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#include <korvane/devdata/AppInventory.hpp>
-#include <korvane/devdata/DevDataMeasurement.hpp>
-#include <korvane/devdata/DiskMap.hpp>
 #endif
 
 #include <functional>

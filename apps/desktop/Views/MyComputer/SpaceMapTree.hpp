@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 
 #ifndef Q_MOC_RUN
-#include <korvane/devdata/DiskMap.hpp>
+#include "Presentation/DiskBreakdown.hpp"
 #endif
 
 #include <set>

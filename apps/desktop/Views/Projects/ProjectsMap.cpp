@@ -9,7 +9,6 @@
 #include "Views/DesignSystem/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
-#include "korvane/platform/Paths.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,7 +39,7 @@ QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& colo
 } // namespace
 
 ProjectsMap::ProjectsMap(QWidget* parent)
-    : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory()))
+    : QWidget(parent), home_(homeFolderURL())
 {
     setObjectName("projects-map");
     auto* column = new QVBoxLayout(this);

@@ -15,7 +15,6 @@
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
-#include "korvane/platform/Paths.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,7 +52,7 @@ QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
 } // namespace
 
 ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
-    : QWidget(parent), home_(models::FileURL::directory(platform::homeDirectory())), stack_(new QStackedWidget(this)),
+    : QWidget(parent), home_(homeFolderURL()), stack_(new QStackedWidget(this)),
       column_(new QWidget), columnLayout_(new QVBoxLayout(column_)), tiles_(new QWidget(column_)),
       idle_(new StatTile({}, {}, {}, KVColor::accent, std::nullopt, tiles_)),
       working_(new StatTile({}, {}, {}, KVSystemColor::label, std::nullopt, tiles_)),

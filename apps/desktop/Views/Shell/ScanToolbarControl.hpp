@@ -6,7 +6,7 @@
 
 #include "Presentation/ScanStatus.hpp"
 
-#include "korvane/models/Date.hpp"
+#include "Models/DisplayFunctions.hpp"
 
 
 #include <optional>

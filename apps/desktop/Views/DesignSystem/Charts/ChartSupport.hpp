@@ -3,7 +3,7 @@
 #include "korvane/charts/Geometry.hpp"
 #include "korvane/charts/MonotoneCurve.hpp"
 #include "korvane/charts/PartSelection.hpp"
-#include "korvane/models/Date.hpp"
+#include "Models/DisplayFunctions.hpp"
 
 #include <QPainterPath>
 #include <QPointF>
