@@ -88,7 +88,7 @@ void AppModel::perform(const MacPlanAction& action)
         mac_->setAppsFilter(apps->filter);
         select(NavigationItem::apps);
     } else if (const auto* reveal = action.as<MacPlanAction::Reveal>()) {
-        environment_.revealer->reveal({reveal->url.path()}, this, [](bool) {});
+        showInFileManager({reveal->url.path()});
     } else if (action.is<MacPlanAction::Worktrees>()) {
         setWorktreeFilter(WorktreeFilter::all);
         select(NavigationItem::worktrees);

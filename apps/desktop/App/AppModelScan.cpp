@@ -15,16 +15,6 @@ namespace {
 
 namespace ev = scan_events;
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator)
-{
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 std::vector<std::string> messages(const std::vector<BlockedProject>& blocked)
 {
     std::vector<std::string> out;

@@ -293,8 +293,8 @@ bool DevDataCleaningSession::run()
              environment_.makeCleaner([stopped] { return stopped->load(); }),
              stopped,
              // Each chunk reaches the log on the main thread, in the order the tool wrote it.
-             [self](std::string_view piece) {
-                 deliverToMainThread([self, text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()))] {
+             [self](std::string_view chunk) {
+                 deliverToMainThread([self, text = QString::fromUtf8(chunk.data(), static_cast<qsizetype>(chunk.size()))] {
                      if (self) self->append(text);
                  });
              }};

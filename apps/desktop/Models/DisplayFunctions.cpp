@@ -95,4 +95,14 @@ std::string byteText(std::uint64_t bytes)
     return bytes == 0 ? std::string("0 KB") : models::formatByteCount(bytes);
 }
 
+std::string joined(const std::vector<std::string>& texts, std::string_view separator)
+{
+    std::string out;
+    for (const auto& text : texts) {
+        if (!out.empty()) out += separator;
+        out += text;
+    }
+    return out;
+}
+
 } // namespace korvane::desktop

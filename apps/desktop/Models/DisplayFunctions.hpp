@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Short texts that controllers and views share, so every screen words them alike.
 namespace korvane::desktop {
@@ -27,5 +28,8 @@ std::string compactHomePath(std::string_view path, std::string_view home);
 
 // The file-style byte count, with zero written "0 KB" as the screens show it.
 std::string byteText(std::uint64_t bytes);
+
+// The texts in order with `separator` between them.
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);
 
 } // namespace korvane::desktop

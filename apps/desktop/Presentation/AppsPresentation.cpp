@@ -41,16 +41,6 @@ namespace korvane::desktop::AppsPage {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names, std::string_view separator)
-{
-    std::string out;
-    for (const auto& name : names) {
-        if (!out.empty()) out += separator;
-        out += name;
-    }
-    return out;
-}
-
 std::string restoreSentence() { return std::string(platform_words::putBackInFileManager) + "."; }
 
 } // namespace
@@ -335,10 +325,10 @@ std::string installersSubtitle(std::size_t count)
 
 std::string leftoverDetail(const devdata::AppLeftover& leftover, models::Date now)
 {
-    std::vector<std::string> pieces;
-    if (!leftover.kind.empty()) pieces.push_back(leftover.kind);
-    if (leftover.lastModified) pieces.push_back("changed " + korvaneActivity(*leftover.lastModified, now));
-    return joined(pieces, " · ");
+    std::vector<std::string> phrases;
+    if (!leftover.kind.empty()) phrases.push_back(leftover.kind);
+    if (leftover.lastModified) phrases.push_back("changed " + korvaneActivity(*leftover.lastModified, now));
+    return joined(phrases, " · ");
 }
 
 std::string installerDetail(const devdata::DownloadedInstaller& installer, models::Date now)

@@ -1,5 +1,7 @@
 #include "Presentation/DevDataScreen.hpp"
 
+#include "Presentation/ShellQuoting.hpp"
+
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 
@@ -113,22 +115,14 @@ std::string DevDataSheetTexts::shortened(const ToolCommand& command)
 
 std::string DevDataSheetTexts::posixQuoted(const std::string& word)
 {
-    static constexpr std::string_view plain =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
-    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos) return word;
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
+    return desktop::posixQuoted(word);
 }
 
 std::string DevDataSheetTexts::copiedText(const ToolCommand& command)
 {
-    std::string text = posixQuoted(command.executable);
-    for (const auto& argument : command.arguments) text += ' ' + posixQuoted(argument);
-    return text;
+    std::vector<std::string> words{command.executable};
+    words.insert(words.end(), command.arguments.begin(), command.arguments.end());
+    return posixCommand(words);
 }
 
 DevDataSheetTexts::Result DevDataSheetTexts::finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes)

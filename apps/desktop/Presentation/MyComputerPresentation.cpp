@@ -79,14 +79,10 @@ ActionBarTexts actionBar(const CleanUpAmounts& ready, std::optional<std::uint64_
     ActionBarTexts out;
     const auto total = ready.total();
     out.count = total > 0 ? byteText(total) + " ready to clean" : "Nothing selected";
-    std::vector<std::string> pieces;
-    if (ready.freed > 0 && availableBytes) pieces.push_back("Afterwards " + byteText(*availableBytes + ready.freed) + " free");
-    if (ready.moved > 0) pieces.push_back(trashMoveText(ready.moved));
-    if (!pieces.empty()) {
-        std::string note = pieces.front();
-        for (std::size_t index = 1; index < pieces.size(); ++index) note += " · " + pieces[index];
-        out.note = capitalized(note);
-    }
+    std::vector<std::string> phrases;
+    if (ready.freed > 0 && availableBytes) phrases.push_back("Afterwards " + byteText(*availableBytes + ready.freed) + " free");
+    if (ready.moved > 0) phrases.push_back(trashMoveText(ready.moved));
+    if (!phrases.empty()) out.note = capitalized(joined(phrases, " · "));
     out.title = isRunning ? "Cleaning…" : total == 0 ? "Clean Up" : "Clean Up " + byteText(total);
     out.isEnabled = total > 0 && !isRunning;
     return out;
