@@ -57,16 +57,8 @@ private:
 
 std::vector<CareInsight> careInsights(const AppModel& model, models::Date now, const CareCalendar& calendar)
 {
-    CareInputs inputs;
-    inputs.free = model.trends().free();
-    inputs.dockerCache = model.trends().dockerCache();
-    inputs.growth = model.developerData().growth();
-    for (const auto& measurement : model.developerData().measurements())
-        inputs.names[measurement.target.id] = measurement.target.name;
-    const auto plan = model.macPlan();
-    for (const auto& item : plan.items) inputs.plan.push_back({item.id, item.title, item.detail, item.bytes});
-    inputs.readyBytes = plan.selectedBytes(plan.defaultSelection());
-    inputs.receipts = model.history().receipts();
+    // The model's inputs, read at the screen's own time and calendar.
+    auto inputs = model.careInputs();
     inputs.now = now;
     inputs.calendar = calendar;
     return CareDismissals::visible(CareInsights::make(inputs), model.dismissedInsights(), now);

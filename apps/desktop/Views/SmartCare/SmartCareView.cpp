@@ -52,7 +52,6 @@ public:
         auto* shield = new KVSymbolView(QStringLiteral("checkmark.shield.fill"), KVKindColor::free, 26, this);
         shield->move(23, 23);
     }
-    double fraction() const { return fraction_; }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -47,8 +47,6 @@ WorktreesTable::WorktreesTable(QWidget* parent)
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &WorktreesTable::sectionsChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionIDsChanged(list(selectedIDs())); });
-    connect(header(), &QHeaderView::sortIndicatorChanged, this,
-            [this](int column, Qt::SortOrder order) { emit sortOrderChanged(column, order); });
     setAvailableWidth(900);
 }
 
@@ -73,7 +71,6 @@ void WorktreesTable::setQuery(const WorktreeQuery& query)
     sectionsChanged();
 }
 
-WorktreesTableLayout::Density WorktreesTable::density() const { return WorktreesTableLayout::density(width_); }
 
 void WorktreesTable::setAvailableWidth(double width)
 {

@@ -27,9 +27,9 @@ public:
 
     void setSnapshot(const WorkspaceSnapshot& snapshot, WorktreeGrouping grouping);
     void setQuery(const WorktreeQuery& query);
+    void setSortOrder(WorktreeColumn column, Qt::SortOrder order);
     void setAvailableWidth(double width);
     void setReviewBusy(bool busy) { reviewBusy_ = busy; }
-    void setSortOrder(WorktreeColumn column, Qt::SortOrder order);
 
     // Ids of the shown rows, in shown order.
     std::vector<std::string> visibleIDs() const;
@@ -39,7 +39,6 @@ public:
     WorktreesTableModel* tableModel() const { return model_; }
     WorktreesProxyModel* proxyModel() const { return proxy_; }
     double availableWidth() const { return width_; }
-    WorktreesTableLayout::Density density() const;
     // The context menu for the rows of `ids`; empty when none has a project.
     QMenu* contextMenuFor(const std::set<std::string>& ids, QWidget* parent);
 
@@ -50,7 +49,6 @@ signals:
     // "Reveal": each project's folder opened in the file manager.
     void openFoldersRequested(const QStringList& paths);
     void openTerminalRequested(const QString& path);
-    void sortOrderChanged(int column, Qt::SortOrder order);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -212,18 +212,22 @@ int WorktreesTableModel::columnCount(const QModelIndex&) const { return columnTo
 QVariant WorktreesTableModel::data(const QModelIndex& index, int role) const
 {
     if (const auto* section = this->section(index)) {
-        std::uint64_t bytes = 0;
-        for (const auto& row : section->rows) bytes += row.reclaimableBytes;
+        // Only two roles need the sum, and sorting and filtering ask for the others all the time.
+        const auto bytes = [section] {
+            std::uint64_t sum = 0;
+            for (const auto& row : section->rows) sum += row.reclaimableBytes;
+            return sum;
+        };
         switch (role) {
         case Qt::DisplayRole: return index.column() == 0 ? q(section->title) : QVariant{};
         case IsSectionRole: return true;
         case SectionIndexRole: return order_.contains(section->id) ? order_.at(section->id) : index.row();
         case IsLocalRole: return section->isLocal;
         case RowCountRole: return static_cast<int>(section->rows.size());
-        case SectionBytesRole: return QVariant::fromValue<qulonglong>(bytes);
+        case SectionBytesRole: return QVariant::fromValue<qulonglong>(bytes());
         case Qt::AccessibleTextRole: {
             QString text = q(section->title) + ", " + QString::number(section->rows.size());
-            if (bytes > 0) text += ", " + SizeLabel::text(bytes, SizeLabel::Role::reclaimable);
+            if (const auto sum = bytes(); sum > 0) text += ", " + SizeLabel::text(sum, SizeLabel::Role::reclaimable);
             return text;
         }
         default: return {};
