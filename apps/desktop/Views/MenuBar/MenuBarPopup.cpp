@@ -1,4 +1,5 @@
 #include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Presentation/SmartCarePresentation.hpp"
 #include "Views/DesignSystem/KVDot.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
@@ -83,22 +84,6 @@ protected:
 private:
     KVDynamicColor color_;
 };
-
-const KVDynamicColor& insightColor(CareInsight::Kind kind)
-{
-    using K = CareInsight::Kind;
-    switch (kind) {
-    case K::diskFilling: return KVKindColor::danger;
-    case K::dockerCacheGrew: return KVKindColor::docker;
-    case K::developerDataGrew: return KVKindColor::warning;
-    case K::leftovers:
-    case K::installers: return KVKindColor::apps;
-    case K::autopilot: return KVKindColor::free;
-    case K::readyToClean:
-    case K::idleProjects: return KVKindColor::builds;
-    }
-    return KVKindColor::builds;
-}
 
 } // namespace
 
@@ -340,10 +325,10 @@ void MenuBarPopup::rebuild()
     // Insight.
     if (const auto index = P::shownInsight(s.insights)) {
         const auto& insight = s.insights[*index];
-        auto* box = new InsightBox(insightColor(insight.kind));
+        auto* box = new InsightBox(SmartCarePresentation::kindColor(insight.kind));
         box->setObjectName(QStringLiteral("menu-bar-insight"));
         auto* boxLayout = hbox(box, 10, {12, 10, 12, 10});
-        boxLayout->addWidget(new KVDot(insightColor(insight.kind), 8));
+        boxLayout->addWidget(new KVDot(SmartCarePresentation::kindColor(insight.kind), 8));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 1);
         auto* title = new PlainLabel(qs(insight.title), KVType::meta(), KVSystemColor::label);

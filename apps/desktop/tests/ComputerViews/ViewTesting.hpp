@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Settle.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 
 #include <QCoreApplication>
@@ -9,13 +10,6 @@
 
 // Helpers of the screen tests: settling rebuilt widgets and reading what a screen shows.
 namespace korvane::desktop::testing {
-
-// Deletes the widgets a rebuild set aside, so only what is shown is found.
-inline void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 template <class T = QWidget>
 T* child(const QWidget& root, const QString& name)

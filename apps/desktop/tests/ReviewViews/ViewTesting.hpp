@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Settle.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "DesignTesting.hpp"
 
@@ -52,13 +53,6 @@ template <class Widget = QWidget>
 Widget* named(const QWidget& root, const QString& objectName)
 {
     return root.findChild<Widget*>(objectName);
-}
-
-inline void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // `widget` in a window of `size`, left to settle its layout and animations, then grabbed and
