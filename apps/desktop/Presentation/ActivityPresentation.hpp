@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Presentation/ReceiptPresentation.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "korvane/models/CleanupReceipt.hpp"
 #include "korvane/models/ProjectRecord.hpp"

@@ -3,7 +3,7 @@
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "korvane/models/Date.hpp"
 

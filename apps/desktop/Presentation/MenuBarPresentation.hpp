@@ -4,7 +4,7 @@
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Presentation/ReliefPlanner.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "korvane/advisor/BurnRate.hpp"
 #include "korvane/advisor/DiskLevel.hpp"

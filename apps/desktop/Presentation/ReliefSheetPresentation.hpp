@@ -4,7 +4,7 @@
 #include "Presentation/ReliefPlanner.hpp"
 #include "Presentation/ReliefStep.hpp"
 
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "korvane/advisor/BurnRate.hpp"
 #include "korvane/advisor/DiskLevel.hpp"

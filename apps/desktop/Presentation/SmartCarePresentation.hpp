@@ -4,7 +4,7 @@
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Presentation/CareRecovery.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "korvane/charts/TrendLayout.hpp"
 #include "korvane/models/Date.hpp"

@@ -2,7 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/AgentWorktrees.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/safety/WakePlan.hpp"
 

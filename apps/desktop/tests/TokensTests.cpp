@@ -1,6 +1,6 @@
 #include "DesignTesting.hpp"
 
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVMotion.hpp"
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"

@@ -4,7 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "Models/SafetySignalDisplay.hpp"
 #endif
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "Models/ProjectStateDisplay.hpp"
 #include "Models/SafetySignalDisplay.hpp"
 #endif
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include <QString>
 #include <QWidget>

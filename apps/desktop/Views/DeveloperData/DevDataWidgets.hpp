@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include "Presentation/DevDataScreen.hpp"
 

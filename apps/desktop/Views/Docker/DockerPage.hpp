@@ -4,7 +4,7 @@
 
 #include "Presentation/DockerScreen.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Services/Clock.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"

@@ -3,7 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"

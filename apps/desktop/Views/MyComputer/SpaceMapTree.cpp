@@ -4,7 +4,7 @@
 #include "Models/PlatformWords.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/MyComputer/ViewSupport.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Presentation/ColorToken.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 
 #include "App/NavigationItem.hpp"
 #include "Models/VolumeStorage.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 
 
 #include <map>

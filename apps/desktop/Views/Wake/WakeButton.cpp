@@ -1,7 +1,7 @@
 #include "Views/Wake/WakeButton.hpp"
 
 #include "Presentation/WorktreeScreenTexts.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 

@@ -6,7 +6,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"

@@ -1,7 +1,7 @@
 #include "Views/Worktrees/WorktreesTableDelegate.hpp"
 
 #include "Models/ProjectStateDisplay.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"

@@ -1,7 +1,7 @@
 #include "Views/DesignSystem/Charts/ChartSupport.hpp"
 
 #include "Views/DesignSystem/Charts/ChartPart.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "korvane/charts/ByteText.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Views/DesignSystem/Charts/ChartAccessibility.hpp"
-#include "Views/DesignSystem/KVColor.hpp"
+#include "Models/KVColor.hpp"
 #include "korvane/charts/TrendLayout.hpp"
 
 #include <QString>
