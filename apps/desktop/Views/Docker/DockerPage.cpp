@@ -27,6 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <memory>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
@@ -370,12 +373,21 @@ void DockerPage::setShowsEveryItem(bool shows)
     showsEveryItem_ = shows;
     // The lanes come back collapsed after the list.
     expanded_ = {};
+    forgetScroll();
     rebuild();
+}
+
+// Another view of the page opens at its top.
+void DockerPage::forgetScroll()
+{
+    pendingScroll_.reset();
+    if (auto* shown = qobject_cast<QScrollArea*>(content_)) shown->verticalScrollBar()->setValue(0);
 }
 
 void DockerPage::setTab(DockerEveryItem::Tab tab)
 {
     tab_ = tab;
+    forgetScroll();
     rebuild();
 }
 
@@ -389,6 +401,12 @@ void DockerPage::rebuild()
 {
     laneCards_.clear();
     itemRows_.clear();
+    // A tick rebuilds the page; the new page opens where the user was reading, not at the top.
+    // Two rebuilds in a row keep the place the first one is still on its way back to.
+    int scrolledTo = pendingScroll_.value_or(0);
+    if (auto* shown = qobject_cast<QScrollArea*>(content_); shown && !pendingScroll_)
+        scrolledTo = shown->verticalScrollBar()->value();
+    pendingScroll_.reset();
     if (content_) {
         body_->removeWidget(content_);
         retire(content_);
@@ -454,6 +472,18 @@ void DockerPage::rebuild()
         // Set after setWidget, which turns it on: the page background shows through.
         centre->setAutoFillBackground(false);
         content_ = scroll;
+        if (scrolledTo > 0) {
+            // The range is known only once the new column is laid out.
+            pendingScroll_ = scrolledTo;
+            auto* bar = scroll->verticalScrollBar();
+            auto restore = std::make_shared<QMetaObject::Connection>();
+            *restore = connect(bar, &QScrollBar::rangeChanged, bar, [this, bar, scrolledTo, restore](int, int maximum) {
+                bar->setValue(std::min(scrolledTo, maximum));
+                if (maximum < scrolledTo) return;
+                pendingScroll_.reset();
+                QObject::disconnect(*restore);
+            });
+        }
         break;
     }
     }

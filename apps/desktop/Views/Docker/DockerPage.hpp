@@ -123,6 +123,7 @@ protected:
 
 private:
     void rebuild();
+    void forgetScroll();
     int laneColumns() const;
     QWidget* cards();
     QWidget* laneGrid();
@@ -142,6 +143,8 @@ private:
     models::Date now_ = models::Date::now();
     ActivityCalendar calendar_;
     bool showsEveryItem_ = false;
+    // Where a rebuilt page is to open again, until its column is laid out.
+    std::optional<int> pendingScroll_;
     DockerEveryItem::Tab tab_ = DockerEveryItem::Tab::images;
     std::array<bool, 3> expanded_{};
     int shownColumns_ = 0;

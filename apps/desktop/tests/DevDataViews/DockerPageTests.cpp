@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,39 @@ TEST_F(DockerPageTest, TheEveryItemTabsAreTheDesignsSegmentedPicker)
         EXPECT_TRUE(rebuilt->segment(i)->isChecked());
     }
     EXPECT_TRUE(page->findChildren<QPushButton*>(QRegularExpression("^docker-tab-")).isEmpty());
+}
+
+// Ticking a row far down the page builds the page again; it stays where the user was reading.
+TEST_F(DockerPageTest, ATickKeepsThePageWhereItWasScrolled)
+{
+    testing::answerInventory(docker);
+    load();
+    page->resize(900, 320);
+    QCoreApplication::processEvents();
+    auto scrollBar = [&] {
+        auto* area = page->findChild<QScrollArea*>("docker-content");
+        return area ? area->verticalScrollBar() : nullptr;
+    };
+    ASSERT_TRUE(scrollBar());
+    ASSERT_TRUE(testing::waitUntil([&] { return scrollBar()->maximum() > 100; }));
+    scrollBar()->setValue(scrollBar()->maximum());
+    const int before = scrollBar()->value();
+
+    auto* node = laneRow(0, page->lanes().safe.at(1).id);
+    ASSERT_TRUE(node && node->checkBox()->isChecked());
+    node->checkBox()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(laneRow(0, page->lanes().safe.at(1).id)->checkBox()->isChecked());
+    EXPECT_TRUE(testing::waitUntil([&] { return scrollBar() && scrollBar()->value() == before; }))
+        << scrollBar()->value() << " of " << before;
+
+    // Another view of the page opens at its top.
+    QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->showsEveryItem());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scrollBar());
+    EXPECT_EQ(scrollBar()->value(), 0);
 }
 
 TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
