@@ -168,34 +168,103 @@ Run median(std::vector<Run> runs)
     return mid;
 }
 
+// A folder of `count` direct entries, made in `root`.
+std::size_t buildWide(const fs::path& root, int count)
+{
+    const fs::path folder = root / "wide";
+    fs::create_directories(folder);
+    for (int f = 0; f < count; ++f) {
+        int fd = open((folder / numbered("entry-", f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
+    }
+    return static_cast<std::size_t>(count);
+}
+
+std::string range(const std::vector<Run>& runs)
+{
+    auto [low, high] = std::minmax_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f-%.3f s", low->seconds, high->seconds);
+    return text;
+}
+
+// Cold, pair by pair against gdu, so that a load coming and going on the machine weighs on both.
+void coldSweep(const std::string& root, int rounds, bool gdu)
+{
+    coldCache = true;
+    std::uint64_t allocated = 0;
+    std::vector<Run> gduRuns, adaptive;
+    for (int i = 0; i < rounds; ++i) {
+        if (gdu) {
+            dropCaches();
+            gduRuns.push_back(runTool(root, "gdu"));
+        }
+        dropCaches();
+        adaptive.push_back(runMeasure(root, &allocated, 0));
+    }
+    std::printf("cold sweep, cache dropped before every run:\n");
+    for (int count : {1, 8, 16, 24, 32, 48, 64}) {
+        std::vector<Run> runs;
+        for (int i = 0; i < rounds; ++i) {
+            dropCaches();
+            runs.push_back(runMeasure(root, &allocated, count));
+        }
+        std::printf("  %2d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", count, median(runs).seconds, rounds,
+                    range(runs).c_str(), median(runs).peakKilobytes);
+    }
+    Run adaptiveRun = median(adaptive);
+    std::printf("cold parallel measure, default threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", adaptiveRun.seconds, rounds,
+                range(adaptive).c_str(), adaptiveRun.peakKilobytes);
+    if (!gdu) return;
+    Run gduRun = median(gduRuns);
+    std::printf("cold gdu -n -s:      %.3f s (median of %d, %s), peak memory %ld KiB\n", gduRun.seconds, rounds, range(gduRuns).c_str(),
+                gduRun.peakKilobytes);
+    std::printf("cold parallel measure/gdu time ratio: %.2f\n", adaptiveRun.seconds / gduRun.seconds);
+    coldCache = false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int packages = argc > 1 ? std::atoi(argv[1]) : 2600;
+    // The first argument is a number of packages for a synthetic tree, or an existing folder to
+    // measure as it is (such as installed dependencies).
+    const std::string first = argc > 1 ? argv[1] : "2600";
+    const bool existing = fs::is_directory(first);
+    int packages = existing ? 0 : std::atoi(first.c_str());
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-    // "cold": drop the page cache before every run; "sweep": also time 1 to 16 threads; "deep":
-    // a chain `packages` folders deep instead of packages.
+    // "cold": after the warm runs, a cold thread sweep (the page cache dropped before every run,
+    // as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
+    // `packages` folders deep with long names instead of packages; "wide": one folder of
+    // `packages` direct entries, measured as the root.
     const std::string mode = argc > 3 ? argv[3] : "";
-    coldCache = mode == "cold";
-    std::string pattern = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
-    const std::string root = pattern;
+    std::string made;
+    if (!existing) {
+        made = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
+        if (!mkdtemp(made.data())) return 1;
+    }
+    std::string root = existing ? first : made;
 
-    // "deep": one chain of `packages` folders with a file in each, far past PATH_MAX.
     std::size_t files = 0;
-    if (mode == "deep") {
-        korvane::testing::makeChain(root, packages, "d", [&](int folder, int) {
+    if (existing) {
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) ++files;
+    } else if (mode == "deep") {
+        // Names of 200 bytes: the paths pass PATH_MAX within 20 levels.
+        korvane::testing::makeChain(root, packages, std::string(200, 'd'), [&](int folder, int) {
             int descriptor = openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (descriptor >= 0) close(descriptor);
             ++files;
         });
+    } else if (mode == "wide") {
+        files = buildWide(root, packages);
+        root += "/wide";
     } else {
         files = buildTree(root, packages);
     }
     const int threads = korvane::storage::StorageMeasurer().threadCount();
-    std::printf("tree: %zu files in %d packages at %s; %u cores, %d measuring threads%s\n", files, packages, root.c_str(),
-                std::thread::hardware_concurrency(), threads, coldCache ? "; cold cache before every run" : "");
+    std::printf("tree: %zu entries%s at %s; %u cores, %d measuring threads to start with\n", files,
+                existing ? "" : (" in " + std::to_string(packages) + " packages").c_str(), root.c_str(), std::thread::hardware_concurrency(),
+                threads);
 
     std::uint64_t allocated = 0;
     runDu(root);
@@ -204,16 +273,10 @@ int main(int argc, char** argv)
 
     std::vector<Run> du, single, parallel, gduRuns;
     for (int i = 0; i < rounds; ++i) {
-        dropCaches();
         du.push_back(runDu(root));
-        dropCaches();
         single.push_back(runMeasure(root, &allocated, 1));
-        dropCaches();
         parallel.push_back(runMeasure(root, &allocated, 0));
-        if (gdu) {
-            dropCaches();
-            gduRuns.push_back(runTool(root, "gdu"));
-        }
+        if (gdu) gduRuns.push_back(runTool(root, "gdu"));
     }
     if (mode == "sweep") {
         for (int count : {1, 2, 4, 6, 8, 12, 16}) {
@@ -225,24 +288,24 @@ int main(int argc, char** argv)
     Run duRun = median(du);
     Run singleRun = median(single);
     Run parallelRun = median(parallel);
-    if (mode == "deep") korvane::testing::removeChain(root);
-    fs::remove_all(root);
-
-    auto range = [](std::vector<Run> runs) {
-        auto [low, high] = std::minmax_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f-%.3f s", low->seconds, high->seconds);
-        return std::string(text);
+    auto cleanUp = [&] {
+        if (existing) return;
+        if (mode == "deep") korvane::testing::removeChain(made, std::string(200, 'd'));
+        fs::remove_all(made);
     };
-    if (mode == "deep") {
-        std::printf("measure, 1 thread:   %.3f s, peak memory %ld KiB; %d threads: %.3f s, peak memory %ld KiB\n", singleRun.seconds,
-                    singleRun.peakKilobytes, threads, parallelRun.seconds, parallelRun.peakKilobytes);
+
+    if (mode == "deep" || mode == "wide") {
+        std::printf("measure, 1 thread:   %.3f s, peak memory %ld KiB; parallel: %.3f s, peak memory %ld KiB\n", singleRun.seconds,
+                    singleRun.peakKilobytes, parallelRun.seconds, parallelRun.peakKilobytes);
         std::printf("du -s:               %.3f s, peak memory %ld KiB\n", duRun.seconds, duRun.peakKilobytes);
+        std::printf("measure/du time ratio: %.2f; parallel measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds,
+                    parallelRun.seconds / duRun.seconds);
+        cleanUp();
         return 0;
     }
     std::printf("measure, 1 thread:   %.3f s (median of %d, %s), peak memory %ld KiB, %llu allocated bytes\n", singleRun.seconds,
                 rounds, range(single).c_str(), singleRun.peakKilobytes, static_cast<unsigned long long>(allocated));
-    std::printf("measure, %d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", threads, parallelRun.seconds, rounds,
+    std::printf("measure, parallel:   %.3f s (median of %d, %s), peak memory %ld KiB\n", parallelRun.seconds, rounds,
                 range(parallel).c_str(), parallelRun.peakKilobytes);
     std::printf("du -s:               %.3f s (median of %d, %s), peak memory %ld KiB\n", duRun.seconds, rounds, range(du).c_str(),
                 duRun.peakKilobytes);
@@ -250,8 +313,11 @@ int main(int argc, char** argv)
         Run gduRun = median(gduRuns);
         std::printf("gdu -n -s:           %.3f s (median of %d, %s), peak memory %ld KiB\n", gduRun.seconds, rounds,
                     range(gduRuns).c_str(), gduRun.peakKilobytes);
+        std::printf("parallel measure/gdu time ratio: %.2f\n", parallelRun.seconds / gduRun.seconds);
     }
     std::printf("measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds);
     std::printf("parallel measure/du time ratio: %.2f\n", parallelRun.seconds / duRun.seconds);
+    if (mode == "cold") coldSweep(root, rounds, gdu);
+    cleanUp();
     return 0;
 }

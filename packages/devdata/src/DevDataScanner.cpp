@@ -197,6 +197,8 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
 {
     const DevDataTrashRule* rule = target.cleaning.trashRule();
     const int threads = threadCount > 0 ? threadCount : DirectoryWalker::defaultThreadCount();
+    // Left at the default, the walk may grow while it waits on the disk.
+    const int maximumThreads = threadCount > 0 ? 0 : DirectoryWalker::waitingThreadCount();
     // Files of two overlapping folders are met twice even with one link each.
     const bool rememberEveryFile = locationsOverlap(locations);
 
@@ -212,7 +214,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
         platform::PrivateSizeProbe probe;
         std::unordered_map<std::string, Item> items;
     };
-    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    std::vector<Tally> tallies(static_cast<std::size_t>(std::max(threads, maximumThreads)));
     auto count = [&](Tally& tally, std::uint64_t allocated, std::uint64_t own) {
         tally.onDisk = saturatingAdd(tally.onDisk, allocated);
         tally.share = saturatingAdd(tally.share, own);
@@ -334,6 +336,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
 
         DirectoryWalker::Options options;
         options.threads = threads;
+        options.maximumThreads = maximumThreads;
         if (isCancelled) options.poll = isCancelled;
         int rootError = DirectoryWalker::walk(root, options, visit, onError);
         if (rootError == ECANCELED && isCancelled) throw models::CancellationError();

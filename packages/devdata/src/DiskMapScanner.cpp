@@ -124,8 +124,10 @@ class DiskMapScanner::Walker {
 public:
     Walker(const DiskMapScanner& scanner, const Progress& progress, const Cancelled& isCancelled)
         : scanner_(scanner), progress_(progress), isCancelled_(isCancelled), threads_(scanner.threads_ > 0 ? scanner.threads_ : platform::DirectoryWalker::defaultThreadCount()),
-          tallies_(static_cast<std::size_t>(threads_))
+          maximumThreads_(scanner.threads_ > 0 ? 0 : platform::DirectoryWalker::waitingThreadCount()),
+          tallies_(static_cast<std::size_t>(std::max(threads_, maximumThreads_)))
     {
+        for (const auto& path : scanner_.skipping_) longestSkipped_ = std::max(longestSkipped_, path.size());
     }
 
     std::optional<DiskMapNode> walk(const FileURL& root, std::uint32_t rootIndex);
@@ -181,7 +183,10 @@ private:
     const Progress& progress_;
     const Cancelled& isCancelled_;
     const int threads_;
+    // Past threads_ while the walk waits on the disk, for a scanner left at the default.
+    const int maximumThreads_;
     std::vector<Tally> tallies_;
+    std::size_t longestSkipped_ = 0;
     std::optional<Clock::time_point> lastReport_;
     std::mutex mutex_;
     std::string currentFolder_;
@@ -230,6 +235,7 @@ std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root, std
 
     platform::DirectoryWalker::Options options;
     options.threads = threads_;
+    options.maximumThreads = maximumThreads_;
     options.pollEvery = static_cast<int>(checkEvery);
     options.poll = [&] {
         if (isCancelled_ && isCancelled_()) return true;
@@ -300,10 +306,11 @@ platform::DirectoryWalker::Action DiskMapScanner::Walker::visit(platform::Direct
     }
 
     if (entry.isDirectory()) {
-        std::string path(entry.path());
-        if (scanner_.skipping_.count(path)) {
+        // Read in place, never copied: a copy per folder would cost a deep tree the square of its depth.
+        const std::string_view path = entry.path();
+        if (path.size() <= longestSkipped_ && scanner_.skipping_.count(std::string(path))) {
             std::lock_guard lock(mutex_);
-            skipped.push_back(std::move(path));
+            skipped.emplace_back(path);
             return Action::skipDescendants;
         }
         auto folder = std::make_unique<MapFolder>();

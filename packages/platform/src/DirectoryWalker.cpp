@@ -26,9 +26,8 @@ constexpr std::size_t listingBufferSize = 32 * 1024;
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Helper threads start once this many folders wait, so that small walks stay on one thread.
 constexpr std::size_t helperStartBacklog = 4;
-// Paths of folders waiting in the queue are kept up to this many bytes in all; past it (a tree
-// thousands of levels deep and wide) a folder's path is joined again from the names above it.
-constexpr std::size_t keptPathBytes = 16 * 1024 * 1024;
+// Threads a walk that waits on the disk may grow to.
+constexpr int waitingThreads = 32;
 constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
@@ -62,14 +61,30 @@ bool crossesMount(const OpenedFolder& parent, const OpenedFolder& child)
     return parent.hasMountId && child.hasMountId && parent.mountId != child.mountId;
 }
 
-int rlimitBudget(int threads)
+long descriptorLimit()
 {
     struct rlimit limit {};
-    long available = 1024;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) available = static_cast<long>(limit.rlim_cur);
-    // Leave room for what the process already holds and for each thread's working descriptors.
-    long budget = (available - 32 - 4L * threads) / 2;
-    return static_cast<int>(std::clamp(budget, 2L, 2048L));
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return static_cast<long>(limit.rlim_cur);
+    return 1024;
+}
+
+// Leave room for what the process already holds and for each thread's working descriptors.
+long spareDescriptors(long available, int threads) { return available - 32 - 4L * threads; }
+
+int rlimitBudget(long available, int threads)
+{
+    return static_cast<int>(std::clamp(spareDescriptors(available, threads) / 2, 2L, 2048L));
+}
+
+// Threads past the asked-for ones start only while this many descriptors stay for kept folders.
+constexpr long keptWhileGrowing = 128;
+
+// Blocks this thread has asked the disk for so far.
+long inputBlocks()
+{
+    struct rusage usage {};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+    return usage.ru_inblock;
 }
 
 } // namespace
@@ -80,8 +95,8 @@ struct DirectoryWalker::Folder {
     // Alive as long as this folder is: a folder is freed only once every subfolder is finished.
     Folder* parent = nullptr;
     std::string name;
-    // The whole path while the folder waits to be listed, when the budget allows.
-    std::string path;
+    // Tells the folder from any other of the walk, also one later made at the same address.
+    std::uint64_t serial = 0;
     std::uint32_t index = 0;
     int depth = 0;
     void* context = nullptr;
@@ -152,6 +167,14 @@ int DirectoryWalker::defaultThreadCount()
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
+int DirectoryWalker::waitingThreadCount() { return std::max(defaultThreadCount(), waitingThreads); }
+
+int DirectoryWalker::threadSlots(const Options& options)
+{
+    const int threads = options.threads <= 0 ? defaultThreadCount() : options.threads;
+    return std::max(threads, options.maximumThreads);
+}
+
 class WalkRun {
 public:
     using Folder = DirectoryWalker::Folder;
@@ -162,8 +185,9 @@ public:
             const DirectoryWalker::ErrorHandler& onError)
         : options_(options), visitor_(visitor), onError_(onError),
           threads_(options.threads <= 0 ? DirectoryWalker::defaultThreadCount() : options.threads),
-          budget_(rlimitBudget(threads_))
+          limit_(growthLimit(threads_, options.maximumThreads)), budget_(rlimitBudget(descriptorLimit(), limit_))
     {
+        growing_ = threads_ > 1 && limit_ > threads_;
         // The root "/" joins its children without doubling the slash.
         rootPath_ = root;
         while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
@@ -178,18 +202,25 @@ public:
         top->descriptor = descriptor;
         top->context = options_.rootContext;
         top->hasContext = true;
+        top->serial = ++serials_;
         if (int error = readOpenedFolder(descriptor, top->opened); error != 0) return error;
         root_ = top.get();
         rootFolder_ = std::move(top);
         queue_.push_back(root_);
 
         work(0);
-        std::vector<std::thread> helpers;
-        {
-            std::lock_guard lock(mutex_);
-            helpers = std::move(helpers_);
+        // A thread may start another until it ends, so join until none is left.
+        for (;;) {
+            std::vector<std::thread> helpers;
+            {
+                std::lock_guard lock(mutex_);
+                helpers = std::move(helpers_);
+                helpers_.clear();
+            }
+            if (helpers.empty()) break;
+            for (auto& helper : helpers) helper.join();
         }
-        for (auto& helper : helpers) helper.join();
+        if (options_.statistics) *options_.statistics = DirectoryWalker::Statistics{pathBytes_, started_};
         // Folders still queued after a stop are finished unwalked, so every context is handed back.
         for (auto& job : queue_) {
             job->error = ECANCELED;
@@ -202,15 +233,42 @@ public:
     }
 
 private:
+    // The folders whose path a thread's entry path begins with, root first: each one's serial
+    // and the length of its path, so that the next folder's path is joined from the nearest one
+    // they share, not from the root.
+    struct Trail {
+        struct Step {
+            std::uint64_t serial;
+            std::size_t length;
+        };
+        std::vector<Step> steps;
+        std::vector<const Folder*> down;
+        std::uint64_t pathBytes = 0;
+    };
+
+    static int growthLimit(int threads, int maximum)
+    {
+        if (threads <= 1 || maximum <= threads) return threads;
+        // Each thread past the asked-for ones must leave the descriptors kept for folders.
+        long room = spareDescriptors(descriptorLimit(), threads) - keptWhileGrowing;
+        return static_cast<int>(std::clamp(static_cast<long>(threads) + room / 4, static_cast<long>(threads), static_cast<long>(maximum)));
+    }
+
     void work(int worker)
     {
         auto buffer = std::make_unique<char[]>(listingBufferSize);
         Entry entry;
         entry.worker_ = worker;
         entry.rootLength_ = rootPath_.size();
+        entry.path_ = rootPath_;
+        Trail trail;
+        trail.steps.push_back({root_->serial, rootPath_.size()});
         while (auto job = next(worker)) {
             try {
-                process(job, entry, buffer.get());
+                const bool watching = growing_.load(std::memory_order_relaxed);
+                const long blocks = watching ? inputBlocks() : 0;
+                process(job, entry, trail, buffer.get());
+                if (watching && inputBlocks() > blocks) grow();
             } catch (...) {
                 std::lock_guard lock(mutex_);
                 if (!failure_) failure_ = std::current_exception();
@@ -221,6 +279,22 @@ private:
             --active_;
             if (active_ == 0 && queue_.empty()) changed_.notify_all();
         }
+        std::lock_guard lock(mutex_);
+        pathBytes_ += trail.pathBytes;
+    }
+
+    // One more thread, while there is work queued for it and the limit allows.
+    void grow()
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_ || !helpersStarted_ || started_ >= limit_ || queue_.empty()) return;
+        try {
+            helpers_.emplace_back([this, worker = started_] { work(worker); });
+            ++started_;
+        } catch (const std::system_error&) {
+            growing_ = false;
+        }
+        if (started_ >= limit_) growing_ = false;
     }
 
     // The next folder to list, or nothing once the walk is over or stopped.
@@ -293,34 +367,41 @@ private:
             std::lock_guard lock(mutex_);
             // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
             try {
-                for (int worker = 1; worker < threads_; ++worker) helpers_.emplace_back([this, worker] { work(worker); });
+                for (int worker = 1; worker < threads_; ++worker) {
+                    helpers_.emplace_back([this, worker] { work(worker); });
+                    ++started_;
+                }
             } catch (const std::system_error&) {
+                growing_ = false;
             }
         }
     }
 
-    std::string pathOf(const Folder* folder) const
+    // Makes the entry path that of `folder`, from the nearest folder on the trail: the folder
+    // this thread listed before is mostly its parent, so a chain of any depth costs each name once.
+    std::size_t joinPath(const Folder* folder, Entry& entry, Trail& trail) const
     {
-        if (!folder->parent) return rootPath_;
-        if (!folder->path.empty()) return folder->path;
-        std::size_t length = rootPath_.size();
-        for (const Folder* f = folder; f->parent; f = f->parent) length += f->name.size() + 1;
-        std::string path(length, '/');
-        std::memcpy(path.data(), rootPath_.data(), rootPath_.size());
-        std::size_t end = length;
-        for (const Folder* f = folder; f->parent; f = f->parent) {
-            end -= f->name.size();
-            std::memcpy(path.data() + end, f->name.data(), f->name.size());
-            end -= 1;
+        trail.down.clear();
+        const Folder* at = folder;
+        while (static_cast<std::size_t>(at->depth) >= trail.steps.size() || trail.steps[static_cast<std::size_t>(at->depth)].serial != at->serial) {
+            trail.down.push_back(at);
+            at = at->parent;
         }
-        return path;
+        trail.steps.resize(static_cast<std::size_t>(at->depth) + 1);
+        entry.path_.resize(trail.steps.back().length);
+        for (auto below = trail.down.rbegin(); below != trail.down.rend(); ++below) {
+            entry.path_ += '/';
+            entry.path_ += (*below)->name;
+            trail.pathBytes += (*below)->name.size() + 1;
+            trail.steps.push_back({(*below)->serial, entry.path_.size()});
+        }
+        return entry.path_.size();
     }
 
-    void report(const Folder* folder, int error)
+    void report(std::string_view path, int error)
     {
         if (!onError_) return;
-        std::string path = pathOf(folder);
-        onError_(path.empty() ? std::string_view("/") : std::string_view(path), error);
+        onError_(path.empty() ? std::string_view("/") : path, error);
     }
 
     // Closes a listed folder's descriptor once no subfolder needs it. Holds folder->mutex.
@@ -449,7 +530,7 @@ private:
         return askPoll();
     }
 
-    void process(Folder* job, Entry& entry, char* buffer)
+    void process(Folder* job, Entry& entry, Trail& trail, char* buffer)
     {
         Folder* folder = job;
         const bool isRoot = folder == root_;
@@ -463,26 +544,28 @@ private:
             }
         } finisher{this, folder};
 
+        const std::size_t folderLength = joinPath(folder, entry, trail);
+        const std::string_view folderPath(entry.path_);
         int descriptor = folder->descriptor;
         if (!isRoot) {
             int error = 0;
             descriptor = open(folder, error);
             if (descriptor < 0) {
                 folder->error = error;
-                if (!isVanished(error)) report(folder, error);
+                if (!isVanished(error)) report(folderPath, error);
                 return;
             }
             OpenedFolder opened;
             if (int failed = readOpenedFolder(descriptor, opened); failed != 0) {
                 ::close(descriptor);
                 folder->error = failed;
-                if (!isVanished(failed)) report(folder, failed);
+                if (!isVanished(failed)) report(folderPath, failed);
                 return;
             }
             if (crossesMount(folder->parent->opened, opened)) {
                 ::close(descriptor);
                 folder->error = EXDEV;
-                report(folder, EXDEV);
+                report(folderPath, EXDEV);
                 return;
             }
             folder->opened = opened;
@@ -490,14 +573,6 @@ private:
             folder->descriptor = descriptor;
         }
 
-        if (folder->path.empty()) {
-            entry.path_ = pathOf(folder);
-        } else {
-            heldPathBytes_.fetch_sub(folder->path.size(), std::memory_order_relaxed);
-            entry.path_ = std::move(folder->path);
-            std::string().swap(folder->path);
-        }
-        const std::size_t folderLength = entry.path_.size();
         entry.depth_ = folder->depth + 1;
         entry.directoryDescriptor_ = descriptor;
         entry.folder_ = folder;
@@ -522,10 +597,12 @@ private:
                     break;
                 }
 
+                const std::string_view nameText(name);
                 entry.path_.resize(folderLength);
                 entry.path_ += '/';
                 entry.nameOffset_ = entry.path_.size();
-                entry.path_ += name;
+                entry.path_ += nameText;
+                trail.pathBytes += nameText.size() + 1;
                 entry.index_ = index++;
                 entry.infoRead_ = false;
                 entry.infoError_ = 0;
@@ -548,11 +625,8 @@ private:
 
                 auto* child = new Folder();
                 child->parent = job;
-                child->name = name;
-                if (heldPathBytes_.fetch_add(entry.path_.size(), std::memory_order_relaxed) + entry.path_.size() <= keptPathBytes)
-                    child->path = entry.path_;
-                else
-                    heldPathBytes_.fetch_sub(entry.path_.size(), std::memory_order_relaxed);
+                child->name = nameText;
+                child->serial = serials_.fetch_add(1, std::memory_order_relaxed) + 1;
                 child->index = entry.index_;
                 child->depth = entry.depth_;
                 child->context = entry.childContext_;
@@ -572,7 +646,7 @@ private:
                 std::lock_guard lock(mutex_);
                 rootError_ = listingError;
             } else if (!isVanished(listingError)) {
-                report(folder, listingError);
+                report(std::string_view(entry.path_).substr(0, folderLength), listingError);
             }
         }
         if (isRoot) return;
@@ -592,6 +666,8 @@ private:
     const DirectoryWalker::Visitor& visitor_;
     const DirectoryWalker::ErrorHandler& onError_;
     const int threads_;
+    // The most threads the walk may grow to while it waits on the disk.
+    const int limit_;
     const int budget_;
     std::string rootPath_;
     Folder* root_ = nullptr;
@@ -602,14 +678,17 @@ private:
     std::unique_ptr<Folder> rootFolder_;
     std::vector<std::thread> helpers_;
     int active_ = 0;
+    int started_ = 1;
     bool helpersStarted_ = false;
+    std::atomic<bool> growing_ = false;
+    std::uint64_t pathBytes_ = 0;
     std::atomic<bool> stopped_ = false;
     bool cancelled_ = false;
     std::exception_ptr failure_;
     int rootError_ = 0;
 
     std::atomic<int> cached_ = 0;
-    std::atomic<std::size_t> heldPathBytes_ = 0;
+    std::atomic<std::uint64_t> serials_ = 0;
     std::uint64_t polled_ = 0;
 };
 

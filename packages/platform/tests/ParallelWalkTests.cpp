@@ -1,4 +1,5 @@
 #include "korvane/platform/DirectoryWalker.hpp"
+#include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -261,6 +262,43 @@ TEST(ParallelWalk, DepthAndPathLengthDoNotLimitTheWalk)
         EXPECT_EQ(errors.load(), 0);
     }
     korvane::testing::removeChain(root.path().string());
+}
+
+// What a walk of a chain `depth` folders deep with names of `nameLength` bytes asks operator new
+// for: its work, counted where a clock would count the machine's load too.
+std::uint64_t bytesToWalkChain(int depth, std::size_t nameLength, int threads)
+{
+    TemporaryFolder root;
+    const std::string name(nameLength, 'n');
+    korvane::testing::makeChain(root.path().string(), depth, name, [](int folder, int) {
+        int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+    });
+    std::atomic<int> files = 0;
+    DirectoryWalker::Options options;
+    options.threads = threads;
+    const std::uint64_t before = korvane::testing::allocatedBytes();
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        if (entry.name() == "f") ++files;
+                                        return Action::proceed;
+                                    }),
+              0);
+    const std::uint64_t used = korvane::testing::allocatedBytes() - before;
+    EXPECT_EQ(files.load(), depth);
+    korvane::testing::removeChain(root.path().string(), name);
+    return used;
+}
+
+TEST(ParallelWalk, ADeepChainCostsTheWalkInProportionToItsDepth)
+{
+    // Paths of up to 240 KB: joined again for every folder, they would cost the square of the depth.
+    for (int threads : {1, 4}) {
+        const std::uint64_t shallow = bytesToWalkChain(800, 150, threads);
+        const std::uint64_t deep = bytesToWalkChain(1600, 150, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
+        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+    }
 }
 
 TEST(ParallelWalk, FewDescriptorsAreEnoughForADeepBranchingTree)

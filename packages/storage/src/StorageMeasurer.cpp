@@ -8,6 +8,7 @@
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/PrivateSize.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -41,13 +42,19 @@ public:
         auto dataHome = models::FileURL::directory(platform::dataHome());
         models::ScanSkipList list(root, home, dataHome);
         for (const auto& candidate : models::ScanSkipList::candidateFolders(home, dataHome))
-            if (list.shouldSkip(candidate)) paths_.insert(candidate.standardized().path());
+            if (list.shouldSkip(candidate)) {
+                auto path = candidate.standardized().path();
+                longest_ = std::max(longest_, path.size());
+                paths_.insert(std::move(path));
+            }
     }
 
-    bool contains(std::string_view path) const { return !paths_.empty() && paths_.count(std::string(path)) > 0; }
+    // No copy of a path longer than every skipped one, so that a deep tree costs no more per folder.
+    bool contains(std::string_view path) const { return path.size() <= longest_ && paths_.find(path) != paths_.end(); }
 
 private:
-    std::unordered_set<std::string> paths_;
+    std::set<std::string, std::less<>> paths_;
+    std::size_t longest_ = 0;
 };
 
 std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
@@ -68,12 +75,26 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
 
 int StorageMeasurer::threadCount() const { return threads_ > 0 ? threads_ : DirectoryWalker::defaultThreadCount(); }
 
+namespace {
+
+// Left at the default, the walk may grow while it waits on the disk.
+DirectoryWalker::Options walkOptions(int threads, bool byDefault, const CancellationTest& isCancelled)
+{
+    DirectoryWalker::Options options;
+    options.threads = threads;
+    options.maximumThreads = byDefault ? DirectoryWalker::waitingThreadCount() : 0;
+    if (isCancelled) options.poll = isCancelled;
+    return options;
+}
+
+} // namespace
+
 StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const CancellationTest& isCancelled) const
 {
     const models::FileURL rootURL = root.standardized();
     const std::string& rootPath = rootURL.path();
     const SkipPaths skip(rootURL);
-    const int threads = threadCount();
+    const DirectoryWalker::Options options = walkOptions(threadCount(), threads_ <= 0, isCancelled);
 
     // What one thread counted. A thread lists one folder at a time, and every entry of a
     // folder below the root shares its top-level entry, so private bytes are added up per
@@ -104,7 +125,7 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
             currentBytes = 0;
         }
     };
-    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    std::vector<Tally> tallies(static_cast<std::size_t>(DirectoryWalker::threadSlots(options)));
 
     // A file with several links counts once, at the first link a one-thread walk would meet.
     struct LinkedFile {
@@ -171,9 +192,6 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
         walkErrors.insert(std::move(name));
     };
 
-    DirectoryWalker::Options options;
-    options.threads = threads;
-    if (isCancelled) options.poll = isCancelled;
     int rootError = DirectoryWalker::walk(rootPath, options, visit, onError);
     if (rootError == ECANCELED && isCancelled) throw models::CancellationError();
     if (rootError != 0) throwUnreadableRoot(rootError, rootURL);
@@ -203,12 +221,12 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
 
 std::uint64_t StorageMeasurer::freeableBytes(const models::FileURL& root, const CancellationTest& isCancelled) const
 {
-    const int threads = threadCount();
+    const DirectoryWalker::Options options = walkOptions(threadCount(), threads_ <= 0, isCancelled);
     struct Tally {
         std::uint64_t total = 0;
         platform::PrivateSizeProbe probe;
     };
-    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    std::vector<Tally> tallies(static_cast<std::size_t>(DirectoryWalker::threadSlots(options)));
     platform::LinkedFiles<char> linked;
 
     auto visit = [&](DirectoryWalker::Entry& entry) -> Action {
@@ -224,9 +242,6 @@ std::uint64_t StorageMeasurer::freeableBytes(const models::FileURL& root, const 
         return Action::proceed;
     };
 
-    DirectoryWalker::Options options;
-    options.threads = threads;
-    if (isCancelled) options.poll = isCancelled;
     if (DirectoryWalker::walk(root.standardized().path(), options, visit) == ECANCELED && isCancelled)
         throw models::CancellationError();
     std::uint64_t total = 0;

@@ -45,7 +45,7 @@ public:
         int depth() const { return depth_; }
         // The open folder that holds the entry, for reads relative to it.
         int directoryDescriptor() const { return directoryDescriptor_; }
-        // Which of the walk's threads calls the visitor, from 0 to threads - 1.
+        // Which of the walk's threads calls the visitor, from 0 to threadSlots(options) - 1.
         int worker() const { return worker_; }
         // The entry's place in its folder's listing, from 0.
         std::uint32_t listingIndex() const { return index_; }
@@ -95,9 +95,27 @@ public:
     // reported; a folder that is another mount is reported with EXDEV and not entered.
     using ErrorHandler = std::function<void(std::string_view path, int error)>;
 
+    // What a walk did, for those who watch its costs.
+    struct Statistics {
+        // Bytes written into the paths handed to the visitor and the error handler.
+        std::uint64_t pathBytes = 0;
+        // The most threads that walked.
+        int threads = 0;
+        // Folders whose listing or entries had to be read from the disk.
+        std::uint64_t foldersRead = 0;
+    };
+
     struct Options {
         // Walking threads; 0 takes defaultThreadCount().
         int threads = 1;
+        // More threads while the walk waits on the disk, up to this many in all: each folder
+        // whose listing or entries had to be read from the disk starts one more while folders
+        // are queued, so that enough reads are under way to keep the disk busy. Descriptors
+        // bound it too: under a low limit the walk keeps to `threads`. When it is not above
+        // `threads`, or when everything is cached, exactly `threads` walk.
+        int maximumThreads = 0;
+        // Filled in when the walk ends, when given.
+        Statistics* statistics = nullptr;
         // Asked on the calling thread before every `pollEvery`-th entry it visits and at
         // least every few milliseconds while it waits for the others; true ends the walk,
         // which then answers ECANCELED. Never called from another thread.
@@ -122,8 +140,14 @@ public:
     // rethrown here once every thread has stopped.
     static int walk(const std::string& root, const Options& options, const Visitor& visitor, const ErrorHandler& onError = {});
 
-    // The number of cores, at most 8: more threads than that no longer make a walk faster.
+    // The number of cores, at most 8: past that, threads no longer make a walk of cached
+    // folders faster.
     static int defaultThreadCount();
+    // How many threads a walk that waits on the disk may grow to (Options::maximumThreads):
+    // past that, more requests at once no longer make the disk answer sooner.
+    static int waitingThreadCount();
+    // The number of distinct Entry::worker() values a walk with `options` may use.
+    static int threadSlots(const Options& options);
 };
 
 // The names in a folder, "." and ".." left out, hidden entries included, in listing order.
