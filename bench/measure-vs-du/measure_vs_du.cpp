@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     // "cold": after the warm runs, a cold thread sweep (the page cache dropped before every run,
     // as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
     // `packages` folders deep with long names instead of packages; "wide": one folder of
-    // `packages` direct entries, measured as the root.
+    // `packages` direct entries, measured as the root; "build": only make the tree and print where.
     const std::string mode = argc > 3 ? argv[3] : "";
     std::string made;
     if (!existing) {
@@ -260,6 +260,11 @@ int main(int argc, char** argv)
         root += "/wide";
     } else {
         files = buildTree(root, packages);
+    }
+    if (mode == "build") {
+        // Only made, and kept, so that runs to compare (say, of two builds) measure one tree.
+        std::printf("%s\n", root.c_str());
+        return 0;
     }
     const int threads = korvane::storage::StorageMeasurer().threadCount();
     std::printf("tree: %zu entries%s at %s; %u cores, %d measuring threads to start with\n", files,

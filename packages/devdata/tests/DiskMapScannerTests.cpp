@@ -1,5 +1,6 @@
 #include "korvane/devdata/DiskMapScanner.hpp"
 #include "korvane/models/Cancellation.hpp"
+#include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -347,6 +348,39 @@ TEST(DiskMapScanner, PathsPastPathMaxAreCountedWhole)
     EXPECT_EQ(map.fileCount, 8000u);
     EXPECT_EQ(map.unreadableCount, 0u);
     korvane::testing::removeChain(root / "deep");
+}
+
+// What mapping a chain `depth` folders deep, names of 150 bytes and a file at every level, asks
+// operator new for: the scan's work, counted where a clock would count the machine's load too.
+std::uint64_t bytesToMapChain(int depth, int threads)
+{
+    TemporaryFolder root;
+    const std::string name(150, 'n');
+    korvane::testing::makeChain(root.path().string(), depth, name, [](int folder, int) {
+        int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file < 0) return;
+        [[maybe_unused]] auto written = ::write(file, "x", 1);
+        ::close(file);
+    });
+    DiskMapScanner scanner({FileURL::directory(root.path().string())}, 3, 0, 40, 0, {}, {});
+    scanner.setThreadCount(threads);
+    const std::uint64_t before = korvane::testing::allocatedBytes();
+    const auto map = scanner.scan();
+    const std::uint64_t used = korvane::testing::allocatedBytes() - before;
+    EXPECT_EQ(map.fileCount, static_cast<std::uint64_t>(depth));
+    korvane::testing::removeChain(root.path().string(), name);
+    return used;
+}
+
+TEST(DiskMapScanner, ADeepChainCostsInProportionToItsDepth)
+{
+    // A copy of every folder's path, up to 240 KB long, would cost the square of the depth.
+    for (int threads : {1, 4, 0}) {
+        const std::uint64_t shallow = bytesToMapChain(800, threads);
+        const std::uint64_t deep = bytesToMapChain(1600, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
+        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+    }
 }
 
 TEST(DiskMapScanner, MountsBelowARootAreNotEntered)

@@ -2,12 +2,15 @@
 
 #include "korvane/models/Cancellation.hpp"
 #include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <system_error>
@@ -258,6 +261,38 @@ TEST(StorageMeasurer, OneAndManyThreadsGiveTheSameMeasurement)
     EXPECT_EQ(StorageMeasurer(1).threadCount(), 1);
     EXPECT_GE(StorageMeasurer().threadCount(), 1);
     EXPECT_LE(StorageMeasurer().threadCount(), 8);
+}
+
+// What measuring a chain `depth` folders deep, names of 150 bytes and a file at every level,
+// asks operator new for: the measurer's work, counted where a clock would count the machine's load too.
+std::uint64_t bytesToMeasureChain(int depth, int threads)
+{
+    TemporaryTree tree;
+    const std::string name(150, 'n');
+    korvane::testing::makeChain(tree.path(), depth, name, [](int folder, int) {
+        int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file < 0) return;
+        [[maybe_unused]] auto written = ::write(file, "x", 1);
+        ::close(file);
+    });
+    const std::uint64_t before = korvane::testing::allocatedBytes();
+    const auto measured = StorageMeasurer(threads).measure(tree.url());
+    const std::uint64_t used = korvane::testing::allocatedBytes() - before;
+    EXPECT_EQ(measured.logicalBytes, static_cast<std::uint64_t>(depth));
+    EXPECT_EQ(measured.generatedAllocatedBytes.size(), 1u);
+    korvane::testing::removeChain(tree.path(), name);
+    return used;
+}
+
+TEST(StorageMeasurer, ADeepChainCostsInProportionToItsDepth)
+{
+    // A copy of every folder's path, up to 240 KB long, would cost the square of the depth.
+    for (int threads : {1, 4, 0}) {
+        const std::uint64_t shallow = bytesToMeasureChain(800, threads);
+        const std::uint64_t deep = bytesToMeasureChain(1600, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
+        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+    }
 }
 
 TEST(StorageMeasurer, AMountBelowTheRootIsNotMeasuredAndMarksItsEntry)
