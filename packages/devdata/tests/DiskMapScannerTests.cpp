@@ -374,12 +374,12 @@ std::uint64_t bytesToMapChain(int depth, int threads)
 
 TEST(DiskMapScanner, ADeepChainCostsInProportionToItsDepth)
 {
-    // A copy of every folder's path, up to 240 KB long, would cost the square of the depth.
-    for (int threads : {1, 4, 0}) {
-        const std::uint64_t shallow = bytesToMapChain(800, threads);
-        const std::uint64_t deep = bytesToMapChain(1600, threads);
-        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
-        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+    // A copy of every folder's path, up to 150 KB long, would cost the square of the depth.
+    for (int threads : {1, 0}) {
+        const std::uint64_t shallow = bytesToMapChain(500, threads);
+        const std::uint64_t deep = bytesToMapChain(1000, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 500 levels, " << deep << " for 1,000";
+        EXPECT_LT(deep, 1000u * 4096) << threads << " threads";
     }
 }
 

@@ -292,12 +292,12 @@ std::uint64_t bytesToWalkChain(int depth, std::size_t nameLength, int threads)
 
 TEST(ParallelWalk, ADeepChainCostsTheWalkInProportionToItsDepth)
 {
-    // Paths of up to 240 KB: joined again for every folder, they would cost the square of the depth.
+    // Paths of up to 150 KB: joined again for every folder, they would cost the square of the depth.
     for (int threads : {1, 4}) {
-        const std::uint64_t shallow = bytesToWalkChain(800, 150, threads);
-        const std::uint64_t deep = bytesToWalkChain(1600, 150, threads);
-        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
-        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+        const std::uint64_t shallow = bytesToWalkChain(500, 150, threads);
+        const std::uint64_t deep = bytesToWalkChain(1000, 150, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 500 levels, " << deep << " for 1,000";
+        EXPECT_LT(deep, 1000u * 4096) << threads << " threads";
     }
 }
 

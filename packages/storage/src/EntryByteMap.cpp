@@ -2,16 +2,57 @@
 
 #include "korvane/models/Text.hpp"
 
+#include <algorithm>
+
 namespace korvane::storage {
 
-void EntryByteMap::add(const std::string& key, std::string_view entryName, std::uint64_t bytes)
+namespace {
+
+auto keyBelow = [](const EntryByteMap::Totals::value_type& total, std::string_view key) { return total.first < key; };
+
+} // namespace
+
+EntryByteMap::EntryByteMap(const Map& totalsByKey) : byKey_(totalsByKey.begin(), totalsByKey.end())
 {
-    auto total = byKey_.find(key);
-    if (total == byKey_.end()) total = byKey_.emplace(key, 0).first;
-    total->second += bytes;
-    auto& spellings = spellingsByKey_[key];
-    auto own = spellings.find(entryName);
-    if (own == spellings.end()) own = spellings.emplace(std::string(entryName), 0).first;
+    for (const auto& [key, bytes] : totalsByKey) unspelled_.insert(key);
+}
+
+EntryByteMap::Totals::const_iterator EntryByteMap::find(std::string_view key) const
+{
+    auto at = std::lower_bound(byKey_.begin(), byKey_.end(), key, keyBelow);
+    return at != byKey_.end() && at->first == key ? at : byKey_.end();
+}
+
+void EntryByteMap::add(std::string key, std::string_view entryName, std::uint64_t bytes)
+{
+    std::uint64_t before = 0;
+    bool existed = true;
+    if (byKey_.empty() || byKey_.back().first < key) {
+        existed = false;
+        byKey_.emplace_back(key, bytes);
+    } else {
+        auto at = std::lower_bound(byKey_.begin(), byKey_.end(), std::string_view(key), keyBelow);
+        if (at != byKey_.end() && at->first == key) {
+            before = at->second;
+            at->second += bytes;
+        } else {
+            existed = false;
+            byKey_.emplace(at, key, bytes);
+        }
+    }
+
+    auto spellings = spellingsByKey_.find(key);
+    if (auto given = unspelled_.find(key); given != unspelled_.end()) {
+        // Spellings from now on; the total keeps what was given.
+        unspelled_.erase(given);
+        spellings = spellingsByKey_.emplace(key, Map{}).first;
+    } else if (spellings == spellingsByKey_.end()) {
+        if (entryName == key) return;
+        spellings = spellingsByKey_.emplace(key, Map{}).first;
+        if (existed) spellings->second.emplace(key, before);
+    }
+    auto own = spellings->second.find(entryName);
+    if (own == spellings->second.end()) own = spellings->second.emplace(std::string(entryName), 0).first;
     own->second += bytes;
 }
 
@@ -22,7 +63,7 @@ void EntryByteMap::add(std::string_view entryName, std::uint64_t bytes)
 
 std::uint64_t EntryByteMap::total(std::string_view key) const
 {
-    auto found = byKey_.find(key);
+    auto found = find(key);
     return found == byKey_.end() ? 0 : found->second;
 }
 
@@ -30,9 +71,13 @@ std::uint64_t EntryByteMap::bytesOfEntry(std::string_view entryName) const
 {
     auto key = models::lowercased(entryName);
     auto spellings = spellingsByKey_.find(key);
-    if (spellings == spellingsByKey_.end()) return total(key);
-    auto own = spellings->second.find(entryName);
-    return own == spellings->second.end() ? 0 : own->second;
+    if (spellings != spellingsByKey_.end()) {
+        auto own = spellings->second.find(entryName);
+        return own == spellings->second.end() ? 0 : own->second;
+    }
+    // Added only as the key itself: another spelling held nothing.
+    if (!unspelled_.count(key) && contains(key) && entryName != key) return 0;
+    return total(key);
 }
 
 std::uint64_t EntryByteMap::sum() const

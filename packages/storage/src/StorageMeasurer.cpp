@@ -66,6 +66,40 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
     return models::lowercased(below.substr(0, below.find('/')));
 }
 
+// Bytes by spelling, several times for one spelling maybe, into bytes by key. Added in the order
+// of the keys, so that the map only ever appends, and freed as read, so that a root of a
+// million entries is held about once.
+EntryByteMap keyedBySpelling(EntryByteMap::Totals bySpelling)
+{
+    struct Respelled {
+        std::string key;
+        std::string spelling;
+        std::uint64_t bytes;
+    };
+    auto othersFrom = std::partition(bySpelling.begin(), bySpelling.end(),
+                                     [](const auto& spelled) { return models::lowercased(spelled.first) == spelled.first; });
+    std::vector<Respelled> respelled;
+    for (auto at = othersFrom; at != bySpelling.end(); ++at) respelled.push_back({models::lowercased(at->first), std::move(at->first), at->second});
+    bySpelling.erase(othersFrom, bySpelling.end());
+    std::sort(bySpelling.begin(), bySpelling.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(respelled.begin(), respelled.end(), [](const Respelled& a, const Respelled& b) { return a.key < b.key; });
+
+    EntryByteMap out;
+    auto next = respelled.begin();
+    while (!bySpelling.empty() || next != respelled.end()) {
+        if (next != respelled.end() && (bySpelling.empty() || next->key < bySpelling.front().first)) {
+            out.add(next->key, next->spelling, next->bytes);
+            ++next;
+            continue;
+        }
+        const std::string key = std::move(bySpelling.front().first);
+        const std::uint64_t bytes = bySpelling.front().second;
+        bySpelling.pop_front();
+        out.add(key, key, bytes);
+    }
+    return out;
+}
+
 [[noreturn]] void throwUnreadableRoot(int error, const models::FileURL& root)
 {
     throw std::system_error(error, std::generic_category(), "Couldn't read " + root.path());
@@ -98,13 +132,15 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
 
     // What one thread counted. A thread lists one folder at a time, and every entry of a
     // folder below the root shares its top-level entry, so private bytes are added up per
-    // run of one top-level entry and stored once.
+    // run of one top-level entry and stored once. The root's own files are each their own
+    // entry, met once: they are kept flat, however many the root holds.
     struct Tally {
         std::uint64_t logicalBytes = 0;
         std::uint64_t uniqueAllocatedBytes = 0;
         std::uint64_t cloneSharedBytes = 0;
         bool allocatedSizeWasUnavailable = false;
         std::map<std::string, std::uint64_t> privateBytesBySpelling;
+        EntryByteMap::Totals rootFiles;
         std::set<std::string> nested;
         std::set<std::string> unreadable;
         platform::PrivateSizeProbe probe;
@@ -178,10 +214,14 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
         }
         tally.uniqueAllocatedBytes += allocated;
         const std::uint64_t share = shareOf();
+        tally.cloneSharedBytes += allocated - share;
+        if (entry.depth() == 1) {
+            tally.rootFiles.emplace_back(entry.name(), share);
+            return Action::proceed;
+        }
         tally.switchTo(entry.topLevelName());
         tally.currentBytes += share;
         tally.holdsCountedFile = true;
-        tally.cloneSharedBytes += allocated - share;
         return Action::proceed;
     };
 
@@ -197,14 +237,17 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
     if (rootError != 0) throwUnreadableRoot(rootError, rootURL);
 
     StorageMeasurement result;
-    std::map<std::string, std::uint64_t> privateBytes;
+    EntryByteMap::Totals privateBytes;
     for (auto& tally : tallies) {
         tally.flush();
         result.logicalBytes += tally.logicalBytes;
         result.uniqueAllocatedBytes += tally.uniqueAllocatedBytes;
         result.generatedCloneSharedBytes += tally.cloneSharedBytes;
         result.allocatedSizeWasUnavailable = result.allocatedSizeWasUnavailable || tally.allocatedSizeWasUnavailable;
-        for (const auto& [spelling, bytes] : tally.privateBytesBySpelling) privateBytes[spelling] += bytes;
+        if (privateBytes.empty()) privateBytes.swap(tally.rootFiles);
+        for (auto& file : tally.rootFiles) privateBytes.push_back(std::move(file));
+        EntryByteMap::Totals().swap(tally.rootFiles);
+        for (const auto& [spelling, bytes] : tally.privateBytesBySpelling) privateBytes.emplace_back(spelling, bytes);
         result.nestedRepositoryNames.merge(tally.nested);
         result.unreadableEntryNames.merge(tally.unreadable);
     }
@@ -212,9 +255,9 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
         result.hardLinkCount += link.count - 1;
         result.uniqueAllocatedBytes += link.payload.allocated;
         result.generatedCloneSharedBytes += link.payload.allocated - link.payload.share;
-        privateBytes[link.payload.topLevel] += link.payload.share;
+        privateBytes.emplace_back(link.payload.topLevel, link.payload.share);
     });
-    for (const auto& [spelling, bytes] : privateBytes) result.generatedAllocatedBytes.add(models::lowercased(spelling), spelling, bytes);
+    result.generatedAllocatedBytes = keyedBySpelling(std::move(privateBytes));
     result.unreadableEntryNames.merge(walkErrors);
     return result;
 }

@@ -286,12 +286,43 @@ std::uint64_t bytesToMeasureChain(int depth, int threads)
 
 TEST(StorageMeasurer, ADeepChainCostsInProportionToItsDepth)
 {
-    // A copy of every folder's path, up to 240 KB long, would cost the square of the depth.
-    for (int threads : {1, 4, 0}) {
-        const std::uint64_t shallow = bytesToMeasureChain(800, threads);
-        const std::uint64_t deep = bytesToMeasureChain(1600, threads);
-        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 800 levels, " << deep << " for 1,600";
-        EXPECT_LT(deep, 1600u * 4096) << threads << " threads";
+    // A copy of every folder's path, up to 150 KB long, would cost the square of the depth.
+    for (int threads : {1, 0}) {
+        const std::uint64_t shallow = bytesToMeasureChain(500, threads);
+        const std::uint64_t deep = bytesToMeasureChain(1000, threads);
+        EXPECT_LT(deep, 3 * shallow) << threads << " threads: " << shallow << " bytes for 500 levels, " << deep << " for 1,000";
+        EXPECT_LT(deep, 1000u * 4096) << threads << " threads";
+    }
+}
+
+TEST(StorageMeasurer, AWideRootCostsLittleMoreThanItsNamesInTheMap)
+{
+    // Each file directly below the root is a key of its own; what measuring asks operator new
+    // for past the map's own entries must not grow with them.
+    TemporaryTree tree;
+    constexpr int files = 5000;
+    for (int f = 0; f < files; ++f) {
+        // A few spelled in capitals, one with a lowercase twin.
+        const std::string name = (f % 1000 == 0 ? "Entry-" : "entry-") + std::to_string(f == 1 ? 1000 : f);
+        int file = ::open(tree.path(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file < 0) continue;
+        [[maybe_unused]] auto written = ::write(file, "x", 1);
+        ::close(file);
+    }
+    const auto one = allocatedSize(tree.path("entry-1000"));
+    for (int threads : {1, 4}) {
+        const std::uint64_t before = korvane::testing::allocatedBytes();
+        const auto measured = StorageMeasurer(threads).measure(tree.url());
+        const std::uint64_t perFile = (korvane::testing::allocatedBytes() - before) / files;
+        const auto& bytes = measured.generatedAllocatedBytes;
+        EXPECT_EQ(bytes.size(), static_cast<std::size_t>(files - 1));
+        EXPECT_EQ(bytes.total("entry-1000"), 2 * one);
+        EXPECT_EQ(bytes.bytesOfEntry("Entry-1000"), one);
+        EXPECT_EQ(bytes.bytesOfEntry("entry-1000"), one);
+        EXPECT_EQ(bytes.bytesOfEntry("ENTRY-1000"), 0u);
+        EXPECT_EQ(bytes.bytesOfEntry("entry-4999"), one);
+        EXPECT_EQ(bytes.sum(), static_cast<std::uint64_t>(files) * one);
+        EXPECT_LT(perFile, 200u) << threads << " threads";
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,14 +17,17 @@ namespace korvane::storage {
 class EntryByteMap {
 public:
     using Map = std::map<std::string, std::uint64_t, std::less<>>;
+    // Sorted by key, held flat: a root of a million entries costs little more than their names.
+    using Totals = std::deque<std::pair<std::string, std::uint64_t>>;
 
     EntryByteMap() = default;
     // Totals by lowercased key only, as a caller that knows no spellings passes them.
-    EntryByteMap(Map totalsByKey) : byKey_(std::move(totalsByKey)) {}
-    EntryByteMap(std::initializer_list<Map::value_type> totalsByKey) : byKey_(totalsByKey) {}
+    EntryByteMap(const Map& totalsByKey);
+    EntryByteMap(std::initializer_list<Map::value_type> totalsByKey) : EntryByteMap(Map(totalsByKey)) {}
 
     // Adds bytes of the entry spelled `entryName` (as listed) under `key`, its lowercased name.
-    void add(const std::string& key, std::string_view entryName, std::uint64_t bytes);
+    // Cheapest in the order of the keys.
+    void add(std::string key, std::string_view entryName, std::uint64_t bytes);
     // Same, computing the key.
     void add(std::string_view entryName, std::uint64_t bytes);
 
@@ -34,21 +39,24 @@ public:
     // Sum of every key.
     std::uint64_t sum() const;
 
-    const Map& totalsByKey() const { return byKey_; }
+    Map totalsByKey() const { return Map(byKey_.begin(), byKey_.end()); }
 
     // Read like a map from lowercased key to total.
-    Map::const_iterator begin() const { return byKey_.begin(); }
-    Map::const_iterator end() const { return byKey_.end(); }
-    Map::const_iterator find(std::string_view key) const { return byKey_.find(key); }
-    bool contains(std::string_view key) const { return byKey_.find(key) != byKey_.end(); }
+    Totals::const_iterator begin() const { return byKey_.begin(); }
+    Totals::const_iterator end() const { return byKey_.end(); }
+    Totals::const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != byKey_.end(); }
     std::size_t size() const { return byKey_.size(); }
     bool empty() const { return byKey_.empty(); }
 
     bool operator==(const EntryByteMap&) const = default;
 
 private:
-    Map byKey_;
-    // Lowercased key -> spelling as listed -> that entry's own bytes.
+    Totals byKey_;
+    // Keys given by their totals alone: every spelling of one answers with the total.
+    std::set<std::string, std::less<>> unspelled_;
+    // Lowercased key -> spelling as listed -> that entry's own bytes, for the keys that were
+    // added under a spelling other than the key itself; a key added only as itself holds it all.
     std::map<std::string, Map, std::less<>> spellingsByKey_;
 };
 
