@@ -2,6 +2,7 @@
 // child process so that both peak memories are read the same way (wait4's rusage).
 
 #include "korvane/models/FileURL.hpp"
+#include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
@@ -212,6 +213,18 @@ void coldSweep(const std::string& root, int rounds, bool gdu)
         std::printf("  %2d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", count, median(runs).seconds, rounds,
                     range(runs).c_str(), median(runs).peakKilobytes);
     }
+    // How far the walk grows while it waits on the disk.
+    dropCaches();
+    korvane::platform::DirectoryWalker::Statistics statistics;
+    korvane::platform::DirectoryWalker::Options options;
+    options.threads = 0;
+    options.maximumThreads = korvane::platform::DirectoryWalker::waitingThreadCount();
+    options.statistics = &statistics;
+    korvane::platform::DirectoryWalker::walk(root, options, [](korvane::platform::DirectoryWalker::Entry& entry) {
+        entry.info();
+        return korvane::platform::DirectoryWalker::Action::proceed;
+    });
+    std::printf("cold walk grew to %d threads (at most %d)\n", statistics.threads, options.maximumThreads);
     Run adaptiveRun = median(adaptive);
     std::printf("cold parallel measure, default threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", adaptiveRun.seconds, rounds,
                 range(adaptive).c_str(), adaptiveRun.peakKilobytes);

@@ -263,12 +263,16 @@ private:
         entry.path_ = rootPath_;
         Trail trail;
         trail.steps.push_back({root_->serial, rootPath_.size()});
+        long blocks = growing_.load(std::memory_order_relaxed) ? inputBlocks() : 0;
         while (auto job = next(worker)) {
             try {
-                const bool watching = growing_.load(std::memory_order_relaxed);
-                const long blocks = watching ? inputBlocks() : 0;
                 process(job, entry, trail, buffer.get());
-                if (watching && inputBlocks() > blocks) grow();
+                if (growing_.load(std::memory_order_relaxed)) {
+                    // Waiting for other threads reads nothing, so the count since the last folder is this folder's.
+                    const long now = inputBlocks();
+                    if (now > blocks) grow();
+                    blocks = now;
+                }
             } catch (...) {
                 std::lock_guard lock(mutex_);
                 if (!failure_) failure_ = std::current_exception();
