@@ -4,6 +4,7 @@
 #include "korvane/devdata/DiskMapScanner.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
+#include "korvane/testing/HostileTrees.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -148,15 +149,39 @@ int wideFolder(const std::string& root)
     return 0;
 }
 
+// One chain of `depth` folders with long names and a file in each, far past PATH_MAX.
+int deepChain(const std::string& root, int depth)
+{
+    const std::string name(200, 'd');
+    korvane::testing::makeChain(root, depth, name, [](int folder, int) {
+        int fd = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    });
+    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+    Times map, du;
+    for (int round = 0; round < 3; ++round) {
+        map.runs.push_back(seconds([&] { scanner.scan(); }));
+        du.runs.push_back(seconds([&] { runTool("/usr/bin/du", {"-s", "--", root}); }));
+    }
+    std::printf("deep chain of %d folders: diskmap %s; du -s %s\n", depth, map.text().c_str(), du.text().c_str());
+    std::printf("diskmap/du time ratio: %.2f\n", map.median() / du.median());
+    korvane::testing::removeChain(root, name);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    // "cold": drop the page cache before every run; "wide": one folder of 300,000 files instead.
+    // "cold": drop the page cache before every run; "wide": one folder of 300,000 files instead;
+    // "deep" [levels]: one chain of 15,000 folders with long names instead.
     const std::string mode = argc > 1 ? argv[1] : "";
     coldCache = mode == "cold";
     std::string pattern = (fs::temp_directory_path() / "korvane-disk-map-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string root = fs::canonical(pattern).string();
     if (mode == "wide") return wideFolder(root);
+    if (mode == "deep") return deepChain(root, argc > 2 ? std::atoi(argv[2]) : 15000);
     buildTree(root);
 
     devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 50'000'000, 40, 10'000'000, {}, {});

@@ -109,6 +109,47 @@ TEST(ParallelWalk, OneAndManyThreadsMeetTheSameEntriesAtTheSamePositions)
     EXPECT_EQ(walked, expected);
 }
 
+// Drops the page cache, dentries and inodes, so that the next walk reads from the disk; false
+// where this process may not (not root).
+bool dropCaches()
+{
+    ::sync();
+    int control = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (control < 0) return false;
+    bool dropped = ::write(control, "3\n", 2) == 2;
+    ::close(control);
+    return dropped;
+}
+
+TEST(ParallelWalk, AWalkThatGrowsWhileItReadsTheDiskMeetsTheSameEntries)
+{
+    TemporaryFolder root;
+    makeTree(root.path());
+    const auto one = walkAll(root.path().string(), 1, {"a3"});
+    if (!dropCaches()) GTEST_SKIP() << "the page cache can be dropped only as root";
+    std::mutex mutex;
+    std::map<std::string, Seen> entries;
+    std::set<int> workers;
+    DirectoryWalker::Statistics statistics;
+    DirectoryWalker::Options options;
+    options.threads = 2;
+    options.maximumThreads = 16;
+    options.statistics = &statistics;
+    EXPECT_EQ(DirectoryWalker::threadSlots(options), 16);
+    const int result = DirectoryWalker::walk(root.path().string(), options, [&](DirectoryWalker::Entry& entry) {
+        std::string relative(entry.path().substr(root.path().string().size() + 1));
+        std::lock_guard lock(mutex);
+        workers.insert(entry.worker());
+        entries.emplace(relative, Seen{entry.depth(), entry.position()});
+        return relative == "a3" ? Action::skipDescendants : Action::proceed;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(entries, one.entries);
+    EXPECT_GE(statistics.threads, 2);
+    EXPECT_LE(statistics.threads, 16);
+    EXPECT_LT(*workers.rbegin(), statistics.threads);
+}
+
 TEST(ParallelWalk, FoldersFinishOnceAndAfterEverythingBelowThem)
 {
     TemporaryFolder root;

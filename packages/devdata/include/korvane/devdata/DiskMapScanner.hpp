@@ -57,7 +57,8 @@ public:
     std::uint64_t minimumGeneratedBytes() const { return minimumGeneratedBytes_; }
     const std::vector<std::string>& generatedExclusions() const { return generatedExclusions_; }
     const std::set<std::string>& skipping() const { return skipping_; }
-    // Walking threads (0, the start: DirectoryWalker::defaultThreadCount()); the map never depends on it.
+    // Walking threads (0, the start: DirectoryWalker::defaultThreadCount(), and more while the walk waits
+    // on the disk); the map never depends on it.
     void setThreadCount(int threads) { threads_ = threads; }
     int threadCount() const { return threads_; }
 

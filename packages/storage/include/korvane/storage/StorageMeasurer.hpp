@@ -15,7 +15,7 @@ using CancellationTest = std::function<bool()>;
 // Measures folders in one walk each. Holds only its thread count: one measurer may be shared across threads.
 class StorageMeasurer {
 public:
-    // Walks with DirectoryWalker::defaultThreadCount() threads.
+    // Walks with DirectoryWalker::defaultThreadCount() threads, and more while the walk waits on the disk.
     StorageMeasurer() = default;
     // Walks with `threads` threads (1: on the calling thread only); the figures never depend on it.
     explicit StorageMeasurer(int threads) : threads_(threads) {}
