@@ -213,18 +213,24 @@ void coldSweep(const std::string& root, int rounds, bool gdu)
         std::printf("  %2d threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", count, median(runs).seconds, rounds,
                     range(runs).c_str(), median(runs).peakKilobytes);
     }
-    // How far the walk grows while it waits on the disk.
-    dropCaches();
-    korvane::platform::DirectoryWalker::Statistics statistics;
-    korvane::platform::DirectoryWalker::Options options;
+    // How far the walk grows while it waits on the disk, and that it does not when cached.
+    using korvane::platform::DirectoryWalker;
+    DirectoryWalker::Options options;
     options.threads = 0;
-    options.maximumThreads = korvane::platform::DirectoryWalker::waitingThreadCount();
-    options.statistics = &statistics;
-    korvane::platform::DirectoryWalker::walk(root, options, [](korvane::platform::DirectoryWalker::Entry& entry) {
-        entry.info();
-        return korvane::platform::DirectoryWalker::Action::proceed;
-    });
-    std::printf("cold walk grew to %d threads (at most %d)\n", statistics.threads, options.maximumThreads);
+    options.maximumThreads = DirectoryWalker::waitingThreadCount();
+    auto threadsWalking = [&] {
+        DirectoryWalker::Statistics statistics;
+        options.statistics = &statistics;
+        DirectoryWalker::walk(root, options, [](DirectoryWalker::Entry& entry) {
+            entry.info();
+            return DirectoryWalker::Action::proceed;
+        });
+        return statistics.threads;
+    };
+    dropCaches();
+    const int cold = threadsWalking();
+    const int warm = threadsWalking();
+    std::printf("walk threads, at most %d: %d cold, %d warm\n", options.maximumThreads, cold, warm);
     Run adaptiveRun = median(adaptive);
     std::printf("cold parallel measure, default threads: %.3f s (median of %d, %s), peak memory %ld KiB\n", adaptiveRun.seconds, rounds,
                 range(adaptive).c_str(), adaptiveRun.peakKilobytes);
