@@ -101,8 +101,6 @@ public:
         std::uint64_t pathBytes = 0;
         // The most threads that walked.
         int threads = 0;
-        // Folders whose listing or entries had to be read from the disk.
-        std::uint64_t foldersRead = 0;
     };
 
     struct Options {
