@@ -6,7 +6,12 @@ namespace korvane::desktop {
 
 QString kvResourceFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Resources");
+    return kvResourceFolderBeside(QCoreApplication::applicationDirPath());
+}
+
+QString kvResourceFolderBeside(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("/Resources");
 }
 
 } // namespace korvane::desktop
