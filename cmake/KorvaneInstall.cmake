@@ -74,7 +74,7 @@ endforeach()
 install(FILES ${korvane_staged}/${KORVANE_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${korvane_staged}/korvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${korvane_staged}/copyright ${korvane_staged}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvane)
 
 # The Debian package: `cpack -G DEB` in a release build (`make package`).
 set(CPACK_PACKAGE_NAME korvane)

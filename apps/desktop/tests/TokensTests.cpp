@@ -174,7 +174,7 @@ TEST(Tokens, ResourcesAreFoundInTheBuildAndOnceInstalled)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.programFolder.toStdString());
-        EXPECT_EQ(kvResourceFolderBeside(c.programFolder), c.expected);
+        EXPECT_EQ(kvResourceFolderBeside(c.programFolder).toStdString(), c.expected.toStdString());
         EXPECT_TRUE(QDir(kvResourceFolderBeside(c.programFolder) + QStringLiteral("/Fonts")).exists());
     }
 }
