@@ -92,10 +92,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run but not linked: Git for repositories, gvfs or trash-cli for Trash interop, a notification server.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "git, gvfs | trash-cli, notification-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Korvane is a desktop application that finds disk space held by rebuildable
-developer data: installed dependencies, build output, caches, stale Git
-worktrees, Docker data, toolchains and models.
+# The summary above becomes the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvane is a desktop application that finds disk space held by
+rebuildable developer data: installed dependencies, build output, caches,
+stale Git worktrees, Docker data, toolchains and models.
 .
 Nothing moves without a review; what moves goes to the Trash with a receipt
 and can be put back exactly where it was.")
