@@ -7,9 +7,9 @@ template=$1 licences=$2 output=$3
 
 stanza() { # <files> <licence file> <licence name>
   local copyright
-  copyright=$(grep -m1 -i '^copyright' "$2" | sed -E 's/^[Cc]opyright( \(c\))? *//; s/, with Reserved Font Name.*//')
+  copyright=$(grep -m1 -i '^copyright' "$2" | tr -d '\r' | sed -E 's/^[Cc]opyright( \(c\))? *//; s/, with Reserved Font Name.*//')
   printf '\nFiles: %s\nCopyright: %s\nLicense: %s\n' "$1" "$copyright" "$3"
-  sed -E 's/[[:space:]]+$//; s/^$/./; s/^/ /' "$2"
+  tr -d '\r' < "$2" | sed -E 's/[[:space:]]+$//; s/^$/./; s/^/ /'
 }
 
 {
