@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
 
-.PHONY: run test deps build-run build-test clean
+.PHONY: run test deps build-run build-test clean package package-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,14 @@ test: build-test
 
 clean:
 	rm -rf build
+
+# The Debian package, from the release build `make run` uses, stripped; then checked as the archive
+# and a desktop would check it.
+package: build-run
+	cd $(RUN_DIR) && cpack -G DEB
+
+package-check: package
+	bash scripts/check-package.sh $(RUN_DIR)
 
 # The walker's threads under ThreadSanitizer: the walking tests of the platform, storage and
 # developer-data modules.

@@ -16,6 +16,8 @@ packages=(
   trash-cli             # the end-to-end run checks the Trash with `trash-list` as well
   gdu                   # the disk-map benchmark measures itself against it
   dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
+  desktop-file-utils appstream x11-utils  # the install test validates the entry and metadata, then finds the window
+  lintian               # the Debian package is checked as the archive would
 )
 
 missing=()

@@ -12,8 +12,11 @@ cp "$assets/package.json" "$assets/package-lock.json" "$work/"
 lexend="$work/node_modules/@expo-google-fonts/lexend"
 phosphor="$work/node_modules/@phosphor-icons/core/assets"
 
-rm -rf "$resources/Fonts" "$resources/Icons"
-mkdir -p "$resources/Fonts" "$resources/Icons"
+rm -rf "$resources/Fonts" "$resources/Icons" "$resources/Licenses"
+mkdir -p "$resources/Fonts" "$resources/Icons" "$resources/Licenses"
+# Their licences travel with them into the package's copyright file.
+cp "$lexend/LICENSE_FONT" "$resources/Licenses/Lexend.txt"
+cp "$work/node_modules/@phosphor-icons/core/LICENSE" "$resources/Licenses/Phosphor.txt"
 for face in 400Regular 500Medium 600SemiBold 700Bold; do
   cp "$lexend/$face/Lexend_$face.ttf" "$resources/Fonts/"
 done

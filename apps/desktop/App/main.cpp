@@ -10,12 +10,75 @@
 #include "Views/Shell/MainWindow.hpp"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <optional>
+
 namespace {
+
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+}
+
+// Qt's own window-system options, which QApplication takes out of the arguments itself (a session
+// manager restarts the program with -session, for one); they are accepted here and not listed.
+void acceptQtOptions(QCommandLineParser& parser)
+{
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "session",
+                             "name", "title", "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "style",
+                             "stylesheet", "qmljsdebugger"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount", "sync", "nograb", "dograb"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// --help, --version and a mistyped option are answered on the terminal, before any window system is
+// needed; nullopt means the window starts.
+std::optional<int> answerCommandLine(int argc, char* argv[])
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Finds disk space held by rebuildable developer data and gives it back safely."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    acceptQtOptions(parser);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const bool parsed = parser.parse(arguments);
+    const bool asksForText = parser.isSet(help) || parser.isSet(QStringLiteral("help-all")) || parser.isSet(version);
+    if (parsed && parser.positionalArguments().isEmpty() && !asksForText) return std::nullopt;
+
+    // Only the terminal is wanted from here on: no display, no window.
+    QCoreApplication terminal(argc, argv);
+    nameTheApplication();
+    if (parsed && parser.positionalArguments().isEmpty()) {
+        parser.process(terminal); // prints the help or the version and ends the process
+        return 0;
+    }
+    const QString problem = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
+                                   : parser.errorText();
+    const QString program = arguments.first();
+    std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", qPrintable(program),
+                 qPrintable(problem), qPrintable(parser.helpText().section(QLatin1Char('\n'), 0, 0)),
+                 qPrintable(program));
+    return 2;
+}
 
 // The design system's mark drawn at a few sizes, for the window list and the task switcher.
 QIcon applicationIcon()
@@ -38,10 +101,10 @@ QIcon applicationIcon()
 int main(int argc, char* argv[])
 {
     using namespace korvane::desktop;
+    if (const auto answered = answerCommandLine(argc, argv)) return *answered;
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Korvane"));
+    nameTheApplication();
     QApplication::setDesktopFileName(QStringLiteral("korvane"));
 
     // A second start only brings the running window forward.

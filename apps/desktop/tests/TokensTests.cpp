@@ -155,6 +155,30 @@ TEST(Tokens, ReduceMotionReplacesEveryPresetByTheShortEase)
     EXPECT_EQ(animation.duration(), KVMotion::celebrate.durationMilliseconds());
 }
 
+TEST(Tokens, ResourcesAreFoundInTheBuildAndOnceInstalled)
+{
+    // A build keeps them in Resources beside the program; an installed program in <prefix>/share/korvane,
+    // with nothing beside it in <prefix>/bin.
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("build/Resources/Fonts")));
+    ASSERT_TRUE(top.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(top.mkpath(QStringLiteral("usr/share/korvane/Fonts")));
+    struct Case {
+        QString programFolder;
+        QString expected;
+    };
+    const Case cases[] = {
+        {top.filePath(QStringLiteral("build")), top.filePath(QStringLiteral("build/Resources"))},
+        {top.filePath(QStringLiteral("usr/bin")), top.filePath(QStringLiteral("usr/share/korvane"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programFolder.toStdString());
+        EXPECT_EQ(kvResourceFolderBeside(c.programFolder).toStdString(), c.expected.toStdString());
+        EXPECT_TRUE(QDir(kvResourceFolderBeside(c.programFolder) + QStringLiteral("/Fonts")).exists());
+    }
+}
+
 TEST(Tokens, FontRegistrationTakesOnlyLowerCaseTtfFiles)
 {
     if (QFontDatabase::families().contains(KVFont::family)) GTEST_SKIP() << "Lexend is already registered";
