@@ -18,12 +18,15 @@ class TrashRestorer {
 public:
     class Outcome {
     public:
-        enum class Kind { unavailable, conflict, failed, restored };
+        // `alreadyInPlace`: the recorded item already lies at its former place, so nothing
+        // was moved; it is not counted as put back.
+        enum class Kind { unavailable, conflict, failed, restored, alreadyInPlace };
 
         static Outcome unavailable(std::string text) { return Outcome(Kind::unavailable, std::move(text)); }
         static Outcome conflict(std::string text) { return Outcome(Kind::conflict, std::move(text)); }
         static Outcome failed(std::string text) { return Outcome(Kind::failed, std::move(text)); }
         static Outcome restored() { return Outcome(Kind::restored, {}); }
+        static Outcome alreadyInPlace() { return Outcome(Kind::alreadyInPlace, "Already at its original location."); }
 
         Kind kind() const { return kind_; }
         // The reason; absent for `restored`.
