@@ -13,7 +13,9 @@ namespace korvane::safety {
 // Puts folders that a cleanup moved to the Trash back where they were, only when
 // the item in the Trash is provably the one that was moved (device, inode, birth
 // time, and a Trash record naming its former place), no link lies on the way to
-// that place, and nothing would be overwritten.
+// that place, the folder it goes into (and every folder above it inside the home)
+// is still the user's own and not writable by every user, and nothing would be
+// overwritten.
 class TrashRestorer {
 public:
     class Outcome {
