@@ -301,8 +301,8 @@ TEST(MacCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused)
     const auto unused = MacCleanupPlanner::unusedApps(in);
     ASSERT_EQ(unused.size(), 1u);
     EXPECT_EQ(unused[0].url.path(), "/opt/Wholly");
-    EXPECT_EQ(segmentOf(partly, in.now), AppsSegment::other);
-    EXPECT_EQ(segmentOf(wholly, in.now), AppsSegment::idle);
+    EXPECT_EQ(AppsPage::segmentOf(partly, in.now), AppsSegment::other);
+    EXPECT_EQ(AppsPage::segmentOf(wholly, in.now), AppsSegment::idle);
 }
 
 TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
