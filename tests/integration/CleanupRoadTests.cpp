@@ -344,9 +344,9 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
     EXPECT_EQ(reread.receipts.front().status, CleanupStatus::reverted);
     EXPECT_EQ(reread.receipts.front().results, stored.results);
 
-    // A second Put Back finds everything home and changes nothing.
+    // A second Put Back finds everything home, changes nothing and counts nothing as put back.
     for (const auto& item : safety::TrashRestorer().restore(stored.results))
-        EXPECT_EQ(item.outcome, safety::TrashRestorer::Outcome::restored()) << item.path;
+        EXPECT_EQ(item.outcome, safety::TrashRestorer::Outcome::alreadyInPlace()) << item.path;
     EXPECT_EQ(contentsOf(worktree()), before);
 }
 
@@ -400,5 +400,100 @@ TEST_F(CleanupRoadTest, AProcessWorkingInTheProjectRefusesTheCleanupBeforeAnythi
     EXPECT_TRUE(namesIn(trash() / "files").empty());
     EXPECT_TRUE(namesIn(trash() / "info").empty());
 }
+
+
+// Someone who can write the project swaps the tracked src/ in under the name of a later
+// candidate while the run is under way: the swapped-in folder stays whole, the candidate's
+// result says why, and the rest of the run goes on.
+enum class SwapMoment { duringTheEarlierMove, duringItsOwnRecheck };
+struct SwapCase {
+    std::string name;
+    models::CleanupMode mode;
+    SwapMoment when;
+    friend void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CandidateSwapTest : public CleanupRoadTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(CandidateSwapTest, TheFolderSwappedInForACandidateStaysAndTheRunGoesOn)
+{
+    const auto& c = GetParam();
+    // A third ignored folder, so that something comes after the swapped one.
+    tree.file("home/code/shop-feature/.gitignore", "node_modules/\ndist/\n.env\ncoverage/\n");
+    tree.file("home/code/shop-feature/coverage/lcov.info", "TN:\n");
+    age(worktree(), 60 * day);
+
+    const auto result = scan();
+    const auto found = std::find_if(result.projects.begin(), result.projects.end(),
+                                    [&](const auto& p) { return p.path.path() == worktree().string(); });
+    ASSERT_NE(found, result.projects.end());
+    const auto project = *found;
+    std::vector<FileURL> discovered;
+    for (const std::string name : {"dist", "node_modules", "coverage"})
+        discovered.push_back(FileURL::directory((worktree() / name).string()));
+    const safety::SafetyPolicy policy(project.path, {});
+    const auto plan = policy.makePlan(project, discovered, c.mode);
+    ASSERT_EQ(plan.candidates.size(), 3u);
+    const auto source = contentsOf(worktree() / "src");
+
+    auto swap = [this] {
+        fs::rename(worktree() / "node_modules", tree.path("home/elsewhere"));
+        fs::rename(worktree() / "src", worktree() / "node_modules");
+    };
+    auto hooks = safety::CleanupExecutionHooks::live(project, policy, git(), [] {}, [](int, const CandidateResult&) {}, {});
+    auto recheck = hooks.revalidate;
+    hooks.revalidate = [&, recheck](const safety::CleanupCandidate& candidate) {
+        if (c.when == SwapMoment::duringItsOwnRecheck && candidate.path.lastPathComponent() == "node_modules") swap();
+        return recheck(candidate);
+    };
+    auto move = hooks.trash;
+    hooks.trash = [&, move](const safety::CheckedEntry& entry) {
+        if (c.when == SwapMoment::duringTheEarlierMove && entry.url.lastPathComponent() == "dist") swap();
+        return move(entry);
+    };
+    auto remove = hooks.remove;
+    hooks.remove = [&, remove](const safety::CheckedEntry& entry) {
+        if (c.when == SwapMoment::duringTheEarlierMove && entry.url.lastPathComponent() == "dist") swap();
+        remove(entry);
+    };
+
+    models::CleanupReceipt receipt;
+    try {
+        receipt = safety::CleanupExecutor().execute(plan, project, policy, true, "receipt", models::Date::now(), hooks);
+    } catch (const safety::SafetyEngineError& error) {
+        FAIL() << "the cleanup was refused: " << error.what();
+    }
+
+    ASSERT_TRUE(fs::is_directory(worktree() / "node_modules")) << "the swapped-in source folder is gone";
+    EXPECT_EQ(contentsOf(worktree() / "node_modules"), source) << "the swapped-in source folder is untouched";
+    ASSERT_EQ(receipt.results.size(), 3u);
+    const auto succeeded = [&](const CandidateResult& r) {
+        return c.mode == models::CleanupMode::trash ? std::holds_alternative<CandidateResult::Trashed>(r.outcome)
+                                                    : std::holds_alternative<CandidateResult::Removed>(r.outcome);
+    };
+    EXPECT_TRUE(succeeded(receipt.results[0])) << receipt.results[0].path;
+    EXPECT_EQ(receipt.results[1].outcome,
+              CandidateResult::Outcome{CandidateResult::Skipped{"Replaced since review by another folder, which stays."}});
+    EXPECT_TRUE(succeeded(receipt.results[2])) << "the run goes on after the swapped folder";
+    EXPECT_EQ(receipt.status, CleanupStatus::partial);
+    EXPECT_FALSE(fs::exists(worktree() / "dist"));
+    EXPECT_FALSE(fs::exists(worktree() / "coverage"));
+    if (c.mode == models::CleanupMode::trash)
+        EXPECT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{"coverage", "dist"}));
+    else
+        EXPECT_TRUE(namesIn(trash() / "files").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeAndMoment, CandidateSwapTest,
+    ::testing::Values(SwapCase{"TrashSwappedWhileTheFolderBeforeItMoves", models::CleanupMode::trash,
+                               SwapMoment::duringTheEarlierMove},
+                      SwapCase{"TrashSwappedDuringItsOwnRecheck", models::CleanupMode::trash,
+                               SwapMoment::duringItsOwnRecheck},
+                      SwapCase{"PermanentSwappedWhileTheFolderBeforeItGoes", models::CleanupMode::hibernate,
+                               SwapMoment::duringTheEarlierMove},
+                      SwapCase{"PermanentSwappedDuringItsOwnRecheck", models::CleanupMode::hibernate,
+                               SwapMoment::duringItsOwnRecheck}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 
 } // namespace

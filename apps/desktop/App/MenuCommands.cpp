@@ -13,6 +13,9 @@
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "?"
 #endif
+#ifndef KORVANE_BUILD
+#define KORVANE_BUILD ""
+#endif
 
 namespace korvane::desktop {
 
@@ -123,13 +126,14 @@ std::optional<NavigationItem> findDestination(std::optional<NavigationItem> page
 
 QUrl website() { return QUrl(QString::fromLatin1(websiteAddress)); }
 
-QUrl feedbackMail(const std::string& version, const std::string& system)
+QUrl feedbackMail(const std::string& version, const std::string& build, const std::string& system)
 {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(QString::fromLatin1(feedbackAddress));
-    const auto body = QStringLiteral("\n\n\n\u2014\nKorvane %1\n%2")
-                          .arg(QString::fromStdString(version.empty() ? "?" : version), QString::fromStdString(system));
+    const auto body = QStringLiteral("\n\n\n\u2014\nKorvane %1 (%2)\n%3")
+                          .arg(QString::fromStdString(version.empty() ? "?" : version),
+                               QString::fromStdString(build.empty() ? "?" : build), QString::fromStdString(system));
     QUrlQuery query;
     // Fully encoded, so "+", "&" and line feeds in the values reach the mail program as written.
     query.setQueryItems({{QStringLiteral("subject"), QString::fromLatin1(feedbackSubject)},
@@ -274,7 +278,7 @@ void MenuCommands::perform(MenuCommand command)
         break;
     case MenuCommand::freeSpaceNow: model_.openRelief(); break;
     case MenuCommand::website: openUrl_(menu::website()); break;
-    case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, menu::systemDescription())); break;
+    case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, KORVANE_BUILD, menu::systemDescription())); break;
     case MenuCommand::cleanUpDormant: model_.cleanUp(false); break;
     case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.selectedWorktrees(), models::CleanupMode::trash); break;
     case MenuCommand::reveal:

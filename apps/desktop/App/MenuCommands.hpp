@@ -81,7 +81,7 @@ inline constexpr const char* feedbackSubject = "Korvane feedback";
 QUrl website();
 // "mailto:" the address, with the subject and then a body that leaves room above a dash line
 // naming Korvane's version and the system's.
-QUrl feedbackMail(const std::string& version, const std::string& system);
+QUrl feedbackMail(const std::string& version, const std::string& build, const std::string& system);
 // The running system: its name and version, then the kernel's.
 std::string systemDescription();
 

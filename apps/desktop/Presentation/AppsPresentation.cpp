@@ -52,7 +52,9 @@ AppsSegment segmentOf(const devdata::InstalledApp& app, models::Date now)
     if (comesWithSystem(app)) return AppsSegment::other;
     if (app.totalBytes() < smallAppBytes) return AppsSegment::other;
     const auto idle = app.idleDays(now);
-    if (!idle || *idle >= 30) return AppsSegment::idle;
+    if (!idle) return AppsSegment::idle;
+    // Dated from only part of its data: nothing shows it unused.
+    if (*idle >= 30) return app.lastUsedIsLowerBound ? AppsSegment::other : AppsSegment::idle;
     if (*idle >= 7) return AppsSegment::month;
     return AppsSegment::week;
 }

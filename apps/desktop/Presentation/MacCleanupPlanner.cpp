@@ -405,6 +405,8 @@ std::vector<devdata::InstalledApp> unusedApps(const MacPlanInputs& inputs)
         if (app.isApple && !app.isAppStore) continue;
         const auto idle = app.idleDays(inputs.now);
         if (idle && *idle < unusedAppIdleDays) continue;
+        // Dated from only part of its data: used at least that recently, not proven unused.
+        if (app.lastUsedIsLowerBound) continue;
         out.push_back(app);
     }
     return out;

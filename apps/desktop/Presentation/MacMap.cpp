@@ -49,6 +49,45 @@ std::vector<std::string> otherKindFolders(const ComputerPaths& paths)
     return out;
 }
 
+std::string compactPath(const std::string& path, const ComputerPaths& paths)
+{
+    if (!paths.home.empty() && isBelow(path, paths.home)) return "~" + path.substr(paths.home.size());
+    return path;
+}
+
+// What the breakdown counts as applications beside the applications themselves: an entry of
+// /opt or ~/Applications that no application is, and the rest of any other application folder
+// (runtimes, shared libraries, /usr/local) once its applications are taken off.
+void addUnclaimedApplicationFolders(std::vector<Contributor>& out, const DiskMap& map, const devdata::AppInventory& inventory,
+                                    const ComputerPaths& paths)
+{
+    const std::string unclaimed = " (no app claims it)";
+    auto claimedBytesIn = [&](const std::string& folder) {
+        std::uint64_t bytes = 0;
+        for (const auto& app : inventory.apps)
+            if (isInside(app.url.standardized().path(), folder)) bytes += app.bundleBytes;
+        return bytes;
+    };
+    for (const auto& folder : paths.applicationFolders) {
+        const auto* node = map.node(folder);
+        if (node == nullptr) continue;
+        const bool perEntry = std::find(paths.ownApplicationFolders.begin(), paths.ownApplicationFolders.end(), folder) !=
+                              paths.ownApplicationFolders.end();
+        if (perEntry) {
+            for (const auto& child : node->children)
+                if (claimedBytesIn(child.path) == 0 &&
+                    std::none_of(inventory.apps.begin(), inventory.apps.end(),
+                                 [&](const devdata::InstalledApp& app) { return isInside(app.url.standardized().path(), child.path); }))
+                    out.push_back({child.name + unclaimed, child.bytes, child.url()});
+            continue;
+        }
+        const auto claimed = claimedBytesIn(folder);
+        if (node->bytes <= claimed) continue;
+        out.push_back({(claimed > 0 ? "Rest of " : "") + compactPath(folder, paths) + unclaimed, node->bytes - claimed,
+                       node->url()});
+    }
+}
+
 } // namespace
 
 std::vector<Contributor> contributors(Kind kind, const DiskMap& map, const std::vector<devdata::DevDataMeasurement>& measurements,
@@ -81,6 +120,7 @@ std::vector<Contributor> contributors(Kind kind, const DiskMap& map, const std::
     case Kind::apps:
         if (inventory) {
             for (const auto& app : inventory->apps) out.push_back({app.name, app.bundleBytes, app.url});
+            addUnclaimedApplicationFolders(out, map, *inventory, paths);
         } else {
             // Each entry of /opt and ~/Applications is one application; the other folders count whole.
             for (const auto& folder : paths.applicationFolders) {

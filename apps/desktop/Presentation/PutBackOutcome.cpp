@@ -17,14 +17,20 @@ PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receip
         auto found = results.find(receipt.id);
         if (found == results.end() || found->second.empty()) continue;
         const auto& list = found->second;
-        attempted += static_cast<int>(list.size());
 
         std::optional<models::FileURL> folder;
         if (auto root = projectRoots.find(receipt.projectID); root != projectRoots.end()) folder = root->second;
         bool everyItemBack = true;
+        bool anyMoved = false;
         for (const auto& result : list) {
-            if (result.outcome.kind() == safety::TrashRestorer::Outcome::Kind::restored) {
+            using Kind = safety::TrashRestorer::Outcome::Kind;
+            // An item found at its place already was not put back by this run: it counts neither
+            // as tried nor as restored, though the receipt is still wholly back.
+            if (result.outcome.kind() == Kind::alreadyInPlace) continue;
+            ++attempted;
+            if (result.outcome.kind() == Kind::restored) {
                 ++restored;
+                anyMoved = true;
                 continue;
             }
             everyItemBack = false;
@@ -33,7 +39,7 @@ PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receip
         }
         if (everyItemBack) {
             revertedReceiptIDs.push_back(receipt.id);
-            restoredBytes += receipt.estimatedBytes;
+            if (anyMoved) restoredBytes += receipt.estimatedBytes;
         }
     }
 }

@@ -56,13 +56,13 @@ bool removedSomething(const models::CleanupReceipt& receipt)
     });
 }
 
-std::string trimmedLowercased(std::string_view text)
+std::string trimmedFolded(std::string_view text)
 {
     constexpr std::string_view blanks = " \t\n\r\v\f";
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(blanks);
-    return models::lowercased(text.substr(first, last - first + 1));
+    return models::caseFolded(text.substr(first, last - first + 1));
 }
 
 std::string folderCount(std::size_t count)
@@ -178,7 +178,7 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
                                                               const std::map<std::string, models::ProjectRecord>& projects,
                                                               const ActivityCalendar& calendar, models::Date now)
 {
-    const auto needle = trimmedLowercased(query);
+    const auto needle = trimmedFolded(query);
     // Days newest first; within a day, receipts newest first in a stable order.
     std::map<models::Date, std::vector<models::CleanupReceipt>, std::greater<>> days;
     for (const auto& receipt : receipts) {
@@ -188,7 +188,7 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
             if (auto found = projects.find(receipt.projectID); found != projects.end()) project = found->second;
             std::string text = receiptTitle(receipt, project);
             for (const auto& path : receipt.paths) text += "\n" + path;
-            if (models::lowercased(text).find(needle) == std::string::npos) continue;
+            if (models::caseFolded(text).find(needle) == std::string::npos) continue;
         }
         days[calendar.startOfDay(receipt.createdAt)].push_back(receipt);
     }

@@ -88,9 +88,10 @@ const std::vector<std::string>& SettingsPresentation::neverTouched()
     return lines;
 }
 
-std::string SettingsPresentation::versionString(const std::string& version)
+std::string SettingsPresentation::versionString(const std::string& version, const std::string& build)
 {
-    return "Version " + (version.empty() ? std::string("\u2014") : version);
+    const auto shown = [](const std::string& text) { return text.empty() ? std::string("\u2014") : text; };
+    return "Version " + shown(version) + " (" + shown(build) + ")";
 }
 
 } // namespace korvane::desktop

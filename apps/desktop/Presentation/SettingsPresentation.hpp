@@ -50,8 +50,8 @@ struct SettingsPresentation {
     static std::string ruleNames(safety::GeneratedDataTier tier);
     static const std::vector<std::string>& neverTouched();
 
-    // "Version <version>"; an em dash when unknown.
-    static std::string versionString(const std::string& version);
+    // "Version <version> (<build>)"; an em dash for either when unknown.
+    static std::string versionString(const std::string& version, const std::string& build);
 
     static constexpr const char* menuBarFooter =
         "Keeps the recoverable total and Scan Now one click away, even with the window closed.";

@@ -3,6 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/AgentWorktrees.hpp"
 #include "Models/KVColor.hpp"
+#include "korvane/models/Text.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
@@ -16,12 +17,6 @@ namespace korvane::desktop {
 using models::ProjectState;
 
 namespace {
-
-std::string lowercased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string pathKey(const models::FileURL& url)
 {
@@ -70,7 +65,7 @@ WorktreeRow::WorktreeRow(const models::ProjectRecord& project, std::string group
     } catch (const std::exception&) {
         // No lockfile install for this package manager: no wake command.
     }
-    searchKey = lowercased(repositoryName + "\n" + branchName + "\n" + path.path());
+    searchKey = models::caseFolded(repositoryName + "\n" + branchName + "\n" + path.path());
 }
 
 std::vector<SafetyBadge> WorktreeRow::badges() const

@@ -39,7 +39,7 @@ struct WorktreeRow {
     std::optional<SafetyBadge> gitBadge;
     std::optional<SafetyBadge> usageBadge;
     std::optional<std::string> wakeCommand;
-    // Repository name, branch label and full path, lower-cased, one per line.
+    // Repository name, branch label and full path, case folded (Unicode, not only ASCII), one per line.
     std::string searchKey;
 
     WorktreeRow() = default;

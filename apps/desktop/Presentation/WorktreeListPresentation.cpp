@@ -1,6 +1,7 @@
 #include "Presentation/WorktreeListPresentation.hpp"
 
 #include "korvane/models/RawValue.hpp"
+#include "korvane/models/Text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +35,7 @@ std::string needleOf(const std::string& text)
     std::size_t end = text.size();
     while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
-    std::string needle = text.substr(begin, end - begin);
-    std::transform(needle.begin(), needle.end(), needle.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return needle;
+    return models::caseFolded(std::string_view(text).substr(begin, end - begin));
 }
 
 template <class T>

@@ -48,7 +48,7 @@ using WorktreeSortOrder = std::vector<WorktreeSortComparator>;
 struct WorktreeListPresentation {
     WorktreeListPresentation() = delete;
 
-    // The rows that pass the filter and contain the trimmed, lower-cased search text, sorted stably.
+    // The rows that pass the filter and contain the trimmed search text, case folded, sorted stably.
     static std::vector<WorktreeRow> rows(const WorkspaceSnapshot& snapshot, const WorktreeQuery& query,
                                          const WorktreeSortOrder& sortOrder);
     // The rows as one section "All worktrees", or one section per group in the snapshot's group order.

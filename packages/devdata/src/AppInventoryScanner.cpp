@@ -8,9 +8,14 @@
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace korvane::devdata {
 
@@ -162,11 +167,17 @@ AppInventory AppInventoryScanner::scan(const Cancelled& isCancelled) const
             }
         app.lastUsed = lastOpened_(bundle.url);
         if (!app.lastUsed) {
+            // A folder's own time moves only when an entry right in it comes or goes, so the
+            // estimate looks inside, within a bound.
+            std::size_t budget = lastUseEntryLimit;
             for (const auto& location : app.dataLocations) {
                 if (location.kind == "Preferences" || isProtected(location.url)) continue;
-                if (auto date = modified(location.url); date && (!app.lastUsed || *date > *app.lastUsed)) app.lastUsed = date;
+                const auto latest = latestChange(location.url, budget);
+                if (!latest.complete) app.lastUsedIsLowerBound = true;
+                if (latest.date && (!app.lastUsed || *latest.date > *app.lastUsed)) app.lastUsed = latest.date;
             }
             app.lastUsedIsEstimate = app.lastUsed.has_value();
+            app.lastUsedIsLowerBound = app.lastUsedIsLowerBound && app.lastUsedIsEstimate;
         }
         app.bundleBytes = bundle.reportedBytes ? *bundle.reportedBytes : measure_(bundle.url);
         app.isApple = bundle.isSystem;
@@ -213,6 +224,62 @@ std::optional<Date> AppInventoryScanner::modified(const FileURL& url)
     struct stat status {};
     if (::lstat(url.path().c_str(), &status) != 0) return std::nullopt;
     return Date::fromUnix(static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
+}
+
+namespace {
+
+constexpr int maximumLastUseDepth = 64;
+
+Date modificationOf(const struct stat& status)
+{
+    return Date::fromUnix(static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
+}
+
+// Dates every entry of the open `folder` (taking it over) and goes down into its folders on
+// the same disk, one descriptor per level, links dated as links and never followed.
+void dateInside(int folder, dev_t device, int depth, std::size_t& budget, AppInventoryScanner::LatestChange& out)
+{
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (budget == 0) {
+            out.complete = false;
+            break;
+        }
+        --budget;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const auto date = modificationOf(status);
+        if (!out.date || date > *out.date) out.date = date;
+        if (!S_ISDIR(status.st_mode) || status.st_dev != device) continue;
+        if (depth >= maximumLastUseDepth) {
+            out.complete = false;
+            continue;
+        }
+        const int child = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) dateInside(child, device, depth + 1, budget, out);
+        if (!out.complete && budget == 0) break;
+    }
+    ::closedir(listing);
+}
+
+} // namespace
+
+AppInventoryScanner::LatestChange AppInventoryScanner::latestChange(const FileURL& url, std::size_t& budget)
+{
+    LatestChange out;
+    struct stat top {};
+    if (::lstat(url.path().c_str(), &top) != 0) return out;
+    out.date = modificationOf(top);
+    if (!S_ISDIR(top.st_mode)) return out;
+    const int folder = ::open(url.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) dateInside(folder, top.st_dev, 1, budget, out);
+    return out;
 }
 
 std::optional<Date> AppInventoryScanner::noLastUse(const FileURL&) { return std::nullopt; }

@@ -558,3 +558,56 @@ TEST(AppInventoryScanner, ADataFolderThatIsTheHomeOrAboveItIsNotSearched)
                 EXPECT_NE(location.url.deletingLastPathComponent().standardized().path(), machine.home) << cache;
     }
 }
+
+// Writes deep inside a data folder don't move the folder's own time: an application used
+// today is dated by the newest change found inside, not by its top folder.
+TEST(AppInventoryScanner, LastUseIsTheNewestChangeInsideItsDataFolders)
+{
+    Machine machine;
+    const Date sixtyDaysAgo = machine.now.addingTimeInterval(-60 * 86'400);
+    const Date today = machine.now.addingTimeInterval(-60);
+    machine.data(".local/share/nautilus", 4'000, sixtyDaysAgo);
+    writeFile(machine.inHome(".local/share/nautilus/tracker/db/state.db"), "written today");
+    touch(machine.inHome(".local/share/nautilus/tracker/db/state.db"), today);
+    for (const auto* folder : {"/tracker/db", "/tracker", ""})
+        touch(machine.inHome(std::string(".local/share/nautilus") + folder), sixtyDaysAgo);
+    // Sketchy's data holds nothing newer than its folder: it is dated by that.
+    machine.data(".var/app/org.example.Sketchy", 8'000, sixtyDaysAgo);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes).scan();
+
+    const auto* files = app(inventory, "Files");
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->lastUsed);
+    EXPECT_NEAR(files->lastUsed->secondsSinceReferenceDate, today.secondsSinceReferenceDate, 1e-3);
+    EXPECT_TRUE(files->lastUsedIsEstimate);
+    EXPECT_EQ(files->idleDays(machine.now), 0);
+    const auto* sketchy = app(inventory, "Sketchy Paint");
+    ASSERT_NE(sketchy, nullptr);
+    EXPECT_EQ(sketchy->idleDays(machine.now), 60);
+}
+
+// A data folder too large to read whole within the bound gives only a lower bound on the
+// last use: nothing proves the application unused.
+TEST(AppInventoryScanner, ADataFolderTooLargeToReadWholeIsNoEvidenceOfDisuse)
+{
+    Machine machine;
+    const Date sixtyDaysAgo = machine.now.addingTimeInterval(-60 * 86'400);
+    const auto folder = machine.inHome(".var/app/org.example.Sketchy");
+    for (std::size_t i = 0; i <= AppInventoryScanner::lastUseEntryLimit; ++i) {
+        const auto file = folder + "/cache/" + std::to_string(i % 64) + "/" + std::to_string(i);
+        writeFile(file, "");
+        touch(file, sixtyDaysAgo);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_directory()) touch(entry.path().string(), sixtyDaysAgo);
+    touch(folder, sixtyDaysAgo);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes).scan();
+
+    const auto* sketchy = app(inventory, "Sketchy Paint");
+    ASSERT_NE(sketchy, nullptr);
+    ASSERT_TRUE(sketchy->lastUsed);
+    EXPECT_TRUE(sketchy->lastUsedIsEstimate);
+    EXPECT_TRUE(sketchy->lastUsedIsLowerBound);
+}

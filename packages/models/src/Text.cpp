@@ -63,6 +63,14 @@ std::string lowercased(std::string_view text)
     return normalizeNFC(unicode);
 }
 
+std::string caseFolded(std::string_view text)
+{
+    if (isASCII(text) || !isValidUTF8(text)) return lowercased(text);
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+    return normalizeNFC(unicode);
+}
+
 std::string canonicalComposed(std::string_view text)
 {
     if (isASCII(text) || !isValidUTF8(text)) return std::string(text);

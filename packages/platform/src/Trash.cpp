@@ -355,12 +355,12 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
     }
     EntryStatus parentStatus;
     if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) failWithSystemError(name, code);
-    if (checked.parent && parentStatus.identity.file != *checked.parent)
+    if (checked.parent && !parentStatus.identity.isSameItemAs(*checked.parent))
         fail(name, "the folder holding it changed since Korvane checked it", ESTALE);
 
     EntryStatus itemStatus;
     if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) failWithSystemError(name, code);
-    if (checked.item && itemStatus.identity.file != *checked.item)
+    if (checked.item && !itemStatus.identity.isSameItemAs(*checked.item))
         fail(name, "it changed since Korvane checked it", ESTALE);
     if (itemStatus.isDirectory() &&
         (itemStatus.identity.file.device != parentStatus.identity.file.device || itemStatus.isMountRoot))
@@ -450,7 +450,8 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
         entry.infoPath = joined(infoPath, infoName);
         EntryStatus moved;
         if (readEntryStatus(filesFolder.get(), trashName, moved) == 0) {
-            if (moved.identity.file != itemStatus.identity.file) {
+            if (!moved.identity.isSameItemAs(itemStatus.identity) ||
+                (checked.item && !moved.identity.isSameItemAs(*checked.item))) {
                 // Swapped in between the look and the rename: it goes back, and nothing else moves.
                 exclusiveRename(filesFolder.get(), trashName.c_str(), sourceFolder.get(), name.c_str());
                 dropInfo();
@@ -464,6 +465,36 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
     fail(name, "every name in the Trash for it is taken", EEXIST);
 }
 
+namespace {
+
+// A folder a put back would write into, or one above it inside the home, that is no longer
+// the user's: another user's folder, or one every user may change (a sticky bit included:
+// the folder is still not the user's own). The parent is judged by the descriptor the rename
+// goes through; the folders above it by their place, reached with no link on the way.
+std::optional<PutBackResult> foreignFolderOnTheWay(int parent, const std::string& parentPath)
+{
+    using Status = PutBackResult::Status;
+    auto judge = [](const EntryStatus& status, const std::string& folder) -> std::optional<PutBackResult> {
+        if (status.owner != ::getuid()) return PutBackResult{Status::originalFolderOfAnotherUser, EPERM, folder};
+        if (status.mode & S_IWOTH) return PutBackResult{Status::originalFolderOpenToEveryone, EPERM, folder};
+        return std::nullopt;
+    };
+    EntryStatus status;
+    if (int code = readEntryStatus(parent, {}, status); code != 0) return PutBackResult{Status::failed, code, {}};
+    if (auto refusal = judge(status, parentPath)) return refusal;
+
+    auto home = canonical(homeDirectory());
+    if (!home || *home == parentPath || !isSameOrAncestor(*home, parentPath)) return std::nullopt;
+    for (auto folder = parentOf(parentPath); folder != *home && isSameOrAncestor(*home, folder); folder = parentOf(folder)) {
+        auto above = entryStatusWithoutLinks(folder);
+        if (!above || !above->isDirectory()) return PutBackResult{Status::noOriginalFolder, ENOENT, {}};
+        if (auto refusal = judge(*above, folder)) return refusal;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
                                const std::optional<ItemIdentity>& expected)
 {
@@ -474,38 +505,39 @@ PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& 
     auto filesPath = parentOf(item);
     if (item.empty() || item.front() != '/' || name.empty() || name == "." || name == ".." ||
         lastComponent(filesPath) != "files")
-        return {Status::notInTrash, EINVAL};
+        return {Status::notInTrash, EINVAL, {}};
     auto leaf = lastComponent(original);
     if (original.empty() || original.front() != '/' || original == "/" || leaf == "." || leaf == "..")
-        return {Status::noOriginalFolder, EINVAL};
+        return {Status::noOriginalFolder, EINVAL, {}};
 
     auto trash = openExistingTrash(parentOf(filesPath));
-    if (!trash) return {Status::notInTrash, ENOENT};
+    if (!trash) return {Status::notInTrash, ENOENT, {}};
     auto filesFolder = openTrashPart(*trash, "files", false);
     auto infoFolder = openTrashPart(*trash, "info", false);
-    if (!filesFolder) return {Status::notInTrash, ENOENT};
+    if (!filesFolder) return {Status::notInTrash, ENOENT, {}};
 
     EntryStatus status;
-    if (int code = readEntryStatus(filesFolder.get(), name, status); code != 0) return {Status::notInTrash, code};
+    if (int code = readEntryStatus(filesFolder.get(), name, status); code != 0) return {Status::notInTrash, code, {}};
     if (expected) {
-        if (status.identity.file != expected->file) return {Status::notInTrash, ENOENT};
-        if (!status.identity.isSameItemAs(*expected)) return {Status::notTheMovedItem, ESTALE};
+        if (status.identity.file != expected->file) return {Status::notInTrash, ENOENT, {}};
+        if (!status.identity.isSameItemAs(*expected)) return {Status::notTheMovedItem, ESTALE, {}};
     }
 
     auto infoName = name + std::string(infoSuffix);
     auto recorded = infoFolder ? recordedPath(infoFolder.get(), infoName) : std::nullopt;
-    if (!recorded) return {Status::notTheMovedItem, ESTALE};
+    if (!recorded) return {Status::notTheMovedItem, ESTALE, {}};
     std::string place;
     if (recorded->starts_with('/')) place = *recorded;
     else if (!trash->relativeTo.empty()) place = joined(trash->relativeTo, *recorded);
-    if (place.empty() || withoutTrailingSlashes(place) != original) return {Status::notTheMovedItem, ESTALE};
+    if (place.empty() || withoutTrailingSlashes(place) != original) return {Status::notTheMovedItem, ESTALE, {}};
 
     auto originalFolder = openFolderWithoutLinks(parentOf(original), O_PATH);
-    if (!originalFolder) return {Status::noOriginalFolder, errno};
+    if (!originalFolder) return {Status::noOriginalFolder, errno, {}};
+    if (auto refusal = foreignFolderOnTheWay(originalFolder.get(), parentOf(original))) return *refusal;
     if (int code = exclusiveRename(filesFolder.get(), name.c_str(), originalFolder.get(), leaf.c_str()); code != 0)
-        return {Status::failed, code};
+        return {Status::failed, code, {}};
     ::unlinkat(infoFolder.get(), infoName.c_str(), 0);
-    return {Status::restored, 0};
+    return {Status::restored, 0, {}};
 }
 
 int putBackFromTrash(const std::string& trashPath, const std::string& originalPath)

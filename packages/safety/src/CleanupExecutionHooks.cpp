@@ -101,18 +101,18 @@ void CleanupExecutionHooks::removeItem(const CheckedEntry& entry)
     if (!parent) removalFailed(name, errno);
     platform::EntryStatus parentStatus;
     if (int code = platform::readEntryStatus(parent.get(), {}, parentStatus); code != 0) removalFailed(name, code);
-    if (entry.parent && parentStatus.identity.file != *entry.parent) removalFailed(name, ESTALE);
+    if (entry.parent && !parentStatus.identity.isSameItemAs(*entry.parent)) removalFailed(name, ESTALE);
 
     platform::EntryStatus itemStatus;
     if (int code = platform::readEntryStatus(parent.get(), name, itemStatus); code != 0) removalFailed(name, code);
-    if (entry.item && itemStatus.identity.file != *entry.item) removalFailed(name, ESTALE);
+    if (entry.item && !itemStatus.identity.isSameItemAs(*entry.item)) removalFailed(name, ESTALE);
     // Only folders are removed: a file or link swapped in for one stays.
     if (!itemStatus.isDirectory()) removalFailed(name, ESTALE);
     auto folder = platform::openChildFolderOnSameMount(parent.get(), name, O_RDONLY);
     if (!folder) removalFailed(name, errno);
     platform::EntryStatus opened;
     if (int code = platform::readEntryStatus(folder.get(), {}, opened); code != 0) removalFailed(name, code);
-    if (opened.identity.file != itemStatus.identity.file) removalFailed(name, ESTALE);
+    if (!opened.identity.isSameItemAs(itemStatus.identity)) removalFailed(name, ESTALE);
     std::uint64_t freed = 0;
     if (int code = platform::removeFolderContents(folder.get(), freed); code != 0) removalFailed(name, code);
     if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) removalFailed(name, errno);

@@ -3,13 +3,16 @@
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
+#include "korvane/platform/Trash.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <exception>
 #include <set>
+#include <system_error>
 
 namespace korvane::safety {
 
@@ -20,6 +23,23 @@ using models::FileURL;
 
 constexpr const char* usageUncheckedReason = "Korvane couldn't check this project for running processes.";
 constexpr const char* recheckFailedReason = "Korvane couldn't re-check this folder.";
+constexpr const char* replacedReason = "Replaced since review by another folder, which stays.";
+constexpr const char* parentReplacedReason = "The folder holding it was replaced since review, so it stays.";
+constexpr const char* unpinnedReason = "Korvane has no record of the folder it reviewed here. Review it again.";
+
+// A default step refused because what it opened is not what the review saw.
+bool isIdentityRefusal(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::TrashError& e) {
+        return e.code() == ESTALE;
+    } catch (const std::system_error& e) {
+        return e.code().category() == std::generic_category() && e.code().value() == ESTALE;
+    } catch (...) {
+        return false;
+    }
+}
 
 std::string describe(const std::exception_ptr& error)
 {
@@ -73,12 +93,15 @@ CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode 
     if (policy.boundary().isProtected(entry)) return skipped(path, policy.boundary().protectionReason(entry));
 
     // The checked place is what moves, and only while its parent, reached with no link on
-    // the way, and the folder itself are still the ones seen here: a folder above swapped
-    // for a link or another folder during the re-check cannot redirect the change.
+    // the way, and the folder itself are still the ones the review saw: a folder renamed in
+    // under the candidate's name, or a folder above swapped during the run, is never taken.
+    if (!candidate.pin) return skipped(path, unpinnedReason);
     auto parentStatus = platform::entryStatusWithoutLinks(parent.path());
     if (!parentStatus || !parentStatus->isDirectory()) return skipped(path, recheckFailedReason);
-    CheckedEntry checked(entry, parentStatus->identity.file,
-                         platform::FileIdentity{platform::encodedDevice(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+    if (!parentStatus->identity.isSameItemAs(candidate.pin->parent)) return skipped(path, parentReplacedReason);
+    auto itemStatus = platform::entryStatusWithoutLinks(entry.path());
+    if (!itemStatus || !itemStatus->identity.isSameItemAs(candidate.pin->item)) return skipped(path, replacedReason);
+    CheckedEntry checked(entry, candidate.pin->parent, candidate.pin->item);
 
     std::optional<models::GeneratedItemExclusion> exclusion;
     try {
@@ -106,6 +129,7 @@ CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode 
             break;
         }
     } catch (...) {
+        if (isIdentityRefusal(std::current_exception())) return skipped(path, replacedReason);
         return CandidateResult{path, CandidateResult::Failed{describe(std::current_exception())}};
     }
     // A tool-command plan names no folder to move or delete.

@@ -8,6 +8,51 @@ namespace korvane::safety {
 
 namespace json = models::json;
 
+namespace {
+
+json::Json encodeIdentity(const platform::ItemIdentity& identity)
+{
+    json::Json out{{"device", identity.file.device}, {"inode", identity.file.inode}};
+    if (identity.birthTime) out["birthTime"] = *identity.birthTime;
+    return out;
+}
+
+platform::ItemIdentity decodeIdentity(const json::Json& value)
+{
+    json::requireObject(value, "ItemIdentity");
+    platform::ItemIdentity identity;
+    identity.file.device = json::decodeInt64(json::require(value, "device"));
+    identity.file.inode = json::decodeUInt64(json::require(value, "inode"));
+    if (const auto* birthTime = json::optional(value, "birthTime")) identity.birthTime = json::decodeInt64(*birthTime);
+    return identity;
+}
+
+} // namespace
+
+std::optional<CandidatePin> CandidatePin::read(const models::FileURL& path)
+{
+    auto item = platform::entryStatusWithoutLinks(path.standardized().path());
+    auto parent = platform::entryStatusWithoutLinks(path.standardized().deletingLastPathComponent().path());
+    if (!item || !parent) return std::nullopt;
+    return CandidatePin{parent->identity, item->identity};
+}
+
+bool CandidatePin::holds(const CandidatePin& now) const
+{
+    return parent.isSameItemAs(now.parent) && item.isSameItemAs(now.item);
+}
+
+json::Json CandidatePin::toJSON() const
+{
+    return json::Json{{"parent", encodeIdentity(parent)}, {"item", encodeIdentity(item)}};
+}
+
+CandidatePin CandidatePin::fromJSON(const json::Json& value)
+{
+    json::requireObject(value, "CandidatePin");
+    return CandidatePin{decodeIdentity(json::require(value, "parent")), decodeIdentity(json::require(value, "item"))};
+}
+
 CleanupCandidate::CleanupCandidate(const models::FileURL& path, std::string reason, std::uint64_t estimatedBytes)
     : path(path.standardized()), reason(std::move(reason)), estimatedBytes(estimatedBytes)
 {
@@ -16,7 +61,9 @@ CleanupCandidate::CleanupCandidate(const models::FileURL& path, std::string reas
 
 json::Json CleanupCandidate::toJSON() const
 {
-    return json::Json{{"id", id}, {"path", json::encodeURL(path)}, {"reason", reason}, {"estimatedBytes", estimatedBytes}};
+    json::Json out{{"id", id}, {"path", json::encodeURL(path)}, {"reason", reason}, {"estimatedBytes", estimatedBytes}};
+    if (pin) out["pin"] = pin->toJSON();
+    return out;
 }
 
 CleanupCandidate CleanupCandidate::fromJSON(const json::Json& value)
@@ -26,6 +73,7 @@ CleanupCandidate CleanupCandidate::fromJSON(const json::Json& value)
                                json::decodeString(json::require(value, "reason")),
                                json::decodeUInt64(json::require(value, "estimatedBytes")));
     candidate.id = json::decodeString(json::require(value, "id"));
+    if (const auto* pin = json::optional(value, "pin")) candidate.pin = CandidatePin::fromJSON(*pin);
     return candidate;
 }
 

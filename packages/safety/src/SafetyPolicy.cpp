@@ -64,13 +64,27 @@ std::vector<std::string> attributes(const FileURL& url)
     };
 }
 
-std::string makeFingerprint(const models::ProjectRecord& project, std::vector<FileURL> paths, models::CleanupMode mode)
+std::string identityText(const platform::ItemIdentity& identity)
+{
+    return std::to_string(identity.file.device) + ":" + std::to_string(identity.file.inode) + ":" +
+           (identity.birthTime ? std::to_string(*identity.birthTime) : std::string("-"));
+}
+
+// Each candidate's path and what lstat says of it now, then the pin the plan holds for it,
+// so a plan whose pins were changed after it was made no longer matches.
+std::string makeFingerprint(const models::ProjectRecord& project, std::vector<CleanupCandidate> candidates,
+                            models::CleanupMode mode)
 {
     std::vector<std::string> parts{project.id, project.path.standardized().path(), std::string(models::rawValue(mode))};
-    std::stable_sort(paths.begin(), paths.end(), [](const FileURL& a, const FileURL& b) { return a.path() < b.path(); });
-    for (const auto& path : paths) {
-        parts.push_back(path.standardized().path());
-        for (auto& attribute : attributes(path)) parts.push_back(std::move(attribute));
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const CleanupCandidate& a, const CleanupCandidate& b) { return a.path.path() < b.path.path(); });
+    for (const auto& candidate : candidates) {
+        parts.push_back(candidate.path.standardized().path());
+        for (auto& attribute : attributes(candidate.path)) parts.push_back(std::move(attribute));
+        if (!candidate.pin) continue;
+        parts.push_back("pin");
+        parts.push_back(identityText(candidate.pin->parent));
+        parts.push_back(identityText(candidate.pin->item));
     }
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -160,22 +174,24 @@ CleanupPlan SafetyPolicy::makePlan(const models::ProjectRecord& project, const s
             bytes = 0;
         }
         candidates.emplace_back(path, candidateReason, bytes);
+        candidates.back().pin = CandidatePin::read(path);
     }
     for (const auto& item : project.generatedItems)
         if (item.exclusion) addProtected(projectRoot_.appending(item.relativePath), item.exclusion->message);
 
-    std::vector<FileURL> paths;
-    for (const auto& candidate : candidates) paths.push_back(candidate.path);
-    auto fingerprint = makeFingerprint(project, paths, mode);
+    auto fingerprint = makeFingerprint(project, candidates, mode);
     return CleanupPlan(project.id, mode, std::move(candidates), std::move(protectedReasons), std::move(fingerprint),
                        models::Date::now());
 }
 
 bool SafetyPolicy::isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const
 {
-    std::vector<FileURL> paths;
-    for (const auto& candidate : plan.candidates) paths.push_back(candidate.path);
-    return makeFingerprint(project, paths, plan.mode) == plan.fingerprint;
+    if (makeFingerprint(project, plan.candidates, plan.mode) != plan.fingerprint) return false;
+    return std::all_of(plan.candidates.begin(), plan.candidates.end(), [](const CleanupCandidate& candidate) {
+        if (!candidate.pin) return true;
+        auto now = CandidatePin::read(candidate.path);
+        return now && candidate.pin->holds(*now);
+    });
 }
 
 } // namespace korvane::safety

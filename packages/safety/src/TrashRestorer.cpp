@@ -49,7 +49,7 @@ TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, cons
     if (!device || !inode) return Outcome::unavailable(sendToFileManager("Korvane can't confirm this is the same folder"));
     const platform::ItemIdentity moved{platform::FileIdentity{*device, *inode}, birthTime};
     if (auto here = platform::entryStatusWithoutLinks(formerPath); here && here->identity.isSameItemAs(moved))
-        return Outcome::restored();
+        return Outcome::alreadyInPlace();
 
     auto result = platform::putBackFromTrash(trashPath, formerPath, moved);
     switch (result.status) {
@@ -57,6 +57,11 @@ TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, cons
     case Status::notInTrash: return Outcome::unavailable("No longer in the Trash.");
     case Status::notTheMovedItem: return Outcome::unavailable("This folder in the Trash isn't the one Korvane moved.");
     case Status::noOriginalFolder: return Outcome::unavailable("The original folder no longer exists.");
+    case Status::originalFolderOfAnotherUser:
+        return Outcome::unavailable(result.folder + " now belongs to another user, so Korvane won't put anything back into it.");
+    case Status::originalFolderOpenToEveryone:
+        return Outcome::unavailable(result.folder +
+                                    " can now be changed by every user, so Korvane won't put anything back into it.");
     case Status::failed: break;
     }
     int code = result.code;

@@ -302,7 +302,10 @@ TEST(CleanupExecutor, APlanNamingPlacesOutsideItsProjectMovesNothingThere)
                                    review.path(".git"), review.path("node_modules")};
     fs::create_directory(review.path(".git"));
     std::vector<CleanupCandidate> candidates;
-    for (const auto& path : paths) candidates.emplace_back(FileURL::directory(path), "edited", 1);
+    for (const auto& path : paths) {
+        candidates.emplace_back(FileURL::directory(path), "edited", 1);
+        candidates.back().pin = korvane::safety::CandidatePin::read(FileURL::directory(path));
+    }
     review.plan.emplace(review.record.id, CleanupMode::trash, candidates, std::vector<korvane::safety::ProtectedPathReason>{},
                         documentedFingerprint(review.record, paths, "trash"), Date::now());
     review.hooks.now = Date::now;
@@ -320,6 +323,28 @@ TEST(CleanupExecutor, APlanNamingPlacesOutsideItsProjectMovesNothingThere)
     EXPECT_EQ(readFile(review.work / "other/node_modules/x"), "another project's");
     EXPECT_EQ(readFile(review.path("src/node_modules/y")), "below a source folder");
     EXPECT_TRUE(fs::exists(review.path("package.json")));
+}
+
+// A plan read back from a form that kept no pins still matches the disk, but nothing says
+// which folder the review saw: its candidates are never moved, and the run says why.
+TEST(CleanupExecutor, ACandidateWithoutAPinIsNeverMoved)
+{
+    Review review({"node_modules", ".next"});
+    auto stored = review.plan->toJSON();
+    for (auto& candidate : stored["candidates"]) candidate.erase("pin");
+    stored["fingerprint"] = documentedFingerprint(review.record, {review.path("node_modules"), review.path(".next")},
+                                                  "trash", false);
+    review.plan = CleanupPlan::fromJSON(stored);
+    auto before = tree(review.path("node_modules"));
+
+    auto receipt = review.run();
+
+    ASSERT_EQ(receipt.results.size(), 2u);
+    for (const auto& result : receipt.results)
+        EXPECT_EQ(result.outcome, CandidateResult::Outcome{skippedBecause(
+                                      "Korvane has no record of the folder it reviewed here. Review it again.")});
+    EXPECT_EQ(tree(review.path("node_modules")), before);
+    EXPECT_TRUE(review.trashIsEmpty());
 }
 
 TEST(CleanupExecutor, StopsAtTheFirstResultItCannotRecord)
@@ -520,8 +545,8 @@ TEST(CleanupExecutor, LiveRunTrashesRecordsAndPutsBackByteForByte)
         EXPECT_EQ(tree(r.path), before[r.path]) << r.path;
     }
     EXPECT_TRUE(fs::is_empty(review.home.trash() + "/info")) << "no ghost entries";
-    EXPECT_EQ(TrashRestorer().restore(receipt.results)[0].outcome, TrashRestorer::Outcome::restored())
-        << "Put Back twice changes nothing";
+    EXPECT_EQ(TrashRestorer().restore(receipt.results)[0].outcome, TrashRestorer::Outcome::alreadyInPlace())
+        << "Put Back twice changes nothing, and says nothing was put back";
 }
 
 TEST(CleanupExecutor, LiveRunRefusesAProjectARunningProcessWorksIn)
@@ -567,8 +592,10 @@ TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
         std::function<void(Review&)> swap;
         // Where the other project's file lies after the swap, below the test's folder.
         std::string othersFile;
+        // A failure's text, or, for a folder that is not the reviewed one, the skip's whole reason.
         std::string reason;
     };
+    const std::string replaced = "Replaced since review by another folder, which stays.";
     const std::string folderAbove = "a folder on its way changed since Korvane checked it";
     const std::vector<Case> cases{
         {"a folder above, for a link", CleanupMode::trash, toLink, "other/packages/web/node_modules/tracked.txt",
@@ -576,13 +603,12 @@ TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
         {"a folder above, for a link, removing", CleanupMode::hibernate, toLink,
          "other/packages/web/node_modules/tracked.txt", folderAbove},
         {"a folder above, for another project's folder", CleanupMode::trash, toOthersParent,
-         "shop/packages/web/node_modules/tracked.txt", "the folder holding it changed since Korvane checked it"},
+         "shop/packages/web/node_modules/tracked.txt", replaced},
         {"the folder, for another project's folder", CleanupMode::trash, toOthersFolder,
-         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
+         "shop/packages/web/node_modules/tracked.txt", replaced},
         {"the folder, for another project's folder, removing", CleanupMode::hibernate, toOthersFolder,
-         "shop/packages/web/node_modules/tracked.txt", "it changed since Korvane checked it"},
-        {"the folder, for a file, removing", CleanupMode::hibernate, toFile, "shop/packages/web/node_modules",
-         "it changed since Korvane checked it"},
+         "shop/packages/web/node_modules/tracked.txt", replaced},
+        {"the folder, for a file, removing", CleanupMode::hibernate, toFile, "shop/packages/web/node_modules", replaced},
     };
     for (const auto& c : cases) for (bool withoutOpenat2 : {false, true}) {
         SCOPED_TRACE(c.name + (withoutOpenat2 ? ", on a kernel without openat2" : ""));
@@ -601,10 +627,14 @@ TEST(CleanupExecutor, AFolderSwappedDuringTheRecheckRedirectsNothing)
         auto receipt = review.run();
 
         ASSERT_EQ(receipt.results.size(), 1u);
-        auto* failed = std::get_if<CandidateResult::Failed>(&receipt.results[0].outcome);
-        EXPECT_NE(failed, nullptr) << "the change went ahead";
-        if (failed) {
-            EXPECT_NE(failed->message.find(c.reason), std::string::npos) << failed->message;
+        if (c.reason == replaced) {
+            EXPECT_EQ(receipt.results[0].outcome, CandidateResult::Outcome{skippedBecause(replaced)});
+        } else {
+            auto* failed = std::get_if<CandidateResult::Failed>(&receipt.results[0].outcome);
+            EXPECT_NE(failed, nullptr) << "the change went ahead";
+            if (failed) {
+                EXPECT_NE(failed->message.find(c.reason), std::string::npos) << failed->message;
+            }
         }
         EXPECT_EQ(readFile(review.work / c.othersFile), "another project's");
         EXPECT_TRUE(fs::exists(review.work / "web-kept")) << "the checked folder, moved aside by the swap, is whole";

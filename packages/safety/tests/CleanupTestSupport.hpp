@@ -7,6 +7,7 @@
 #include "korvane/models/ProjectRecord.hpp"
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Sha256.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 
@@ -102,9 +103,10 @@ inline void touchByOneNanosecond(const std::string& path)
 }
 
 // The fingerprint as documented: SHA-256 of id|path|mode, then per path (in path
-// order) the path and its lstat kind, device:inode and seconds.nanoseconds.
+// order) the path and its lstat kind, device:inode and seconds.nanoseconds, then its pin.
+// `pinned` false gives the form of a plan stored before pins were kept.
 inline std::string documentedFingerprint(const korvane::models::ProjectRecord& record, std::vector<std::string> paths,
-                                         const std::string& mode)
+                                         const std::string& mode, bool pinned = true)
 {
     std::sort(paths.begin(), paths.end());
     auto text = record.id + "|" + record.path.path() + "|" + mode;
@@ -118,6 +120,15 @@ inline std::string documentedFingerprint(const korvane::models::ProjectRecord& r
         text += std::string(S_ISDIR(info.st_mode) ? "|true" : "|false") + (S_ISLNK(info.st_mode) ? "|true|" : "|false|") +
                 std::to_string(korvane::platform::encodedDevice(info.st_dev)) + ":" + std::to_string(info.st_ino) + "|" +
                 std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        // A plan pins each folder it can read, and its parent: device:inode:birth time, "-" for none.
+        auto item = korvane::platform::entryStatusWithoutLinks(path);
+        auto parent = korvane::platform::entryStatusWithoutLinks(fs::path(path).parent_path().string());
+        if (!pinned || !item || !parent) continue;
+        auto identity = [](const korvane::platform::ItemIdentity& i) {
+            return std::to_string(i.file.device) + ":" + std::to_string(i.file.inode) + ":" +
+                   (i.birthTime ? std::to_string(*i.birthTime) : std::string("-"));
+        };
+        text += "|pin|" + identity(parent->identity) + "|" + identity(item->identity);
     }
     return korvane::platform::sha256Hex(text);
 }

@@ -1,5 +1,7 @@
 #include "korvane/safety/SafetyPolicy.hpp"
 
+#include "korvane/platform/LinkFreeOpen.hpp"
+
 #include "CleanupTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,13 @@ TEST(SafetyPolicy, AnyChangeOfACandidateMakesThePlanStale)
              fs::rename(p.work / "fresh", p.root + "/node_modules");
          },
          false},
+        {"its parent replaced, the folder itself moved into the new one",
+         [](WebProject& p, CleanupPlan&) {
+             fs::rename(p.root + "/packages/web", p.work / "web-old");
+             fs::create_directories(p.root + "/packages/web");
+             fs::rename(p.work / "web-old/node_modules", p.root + "/packages/web/node_modules");
+         },
+         false},
         {"mode changed", [](WebProject&, CleanupPlan& plan) { plan.mode = CleanupMode::hibernate; }, false},
         {"project moved", [](WebProject& p, CleanupPlan&) { p.record.path = FileURL::directory(p.root + "-other"); }, false},
         {"another project id", [](WebProject& p, CleanupPlan&) { p.record.id = "0"; }, false},
@@ -215,4 +224,37 @@ TEST(CleanupPlan, SurvivesItsJSONForm)
     auto badMode = plan.toJSON();
     badMode["mode"] = "shred";
     EXPECT_THROW(CleanupPlan::fromJSON(badMode), korvane::models::json::DecodingError);
+}
+
+TEST(CleanupPlan, KeepsEachCandidatesPinAndReadsPlansStoredWithoutOne)
+{
+    WebProject p;
+    SafetyPolicy policy(FileURL::directory(p.root), {});
+    auto plan = policy.makePlan(p.record, {p.at("node_modules"), p.at("packages/web/node_modules")}, CleanupMode::trash);
+    ASSERT_EQ(plan.candidates.size(), 2u);
+    for (const auto& candidate : plan.candidates) {
+        ASSERT_TRUE(candidate.pin) << candidate.id;
+        auto item = korvane::platform::entryStatusWithoutLinks(candidate.path.path());
+        auto parent = korvane::platform::entryStatusWithoutLinks(candidate.path.deletingLastPathComponent().path());
+        ASSERT_TRUE(item && parent);
+        EXPECT_EQ(candidate.pin->item, item->identity);
+        EXPECT_EQ(candidate.pin->parent, parent->identity);
+    }
+    EXPECT_EQ(CleanupPlan::fromJSON(plan.toJSON()), plan);
+
+    // As written before pins were kept: it still loads, its candidates without pins.
+    auto stored = plan.toJSON();
+    for (auto& candidate : stored["candidates"]) candidate.erase("pin");
+    auto old = CleanupPlan::fromJSON(stored);
+    EXPECT_FALSE(old.candidates[0].pin);
+    EXPECT_EQ(old.candidates[0].path, plan.candidates[0].path);
+
+    // The fingerprint covers the pins: one edited afterwards no longer matches.
+    auto edited = plan;
+    edited.candidates[0].pin->item.file.inode += 1;
+    EXPECT_FALSE(policy.isCurrent(edited, p.record));
+    auto birth = plan;
+    birth.candidates[1].pin->parent.birthTime = birth.candidates[1].pin->parent.birthTime.value_or(0) + 1;
+    EXPECT_FALSE(policy.isCurrent(birth, p.record));
+    EXPECT_TRUE(policy.isCurrent(plan, p.record));
 }

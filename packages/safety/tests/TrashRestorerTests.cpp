@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 using namespace cleanup_test;
@@ -57,8 +58,8 @@ TEST(TrashRestorer, PutsBackExactlyAndOnlyTheVerifiedItem)
     EXPECT_FALSE(fs::exists(moved.entry.infoPath)) << "no ghost entry in the Trash";
 
     auto before = tree(work / "p");
-    EXPECT_EQ(TrashRestorer().restore(moved.entry.trashPath, moved.formerPath, device, inode), Outcome::restored())
-        << "a second Put Back finds it home and changes nothing";
+    EXPECT_EQ(TrashRestorer().restore(moved.entry.trashPath, moved.formerPath, device, inode), Outcome::alreadyInPlace())
+        << "a second Put Back finds it home, changes nothing and doesn't count it as put back";
     EXPECT_EQ(tree(work / "p"), before);
 }
 
@@ -226,4 +227,99 @@ TEST(TrashRestorer, AnOldReceiptNeverTakesAFolderTrashedAfterTheTrashWasEmptied)
         fs::remove_all(home.trash() + "/files");
         fs::remove_all(home.trash() + "/info");
     }
+}
+
+// The project folder that held a trashed folder is replaced, with no link involved, by a
+// folder that is no longer the user's: nothing goes back into it. A folder of the user's own
+// recreated at the place (a fresh clone) takes it back.
+TEST(TrashRestorer, PutsNothingBackIntoAFolderThatIsNoLongerTheUsers)
+{
+    IsolatedHome home;
+    const uid_t other = 65534;
+    const std::string code = home.root / "home/code";
+    struct Case {
+        std::string name;
+        // What becomes of <home>/code/shop and the folders above it after the cleanup.
+        std::function<void(const std::string& project)> change;
+        std::function<std::string(const std::string& project)> expected;
+    };
+    auto replaceProject = [](const std::string& project, uid_t owner, fs::perms mode) {
+        fs::remove_all(project);
+        fs::create_directory(project);
+        ASSERT_EQ(::chown(project.c_str(), owner, owner), 0) << std::strerror(errno);
+        fs::permissions(project, mode);
+    };
+    const std::vector<Case> cases{
+        {"another user's folder open to everyone",
+         [&](const std::string& p) { replaceProject(p, other, fs::perms::all); },
+         [](const std::string& p) { return p + " now belongs to another user, so Korvane won't put anything back into it."; }},
+        {"another user's folder",
+         [&](const std::string& p) { replaceProject(p, other, fs::perms(0755)); },
+         [](const std::string& p) { return p + " now belongs to another user, so Korvane won't put anything back into it."; }},
+        {"the user's folder, writable by every user",
+         [&](const std::string& p) { replaceProject(p, ::getuid(), fs::perms::all); },
+         [](const std::string& p) { return p + " can now be changed by every user, so Korvane won't put anything back into it."; }},
+        {"the user's folder, sticky and writable by every user",
+         [&](const std::string& p) { replaceProject(p, ::getuid(), fs::perms::all | fs::perms::sticky_bit); },
+         [](const std::string& p) { return p + " can now be changed by every user, so Korvane won't put anything back into it."; }},
+        {"a folder above it inside the home, writable by every user",
+         [&](const std::string&) { fs::permissions(code, fs::perms::all); },
+         [&](const std::string&) { return code + " can now be changed by every user, so Korvane won't put anything back into it."; }},
+        {"a folder above it inside the home, another user's",
+         [&](const std::string&) { ASSERT_EQ(::chown(code.c_str(), other, other), 0); },
+         [&](const std::string&) { return code + " now belongs to another user, so Korvane won't put anything back into it."; }},
+        {"a fresh clone of the user's own", [&](const std::string& p) { replaceProject(p, ::getuid(), fs::perms(0755)); },
+         [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(code);
+        fs::create_directories(code);
+        fs::permissions(code, fs::perms(0755));
+        const std::string project = code + "/shop";
+        fs::create_directory(project);
+        writeFile(project + "/node_modules/lib/index.js", "module.exports = 1;\n");
+        auto moved = korvane::platform::moveToTrash(project + "/node_modules");
+        ASSERT_TRUE(moved.identity);
+        c.change(project);
+
+        auto outcome = TrashRestorer().restore(moved.trashPath, project + "/node_modules", moved.identity->device,
+                                               moved.identity->inode, moved.birthTime);
+
+        const auto why = c.expected(project);
+        if (why.empty()) {
+            EXPECT_EQ(outcome, Outcome::restored()) << outcome.message().value_or("");
+            EXPECT_EQ(readFile(project + "/node_modules/lib/index.js"), "module.exports = 1;\n");
+        } else {
+            EXPECT_EQ(outcome, Outcome::unavailable(why)) << outcome.message().value_or("restored");
+            EXPECT_FALSE(fs::exists(project + "/node_modules")) << "nothing went into that folder";
+            EXPECT_TRUE(fs::exists(moved.trashPath + "/lib/index.js")) << "it stays in the Trash";
+            EXPECT_TRUE(fs::exists(moved.infoPath));
+        }
+        ::chown(code.c_str(), ::getuid(), ::getgid());
+        fs::permissions(code, fs::perms(0755));
+        fs::remove_all(home.trash() + "/files");
+        fs::remove_all(home.trash() + "/info");
+    }
+}
+
+// A receipt row whose former place already holds the recorded folder (written by hand, or a
+// Put Back repeated) moves nothing, so it is not reported as put back.
+TEST(TrashRestorer, AFolderAlreadyAtItsPlaceIsNotCountedAsPutBack)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "p/node_modules/index.js", "1");
+    auto identity = korvane::platform::fileIdentity(work / "p/node_modules");
+    ASSERT_TRUE(identity);
+    auto before = tree(work.path().string());
+
+    auto restored = TrashRestorer().restore(
+        {{work / "p/node_modules", CandidateResult::Trashed{home.trash() + "/files/node_modules", identity->device,
+                                                            identity->inode}}});
+
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_NE(restored[0].outcome, Outcome::restored());
+    EXPECT_EQ(restored[0].outcome.message(), "Already at its original location.");
+    EXPECT_EQ(tree(work.path().string()), before);
 }

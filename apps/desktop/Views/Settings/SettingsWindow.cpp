@@ -24,6 +24,10 @@
 
 #include <filesystem>
 
+#ifndef KORVANE_BUILD
+#define KORVANE_BUILD ""
+#endif
+
 namespace korvane::desktop {
 
 namespace {
@@ -458,7 +462,8 @@ QWidget* SettingsWindow::buildAbout()
     auto* name = text(QStringLiteral("Korvane"), KVType::title(), KVSystemColor::label, false);
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    auto* version = text(q(P::versionString(KORVANE_VERSION)), KVType::caption(), KVSystemColor::secondaryLabel, false);
+    auto* version =
+        text(q(P::versionString(KORVANE_VERSION, KORVANE_BUILD)), KVType::caption(), KVSystemColor::secondaryLabel, false);
     version->setObjectName(QStringLiteral("settings-version"));
     version->setAlignment(Qt::AlignHCenter);
     column->addWidget(version);

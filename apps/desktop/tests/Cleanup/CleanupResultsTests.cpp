@@ -5,7 +5,12 @@
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/PutBackOutcome.hpp"
 
+#include "korvane/platform/FileIdentity.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace korvane::desktop {
 namespace {
@@ -155,6 +160,30 @@ TEST(PutBackOutcome, TalliesRestoredItemsAndWholeReceipts)
     EXPECT_TRUE(PutBackOutcome::trashURLs({none}).empty());
     EXPECT_EQ(PutBackOutcome::trashURLs({none, both}),
               (std::vector<models::FileURL>{models::FileURL::path("/trash/files/x"), models::FileURL::path("/trash/files/y")}));
+}
+
+// A stored row naming a folder that already lies at its former place moves nothing: the
+// Put Back says there was nothing to put back rather than counting it as put back.
+TEST(PutBackOutcome, AFolderAlreadyInPlaceIsNeitherTriedNorPutBack)
+{
+    korvane::testing::TemporaryFolder work;
+    const std::string place = work / "shop/node_modules";
+    std::filesystem::create_directories(place);
+    const auto identity = platform::fileIdentity(place);
+    ASSERT_TRUE(identity);
+    auto row = trashed(place);
+    std::get<models::CandidateResult::Trashed>(row.outcome) =
+        models::CandidateResult::Trashed{work / "Trash/files/node_modules", identity->device, identity->inode};
+    const auto stored = receipt("r", CleanupStatus::completed, {row}, 4'000);
+
+    const auto outcome = PutBackOutcome::perform({stored}, {}, safety::TrashRestorer(), home);
+
+    EXPECT_EQ(outcome.restored, 0);
+    EXPECT_EQ(outcome.attempted, 0);
+    EXPECT_EQ(outcome.restoredBytes, 0u);
+    EXPECT_TRUE(outcome.problems.empty());
+    EXPECT_EQ(CleanupToast::putBack(outcome, {stored}).title, "Nothing to put back.");
+    EXPECT_TRUE(std::filesystem::is_directory(place));
 }
 
 TEST(CleanupToast, MovedAndPutBackTexts)

@@ -57,6 +57,11 @@ TEST(ReceiptPresentation, FilterAndSearch)
         return found;
     };
     EXPECT_EQ(ids(ActivityFilter::all, "  WEB \n"), (std::vector<std::string>{"path", "web"}));
+    all.push_back(receipt("school", CleanupStatus::completed));
+    all.back().repositoryName = "Straße-école";
+    EXPECT_EQ(ids(ActivityFilter::all, "ÉCOLE"), std::vector<std::string>{"school"});
+    EXPECT_EQ(ids(ActivityFilter::all, "STRASSE"), std::vector<std::string>{"school"}) << "case folded, not only lowered";
+    all.pop_back();
     EXPECT_EQ(ids(ActivityFilter::all, "   ").size(), all.size());
     EXPECT_EQ(ids(ActivityFilter::completed, ""), std::vector<std::string>{"web"});
     EXPECT_EQ(ids(ActivityFilter::attention, ""), (std::vector<std::string>{"canceled", "other", "path", "planned"}));

@@ -1,5 +1,6 @@
 #include "Computer/ComputerFixtures.hpp"
 
+#include "Presentation/AppsPresentation.hpp"
 #include "Presentation/MacCleanupPlanner.hpp"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,27 @@ TEST(MacCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
     EXPECT_EQ(unused[0].name, "GIMP Flatpak");
     EXPECT_EQ(unused[1].url.path(), "/opt/App0");
     EXPECT_EQ(unused[9].url.path(), "/opt/App8");
+}
+
+// An estimate that read only part of an app's data says it was used at least that recently,
+// never that it is unused.
+TEST(MacCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused)
+{
+    auto in = inputs();
+    auto partly = app("/opt/Partly", "Partly", 2 * GB);
+    partly.lastUsed = in.now.addingTimeInterval(-60 * 86'400);
+    partly.lastUsedIsEstimate = true;
+    partly.lastUsedIsLowerBound = true;
+    auto wholly = partly;
+    wholly.url = models::FileURL::directory("/opt/Wholly");
+    wholly.lastUsedIsLowerBound = false;
+    in.inventory = devdata::AppInventory{.apps = {partly, wholly}};
+
+    const auto unused = MacCleanupPlanner::unusedApps(in);
+    ASSERT_EQ(unused.size(), 1u);
+    EXPECT_EQ(unused[0].url.path(), "/opt/Wholly");
+    EXPECT_EQ(AppsPage::segmentOf(partly, in.now), AppsSegment::other);
+    EXPECT_EQ(AppsPage::segmentOf(wholly, in.now), AppsSegment::idle);
 }
 
 TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)

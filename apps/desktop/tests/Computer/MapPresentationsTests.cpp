@@ -71,8 +71,30 @@ TEST(MacMapTest, ContributorsOfEachKindComeFromTheBreakdownsFolders)
     EXPECT_EQ(names(of(Kind::apps, std::nullopt, 2)), (std::vector<std::string>{"flatpak", "zed"}));
 
     devdata::AppInventory inventory{.apps = {app("/opt/zed", "Zed", 3 * GB, 1 * GB), app("/opt/viewer", "Viewer", 2 * GB, 0)}};
-    EXPECT_EQ(names(of(Kind::apps, inventory)), (std::vector<std::string>{"Zed", "Viewer"}));
+    // The folders the breakdown counts that no application claims are named, so the card adds up.
+    EXPECT_EQ(names(of(Kind::apps, inventory)),
+              (std::vector<std::string>{"~/.local/share/flatpak (no app claims it)", "Zed", "Tool.AppImage (no app claims it)",
+                                        "Viewer", "/usr/local (no app claims it)"}));
     EXPECT_EQ(of(Kind::appData, inventory), (std::vector<Contributor>{{"Zed", 1 * GB, FileURL::path("/opt/zed")}}));
+}
+
+// "Apps 3.64 GB" over two applications holding under 1 MB: the rest is named, with its size.
+TEST(MacMapTest, TheAppsCardSaysWhatTheRestIs)
+{
+    devdata::DiskMap map;
+    map.roots = {node("/usr/local", 3 * GB), node("/opt", 600 * MB, {node("/opt/tiny", 400'000), node("/opt/sdk", 599 * MB)})};
+    const auto paths = ComputerPaths::forHome(home);
+    devdata::AppInventory inventory{.apps = {app("/opt/tiny", "Tiny", 400'000, 0), app("/usr/local/share/applications/t.desktop",
+                                                                                   "Local Tool", 300'000, 0)}};
+
+    const auto listed = MacMap::contributors(Kind::apps, map, {}, inventory, paths, 10);
+
+    EXPECT_EQ(listed, (std::vector<Contributor>{
+                          {"Rest of /usr/local (no app claims it)", 3 * GB - 300'000, FileURL::directory("/usr/local")},
+                          {"sdk (no app claims it)", 599 * MB, FileURL::directory("/opt/sdk")},
+                          {"Tiny", 400'000, FileURL::path("/opt/tiny")},
+                          {"Local Tool", 300'000, FileURL::path("/usr/local/share/applications/t.desktop")},
+                      }));
 }
 
 TEST(MacMapTest, CleanupMarkersOnePerDayWithAFreeSpaceValue)

@@ -145,6 +145,30 @@ TEST(WorkspaceSnapshot, GroupsRowsByRepositoryThenLocalProjects)
     EXPECT_EQ(none.totals.repositoryCount, 0);
 }
 
+// Search ignores case beyond ASCII: accented capitals, the German sharp s, Greek.
+TEST(WorktreeListPresentation, SearchFoldsCaseBeyondASCII)
+{
+    auto ecole = project("e", "/home/me/src/école");
+    ecole.repositoryName = "école";
+    auto strasse = project("s", "/home/me/src/web");
+    strasse.repositoryName = "Straße";
+    auto greek = project("g", "/home/me/src/api");
+    greek.branchName = "ΣΟΦΙΑ";
+    const auto snapshot = WorkspaceSnapshot::make({ecole, strasse, greek}, {}, {}, {}, home);
+    using F = WorktreeFilter;
+    const auto found = [&](const std::string& text) {
+        std::vector<std::string> ids;
+        for (const auto& section : WorktreeListPresentation::sections(snapshot, {text, F::all}, {}, WorktreeGrouping::none))
+            for (const auto& row : section.rows) ids.push_back(row.id);
+        return ids;
+    };
+    EXPECT_EQ(found("ÉCOLE"), std::vector<std::string>{"e"});
+    EXPECT_EQ(found("École"), std::vector<std::string>{"e"});
+    EXPECT_EQ(found("STRASSE"), std::vector<std::string>{"s"});
+    EXPECT_EQ(found("straße"), std::vector<std::string>{"s"});
+    EXPECT_EQ(found("σοφια"), std::vector<std::string>{"g"});
+}
+
 TEST(WorkspaceSnapshot, RowFieldsBadgesAndSearchKey)
 {
     auto p = project("p", "/Users/me/src/web", ProjectState::protected_);

@@ -151,9 +151,9 @@ TEST(MenuRules, FindShowsTheWorktreeListOnlyFromPagesWithoutASearchField)
     for (const auto& [page, destination] : cases) EXPECT_EQ(menu::findDestination(page), destination);
 }
 
-TEST(Feedback, MailHasTheSubjectThenTheBodyWithBothVersions)
+TEST(Feedback, MailHasTheSubjectThenTheBodyWithTheVersionBuildAndSystem)
 {
-    const auto url = menu::feedbackMail("0.1.0", "Debian GNU/Linux 12 (bookworm), Linux 6.1.0");
+    const auto url = menu::feedbackMail("0.1.0", "412", "Debian GNU/Linux 12 (bookworm), Linux 6.1.0");
     EXPECT_EQ(url.scheme(), "mailto");
     EXPECT_EQ(url.path(), "feedback@korvane.dev");
     EXPECT_TRUE(url.isValid());
@@ -163,13 +163,15 @@ TEST(Feedback, MailHasTheSubjectThenTheBodyWithBothVersions)
     EXPECT_EQ(items[0].first, "subject");
     EXPECT_EQ(items[0].second, "Korvane feedback");
     EXPECT_EQ(items[1].first, "body");
-    EXPECT_EQ(items[1].second, QString::fromUtf8("\n\n\n—\nKorvane 0.1.0\nDebian GNU/Linux 12 (bookworm), Linux 6.1.0"));
+    EXPECT_EQ(items[1].second, QString::fromUtf8("\n\n\n—\nKorvane 0.1.0 (412)\nDebian GNU/Linux 12 (bookworm), Linux 6.1.0"));
     // Line feeds travel encoded; a "+" in a value is not read as a space.
     EXPECT_TRUE(url.toString(QUrl::FullyEncoded).contains("%0A"));
-    const auto plus = QUrlQuery(menu::feedbackMail("1.0+git", "x")).queryItemValue("body", QUrl::FullyDecoded);
+    const auto plus = QUrlQuery(menu::feedbackMail("1.0+git", "7", "x")).queryItemValue("body", QUrl::FullyDecoded);
     EXPECT_TRUE(plus.contains("Korvane 1.0+git"));
 
-    EXPECT_TRUE(QUrlQuery(menu::feedbackMail("", "x")).queryItemValue("body", QUrl::FullyDecoded).contains("Korvane ?\n"));
+    EXPECT_TRUE(plus.contains("Korvane 1.0+git (7)\n"));
+    EXPECT_TRUE(QUrlQuery(menu::feedbackMail("", "", "x")).queryItemValue("body", QUrl::FullyDecoded).contains("Korvane ? (?)\n"));
+    EXPECT_TRUE(QUrlQuery(menu::feedbackMail("0.1.0", "", "x")).queryItemValue("body", QUrl::FullyDecoded).contains("Korvane 0.1.0 (?)\n"));
     EXPECT_EQ(menu::website().toString(), "https://korvane.dev/help");
 }
 
@@ -263,8 +265,9 @@ TEST(SettingsRules, TabsSafetyNamesAndVersion)
         const auto& list = rule.tier == safety::GeneratedDataTier::buildOutputs ? tierB : tierA;
         EXPECT_NE((", " + list + ", ").find(", " + rule.name + ", "), std::string::npos) << rule.name;
     }
-    EXPECT_EQ(P::versionString("0.1.0"), "Version 0.1.0");
-    EXPECT_EQ(P::versionString(""), "Version \u2014");
+    EXPECT_EQ(P::versionString("0.1.0", "412"), "Version 0.1.0 (412)");
+    EXPECT_EQ(P::versionString("0.1.0", ""), "Version 0.1.0 (\u2014)");
+    EXPECT_EQ(P::versionString("", ""), "Version \u2014 (\u2014)");
 }
 
 TEST(SettingsRules, LocationLabelsNameAgentFolders)

@@ -1,6 +1,7 @@
 // The main window over a real model in a home of the test's own: the first-run choice, the
 // shell, the sidebar and its footer, and the toolbar scan control.
 #include "App/AppModel.hpp"
+#include "Presentation/SettingsPresentation.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -572,7 +573,8 @@ TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
     // About: the version from the build, the package manager's updates, feedback through the menu command.
     shown.commands().action(MenuCommand::about)->trigger();
     EXPECT_EQ(settings.tabs()->currentIndex(), int(SettingsWindow::about));
-    EXPECT_EQ(settings.findChild<KVText*>("settings-version")->text(), "Version " KORVANE_VERSION);
+    EXPECT_EQ(settings.findChild<KVText*>("settings-version")->text(),
+              QString::fromStdString(SettingsPresentation::versionString(KORVANE_VERSION, KORVANE_BUILD)));
     EXPECT_EQ(settings.findChild<QPushButton*>("settings-send-feedback")->text(), "Send Feedback…");
 }
 

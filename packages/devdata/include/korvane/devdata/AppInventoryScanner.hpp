@@ -28,6 +28,17 @@ public:
 
     // A data folder changed this recently is in use, whatever its name.
     static constexpr double recentChangeSeconds = 30 * 86'400;
+    // Entries read, per application, to find the newest change inside its data folders.
+    static constexpr std::size_t lastUseEntryLimit = 10'000;
+
+    // The newest modification of the entry or of anything inside it, links not followed,
+    // reading at most `budget` entries (taken off it). `complete` is false when the budget
+    // ran out before everything was read.
+    struct LatestChange {
+        std::optional<models::Date> date;
+        bool complete = true;
+    };
+    static LatestChange latestChange(const models::FileURL& url, std::size_t& budget);
 
     // One of the user's data folders, with the kind shown for what lies in it.
     struct DataFolder {

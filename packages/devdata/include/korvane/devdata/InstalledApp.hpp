@@ -42,6 +42,9 @@ struct InstalledApp {
     std::optional<models::Date> lastUsed{};
     // lastUsed is the latest change of its data rather than a recorded use.
     bool lastUsedIsEstimate = false;
+    // The estimate read only part of its data (there was more than the bound allows): it
+    // was used at least that recently, and nothing says it is unused.
+    bool lastUsedIsLowerBound = false;
 
     const std::string& id() const { return url.path(); }
     std::uint64_t dataBytes() const;

@@ -11,6 +11,11 @@ namespace korvane::models {
 // with only ASCII letters lowered.
 std::string lowercased(std::string_view text);
 
+// Unicode case folding in canonical composed form, for matching text whatever its case:
+// "ÉCOLE" and "école" fold alike, and so do "STRASSE" and "Straße". Text that is not
+// UTF-8 has only its ASCII letters lowered.
+std::string caseFolded(std::string_view text);
+
 // Canonical composed form (NFC); text that is not UTF-8 is returned unchanged.
 std::string canonicalComposed(std::string_view text);
 

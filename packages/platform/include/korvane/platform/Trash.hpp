@@ -35,13 +35,14 @@ struct TrashedEntry {
 };
 
 // What the caller saw when it checked the entry; the move goes ahead only while it still holds.
+// A birth time given is compared too, so an inode number handed out again doesn't pass.
 struct CheckedPlace {
     // The folder holding the entry. Given, the path's parent is taken as written (its links
     // already resolved by the caller) and must still be this very folder; absent, the
     // parent's links are resolved once, here.
-    std::optional<FileIdentity> parent;
+    std::optional<ItemIdentity> parent;
     // The entry itself.
-    std::optional<FileIdentity> item;
+    std::optional<ItemIdentity> item;
 };
 
 // $XDG_DATA_HOME/Trash
@@ -68,11 +69,18 @@ struct PutBackResult {
         notTheMovedItem,
         // A folder on the way to the original place is gone, not a folder, or a link.
         noOriginalFolder,
+        // The original folder, or one above it inside the home, now belongs to another user
+        // (`folder` names it).
+        originalFolderOfAnotherUser,
+        // The original folder, or one above it inside the home, is writable by every user.
+        originalFolderOpenToEveryone,
         // The rename was refused; `code` says why (EEXIST when the place is taken).
         failed,
     };
     Status status = Status::failed;
     int code = 0;
+    // The folder that made the put back refuse, for the two statuses about its owner and mode.
+    std::string folder;
 };
 
 // Moves a trashed item back, only when it is provably the one moved from
@@ -81,6 +89,9 @@ struct PutBackResult {
 // original parent is opened with no link on the way, the rename from the `files`
 // folder uses RENAME_NOREPLACE (nothing is overwritten; EINVAL or ENOSYS where the
 // file system lacks it), and the .trashinfo is removed after, so no ghost entry stays.
+// Nothing goes back into a folder that is no longer the user's: the original parent, and
+// every folder above it up to the home folder when it lies inside the home, must belong to
+// the user and be writable by no one but its owner and group.
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
                                const std::optional<ItemIdentity>& expected);
 

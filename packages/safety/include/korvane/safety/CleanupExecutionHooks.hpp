@@ -6,6 +6,7 @@
 #include "korvane/models/GeneratedItem.hpp"
 #include "korvane/models/ProjectRecord.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
@@ -20,11 +21,12 @@ namespace korvane::safety {
 class SafetyPolicy;
 
 // A folder as the executor checked it: its place with the parent's links resolved, and
-// what it found there. The default steps refuse to act once either identity changed.
-// Made from a plain URL it carries none, and steps written for a URL take it as one.
+// the folder and parent the review saw there. The default steps refuse to act once either
+// identity changed. Made from a plain URL it carries none, and steps written for a URL take
+// it as one.
 struct CheckedEntry {
     CheckedEntry(models::FileURL url) : url(std::move(url)) {} // NOLINT: a URL is an unchecked entry
-    CheckedEntry(models::FileURL url, platform::FileIdentity parent, platform::FileIdentity item)
+    CheckedEntry(models::FileURL url, platform::ItemIdentity parent, platform::ItemIdentity item)
         : url(std::move(url)), parent(parent), item(item)
     {
     }
@@ -32,8 +34,8 @@ struct CheckedEntry {
 
     models::FileURL url;
     // The folder holding it, reached with no link on the way.
-    std::optional<platform::FileIdentity> parent;
-    std::optional<platform::FileIdentity> item;
+    std::optional<platform::ItemIdentity> parent;
+    std::optional<platform::ItemIdentity> item;
 };
 
 // Every effect of a cleanup run, replaceable one by one. The executor calls them

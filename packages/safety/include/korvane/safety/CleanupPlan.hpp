@@ -4,12 +4,31 @@
 #include "korvane/models/FileURL.hpp"
 #include "korvane/models/JSONCoding.hpp"
 #include "korvane/models/StorageEstimate.hpp"
+#include "korvane/platform/LinkFreeOpen.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvane::safety {
+
+// The folder the review saw, and the folder holding it: a folder put in its place later
+// (renamed in from elsewhere in the project, say) is not this one, whatever its name.
+struct CandidatePin {
+    platform::ItemIdentity parent;
+    platform::ItemIdentity item;
+
+    bool operator==(const CandidatePin&) const = default;
+
+    // Read with no link followed on the way; absent when either can't be read.
+    static std::optional<CandidatePin> read(const models::FileURL& path);
+    // Whether `now`, read from the disk, is still the same pair.
+    bool holds(const CandidatePin& now) const;
+
+    models::json::Json toJSON() const;
+    static CandidatePin fromJSON(const models::json::Json& value);
+};
 
 // A folder a cleanup may move, with why it is safe.
 struct CleanupCandidate {
@@ -20,6 +39,9 @@ struct CleanupCandidate {
     models::FileURL path;
     std::string reason;
     std::uint64_t estimatedBytes = 0;
+    // Taken when the plan is made; absent in a plan stored before pins were kept, whose
+    // candidates are then never moved.
+    std::optional<CandidatePin> pin;
 
     bool operator==(const CleanupCandidate&) const = default;
 

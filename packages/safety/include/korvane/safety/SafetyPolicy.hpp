@@ -23,13 +23,15 @@ public:
     const std::set<std::string>& customGeneratedNames() const { return customGeneratedNames_; }
     const ProjectBoundary& boundary() const { return boundary_; }
 
-    // Candidates in the order of the discovered paths; refusals first, then the
-    // project's excluded items. Throws nothing of its own: an unmeasurable folder counts 0 bytes.
+    // Candidates in the order of the discovered paths, each pinned to the folder found there
+    // and its parent; refusals first, then the project's excluded items. Throws nothing of
+    // its own: an unmeasurable folder counts 0 bytes.
     CleanupPlan makePlan(const models::ProjectRecord& project, const std::vector<models::FileURL>& discoveredPaths,
                          models::CleanupMode mode) const;
 
     // Whether the disk still matches the plan: each candidate's kind, device,
-    // inode and modification time, and the project's id and path.
+    // inode and modification time, its pin (the folder and its parent, birth times
+    // included), and the project's id and path.
     bool isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const;
 
 private:

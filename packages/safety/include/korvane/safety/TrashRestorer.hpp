@@ -13,17 +13,22 @@ namespace korvane::safety {
 // Puts folders that a cleanup moved to the Trash back where they were, only when
 // the item in the Trash is provably the one that was moved (device, inode, birth
 // time, and a Trash record naming its former place), no link lies on the way to
-// that place, and nothing would be overwritten.
+// that place, the folder it goes into (and every folder above it inside the home)
+// is still the user's own and not writable by every user, and nothing would be
+// overwritten.
 class TrashRestorer {
 public:
     class Outcome {
     public:
-        enum class Kind { unavailable, conflict, failed, restored };
+        // `alreadyInPlace`: the recorded item already lies at its former place, so nothing
+        // was moved; it is not counted as put back.
+        enum class Kind { unavailable, conflict, failed, restored, alreadyInPlace };
 
         static Outcome unavailable(std::string text) { return Outcome(Kind::unavailable, std::move(text)); }
         static Outcome conflict(std::string text) { return Outcome(Kind::conflict, std::move(text)); }
         static Outcome failed(std::string text) { return Outcome(Kind::failed, std::move(text)); }
         static Outcome restored() { return Outcome(Kind::restored, {}); }
+        static Outcome alreadyInPlace() { return Outcome(Kind::alreadyInPlace, "Already at its original location."); }
 
         Kind kind() const { return kind_; }
         // The reason; absent for `restored`.
