@@ -2,9 +2,14 @@
 
 #include "korvane/safety/SafetyEngineError.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 namespace korvane::safety {
 
@@ -83,17 +88,54 @@ std::string unquoted(std::string text)
     return text;
 }
 
+// Settings files are small; one larger than this is not read through but refused.
+constexpr std::size_t largestSettingsFile = 1 << 20;
+
+// The text of a settings file: absent when there is none (or it is no regular file, which the
+// package manager reads as none either), "too large" past the limit. Never blocks on a FIFO.
+struct SettingsText {
+    std::optional<std::string> text;
+    bool tooLarge = false;
+};
+
+SettingsText readSettings(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    struct stat status {};
+    SettingsText out;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (static_cast<std::size_t>(status.st_size) > largestSettingsFile) {
+            out.tooLarge = true;
+        } else {
+            std::string text;
+            char buffer[65536];
+            for (;;) {
+                const auto got = ::read(fd, buffer, sizeof buffer);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                text.append(buffer, static_cast<std::size_t>(got));
+                if (text.size() > largestSettingsFile) {
+                    out.tooLarge = true;
+                    break;
+                }
+            }
+            if (!out.tooLarge) out.text = std::move(text);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
 // The key of each setting line, comments and blank lines left out. `.npmrc` writes "key = value",
 // `.yarnrc` "key value" (either may be quoted), `.yarnrc.yml` "key: value" (nested keys included,
 // which only makes the check stricter).
-std::vector<std::string> settingKeys(const std::string& path, char separator)
+std::vector<std::string> settingKeys(const std::string& contents, char separator)
 {
     std::vector<std::string> keys;
-    std::ifstream in(path);
-    if (!in) return keys;
+    std::istringstream in(contents);
     std::string line;
-    // Settings files are small; a huge one is read only as far as a settings file would go.
-    for (std::size_t count = 0; count < 100'000 && std::getline(in, line); ++count) {
+    while (std::getline(in, line)) {
         const auto text = trimmed(line);
         if (text.empty() || text.front() == '#' || text.front() == ';') continue;
         std::string key;
@@ -193,10 +235,15 @@ std::optional<std::string> WakeGuard::refusal(models::PackageManager packageMana
         if (folder != own) {
             for (const auto& key : keys) {
                 const auto file = (folder == "/" ? std::string() : folder) + "/" + key.file;
-                const auto found = settingKeys(file, key.separator);
-                if (std::find(found.begin(), found.end(), key.key) == found.end()) continue;
                 const auto subject = folder == project ? "This project's " + std::string(key.file)
                                                        : "The " + std::string(key.file) + " in " + folder;
+                const auto settings = readSettings(file);
+                if (settings.tooLarge)
+                    return subject + " is too large to check for programs it would run. Korvane won't install it; run "
+                                     "the command yourself if you trust it.";
+                if (!settings.text) continue;
+                const auto found = settingKeys(*settings.text, key.separator);
+                if (std::find(found.begin(), found.end(), key.key) == found.end()) continue;
                 return subject + " sets " + key.shown +
                        ", which would run a program from the project. Korvane won't install it; run the command "
                        "yourself if you trust it.";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,4 +182,15 @@ TEST(WakeGuard, SettingsThatNameAProgramOfTheProjectAreRefused)
         writeFile(c.file, c.contents);
         EXPECT_EQ(WakeGuard::refusal(c.manager, project, home), c.refusal) << c.file << ": " << c.contents;
     }
+
+    // A FIFO is no settings file and is never waited on; a file too large to read through is refused.
+    fs::remove_all(home);
+    fs::create_directories(project);
+    ASSERT_EQ(::mkfifo((project + "/.yarnrc").c_str(), 0600), 0);
+    EXPECT_EQ(WakeGuard::refusal(PackageManager::yarn, project, home), std::nullopt);
+    fs::remove(project + "/.yarnrc");
+    writeFile(project + "/.yarnrc.yml", std::string(2 << 20, '#') + "\nyarnPath: ./x.cjs\n");
+    EXPECT_EQ(WakeGuard::refusal(PackageManager::yarn, project, home),
+              "This project's .yarnrc.yml is too large to check for programs it would run. Korvane won't install it; "
+              "run the command yourself if you trust it.");
 }
