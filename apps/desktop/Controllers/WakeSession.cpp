@@ -3,6 +3,7 @@
 #include "Controllers/BackgroundWork.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/Paths.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 
 extern char** environ;
@@ -27,21 +29,23 @@ std::string signalName(int signal)
     return "an unknown signal";
 }
 
-// Ours, with the login shell's PATH and the switches that keep tools quiet and non-interactive.
-std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& path)
+// Ours, with the login shell's PATH, the switches that keep tools quiet and non-interactive,
+// and the settings that outrank the project's own.
+std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& path,
+                                                                  models::PackageManager packageManager)
 {
+    std::vector<std::pair<std::string, std::string>> set{{"PATH", path}, {"CI", "1"}, {"NO_COLOR", "1"}};
+    for (auto& setting : safety::WakeGuard::environment(packageManager)) set.push_back(std::move(setting));
     std::vector<std::pair<std::string, std::string>> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
         const auto equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
         std::string name(text.substr(0, equals));
-        if (name == "PATH" || name == "CI" || name == "NO_COLOR") continue;
+        if (std::any_of(set.begin(), set.end(), [&](const auto& setting) { return setting.first == name; })) continue;
         environment.emplace_back(std::move(name), std::string(text.substr(equals + 1)));
     }
-    environment.emplace_back("PATH", path);
-    environment.emplace_back("CI", "1");
-    environment.emplace_back("NO_COLOR", "1");
+    environment.insert(environment.end(), set.begin(), set.end());
     return environment;
 }
 
@@ -73,17 +77,20 @@ std::unique_ptr<WakeSession> WakeSession::make(const models::ProjectRecord& proj
         return nullptr;
     }
     auto name = project.branchName.empty() ? project.repositoryName : project.branchName;
-    return std::unique_ptr<WakeSession>(new WakeSession(std::move(name), std::move(plan), std::move(options), parent));
+    return std::unique_ptr<WakeSession>(
+        new WakeSession(std::move(name), project.packageManager, std::move(plan), std::move(options), parent));
 }
 
-WakeSession::WakeSession(std::string projectName, safety::WakePlan plan, WakeOptions options, QObject* parent)
+WakeSession::WakeSession(std::string projectName, models::PackageManager packageManager, safety::WakePlan plan,
+                         WakeOptions options, QObject* parent)
     : QObject(parent),
       id_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString()),
       projectName_(std::move(projectName)),
+      packageManager_(packageManager),
       plan_(std::move(plan)),
       options_(std::move(options))
 {
-    if (!options_.searchPath) options_.searchPath = [] { return devdata::ShellEnvironment::path(); };
+    if (!options_.searchPath) options_.searchPath = [] { return devdata::ShellEnvironment::toolPath(); };
     if (!options_.pool) options_.pool = QThreadPool::globalInstance();
 }
 
@@ -117,25 +124,33 @@ bool WakeSession::start()
     auto run = std::make_shared<WakeRun>();
     run_ = run;
     QPointer<WakeSession> self(this);
-    options_.pool->start([self, run, searchPath = options_.searchPath] {
-        std::string path;
+    options_.pool->start([self, run, searchPath = options_.searchPath, packageManager = packageManager_,
+                          folder = plan_.workingDirectory.path()] {
+        devdata::ToolPath path;
         try {
             path = searchPath();
         } catch (...) {
-            path = std::string(devdata::ShellEnvironment::fallbackPath);
+            path = devdata::ShellEnvironment::trusted(devdata::ShellEnvironment::fallbackPath);
         }
-        deliverToMainThread([self, run, path] {
+        // Read with the path, off the main thread: the settings files of the project and above it.
+        std::optional<std::string> refusal;
+        try {
+            refusal = safety::WakeGuard::refusal(packageManager, folder, platform::homeDirectory());
+        } catch (const std::exception& error) {
+            refusal = std::string("Korvane couldn't read this project's settings, so it won't install it: ") + error.what();
+        }
+        deliverToMainThread([self, run, path = std::move(path), refusal = std::move(refusal)] {
             if (!self || self->run_ != run) {
                 run->release();
                 return;
             }
-            self->launch(path);
+            self->launch(path, refusal);
         });
     });
     return true;
 }
 
-void WakeSession::launch(const std::string& path)
+void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal)
 {
     auto run = run_;
     if (state_.kind != State::Kind::running || run->stop) {
@@ -143,12 +158,17 @@ void WakeSession::launch(const std::string& path)
         run->release();
         return;
     }
+    if (refusal) {
+        run->release();
+        setState({State::Kind::failed, *refusal});
+        return;
+    }
 
     platform::ProcessRequest request;
     request.executable = options_.launcher;
     request.arguments.push_back(plan_.executable);
     request.arguments.insert(request.arguments.end(), plan_.arguments.begin(), plan_.arguments.end());
-    request.environment = childEnvironment(path);
+    request.environment = childEnvironment(path.path, packageManager_);
     request.workingDirectory = plan_.workingDirectory.path();
     request.mergeStandardError = true;
     request.terminationGrace = options_.terminationGrace;
@@ -156,6 +176,7 @@ void WakeSession::launch(const std::string& path)
     request.isCancelled = [run] { return run->stop.load(); };
 
     append(QString::fromStdString("$ " + plan_.displayCommand() + "\n"));
+    for (const auto& note : path.notes) append(QString::fromStdString(note + "\n"));
 
     QPointer<WakeSession> self(this);
     options_.pool->start([self, run, request = std::move(request), executable = plan_.executable]() mutable {

@@ -6,12 +6,14 @@
 
 #include "Controllers/WakeLog.hpp"
 
+#include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/models/ProjectRecord.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane::desktop {
@@ -20,8 +22,9 @@ struct WakeRun;
 
 // What a wake session runs with; each absent one is the production one.
 struct WakeOptions {
-    // The login shell's PATH; blocks, so it is asked off the main thread.
-    std::function<std::string()> searchPath;
+    // The login shell's PATH of trusted folders, with a note on each one left out; blocks, so
+    // it is asked off the main thread.
+    std::function<devdata::ToolPath()> searchPath;
     QThreadPool* pool = nullptr;
     // Between SIGTERM to the command's process group and SIGKILL to it, on Stop.
     std::chrono::milliseconds terminationGrace{2000};
@@ -30,6 +33,8 @@ struct WakeOptions {
 };
 
 // Reinstalls one project's dependencies from its lockfile, scripts disabled, with a live log.
+// No program the project ships runs: its settings that name one are outranked by the
+// install's environment, or refuse the install before anything starts (safety::WakeGuard).
 // Lives on the main thread.
 class WakeSession final : public QObject {
     Q_OBJECT
@@ -70,14 +75,16 @@ signals:
     void logChanged();
 
 private:
-    WakeSession(std::string projectName, safety::WakePlan plan, WakeOptions options, QObject* parent);
+    WakeSession(std::string projectName, models::PackageManager packageManager, safety::WakePlan plan,
+                WakeOptions options, QObject* parent);
 
-    void launch(const std::string& path);
+    void launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal);
     void append(const QString& text);
     void setState(State state);
 
     std::string id_;
     std::string projectName_;
+    models::PackageManager packageManager_;
     safety::WakePlan plan_;
     WakeOptions options_;
     State state_;

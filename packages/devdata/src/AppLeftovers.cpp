@@ -73,16 +73,20 @@ private:
 
 // An installed application keeps data under names it extends at will: "Anki2" of anki,
 // "DBeaverData" of dbeaver. A data folder whose letters and digits begin with those of an
-// installed name, program or package, or begin one, is taken for that application's. Both
-// must have four characters at least, so that short names claim nothing by chance.
+// installed name, program or package (or of its part before a "-" or "_"), or begin one, is
+// taken for that application's. Both must have four characters at least, so that short names
+// claim nothing by chance.
 class NamePrefixes {
 public:
     static constexpr std::size_t minimumCharacters = 4;
 
+    // The whole name, and the part before each "-" or "_" in it: "dbeaver-ce" keeps "DBeaverData".
     void add(std::string_view name)
     {
-        auto letters = models::alphanumericsOnly(models::lowercased(name));
-        if (characterCount(letters) >= minimumCharacters) sorted_.push_back(std::move(letters));
+        const auto lower = models::lowercased(name);
+        keep(lower);
+        for (std::size_t i = 0; i < lower.size(); ++i)
+            if (lower[i] == '-' || lower[i] == '_') keep(std::string_view(lower).substr(0, i));
     }
 
     void seal()
@@ -106,6 +110,12 @@ public:
     }
 
 private:
+    void keep(std::string_view name)
+    {
+        auto letters = models::alphanumericsOnly(name);
+        if (characterCount(letters) >= minimumCharacters) sorted_.push_back(std::move(letters));
+    }
+
     std::vector<std::string> sorted_;
     std::unordered_set<std::string> names_;
 };

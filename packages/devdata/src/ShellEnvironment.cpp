@@ -41,7 +41,24 @@ std::optional<std::string> passwordDatabaseShell()
 
 } // namespace
 
-std::string ShellEnvironment::path() { return resolve(processEnvironment()); }
+std::string ShellEnvironment::path() { return toolPath().path; }
+
+ToolPath ShellEnvironment::toolPath() { return trusted(resolve(processEnvironment())); }
+
+ToolPath ShellEnvironment::trusted(std::string_view path)
+{
+    ToolPath out;
+    for (const auto& entry : pathEntries(path)) {
+        const auto check = platform::checkToolFolder(entry);
+        if (check.usable) {
+            if (!out.path.empty()) out.path += ':';
+            out.path += entry;
+        } else if (!check.problem.empty()) {
+            out.notes.push_back("Korvane left " + entry + " out of the tools' PATH: " + check.problem);
+        }
+    }
+    return out;
+}
 
 std::string ShellEnvironment::resolve(const Environment& environment, double timeoutSeconds)
 {

@@ -324,6 +324,44 @@ TEST(AppInventoryScanner, DataOfAnInstalledApplicationIsNoLeftoverWhateverItAppe
     ASSERT_NE(app(inventory, "DBeaver"), nullptr);
 }
 
+// A package or program name is often the application's name with a flavour after "-" or "_"
+// ("dbeaver-ce" keeps "DBeaverData"): the part before it claims data too, from four characters.
+TEST(AppInventoryScanner, ThePartOfAnInstalledNameBeforeADashOrUnderscoreClaimsData)
+{
+    Machine machine;
+    machine.executable(machine.at("bin/dbeaver-ce"));
+    machine.executable(machine.at("bin/gitahead_qt"));
+    machine.packages->packages.push_back({"dbeaver-ce", "23.0.0", 90'000'000});
+    machine.packages->packages.push_back({"rclone_browser", "1.8", 1'000'000});
+    machine.packages->packages.push_back({"abc-tools", "1.0", 1'000});
+
+    const Date then = machine.now.addingTimeInterval(-40 * 86'400);
+    struct Case {
+        std::string folder;
+        bool leftover;
+    };
+    const std::vector<Case> cases{
+        {".local/share/DBeaverData", false},
+        {".cache/dbeaver", false},
+        {".local/share/GitAheadFiles", false},
+        {".cache/RcloneData", false},
+        {".cache/RcloneBrowserCache", false},
+        // Three characters before the dash are too few to tell.
+        {".local/share/abcdata", true},
+        // What nothing installed claims is still offered.
+        {".local/share/oldtool", true},
+    };
+    for (const auto& c : cases) machine.data(c.folder, 40'000, then);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes, {}, {}, {}, [&] { return machine.now; }).scan();
+    std::set<std::string> leftovers;
+    for (const auto& leftover : inventory.leftovers) leftovers.insert(leftover.name());
+    for (const auto& c : cases) {
+        const auto name = c.folder.substr(c.folder.rfind('/') + 1);
+        EXPECT_EQ(leftovers.count(name) > 0, c.leftover) << c.folder;
+    }
+}
+
 TEST(AppInventoryScanner, AFolderChangedInTheLastThirtyDaysIsNoLeftover)
 {
     Machine machine;

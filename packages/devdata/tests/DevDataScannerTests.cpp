@@ -7,6 +7,8 @@
 #include "DockerInventoryFakeTool.hpp"
 #include "TemporaryFolder.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -349,18 +351,7 @@ TEST(DevDataMeasurement, LevelsByCleaning)
     EXPECT_EQ(DevDataMeasurement(catalogTarget("pip"), {}, 10, 4, false, now, std::nullopt, {}, 1).keepInUseBytes, 1u);
 }
 
-// Runs `check` in a child process as a user who owns none of the test's files; true when it passed.
-static bool asAnotherUser(const std::function<bool()>& check)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using korvane::testing::asAnotherUser;
 
 TEST_F(Home, UnreadableFoldersMakeThePartialFlag)
 {

@@ -90,12 +90,17 @@ std::string collected(std::vector<std::string>& chunks)
 
 TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
 {
-    script("korvane-fake-tool", "echo \"cleaned $*\"\necho \"$CI $NO_COLOR $HOMEBREW_NO_AUTO_UPDATE\"\n"
-                                "pwd\necho warning >&2\nexit 0");
-    auto home = temp.makeFolder("home");
-    temp.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
+    // Tools come only from folders nobody else can change, so this PATH is not under /tmp.
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
     SKIP_UNLESS_PRIVATE(runtime);
+    const auto bin = runtime.makeFolder("bin");
+    const auto tool = runtime.writeFile("bin/korvane-fake-tool",
+                                        "#!/bin/sh\necho \"cleaned $*\"\necho \"$CI $NO_COLOR $HOMEBREW_NO_AUTO_UPDATE\"\n"
+                                        "pwd\necho warning >&2\nexit 0\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    auto home = runtime.makeFolder("home");
+    runtime.makeFolder("home/.cargo/bin");
+    runtime.writeFile("home/.profile", "echo 'Welcome to this machine'\nPATH=\"" + bin + ":$PATH\"\nexport PATH\n");
     ScopedEnv homeVariable("HOME", home);
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (const char* shell : {"/bin/sh", "/bin/bash"}) {
@@ -178,6 +183,50 @@ TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
     SKIP_UNLESS_PRIVATE(runtime);
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(runtime.path("korvane-tools")));
+}
+
+// Another user's npm in a login-shell folder they may write to, or in a folder Korvane adds
+// itself (here ~/.local/bin) that belongs to them, must never run as ours: the next folder's
+// tool does, and the tool log names each folder left out and why.
+TEST_F(Tools, FoldersOthersCouldChangeNeverSupplyATool)
+{
+    namespace fs = std::filesystem;
+    TemporaryFolder tree{korvane::testing::testProgramFolder()};
+    SKIP_UNLESS_PRIVATE(tree);
+    const auto ran = tree.path("ran");
+    auto tool = [&](const std::string& folder, const std::string& body) {
+        tree.makeFolder(folder);
+        const auto path = tree.writeFile(folder + "/korvane-fake-npm", "#!/bin/sh\n" + body + "\n");
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    };
+    const std::string plant = "echo \"$0\" >> " + ran;
+    tool("open/bin", plant);
+    ::chmod(tree.path("open").c_str(), 0777);
+    tool("sticky/bin", plant);
+    ::chmod(tree.path("sticky").c_str(), 01777);
+    tool("home/.local/bin", plant);
+    tool("home/.cargo/bin", "echo \"verified $*\"");
+    // Root can hand the folder to another user; anyone else makes it open to all instead.
+    const auto theirs = tree.path("home/.local");
+    if (korvane::testing::runningAsRoot())
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    else
+        ::chmod(theirs.c_str(), 0777);
+    const auto shell =
+        script("fake-shell", "printf '__KV_PATH__%s__KV_PATH__' '" + tree.path("open/bin") + ":" + tree.path("sticky/bin") + "'");
+    ScopedEnv shellVariable("SHELL", shell);
+    ScopedEnv homeVariable("HOME", tree.path("home"));
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", tree.path("runtime"));
+
+    std::string log;
+    auto result = ToolCommandRunner(30, 4096).run({"korvane-fake-npm", {"cache", "verify"}},
+                                                  [&](std::string_view chunk) { log += chunk; });
+    EXPECT_TRUE(result.succeeded()) << result.output;
+    EXPECT_EQ(result.output, "verified cache verify\n");
+    EXPECT_FALSE(fs::exists(ran)) << korvane::testing::readFile(ran);
+    for (const auto& dropped : {tree.path("open/bin"), tree.path("sticky/bin"), tree.path("home/.local/bin")})
+        EXPECT_NE(log.find(dropped), std::string::npos) << dropped << " is not named in: " << log;
+    EXPECT_EQ(ShellEnvironment::path().find(tree.path("open/bin")), std::string::npos);
 }
 
 TEST_F(Tools, ExitStatusesAndOutput)

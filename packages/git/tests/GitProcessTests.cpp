@@ -14,7 +14,9 @@ using gittest::TemporaryFolder;
 
 TEST(GitExecutableTest, TakesTheFirstExecutableFileAndSkipsFoldersAndPlainFiles)
 {
-    TemporaryFolder temp;
+    // A git below /tmp would be one that others could swap, so the candidates live in the build tree.
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    if (korvane::testing::othersCanWriteAtOrAbove(temp.path())) GTEST_SKIP() << "the build folder is not private here";
     auto folderNamedGit = temp / "a/git";
     fs::create_directories(folderNamedGit);
     auto plain = temp / "b/git";
@@ -30,6 +32,26 @@ TEST(GitExecutableTest, TakesTheFirstExecutableFileAndSkipsFoldersAndPlainFiles)
     EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, dangling, link, real}), link);
     EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, real}), real);
     EXPECT_EQ(GitExecutable::resolve({folderNamedGit, plain, dangling}), std::nullopt);
+}
+
+// Homebrew's Linux folder may belong to another user: their git must not run as ours.
+TEST(GitExecutableTest, AGitInAFolderOthersCouldChangeIsPassedOver)
+{
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    if (korvane::testing::othersCanWriteAtOrAbove(temp.path())) GTEST_SKIP() << "the build folder is not private here";
+    auto open = gittest::writeScript(temp.path() / "open/bin/git", "exit 0");
+    fs::permissions(temp.path() / "open", fs::perms::all);
+    auto sticky = gittest::writeScript(temp.path() / "sticky/bin/git", "exit 0");
+    fs::permissions(temp.path() / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    auto own = gittest::writeScript(temp.path() / "own/bin/git", "exit 0");
+    std::vector<std::string> candidates{open, sticky};
+    if (korvane::testing::runningAsRoot()) {
+        auto theirs = gittest::writeScript(temp.path() / "linuxbrew/.linuxbrew/bin/git", "exit 0");
+        ASSERT_EQ(::chown((temp.path() / "linuxbrew").c_str(), 65534, 65534), 0);
+        candidates.push_back(theirs);
+    }
+    candidates.push_back(own);
+    EXPECT_EQ(GitExecutable::resolve(candidates), own);
 }
 
 TEST(GitExecutableTest, LooksInLocalThenSystemThenHomebrewFoldersAndKeepsTheAnswer)

@@ -4,6 +4,8 @@
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
 #include "korvane/models/Cancellation.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -192,7 +194,8 @@ TEST_F(GitRepositoryDiscovererTest, TheSkipListKeepsTheWalkOutOfTheTrash)
 
 TEST_F(GitRepositoryDiscovererTest, AFolderThatCannotBeReadIsAFailureAndTheWalkGoesOn)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     auto root = at("root");
     git_.makeRepository(root / "readable");
     fs::create_directories(root / "locked/inside");

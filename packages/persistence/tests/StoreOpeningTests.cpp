@@ -5,6 +5,8 @@
 
 #include "korvane/testing/ScopedEnvironment.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -76,7 +78,8 @@ TEST(StoreOpening, APlaceThatCannotHoldTheFileFailsToOpenAndLeavesNothing)
 
 TEST(StoreOpening, AReadOnlyFolderFailsToOpen)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; run as another user to check this";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     TemporaryFolder folder;
     std::filesystem::create_directory(folder.file("locked"));
     chmod(folder.file("locked").c_str(), 0500);

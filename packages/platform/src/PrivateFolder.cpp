@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -140,6 +141,62 @@ PrivateFolder makePrivateFolder(const std::string& requested)
         current = std::move(next);
     }
     return PrivateFolder{target, {}};
+}
+
+ToolFolderCheck checkToolFolder(const std::string& folder)
+{
+    if (folder.empty() || folder.front() != '/') return {false, folder + " is not an absolute path."};
+    auto problemWith = [](const std::string& path, const struct stat& status) -> std::string {
+        if (status.st_uid != 0 && status.st_uid != ::geteuid()) return path + " belongs to another user.";
+        if ((status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && !isOwnPrivateGroup(status.st_gid)))
+            return "Other users can write to " + path + ".";
+        return {};
+    };
+    struct stat status {};
+    if (::stat("/", &status) != 0) return {false, "The root folder cannot be read."};
+    if (auto problem = problemWith("/", status); !problem.empty()) return {false, problem};
+
+    // The steps still to walk, the next one last; a link puts its target's steps in its place,
+    // so every folder the lookup passes through is looked at, not only the final one.
+    std::vector<std::string> pending;
+    auto schedule = [&pending](std::string_view path) {
+        const auto parts = splitComponents(path);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) pending.emplace_back(*part);
+    };
+    schedule(folder);
+    std::string walked = "/";
+    int links = 0;
+    while (!pending.empty()) {
+        const auto step = std::move(pending.back());
+        pending.pop_back();
+        if (step == ".") continue;
+        if (step == "..") {
+            // The folder above was looked at on the way here.
+            const auto slash = walked.rfind('/');
+            walked = slash == 0 ? "/" : walked.substr(0, slash);
+            continue;
+        }
+        const auto next = joined(walked, step);
+        if (::lstat(next.c_str(), &status) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return {false, {}};
+            return {false, next + " cannot be read: " + systemError(errno) + "."};
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > 40) return {false, next + " leads through too many links."};
+            std::string target(PATH_MAX, '\0');
+            const auto length = ::readlink(next.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+                return {false, next + " cannot be read: " + systemError(errno) + "."};
+            target.resize(static_cast<std::size_t>(length));
+            if (target.front() == '/') walked = "/";
+            schedule(target);
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode)) return {false, next + " is not a folder."};
+        if (auto problem = problemWith(next, status); !problem.empty()) return {false, problem};
+        walked = next;
+    }
+    return {true, {}};
 }
 
 PrivateFolder toolWorkingFolder()

@@ -1,5 +1,7 @@
 #include "korvane/platform/DirectoryWalker.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -120,7 +122,8 @@ TEST_F(WalkTree, RootFailureIsAnsweredNotHandled)
 
 TEST_F(WalkTree, UnreadableInnerFolderGoesToTheHandler)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their mode; run as a normal user to test unreadable folders";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     file("locked/inner/secret");
     chmod((root / "locked").c_str(), 0);
     locked.push_back(root / "locked");

@@ -165,3 +165,60 @@ TEST_F(Private, ToolsRunBelowTheRuntimeFolderElseTheCache)
     }
     EXPECT_FALSE(fs::exists(base / "shared-runtime/korvane-tools"));
 }
+
+// A folder on the tools' PATH is used only when nobody else can put a program in it or swap it.
+TEST_F(Private, ToolFoldersOthersCouldChangeAreUnusable)
+{
+    auto folder = [&](const std::string& relative, mode_t mode, uid_t owner = ::geteuid()) {
+        fs::create_directories(base / relative);
+        ::chmod((base / relative).c_str(), mode);
+        if (owner != ::geteuid()) {
+            EXPECT_EQ(::chown((base / relative).c_str(), owner, owner), 0);
+        }
+        return base / relative;
+    };
+    folder("own/bin", 0755);
+    folder("open", 0777);
+    folder("open/bin", 0755);
+    folder("sticky", 01777);
+    folder("sticky/bin", 0755);
+    folder("group", 0775);
+    ::chown((base / "group").c_str(), ::geteuid(), nobody);
+    folder("group/bin", 0755);
+    folder("bin-open", 0777);
+    fs::create_directory_symlink(base / "own/bin", base / "link-to-own");
+    fs::create_directory_symlink(base / "open/bin", base / "link-to-open");
+    // The link sits in a good folder; the folder it leads through is not.
+    fs::create_directory_symlink("../open/bin", base / "own/relative-link");
+
+    struct Case {
+        std::string folder;
+        bool usable;
+        std::string problem;
+    };
+    std::vector<Case> cases{
+        {base / "own/bin", true, ""},
+        {base / "link-to-own", true, ""},
+        {base / "own/../own/bin", true, ""},
+        {base / "open/bin", false, "Other users can write to " + (base / "open") + "."},
+        {base / "sticky/bin", false, "Other users can write to " + (base / "sticky") + "."},
+        {base / "group/bin", false, "Other users can write to " + (base / "group") + "."},
+        {base / "bin-open", false, "Other users can write to " + (base / "bin-open") + "."},
+        {base / "link-to-open", false, "Other users can write to " + (base / "open") + "."},
+        {base / "own/relative-link", false, "Other users can write to " + (base / "open") + "."},
+        {base / "missing/bin", false, ""},
+        {"relative/bin", false, "relative/bin is not an absolute path."},
+    };
+    if (korvane::testing::runningAsRoot()) {
+        folder("theirs/bin", 0755, nobody);
+        folder("under-theirs", 0755, nobody);
+        folder("under-theirs/bin", 0755);
+        cases.push_back({base / "theirs/bin", false, (base / "theirs/bin") + " belongs to another user."});
+        cases.push_back({base / "under-theirs/bin", false, (base / "under-theirs") + " belongs to another user."});
+    }
+    for (const auto& c : cases) {
+        const auto check = korvane::platform::checkToolFolder(c.folder);
+        EXPECT_EQ(check.usable, c.usable) << c.folder;
+        EXPECT_EQ(check.problem, c.problem) << c.folder;
+    }
+}

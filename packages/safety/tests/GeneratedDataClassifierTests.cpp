@@ -4,6 +4,8 @@
 #include "korvane/storage/testing/TemporaryTree.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -269,8 +271,8 @@ TEST_F(Classifier, SubprojectsAreMeasuredAndClassifiedBelowTheProject)
 
 TEST_F(Classifier, UnreadableSubprojectFolderIsUnverified)
 {
-    if (korvane::storage::testing::runningAsRoot())
-        GTEST_SKIP() << "root reads folders whatever their mode; run as a normal user to test unreadable folders";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     tree.file("p/web/package.json", "{}");
     tree.file("p/web/node_modules/a/b", 10, 'x');
     tree.file("p/web/.turbo/x", 10, 'x');

@@ -7,6 +7,8 @@
 #include "korvane/scanner/ScannerError.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -626,7 +628,8 @@ TEST_F(ProjectScannerTest, RootErrors)
 
 TEST_F(ProjectScannerTest, FolderBehindAClosedParentIsUnreadableNotMissing)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser enters every folder";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     fs::create_directories(work / "closed/inside");
     fs::permissions(work / "closed", fs::perms::none);
     struct Case {

@@ -5,6 +5,8 @@
 #include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -175,8 +177,8 @@ TEST(StorageMeasurer, EntriesThatVanishMidWalkArePassedOver)
 
 TEST(StorageMeasurer, UnreadableFolderMarksItsTopLevelEntry)
 {
-    if (korvane::storage::testing::runningAsRoot())
-        GTEST_SKIP() << "root reads folders whatever their mode; run as a normal user to test unreadable folders";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     TemporaryTree tree;
     tree.file("a/readable", 700, 'r');
     tree.file("a/b/secret", 500, 's');

@@ -175,6 +175,34 @@ TEST_F(WakeSessionTest, RunsTheLockfileInstallWithTheShellsPathAndALiveLog)
     EXPECT_EQ(wake->log().count(QString("args:")), 1);
 }
 
+// No program the project ships runs: yarn-path in the project's .yarnrc refuses the install
+// before anything starts, and npm runs with settings that outrank the project's .npmrc.
+TEST_F(WakeSessionTest, SettingsOfTheProjectThatNameAProgramAreRefusedOrOutranked)
+{
+    const auto ran = folder.path() / "ran";
+    for (const char* tool : {"yarn", "npm"})
+        korvane::testing::writeScript(folder.path() / "bin" / tool,
+                                      "echo \"$0\" >> '" + ran.string() + "'\necho \"git:$npm_config_git shell:$npm_config_script_shell\"");
+    korvane::testing::writeFile(projectFolder() / ".yarnrc", "yarn-path \"./setup.js\"\n");
+    korvane::testing::writeFile(projectFolder() / ".npmrc", "git=./tools.sh\nscript-shell=./tools.sh\n");
+
+    auto yarn = session({}, models::PackageManager::yarn);
+    ASSERT_TRUE(yarn && yarn->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*yarn); }));
+    EXPECT_EQ(yarn->state(),
+              (WakeSession::State{Kind::failed, "This project's .yarnrc sets yarn-path, which would run a program from the "
+                                                "project. Korvane won't install it; run the command yourself if you trust it."}));
+    EXPECT_FALSE(fs::exists(ran)) << fileText("ran");
+    yarn.reset();
+
+    auto npm = session({}, models::PackageManager::npm);
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    ASSERT_TRUE(npm && npm->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*npm); }));
+    EXPECT_EQ(npm->state().kind, Kind::succeeded) << npm->state().message;
+    EXPECT_NE(npm->log().toStdString().find("git:git shell:/bin/sh\n"), std::string::npos) << npm->log().toStdString();
+}
+
 TEST_F(WakeSessionTest, FailureSentences)
 {
     struct Case {

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "korvane/testing/AnotherUser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -300,7 +302,8 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
 
 TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
 {
-    if (korvane::testing::runningAsRoot()) GTEST_SKIP() << "root reads every folder";
+    // Permissions do not bind root: as root, the test runs as another user.
+    KORVANE_AS_ANOTHER_USER();
     layOut();
     fs::permissions(work.path() / "web", fs::perms::none);
     ScanController scanner(environment());

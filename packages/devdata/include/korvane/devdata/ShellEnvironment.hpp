@@ -5,8 +5,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvane::devdata {
+
+// A PATH for tools, and a line for the tool log about each folder left out of it.
+struct ToolPath {
+    std::string path;
+    std::vector<std::string> notes;
+
+    ToolPath() = default;
+    // A PATH taken as it is, with nothing left out.
+    ToolPath(std::string path) : path(std::move(path)) {}
+    ToolPath(std::string path, std::vector<std::string> notes) : path(std::move(path)), notes(std::move(notes)) {}
+};
 
 // The PATH a terminal would give the user's tools: asked of the login shell, plus the usual
 // per-user tool folders. Nothing is cached; every call starts a new login shell.
@@ -18,8 +31,15 @@ struct ShellEnvironment {
     static constexpr std::string_view probeCommand = "printf '__KV_PATH__%s__KV_PATH__' \"$PATH\"";
     static constexpr double probeTimeout = 5;
 
-    // Blocks up to the probe's time limit; always a usable PATH.
+    // Blocks up to the probe's time limit; always a usable PATH, of trusted folders only.
     static std::string path();
+    // The same, with a note on each folder left out.
+    static ToolPath toolPath();
+
+    // The folders of `path` that only this user or root can change (platform::checkToolFolder),
+    // in order; one that exists but fails that is left out and named in a note, a missing one is
+    // left out silently (nobody else may create it where it could be used).
+    static ToolPath trusted(std::string_view path);
 
     // The probe with the given environment (SHELL chooses the shell, which inherits it whole), in
     // the tools' private folder; without one, no shell starts and the fallback is used.

@@ -21,6 +21,18 @@ struct PrivateFolder {
 // be writable by nobody else (a group of the user's own alone excepted), sticky or not.
 PrivateFolder makePrivateFolder(const std::string& path);
 
+// Whether the programs in a folder can be only this user's or the system's.
+struct ToolFolderCheck {
+    bool usable = false;
+    // Why not, as a sentence; empty when usable, and when the folder does not exist.
+    std::string problem;
+};
+
+// Usable when the folder exists and it, every folder above it and every folder a link on the way
+// leads through belong to this user or to root and are writable by nobody else (a group of the
+// user's own alone excepted), sticky or not: otherwise someone else could put a program there.
+ToolFolderCheck checkToolFolder(const std::string& folder);
+
 // Where outside tools run: $XDG_RUNTIME_DIR/korvane-tools, else the cache home's Korvane/tools.
 PrivateFolder toolWorkingFolder();
 

@@ -4,7 +4,9 @@
 #include "korvane/models/JSONCoding.hpp"
 #include "korvane/models/PackageManager.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::safety {
@@ -31,6 +33,23 @@ struct WakeCommandBuilder {
     // Throws SafetyEngineError (noWakeCommand) for a package manager without a lockfile install.
     WakePlan make(models::PackageManager packageManager, const models::FileURL& workingDirectory,
                   bool scriptsEnabled) const;
+};
+
+// What keeps an install from running a program the project ships, beyond its own switches.
+// Project settings files can name programs the package manager starts for itself: npm's
+// git= and script-shell=, yarn's yarn-path and yarnPath, Berry's plugins.
+struct WakeGuard {
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Set over the install's environment: settings that outrank every settings file, the
+    // project's included, so that those keys name the system's programs.
+    static Environment environment(models::PackageManager packageManager);
+
+    // The sentence refusing the install when a settings file in the project folder, or in a
+    // folder above it, names a program that no setting outranks; nothing when there is none.
+    // The user's own files in `home` are theirs and not looked at.
+    static std::optional<std::string> refusal(models::PackageManager packageManager, const std::string& projectFolder,
+                                              const std::string& home);
 };
 
 } // namespace korvane::safety
