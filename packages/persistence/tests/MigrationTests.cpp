@@ -125,7 +125,9 @@ TEST(Migration, EveryEarlierVersionUpgradesToTheCurrentSchemaKeepingItsRows)
         EXPECT_EQ(receipt.command, std::nullopt);
         EXPECT_EQ(receipt.results.size(), version >= 3 ? 1u : 0u);
         EXPECT_EQ(receipt.note, std::nullopt);
-        if (version >= 3) EXPECT_EQ(receipt.results.front().bytes, std::nullopt) << "an older result knows no size";
+        if (version >= 3) {
+            EXPECT_EQ(receipt.results.front().bytes, std::nullopt) << "an older result knows no size";
+        }
     }
 }
 
@@ -180,8 +182,9 @@ TEST(Migration, CurrentAndNewerVersionsAreLeftUntouched)
         EXPECT_EQ(storedSchemaVersion(db), c.version);
         EXPECT_EQ(tableNames(db), c.tables);
         EXPECT_EQ(rowCount(db, "cleanup_receipts"), 1);
-        if (c.version > SQLiteStore::currentSchemaVersion)
+        if (c.version > SQLiteStore::currentSchemaVersion) {
             EXPECT_EQ(columnNames(db, "cleanup_receipts").count("command"), 0u);
+        }
     }
 }
 

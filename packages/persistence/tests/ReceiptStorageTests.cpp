@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <limits>
 
@@ -261,7 +262,7 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
 
 // A file a newer Korvane wrote, whichever way it records its version, is read but never
 // changed: every write is refused with a sentence, and the file keeps its version and rows.
-TEST(ReceiptStorage, ANewerSchemaIsReadButNeverWritten)
+TEST(ReceiptFile, ANewerSchemaIsReadButNeverWritten)
 {
     for (const std::string mark : {"UPDATE schema_version SET version = 99;", "PRAGMA user_version=99;"}) {
         SCOPED_TRACE(mark);
@@ -299,12 +300,12 @@ TEST(ReceiptStorage, ANewerSchemaIsReadButNeverWritten)
         auto db = rawConnection(path);
         EXPECT_EQ(db.execAndGet("SELECT count(*) FROM cleanup_receipts").getInt(), 1);
         EXPECT_EQ(db.execAndGet("SELECT status FROM cleanup_receipts").getString(), "completed");
-        EXPECT_EQ(std::max(storedSchemaVersion(db), db.execAndGet("PRAGMA user_version").getInt64()), 99);
+        EXPECT_EQ(std::max<long long>(storedSchemaVersion(db), db.execAndGet("PRAGMA user_version").getInt64()), 99);
     }
 }
 
 // Each moved item keeps its size, so a receipt finished from its results names what moved.
-TEST(ReceiptStorage, ResultsKeepTheBytesOfWhatMovedAndReceiptsTheirNote)
+TEST(ReceiptFile, ResultsKeepTheBytesOfWhatMovedAndReceiptsTheirNote)
 {
     TemporaryFolder folder;
     SQLiteStore store(folder.url("history.sqlite"));
