@@ -300,12 +300,12 @@ TEST_F(WorktreeViewsTest, ARescanThatDropsASectionKeepsTheRowsSelectedBelowIt)
     QPersistentModelIndex kept = table.tableModel()->indexOf(id("web-shipped"));
     ASSERT_EQ(table.proxyModel()->rowCount(), 2);
 
-    std::vector<models::ProjectRecord> projects;
-    for (const auto& row : snapshot().rows)
-        if (row.id != id("api")) projects.push_back(snapshot().projectsByID.at(row.id));
-    auto next = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {},
-                                        models::FileURL::directory(workspace_->home().path().string()));
-    table.setSnapshot(next, WorktreeGrouping::repository);
+    // The next scan's sections without api's, the first one.
+    auto sections = WorktreeListPresentation::sections(snapshot(), {}, {}, WorktreeGrouping::repository);
+    ASSERT_EQ(sections.size(), 2u);
+    ASSERT_EQ(sections.front().rows.front().id, id("api"));
+    sections.erase(sections.begin());
+    table.tableModel()->setSections(sections, WorktreeGrouping::repository);
     ASSERT_EQ(table.proxyModel()->rowCount(), 1);
     ASSERT_FALSE(table.grab().isNull());
     ASSERT_TRUE(kept.isValid());
