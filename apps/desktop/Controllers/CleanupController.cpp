@@ -25,6 +25,19 @@ struct ItemRun {
 };
 
 
+// A moved or removed folder keeps the plan's size for it, so a receipt finished later from its
+// results, and its Put Back, name what really moved.
+models::CandidateResult withBytes(models::CandidateResult result, const safety::CleanupPlan& plan)
+{
+    if (!safety::CleanupTotals::succeeded(result)) return result;
+    for (const auto& candidate : plan.candidates)
+        if (candidate.path.path() == result.path) {
+            result.bytes = candidate.estimatedBytes;
+            break;
+        }
+    return result;
+}
+
 // Runs one project's plan with its own receipt. Blocks; runs off the main thread.
 ItemRun executeItem(CleanupHistory& history, const Clock& clock,
                     const std::shared_ptr<const safety::GitTrackingProviding>& git, const CleanupReviewItem& item,
@@ -51,14 +64,16 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
             began = true;
         },
         [&](int ordinal, const models::CandidateResult& result) {
-            history.appendResult(receiptID, ordinal, result);
-            recorded.push_back(result);
+            auto kept = withBytes(result, plan);
+            history.appendResult(receiptID, ordinal, kept);
+            recorded.push_back(std::move(kept));
         },
         progress);
     hooks.now = [&clock] { return clock.now(); };
 
     try {
         auto receipt = safety::CleanupExecutor().execute(plan, project, policy, true, receiptID, createdAt, hooks);
+        for (auto& result : receipt.results) result = withBytes(std::move(result), plan);
         if (auto failure = finalizeReceiptWithRetry(history, receiptID, receipt.status, receipt.paths, receipt.estimatedBytes)) {
             return {receipt,
                     "The cleanup ran, but Korvane couldn't finish its receipt: " + *failure + " " +
@@ -83,7 +98,7 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
         auto results = recorded;
         if (safetyError) {
             if (const auto* notRecorded = safetyError->as<safety::SafetyEngineError::ReceiptNotRecorded>())
-                if (notRecorded->unrecorded) results.push_back(*notRecorded->unrecorded);
+                if (notRecorded->unrecorded) results.push_back(withBytes(*notRecorded->unrecorded, plan));
         }
         const safety::CleanupTotals totals(results, plan);
         if (finalizeReceiptWithRetry(history, receiptID, totals.status, totals.paths, totals.estimatedBytes))

@@ -7,6 +7,10 @@
 
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <variant>
 
@@ -23,36 +27,58 @@ bool succeeded(const models::CandidateResult& result)
            std::holds_alternative<models::CandidateResult::Removed>(result.outcome);
 }
 
-// A receipt still planned at launch belongs to a run whose last write failed (or that never
-// ended): give it the status its recorded results show, so moved folders are not listed as
-// never done. The planned receipt lists what the run meant to clean, which tells a run that
-// finished from one that stopped part-way.
+// A receipt still planned at launch belongs to a run that never ended (quit, crash, power loss)
+// or whose last write failed. It is closed from what it recorded, never from what it meant to
+// do: the planned receipt lists the run's intent and its estimate, which tells a run that
+// finished from one that stopped part-way, but only the results say what moved.
 void repairUnfinishedReceipts(SQLiteStore& store)
 {
+    if (store.readOnlyReason()) return;
     for (const auto& receipt : store.receipts().receipts) {
-        if (receipt.status != models::CleanupStatus::planned || receipt.results.empty()) continue;
+        if (receipt.status != models::CleanupStatus::planned) continue;
         // A free-space-now run keeps one result per step; "didn't finish" is its own state.
         if (receipt.projectID.starts_with("cleanup:")) continue;
-        std::vector<std::string> cleaned;
-        for (const auto& result : receipt.results)
-            if (succeeded(result)) cleaned.push_back(result.path);
-        // A tool-command clean records one result for the whole run, whatever its folders.
-        const bool everythingRan = receipt.mode == models::CleanupMode::toolCommand ||
-                                   receipt.results.size() >= receipt.paths.size();
-        models::CleanupStatus status = models::CleanupStatus::partial;
-        if (cleaned.empty()) status = models::CleanupStatus::failed;
-        else if (cleaned.size() == receipt.results.size() && everythingRan) status = models::CleanupStatus::completed;
-        // The tool cleaned every folder of the receipt, not only the one its result names.
-        if (receipt.mode == models::CleanupMode::toolCommand && status == models::CleanupStatus::completed)
-            cleaned = receipt.paths;
-        // The planned estimate covers every intended folder; only a complete run earned it all.
-        const std::uint64_t bytes = status == models::CleanupStatus::completed ? receipt.estimatedBytes : 0;
         try {
-            store.finalizeReceipt(receipt.id, status, cleaned, bytes);
+            if (receipt.results.empty()) {
+                store.finalizeReceipt(receipt.id, models::CleanupStatus::canceled, {}, 0,
+                                      std::string(HistoryStore::interruptedBeforeAnythingMoved));
+                continue;
+            }
+            std::vector<std::string> cleaned;
+            std::uint64_t movedBytes = 0;
+            bool everyMovedSizeKnown = true;
+            for (const auto& result : receipt.results) {
+                if (!succeeded(result)) continue;
+                cleaned.push_back(result.path);
+                if (result.bytes) movedBytes += *result.bytes;
+                else everyMovedSizeKnown = false;
+            }
+            const bool isCommand = receipt.mode == models::CleanupMode::toolCommand;
+            // A tool-command clean records one result for the whole run, whatever its folders.
+            const bool everythingRan = isCommand || receipt.results.size() >= receipt.paths.size();
+            models::CleanupStatus status = models::CleanupStatus::partial;
+            if (cleaned.empty()) status = models::CleanupStatus::failed;
+            else if (cleaned.size() == receipt.results.size() && everythingRan) status = models::CleanupStatus::completed;
+            // The tool cleaned every folder of the receipt, not only the one its result names.
+            if (isCommand && status == models::CleanupStatus::completed) cleaned = receipt.paths;
+            // The estimate covers every intended folder: a complete run earned it where the sizes
+            // of what moved are unknown; otherwise only what the results say moved counts.
+            std::uint64_t bytes = movedBytes;
+            if (status == models::CleanupStatus::completed && !everyMovedSizeKnown) bytes = receipt.estimatedBytes;
+            std::optional<std::string> note;
+            if (status != models::CleanupStatus::completed) note = std::string(HistoryStore::interruptedPartWay);
+            store.finalizeReceipt(receipt.id, status, cleaned, bytes, note);
         } catch (const PersistenceError&) {
             // Left for the next launch.
         }
     }
+}
+
+std::string joined(const std::vector<std::string>& sentences)
+{
+    std::string text;
+    for (const auto& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+    return text;
 }
 
 } // namespace
@@ -60,18 +86,29 @@ void repairUnfinishedReceipts(SQLiteStore& store)
 // The one connection and what its opening gave; touched only on the store's database thread.
 class HistoryDatabase {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit HistoryDatabase(HistoryStore::Opener opener) : opener_(std::move(opener)) {}
 
-    // The open store, or nothing when it could not be opened (then `failure()` says why).
-    // An earlier failure is never retried.
+    // The open store, or nothing when it could not be opened (then `failure()` says why). A
+    // database another program keeps locked is tried again once its wait is over; any other
+    // failure stays for the run.
     SQLiteStore* open()
     {
-        if (attempted_) return store_.get();
-        attempted_ = true;
+        if (store_) return store_.get();
+        if (attempts_ > 0 && (!retryAt_ || Clock::now() < *retryAt_)) return nullptr;
+        ++attempts_;
+        retryAt_.reset();
         try {
             store_ = opener_ ? opener_() : persistence::openHistoryStore();
             if (!store_) throw PersistenceError::openFailed("no database");
         } catch (const PersistenceError& error) {
+            if (error.isBusy()) {
+                failure_ = std::string(HistoryStore::lockedByAnotherProgram);
+                failureMessage_ = failure_;
+                retryAt_ = Clock::now() + retryDelay();
+                return nullptr;
+            }
             failure_ = error.what();
             // Rethrown as openFailed, whose text adds the same prefix once.
             failureMessage_ = error.kind() == PersistenceError::Kind::openFailed ? error.message() : failure_;
@@ -81,6 +118,8 @@ public:
             failureMessage_ = failure_;
             return nullptr;
         }
+        failure_.clear();
+        failureMessage_.clear();
         try {
             repairUnfinishedReceipts(*store_);
         } catch (const std::exception&) {
@@ -91,15 +130,34 @@ public:
 
     SQLiteStore& require()
     {
-        if (auto* store = open()) return *store;
+        if (auto* store = open()) {
+            if (const auto& reason = store->readOnlyReason()) throw PersistenceError::newerSchema(*reason);
+            return *store;
+        }
+        if (retryAt_) throw PersistenceError::openFailed(failureMessage_, SQLITE_BUSY);
         throw PersistenceError::openFailed(failureMessage_);
     }
 
     const std::string& failure() const { return failure_; }
+    // When a locked database is tried again, counted from the last attempt.
+    std::optional<std::chrono::milliseconds> retryDelayIfLocked() const
+    {
+        if (!retryAt_) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), *retryAt_ - Clock::now()));
+    }
 
 private:
+    // 0.5 s, 1 s, 2 s ... at most 30 s between attempts.
+    std::chrono::milliseconds retryDelay() const
+    {
+        const int doublings = std::min(attempts_ - 1, 6);
+        return std::min(std::chrono::milliseconds(500) * (1 << doublings), std::chrono::milliseconds(30'000));
+    }
+
     HistoryStore::Opener opener_;
-    bool attempted_ = false;
+    int attempts_ = 0;
+    std::optional<Clock::time_point> retryAt_;
     std::unique_ptr<SQLiteStore> store_;
     std::string failure_;
     std::string failureMessage_;
@@ -138,21 +196,59 @@ void HistoryStore::setReceipts(std::vector<models::CleanupReceipt> receipts)
 
 void HistoryStore::reloadReceipts(std::function<void()> done)
 {
+    struct Reading {
+        std::optional<std::vector<models::CleanupReceipt>> receipts;
+        std::optional<std::string> problem;
+        std::optional<std::chrono::milliseconds> retry;
+    };
     runInBackground(
         &serial_, this,
-        [database = database_]() -> std::optional<std::vector<models::CleanupReceipt>> {
+        [database = database_]() -> Reading {
+            Reading reading;
             auto* store = database->open();
-            if (!store) return std::nullopt;
-            try {
-                return store->receipts().receipts;
-            } catch (const PersistenceError&) {
-                return std::nullopt;
+            if (!store) {
+                reading.problem = database->failure();
+                reading.retry = database->retryDelayIfLocked();
+                return reading;
             }
+            std::vector<std::string> sentences = store->notices();
+            try {
+                auto history = store->receipts();
+                if (!history.unreadable.empty()) {
+                    const auto count = history.unreadable.size();
+                    sentences.push_back(std::to_string(count) + (count == 1 ? " receipt" : " receipts") +
+                                        " in the history couldn't be read, so " + (count == 1 ? "it isn't" : "they aren't") +
+                                        " listed: " + history.unreadable.front().message);
+                }
+                reading.receipts = std::move(history.receipts);
+            } catch (const PersistenceError& error) {
+                sentences.push_back(std::string("Korvane couldn't read the history: ") + error.what());
+            }
+            if (!sentences.empty()) reading.problem = joined(sentences);
+            return reading;
         },
-        [this, done = std::move(done)](BackgroundOutcome<std::optional<std::vector<models::CleanupReceipt>>> outcome) {
-            if (outcome.value && *outcome.value) setReceipts(std::move(**outcome.value));
+        [this, done = std::move(done)](BackgroundOutcome<Reading> outcome) {
+            if (outcome.value) {
+                if (outcome.value->receipts) setReceipts(std::move(*outcome.value->receipts));
+                setProblem(outcome.value->problem);
+                // A locked database is read again by itself once the other program lets go.
+                if (const auto retry = outcome.value->retry; retry && !retryScheduled_) {
+                    retryScheduled_ = true;
+                    QTimer::singleShot(*retry, this, [this] {
+                        retryScheduled_ = false;
+                        reloadReceipts();
+                    });
+                }
+            }
             if (done) done();
         });
+}
+
+void HistoryStore::setProblem(std::optional<std::string> problem)
+{
+    if (problem == problem_) return;
+    problem_ = std::move(problem);
+    emit problemChanged();
 }
 
 namespace {
@@ -280,7 +376,7 @@ void HistoryStore::unavailableReason(QObject* context, std::function<void(std::o
     runInBackground(
         &serial_, context,
         [database = database_]() -> std::optional<std::string> {
-            if (database->open()) return std::nullopt;
+            if (auto* store = database->open()) return store->readOnlyReason();
             return database->failure();
         },
         [done = std::move(done)](BackgroundOutcome<std::optional<std::string>> outcome) {

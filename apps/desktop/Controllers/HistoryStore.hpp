@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane::desktop {
@@ -29,7 +30,10 @@ class HistoryDatabase;
 // The application's one door to the history database. One connection, opened on first use on
 // the store's own database thread, where every statement runs one at a time; answers come back
 // to the main thread. When the database cannot be opened the failure is remembered for the
-// whole run: reads answer empty, writes fail with PersistenceError::openFailed.
+// whole run (reads answer empty, writes fail with PersistenceError::openFailed), except when
+// another program keeps it locked: then it is tried again with growing waits, and the receipts
+// are read by themselves once it frees. A damaged file is set aside and a new one started; a
+// file of a newer Korvane is read but never written.
 class HistoryStore final : public QObject, public CleanupHistory {
     Q_OBJECT
 
@@ -44,6 +48,17 @@ public:
 
     // Newest first, each with its results, as last read.
     const std::vector<models::CleanupReceipt>& receipts() const { return receipts_; }
+    // What the user should know about the history as last read: why it is unavailable or
+    // read only, what was set aside or repaired, what could not be read. Nothing when all is well.
+    const std::optional<std::string>& problem() const { return problem_; }
+
+    static constexpr std::string_view interruptedBeforeAnythingMoved =
+        "The cleanup was interrupted before anything moved.";
+    static constexpr std::string_view interruptedPartWay =
+        "The cleanup was interrupted before it finished; this receipt shows what it recorded.";
+    static constexpr std::string_view lockedByAnotherProgram =
+        "Another program is keeping the history database locked, so Korvane can't read or record receipts "
+        "right now. It tries again by itself.";
 
     void reloadReceipts(std::function<void()> done = {});
 
@@ -78,16 +93,20 @@ public:
 
 signals:
     void receiptsChanged();
+    void problemChanged();
 
 private:
     template <class Work>
     auto onDatabaseBlocking(Work work) -> decltype(work(std::declval<HistoryDatabase&>()));
 
     void setReceipts(std::vector<models::CleanupReceipt> receipts);
+    void setProblem(std::optional<std::string> problem);
 
     std::shared_ptr<HistoryDatabase> database_;
     QThreadPool serial_;
     std::vector<models::CleanupReceipt> receipts_;
+    std::optional<std::string> problem_;
+    bool retryScheduled_ = false;
 };
 
 } // namespace korvane::desktop

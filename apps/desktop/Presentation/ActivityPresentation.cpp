@@ -133,6 +133,7 @@ ReceiptDetailPresentation::ReceiptDetailPresentation(const models::CleanupReceip
     changesTitle = ReceiptPresentation::changesTitle(receipt);
     for (const auto& path : receipt.paths) changes.push_back(compactHomePath(path, home));
     if (changes.empty()) changesPlaceholder = noFolders;
+    if (receipt.note) changesNote = *receipt.note;
 
     showsRestore = true;
     offersPutBack = canPutBack(receipt);

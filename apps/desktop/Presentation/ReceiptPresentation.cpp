@@ -167,6 +167,8 @@ bool ReceiptPresentation::passes(const models::CleanupReceipt& receipt, Activity
     case ActivityFilter::all: return true;
     case ActivityFilter::completed: return receipt.status == CleanupStatus::completed;
     case ActivityFilter::attention:
+        // A run closed as never run changed nothing and leaves nothing to do.
+        if (wasNotRun(receipt)) return false;
         return receipt.status == CleanupStatus::planned || receipt.status == CleanupStatus::partial ||
                receipt.status == CleanupStatus::failed || receipt.status == CleanupStatus::canceled;
     }
@@ -210,8 +212,10 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
 std::uint64_t ReceiptPresentation::recoveredBytes(const std::vector<models::CleanupReceipt>& receipts)
 {
     std::uint64_t bytes = 0;
+    // A planned receipt carries what its run meant to clean, not what it did.
     for (const auto& receipt : receipts)
-        if (receipt.status != CleanupStatus::reverted && !receipt.projectID.starts_with(freeSpaceRunPrefix))
+        if (receipt.status != CleanupStatus::reverted && receipt.status != CleanupStatus::planned &&
+            !receipt.projectID.starts_with(freeSpaceRunPrefix))
             bytes += receipt.estimatedBytes;
     return bytes;
 }
@@ -234,19 +238,23 @@ std::string ReceiptPresentation::detail(const models::CleanupReceipt& receipt)
         if (notCleaned > 0) line += " \u00b7 " + std::to_string(notCleaned) + " not cleaned";
         return line;
     }
-    const auto folders = folderCount(receipt.paths.size());
+    if (wasNotRun(receipt)) return "Not run \u00b7 nothing moved";
+    // A tool's command cleans what it cleans: its receipt counts no folders.
+    const auto folders = receipt.mode == models::CleanupMode::toolCommand
+                             ? std::string()
+                             : " \u00b7 " + folderCount(receipt.paths.size());
     switch (receipt.status) {
     case CleanupStatus::completed:
         // A tool's own clean command deletes for good: nothing of it is in the Trash.
-        return (movedToTrash(receipt) ? "Moved " : "Freed ") + bytes + " \u00b7 " + folders;
-    case CleanupStatus::emptied: return "Freed " + bytes + " \u00b7 " + folders;
-    case CleanupStatus::reverted: return "Put back \u00b7 " + folders;
+        return (movedToTrash(receipt) ? "Moved " : "Freed ") + bytes + folders;
+    case CleanupStatus::emptied: return "Freed " + bytes + folders;
+    case CleanupStatus::reverted: return "Put back" + folders;
     case CleanupStatus::planned:
     case CleanupStatus::partial:
     case CleanupStatus::failed:
     case CleanupStatus::canceled: break;
     }
-    return std::string(models::displayName(receipt.status)) + " \u00b7 " + bytes + " \u00b7 " + folders;
+    return std::string(models::displayName(receipt.status)) + " \u00b7 " + bytes + folders;
 }
 
 std::string ReceiptPresentation::changesTitle(const models::CleanupReceipt& receipt)
@@ -266,6 +274,12 @@ std::string receiptTitle(const models::CleanupReceipt& receipt, const std::optio
     if (!repository) return "Project " + receipt.projectID.substr(0, std::min<std::size_t>(8, receipt.projectID.size()));
     if (branch) return *repository + " \u00b7 " + *branch;
     return *repository;
+}
+
+bool wasNotRun(const models::CleanupReceipt& receipt)
+{
+    return receipt.status == CleanupStatus::canceled && receipt.results.empty() && receipt.paths.empty() &&
+           receipt.note.has_value();
 }
 
 bool movedToTrash(const models::CleanupReceipt& receipt)

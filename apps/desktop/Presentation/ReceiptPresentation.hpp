@@ -55,7 +55,7 @@ public:
                                                     const std::map<std::string, models::ProjectRecord>& projects,
                                                     const ActivityCalendar& calendar, models::Date now);
 
-    // What cleanups gave back: every receipt but the reverted ones and the umbrella
+    // What cleanups gave back: every finished receipt but the reverted ones and the umbrella
     // receipts of free-space-now runs.
     static std::uint64_t recoveredBytes(const std::vector<models::CleanupReceipt>& receipts);
     static int attentionCount(const std::vector<models::CleanupReceipt>& receipts);
@@ -73,6 +73,10 @@ std::string receiptTitle(const models::CleanupReceipt& receipt, const std::optio
 
 // Whether some item of the receipt can still be put back from the Trash.
 bool canPutBack(const models::CleanupReceipt& receipt);
+
+// A receipt closed as never run (its run was interrupted before anything moved): it changed
+// nothing and needs nothing of the user.
+bool wasNotRun(const models::CleanupReceipt& receipt);
 
 // Whether some result of the receipt went to the Trash (rather than being removed for good).
 bool movedToTrash(const models::CleanupReceipt& receipt);

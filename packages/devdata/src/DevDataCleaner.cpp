@@ -195,6 +195,7 @@ DevDataTrashOutcome DevDataCleaner::trash(const std::vector<DevDataItem>& items,
                 auto moved = moveToTrash_(FileURL::path(*place));
                 result.outcome = CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(), moved.device,
                                                           moved.inode, moved.birthTime};
+                result.bytes = item.freeableBytes;
                 outcome.movedBytes = saturatingAdd(outcome.movedBytes, item.freeableBytes);
             } catch (...) {
                 result.outcome =

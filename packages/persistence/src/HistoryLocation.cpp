@@ -1,8 +1,11 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 
+#include "korvane/models/Date.hpp"
 #include "korvane/platform/Paths.hpp"
 
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +32,31 @@ void createPrivateFolders(const models::FileURL& folder)
     }
 }
 
+// The file and its log files move together under one free name beside it, so the kept copy
+// is the whole database as it was.
+std::string setAside(const std::string& path)
+{
+    const auto stamp = models::Date::now().unixTime();
+    std::string kept;
+    for (int attempt = 0;; ++attempt) {
+        kept = path + ".damaged-" + std::to_string(static_cast<long long>(stamp)) +
+               (attempt > 0 ? "-" + std::to_string(attempt) : "");
+        struct stat existing {};
+        if (lstat(kept.c_str(), &existing) != 0 && errno == ENOENT) break;
+        if (attempt > 1000) throw PersistenceError::openFailed("could not find a name to set the damaged history aside");
+    }
+    if (rename(path.c_str(), kept.c_str()) != 0)
+        throw PersistenceError::openFailed("the history file is damaged and could not be set aside as " + kept + ": " +
+                                           std::strerror(errno));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string companion = path + suffix;
+        if (rename(companion.c_str(), (kept + suffix).c_str()) != 0 && errno != ENOENT)
+            throw PersistenceError::openFailed("the history file was set aside as " + kept + ", but its " + suffix +
+                                               " file could not follow it: " + std::strerror(errno));
+    }
+    return kept;
+}
+
 } // namespace
 
 models::FileURL historyStoreURL()
@@ -40,7 +68,21 @@ std::unique_ptr<SQLiteStore> openHistoryStore()
 {
     auto url = historyStoreURL();
     createPrivateFolders(url.deletingLastPathComponent());
-    return std::make_unique<SQLiteStore>(url);
+    return openSettingAsideDamage(url);
+}
+
+std::unique_ptr<SQLiteStore> openSettingAsideDamage(const models::FileURL& url)
+{
+    try {
+        return std::make_unique<SQLiteStore>(url);
+    } catch (const PersistenceError& error) {
+        if (!error.isDamage()) throw;
+        const auto kept = setAside(url.path());
+        auto store = std::make_unique<SQLiteStore>(url);
+        store->addNotice("The history file was damaged (" + error.message() + "), so Korvane set it aside as " +
+                         kept + " and started a new history. The old file is kept as it was.");
+        return store;
+    }
 }
 
 } // namespace korvane::persistence

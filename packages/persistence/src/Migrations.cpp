@@ -2,6 +2,7 @@
 
 #include "Sql.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace korvane::persistence::schema {
@@ -86,7 +87,16 @@ void migrateToV7(SQLite::Database& db)
     addColumnIfMissing(db, "cleanup_results", "birth_time", "ALTER TABLE cleanup_results ADD COLUMN birth_time INTEGER;");
 }
 
-const std::array<Step, 7> steps{
+// A receipt keeps what each moved item held, so a run finished late still names what moved;
+// and a sentence for the receipts whose results cannot say how they ended.
+void migrateToV8(SQLite::Database& db)
+{
+    sql::execute(db, createResults);
+    addColumnIfMissing(db, "cleanup_results", "bytes", "ALTER TABLE cleanup_results ADD COLUMN bytes INTEGER;");
+    addReceiptColumnIfMissing(db, "note", "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;");
+}
+
+const std::array<Step, 8> steps{
     [](SQLite::Database& db) { sql::execute(db, createReceipts); },
     [](SQLite::Database& db) {
         sql::execute(db, (std::string(createReceipts) + createVersion2Tables).c_str());
@@ -98,21 +108,59 @@ const std::array<Step, 7> steps{
     [](SQLite::Database& db) { sql::execute(db, createDevDataSizes); },
     [](SQLite::Database& db) { sql::execute(db, createDailySamples); },
     migrateToV7,
+    migrateToV8,
 };
+
+constexpr std::array<const char*, 9> currentTables{"cleanup_receipts", "scans",         "cleanup_manifests",
+                                                   "safety_rules",     "scan_schedules", "cleanup_results",
+                                                   "scan_cache",       "devdata_sizes",  "daily_samples"};
+
+std::vector<std::string> missingTables(SQLite::Database& db)
+{
+    std::vector<std::string> missing;
+    for (const char* table : currentTables) {
+        auto query = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        sql::bindText(query, 1, table);
+        if (!sql::stepRow(query, db)) missing.emplace_back(table);
+    }
+    return missing;
+}
+
+// The version a newer Korvane may also have left in the file header.
+std::int64_t headerVersion(SQLite::Database& db)
+{
+    auto query = sql::prepare(db, "PRAGMA user_version;");
+    return sql::stepRow(query, db) ? sql::columnInt64(query, 0) : 0;
+}
+
+std::int64_t newestVersion(SQLite::Database& db) { return std::max(storedVersion(db), headerVersion(db)); }
 
 } // namespace
 
-void migrate(SQLite::Database& db)
+Migration migrate(SQLite::Database& db)
 {
+    constexpr auto current = static_cast<std::int64_t>(steps.size());
+    Migration migration;
     sql::execute(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
+    if (const auto version = newestVersion(db); version > current) {
+        migration.newerVersion = version;
+        return migration;
+    }
     sql::inTransaction(db, [&] {
         std::int64_t version = storedVersion(db);
-        for (std::int64_t next = version < 0 ? 1 : version + 1; next <= static_cast<std::int64_t>(steps.size());
-             ++next) {
+        for (std::int64_t next = version < 0 ? 1 : version + 1; next <= current; ++next) {
             steps[static_cast<std::size_t>(next - 1)](db);
             setSchemaVersion(db, next);
         }
+        // A file of the current version that lost a table would answer every read of it with an
+        // error; every step can run again, so they make what is missing.
+        migration.recreatedTables = missingTables(db);
+        if (!migration.recreatedTables.empty())
+            for (const auto& step : steps) step(db);
+        if (headerVersion(db) != current)
+            sql::execute(db, ("PRAGMA user_version=" + std::to_string(current) + ";").c_str());
     });
+    return migration;
 }
 
 } // namespace korvane::persistence::schema

@@ -13,18 +13,37 @@ namespace {
 
 constexpr const char* receiptColumns =
     "id, project_id, mode, created_at, paths_json, estimated_bytes, status, wake_command, repository_name, "
-    "branch_name, command";
+    "branch_name, command, note";
+
+bool hasColumn(SQLite::Database& db, const char* table, const char* column)
+{
+    auto query = sql::prepare(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    sql::bindText(query, 1, table);
+    sql::bindText(query, 2, column);
+    return sql::stepRow(query, db);
+}
+
+// The columns to read, each one the file lacks read as NULL: a file of a newer schema is read
+// as far as it goes.
+std::string readableColumns(SQLite::Database& db, const char* table, const std::vector<const char*>& columns)
+{
+    std::string list;
+    for (const char* column : columns)
+        list += std::string(list.empty() ? "" : ", ") + (hasColumn(db, table, column) ? column : "NULL");
+    return list;
+}
 
 void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::int64_t ordinal,
                      const CandidateResult& result)
 {
     auto insert = sql::prepare(db,
                                "INSERT OR REPLACE INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, "
-                               "device, inode, message, birth_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "device, inode, message, birth_time, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     sql::bindText(insert, 1, receiptID);
     sql::bindInt64(insert, 2, ordinal);
     sql::bindText(insert, 3, result.path);
-    for (int column = 5; column <= 9; ++column) sql::bindNull(insert, column);
+    for (int column = 5; column <= 10; ++column) sql::bindNull(insert, column);
+    if (result.bytes) sql::bindInt64(insert, 10, sql::cappedByteCount(*result.bytes));
     std::visit(
         [&](const auto& outcome) {
             using T = std::decay_t<decltype(outcome)>;
@@ -72,14 +91,15 @@ void writeReceiptRow(SQLite::Database& db, const CleanupReceipt& receipt, const 
     sql::bindOptionalText(insert, 9, receipt.repositoryName);
     sql::bindOptionalText(insert, 10, receipt.branchName);
     sql::bindOptionalText(insert, 11, receipt.command);
+    sql::bindOptionalText(insert, 12, receipt.note);
     sql::stepDone(insert, db);
 }
 
-std::vector<CandidateResult> results(SQLite::Database& db, const std::string& receiptID)
+std::vector<CandidateResult> results(SQLite::Database& db, const std::string& resultColumns,
+                                     const std::string& receiptID)
 {
-    auto query = sql::prepare(db,
-                              "SELECT path, outcome, trash_path, device, inode, message, birth_time FROM cleanup_results "
-                              "WHERE receipt_id = ? ORDER BY ordinal ASC");
+    auto query = sql::prepare(db, ("SELECT " + resultColumns + " FROM cleanup_results WHERE receipt_id = ? "
+                                   "ORDER BY ordinal ASC").c_str());
     sql::bindText(query, 1, receiptID);
     std::vector<CandidateResult> out;
     while (sql::stepRow(query, db)) {
@@ -102,6 +122,7 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
         } else {
             throw sql::CorruptValue(rowName + " has unknown outcome \"" + outcome + "\"");
         }
+        if (auto bytes = sql::columnOptionalInt64(query, 7)) result.bytes = sql::byteCountFromColumn(*bytes);
         out.push_back(std::move(result));
     }
     return out;
@@ -111,17 +132,19 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
 
 void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
 {
+    requireWritable();
     auto& db = *database_;
     sql::inTransaction(db, [&] {
         replaceResults(db, receipt.id, receipt.results);
         writeReceiptRow(db, receipt,
                         std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
-                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     });
 }
 
 void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordinal, const CandidateResult& result)
 {
+    requireWritable();
     auto& db = *database_;
     sql::inTransaction(db, [&] {
         {
@@ -135,21 +158,25 @@ void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordina
 }
 
 void SQLiteStore::finalizeReceipt(const std::string& id, models::CleanupStatus status,
-                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes)
+                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes,
+                                  const std::optional<std::string>& note)
 {
+    requireWritable();
     auto& db = *database_;
-    auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?\n"
-                                   "WHERE id = ?");
+    auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
+                                   "note = ?\nWHERE id = ?");
     sql::bindText(update, 1, std::string(models::rawValue(status)));
     sql::bindText(update, 2, sql::encodeStrings(paths));
     sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
-    sql::bindText(update, 4, id);
+    sql::bindOptionalText(update, 4, note);
+    sql::bindText(update, 5, id);
     sql::stepDone(update, db);
     if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
 }
 
 void SQLiteStore::updateReceiptStatus(const std::string& id, models::CleanupStatus status)
 {
+    requireWritable();
     auto& db = *database_;
     auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
     sql::bindText(update, 1, std::string(models::rawValue(status)));
@@ -162,8 +189,14 @@ void SQLiteStore::updateReceiptStatus(const std::string& id, models::CleanupStat
 ReceiptHistory SQLiteStore::receipts() const
 {
     auto& db = *database_;
-    auto query = sql::prepare(
-        db, (std::string("SELECT ") + receiptColumns + " FROM cleanup_receipts ORDER BY created_at DESC").c_str());
+    const auto columns = readableColumns(db, "cleanup_receipts",
+                                         {"id", "project_id", "mode", "created_at", "paths_json", "estimated_bytes",
+                                          "status", "wake_command", "repository_name", "branch_name", "command",
+                                          "note"});
+    const auto resultColumns = readableColumns(
+        db, "cleanup_results",
+        {"path", "outcome", "trash_path", "device", "inode", "message", "birth_time", "bytes"});
+    auto query = sql::prepare(db, ("SELECT " + columns + " FROM cleanup_receipts ORDER BY created_at DESC").c_str());
     ReceiptHistory history;
     while (sql::stepRow(query, db)) {
         CleanupReceipt receipt;
@@ -182,7 +215,8 @@ ReceiptHistory SQLiteStore::receipts() const
             receipt.repositoryName = sql::columnOptionalText(query, 8);
             receipt.branchName = sql::columnOptionalText(query, 9);
             receipt.command = sql::columnOptionalText(query, 10);
-            receipt.results = results(db, receipt.id);
+            receipt.note = sql::columnOptionalText(query, 11);
+            receipt.results = results(db, resultColumns, receipt.id);
         } catch (const sql::CorruptValue& corrupt) {
             // One bad row must not hide the rest of the history; SQLite's own failures still end the read.
             history.unreadable.push_back({receipt.id, corrupt.what()});

@@ -39,6 +39,15 @@ void makeCompanionsPrivate(const std::string& path)
     }
 }
 
+// A file whose pages do not hold together is found at the open, not halfway through a cleanup.
+void checkIntegrity(SQLite::Database& db)
+{
+    auto check = sql::prepare(db, "PRAGMA quick_check(1);");
+    if (!sql::stepRow(check, db)) sql::fail(db);
+    const std::string answer = sql::columnText(check, 0);
+    if (answer != "ok") throw PersistenceError::statementFailed("the history file is damaged: " + answer, SQLITE_CORRUPT);
+}
+
 bool isBusy(int resultCode) { return (resultCode & 0xFF) == SQLITE_BUSY; }
 
 std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Database& db)
@@ -48,7 +57,7 @@ std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Datab
         pragma.emplace(db, "PRAGMA journal_mode=WAL;");
     } catch (const SQLite::Exception& error) {
         if (isBusy(error.getErrorCode())) return wal::SQLiteBusyError{error.what()};
-        throw PersistenceError::statementFailed(error.what());
+        throw PersistenceError::statementFailed(error.what(), error.getErrorCode());
     }
     int result = pragma->tryExecuteStep();
     if (result == SQLITE_ROW) {
@@ -74,14 +83,38 @@ SQLiteStore::SQLiteStore(const models::FileURL& url)
         database_ = std::make_unique<SQLite::Database>(path.c_str(), openFlags, 0, nullptr);
     } catch (const SQLite::Exception& error) {
         const char* text = error.what();
-        throw PersistenceError::openFailed(text && *text ? text : sql::unknownError);
+        throw PersistenceError::openFailed(text && *text ? text : sql::unknownError, error.getErrorCode());
     }
     // From here a throw destroys database_, which closes the connection.
     if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
     makePrivate(path);
     enableWriteAheadLogging(*database_);
     makeCompanionsPrivate(path);
-    schema::migrate(*database_);
+    checkIntegrity(*database_);
+    auto migration = schema::migrate(*database_);
+    if (migration.newerVersion) {
+        // Written by a newer Korvane: its rows are read as far as they can be, never changed.
+        readOnlyReason_ = "This history was written by a newer version of Korvane (schema version " +
+                          std::to_string(*migration.newerVersion) +
+                          "), so this version shows it but doesn't record anything in it.";
+        sql::execute(*database_, "PRAGMA query_only=1;");
+        notices_.push_back(*readOnlyReason_);
+    }
+    if (!migration.recreatedTables.empty()) {
+        std::string names;
+        for (const auto& table : migration.recreatedTables) names += (names.empty() ? "" : ", ") + table;
+        notices_.push_back("The history database was missing " +
+                           std::string(migration.recreatedTables.size() == 1 ? "its table " : "its tables ") + names +
+                           "; Korvane made " + (migration.recreatedTables.size() == 1 ? "it" : "them") +
+                           " again, empty. What they held is not in this history.");
+    }
+}
+
+void SQLiteStore::requireWritable() const
+{
+    if (readOnlyReason_)
+        throw PersistenceError::newerSchema("Korvane can't record this: the history was written by a newer version "
+                                            "of Korvane, and this version doesn't change it.");
 }
 
 SQLiteStore::~SQLiteStore() = default;

@@ -48,6 +48,7 @@ void SQLiteStore::save(const ScanSnapshot& scan)
 
 void SQLiteStore::save(const CleanupManifest& manifest)
 {
+    requireWritable();
     auto& db = *database_;
     auto insert = sql::prepare(db,
                                "INSERT OR REPLACE INTO cleanup_manifests (id, receipt_id, project_id, created_at, "

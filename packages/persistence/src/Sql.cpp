@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void rethrow(const SQLite::Exception& error)
 {
     const char* text = error.what();
-    throw PersistenceError::statementFailed(text && *text ? text : unknownError);
+    throw PersistenceError::statementFailed(text && *text ? text : unknownError, error.getErrorCode());
 }
 
 template <typename F>
@@ -34,15 +34,18 @@ std::string errorMessage(const SQLite::Database& db)
     return text && *text ? text : unknownError;
 }
 
-void fail(const SQLite::Database& db) { throw PersistenceError::statementFailed(errorMessage(db)); }
+int errorCode(const SQLite::Database& db) { return db.getHandle() ? sqlite3_extended_errcode(db.getHandle()) : 0; }
+
+void fail(const SQLite::Database& db) { throw PersistenceError::statementFailed(errorMessage(db), errorCode(db)); }
 
 void execute(SQLite::Database& db, const char* sqlText)
 {
     char* error = nullptr;
-    if (sqlite3_exec(db.getHandle(), sqlText, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int code = sqlite3_exec(db.getHandle(), sqlText, nullptr, nullptr, &error); code != SQLITE_OK) {
         std::string text = error ? error : unknownError;
         sqlite3_free(error);
-        throw PersistenceError::statementFailed(text);
+        const int extended = sqlite3_extended_errcode(db.getHandle());
+        throw PersistenceError::statementFailed(text, extended != SQLITE_OK ? extended : code);
     }
 }
 

@@ -22,6 +22,8 @@ namespace korvane::persistence::sql {
 inline constexpr const char* unknownError = "unknown error";
 
 std::string errorMessage(const SQLite::Database& db);
+// SQLite's extended result code of the connection's last failure.
+int errorCode(const SQLite::Database& db);
 [[noreturn]] void fail(const SQLite::Database& db);
 
 // Runs one SQL text, which may hold several statements.

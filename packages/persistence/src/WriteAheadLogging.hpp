@@ -2,6 +2,8 @@
 
 #include "korvane/persistence/PersistenceError.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -43,7 +45,8 @@ void retryWhileBusy(Attempt&& attempt, Now&& now, Sleep&& sleep)
         std::optional<SQLiteBusyError> busy = attempt();
         if (!busy) return;
         if (now() >= deadline)
-            throw PersistenceError::openFailed("could not switch storage to WAL journal mode: " + busy->message);
+            throw PersistenceError::openFailed("could not switch storage to WAL journal mode: " + busy->message,
+                                               SQLITE_BUSY);
         sleep(retryDelay(retry));
     }
 }

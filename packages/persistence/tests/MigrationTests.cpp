@@ -12,7 +12,7 @@ namespace {
 
 const std::set<std::string> receiptColumns{"id",        "project_id",      "mode",           "created_at",
                                            "paths_json", "estimated_bytes", "status",         "wake_command",
-                                           "repository_name", "branch_name", "command"};
+                                           "repository_name", "branch_name", "command", "note"};
 
 // The schema as each earlier release left it, with a row in every table it had.
 const char* const oldSchemas[] = {
@@ -55,6 +55,8 @@ const char* const oldSchemas[] = {
     "CREATE TABLE daily_samples (series TEXT NOT NULL, key TEXT NOT NULL, day REAL NOT NULL, value INTEGER NOT NULL, "
     "PRIMARY KEY (series, key, day));"
     "INSERT INTO daily_samples VALUES ('free', '/', 1700000000.0, 5);",
+    // 7
+    "ALTER TABLE cleanup_results ADD COLUMN birth_time INTEGER;",
 };
 
 // The tables each version had, and the rows written into them above.
@@ -88,10 +90,12 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
 {
     auto db = rawConnection(path);
     EXPECT_EQ(tableNames(db), currentTables);
-    EXPECT_EQ(storedSchemaVersion(db), 7);
+    EXPECT_EQ(storedSchemaVersion(db), SQLiteStore::currentSchemaVersion);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt64(), SQLiteStore::currentSchemaVersion);
     EXPECT_EQ(rowCount(db, "schema_version"), 1);
     EXPECT_EQ(columnNames(db, "cleanup_receipts"), receiptColumns);
     EXPECT_EQ(columnNames(db, "cleanup_results").count("birth_time"), 1u);
+    EXPECT_EQ(columnNames(db, "cleanup_results").count("bytes"), 1u);
     for (const auto& [version, tables] : rowsByVersion) {
         if (version > fromVersion) continue;
         for (const auto& [table, rows] : tables) EXPECT_EQ(rowCount(db, table), rows) << table;
@@ -102,7 +106,7 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
 
 TEST(Migration, EveryEarlierVersionUpgradesToTheCurrentSchemaKeepingItsRows)
 {
-    for (int version = 1; version <= 6; ++version) {
+    for (int version = 1; version <= 7; ++version) {
         SCOPED_TRACE("from version " + std::to_string(version));
         TemporaryFolder folder;
         buildSchema(folder.file("history.sqlite"), version, version);
@@ -120,6 +124,10 @@ TEST(Migration, EveryEarlierVersionUpgradesToTheCurrentSchemaKeepingItsRows)
         EXPECT_EQ(receipt.repositoryName, std::nullopt);
         EXPECT_EQ(receipt.command, std::nullopt);
         EXPECT_EQ(receipt.results.size(), version >= 3 ? 1u : 0u);
+        EXPECT_EQ(receipt.note, std::nullopt);
+        if (version >= 3) {
+            EXPECT_EQ(receipt.results.front().bytes, std::nullopt) << "an older result knows no size";
+        }
     }
 }
 
@@ -129,7 +137,7 @@ TEST(Migration, AMissingOrMeaninglessVersionRowRunsEveryStepSafelyAgain)
     // not make every open fail.
     for (std::optional<long long> recorded : {std::optional<long long>{}, std::optional<long long>{0},
                                               std::optional<long long>{-3}}) {
-        for (int version : {1, 3, 4, 5, 6}) {
+        for (int version : {1, 3, 4, 5, 6, 7}) {
             SCOPED_TRACE("tables of version " + std::to_string(version) + ", recorded " +
                          (recorded ? std::to_string(*recorded) : "nothing"));
             TemporaryFolder folder;
@@ -144,22 +152,77 @@ TEST(Migration, AMissingOrMeaninglessVersionRowRunsEveryStepSafelyAgain)
 
 TEST(Migration, CurrentAndNewerVersionsAreLeftUntouched)
 {
-    for (long long version : {7LL, 9LL}) {
-        SCOPED_TRACE("version " + std::to_string(version));
+    struct Case {
+        int tablesOf;
+        long long version;
+        std::set<std::string> tables;
+    };
+    auto withFuture = currentTables;
+    withFuture.insert("future");
+    const std::vector<Case> cases{
+        {static_cast<int>(std::size(oldSchemas)), SQLiteStore::currentSchemaVersion, withFuture},
+        {1, 99, {"future", "cleanup_receipts", "schema_version"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version));
         TemporaryFolder folder;
         auto path = folder.file("history.sqlite");
         {
             auto db = rawConnection(path);
             db.exec("PRAGMA journal_mode=WAL; CREATE TABLE future (x); INSERT INTO future VALUES (1);");
         }
-        buildSchema(path, 1, version);
+        buildSchema(path, c.tablesOf, c.version);
+        if (c.version == SQLiteStore::currentSchemaVersion)
+            rawConnection(path).exec("ALTER TABLE cleanup_results ADD COLUMN bytes INTEGER;"
+                                     "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;");
 
         SQLiteStore store(folder.url("history.sqlite"));
 
         auto db = rawConnection(path);
-        EXPECT_EQ(storedSchemaVersion(db), version);
-        EXPECT_EQ(tableNames(db), (std::set<std::string>{"future", "cleanup_receipts", "schema_version"}));
-        EXPECT_EQ(columnNames(db, "cleanup_receipts").count("command"), 0u);
+        EXPECT_EQ(storedSchemaVersion(db), c.version);
+        EXPECT_EQ(tableNames(db), c.tables);
+        EXPECT_EQ(rowCount(db, "cleanup_receipts"), 1);
+        if (c.version > SQLiteStore::currentSchemaVersion) {
+            EXPECT_EQ(columnNames(db, "cleanup_receipts").count("command"), 0u);
+        }
+    }
+}
+
+// A file that says it is current but lost a table would answer every read of it with an error:
+// the table is made again, and the store says so.
+TEST(Migration, ACurrentFileThatLostATableGetsItBackAndSaysSo)
+{
+    for (const std::string table : {"cleanup_results", "cleanup_receipts"}) {
+        SCOPED_TRACE(table);
+        TemporaryFolder folder;
+        auto path = folder.file("history.sqlite");
+        {
+            SQLiteStore first(folder.url("history.sqlite"));
+            korvane::models::CleanupReceipt receipt;
+            receipt.id = "kept";
+            receipt.projectID = "p";
+            receipt.results = {{"/w/a/dist", korvane::models::CandidateResult::Removed{}}};
+            first.insertPlannedReceipt(receipt);
+        }
+        rawConnection(path).exec("DROP TABLE " + table + ";");
+
+        SQLiteStore store(folder.url("history.sqlite"));
+
+        ASSERT_EQ(store.notices().size(), 1u);
+        EXPECT_NE(store.notices().front().find(table), std::string::npos) << store.notices().front();
+        auto history = store.receipts();
+        if (table == "cleanup_results") {
+            ASSERT_EQ(history.receipts.size(), 1u) << "the receipts that are left are still shown";
+            EXPECT_TRUE(history.receipts.front().results.empty());
+        } else {
+            EXPECT_TRUE(history.receipts.empty());
+        }
+        korvane::models::CleanupReceipt next;
+        next.id = "next";
+        next.projectID = "p";
+        EXPECT_NO_THROW(store.insertPlannedReceipt(next));
+        auto db = rawConnection(path);
+        EXPECT_EQ(tableNames(db), currentTables);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <limits>
 
@@ -257,4 +258,74 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
                                                              {"/w/a/dist", CandidateResult::Skipped{"in use"}}}));
     SQLiteStore reopened(korvane::models::FileURL::path(path));
     EXPECT_EQ(reopened.receipts().receipts.size(), 1u);
+}
+
+// A file a newer Korvane wrote, whichever way it records its version, is read but never
+// changed: every write is refused with a sentence, and the file keeps its version and rows.
+TEST(ReceiptFile, ANewerSchemaIsReadButNeverWritten)
+{
+    for (const std::string mark : {"UPDATE schema_version SET version = 99;", "PRAGMA user_version=99;"}) {
+        SCOPED_TRACE(mark);
+        TemporaryFolder folder;
+        const auto path = folder.file("history.sqlite");
+        {
+            SQLiteStore first(folder.url("history.sqlite"));
+            CleanupReceipt kept;
+            kept.id = "kept";
+            kept.projectID = "p";
+            kept.status = CleanupStatus::completed;
+            first.insertPlannedReceipt(kept);
+        }
+        rawConnection(path).exec(mark);
+
+        SQLiteStore store(folder.url("history.sqlite"));
+
+        ASSERT_TRUE(store.readOnlyReason().has_value());
+        EXPECT_NE(store.readOnlyReason()->find("newer version of Korvane"), std::string::npos);
+        EXPECT_NE(store.readOnlyReason()->find("99"), std::string::npos);
+        ASSERT_EQ(store.receipts().receipts.size(), 1u);
+        CleanupReceipt next;
+        next.id = "next";
+        next.projectID = "p";
+        const std::vector<std::function<void()>> writes{
+            [&] { store.insertPlannedReceipt(next); },
+            [&] { store.appendResult("kept", 0, {"/w/a", CandidateResult::Removed{}}); },
+            [&] { store.finalizeReceipt("kept", CleanupStatus::failed, {}, 0); },
+            [&] { store.updateReceiptStatus("kept", CleanupStatus::reverted); },
+        };
+        for (const auto& write : writes) {
+            const auto error = thrownError(write);
+            EXPECT_EQ(error.kind(), PersistenceError::Kind::newerSchema) << error.what();
+        }
+        auto db = rawConnection(path);
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM cleanup_receipts").getInt(), 1);
+        EXPECT_EQ(db.execAndGet("SELECT status FROM cleanup_receipts").getString(), "completed");
+        EXPECT_EQ(std::max<long long>(storedSchemaVersion(db), db.execAndGet("PRAGMA user_version").getInt64()), 99);
+    }
+}
+
+// Each moved item keeps its size, so a receipt finished from its results names what moved.
+TEST(ReceiptFile, ResultsKeepTheBytesOfWhatMovedAndReceiptsTheirNote)
+{
+    TemporaryFolder folder;
+    SQLiteStore store(folder.url("history.sqlite"));
+    CleanupReceipt planned;
+    planned.id = "r";
+    planned.projectID = "p";
+    store.insertPlannedReceipt(planned);
+    CandidateResult moved{"/w/a/dist", CandidateResult::Trashed{"/t/files/dist", 1, 2}};
+    moved.bytes = 5'000'000'000;
+    store.appendResult("r", 0, moved);
+    store.appendResult("r", 1, {"/w/a/.next", CandidateResult::Skipped{"changed"}});
+    store.finalizeReceipt("r", CleanupStatus::partial, {"/w/a/dist"}, 5'000'000'000, "It stopped part-way.");
+
+    auto history = store.receipts();
+    ASSERT_EQ(history.receipts.size(), 1u);
+    const auto& receipt = history.receipts.front();
+    ASSERT_EQ(receipt.results.size(), 2u);
+    EXPECT_EQ(receipt.results[0].bytes, 5'000'000'000u);
+    EXPECT_EQ(receipt.results[1].bytes, std::nullopt);
+    EXPECT_EQ(receipt.note, "It stopped part-way.");
+    store.finalizeReceipt("r", CleanupStatus::partial, {"/w/a/dist"}, 5'000'000'000);
+    EXPECT_EQ(store.receipts().receipts.front().note, std::nullopt);
 }

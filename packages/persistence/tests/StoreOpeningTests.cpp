@@ -39,7 +39,7 @@ TEST(StoreOpening, FreshFileIsPrivateInWalModeWithTheCurrentSchema)
 
         auto db = rawConnection(path);
         EXPECT_EQ(tableNames(db), currentTables);
-        EXPECT_EQ(storedSchemaVersion(db), 7);
+        EXPECT_EQ(storedSchemaVersion(db), SQLiteStore::currentSchemaVersion);
         EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
     }
     // The last connection gone, SQLite folds the log back and removes it.
@@ -182,4 +182,63 @@ TEST(HistoryLocation, AFolderThatCannotBeMadeFailsToOpen)
 
     EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
     EXPECT_EQ(error.message(), "could not create folder " + folder.file("plain/data") + ": Not a directory");
+}
+
+// A file that is no database, or one cut short, would fail every launch: it is set aside under
+// a name beside it, byte for byte, the message names it, and a new history starts.
+TEST(HistoryLocation, ADamagedFileIsSetAsideWholeAndANewHistoryStarts)
+{
+    std::string whole;
+    {
+        TemporaryFolder source;
+        {
+            SQLiteStore store(source.url("history.sqlite"));
+            for (int i = 0; i < 40; ++i) {
+                korvane::models::CleanupReceipt receipt;
+                receipt.id = "r" + std::to_string(i);
+                receipt.projectID = "p";
+                receipt.paths = {std::string(300, 'a' + static_cast<char>(i % 26))};
+                store.insertPlannedReceipt(receipt);
+            }
+        }
+        whole = readFile(source.file("history.sqlite"));
+    }
+    ASSERT_GT(whole.size(), 4u * 4096);
+    std::string badHeader = whole;
+    badHeader.replace(0, 16, "not a database!!");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a bad header", badHeader},
+        {"garbage", std::string(5000, 'x')},
+        {"half of it", whole.substr(0, (whole.size() / 2) / 4096 * 4096)},
+        {"a page short", whole.substr(0, whole.size() - 4096)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        ScopedEnv dataHome("XDG_DATA_HOME", folder.file("data"));
+        const auto url = korvane::persistence::historyStoreURL();
+        std::filesystem::create_directories(folder.file("data/Korvane"));
+        writeFile(url.path(), bytes);
+
+        std::unique_ptr<SQLiteStore> store;
+        ASSERT_NO_THROW(store = korvane::persistence::openHistoryStore());
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("data/Korvane")))
+            if (entry.path().filename().string().starts_with("history.sqlite.damaged-")) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readFile(kept.front().string()), bytes) << "the damaged file was not kept as it was";
+        ASSERT_EQ(store->notices().size(), 1u);
+        EXPECT_NE(store->notices().front().find(kept.front().string()), std::string::npos) << store->notices().front();
+        EXPECT_TRUE(store->receipts().receipts.empty());
+        korvane::models::CleanupReceipt next;
+        next.id = "next";
+        next.projectID = "p";
+        EXPECT_NO_THROW(store->insertPlannedReceipt(next));
+        store.reset();
+
+        // The next launch opens the new history as it is.
+        store = korvane::persistence::openHistoryStore();
+        EXPECT_TRUE(store->notices().empty());
+        EXPECT_EQ(store->receipts().receipts.size(), 1u);
+    }
 }

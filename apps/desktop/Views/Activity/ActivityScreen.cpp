@@ -19,6 +19,9 @@ QWidget* makeActivityScreen(AppModel& model, QWidget* parent)
     auto feedReceipts = [activity, &history] { activity->setReceipts(history.receipts()); };
     QObject::connect(&history, &HistoryStore::receiptsChanged, activity, feedReceipts);
     feedReceipts();
+    auto feedProblem = [activity, &history] { activity->setHistoryProblem(history.problem()); };
+    QObject::connect(&history, &HistoryStore::problemChanged, activity, feedProblem);
+    feedProblem();
 
     auto feedProjects = [activity, &presenter] {
         const auto& byID = presenter.snapshot().projectsByID;

@@ -115,7 +115,7 @@ void ReceiptRow::contextMenuEvent(QContextMenuEvent* event)
 ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calendar, std::string home, QWidget* parent)
     : QWidget(parent), clock_(std::move(clock)), calendar_(std::move(calendar)), home_(std::move(home)),
       search_(new QLineEdit()), filterButton_(new QToolButton()), inspectorButton_(new QToolButton()),
-      filterMenu_(new QMenu(this)), content_(new QStackedWidget()), list_(new PageBackground()),
+      historyProblem_(new QLabel()), filterMenu_(new QMenu(this)), content_(new QStackedWidget()), list_(new PageBackground()),
       listLayout_(new QVBoxLayout(list_)), emptyHolder_(new PageBackground()),
       inspector_(new ReceiptInspector(calendar_, home_))
 {
@@ -181,6 +181,12 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
     mainLayout->addWidget(toolbar);
+    historyProblem_->setObjectName(QStringLiteral("activity-history-problem"));
+    historyProblem_->setWordWrap(true);
+    historyProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    historyProblem_->setContentsMargins(16, 0, 16, 8);
+    historyProblem_->hide();
+    mainLayout->addWidget(historyProblem_);
     mainLayout->addWidget(content_, 1);
 
     auto* layout = new QHBoxLayout(this);
@@ -202,6 +208,13 @@ void ActivityView::setReceipts(std::vector<models::CleanupReceipt> receipts)
 {
     receipts_ = std::move(receipts);
     rebuild();
+}
+
+void ActivityView::setHistoryProblem(const std::optional<std::string>& problem)
+{
+    historyProblem_->setText(problem ? qs(*problem) : QString());
+    historyProblem_->setAccessibleName(historyProblem_->text());
+    historyProblem_->setVisible(problem.has_value());
 }
 
 void ActivityView::setProjects(std::map<std::string, models::ProjectRecord> projects)

@@ -8,6 +8,7 @@
 #endif
 
 #include <QPoint>
+#include <QLabel>
 #include <QWidget>
 
 #include <map>
@@ -73,6 +74,9 @@ public:
     void setInspectorPresented(bool presented);
     // A Put Back runs or a cleanup executes.
     void setBusy(bool busy);
+    // What is wrong with the history itself (locked, set aside, read only), above the list.
+    void setHistoryProblem(const std::optional<std::string>& problem);
+    QLabel* historyProblemLabel() const { return historyProblem_; }
 
     void setQuery(const QString& query);
     void setFilter(ActivityFilter filter);
@@ -126,6 +130,7 @@ private:
     QLineEdit* search_;
     QToolButton* filterButton_;
     QToolButton* inspectorButton_;
+    QLabel* historyProblem_;
     QMenu* filterMenu_;
     QStackedWidget* content_;
     QWidget* list_;

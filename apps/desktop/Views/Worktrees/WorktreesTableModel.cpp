@@ -40,6 +40,13 @@ void removeMissing(std::vector<Entry>& entries, const std::unordered_set<std::st
 WorktreesTableModel::WorktreesTableModel(QObject* parent) : QAbstractItemModel(parent)
 {
     sections_.push_back({});
+    keys_.push_back(nextKey_++);
+}
+
+int WorktreesTableModel::positionOf(quintptr key) const
+{
+    const auto found = std::find(keys_.begin(), keys_.end(), key);
+    return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
 }
 
 void WorktreesTableModel::setSections(const std::vector<WorktreeSection>& sections, WorktreeGrouping grouping)
@@ -48,6 +55,7 @@ void WorktreesTableModel::setSections(const std::vector<WorktreeSection>& sectio
         beginResetModel();
         grouping_ = grouping;
         sections_.clear();
+        keys_.clear();
         if (flat()) {
             sections_.push_back({});
             for (const auto& section : sections)
@@ -55,6 +63,7 @@ void WorktreesTableModel::setSections(const std::vector<WorktreeSection>& sectio
         } else {
             sections_ = sections;
         }
+        for (std::size_t i = 0; i < sections_.size(); ++i) keys_.push_back(nextKey_++);
         order_.clear();
         for (std::size_t i = 0; i < sections_.size(); ++i) order_[sections_[i].id] = static_cast<int>(i);
         endResetModel();
@@ -71,6 +80,7 @@ void WorktreesTableModel::setSections(const std::vector<WorktreeSection>& sectio
     removeMissing(sections_, keep, [&](int first, int last) {
         beginRemoveRows({}, first, last);
         sections_.erase(sections_.begin() + first, sections_.begin() + last + 1);
+        keys_.erase(keys_.begin() + first, keys_.begin() + last + 1);
         endRemoveRows();
     });
     for (const auto& next : sections) {
@@ -79,6 +89,7 @@ void WorktreesTableModel::setSections(const std::vector<WorktreeSection>& sectio
             const int at = static_cast<int>(sections_.size());
             beginInsertRows({}, at, at);
             sections_.push_back(next);
+            keys_.push_back(nextKey_++);
             endInsertRows();
             continue;
         }
@@ -141,32 +152,46 @@ void WorktreesTableModel::diffRows(std::vector<WorktreeRow>& current, const std:
     endInsertRows();
 }
 
+// Every row draws differently but none moves: the warning lets a proxy keep its mapped
+// (and selected) indexes, which it otherwise drops while views still hold them.
+void WorktreesTableModel::changeLayout(const std::function<void()>& change)
+{
+    if (rowCount() == 0) {
+        change();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    change();
+    emit layoutChanged();
+}
+
 void WorktreesTableModel::setDensity(WorktreesTableLayout::Density density)
 {
     if (density == density_) return;
-    density_ = density;
+    changeLayout([&] { density_ = density; });
     emit headerDataChanged(Qt::Horizontal, 0, columnTotal - 1);
-    if (rowCount() > 0) emit layoutChanged();
 }
 
 void WorktreesTableModel::setShowsRepositoryInBranch(bool shows)
 {
     if (shows == showsRepository_) return;
-    showsRepository_ = shows;
-    if (rowCount() > 0) emit layoutChanged();
+    changeLayout([&] { showsRepository_ = shows; });
 }
 
 const WorktreeRow* WorktreesTableModel::row(const QModelIndex& index) const
 {
     if (!index.isValid() || index.internalId() == sectionItem) return nullptr;
-    const auto& section = sections_[index.internalId() - 1];
+    const int at = positionOf(index.internalId());
+    if (at < 0) return nullptr;
+    const auto& section = sections_[static_cast<std::size_t>(at)];
     if (index.row() < 0 || index.row() >= static_cast<int>(section.rows.size())) return nullptr;
     return &section.rows[static_cast<std::size_t>(index.row())];
 }
 
 const WorktreeSection* WorktreesTableModel::section(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.internalId() != sectionItem) return nullptr;
+    if (!index.isValid() || index.internalId() != sectionItem || flat()) return nullptr;
+    if (index.row() < 0 || index.row() >= static_cast<int>(sections_.size())) return nullptr;
     return &sections_[static_cast<std::size_t>(index.row())];
 }
 
@@ -175,7 +200,7 @@ QModelIndex WorktreesTableModel::indexOf(const std::string& id) const
     for (std::size_t s = 0; s < sections_.size(); ++s)
         for (std::size_t r = 0; r < sections_[s].rows.size(); ++r)
             if (sections_[s].rows[r].id == id)
-                return createIndex(static_cast<int>(r), 0, static_cast<quintptr>(s + 1));
+                return createIndex(static_cast<int>(r), 0, keys_[s]);
     return {};
 }
 
@@ -184,19 +209,20 @@ QModelIndex WorktreesTableModel::index(int row, int column, const QModelIndex& p
     if (row < 0 || column < 0 || column >= columnTotal) return {};
     if (flat()) {
         if (parent.isValid() || row >= static_cast<int>(sections_.front().rows.size())) return {};
-        return createIndex(row, column, quintptr{1});
+        return createIndex(row, column, keys_.front());
     }
     if (!parent.isValid()) return row < static_cast<int>(sections_.size()) ? createIndex(row, column, sectionItem) : QModelIndex{};
     if (parent.internalId() != sectionItem) return {};
     const auto& section = sections_[static_cast<std::size_t>(parent.row())];
     if (row >= static_cast<int>(section.rows.size())) return {};
-    return createIndex(row, column, static_cast<quintptr>(parent.row() + 1));
+    return createIndex(row, column, keys_[static_cast<std::size_t>(parent.row())]);
 }
 
 QModelIndex WorktreesTableModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid() || flat() || child.internalId() == sectionItem) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, sectionItem);
+    const int at = positionOf(child.internalId());
+    return at < 0 ? QModelIndex{} : createIndex(at, 0, sectionItem);
 }
 
 int WorktreesTableModel::rowCount(const QModelIndex& parent) const

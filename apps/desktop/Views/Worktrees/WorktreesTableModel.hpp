@@ -50,10 +50,17 @@ public:
 
 private:
     void diffRows(std::vector<WorktreeRow>& current, const std::vector<WorktreeRow>& next, const QModelIndex& parent);
+    void changeLayout(const std::function<void()>& change);
     bool flat() const { return grouping_ == WorktreeGrouping::none; }
+
+    // A row's index names its section by a key that stays while the section does: a position
+    // would point persistent indexes below a removed section at the wrong one, or past the end.
+    int positionOf(quintptr key) const;
 
     // Flat: one entry holding every row, whose items are top level.
     std::vector<WorktreeSection> sections_;
+    std::vector<quintptr> keys_;
+    quintptr nextKey_ = 1;
     WorktreeGrouping grouping_ = WorktreeGrouping::none;
     WorktreesTableLayout::Density density_ = WorktreesTableLayout::Density::wide;
     bool showsRepository_ = false;

@@ -146,11 +146,16 @@ TEST_F(CleanupControllerTest, ReviewExecuteAndPutBackFromActivity)
     EXPECT_EQ(stored.paths, planned);
     EXPECT_EQ(stored.estimatedBytes, item.receipt->estimatedBytes);
     EXPECT_EQ(stored.results, item.receipt->results);
+    // Each moved folder keeps its size: a receipt finished later from its results names what moved.
+    std::uint64_t resultBytes = 0;
     for (const auto& result : stored.results) {
         const auto* moved = std::get_if<CandidateResult::Trashed>(&result.outcome);
         ASSERT_NE(moved, nullptr) << result.path;
         EXPECT_EQ(platform::fileIdentity(moved->trashPath)->inode, moved->inode);
+        ASSERT_TRUE(result.bytes.has_value()) << result.path;
+        resultBytes += *result.bytes;
     }
+    EXPECT_EQ(resultBytes, stored.estimatedBytes);
     struct stat info {};
     ASSERT_EQ(::stat(database().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

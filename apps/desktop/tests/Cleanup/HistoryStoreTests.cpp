@@ -2,6 +2,7 @@
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/HistoryStore.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
 
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
@@ -151,32 +152,41 @@ TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
     EXPECT_FALSE(fs::exists(database()));
 }
 
-// A run whose final write failed leaves its receipt planned; the next launch finishes it from the
-// results it recorded, so cleaned folders are not listed as never done.
+// A run that never ended (quit, crash, power loss) or whose final write failed leaves its receipt
+// planned, holding what it meant to clean and its estimate. The next launch closes it from what
+// it recorded: the bytes of what moved, never the estimate of what did not; a receipt with no
+// result as not run, saying why. Activity then counts only what finished.
 TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
 {
+    auto withBytes = [](models::CandidateResult result, std::uint64_t bytes) {
+        result.bytes = bytes;
+        return result;
+    };
     {
         auto store = persistence::openHistoryStore();
-        auto whole = receipt("whole", CleanupStatus::planned, {}, 3'000);
+        auto whole = receipt("whole", CleanupStatus::planned, {}, 3'000'000);
         whole.paths = {"/w/a/dist", "/w/a/node_modules"};
         store->insertPlannedReceipt(whole);
-        store->appendResult("whole", 0, trashed("/w/a/dist"));
-        store->appendResult("whole", 1, trashed("/w/a/node_modules"));
+        store->appendResult("whole", 0, withBytes(trashed("/w/a/dist"), 1'000'000));
+        store->appendResult("whole", 1, withBytes(trashed("/w/a/node_modules"), 2'000'000));
 
-        auto stopped = receipt("stopped", CleanupStatus::planned, {}, 5'000);
+        auto stopped = receipt("stopped", CleanupStatus::planned, {}, 5'000'000);
         stopped.paths = {"/w/b/dist", "/w/b/node_modules", "/w/b/.next"};
         store->insertPlannedReceipt(stopped);
-        store->appendResult("stopped", 0, trashed("/w/b/dist"));
+        store->appendResult("stopped", 0, withBytes(trashed("/w/b/dist"), 2'000'000));
         store->appendResult("stopped", 1, skipped("/w/b/node_modules", "changed"));
 
         // A tool's clean records one result for all its folders.
-        auto tool = receipt("tool", CleanupStatus::planned, {}, 7'000);
+        auto tool = receipt("tool", CleanupStatus::planned, {}, 7'000'000);
         tool.mode = models::CleanupMode::toolCommand;
         tool.paths = {"/h/.cache/pip", "/h/.cache/pip-tools"};
         store->insertPlannedReceipt(tool);
         store->appendResult("tool", 0, removed("/h/.cache/pip"));
 
-        store->insertPlannedReceipt(receipt("nothing", CleanupStatus::planned));
+        // Interrupted before its first folder: the estimate of 5 GB moved nowhere.
+        auto nothing = receipt("nothing", CleanupStatus::planned, {}, 5'000'000'000);
+        nothing.paths = {"/w/c/node_modules"};
+        store->insertPlannedReceipt(nothing);
         auto run = receipt("run", CleanupStatus::planned);
         run.projectID = "cleanup:1";
         store->insertPlannedReceipt(run);
@@ -189,14 +199,82 @@ TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
     for (const auto& stored : store.receipts()) byID[stored.id] = stored;
     EXPECT_EQ(byID.at("whole").status, CleanupStatus::completed);
     EXPECT_EQ(byID.at("whole").paths, (std::vector<std::string>{"/w/a/dist", "/w/a/node_modules"}));
-    EXPECT_EQ(byID.at("whole").estimatedBytes, 3'000u);
+    EXPECT_EQ(byID.at("whole").estimatedBytes, 3'000'000u);
     EXPECT_EQ(byID.at("stopped").status, CleanupStatus::partial);
     EXPECT_EQ(byID.at("stopped").paths, std::vector<std::string>{"/w/b/dist"});
+    EXPECT_EQ(byID.at("stopped").estimatedBytes, 2'000'000u) << "the repaired partial receipt lost what moved";
+    EXPECT_EQ(byID.at("stopped").note, std::string(HistoryStore::interruptedPartWay));
+    EXPECT_EQ(ReceiptPresentation::detail(byID.at("stopped")), "Partial \u00b7 2 MB \u00b7 1 folder");
     EXPECT_EQ(byID.at("tool").status, CleanupStatus::completed);
     EXPECT_EQ(byID.at("tool").paths, (std::vector<std::string>{"/h/.cache/pip", "/h/.cache/pip-tools"}));
-    EXPECT_EQ(byID.at("tool").estimatedBytes, 7'000u);
-    EXPECT_EQ(byID.at("nothing").status, CleanupStatus::planned);
+    EXPECT_EQ(byID.at("tool").estimatedBytes, 7'000'000u);
+    EXPECT_EQ(byID.at("nothing").status, CleanupStatus::canceled);
+    EXPECT_TRUE(byID.at("nothing").paths.empty());
+    EXPECT_EQ(byID.at("nothing").estimatedBytes, 0u);
+    EXPECT_EQ(byID.at("nothing").note, std::string(HistoryStore::interruptedBeforeAnythingMoved));
     EXPECT_EQ(byID.at("run").status, CleanupStatus::planned);
+
+    EXPECT_EQ(ReceiptPresentation::recoveredBytes(store.receipts()), 3'000'000u + 2'000'000 + 7'000'000);
+    // The partial run and the free-space-now run that keeps its own unfinished state.
+    EXPECT_EQ(ReceiptPresentation::attentionCount(store.receipts()), 2);
+}
+
+// Another program holds the write lock past the store's wait at the first use: the store says so,
+// and once the lock goes it reads the five receipts by itself and records again.
+TEST_F(HistoryStoreTest, ADatabaseLockedAtTheFirstUseIsReadOnceTheLockGoes)
+{
+    {
+        auto store = persistence::openHistoryStore();
+        for (int i = 0; i < 5; ++i) store->insertPlannedReceipt(receipt("r" + std::to_string(i), CleanupStatus::completed));
+    }
+    SQLite::Database other(database().string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE;");
+
+    HistoryStore store;
+    ASSERT_TRUE(waitUntil([&] { return store.problem().has_value(); }, 60'000));
+    EXPECT_EQ(store.problem(), std::string(HistoryStore::lockedByAnotherProgram));
+    EXPECT_TRUE(store.receipts().empty());
+
+    other.exec("COMMIT;");
+    ASSERT_TRUE(waitUntil([&] { return store.receipts().size() == 5; }, 120'000))
+        << "the receipts on disk never came back: " << store.problem().value_or("");
+    EXPECT_EQ(store.problem(), std::nullopt);
+    EXPECT_EQ(reasonOf(store), std::nullopt);
+    offMainThread([&] { EXPECT_NO_THROW(store.insertPlannedReceipt(receipt("after", CleanupStatus::planned))); });
+}
+
+// What the user reads about a history that is not as it should be: a damaged file set aside
+// (named), and a file of a newer Korvane shown but closed to cleanups.
+TEST_F(HistoryStoreTest, AHistoryThatIsNotAsItShouldBeIsExplained)
+{
+    fs::create_directories(database().parent_path());
+    korvane::testing::writeFile(database(), std::string(8192, 'x'));
+    {
+        HistoryStore store;
+        ASSERT_TRUE(waitUntil([&] { return store.problem().has_value(); }, 60'000));
+        EXPECT_NE(store.problem()->find(database().string() + ".damaged-"), std::string::npos) << *store.problem();
+        EXPECT_EQ(reasonOf(store), std::nullopt) << "a new history records again";
+    }
+    fs::remove_all(database().parent_path());
+    {
+        auto first = persistence::openHistoryStore();
+        first->insertPlannedReceipt(receipt("kept", CleanupStatus::completed));
+    }
+    SQLite::Database(database().string(), SQLite::OPEN_READWRITE).exec("UPDATE schema_version SET version = 99;");
+    HistoryStore store;
+    ASSERT_TRUE(waitUntil([&] { return store.receipts().size() == 1; }, 60'000));
+    ASSERT_TRUE(store.problem().has_value());
+    EXPECT_NE(store.problem()->find("newer version of Korvane"), std::string::npos) << *store.problem();
+    const auto reason = reasonOf(store);
+    ASSERT_TRUE(reason.has_value()) << "a cleanup would run without a receipt";
+    offMainThread([&] {
+        try {
+            store.insertPlannedReceipt(receipt("new", CleanupStatus::planned));
+            ADD_FAILURE() << "a receipt was written into a newer history";
+        } catch (const PersistenceError& error) {
+            EXPECT_EQ(error.kind(), PersistenceError::Kind::newerSchema);
+        }
+    });
 }
 
 TEST_F(HistoryStoreTest, SizesSamplesAndTheScanCache)

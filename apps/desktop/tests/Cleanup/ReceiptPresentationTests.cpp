@@ -69,19 +69,40 @@ TEST(ReceiptPresentation, FilterAndSearch)
     EXPECT_FALSE(activityFilter("Attention"));
 }
 
+// Only what finished counts as given back: a planned receipt holds its run's estimate, not what
+// moved. A run closed at launch as never run changed nothing and asks nothing of the user.
 TEST(ReceiptPresentation, RecoveredBytesAndAttention)
 {
     auto freeSpace = receipt("c", CleanupStatus::completed, {}, 1000);
     freeSpace.projectID = "cleanup:1234";
     auto devdata = receipt("d", CleanupStatus::completed, {}, 20);
     devdata.projectID = "devdata:npm";
+    auto notRun = receipt("n", CleanupStatus::canceled);
+    notRun.note = "The cleanup was interrupted before anything moved.";
+    auto refused = receipt("x", CleanupStatus::canceled);
     const std::vector<models::CleanupReceipt> receipts{
         receipt("e", CleanupStatus::emptied, {}, 1),      receipt("r", CleanupStatus::reverted, {}, 100'000),
-        receipt("p", CleanupStatus::planned, {}, 300),    receipt("f", CleanupStatus::failed, {}, 4'000),
-        freeSpace,                                        devdata,
+        receipt("p", CleanupStatus::planned, {}, 5'000'000'000), receipt("f", CleanupStatus::failed, {}, 4'000),
+        receipt("q", CleanupStatus::partial, {trashed("/w/a")}, 70), freeSpace, devdata, notRun, refused,
     };
-    EXPECT_EQ(ReceiptPresentation::recoveredBytes(receipts), 1u + 300 + 4'000 + 20);
-    EXPECT_EQ(ReceiptPresentation::attentionCount(receipts), 2);
+    EXPECT_EQ(ReceiptPresentation::recoveredBytes(receipts), 1u + 4'000 + 70 + 20);
+    // Planned (a run still going), failed, partial and the plain canceled one.
+    EXPECT_EQ(ReceiptPresentation::attentionCount(receipts), 4);
+    EXPECT_FALSE(ReceiptPresentation::passes(notRun, ActivityFilter::attention));
+    EXPECT_EQ(ReceiptPresentation::detail(notRun), "Not run \u00b7 nothing moved");
+}
+
+// A tool's command cleans what it cleans: its receipt names no folder count, whatever it ended as.
+TEST(ReceiptPresentation, ACommandReceiptCountsNoFolders)
+{
+    auto command = receipt("c", CleanupStatus::failed, {failed("/home/me/.npm", "npm refused")}, 0);
+    command.mode = models::CleanupMode::toolCommand;
+    command.projectID = "devdata:npm";
+    command.paths = {"/home/me/.npm"};
+    EXPECT_EQ(ReceiptPresentation::detail(command), "Failed \u00b7 0 KB");
+    command.status = CleanupStatus::canceled;
+    command.paths.clear();
+    EXPECT_EQ(ReceiptPresentation::detail(command), "Canceled \u00b7 0 KB");
 }
 
 TEST(ReceiptPresentation, TitlesAndPutBack)
@@ -112,7 +133,7 @@ TEST(ReceiptPresentation, OnlyTrashedResultsReadAsMoved)
     command.paths = {"/home/me/.npm", "/home/me/.npm/_logs"};
     EXPECT_EQ(ReceiptPresentation::detail(trashedOne), "Moved 2 MB \u00b7 1 folder");
     EXPECT_EQ(ReceiptPresentation::changesTitle(trashedOne), "Moved to the Trash");
-    EXPECT_EQ(ReceiptPresentation::detail(command), "Freed 3 MB \u00b7 2 folders");
+    EXPECT_EQ(ReceiptPresentation::detail(command), "Freed 3 MB");
     EXPECT_EQ(ReceiptPresentation::changesTitle(command), "Removed permanently");
 
     struct Case {

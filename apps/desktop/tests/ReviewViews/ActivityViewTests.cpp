@@ -119,7 +119,7 @@ TEST(ActivityPage, EveryKindOfReceiptByDay)
               "Completed, Clean Up \u00b7 3 steps, Cleaned 0 KB \u00b7 2 not cleaned, 9:30\u202fAM");
     EXPECT_EQ(f.row("project")->accessibleName(), "Completed, shop \u00b7 main, Moved 2 MB \u00b7 1 folder, 12:01\u202fAM");
     // A tool's clean command freed its space; nothing of it is in the Trash.
-    EXPECT_EQ(f.row("command")->accessibleName(), "Completed, npm cache, Freed 3 MB \u00b7 1 folder, 11:59\u202fPM");
+    EXPECT_EQ(f.row("command")->accessibleName(), "Completed, npm cache, Freed 3 MB, 11:59\u202fPM");
     EXPECT_EQ(f.row("prune")->statusIcon()->systemImage(), "checkmark.circle.fill");
     EXPECT_TRUE(f.row("project")->isSelected());
     EXPECT_FALSE(f.row("run")->isSelected());

@@ -20,6 +20,7 @@
 #include "Views/Worktrees/WorktreesTableModel.hpp"
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -245,6 +246,72 @@ TEST_F(WorktreeViewsTest, ARescanAppliedAsADiffKeepsSelectionAndRemovedRowsLeave
     ASSERT_TRUE(kept.isValid());
     EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("web")});
     EXPECT_EQ(table.tableModel()->row(kept)->reclaimableBytes, next.rowsByID.at(id("web")).reclaimableBytes);
+}
+
+// The window narrowed to its minimum changes the table's density, and a change of grouping
+// rebuilds its rows: with a row selected, every repaint afterwards must still find the rows
+// the proxy maps (a layout change announced without its warning left them dangling).
+TEST_F(WorktreeViewsTest, DensityAndGroupingChangesWithASelectionKeepTheTablePaintable)
+{
+    WorktreesTable table;
+    QAbstractItemModelTester sourceTester(table.tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester proxyTester(table.proxyModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy warned(table.tableModel(), &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy changed(table.tableModel(), &QAbstractItemModel::layoutChanged);
+    table.resize(1240, 600);
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    table.setAvailableWidth(1240);
+    table.show();
+    table.setSelectedIDs({id("web-shipped")});
+    ASSERT_FALSE(table.grab().isNull());
+
+    struct Step {
+        double width;
+        WorktreeGrouping grouping;
+    };
+    const std::vector<Step> steps{{920, WorktreeGrouping::repository}, {1240, WorktreeGrouping::repository},
+                                  {700, WorktreeGrouping::none},        {519, WorktreeGrouping::none},
+                                  {920, WorktreeGrouping::repository}, {1240, WorktreeGrouping::none}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.width);
+        table.setSnapshot(snapshot(), step.grouping);
+        table.setSelectedIDs({id("web-shipped")});
+        table.resize(static_cast<int>(step.width), 600);
+        table.setAvailableWidth(step.width);
+        ASSERT_FALSE(table.grab().isNull());
+        EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("web-shipped")});
+        EXPECT_TRUE(table.selectionModel()->hasSelection());
+    }
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(warned.count(), changed.count()) << "a layout change came without its warning";
+}
+
+// A rescan that drops the first repository moves every later section up: a row selected
+// below it must still name its own worktree, and the table must still paint.
+TEST_F(WorktreeViewsTest, ARescanThatDropsASectionKeepsTheRowsSelectedBelowIt)
+{
+    WorktreesTable table;
+    QAbstractItemModelTester sourceTester(table.tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    table.resize(1000, 400);
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    table.setAvailableWidth(1000);
+    table.show();
+    table.setSelectedIDs({id("web-shipped")});
+    QPersistentModelIndex kept = table.tableModel()->indexOf(id("web-shipped"));
+    ASSERT_EQ(table.proxyModel()->rowCount(), 2);
+
+    // The next scan's sections without api's, the first one.
+    auto sections = WorktreeListPresentation::sections(snapshot(), {}, {}, WorktreeGrouping::repository);
+    ASSERT_EQ(sections.size(), 2u);
+    ASSERT_EQ(sections.front().rows.front().id, id("api"));
+    sections.erase(sections.begin());
+    table.tableModel()->setSections(sections, WorktreeGrouping::repository);
+    ASSERT_EQ(table.proxyModel()->rowCount(), 1);
+    ASSERT_FALSE(table.grab().isNull());
+    ASSERT_TRUE(kept.isValid());
+    ASSERT_NE(table.tableModel()->row(kept), nullptr);
+    EXPECT_EQ(table.tableModel()->row(kept)->id, id("web-shipped"));
+    EXPECT_EQ(table.selectedIDs(), std::set<std::string>{id("web-shipped")});
 }
 
 TEST_F(WorktreeViewsTest, ThePageDebouncesWidthAndPrunesHiddenSelection)

@@ -53,6 +53,8 @@ struct CandidateResult {
 
     std::string path;
     Outcome outcome;
+    // What the item held when it was moved or removed, where the cleanup knew it.
+    std::optional<std::uint64_t> bytes = std::nullopt;
 
     bool operator==(const CandidateResult&) const = default;
 };
@@ -70,6 +72,8 @@ struct CleanupReceipt {
     std::optional<std::string> branchName;
     std::vector<CandidateResult> results;
     std::optional<std::string> command;
+    // Why the receipt ended as it did, when its results cannot say it (a run that never ran).
+    std::optional<std::string> note = std::nullopt;
 
     bool operator==(const CleanupReceipt&) const = default;
 };

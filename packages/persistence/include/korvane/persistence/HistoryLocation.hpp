@@ -14,4 +14,9 @@ models::FileURL historyStoreURL();
 // store there. Throws PersistenceError (openFailed when a folder cannot be made).
 std::unique_ptr<SQLiteStore> openHistoryStore();
 
+// Opens the store at `url`; a file that is no database, or whose pages do not hold together, is
+// renamed beside it ("<name>.damaged-<time>", with its log files) and a new one is made, whose
+// notices() name the kept file. Other failures are thrown as they are.
+std::unique_ptr<SQLiteStore> openSettingAsideDamage(const models::FileURL& url);
+
 } // namespace korvane::persistence

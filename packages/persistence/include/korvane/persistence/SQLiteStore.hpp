@@ -27,11 +27,13 @@ namespace korvane::persistence {
 // interleave: callers run one call at a time.
 class SQLiteStore final {
 public:
-    static constexpr std::int64_t currentSchemaVersion = 7;
+    static constexpr std::int64_t currentSchemaVersion = 8;
 
     // Opens or creates the file, narrows it and its -wal and -shm files to 0600,
-    // switches to write-ahead logging and migrates the schema. Throws with no
-    // connection left open.
+    // switches to write-ahead logging, checks that its pages hold together and
+    // migrates the schema. A file of a newer schema is opened for reading only.
+    // Throws with no connection left open; PersistenceError::isDamage() tells a
+    // file that is no database, isBusy() one that another program keeps locked.
     explicit SQLiteStore(const models::FileURL& url);
     ~SQLiteStore();
     SQLiteStore(const SQLiteStore&) = delete;
@@ -40,8 +42,9 @@ public:
     // Receipts and their per-path results.
     void insertPlannedReceipt(const models::CleanupReceipt& receipt);
     void appendResult(const std::string& receiptID, std::int64_t ordinal, const models::CandidateResult& result);
+    // The note replaces the stored one (none clears it).
     void finalizeReceipt(const std::string& id, models::CleanupStatus status, const std::vector<std::string>& paths,
-                         std::uint64_t estimatedBytes);
+                         std::uint64_t estimatedBytes, const std::optional<std::string>& note = std::nullopt);
     void updateReceiptStatus(const std::string& id, models::CleanupStatus status);
     // Every readable receipt with its results, newest first; receipts whose stored
     // values are corrupt are reported beside them instead of failing the read.
@@ -61,8 +64,18 @@ public:
     void saveDailySamples(const std::vector<DailySampleRecord>& samples, int keepingDays);
     std::vector<DailySampleRecord> dailySamples(const std::string& series, models::Date since) const;
 
+    // Sentences for the user about how the file was found: set aside, repaired, or read only.
+    const std::vector<std::string>& notices() const { return notices_; }
+    void addNotice(std::string notice) { notices_.push_back(std::move(notice)); }
+    // Present when the file belongs to a newer schema: every write then throws newerSchema.
+    const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
+
 private:
+    void requireWritable() const;
+
     std::unique_ptr<SQLite::Database> database_;
+    std::vector<std::string> notices_;
+    std::optional<std::string> readOnlyReason_;
 };
 
 } // namespace korvane::persistence
