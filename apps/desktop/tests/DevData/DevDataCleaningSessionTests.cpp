@@ -413,7 +413,7 @@ TEST_F(DevDataCleaningSessionTest, AFloodingToolKeepsMemoryBoundedAndStopsAtOnce
     ASSERT_TRUE(waitUntil(
         [&] {
             peak = std::max(peak, allocatedBytes());
-            return *produced >= (128u << 20);
+            return *produced >= (64u << 20);
         },
         120'000));
     pid_t tool = 0;
@@ -433,7 +433,7 @@ TEST_F(DevDataCleaningSessionTest, AFloodingToolKeepsMemoryBoundedAndStopsAtOnce
     EXPECT_EQ(session.state(), (State{State::Failed{"Stopped."}}));
     EXPECT_TRUE(waitUntil([&] { return !alive(tool); }, 10'000));
 
-    EXPECT_LT(peak - baseline, std::size_t(64) << 20) << "held " << (peak - baseline) << " bytes";
+    EXPECT_LT(peak - baseline, std::size_t(32) << 20) << "held " << (peak - baseline) << " bytes";
     EXPECT_LE(session.log().size(), DevDataCleaningSession::logLimit);
     EXPECT_GT(session.log().size(), 100'000);
     EXPECT_TRUE(session.log().contains(QString::fromUtf8("ab\u00e9 a flood of output\n")));
