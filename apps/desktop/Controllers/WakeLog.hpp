@@ -54,7 +54,7 @@ private:
 
 // A tool's output on its way from the thread that reads it to a log on the main thread. However
 // fast the tool writes, what waits is a bounded tail of bytes, handed over a few times a second in
-// one piece: a flood costs neither memory nor a main-thread event per read.
+// one go: a flood costs neither memory nor a main-thread event per read.
 class OutputFeed : public std::enable_shared_from_this<OutputFeed> {
 public:
     // `text` is what came since the last hand-over; `restart` says older output was dropped on the
