@@ -15,6 +15,7 @@ packages=(
   libglib2.0-bin gvfs dbus-daemon  # `gio trash --list` in the Trash tests (gvfs reads trash://, on a session bus)
   trash-cli             # the end-to-end run checks the Trash with `trash-list` as well
   gdu                   # the disk-map benchmark measures itself against it
+  desktop-file-utils    # the login-item test checks the autostart entry with `desktop-file-validate`
   dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
   desktop-file-utils appstream x11-utils  # the install test validates the entry and metadata, then finds the window
   lintian               # the Debian package is checked as the archive would

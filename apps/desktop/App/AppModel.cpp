@@ -180,7 +180,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 AppModel::~AppModel()
 {
     // The sessions on screen, and those of running steps, go before the controllers and the history
-    // they work with.
+    // they work with: their tools get a moment to end, then are stopped, and every receipt is
+    // finished before the history closes.
+    auto sessions = findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly);
+    if (devDataCleaning_) sessions.prepend(devDataCleaning_.get());
+    DevDataCleaningSession::endRuns({sessions.begin(), sessions.end()});
     devDataCleaning_.reset();
     qDeleteAll(findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
     wakeSession_.reset();

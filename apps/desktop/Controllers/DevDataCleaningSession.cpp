@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 namespace korvane::desktop {
@@ -198,6 +200,27 @@ DevDataCleaningOutcome performTrash(Run& run)
 
 } // namespace
 
+// Set when the background run has returned, whatever its path.
+struct DevDataCleaningSession::Completion {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+
+    void set()
+    {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, wait, [this] { return done; });
+    }
+};
+
 DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::optional<std::string> blockingReason,
                                                Environment environment, QObject* parent)
     : QObject(parent), id_(newIdentifier()), plan_(std::move(plan)), environment_(std::move(environment)),
@@ -208,8 +231,40 @@ DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::op
     if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
 }
 
-// A session dropped mid-run (the model closing) never hears its end: the tool is let go here.
-DevDataCleaningSession::~DevDataCleaningSession() { leaveGate(); }
+DevDataCleaningSession::~DevDataCleaningSession()
+{
+    if (!runEnded(std::chrono::milliseconds(0))) {
+        *stopped_ = true;
+        runEnded(std::chrono::milliseconds::max());
+    }
+    // Dropped mid-run (the model closing), the session never hears its end: the tool is let go here.
+    leaveGate();
+}
+
+bool DevDataCleaningSession::runEnded(std::chrono::milliseconds wait) const
+{
+    if (!completion_) return true;
+    if (wait == std::chrono::milliseconds::max()) {
+        work_.waitForFinished();
+        return true;
+    }
+    if (!completion_->waitFor(wait)) return false;
+    // The task itself returns right after.
+    work_.waitForFinished();
+    return true;
+}
+
+void DevDataCleaningSession::endRuns(const std::vector<DevDataCleaningSession*>& sessions,
+                                     std::chrono::milliseconds grace)
+{
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    for (auto* session : sessions) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (session && !session->runEnded(std::max(left, std::chrono::milliseconds(0)))) *session->stopped_ = true;
+    }
+    for (auto* session : sessions)
+        if (session) session->runEnded(std::chrono::milliseconds::max());
+}
 
 void DevDataCleaningSession::leaveGate()
 {
@@ -260,6 +315,15 @@ void DevDataCleaningSession::append(const QString& text)
     if (log_.append(text)) emit logChanged();
 }
 
+void DevDataCleaningSession::appendFed(const QString& text, bool restart)
+{
+    if (restart && !log_.text().isEmpty()) {
+        log_.clear();
+        if (text.isEmpty()) emit logChanged();
+    }
+    append(text);
+}
+
 bool DevDataCleaningSession::run()
 {
     const auto* review = std::get_if<State::Review>(&state_.value);
@@ -286,21 +350,25 @@ bool DevDataCleaningSession::run()
 
     QPointer<DevDataCleaningSession> self(this);
     const auto stopped = stopped_;
+    feed_ = OutputFeed::make(this, [self](const QString& text, bool restart) {
+        if (self) self->appendFed(text, restart);
+    });
+    completion_ = std::make_shared<Completion>();
     Run work{plan_,
              newIdentifier(),
              environment_.clock->now(),
              environment_.history,
              environment_.makeCleaner([stopped] { return stopped->load(); }),
              stopped,
-             // Each chunk reaches the log on the main thread, in the order the tool wrote it.
-             [self](std::string_view chunk) {
-                 deliverToMainThread([self, text = QString::fromUtf8(chunk.data(), static_cast<qsizetype>(chunk.size()))] {
-                     if (self) self->append(text);
-                 });
-             }};
-    runInBackground(
+             // The output reaches the log on the main thread in batches, in the order the tool wrote it.
+             [feed = feed_](std::string_view chunk) { feed->push(chunk); }};
+    work_ = runInBackground(
         environment_.pool, this,
-        [work = std::move(work)]() mutable {
+        [work = std::move(work), completion = completion_]() mutable {
+            struct Signal {
+                std::shared_ptr<Completion> completion;
+                ~Signal() { completion->set(); }
+            } signal{completion};
             return work.plan.trashItems.empty() ? performCommands(work) : performTrash(work);
         },
         [this](BackgroundOutcome<DevDataCleaningOutcome> outcome) {
@@ -317,6 +385,8 @@ void DevDataCleaningSession::stop()
 
 void DevDataCleaningSession::finish(DevDataCleaningOutcome outcome)
 {
+    // The log is whole before the state says the run ended.
+    if (feed_) feed_->flush(true);
     if (outcome.receiptID != receiptID_) {
         receiptID_ = std::move(outcome.receiptID);
         emit receiptIDChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -16,6 +17,7 @@
 #include "korvane/devdata/InUseGuard.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,10 +99,20 @@ public:
     static constexpr const char* notRecordedPrefix = "Korvane couldn't record this cleanup, so it didn't run it. ";
     static constexpr const char* stoppedReason = "Stopped.";
 
+    // How long quitting lets running tools end by themselves before it stops them.
+    static constexpr std::chrono::milliseconds quitGrace{2000};
+
     // `blockingReason` is the in-use check made when the session is created (see blockingReason).
     DevDataCleaningSession(DevDataCleaningPlan plan, std::optional<std::string> blockingReason, Environment environment,
                            QObject* parent = nullptr);
+    // A session dropped mid-run stops its tool's group and waits for its run to end, receipt
+    // finished, so nothing of the run outlives the history it writes to.
     ~DevDataCleaningSession() override;
+
+    // For quitting: lets the running ones among `sessions` end within `grace`, then stops the rest
+    // and waits until every run has ended (tools' groups ended, receipts finished).
+    static void endRuns(const std::vector<DevDataCleaningSession*>& sessions,
+                        std::chrono::milliseconds grace = quitGrace);
 
     // The guard's text when a tool of the plan runs or the process list cannot be read.
     static std::optional<std::string> blockingReason(const devdata::InUseGuard& guard, const DevDataCleaningPlan& plan);
@@ -125,7 +137,8 @@ public:
     bool run();
     // Ends the running tool's process group; the run then ends with what it had done.
     void stop();
-    // Adds tool output to the log, keeping its newest 200,000 characters.
+    // Adds tool output to the log, keeping its newest 200,000 characters (and at most four code
+    // units each).
     void append(const QString& text);
     // Check Again's verdict: review again with the new reason, or none. Only while in review.
     void recheck(std::optional<std::string> blockingReason);
@@ -142,6 +155,9 @@ private:
     void setState(State state);
     void finish(DevDataCleaningOutcome outcome);
     void leaveGate();
+    void appendFed(const QString& text, bool restart);
+    // Whether the background run has ended, waiting at most `wait` for it.
+    bool runEnded(std::chrono::milliseconds wait) const;
 
     std::string id_;
     DevDataCleaningPlan plan_;
@@ -152,6 +168,10 @@ private:
     OptionalProblem recordingProblem_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     bool holdsGate_ = false;
+    std::shared_ptr<OutputFeed> feed_;
+    struct Completion;
+    std::shared_ptr<Completion> completion_;
+    mutable QFuture<void> work_;
 };
 
 } // namespace korvane::desktop

@@ -21,7 +21,7 @@ ScanController::Work ScanController::defaultWork()
         // A scanner of its own per location: nothing is shared between pool threads.
         scanner::ProjectScanner projectScanner(git::GitRepositoryDiscoverer(git::GitCommandRunner()),
                                                storage::StorageMeasurer(),
-                                               std::make_shared<scanner::GitCLITrackingProvider>(git::GitCommandRunner()));
+                                               std::make_shared<scanner::GitCLITrackingProvider>(git::GitCommandRunner(), isCancelled));
         auto result = projectScanner.scan(location, isCancelled, progress);
         auto context = recommendationContext(result, isCancelled);
         auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, models::Date::now());

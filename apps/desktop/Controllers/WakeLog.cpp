@@ -1,6 +1,11 @@
 #include "Controllers/WakeLog.hpp"
 
+#include "Controllers/BackgroundWork.hpp"
+
 #include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -70,6 +75,13 @@ bool WakeLog::append(const QString& text)
             span = std::min<qsizetype>(text_.size(), span * 2);
         }
     }
+    if (text_.size() > unitLimit_) {
+        // One character of endless combining marks: cut by size, never through a surrogate pair.
+        qsizetype cut = text_.size() - unitLimit_;
+        if (cut < text_.size() && text_.at(cut).isLowSurrogate()) ++cut;
+        text_.remove(0, cut);
+        count_ = countGraphemes(text_.constData(), text_.size());
+    }
     return true;
 }
 
@@ -104,6 +116,63 @@ QString Utf8Stream::finish()
     QString text = QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
     pending_.clear();
     return text;
+}
+
+std::shared_ptr<OutputFeed> OutputFeed::make(QObject* receiver, Deliver deliver, std::size_t byteLimit,
+                                             std::chrono::milliseconds interval)
+{
+    return std::shared_ptr<OutputFeed>(new OutputFeed(receiver, std::move(deliver), byteLimit, interval));
+}
+
+OutputFeed::OutputFeed(QObject* receiver, Deliver deliver, std::size_t byteLimit, std::chrono::milliseconds interval)
+    : receiver_(receiver), deliver_(std::move(deliver)), byteLimit_(byteLimit), interval_(interval)
+{
+}
+
+void OutputFeed::push(std::string_view bytes)
+{
+    if (bytes.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.append(bytes);
+        if (pending_.size() > byteLimit_) {
+            pending_.erase(0, pending_.size() - byteLimit_);
+            dropped_ = true;
+        }
+        if (scheduled_) return;
+        scheduled_ = true;
+    }
+    // One hand-over at a time, a short while after the first byte that waits for it.
+    deliverToMainThread([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || !self->receiver_) return;
+        QTimer::singleShot(static_cast<int>(self->interval_.count()), self->receiver_.data(), [weak] {
+            if (auto feed = weak.lock()) feed->flush();
+        });
+    });
+}
+
+void OutputFeed::flush(bool end)
+{
+    std::string bytes;
+    bool restart = false;
+    {
+        std::lock_guard lock(mutex_);
+        bytes.swap(pending_);
+        restart = std::exchange(dropped_, false);
+        scheduled_ = false;
+    }
+    if (restart) {
+        // The cut may have gone through a character: start at the next one.
+        decoder_ = Utf8Stream();
+        std::size_t first = 0;
+        while (first < bytes.size() && first < 3 && (static_cast<unsigned char>(bytes[first]) & 0xC0) == 0x80) ++first;
+        bytes.erase(0, first);
+    }
+    QString text = decoder_.feed(bytes);
+    if (end) text += decoder_.finish();
+    if (text.isEmpty() && !restart) return;
+    if (deliver_) deliver_(text, restart);
 }
 
 } // namespace korvane::desktop

@@ -179,21 +179,18 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
     for (const auto& note : path.notes) append(QString::fromStdString(note + "\n"));
 
     QPointer<WakeSession> self(this);
-    options_.pool->start([self, run, request = std::move(request), executable = plan_.executable]() mutable {
-        auto decoder = std::make_shared<Utf8Stream>();
-        auto deliver = [self](QString text) {
-            if (text.isEmpty()) return;
-            deliverToMainThread([self, text = std::move(text)] {
-                if (self) self->append(text);
-            });
-        };
-        request.onOutput = [decoder, deliver](platform::ProcessStream, std::string_view chunk) {
-            deliver(decoder->feed(chunk));
-        };
+    // The output reaches the log in batches, a few times a second, however fast it comes.
+    auto feed = OutputFeed::make(this, [self](const QString& text, bool restart) {
+        if (!self) return;
+        if (restart) self->log_.clear();
+        self->append(text);
+        if (restart && text.isEmpty()) emit self->logChanged();
+    });
+    options_.pool->start([self, run, feed, request = std::move(request), executable = plan_.executable]() mutable {
+        request.onOutput = [feed](platform::ProcessStream, std::string_view chunk) { feed->push(chunk); };
         const auto result = platform::ProcessLauncher::run(request);
         // The group has been ended and the child reaped by now.
         run->release();
-        deliver(decoder->finish());
 
         WakeSession::State state{State::Kind::failed, {}};
         if (result.outcome == platform::ProcessOutcome::launchFailed) {
@@ -211,7 +208,9 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
         } else {
             state.message = "Korvane couldn't follow " + executable + ": " + result.failureReason;
         }
-        deliverToMainThread([self, run, state = std::move(state)] {
+        deliverToMainThread([self, run, feed, state = std::move(state)] {
+            // What the command wrote last is in the log before its end is shown.
+            feed->flush(true);
             if (!self || self->run_ != run) return;
             // A cancelled run stays cancelled.
             if (self->state_.kind != State::Kind::running) return;

@@ -1,5 +1,6 @@
 #include "Services/LoginItem.hpp"
 
+#include "korvane/models/Text.hpp"
 #include "korvane/platform/DesktopEntry.hpp"
 #include "korvane/platform/Paths.hpp"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane::desktop {
@@ -45,6 +47,20 @@ std::string quotedExecArgument(const std::string& argument)
     return escaped;
 }
 
+// Why no entry can start `executable`, or nothing. An entry is UTF-8 text; a control character other
+// than a tab or a line break has no escape in it. GLib takes the program from Exec before it reads
+// "%%" back, so a path with "%" is started through env, which would read a path that also holds
+// "=" as a variable to set.
+std::optional<std::string> unwritableReason(const std::string& executable)
+{
+    if (!models::isValidUTF8(executable)) return "it isn't valid UTF-8 text";
+    for (unsigned char c : executable)
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) return "it holds a control character";
+    if (executable.find('%') != std::string::npos && executable.find('=') != std::string::npos)
+        return "it holds both \"%\" and \"=\"";
+    return std::nullopt;
+}
+
 std::string problem(const std::string& what, const std::string& path, int error)
 {
     return "Korvane couldn't " + what + " its login item " + path + ": " + std::strerror(error);
@@ -63,7 +79,7 @@ std::string SystemLoginItem::entryText(const std::string& executable)
            "Name=Korvane\n"
            "Comment=Watch free space and give back rebuildable developer data\n"
            "Exec=" +
-           quotedExecArgument(executable) +
+           std::string(executable.find('%') != std::string::npos ? "/usr/bin/env " : "") + quotedExecArgument(executable) +
            "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -87,6 +103,10 @@ void SystemLoginItem::setEnabled(bool enabled)
     if (executable.empty() && QCoreApplication::instance())
         executable = QCoreApplication::applicationFilePath().toStdString();
     if (executable.empty()) throw std::runtime_error("Korvane couldn't find its own program to open at login.");
+    if (auto reason = unwritableReason(executable))
+        throw std::runtime_error("Korvane can't open at login from where it is installed: its program's path can't be "
+                                 "written in a login item, because " +
+                                 *reason + ". Move it to a folder without such characters.");
 
     const auto folder = fs::path(path).parent_path();
     std::error_code error;

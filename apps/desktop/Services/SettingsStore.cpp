@@ -186,6 +186,52 @@ bool writeAll(int descriptor, const std::string& text)
 
 enum class ReadOutcome { missing, read, failed };
 
+// Far past anything Korvane stores (a few flags, folder lists, small records), and small enough
+// that reading, copying and writing the file stay instant.
+constexpr std::size_t sizeLimit = 1u << 20;
+constexpr int depthLimit = 64;
+
+// Whether the text nests arrays and objects deeper than `limit`, looked at before parsing: copying
+// and writing a value recurse once per level, so a deep file would overflow the stack on a save.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char character : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (character == '\\') escaped = true;
+            else if (character == '"') inString = false;
+            continue;
+        }
+        if (character == '"') inString = true;
+        else if (character == '[' || character == '{') {
+            if (++depth > limit) return true;
+        } else if (character == ']' || character == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// One key to a line, each value as compact as it came: readable, and a save never makes the file
+// bigger than its values (indenting every level would grow a nested value with each save).
+std::string fileText(const Json& values)
+{
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [key, value] : values.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += Json(key).dump();
+        text += ": ";
+        text += value.dump();
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
 ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
 {
     // Without blocking: a FIFO put in its place would otherwise hold the launch until someone writes.
@@ -202,8 +248,20 @@ ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
         ::close(descriptor);
         return ReadOutcome::failed;
     }
+    // A file past the limit is not read at all; one that grows while it is read is cut at the limit
+    // and then fails as too large.
+    if (static_cast<std::uint64_t>(info.st_size) > sizeLimit) {
+        error = EFBIG;
+        ::close(descriptor);
+        return ReadOutcome::failed;
+    }
     char buffer[16384];
     for (;;) {
+        if (text.size() > sizeLimit) {
+            error = EFBIG;
+            ::close(descriptor);
+            return ReadOutcome::failed;
+        }
         auto n = ::read(descriptor, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -230,7 +288,7 @@ void JsonFileSettingsStore::load()
     int error = 0;
     auto outcome = readWhole(path_, text, error);
     if (outcome == ReadOutcome::missing) return;
-    if (outcome == ReadOutcome::read) {
+    if (outcome == ReadOutcome::read && !nestsDeeperThan(text, depthLimit)) {
         auto parsed = Json::parse(text, nullptr, false);
         if (!parsed.is_discarded() && parsed.is_object()) {
             values_ = std::move(parsed);
@@ -291,7 +349,12 @@ bool JsonFileSettingsStore::save(const Json& values)
         lastSaveError_ = folder + ": " + errorText(errno);
         return false;
     }
-    const std::string text = values.dump(2) + "\n";
+    const std::string text = fileText(values);
+    // Never a file the next launch would set aside.
+    if (text.size() > sizeLimit) {
+        lastSaveError_ = path_ + ": " + errorText(EFBIG);
+        return false;
+    }
     bool ok = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
     int failure = ok ? 0 : errno;
     if (::close(descriptor) != 0 && ok) {

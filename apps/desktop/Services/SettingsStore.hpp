@@ -84,7 +84,8 @@ private:
 // The settings file, "$XDG_CONFIG_HOME/Korvane/settings.json": one JSON object, written whole on
 // every change through a temporary file in the same folder that is synced and renamed over it, so a
 // crash leaves the old file or the new one, never half of either. The file is 0600, a folder made
-// for it 0700. A file that cannot be read as an object is set aside as "settings.json.bad" and the
+// for it 0700. A file that cannot be read as an object, or is larger (1 MiB) or nested deeper
+// (64 levels) than a settings file can be, is set aside unread as "settings.json.bad" and the
 // defaults are used, once told to the user.
 class JsonFileSettingsStore final : public SettingsStore {
 public:

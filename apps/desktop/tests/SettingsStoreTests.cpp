@@ -137,6 +137,66 @@ TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
     }
 }
 
+// A file past what a settings file can hold (too large, or nested deeper than any value Korvane
+// stores) is set aside unread, like an unreadable one, so neither the launch nor a save pays for it.
+TEST(SettingsStore, AFileTooLargeOrTooDeepIsSetAsideAndTheUserToldOnce)
+{
+    const auto nested = [](int levels) {
+        return "{\"Korvane.unread\": " + std::string(static_cast<std::size_t>(levels), '[') +
+               std::string(static_cast<std::size_t>(levels), ']') + ", \"Korvane.watchesDisk\": false}";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"nested 5,000 levels under a key nothing reads", nested(5000)},
+        {"nested 1,000 levels", nested(1000)},
+        {"larger than a settings file can be",
+         "{\"Korvane.watchesDisk\": false, \"Korvane.unread\": \"" + std::string(2u << 20, 'a') + "\"}"},
+    };
+    for (const auto& [name, contents] : cases) {
+        SCOPED_TRACE(name);
+        TemporaryHome home;
+        writeFile(home.settingsFile(), contents);
+
+        JsonFileSettingsStore store(home.settingsFile());
+
+        EXPECT_FALSE(store.contains("Korvane.watchesDisk")) << "defaults are used";
+        EXPECT_EQ(fs::file_size(home.settingsFile() + ".bad"), contents.size()) << "the file is kept";
+        auto notice = store.takeResetNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->find("settings.json.bad"), std::string::npos) << *notice;
+        EXPECT_FALSE(store.takeResetNotice()) << "told once";
+
+        EXPECT_TRUE(store.setBool("Korvane.watchesDisk", true));
+        EXPECT_LT(fs::file_size(home.settingsFile()), 200u);
+        EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).boolValue("Korvane.watchesDisk"), true);
+    }
+}
+
+// Nesting a settings file may hold is written back as it came, not re-indented level by level:
+// what one save writes, the next reads and writes again at the same size.
+TEST(SettingsStore, SavesDoNotGrowTheFile)
+{
+    TemporaryHome home;
+    const std::string deep = std::string(40, '[') + "1" + std::string(40, ']');
+    const std::string contents = "{\"Korvane.unread\":" + deep + ",\"Korvane.mode\":\"map\"}";
+    writeFile(home.settingsFile(), contents);
+
+    {
+        JsonFileSettingsStore store(home.settingsFile());
+        EXPECT_FALSE(store.takeResetNotice());
+        EXPECT_EQ(store.stringValue("Korvane.mode"), "map");
+        ASSERT_TRUE(store.setString("Korvane.mode", "list"));
+    }
+    const auto once = fs::file_size(home.settingsFile());
+    EXPECT_LE(once, contents.size() + 16) << readFile(home.settingsFile());
+    {
+        JsonFileSettingsStore store(home.settingsFile());
+        EXPECT_FALSE(store.takeResetNotice());
+        EXPECT_EQ(store.value("Korvane.unread"), Json::parse(deep));
+        ASSERT_TRUE(store.setString("Korvane.mode", "tree"));
+    }
+    EXPECT_EQ(fs::file_size(home.settingsFile()), once);
+}
+
 // A FIFO put where the settings file goes (by another program) is not waited on: the launch goes
 // on with the defaults, the FIFO is set aside like any unreadable file, and saving writes a file.
 TEST(SettingsStore, AFifoInPlaceOfTheFileNeitherHoldsTheLaunchNorStays)

@@ -39,9 +39,16 @@ struct RawRun {
     std::string stderr;
 };
 
-// One Git process; failures of the launch mapped to the errors of `command`.
+// Past this much output (both streams together) a call is stopped: no answer the system reads
+// comes near it, and a git printing without end would otherwise hold all of it in memory.
+constexpr std::size_t outputLimit = 64u << 20;
+
+struct OutputTooLarge {};
+
+// One Git process; failures of the launch mapped to the errors of `command`. Cancelling ends the
+// process at once and throws models::CancellationError.
 RawRun launchGit(const std::string& git, const std::vector<std::string>& arguments, const models::FileURL& directory,
-                 double timeout, const std::string& command)
+                 double timeout, const std::string& command, const GitCommandRunner::CancellationTest& isCancelled = {})
 {
     platform::ProcessRequest request;
     request.executable = git;
@@ -51,13 +58,25 @@ RawRun launchGit(const std::string& git, const std::vector<std::string>& argumen
     request.terminationGrace = stopGrace;
     request.killWait = stopGrace;
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
+    request.isCancelled = isCancelled;
+    std::size_t read = 0;
+    request.onOutput = [&read](platform::ProcessStream, std::string_view chunk) {
+        read += chunk.size();
+        // Thrown through the launcher, which stops and reaps Git first.
+        if (read > outputLimit) throw OutputTooLarge{};
+    };
 
-    auto result = platform::ProcessLauncher::run(request);
+    platform::ProcessResult result;
+    try {
+        result = platform::ProcessLauncher::run(request);
+    } catch (const OutputTooLarge&) {
+        throw GitEngineError::outputTooLarge(command);
+    }
     switch (result.outcome) {
     case ProcessOutcome::exited: break;
     case ProcessOutcome::launchFailed: throw GitEngineError::executableUnavailable();
-    case ProcessOutcome::timedOut:
-    case ProcessOutcome::cancelled: throw GitEngineError::timedOut(command);
+    case ProcessOutcome::cancelled: throw models::CancellationError();
+    case ProcessOutcome::timedOut: throw GitEngineError::timedOut(command);
     case ProcessOutcome::readFailed:
         throw GitEngineError::commandFailed("Korvane couldn\u2019t read Git\u2019s output (`" + command +
                                             "`): " + result.failureReason);
@@ -105,7 +124,7 @@ std::string GitCommandRunner::displayCommand(const std::vector<std::string>& arg
 }
 
 GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
-                                    double timeout) const
+                                    double timeout, const CancellationTest& isCancelled) const
 {
     const auto& git = executable();
     if (!git) throw GitEngineError::gitUnavailable();
@@ -119,7 +138,8 @@ GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, c
         full.insert(full.end(), arguments.begin(), arguments.end());
     }
 
-    auto run = launchGit(*git, full, directory, timeout, command);
+    throwIfCancelled(isCancelled);
+    auto run = launchGit(*git, full, directory, timeout, command, isCancelled);
     requireText(run, command);
     return {run.status, std::move(run.stdout), std::move(run.stderr)};
 }
@@ -146,7 +166,7 @@ GitResult GitCommandRunner::executeStatus(const std::vector<std::string>& argume
     const std::string command = displayCommand(arguments);
     auto full = statusArguments(arguments, drivers.names);
     throwIfCancelled(isCancelled);
-    auto run = launchGit(*git, full, directory, timeout, command);
+    auto run = launchGit(*git, full, directory, timeout, command, isCancelled);
     requireText(run, command);
     return {run.status, std::move(run.stdout), std::move(run.stderr)};
 }
@@ -201,7 +221,7 @@ GitCommandRunner::FilterDrivers GitCommandRunner::filterDrivers(const std::vecto
     for (const char* item : {"config", "--includes", "-z", "--show-scope", "--name-only", "--get-regexp",
                              "^(filter|includeif)\\.|^extensions\\.worktreeconfig$"})
         arguments.emplace_back(item);
-    auto run = launchGit(*git, arguments, directory, timeout, command);
+    auto run = launchGit(*git, arguments, directory, timeout, command, isCancelled);
     requireText(run, command);
     if (run.status != 0 && run.status != 1) throw configurationFailure(run);
 

@@ -21,6 +21,8 @@ std::string describe(GitEngineError::Case c, const std::string& text, const mode
         return "This repository defines a filter Korvane can\u2019t safely disable, so its changes weren\u2019t checked.";
     case Case::tooManyFilterDrivers:
         return "This repository defines more filters than Korvane can switch off, so its changes weren\u2019t checked.";
+    case Case::outputTooLarge:
+        return "Git answered with more than Korvane reads (`" + text + "`), so Korvane stopped it.";
     }
     return text;
 }

@@ -226,10 +226,10 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
         candidates.folders.size(),
         [&](std::size_t i) {
             const auto& candidate = candidates.folders[i];
-            if (auto listed = listedMainWorktree(candidate))
+            if (auto listed = listedMainWorktree(candidate, shared))
                 return Identified{std::move(listed->first), CanonicalPath::of(candidate).path(), {}, std::move(listed->second)};
             try {
-                return Identified{repositoryIdentity(candidate), CanonicalPath::of(candidate).path(), {}, {}};
+                return Identified{repositoryIdentity(candidate, shared), CanonicalPath::of(candidate).path(), {}, {}};
             } catch (const GitEngineError& error) {
                 return Identified{{}, {}, error.description(), {}};
             }
@@ -269,7 +269,8 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
                 listed.entries = std::move(*listedEntries[i]);
             } else {
                 try {
-                    auto list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout);
+                    auto list =
+                        runner_.execute({"worktree", "list", "--porcelain", "-z"}, identity.topLevel, gitTimeout, shared);
                     if (list.status != 0) throw GitEngineError::commandFailed(detail(list));
                     listed.entries = WorktreeListParser::parse(list.stdout);
                     correctSubmoduleMainWorktree(listed.entries, identity);
@@ -368,9 +369,11 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
     return candidates;
 }
 
-GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(const FileURL& candidate) const
+GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(const FileURL& candidate,
+                                                                             const CancellationTest& isCancelled) const
 {
-    auto result = runner_.execute({"rev-parse", "--git-common-dir", "--show-toplevel"}, candidate, gitTimeout);
+    auto result =
+        runner_.execute({"rev-parse", "--git-common-dir", "--show-toplevel"}, candidate, gitTimeout, isCancelled);
     if (result.status != 0) throw GitEngineError::commandFailed(detail(result));
 
     std::vector<std::string> answer;
@@ -395,7 +398,7 @@ GitRepositoryDiscoverer::Identity GitRepositoryDiscoverer::repositoryIdentity(co
 // worktree (Git names that one after the Git folder it found): then the list answers for the
 // identity too. Anything else, a failure included, is left to repositoryIdentity.
 std::optional<std::pair<GitRepositoryDiscoverer::Identity, std::vector<WorktreeListEntry>>>
-GitRepositoryDiscoverer::listedMainWorktree(const FileURL& candidate) const
+GitRepositoryDiscoverer::listedMainWorktree(const FileURL& candidate, const CancellationTest& isCancelled) const
 {
     const std::string gitFolder = candidate.standardized().appending(".git", true).path();
     // Such a folder is refused by repositoryIdentity, whose answer comes in lines: it stays so.
@@ -407,7 +410,7 @@ GitRepositoryDiscoverer::listedMainWorktree(const FileURL& candidate) const
     if (!configuration || configuration->mentionsWorktree) return std::nullopt;
     GitResult list;
     try {
-        list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, candidate, gitTimeout);
+        list = runner_.execute({"worktree", "list", "--porcelain", "-z"}, candidate, gitTimeout, isCancelled);
     } catch (const GitEngineError&) {
         return std::nullopt;
     }

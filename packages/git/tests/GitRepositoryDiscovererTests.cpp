@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <sstream>
+#include <thread>
 
 namespace korvane::git {
 namespace {
@@ -356,15 +364,84 @@ TEST_F(GitRepositoryDiscovererTest, CancellationAtAnyCheckpointStopsWithoutAResu
     git_.makeRepository(root / "b");
     git_(root / "a", {"worktree", "add", "-q", "-b", "w", (root / "a-w").string()});
 
+    // A running Git is asked too, as often as it takes to answer, so one run may ask fewer times
+    // than another: the test answers true from its stopAt-th question on, and a run that asked
+    // that often must have stopped.
     int checks = 0;
     discoverer().discover(FileURL::directory(root.string()), [&] { return ++checks < 0; });
     ASSERT_GT(checks, 5);
     for (int stopAt = 1; stopAt <= checks; ++stopAt) {
         int asked = 0;
-        EXPECT_THROW(discoverer().discover(FileURL::directory(root.string()), [&] { return ++asked >= stopAt; }),
-                     models::CancellationError)
-            << stopAt;
+        try {
+            discoverer().discover(FileURL::directory(root.string()), [&] { return ++asked >= stopAt; });
+            EXPECT_LT(asked, stopAt) << "answered cancelled at question " << stopAt << " and went on";
+        } catch (const models::CancellationError&) {
+            EXPECT_GE(asked, stopAt);
+        }
     }
+}
+
+// A git that answers `status` with far more than any working state needs gets that worktree's
+// state unknown, with the reason; what is read of it stays bounded, and the other repository is
+// read as usual.
+TEST_F(GitRepositoryDiscovererTest, AGitThatFloodsItsAnswerLeavesThatStateUnknown)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "flooded");
+    git_.makeRepository(root / "quiet");
+    auto fake = gittest::writeScript(at("bin/git"), "case \" $* \" in *\" status \"*)\n"
+                                                    "  case \"$PWD\" in */flooded) exec head -c 200000000 /dev/zero;; esac;;\n"
+                                                    "esac\nexec /usr/bin/git \"$@\"");
+
+    auto result = discoverer(GitCommandRunner(fake)).discover(FileURL::directory(root.string()));
+
+    GitDiscoveryResult expected;
+    expected.repositories = {
+        repository(root / "flooded",
+                   {worktree(root / "flooded", "main", true,
+                             GitWorkingState::unknown(GitEngineError::outputTooLarge(
+                                 "git status --porcelain=v1 -z --untracked-files=normal").description()))}),
+        repository(root / "quiet", {worktree(root / "quiet", "main", true)}),
+    };
+    EXPECT_EQ(result, expected);
+}
+
+// Cancelling a scan ends the Git processes running for it at once, not when Git's own time limit
+// (20 s) would: a git that never answers (it waits on a FIFO nobody writes) is gone, and the
+// discovery has stopped, well before that limit.
+TEST_F(GitRepositoryDiscovererTest, CancellingEndsTheRunningGitProcesses)
+{
+    auto root = at("root");
+    git_.makeRepository(root / "a");
+    git_.makeRepository(root / "b");
+    auto fifo = at("never");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto pids = at("pids");
+    auto fake = gittest::writeScript(
+        at("bin/git"), "case \" $* \" in *\" status \"*) echo $$ >> '" + pids.string() + "'; exec cat '" +
+                           fifo.string() + "';; esac\nexec /usr/bin/git \"$@\"");
+
+    std::atomic<bool> cancelled = false;
+    auto discovery = std::async(std::launch::async, [&] {
+        discoverer(GitCommandRunner(fake)).discover(FileURL::directory(root.string()), [&] { return cancelled.load(); });
+    });
+    const auto started = [&] { return !gittest::readFile(pids).empty(); };
+    for (int i = 0; i < 3000 && !started(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(started());
+    pid_t git = 0;
+    std::istringstream(gittest::readFile(pids)) >> git;
+    ASSERT_GT(git, 0);
+
+    cancelled = true;
+    const bool ended = discovery.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) {
+        // Let the fake git go so the test can finish.
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(ended) << "the discovery went on after it was cancelled";
+    EXPECT_THROW(discovery.get(), models::CancellationError);
+    EXPECT_NE(::kill(git, 0), 0) << "the git it ran is still there";
 }
 
 TEST_F(GitRepositoryDiscovererTest, MergedBranchesLeaveOutTheBaseAndUnmergedOnes)

@@ -152,6 +152,8 @@ std::vector<std::string> desktopExecArguments(std::string_view exec)
         if (quoted) {
             if (c == '"') quoted = false;
             else if (c == '\\' && i + 1 < exec.size()) current.push_back(exec[++i]);
+            // A literal "%" is written "%%" inside quotes too, as launchers read it.
+            else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') current.push_back(exec[++i]);
             else current.push_back(c);
             continue;
         }

@@ -22,6 +22,8 @@ namespace {
 using Clock = ProcessRequest::Clock;
 
 constexpr auto cancellationInterval = std::chrono::milliseconds(100);
+// Reads of one pipe (64 KiB each) between two looks at the deadline and the cancellation test.
+constexpr int readsPerBatch = 16;
 // Without a pidfd the child's end is noticed by asking waitpid this often.
 constexpr auto exitPollInterval = std::chrono::milliseconds(10);
 
@@ -218,11 +220,13 @@ struct StreamReader {
         truncated = true;
     }
 
-    // Reads what is there now; closes at the end of the stream or on an error.
+    // Reads what is there now, at most one batch, so a child that writes without pause still
+    // leaves room for the deadline and the cancellation test; closes at the end of the stream or
+    // on an error.
     void drain(const ProcessRequest& request)
     {
         std::array<char, 65536> buffer;
-        while (fd >= 0) {
+        for (int reads = 0; fd >= 0 && reads < readsPerBatch; ++reads) {
             ssize_t count = ::read(fd, buffer.data(), buffer.size());
             if (count > 0) {
                 std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));

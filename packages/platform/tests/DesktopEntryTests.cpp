@@ -36,6 +36,7 @@ TEST(DesktopEntry, ExecArgumentsAndTheProgramThatRuns)
         {"firefox %u", {"firefox"}, "firefox"},
         {"\"/opt/My App/run\" --flag=%f 100%%", {"/opt/My App/run", "--flag=", "100%"}, "/opt/My App/run"},
         {"\"/a/say \\\"hi\\\"\" x", {"/a/say \"hi\"", "x"}, "/a/say \"hi\""},
+        {"/usr/bin/env \"/opt/50%% off/run\" %U", {"/usr/bin/env", "/opt/50% off/run"}, "/opt/50% off/run"},
         {"env GDK_BACKEND=x11 -u FOO /usr/bin/app --x", {"env", "GDK_BACKEND=x11", "-u", "FOO", "/usr/bin/app", "--x"}, "/usr/bin/app"},
         {"/usr/bin/env LANG=C code %F", {"/usr/bin/env", "LANG=C", "code"}, "code"},
         {"  spaced   out  ", {"spaced", "out"}, "spaced"},

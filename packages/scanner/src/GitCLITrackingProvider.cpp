@@ -76,7 +76,7 @@ int octalDigit(unsigned char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
 WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const models::FileURL& folder) const
 {
-    GitResult result = runner_.execute({"rev-parse", "--show-toplevel"}, folder, gitTimeout);
+    GitResult result = runner_.execute({"rev-parse", "--show-toplevel"}, folder, gitTimeout, isCancelled_);
     if (result.status == 0) {
         std::string top = result.stdout;
         if (!top.empty() && top.back() == '\n') top.pop_back();
@@ -100,7 +100,7 @@ std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(co
     if (entryNames.empty()) return {};
     std::vector<std::string> arguments{"ls-files", "-z", "--"};
     for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
-    GitResult result = runner_.execute(arguments, folder, gitTimeout);
+    GitResult result = runner_.execute(arguments, folder, gitTimeout, isCancelled_);
     if (result.status != 0) throw failure(result, "Git couldn\u2019t list the tracked files.");
     return trackedFileCounts(result.stdout, entryNames);
 }
@@ -117,7 +117,7 @@ GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folde
     // ignored exactly when no rule lets it show. Only folders, files and links show at all.
     std::vector<std::string> arguments{"ls-files", "-z", "-t", "-c", "-o", "--exclude-standard", "--directory", "--"};
     for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
-    GitResult result = runner_.execute(arguments, folder, gitTimeout);
+    GitResult result = runner_.execute(arguments, folder, gitTimeout, isCancelled_);
     if (result.status != 0) throw failure(result, "Git couldn\u2019t list the tracked files.");
 
     std::string tracked;
@@ -170,7 +170,7 @@ std::set<std::string> GitCLITrackingProvider::ignoredEntryNames(const models::Fi
     if (entryNames.empty()) return {};
     std::vector<std::string> arguments{"check-ignore", "--"};
     arguments.insert(arguments.end(), entryNames.begin(), entryNames.end());
-    GitResult result = runner_.execute(arguments, folder, gitTimeout);
+    GitResult result = runner_.execute(arguments, folder, gitTimeout, isCancelled_);
     if (result.status != 0 && result.status != 1) throw failure(result, "Git couldn\u2019t read the ignore rules.");
     return ignoredEntryNames(result.stdout, entryNames);
 }

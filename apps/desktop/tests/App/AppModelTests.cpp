@@ -10,6 +10,8 @@
 #include "Models/LocationSet.hpp"
 #include "Presentation/ScanStatus.hpp"
 
+#include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
 
@@ -17,6 +19,11 @@
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
@@ -1246,6 +1253,69 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache clean --force"});
     EXPECT_TRUE(waitUntil([&] { return announcer->count("Freed ") == 1; }));
     EXPECT_EQ(announcer->texts.back(), "Freed " + byteText(1'000) + " from npm cache.");
+}
+
+bool processRuns(pid_t pid)
+{
+    if (::kill(pid, 0) != 0) return false;
+    // A zombie waiting for a reaper no longer runs.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
+// Quitting while a developer-data clean runs its tool (one that never ends by itself: it waits on
+// a FIFO nobody writes): the model, and the history with it, goes only once the tool's whole
+// group has ended and the receipt is finished; nothing of the run outlives what it used.
+TEST_F(AppModelCleaningTest, QuittingDuringACleanEndsTheToolsGroupAndFinishesItsReceipt)
+{
+    const auto fifo = toolFolder.path() / "never";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto pids = (toolFolder.path() / "pids").string();
+    configure = [base = configure](AppModel::Environment& environment) {
+        base(environment);
+        environment.devDataCleaner = [](DevDataCleaningSession::StopTest isStopped) {
+            devdata::InUseGuard guard(std::make_shared<NoProcesses>());
+            auto run = [isStopped](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
+                return devdata::ToolCommandRunner::runBlocking(command, "/usr/bin:/bin", 900, 1 << 20, sink,
+                                                               std::chrono::milliseconds(500), isStopped);
+            };
+            return devdata::DevDataCleaner(guard, run, [](const devdata::DevDataTarget&, const std::vector<FileURL>&) {
+                return std::optional<std::uint64_t>(0);
+            });
+        };
+    };
+    auto& m = make();
+    auto plan = npmPlan();
+    plan.commands = {devdata::ToolCommand{
+        "sh", {"-c", "cat '" + fifo.string() + "' > /dev/null & echo $$ $! > " + pids + ".tmp; mv " + pids +
+                         ".tmp " + pids + "; wait"}}};
+    m.reviewDeveloperDataCleanup(plan);
+    ASSERT_TRUE(m.devDataCleaning()->run());
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(pids); }, 30'000));
+    pid_t shell = 0;
+    pid_t reader = 0;
+    std::ifstream(pids) >> shell >> reader;
+    ASSERT_GT(shell, 0);
+    ASSERT_GT(reader, 0);
+
+    model.reset();
+
+    const bool gone = waitUntil([&] { return !processRuns(shell) && !processRuns(reader); }, 30'000);
+    if (!gone) {
+        // Let the tool go, so the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(gone) << "the tool outlived the model";
+    const auto stored = persistence::openHistoryStore()->receipts().receipts;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].projectID, "devdata:npm");
+    EXPECT_EQ(stored[0].status, models::CleanupStatus::failed);
+    ASSERT_EQ(stored[0].results.size(), 1u);
+    EXPECT_EQ(stored[0].results[0].outcome,
+              models::CandidateResult::Outcome{models::CandidateResult::Failed{"Stopped."}});
 }
 
 // The Docker screen's ticks become 0 to 3 steps in the order build cache, images, volumes. The

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -340,8 +341,7 @@ TEST(SystemLoginItem, WritesAndRemovesTheAutostartEntryAndShowsWhyItCouldNot)
     EXPECT_FALSE(parsed.hidden);
 
     // A program path with the characters the entry's two layers of quoting reserve stays one argument,
-    // and a line break in it cannot add a key of its own. ("%" is written "%%", which GLib reads back
-    // inside quotes; other readers may not, so it is not checked here.)
+    // and a line break in it cannot add a key of its own. (A "%" is the next test's.)
     const std::string hostile = root / "odd \"name\" $HOME `id` \\ back\nHidden=true/korvane";
     const auto text = SystemLoginItem::entryText(hostile);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
@@ -372,6 +372,61 @@ TEST(SystemLoginItem, WritesAndRemovesTheAutostartEntryAndShowsWhyItCouldNot)
     settings.setOpensAtLogin(true);
     EXPECT_TRUE(settings.opensAtLogin());
     EXPECT_FALSE(settings.loginItemProblem());
+}
+
+// Whatever the program's path holds, the entry written is one the desktop's own tools accept and
+// start (desktop-file-validate, and GLib's loader through gio): a "%" among the rest. A path no
+// entry can carry is refused, and start at login shows why instead of reading on.
+TEST(SystemLoginItem, EveryWrittenEntryIsValidAndStartsTheProgramOrTheSwitchSaysWhy)
+{
+    if (::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "desktop-file-validate is not installed (Debian desktop-file-utils)";
+    const bool hasGio = ::system("command -v gio >/dev/null 2>&1") == 0;
+    TemporaryFolder root;
+    ScopedEnvironment config{"XDG_CONFIG_HOME", root / "config"};
+    const auto entry = root / "config/autostart/korvane.desktop";
+    const auto ran = root / "ran";
+
+    const std::vector<std::string> writable{"50% off", "plain", "odd \"name\" $HOME `id` \\ back", "tab\there",
+                                            "caf\u00e9", "eq=sign", "100%"};
+    for (const auto& name : writable) {
+        SCOPED_TRACE(name);
+        const std::string program = root / ("programs/" + name + "/korvane");
+        writeFile(program, "#!/bin/sh\necho started > '" + ran + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+        auto item = std::make_shared<SystemLoginItem>(program);
+        AppSettings settings(std::make_shared<InMemorySettingsStore>(), {}, item, {}, [](AppSettings::Appearance) {});
+        settings.setOpensAtLogin(true);
+        ASSERT_TRUE(settings.opensAtLogin());
+        EXPECT_FALSE(settings.loginItemProblem());
+
+        const auto validation = "desktop-file-validate '" + entry + "' 2>&1";
+        EXPECT_EQ(::system(validation.c_str()), 0) << readFile(entry);
+        EXPECT_EQ(platform::DesktopEntry::parse(readFile(entry)).program(), program) << readFile(entry);
+        if (hasGio) {
+            fs::remove(ran);
+            const auto launch = "gio launch '" + entry + "' >/dev/null 2>&1";
+            EXPECT_EQ(::system(launch.c_str()), 0) << readFile(entry);
+            EXPECT_TRUE(testing::waitUntil([&] { return fs::exists(ran); }, 15'000)) << "gio did not start " << program;
+        }
+        settings.setOpensAtLogin(false);
+        EXPECT_FALSE(fs::exists(entry));
+    }
+
+    // Not UTF-8 (no desktop entry can hold it), a control character, or both "%" and "=" (which
+    // only the env form could carry, and env reads as an assignment).
+    const std::vector<std::string> unwritable{"caf\xe9", "bell\x07", "50%=half"};
+    for (const auto& name : unwritable) {
+        SCOPED_TRACE(name);
+        auto item = std::make_shared<SystemLoginItem>(root / ("programs/" + name + "/korvane"));
+        AppSettings settings(std::make_shared<InMemorySettingsStore>(), {}, item, {}, [](AppSettings::Appearance) {});
+        settings.setOpensAtLogin(true);
+        EXPECT_FALSE(settings.opensAtLogin());
+        ASSERT_TRUE(settings.loginItemProblem());
+        EXPECT_NE(settings.loginItemProblem()->find("can't be written in a login item"), std::string::npos)
+            << *settings.loginItemProblem();
+        EXPECT_FALSE(fs::exists(entry));
+    }
 }
 
 TEST(NavigationItem, ItemsGroupsAndShortcuts)

@@ -50,6 +50,19 @@ TEST(WakeLog, KeepsTheLastCharactersAsAPersonCountsThem)
     EXPECT_FALSE(small.append({}));
 }
 
+// Characters are counted as a person counts them, so a run of combining marks is one character
+// however long: the log is capped in code units too, and the newest output still stays.
+TEST(WakeLog, EndlessCombiningMarksAreCutToTheSizeCap)
+{
+    WakeLog log;
+    log.append(QString("e") + QString(1'000'000, QChar(0x0301)));
+    log.append(QString("tail"));
+    EXPECT_LE(log.text().size(), WakeLog::unitLimitFor(WakeLog::defaultLimit));
+    EXPECT_GE(log.text().size(), WakeLog::defaultLimit);
+    EXPECT_TRUE(log.text().endsWith("tail"));
+    EXPECT_LE(log.graphemeCount(), WakeLog::defaultLimit);
+}
+
 TEST(Utf8Stream, KeepsACharacterSplitAcrossReads)
 {
     Utf8Stream stream;

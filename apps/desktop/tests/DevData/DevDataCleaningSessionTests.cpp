@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime the build links.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -366,6 +371,72 @@ TEST_F(DevDataCleaningSessionTest, StopEndsTheToolsProcessGroup)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].status, CleanupStatus::failed);
     EXPECT_EQ(stored[0].results[0], (CandidateResult{"npm cache", CandidateResult::Failed{"Stopped."}}));
+}
+
+// What the process holds on its heap now, the sanitizer's count where there is one.
+std::size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A tool that floods its output (`yes`, as fast as the pipe takes it) neither piles its output up
+// in memory on the way to the log nor holds Stop back: the log keeps its caps in characters and
+// bytes, and Stop ends the tool's group while it still floods.
+TEST_F(DevDataCleaningSessionTest, AFloodingToolKeepsMemoryBoundedAndStopsAtOnce)
+{
+    const auto pid = marker("pid");
+    auto produced = std::make_shared<std::atomic<std::uint64_t>>(0);
+    DevDataCleaningSession::Environment environment;
+    environment.history = history.get();
+    environment.makeCleaner = [produced](DevDataCleaningSession::StopTest isStopped) {
+        auto run = [isStopped, produced](const ToolCommand& command, const devdata::OutputSink& sink) {
+            auto counting = [&](std::string_view chunk) {
+                *produced += chunk.size();
+                sink(chunk);
+            };
+            return devdata::ToolCommandRunner::runBlocking(command, "/usr/bin:/bin", 600, 1 << 20, counting,
+                                                           std::chrono::milliseconds(500), isStopped);
+        };
+        return DevDataCleaner(guardOver(), run);
+    };
+    const auto script = "echo $$ > " + pid + ".tmp; mv " + pid + ".tmp " + pid + "; exec yes 'ab\u00e9 a flood of output'";
+    DevDataCleaningSession session(commandPlan({{"sh", {"-c", script}}}, {1}), std::nullopt, environment);
+    QSignalSpy ended(&session, &DevDataCleaningSession::ended);
+
+    const auto baseline = allocatedBytes();
+    std::size_t peak = baseline;
+    ASSERT_TRUE(session.run());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            peak = std::max(peak, allocatedBytes());
+            return *produced >= (64u << 20);
+        },
+        120'000));
+    pid_t tool = 0;
+    std::ifstream(pid) >> tool;
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(alive(tool)) << "yes floods until stopped";
+
+    session.stop();
+    const bool stopped = waitUntil(
+        [&] {
+            peak = std::max(peak, allocatedBytes());
+            return ended.count() == 1;
+        },
+        60'000);
+    if (!stopped) ::kill(-tool, SIGKILL);
+    ASSERT_TRUE(stopped) << "Stop did not end the run";
+    EXPECT_EQ(session.state(), (State{State::Failed{"Stopped."}}));
+    EXPECT_TRUE(waitUntil([&] { return !alive(tool); }, 10'000));
+
+    EXPECT_LT(peak - baseline, std::size_t(32) << 20) << "held " << (peak - baseline) << " bytes";
+    EXPECT_LE(session.log().size(), DevDataCleaningSession::logLimit);
+    EXPECT_GT(session.log().size(), 100'000);
+    EXPECT_TRUE(session.log().contains(QString::fromUtf8("ab\u00e9 a flood of output\n")));
 }
 
 TEST_F(DevDataCleaningSessionTest, AFailedFinishIsRetriedOnceThenReportedAndRepairedAtTheNextLaunch)

@@ -56,9 +56,12 @@ public:
     // The git at `executable` (absent: as if none was found), with the same safeguards.
     explicit GitCommandRunner(std::optional<std::string> executable);
 
-    // Whatever the exit status; throws GitEngineError when Git could not be run or read.
+    // Whatever the exit status; throws GitEngineError when Git could not be run or read, or
+    // answered with more output (64 MiB) than any command here needs (outputTooLarge, Git then
+    // stopped). Once `isCancelled` answers true, the running Git is ended at once and
+    // models::CancellationError thrown; the same holds for the calls below.
     GitResult execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
-                      double timeout) const;
+                      double timeout, const CancellationTest& isCancelled = {}) const;
 
     // What the bytes of a repository's own configuration file (`<common directory>/config`)
     // prove without asking Git. Section and key names allow no escapes and no line breaks, so

@@ -20,6 +20,7 @@ public:
         gitUnavailable,
         unsafeFilterDriver,
         tooManyFilterDrivers,
+        outputTooLarge,
     };
 
     static GitEngineError commandFailed(std::string text) { return {Case::commandFailed, std::move(text), {}}; }
@@ -31,9 +32,10 @@ public:
     static GitEngineError gitUnavailable() { return {Case::gitUnavailable, {}, {}}; }
     static GitEngineError unsafeFilterDriver() { return {Case::unsafeFilterDriver, {}, {}}; }
     static GitEngineError tooManyFilterDrivers() { return {Case::tooManyFilterDrivers, {}, {}}; }
+    static GitEngineError outputTooLarge(std::string command) { return {Case::outputTooLarge, std::move(command), {}}; }
 
     Case kind() const { return case_; }
-    // The text of commandFailed, or the display command of timedOut and undecodableOutput.
+    // The text of commandFailed, or the display command of timedOut, undecodableOutput and outputTooLarge.
     const std::string& text() const { return text_; }
     // The folder of invalidRepository and unreadableRoot.
     const models::FileURL& folder() const { return folder_; }

@@ -81,14 +81,15 @@ private:
     };
 
     Candidates repositoryRoots(const models::FileURL& folder, const CancellationTest& isCancelled) const;
-    Identity repositoryIdentity(const models::FileURL& candidate) const;
+    Identity repositoryIdentity(const models::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
     // The state with the repository's filter drivers read once: `repositoryDrivers` holds
     // them for the next worktree unless they depend on the worktree. Throws only
     // models::CancellationError.
     models::GitWorkingState workingState(const models::FileURL& worktree,
                                          std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
                                          const CancellationTest& isCancelled) const;
-    std::optional<std::pair<Identity, std::vector<WorktreeListEntry>>> listedMainWorktree(const models::FileURL& candidate) const;
+    std::optional<std::pair<Identity, std::vector<WorktreeListEntry>>>
+    listedMainWorktree(const models::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
     static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;

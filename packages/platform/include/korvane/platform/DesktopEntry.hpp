@@ -36,7 +36,8 @@ struct DesktopEntry {
 };
 
 // Exec split into its arguments: double quotes group, a backslash inside them escapes
-// the next character, field codes (%f, %U, ...) are dropped and "%%" stands for "%".
+// the next character, field codes (%f, %U, ...) are dropped and "%%" stands for "%", inside
+// quotes as well.
 std::vector<std::string> desktopExecArguments(std::string_view exec);
 
 // Absent when the file cannot be read.

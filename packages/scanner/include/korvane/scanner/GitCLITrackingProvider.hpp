@@ -17,7 +17,13 @@ namespace korvane::scanner {
 // runner's errors pass through.
 class GitCLITrackingProvider : public safety::GitTrackingProviding {
 public:
-    explicit GitCLITrackingProvider(git::GitCommandRunner runner = git::GitCommandRunner()) : runner_(std::move(runner)) {}
+    // Once `isCancelled` answers true, a running Git is ended and its question throws
+    // models::CancellationError.
+    explicit GitCLITrackingProvider(git::GitCommandRunner runner = git::GitCommandRunner(),
+                                    git::GitCommandRunner::CancellationTest isCancelled = {})
+        : runner_(std::move(runner)), isCancelled_(std::move(isCancelled))
+    {
+    }
 
     const git::GitCommandRunner& runner() const { return runner_; }
 
@@ -59,6 +65,7 @@ public:
 
 private:
     git::GitCommandRunner runner_;
+    git::GitCommandRunner::CancellationTest isCancelled_;
 };
 
 } // namespace korvane::scanner
