@@ -16,6 +16,7 @@ packages=(
   trash-cli             # the end-to-end run checks the Trash with `trash-list` as well
   gdu                   # the disk-map benchmark measures itself against it
   dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
+  docker.io busybox-static  # the Docker tests start a private dockerd and build images from busybox
 )
 
 missing=()

@@ -53,7 +53,8 @@ std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::stri
 
 ToolCommandResult ToolCommandRunner::run(const ToolCommand& command, const OutputSink& onOutput) const
 {
-    return runBlocking(command, ShellEnvironment::path(), timeout, outputLimit, onOutput, terminationGrace, isCancelled);
+    return runBlocking(command, path ? *path : ShellEnvironment::path(), timeout, outputLimit, onOutput,
+                       terminationGrace, isCancelled);
 }
 
 ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, const std::string& path, double timeout,
