@@ -175,7 +175,9 @@ DevDataCleaningOutcome performCommands(Run& run)
                                      outcome.freedBytes);
 
     State state;
-    const int parts = static_cast<int>(results.size());
+    // Counted only for plans that remove item by item.
+    const int parts = oneByOne ? static_cast<int>(results.size()) : 0;
+    if (!oneByOne) done = 0;
     if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt, parts, done};
     else if (!nothingWent)
         state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish."), parts, done};
