@@ -17,8 +17,9 @@ packages=(
   gdu                   # the disk-map benchmark measures itself against it
   desktop-file-utils    # the login-item test checks the autostart entry with `desktop-file-validate`
   dunst xvfb xauth dbus-bin  # the notifier's test posts to a real notification server on a private bus
-  desktop-file-utils appstream x11-utils  # the install test validates the entry and metadata, then finds the window
+  appstream x11-utils   # the install test validates the entry and metadata, then finds the window
   lintian               # the Debian package is checked as the archive would
+  docker.io busybox-static  # the Docker tests start a private dockerd and build images from busybox
 )
 
 missing=()

@@ -437,7 +437,10 @@ private:
 
     std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
     DevDataCleaningSession::Environment sessionEnvironment() const;
-    void developerDataCleaningFinished(const DevDataCleaningPlan& plan);
+    // `inRun`: a step of a multi-step run; Docker is read at the end of a run that says so.
+    void developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun = false);
+    // A run under way reads Docker once, after its last step.
+    bool readsDockerAfterRun_ = false;
     // The step of a developer-data cleaning plan under `id`, run by a session of its own.
     ReliefStep cleaningStep(const DevDataCleaningPlan& plan, const std::string& id);
     std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);

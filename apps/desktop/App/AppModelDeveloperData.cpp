@@ -73,10 +73,10 @@ void AppModel::reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan)
     emit devDataCleaningChanged();
 }
 
-void AppModel::developerDataCleaningFinished(const DevDataCleaningPlan& plan)
+void AppModel::developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun)
 {
     if (plan.remeasureTargetID) developerData_->remeasure(*plan.remeasureTargetID);
-    if (plan.isDocker) {
+    if (plan.isDocker && !(inRun && readsDockerAfterRun_)) {
         docker_->refresh();
         developerData_->remeasureDocker();
     }
@@ -109,7 +109,7 @@ ReliefStep AppModel::cleaningStep(const DevDataCleaningPlan& plan, const std::st
         if (auto reason = self->inUseReason(plan)) return done(ReliefStepResult::skipped(*reason));
         auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
-            if (self) self->developerDataCleaningFinished(ended.plan());
+            if (self) self->developerDataCleaningFinished(ended.plan(), true);
         };
         QObject::connect(session, &DevDataCleaningSession::ended, session, [self, session, done] {
             const auto state = session->state();
@@ -117,6 +117,12 @@ ReliefStep AppModel::cleaningStep(const DevDataCleaningPlan& plan, const std::st
             session->deleteLater();
             if (const auto* finished = std::get_if<DevDataCleaningState::Finished>(&state.value)) {
                 const auto bytes = finished->freedBytes;
+                // Part of it refused is a partial step, with the tool's words, never a plain success.
+                if (finished->problem && !toTrash) {
+                    const int total = std::max(finished->parts, 1);
+                    const int succeeded = finished->parts > 0 ? finished->partsDone : 0;
+                    return done(ReliefStepResult::partial(bytes, false, succeeded, total, *finished->problem));
+                }
                 if (!toTrash) return done(ReliefStepResult::freed(bytes));
                 if (!self) return done(ReliefStepResult::moved(bytes));
                 self->history_->reloadReceipts([done, bytes] { done(ReliefStepResult::moved(bytes)); });

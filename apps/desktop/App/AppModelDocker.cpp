@@ -36,10 +36,10 @@ void AppModel::cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCa
     std::optional<std::uint64_t> available;
     if (const auto& storage = scanner_->volumeStorage()) available = storage->availableBytes;
     QPointer<AppModel> self(this);
-    // The ticks are cleared only after something ran and the receipts were read again.
+    // The unticks stay: rows the user unticked are still there and still unticked after the
+    // clean. Volumes are ticked only on request, so those ticks go once something ran.
     runRelief(std::move(steps), available, [self] {
         if (!self) return;
-        self->docker_->setDeselected({});
         self->docker_->setTickedVolumes({});
         self->updateLauncherBadge();
     });

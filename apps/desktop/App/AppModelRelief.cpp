@@ -90,9 +90,19 @@ bool AppModel::runRelief(std::vector<ReliefStep> steps, std::optional<std::uint6
                          std::function<void()> after)
 {
     QPointer<AppModel> self(this);
+    // Docker is read once for the whole run, after its last step, not once per step.
+    const bool touchesDocker =
+        std::any_of(steps.begin(), steps.end(), [](const ReliefStep& step) { return step.tool == "docker"; });
+    const bool wasReadingAfter = readsDockerAfterRun_;
+    readsDockerAfterRun_ = touchesDocker;
     const bool started = relief_->run(std::move(steps), availableBefore, std::nullopt, history_.get(),
-                                      [self, after = std::move(after)] {
+                                      [self, touchesDocker, after = std::move(after)] {
                                           if (!self) return;
+                                          self->readsDockerAfterRun_ = false;
+                                          if (touchesDocker) {
+                                              self->docker_->refresh();
+                                              self->developerData_->remeasureDocker();
+                                          }
                                           self->history_->reloadReceipts([self, after] {
                                               if (!self) return;
                                               self->refreshDiskState([self, after] {
@@ -100,6 +110,7 @@ bool AppModel::runRelief(std::vector<ReliefStep> steps, std::optional<std::uint6
                                               });
                                           });
                                       });
+    if (!started) readsDockerAfterRun_ = wasReadingAfter;
     // Nothing ran, so nothing is cleared or refreshed; the user is told why.
     if (!started) setErrorMessage(std::string(reliefBusyText));
     return started;

@@ -4,6 +4,7 @@
 #include "Controllers/BackgroundWork.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
+#include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
 #include "korvane/models/Text.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
@@ -134,24 +135,54 @@ DevDataCleaningOutcome performCommands(Run& run)
     if (!succeeded && *run.stopped) reason = DevDataCleaningSession::stoppedReason;
 
     const std::string path = run.plan.locations.empty() ? run.plan.name : run.plan.locations.front().path();
-    CandidateResult result{path, succeeded ? CandidateResult::Outcome{CandidateResult::Removed{}}
+    std::vector<CandidateResult> results;
+    int done = 0;
+    const auto* perItem = std::get_if<devdata::DevDataCleaner::FreedMeasure::PerCommand>(&run.plan.freed.kind);
+    const bool oneByOne = perItem && perItem->eachOnItsOwn && run.plan.commands.size() > 1;
+    if (oneByOne && !*run.stopped) {
+        // Each command removes an item of its own: each gets its result, a refusal in the tool's words.
+        std::string refusals;
+        for (std::size_t i = 0; i < run.plan.commands.size(); ++i) {
+            const auto& command = run.plan.commands[i];
+            const std::string item = command.arguments.empty() ? command.display() : command.arguments.back();
+            if (i < outcome.results.size() && outcome.results[i].succeeded()) {
+                ++done;
+                results.push_back({item, CandidateResult::Outcome{CandidateResult::Removed{}}});
+                continue;
+            }
+            const auto why = i < outcome.results.size() ? outcome.results[i].failureReason().value_or("It didn't finish.")
+                                                        : std::string("It didn't run.");
+            results.push_back({item, CandidateResult::Outcome{CandidateResult::Failed{why}}});
+            if (!refusals.empty()) refusals += "\n";
+            refusals += item + ": " + why;
+        }
+        if (!succeeded) reason = refusals;
+    } else {
+        done = succeeded ? 1 : 0;
+        results.push_back({path, succeeded ? CandidateResult::Outcome{CandidateResult::Removed{}}
                                            : CandidateResult::Outcome{CandidateResult::Failed{
-                                                 reason.value_or("It didn't finish.")}}};
-    try {
-        run.history->appendResult(run.receiptID, 0, result);
-    } catch (const std::exception&) {
-        // The receipt's status below still says how it went.
+                                                 reason.value_or("It didn't finish.")}}});
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        try {
+            run.history->appendResult(run.receiptID, static_cast<int>(i), results[i]);
+        } catch (const std::exception&) {
+            // The receipt's status below still says how it went.
+        }
     }
 
-    const auto status = succeeded ? CleanupStatus::completed
-                                  : (outcome.freedBytes == 0 ? CleanupStatus::failed : CleanupStatus::partial);
+    const bool nothingWent = outcome.freedBytes == 0 && done == 0;
+    const auto status = succeeded ? CleanupStatus::completed : (nothingWent ? CleanupStatus::failed : CleanupStatus::partial);
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
                                      outcome.freedBytes);
 
     State state;
-    if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt};
-    else if (outcome.freedBytes > 0)
-        state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish.")};
+    // Counted only for plans that remove item by item.
+    const int parts = oneByOne ? static_cast<int>(results.size()) : 0;
+    if (!oneByOne) done = 0;
+    if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt, parts, done};
+    else if (!nothingWent)
+        state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish."), parts, done};
     else state.value = State::Failed{reason.value_or("It didn't finish.")};
     return {std::move(state), {}, notFinished(failure), true};
 }
@@ -283,9 +314,14 @@ DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
 {
     return [](StopTest isStopped) {
         devdata::InUseGuard guard(std::make_shared<devdata::ProcRunningProcesses>());
-        auto run = [isStopped](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
+        // One login shell for the run's PATH, asked when its first command starts; the commands
+        // run one after another on one thread.
+        auto path = std::make_shared<std::optional<std::string>>();
+        auto run = [isStopped, path](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
             devdata::ToolCommandRunner runner(DevDataCleaner::commandTimeout, DevDataCleaner::commandOutputLimit);
             runner.isCancelled = isStopped;
+            if (!*path) *path = devdata::ShellEnvironment::path();
+            runner.path = *path;
             return runner.run(command, sink);
         };
         // After Stop the entries not yet moved stay where they are.

@@ -41,6 +41,9 @@ struct DevDataCleaningState {
     struct Finished {
         std::uint64_t freedBytes = 0;
         std::optional<OutsideText> problem;
+        // Of the items a plan removes one by one, how many it tried and how many went.
+        int parts = 0;
+        int partsDone = 0;
         bool operator==(const Finished&) const = default;
     };
     struct Failed {

@@ -4,6 +4,8 @@
 
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
+#include <stdexcept>
+
 namespace korvane::desktop {
 
 template <class T>
@@ -26,7 +28,14 @@ DockerController::~DockerController() = default;
 
 DockerController::Reader DockerController::defaultReader()
 {
-    return [] { return devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit)); };
+    return [] {
+        std::string whyNot;
+        auto inventory =
+            devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit), &whyNot);
+        // A Docker that answered something else is worth a sentence; a missing one has its own.
+        if (!inventory && whyNot == devdata::DockerInventory::unreadableUsage) throw std::runtime_error(whyNot);
+        return inventory;
+    };
 }
 
 void DockerController::setDeselected(StringSet ids) { assign(deselected_, std::move(ids), &DockerController::deselectedChanged); }
@@ -43,7 +52,9 @@ void DockerController::refresh()
     runInBackground(environment_.pool, this, environment_.reader,
                     [this](BackgroundOutcome<std::optional<devdata::DockerInventory>> outcome) {
                         // A reader that throws found no Docker, like one that answers nothing.
-                        finishRead(outcome.value ? std::move(*outcome.value) : std::nullopt);
+                        std::optional<std::string> reason;
+                        if (outcome.error) reason = describeError(outcome.error);
+                        finishRead(outcome.value ? std::move(*outcome.value) : std::nullopt, std::move(reason));
                     });
 }
 
@@ -53,9 +64,12 @@ void DockerController::refreshIfStale(models::Date now)
     refresh();
 }
 
-void DockerController::finishRead(std::optional<devdata::DockerInventory> inventory)
+void DockerController::finishRead(std::optional<devdata::DockerInventory> inventory,
+                                  std::optional<std::string> reason)
 {
     const bool available = inventory.has_value();
+    // Set before the notifications, so whoever they reach reads the reason with them.
+    unreadableReason_ = available ? std::nullopt : std::move(reason);
     assign(inventory_, inventory, &DockerController::inventoryChanged);
     assign(isAvailable_, OptionalBool(available), &DockerController::isAvailableChanged);
     if (inventory && onLoaded) onLoaded(*inventory);

@@ -37,7 +37,8 @@ class DockerController final : public QObject {
                    tickedVolumesChanged)
 
 public:
-    // Runs on a pool thread; nothing when Docker is missing, fails or times out.
+    // Runs on a pool thread; nothing when Docker is missing, fails or times out. A reader that
+    // throws gave no inventory either, and its message says why.
     using Reader = std::function<std::optional<devdata::DockerInventory>()>;
 
     struct Environment {
@@ -54,7 +55,8 @@ public:
     explicit DockerController(Environment environment, QObject* parent = nullptr);
     ~DockerController() override;
 
-    // The docker command through the tool PATH, 90 s and 64 MiB per command.
+    // The docker command through the tool PATH, 90 s and 64 MiB per command. An answer Korvane
+    // can't read throws, with the sentence that says so.
     static Reader defaultReader();
 
     const OptionalDockerInventory& inventory() const { return inventory_; }
@@ -63,6 +65,8 @@ public:
     OptionalDate lastLoadedAt() const { return lastLoadedAt_; }
     const StringSet& deselected() const { return deselected_; }
     const StringSet& tickedVolumes() const { return tickedVolumes_; }
+    // Why the last read gave no inventory, when the reader said.
+    const std::optional<std::string>& unreadableReason() const { return unreadableReason_; }
 
     void setDeselected(StringSet ids);
     void setTickedVolumes(StringSet names);
@@ -86,7 +90,7 @@ signals:
 private:
     template <class T>
     void assign(T& field, T value, void (DockerController::*changed)());
-    void finishRead(std::optional<devdata::DockerInventory> inventory);
+    void finishRead(std::optional<devdata::DockerInventory> inventory, std::optional<std::string> reason);
 
     Environment environment_;
     OptionalDockerInventory inventory_;
@@ -95,6 +99,7 @@ private:
     OptionalDate lastLoadedAt_;
     StringSet deselected_;
     StringSet tickedVolumes_;
+    std::optional<std::string> unreadableReason_;
 };
 
 } // namespace korvane::desktop

@@ -220,7 +220,7 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerVolumes(
         plan.estimatedBytes = saturatingAdd(plan.estimatedBytes, volume->sizeBytes);
         figures.push_back(volume->sizeBytes);
     }
-    plan.freed = FreedMeasure::perCommand(std::move(figures));
+    plan.freed = FreedMeasure::perItem(std::move(figures));
     const std::string which = chosen.size() == 1 ? "it" : "them";
     plan.whySafe = "No container is attached to " + which + ". You chose " + which + " yourself.";
     plan.restore = "Volumes don't go to the Trash: what they held is gone.";

@@ -1,5 +1,6 @@
 #include "Presentation/DockerLanes.hpp"
 
+#include "Models/DisplayFunctions.hpp"
 #include "korvane/models/Text.hpp"
 
 #include <algorithm>
@@ -38,10 +39,27 @@ std::string listed(const std::vector<std::string>& names)
     return text;
 }
 
-std::size_t recordsWithID(const DockerInventory& inventory, const std::string& imageID)
+// Every name any record of the image carries, in order: Docker's usage listing gives one tag per
+// image, the image list the rest.
+std::vector<std::string> namesOf(const DockerInventory& inventory, const std::string& imageID)
 {
-    return static_cast<std::size_t>(std::count_if(inventory.images.begin(), inventory.images.end(),
-                                                  [&](const auto& image) { return image.imageID == imageID; }));
+    std::vector<std::string> names;
+    for (const auto& image : inventory.images) {
+        if (image.imageID != imageID) continue;
+        if (auto own = image.reference(); own && std::find(names.begin(), names.end(), *own) == names.end())
+            names.push_back(*own);
+        for (const auto& name : image.names)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+// The row's name shows every tag, so a removal by those names takes nothing the user didn't see.
+std::string imageTitle(const DockerInventory& inventory, const DockerInventory::Image& image)
+{
+    const auto names = namesOf(inventory, image.imageID);
+    if (names.empty()) return image.displayName();
+    return joined(names, ", ");
 }
 
 // Largest first; equal sizes keep their order.
@@ -99,10 +117,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, models::Date now)
     std::set<std::string> seen;
     for (const auto& image : inventory.unusedImages()) {
         if (!seen.insert(image.imageID).second) continue;
-        const auto records = recordsWithID(inventory, image.imageID);
-        auto name = image.displayName();
-        if (records >= 2) name += " +" + std::to_string(records - 1) + " more name" + (records == 2 ? "" : "s");
-        safe.push_back({image.imageID, std::move(name),
+        safe.push_back({image.imageID, imageTitle(inventory, image),
                         image.createdSince.empty() ? std::string("Image") : "Image · created " + image.createdSince,
                         image.uniqueBytes, Kind::image});
     }
@@ -137,8 +152,10 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, models::Date now)
     std::vector<std::string> inUseNames;
     for (const auto& image : inventory.images) {
         if (image.containers <= 0) continue;
-        auto name = image.displayName();
-        if (std::find(inUseNames.begin(), inUseNames.end(), name) == inUseNames.end()) inUseNames.push_back(name);
+        auto names = namesOf(inventory, image.imageID);
+        if (names.empty()) names.push_back(image.displayName());
+        for (auto& name : names)
+            if (std::find(inUseNames.begin(), inUseNames.end(), name) == inUseNames.end()) inUseNames.push_back(name);
     }
     const std::uint64_t imagesValue =
         minus(add(DockerInventory::uniqueBytes(inventory.images), inventory.sharedBytes), inventory.unusedImageBytes());
@@ -262,12 +279,13 @@ std::vector<Item> DockerEveryItem::items(Tab tab, const DockerInventory& invento
         for (const auto& image : inventory.images)
             if (image.containers > 0) inUse.push_back(image);
         std::set<std::string> seen;
-        for (const auto& image : largestFirst(std::move(inUse), [](const auto& image) { return image.uniqueBytes; })) {
+        std::stable_sort(inUse.begin(), inUse.end(), [&](const auto& a, const auto& b) {
+            if (a.uniqueBytes != b.uniqueBytes) return a.uniqueBytes > b.uniqueBytes;
+            return imageTitle(inventory, a) < imageTitle(inventory, b);
+        });
+        for (const auto& image : inUse) {
             if (!seen.insert(image.imageID).second) continue;
-            const auto records = recordsWithID(inventory, image.imageID);
-            auto name = image.displayName();
-            if (records >= 2) name += " +" + std::to_string(records - 1) + " more";
-            out.push_back({image.imageID, std::move(name),
+            out.push_back({image.imageID, imageTitle(inventory, image),
                            std::to_string(image.containers) + " container" + (image.containers == 1 ? "" : "s"),
                            Status::inUse, image.uniqueBytes, Tick::locked, true});
         }

@@ -139,8 +139,11 @@ std::vector<DockerCardTexts::Part> DockerCardTexts::usageParts(const DockerLanes
             {"check", "Check first", lanes.checkBytes}};
 }
 
-std::string DockerCardTexts::readOut(const std::vector<charts::TrendPoint>& twoWeeks)
+std::string DockerCardTexts::readOut(const std::vector<charts::TrendPoint>& twoWeeks,
+                                     std::optional<std::uint64_t> current)
 {
+    // The engine's reading is newer than any daily sample.
+    if (current) return byteText(*current) + " now";
     if (twoWeeks.empty()) return {};
     const double value = std::max(twoWeeks.back().value, 0.0);
     return byteText(static_cast<std::uint64_t>(std::llround(value))) + " now";

@@ -75,7 +75,9 @@ struct DockerCardTexts {
         bool operator==(const Part&) const = default;
     };
     static std::vector<Part> usageParts(const DockerLanes& lanes);
-    static std::string readOut(const std::vector<charts::TrendPoint>& twoWeeks);
+    // The current reading when there is one, else the last sample of the series.
+    static std::string readOut(const std::vector<charts::TrendPoint>& twoWeeks,
+                               std::optional<std::uint64_t> current = std::nullopt);
     static constexpr const char* collecting = "Collecting history…";
     static constexpr double warningChange = 1'000'000;
     static std::string reclaimableNote(bool reclaimable);

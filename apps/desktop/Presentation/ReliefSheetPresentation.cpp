@@ -174,8 +174,11 @@ std::optional<std::string> ReliefSheetPresentation::otherStepsLine(const std::ve
     return std::to_string(n) + (n == 1 ? " other step had nothing to free." : " other steps had nothing to free.");
 }
 
-bool ReliefSheetPresentation::showsDockerNote(const std::vector<ReliefSheetRow>& rows)
+bool ReliefSheetPresentation::showsDockerNote(const std::vector<ReliefSheetRow>& rows,
+                                              const std::optional<std::string>& engine)
 {
+    // dockerd on this machine frees at once: there is nothing to wait for.
+    if (!engine) return false;
     return std::any_of(rows.begin(), rows.end(), [](const auto& r) {
         return succeeded(r.status) && r.category == devdata::DevDataCategory::containers;
     });

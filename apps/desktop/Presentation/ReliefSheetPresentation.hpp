@@ -45,6 +45,8 @@ struct ReliefSheetState {
     std::optional<VolumeStorage> scannedVolume;
     bool autoPrunes = false;
     bool isEmptyingTrash = false;
+    // The Docker engine's display name, when it runs in a virtual machine of a known kind.
+    std::optional<std::string> dockerEngine;
 };
 
 // The texts and rules of the free-space-now sheet. Pure.
@@ -85,7 +87,9 @@ public:
     static std::string detail(const std::optional<VolumeStorage>& scannedVolume, std::optional<double> duration);
     static bool showsBeforeAfter(const ReliefSheetState& state);
     static std::optional<std::string> otherStepsLine(const std::vector<ReliefSheetRow>& rows);
-    static bool showsDockerNote(const std::vector<ReliefSheetRow>& rows);
+    // Only engines in a virtual machine (OrbStack, Docker Desktop, Colima, Rancher Desktop) hand
+    // space back late; `engine` is the one the Docker inventory named, none for a plain dockerd.
+    static bool showsDockerNote(const std::vector<ReliefSheetRow>& rows, const std::optional<std::string>& engine);
     static std::optional<std::string> runNote(const std::vector<ReliefSheetRow>& rows);
     static std::string trashLine(std::uint64_t movedBytes);
     static bool canDeleteFromTrash(const ReliefSheetState& state);

@@ -1,6 +1,7 @@
 #include "korvane/devdata/DevDataCleaner.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/devdata/DockerSize.hpp"
+#include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/models/Text.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace korvane::devdata {
 
@@ -77,10 +80,20 @@ DevDataCleaner::DevDataCleaner(InUseGuard guardian, Run run, Measure measure, Mo
     : guardian_(std::move(guardian)), run_(std::move(run)), measure_(std::move(measure)),
       moveToTrash_(std::move(moveToTrash))
 {
-    if (!run_)
-        run_ = [](const ToolCommand& command, const OutputSink& sink) {
-            return ToolCommandRunner(commandTimeout, commandOutputLimit).run(command, sink);
+    if (!run_) {
+        // The login shell is asked once for this cleaner's PATH, not once per command.
+        auto path = std::make_shared<std::optional<std::string>>();
+        auto mutex = std::make_shared<std::mutex>();
+        run_ = [path, mutex](const ToolCommand& command, const OutputSink& sink) {
+            ToolCommandRunner runner(commandTimeout, commandOutputLimit);
+            {
+                std::lock_guard lock(*mutex);
+                if (!*path) *path = ShellEnvironment::path();
+                runner.path = **path;
+            }
+            return runner.run(command, sink);
         };
+    }
     if (!measure_) measure_ = measureFreeable;
     if (!moveToTrash_) moveToTrash_ = safety::CleanupExecutionHooks::moveToTrash;
 }
@@ -111,10 +124,17 @@ DevDataCommandOutcome DevDataCleaner::run(const std::vector<ToolCommand>& comman
 
     DevDataCommandOutcome outcome;
     outcome.commands = commands;
+    // Commands that each remove an item of their own (volumes): one refused says nothing about
+    // the next, so each is tried. Other lists are the steps of one clean and stop at the first
+    // that fails.
+    const auto* perItem = std::get_if<FreedMeasure::PerCommand>(&freed.kind);
+    const bool independent = perItem && perItem->eachOnItsOwn;
     for (const auto& command : commands) {
         if (onOutput) onOutput("$ " + command.display() + "\n");
         outcome.results.push_back(run_(command, onOutput));
-        if (!outcome.results.back().succeeded()) break;
+        const auto& last = outcome.results.back();
+        // A tool stopped (by Stop or the time limit) ends the list either way.
+        if (!last.succeeded() && (!independent || last.timedOut)) break;
     }
 
     std::visit(

@@ -1,5 +1,6 @@
 #include "korvane/devdata/DockerInventory.hpp"
 #include "korvane/devdata/DockerSize.hpp"
+#include "korvane/devdata/ShellEnvironment.hpp"
 
 #include "DockerSizeText.hpp"
 
@@ -192,6 +193,10 @@ std::optional<DockerInventory> DockerInventory::parse(std::string_view output)
 {
     auto root = firstObjectBeginningALine(output);
     if (!root) return std::nullopt;
+    // Another answer that happens to be an object (an error, a newer format) is no inventory,
+    // not an empty one.
+    auto images = root->find("Images");
+    if (images == root->end() || !(images->is_array() || images->is_null())) return std::nullopt;
 
     DockerInventory inventory;
     for (const auto& object : listField(*root, "Images")) {
@@ -219,8 +224,10 @@ std::optional<DockerInventory> DockerInventory::parse(std::string_view output)
         if (!object.is_object()) continue;
         cache.entries += 1;
         auto bytes = sizeField(object, "Size");
+        // A shared record is an image layer, already counted under the images, as Docker's own sum has it.
+        if (isTrueText(object, "Shared")) continue;
         cache.totalBytes = saturatingAdd(cache.totalBytes, bytes);
-        if (isTrueText(object, "InUse") || isTrueText(object, "Shared")) continue;
+        if (isTrueText(object, "InUse")) continue;
         auto lastUsed = cacheDate(stringField(object, "LastUsedAt"));
         if (!lastUsed) lastUsed = cacheDate(stringField(object, "CreatedAt"));
         cache.reclaimable.push_back(BuildCache::Entry{lastUsed, bytes});
@@ -280,7 +287,12 @@ std::vector<DockerInventory::Image> DockerInventory::unusedImages() const
     std::vector<Image> out;
     for (const auto& image : images)
         if (image.containers <= 0) out.push_back(image);
-    std::stable_sort(out.begin(), out.end(), [](const Image& a, const Image& b) { return a.uniqueBytes > b.uniqueBytes; });
+    // Docker lists images in no settled order: equal sizes go by name, then id, so rows stay put.
+    std::stable_sort(out.begin(), out.end(), [](const Image& a, const Image& b) {
+        if (a.uniqueBytes != b.uniqueBytes) return a.uniqueBytes > b.uniqueBytes;
+        if (a.displayName() != b.displayName()) return a.displayName() < b.displayName();
+        return a.imageID < b.imageID;
+    });
     return out;
 }
 
@@ -362,12 +374,18 @@ std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<
     return uniqueBytes(removed);
 }
 
-std::optional<DockerInventory> DockerInventory::read(const Run& run)
+std::optional<DockerInventory> DockerInventory::read(const Run& run, std::string* whyNot)
 {
     auto usage = run(ToolCommand{"docker", {"system", "df", "-v", "--format", "{{json .}}"}});
-    if (!usage.succeeded()) return std::nullopt;
+    if (!usage.succeeded()) {
+        if (whyNot) *whyNot = usage.failureReason().value_or("Docker didn't answer.");
+        return std::nullopt;
+    }
     auto inventory = parse(usage.output);
-    if (!inventory) return std::nullopt;
+    if (!inventory) {
+        if (whyNot) *whyNot = std::string(unreadableUsage);
+        return std::nullopt;
+    }
 
     auto list = run(ToolCommand{"docker", {"image", "ls", "--no-trunc", "--format", "{{.ID}}\t{{.Repository}}:{{.Tag}}"}});
     if (list.succeeded()) inventory = inventory->withNames(list.output);
@@ -377,9 +395,12 @@ std::optional<DockerInventory> DockerInventory::read(const Run& run)
     return inventory;
 }
 
-std::optional<DockerInventory> DockerInventory::read(const ToolCommandRunner& runner)
+std::optional<DockerInventory> DockerInventory::read(const ToolCommandRunner& runner, std::string* whyNot)
 {
-    return read([&](const ToolCommand& command) { return runner.run(command); });
+    // One login shell for the three commands: its PATH doesn't change between them.
+    auto once = runner;
+    if (!once.path) once.path = ShellEnvironment::path();
+    return read([&](const ToolCommand& command) { return once.run(command); }, whyNot);
 }
 
 } // namespace korvane::devdata

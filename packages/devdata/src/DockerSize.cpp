@@ -69,7 +69,8 @@ std::uint64_t scaledDecimal(std::string_view text, int scale)
     }
     unsigned __int128 value = 0;
     for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > std::numeric_limits<std::uint64_t>::max()) return 0;
+    // No disk holds an exabyte: such a figure is a misreading, and summed it would saturate.
+    if (value > DockerSize::largestBelievable) return 0;
     return static_cast<std::uint64_t>(value);
 }
 

@@ -53,10 +53,12 @@ std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::stri
 
 ToolCommandResult ToolCommandRunner::run(const ToolCommand& command, const OutputSink& onOutput) const
 {
-    const auto path = ShellEnvironment::toolPath();
+    // A PATH chosen once for the run is made of trusted folders already.
+    if (path) return runBlocking(command, *path, timeout, outputLimit, onOutput, terminationGrace, isCancelled);
+    const auto trusted = ShellEnvironment::toolPath();
     if (onOutput)
-        for (const auto& note : path.notes) onOutput(note + "\n");
-    return runBlocking(command, path.path, timeout, outputLimit, onOutput, terminationGrace, isCancelled);
+        for (const auto& note : trusted.notes) onOutput(note + "\n");
+    return runBlocking(command, trusted.path, timeout, outputLimit, onOutput, terminationGrace, isCancelled);
 }
 
 ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, const std::string& path, double timeout,

@@ -453,7 +453,8 @@ TEST_F(DockerHome, ANativeEngineMeasuredThroughTheFakeTool)
     EXPECT_EQ(m.target.id, "docker-desktop");
     EXPECT_TRUE(m.locations.empty());
     EXPECT_FALSE(m.isPartial);
-    EXPECT_EQ(m.onDiskBytes, 3'204'111'500u);
+    // What Docker holds, as its own listing sums it: the shared build-cache record is an image layer.
+    EXPECT_EQ(m.onDiskBytes, 3'108'111'500u);
     EXPECT_EQ(m.freeableBytes, 2'004'700'000u + 600'000'000u);
     EXPECT_EQ(m.keepInUseBytes, 600'000'000u + 734'000'000u);
     EXPECT_EQ(m.note, "Docker can remove 2 GB of unused images and 600 MB of build cache. Containers and volumes are "

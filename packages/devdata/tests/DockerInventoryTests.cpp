@@ -80,10 +80,11 @@ TEST(DockerInventory, ParsesTheCapturedDiskUsage)
     EXPECT_TRUE(inventory.volumes[1].isAnonymous());
     EXPECT_FALSE(inventory.volumes[1].isInUse());
 
-    // In use (the one Docker marks with "*") and shared records count in the totals only.
+    // In use (the one Docker marks with "*") counts in the total only; a shared record is an
+    // image layer, counted under the images, and in the number of records alone.
     const auto& cache = inventory.buildCache;
     EXPECT_EQ(cache.entries, 4);
-    EXPECT_EQ(cache.totalBytes, 188'000'000u + 96'000'000u + 412'000'000u + 1'250'000u);
+    EXPECT_EQ(cache.totalBytes, 188'000'000u + 412'000'000u + 1'250'000u);
     EXPECT_EQ(cache.reclaimable, (std::vector<DockerInventory::BuildCache::Entry>{
                                      {utc(1703781900), 188'000'000}, {utc(1704474191), 412'000'000}}));
     EXPECT_EQ(cache.reclaimableBytes, 600'000'000u);
@@ -92,7 +93,7 @@ TEST(DockerInventory, ParsesTheCapturedDiskUsage)
     EXPECT_EQ(DockerInventory::uniqueBytes(inventory.images), 2'364'900'000u);
     EXPECT_EQ(inventory.unusedImageBytes(), 2'004'700'000u);
     EXPECT_EQ(inventory.totalImageBytes(), 2'364'900'000u + 78'120'000u);
-    EXPECT_EQ(inventory.totalBytes(), 2'443'020'000u + 65'500u + 12'400'000u + 48'230'000u + 3'146'000u + 697'250'000u);
+    EXPECT_EQ(inventory.totalBytes(), 2'443'020'000u + 65'500u + 12'400'000u + 48'230'000u + 3'146'000u + 601'250'000u);
     EXPECT_EQ(inventory.cleanableBytes(), 2'604'700'000u);
     std::vector<std::string> unused;
     for (const auto& i : inventory.unusedImages()) unused.push_back(i.imageID);
@@ -128,6 +129,10 @@ TEST(DockerInventory, MergedWarningsAroundTheObject)
         {"no brace", "Cannot connect to the Docker daemon.\n", false},
         {"empty", "", false},
         {"broken object", "{\"Images\": [\n", false},
+        // An answer that is an object but no usage listing is no inventory, not an empty one.
+        {"an error object", "{\"message\":\"client version 1.52 is too new\"}\n", false},
+        {"no Images key", "{\"Containers\":[],\"Volumes\":[],\"BuildCache\":[]}", false},
+        {"Images not a list", "{\"Images\":\"none\",\"Containers\":[]}", false},
     };
     for (const auto& c : cases) {
         auto parsed = DockerInventory::parse(c.output);

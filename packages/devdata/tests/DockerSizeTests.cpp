@@ -41,8 +41,12 @@ TEST(DockerSize, SizeTexts)
         {"0x10B", 0},
         {"1.2.3GB", 0},
         {"e5B", 0},
-        // 2^64 bytes and more have no value.
-        {"18446744073709551615B", 18'446'744'073'709'551'615ULL},
+        // 2^64 bytes and more have no value; nor has anything past 1 EB, which no disk holds
+        // and whose sums would saturate to 16 EiB on the page.
+        {"1000000TB", 1'000'000'000'000'000'000ULL},
+        {"1000000.000001TB", 0},
+        {"9000000TB", 0},
+        {"18446744073709551615B", 0},
         {"18446744073709551616B", 0},
         {"20000000TB", 0},
         {"1e400B", 0},

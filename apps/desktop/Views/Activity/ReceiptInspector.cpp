@@ -20,6 +20,22 @@ namespace korvane::desktop {
 
 namespace {
 
+// A tool's message may carry a long id (Docker's 64-digit container ids) that has no place to
+// break: a zero-width space every 16 characters of such a run lets it wrap in the narrow column.
+QString breakable(const QString& text)
+{
+    constexpr int longRun = 24;
+    constexpr int piece = 16;
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        out += c;
+        if (run >= longRun && run % piece == 0) out += QChar(0x200B);
+    }
+    return out;
+}
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 using Detail = ReceiptDetailPresentation;
@@ -162,9 +178,9 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
         auto* list = new QWidget();
         auto* listLayout = vertical(list, 10);
         for (const auto& entry : facts.notCleaned) {
-            auto* name = new PlainLabel(qs(entry.name), kvPathFont(), KVSystemColor::label);
-            auto* reason =
-                new PlainLabel(qs(entry.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+            auto* name = new PlainLabel(breakable(qs(entry.name)), kvPathFont(), KVSystemColor::label);
+            auto* reason = new PlainLabel(breakable(qs(entry.reason)), kvSystemFont(KVTextStyle::subheadline),
+                                          KVSystemColor::secondaryLabel);
             name->setWordWrap(true);
             reason->setWordWrap(true);
             listLayout->addWidget(column({name, reason}, 2));

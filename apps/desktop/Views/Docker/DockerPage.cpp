@@ -158,6 +158,8 @@ DockerRow::DockerRow(const std::string& id, const QString& name, const QString& 
     auto* title = new KVText(name, nameFont(monospaced), KVSystemColor::label, this);
     title->setObjectName("docker-row-name");
     title->setElideMode(Qt::ElideMiddle);
+    // Cut to fit, the whole name (every tag of an image) is still a hover away.
+    title->setToolTip(name);
     texts->addWidget(title);
     auto* under = new KVText(detail, KVType::meta(), KVSystemColor::secondaryLabel, this);
     under->setElideMode(Qt::ElideRight);
@@ -558,7 +560,10 @@ QWidget* DockerPage::cards()
     const auto twoWeeks = DockerLanes::lastTwoWeeks(cache_, now_, calendar_);
     auto* header = new QHBoxLayout();
     header->addWidget(new KVText("Build cache", KVType::title(), KVSystemColor::label, cache), 1);
-    auto* readOut = new KVText(q(DockerCardTexts::readOut(twoWeeks)), KVType::meta(), KVSystemColor::secondaryLabel, cache);
+    std::optional<std::uint64_t> current;
+    if (inventory_) current = inventory_->buildCache.totalBytes;
+    auto* readOut =
+        new KVText(q(DockerCardTexts::readOut(twoWeeks, current)), KVType::meta(), KVSystemColor::secondaryLabel, cache);
     readOut->setObjectName("docker-cache-readout");
     readOut->setTabularDigits(true);
     header->addWidget(readOut);

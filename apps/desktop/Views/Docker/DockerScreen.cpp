@@ -34,7 +34,11 @@ QWidget* makeDockerScreen(AppModel& model, QWidget* parent)
     auto feedTicks = [page, &docker] { page->setTicks(docker.deselected(), docker.tickedVolumes()); };
     auto feedCache = [page, &trends] { page->setCacheHistory(trends.dockerCache()); };
     auto feedRelief = [page, &relief] { page->setReliefRunning(relief.isBusy()); };
-    auto feedNote = [page, &devdata] { page->setEngineNote(engineNote(devdata)); };
+    auto feedNote = [page, &devdata, &docker] {
+        auto note = engineNote(devdata);
+        if (!note) note = docker.unreadableReason();
+        page->setEngineNote(note);
+    };
 
     QObject::connect(&docker, &DockerController::inventoryChanged, page, feedInventory);
     QObject::connect(&docker, &DockerController::isAvailableChanged, page, feedInventory);
@@ -44,6 +48,8 @@ QWidget* makeDockerScreen(AppModel& model, QWidget* parent)
     QObject::connect(&trends, &TrendsStore::dockerCacheChanged, page, feedCache);
     QObject::connect(&relief, &ReliefController::isBusyChanged, page, feedRelief);
     QObject::connect(&devdata, &DeveloperDataController::measurementsChanged, page, feedNote);
+    QObject::connect(&docker, &DockerController::isAvailableChanged, page, feedNote);
+    QObject::connect(&docker, &DockerController::lastLoadedAtChanged, page, feedNote);
 
     QObject::connect(page, &DockerPage::deselectedRequested, &docker, &DockerController::setDeselected);
     QObject::connect(page, &DockerPage::tickedVolumesRequested, &docker, &DockerController::setTickedVolumes);

@@ -405,7 +405,7 @@ QWidget* ReliefSheet::finishedView()
         line->setWordWrap(true);
         notesLayout->addWidget(line);
     }
-    if (P::showsDockerNote(rows)) {
+    if (P::showsDockerNote(rows, state_.dockerEngine)) {
         auto* line = new PlainLabel(us(P::dockerNote), KVType::meta(), KVSystemColor::secondaryLabel);
         line->setObjectName(QStringLiteral("relief-docker-note"));
         line->setWordWrap(true);

@@ -152,6 +152,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.scannedVolume = model.scanner().volumeStorage();
     state.autoPrunes = model.settings().autoPrunes();
     state.isEmptyingTrash = model.isEmptyingTrash();
+    if (const auto& docker = model.docker().inventory()) state.dockerEngine = docker->engine;
     return state;
 }
 

@@ -1364,7 +1364,9 @@ TEST_F(AppModelCleaningTest, DockerTicksBecomeUpToThreeStepsInOrder)
             EXPECT_EQ(cache.items.front().bytes, std::optional<std::uint64_t>(412'000'000)) << "undated entries excluded";
         }
         ASSERT_TRUE(finished.wait(30'000));
-        EXPECT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty() && m.docker().deselected().empty(); }));
+        // Volume ticks go once something ran; the user's unticked rows stay unticked.
+        EXPECT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty(); }));
+        EXPECT_EQ(m.docker().deselected(), StringSet{unused});
     }
     const auto ran = recorded();
     ASSERT_EQ(ran.size(), 4u);

@@ -132,9 +132,12 @@ TEST(ReliefSheetPresentation, HeadlinesDetailsAndNotes)
     EXPECT_EQ(P::otherStepsLine(skipped), std::nullopt);
     EXPECT_EQ(P::problemRows(skipped), std::vector<std::size_t>{0});
 
-    // Docker's note follows a containers step that ended well, even with nothing freed.
-    EXPECT_TRUE(P::showsDockerNote({row("d", S{S::Moved{0}}, devdata::DevDataCategory::containers)}));
-    EXPECT_FALSE(P::showsDockerNote({row("d", S{S::Failed{"x"}}, devdata::DevDataCategory::containers)}));
+    // Docker's note follows a containers step that ended well, even with nothing freed, on an
+    // engine that hands space back late; dockerd itself frees at once.
+    const std::optional<std::string> orbStack = "OrbStack";
+    EXPECT_TRUE(P::showsDockerNote({row("d", S{S::Moved{0}}, devdata::DevDataCategory::containers)}, orbStack));
+    EXPECT_FALSE(P::showsDockerNote({row("d", S{S::Failed{"x"}}, devdata::DevDataCategory::containers)}, orbStack));
+    EXPECT_FALSE(P::showsDockerNote({row("d", S{S::Moved{0}}, devdata::DevDataCategory::containers)}, std::nullopt));
 }
 
 TEST(ReliefSheetPresentation, RowsAndBars)
@@ -289,6 +292,8 @@ TEST(ReliefSheet, FinishedOutcomes)
     f.state.scannedVolume = VolumeStorage{100 * GB, 11 * GB};
     f.state.duration = 3659;
     f.state.receiptID = "cleanup:1";
+    // An engine in a virtual machine hands the space back late, so the sheet says so.
+    f.state.dockerEngine = "Docker Desktop";
     f.push();
     EXPECT_EQ(f.text("relief-headline"), QString::fromStdString(byteText(GB) + " freed"));
     EXPECT_EQ(f.text("relief-detail"), QString::fromStdString(byteText(11 * GB) + " free now · took 1 h"));

@@ -204,7 +204,8 @@ TEST(DevDataCleaningPlan, DockerImagesAndVolumes)
     EXPECT_EQ(removal->commands, (std::vector<ToolCommand>{{"docker", {"volume", "rm", "--", "--force"}},
                                                            {"docker", {"volume", "rm", "--", "cache"}}}));
     EXPECT_EQ(removal->estimatedBytes, 50u);
-    EXPECT_EQ(removal->freed, FreedMeasure::perCommand({20, 30}));
+    // Each volume is its own removal: one refused, the next is still tried.
+    EXPECT_EQ(removal->freed, FreedMeasure::perItem({20, 30}));
     EXPECT_EQ(removal->whySafe, "No container is attached to them. You chose them yourself.");
     EXPECT_EQ(removal->untouched,
               with({"Volumes a container is attached to", "Containers — running or stopped — and their data"},

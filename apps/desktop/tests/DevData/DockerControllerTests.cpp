@@ -18,10 +18,16 @@ using testing::waitUntil;
 
 class DockerControllerTest : public ::testing::Test {
 protected:
+    testing::PrivateToolFolder tools;
     devdata::testing::TemporaryFolder temp;
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QThreadPool pool;
+
+    void SetUp() override
+    {
+        if (auto why = tools.whyNot()) GTEST_SKIP() << *why;
+    }
 
     std::unique_ptr<DockerController> make()
     {
@@ -85,6 +91,48 @@ TEST_F(DockerControllerTest, ReadsTheRecordedInventoryAndIsFreshFor120Seconds)
     EXPECT_EQ(inventorySpy.count(), 1);
     EXPECT_EQ(loadedAtSpy.count(), 2);
     EXPECT_EQ(loaded, 2);
+}
+
+// An answer that is an object but no usage listing (an error object, a format of another
+// version) is no Docker to show, not an empty Docker whose Clean finds nothing.
+TEST_F(DockerControllerTest, AnAnswerWithoutImagesIsNoInventory)
+{
+    const auto answer = temp.writeFile("not-usage.json", "{\"message\":\"page not found\"}\n");
+    docker.answer("system df", answer).answer("image ls", answer).answer("info", answer);
+    auto controller = make();
+    controller->refresh();
+    finish(*controller);
+    EXPECT_EQ(controller->isAvailable(), false);
+    EXPECT_FALSE(controller->inventory());
+}
+
+// The application's own reader says why: the page can tell the user what Docker answered.
+TEST_F(DockerControllerTest, TheDefaultReaderSaysWhyAnAnswerIsNoInventory)
+{
+    const auto answer = temp.writeFile("not-usage.json", "{\"message\":\"page not found\"}\n");
+    docker.answer("system df", answer);
+    // The login shell gives the fake docker's PATH.
+    const auto shell =
+        temp.writeFile("login-shell", "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + docker.path() + "'\n");
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+    DockerController::Environment environment;
+    environment.reader = DockerController::defaultReader();
+    environment.clock = clock;
+    environment.pool = &pool;
+    DockerController controller(environment);
+    controller.refresh();
+    finish(controller);
+    EXPECT_EQ(controller.isAvailable(), false);
+    EXPECT_EQ(controller.unreadableReason(), std::optional<std::string>(DockerInventory::unreadableUsage));
+
+    // Docker that answers with its listing again clears the reason.
+    std::filesystem::copy_file(testing::fixturePath("docker/system-df-v.json"), answer,
+                               std::filesystem::copy_options::overwrite_existing);
+    controller.refresh();
+    finish(controller);
+    EXPECT_EQ(controller.isAvailable(), true);
+    EXPECT_FALSE(controller.unreadableReason());
 }
 
 TEST_F(DockerControllerTest, NoDockerIsNeverFresh)

@@ -37,6 +37,7 @@ const models::Date recordedNow = models::Date::fromUnix(1767225600);
 
 TEST(DockerLanes, GoldenLanesFromRecordedDocker)
 {
+    KORVANE_SKIP_UNLESS_TOOLS_RUN();
     const auto inventory = recordedInventory();
     const DockerLanes lanes(inventory, recordedNow);
     EXPECT_EQ(lanes.safe, (std::vector<Row>{
@@ -51,14 +52,15 @@ TEST(DockerLanes, GoldenLanesFromRecordedDocker)
     EXPECT_EQ(lanes.kept, (std::vector<Row>{
                               {"running", "1 running container", "db", 65'500},
                               {"stopped", "1 stopped container", "Kept with the changes made inside them", 12'400'000},
-                              {"images", "Images in use", "postgres:16", 438'320'000},
-                              {"cache", "Build cache in use", "Builds reference it", 97'250'000},
+                              {"images", "Images in use", "postgres:16, postgres:latest", 438'320'000},
+                              {"cache", "Build cache in use", "Builds reference it", 1'250'000},
                               {"volumes", "1 attached volume", "pgdata", 48'230'000},
                           }));
-    EXPECT_EQ(lanes.totalBytes, 3'204'111'500u);
+    // The shared build-cache record is counted once, under the images.
+    EXPECT_EQ(lanes.totalBytes, 3'108'111'500u);
     EXPECT_EQ(lanes.safeBytes, 2'604'700'000u);
     EXPECT_EQ(lanes.checkBytes, 3'146'000u);
-    EXPECT_EQ(lanes.inUseBytes, 596'265'500u);
+    EXPECT_EQ(lanes.inUseBytes, 500'265'500u);
 
     // The build-cache row is a safe row, but never one of the image ids a removal gets.
     EXPECT_EQ(lanes.selected({}).size(), 4u);
@@ -77,13 +79,16 @@ TEST(DockerLanes, GoldenLanesFromRecordedDocker)
 
 TEST(DockerLanes, GoldenEveryItemTabs)
 {
+    KORVANE_SKIP_UNLESS_TOOLS_RUN();
     const auto inventory = recordedInventory();
     const DockerLanes lanes(inventory, recordedNow);
     const auto images = DockerEveryItem::items(Tab::images, inventory, lanes);
     ASSERT_EQ(images.size(), 4u);
     EXPECT_EQ(images[0], (Item{nodeID, "node:20-bookworm", "Image · created 3 years ago", Status::unused,
                                1'019'000'000, Tick::safe, true}));
-    EXPECT_EQ(images[3], (Item{postgresID, "postgres:16", "1 container", Status::inUse, 360'200'000, Tick::locked, true}));
+    // The image list's second name for the image in use is on its row too.
+    EXPECT_EQ(images[3], (Item{postgresID, "postgres:16, postgres:latest", "1 container", Status::inUse, 360'200'000,
+                               Tick::locked, true}));
     for (const auto& image : images) EXPECT_NE(image.id, "build-cache");
 
     EXPECT_EQ(DockerEveryItem::items(Tab::containers, inventory, lanes),
@@ -103,7 +108,7 @@ TEST(DockerLanes, GoldenEveryItemTabs)
               (std::vector<Item>{
                   {"build-cache", "Build cache · 7+ days", "2 entries no build used in a week", Status::unused,
                    600'000'000, Tick::safe, false},
-                  {"cache", "Build cache in use", "Builds reference it", Status::inUse, 97'250'000, Tick::locked, false},
+                  {"cache", "Build cache in use", "Builds reference it", Status::inUse, 1'250'000, Tick::locked, false},
               }));
 }
 
@@ -133,8 +138,9 @@ TEST(DockerLanes, NamesCountsAndTotals)
     const DockerLanes lanes(inventory, recordedNow);
 
     ASSERT_EQ(lanes.safe.size(), 2u);
-    EXPECT_EQ(lanes.safe[0].name, "a:1 +1 more name");
-    EXPECT_EQ(lanes.safe[1].name, "b:1 +2 more names");
+    // Every name of an image is on its row: a removal by those names takes nothing unseen.
+    EXPECT_EQ(lanes.safe[0].name, "a:1, a2:1");
+    EXPECT_EQ(lanes.safe[1].name, "b:1, b2:1, b3:1");
     EXPECT_EQ(lanes.safe[1].detail, "Image");
     // Largest first, equal sizes in inventory order.
     ASSERT_EQ(lanes.check.size(), 3u);

@@ -43,6 +43,7 @@ struct Clean {
 // The page over a real Docker controller reading the fake docker, bound as the model binds it.
 class DockerPageTest : public ::testing::Test {
 protected:
+    testing::PrivateToolFolder tools;
     devdata::testing::TemporaryFolder temp;
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
@@ -50,6 +51,11 @@ protected:
     std::unique_ptr<DockerController> controller;
     std::optional<DockerPage> page;
     std::vector<Clean> cleans;
+
+    void SetUp() override
+    {
+        if (auto why = tools.whyNot()) GTEST_SKIP() << *why;
+    }
 
     void TearDown() override
     {

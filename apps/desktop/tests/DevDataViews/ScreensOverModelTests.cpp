@@ -559,10 +559,12 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     EXPECT_EQ(ran[1].find("build-cache"), std::string::npos);
     EXPECT_NE(ran[2].find(anonymous), std::string::npos) << ran[2];
 
-    // The ticks go back to the default after the run, and the page follows.
-    ASSERT_TRUE(waitUntil([&] { return m.docker().deselected().empty() && m.docker().tickedVolumes().empty(); }));
+    // After the run the volume ticks go, the user's untick stays, and the page follows: the
+    // next Clean doesn't take the image the user kept.
+    ASSERT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty(); }));
+    EXPECT_EQ(m.docker().deselected(), StringSet{node});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(rowOf(page->laneCards()[0]->rows(), node)->checkBox()->isChecked());
+    EXPECT_FALSE(rowOf(page->laneCards()[0]->rows(), node)->checkBox()->isChecked());
     EXPECT_FALSE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
 }
 

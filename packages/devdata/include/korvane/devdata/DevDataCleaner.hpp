@@ -96,6 +96,8 @@ public:
         // One figure per command, counted for the commands that succeeded.
         struct PerCommand {
             std::vector<std::uint64_t> figures;
+            // Each command removes an item of its own, so a refusal of one doesn't stop the next.
+            bool eachOnItsOwn = false;
             bool operator==(const PerCommand&) const = default;
         };
         // The reclaimed totals Docker prints.
@@ -115,6 +117,8 @@ public:
             return {DockerImages{std::move(images)}};
         }
         static FreedMeasure perCommand(std::vector<std::uint64_t> figures) { return {PerCommand{std::move(figures)}}; }
+        // Per command, for commands that each remove one item: every one is tried.
+        static FreedMeasure perItem(std::vector<std::uint64_t> figures) { return {PerCommand{std::move(figures), true}}; }
         static FreedMeasure dockerReported() { return {DockerReported{}}; }
 
         bool operator==(const FreedMeasure&) const = default;

@@ -85,6 +85,7 @@ struct DockerInventory {
 
         // Every record Docker listed.
         std::int64_t entries = 0;
+        // The records not shared with images, as Docker sums them; shared ones are image layers.
         std::uint64_t totalBytes = 0;
         // The records that are neither in use nor shared.
         std::uint64_t reclaimableBytes = 0;
@@ -109,13 +110,17 @@ struct DockerInventory {
     // Bytes of layers shared between images.
     std::uint64_t sharedBytes = 0;
 
+    static constexpr std::string_view unreadableUsage =
+        "Docker answered, but not with a listing of what it holds that Korvane can read.";
+
     // Three docker commands: the disk usage (required), the image names and the engine name.
-    // Nothing when the first fails or gives no inventory.
-    static std::optional<DockerInventory> read(const Run& run);
-    static std::optional<DockerInventory> read(const ToolCommandRunner& runner);
+    // Nothing when the first fails or gives no inventory; then `whyNot`, when given, says why.
+    static std::optional<DockerInventory> read(const Run& run, std::string* whyNot = nullptr);
+    static std::optional<DockerInventory> read(const ToolCommandRunner& runner, std::string* whyNot = nullptr);
 
     // The disk-usage output. Merged standard error may stand before or after the JSON object,
-    // so the object is the first one that begins a line; nothing when no line begins one.
+    // so the object is the first one that begins a line; nothing when no line begins one, or
+    // when that object has no list of images.
     static std::optional<DockerInventory> parse(std::string_view output);
 
     // A copy whose images also carry every name the image list gives for their id.
@@ -123,6 +128,7 @@ struct DockerInventory {
 
     static std::optional<std::string> engineName(std::string_view info);
 
+    // Largest unique size first; equal sizes by name, then id.
     std::vector<Image> unusedImages() const;
     std::uint64_t unusedImageBytes() const;
     std::uint64_t totalImageBytes() const;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,13 @@ struct ToolCommandRunner {
     std::chrono::milliseconds terminationGrace = defaultGrace;
     // Asked while the tool runs; true stops its whole group as the time limit would.
     std::function<bool()> isCancelled;
+    // The PATH to run with, once a caller has asked the login shell for it; absent, each run asks.
+    std::optional<std::string> path;
 
     ToolCommandRunner(double timeout, int outputLimit) : timeout(timeout), outputLimit(outputLimit) {}
 
-    // Probes the login shell's PATH first, then runs; blocks the calling thread and never throws.
+    // Probes the login shell's PATH first unless `path` holds one, then runs; blocks the calling
+    // thread and never throws.
     ToolCommandResult run(const ToolCommand& command, const OutputSink& onOutput = {}) const;
 
     // The run with an explicit PATH. Nothing the tool started outlives the call when the time

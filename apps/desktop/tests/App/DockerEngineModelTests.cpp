@@ -1,0 +1,237 @@
+// The application model cleaning a real Docker Engine of the test's own: the Docker screen's
+// ticks become a run whose steps really talk to dockerd.
+#include "App/CareModelFixture.hpp"
+#include "Support/DockerEngine.hpp"
+
+#include "Presentation/DockerLanes.hpp"
+#include "Presentation/PageHeaderPresentation.hpp"
+#include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/Relief/ReliefSheet.hpp"
+#include "Views/SmartCare/CareBinding.hpp"
+
+#include <QLabel>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace korvane::desktop {
+namespace {
+
+using devdata::DockerInventory;
+using testing::DockerEngine;
+using testing::waitUntil;
+
+class DockerEngineModelTest : public testing::CareModelTest {
+protected:
+    static inline std::unique_ptr<DockerEngine> engine;
+    static inline std::string whyNot;
+
+    static void SetUpTestSuite() { engine = DockerEngine::start(whyNot); }
+    static void TearDownTestSuite() { engine.reset(); }
+
+    std::optional<korvane::testing::ScopedEnvironment> host;
+
+    void SetUp() override
+    {
+        if (!engine) GTEST_SKIP() << "no Docker engine of the test's own: " << whyNot;
+        CareModelTest::SetUp();
+        if (IsSkipped()) return;
+        host.emplace("DOCKER_HOST", engine->host());
+        engine->empty();
+        engine->importBase("korvane-base:1");
+        // The real reader and the real cleaner, with this engine's client.
+        configure = [](AppModel::Environment& environment) {
+            environment.dockerReader = [] { return DockerInventory::read(DockerEngine::run); };
+            environment.devDataCleaner = [](DevDataCleaningSession::StopTest) {
+                devdata::InUseGuard guard(std::make_shared<testing::NoRunningProcesses>());
+                return devdata::DevDataCleaner(
+                    guard, [](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
+                        return devdata::ToolCommandRunner::runBlocking(command, DockerEngine::toolPath(), 90,
+                                                                       64 * 1024 * 1024, sink);
+                    });
+            };
+        };
+    }
+
+    void readDocker(AppModel& m)
+    {
+        m.docker().refresh();
+        ASSERT_TRUE(waitUntil([&] { return !m.docker().isLoading(); }));
+        ASSERT_TRUE(m.docker().inventory()) << "the engine gave no inventory";
+    }
+
+    // Cleans what the page would ask for with these ticks, and waits for the run and what follows it.
+    void clean(AppModel& m, const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes)
+    {
+        QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+        m.cleanUpDocker(images, cache, volumes);
+        ASSERT_TRUE(m.relief().isBusy() || finished.count() > 0) << "nothing ran";
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(120'000));
+        // The model re-reads Docker and the receipts after the run.
+        ASSERT_TRUE(waitUntil([&] { return !m.docker().isLoading() && !m.relief().isBusy(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(m.history().receipts().begin(), m.history().receipts().end(),
+                               [](const auto& r) { return r.projectID.starts_with("cleanup:") &&
+                                                          r.status != models::CleanupStatus::planned; });
+        }));
+    }
+
+    static std::set<std::string> volumeNames()
+    {
+        std::istringstream lines(engine->must({"volume", "ls", "-q"}));
+        std::set<std::string> names;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) names.insert(line);
+        return names;
+    }
+
+    const models::CleanupReceipt* receipt(AppModel& m, const std::string& projectPrefix)
+    {
+        for (const auto& r : m.history().receipts())
+            if (r.projectID.starts_with(projectPrefix)) return &r;
+        return nullptr;
+    }
+};
+
+// Three volumes ticked; a container attaches to the second after the page read them. Each one
+// is tried: the first and third go, the refusal is a row with Docker's own words, the result
+// reads partial and so do the step's receipt and the run's.
+TEST_F(DockerEngineModelTest, EachTickedVolumeIsTriedAndARefusalMakesTheRunPartial)
+{
+    for (const char* name : {"cache-a", "cache-b", "cache-c"}) engine->volume(name, 1'000'000, "korvane-base:1");
+    auto& m = make();
+    readDocker(m);
+    const auto container = engine->runContainer("late", "korvane-base:1", {"-v", "cache-b:/data"});
+
+    clean(m, {}, false, {"cache-a", "cache-b", "cache-c"});
+
+    EXPECT_EQ(volumeNames(), std::set<std::string>{"cache-b"});
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    const auto& status = m.relief().rows().front().status;
+    ASSERT_TRUE(status.is<ReliefRowStatus::Partial>()) << "the run read as success";
+    const auto& partial = std::get<ReliefRowStatus::Partial>(status.value);
+    EXPECT_EQ(partial.succeeded, 2);
+    EXPECT_EQ(partial.total, 3);
+    EXPECT_NE(partial.message.find("volume is in use"), std::string::npos) << partial.message;
+    EXPECT_NE(partial.message.find(container), std::string::npos) << "Docker's words, whole: " << partial.message;
+
+    const auto* step = receipt(m, "devdata:docker-volumes");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->status, models::CleanupStatus::partial);
+    const auto refusals = std::count_if(step->results.begin(), step->results.end(), [](const auto& result) {
+        const auto* failed = std::get_if<models::CandidateResult::Failed>(&result.outcome);
+        return failed && failed->message.find("volume is in use") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1) << "the refusal is a result of the step's receipt";
+    const auto* run = receipt(m, "cleanup:");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, models::CleanupStatus::partial) << "the run's receipt follows its steps";
+    EXPECT_TRUE(PageHeaderPresentation::activity(m.history().receipts()).starts_with("1 cleanup "))
+        << PageHeaderPresentation::activity(m.history().receipts());
+
+    // The step's receipt in the inspector: Docker's words with the 64-digit container id wrap
+    // inside the inspector's column instead of widening it.
+    ReceiptInspector inspector{ActivityCalendar{"UTC", "en_US"}, home};
+    inspector.setContent(m.history().receipts(), step->id, {}, false);
+    inspector.resize(inspector.minimumSizeHint().width(), 800);
+    inspector.show();
+    QCoreApplication::processEvents();
+    auto* notCleaned = inspector.findChild<QWidget*>("receipt-not-cleaned");
+    ASSERT_TRUE(notCleaned);
+    for (auto* label : notCleaned->findChildren<QLabel*>()) {
+        if (!label->text().contains("in use")) continue;
+        EXPECT_LE(label->minimumSizeHint().width(), inspector.minimumSizeHint().width())
+            << label->text().toStdString();
+    }
+
+    // The finished sheet: the refusal is on it, and no word of space coming back later from an
+    // engine that frees at once.
+    ReliefSheet sheet;
+    const auto state = reliefSheetState(m);
+    sheet.setState(state);
+    sheet.resize(720, 640);
+    EXPECT_TRUE(sheet.findChild<QWidget*>("relief-covered-docker-volumes"));
+    const auto line = ReliefSheetPresentation::problemLine(state.rows.front().status);
+    ASSERT_TRUE(line) << "the row reads as plain success";
+    EXPECT_NE(line->find("volume is in use"), std::string::npos) << *line;
+    EXPECT_FALSE(sheet.findChild<QWidget*>("relief-docker-note")) << "dockerd frees at once";
+}
+
+// Unticked images stay unticked after a clean of the rest; an image new since then is ticked.
+TEST_F(DockerEngineModelTest, UnticksSurviveACleanAndOnlyNewRowsAreTickedByDefault)
+{
+    std::vector<std::string> ids;
+    for (const char* name : {"keep-1:1", "keep-2:1", "keep-3:1", "drop-1:1", "drop-2:1"})
+        ids.push_back(engine->build(name, "korvane-base:1", 200'000));
+    auto& m = make();
+    readDocker(m);
+    const std::set<std::string> unticked{ids[0], ids[1], ids[2], engine->imageID("korvane-base:1")};
+    m.docker().setDeselected(unticked);
+    const DockerLanes before(*m.docker().inventory(), clock->now());
+    const auto ticked = before.selectedImageIDs(m.docker().deselected());
+    ASSERT_EQ(std::set<std::string>(ticked.begin(), ticked.end()), (std::set<std::string>{ids[3], ids[4]}));
+
+    clean(m, {ticked.begin(), ticked.end()}, false, {});
+
+    const auto fresh = engine->build("fresh:1", "korvane-base:1", 200'000);
+    readDocker(m);
+    const DockerLanes after(*m.docker().inventory(), clock->now());
+    const auto next = after.selectedImageIDs(m.docker().deselected());
+    EXPECT_EQ(std::set<std::string>(next.begin(), next.end()), std::set<std::string>{fresh})
+        << "the next Clean would remove what the user unticked";
+}
+
+// The application's own reader and cleaner: a clean of two steps asks the login shell once
+// per step and once for the reading after it, and reads the engine once for the whole run.
+TEST_F(DockerEngineModelTest, OneLoginShellPerStepAndOneEngineReadPerRun)
+{
+    const auto image = engine->build("old-tool:1", "korvane-base:1", 200'000);
+    engine->volume("spare-1", 100'000, "korvane-base:1");
+    engine->volume("spare-2", 100'000, "korvane-base:1");
+
+    // A login shell that counts its starts and gives a PATH whose docker counts the commands.
+    const std::filesystem::path tools = folder / "tools";
+    std::filesystem::create_directories(tools);
+    const std::string shells = folder / "shells.log";
+    const std::string commands = folder / "docker.log";
+    korvane::testing::writeScript(tools / "docker", "printf '%s\\n' \"$*\" >> '" + commands + "'\nexec " +
+                                                        DockerEngine::client + " \"$@\"");
+    const auto shell = korvane::testing::writeScript(
+        folder / "login-shell", "echo started >> '" + shells + "'\nprintf '__KV_PATH__%s__KV_PATH__' '" +
+                                    tools.string() + ":/usr/bin:/bin'");
+    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+    configure = [](AppModel::Environment& environment) {
+        environment.dockerReader = DockerController::defaultReader();
+        environment.devDataCleaner = DevDataCleaningSession::defaultCleaner();
+    };
+    auto& m = make();
+    readDocker(m);
+    std::filesystem::remove(shells);
+    std::filesystem::remove(commands);
+
+    clean(m, {image}, false, {"spare-1", "spare-2"});
+    ASSERT_EQ(m.relief().rows().size(), 2u);
+    EXPECT_TRUE(m.relief().rows()[1].status.is<ReliefRowStatus::Done>());
+    EXPECT_EQ(volumeNames(), std::set<std::string>{});
+
+    auto lines = [](const std::string& file, const std::string& start) {
+        std::ifstream in(file);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) count += line.starts_with(start) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(lines(shells, "started"), 3) << "one login shell per step and one for the reading";
+    EXPECT_EQ(lines(commands, "system df"), 1) << "one engine read for the run";
+    // Activity counts the run once, not once more for each step.
+    EXPECT_TRUE(PageHeaderPresentation::activity(m.history().receipts()).starts_with("1 cleanup "))
+        << PageHeaderPresentation::activity(m.history().receipts());
+}
+
+} // namespace
+} // namespace korvane::desktop

@@ -1,0 +1,222 @@
+// The Docker page and controller against a real Docker Engine of the test's own.
+#include "DesignTesting.hpp"
+#include "Support/DockerEngine.hpp"
+#include "Support/ManualTime.hpp"
+
+#include "Controllers/DockerController.hpp"
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/DockerLanes.hpp"
+#include "Presentation/DockerScreen.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/Docker/DockerPage.hpp"
+
+#include "korvane/devdata/DockerInventory.hpp"
+#include "korvane/devdata/DockerSize.hpp"
+#include "korvane/platform/PrivateFolder.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace korvane::desktop {
+namespace {
+
+using devdata::DockerInventory;
+using testing::DockerEngine;
+
+class DockerEngineTest : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<DockerEngine> engine;
+    static inline std::string whyNot;
+
+    static void SetUpTestSuite()
+    {
+        engine = DockerEngine::start(whyNot);
+        if (engine) engine->importBase("korvane-base:1");
+    }
+    static void TearDownTestSuite() { engine.reset(); }
+
+    // Tools run only in a folder nobody else can change.
+    korvane::testing::TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    korvane::testing::ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().string()};
+    std::optional<korvane::testing::ScopedEnvironment> host;
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(models::Date::now());
+    QThreadPool pool;
+    std::unique_ptr<DockerController> controller;
+    std::optional<DockerPage> page;
+
+    void SetUp() override
+    {
+        if (!engine) GTEST_SKIP() << "no Docker engine of the test's own: " << whyNot;
+        if (auto probe = platform::makePrivateFolder((runtime.path() / "probe").string()); !probe.path)
+            GTEST_SKIP() << "the build folder is not private here: " << probe.error;
+        host.emplace("DOCKER_HOST", engine->host());
+        // Only what the suite's set-up made stays.
+        engine->empty();
+        engine->importBase("korvane-base:1");
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The controller reads the engine as the application does; the page is bound as the model binds it.
+    void load()
+    {
+        testing::useDesignFonts();
+        DockerController::Environment environment;
+        environment.reader = [] { return DockerInventory::read(DockerEngine::run); };
+        environment.clock = clock;
+        environment.pool = &pool;
+        controller = std::make_unique<DockerController>(environment);
+        page.emplace();
+        page->setNow(clock->now());
+        page->setCalendar({"UTC", "en_US"});
+        auto show = [this] {
+            page->setInventory(controller->inventory(), controller->isAvailable(), controller->isLoading());
+            page->setTicks(controller->deselected(), controller->tickedVolumes());
+        };
+        for (auto signal : {&DockerController::inventoryChanged, &DockerController::isAvailableChanged,
+                            &DockerController::isLoadingChanged})
+            QObject::connect(controller.get(), signal, &*page, show);
+        show();
+        page->resize(1240, 900);
+        page->show();
+        refresh();
+    }
+
+    void refresh()
+    {
+        controller->refresh();
+        ASSERT_TRUE(testing::waitUntil([&] { return !controller->isLoading(); }));
+        ASSERT_TRUE(controller->inventory()) << "the engine gave no inventory";
+        QCoreApplication::processEvents();
+    }
+
+    QString text(const char* name) const
+    {
+        auto* label = page->findChild<KVText*>(name);
+        return label ? label->text() : QString();
+    }
+
+    DockerRow* laneRow(int lane, const std::string& id) const
+    {
+        for (auto* row : page->laneCards().at(lane)->rows())
+            if (row->id() == id) return row;
+        return nullptr;
+    }
+
+    static QString rowText(DockerRow* row)
+    {
+        QString all;
+        for (auto* label : row->findChildren<KVText*>()) all += label->text() + "\n";
+        return all;
+    }
+
+    // Docker's own listing: the size of each kind, in the order it prints them.
+    static std::vector<std::pair<std::string, std::uint64_t>> systemDF()
+    {
+        std::istringstream lines(engine->must({"system", "df", "--format", "{{.Type}}\t{{.Size}}"}));
+        std::vector<std::pair<std::string, std::uint64_t>> rows;
+        for (std::string line; std::getline(lines, line);) {
+            const auto tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            rows.emplace_back(line.substr(0, tab), devdata::DockerSize::bytes(line.substr(tab + 1)));
+        }
+        return rows;
+    }
+};
+
+// Build cache that Docker marks shared is image layers already counted under the images: the
+// page's total is the sum of Docker's own rows, its in-use cache is only what Docker counts, and
+// the build-cache card reads the engine now, whatever the last daily sample said.
+TEST_F(DockerEngineTest, ThePageTotalIsTheSumOfDockersOwnRows)
+{
+    const auto tools = engine->build("tools:dev", "korvane-base:1", 3'000'000);
+    engine->build("app-web:1.0", "tools:dev", 2'000'000);
+    engine->runContainer("web", "app-web:1.0");
+    engine->volume("pgdata", 1'000'000, "korvane-base:1");
+    load();
+    page->setCacheHistory({{clock->now().addingTimeInterval(-3600), 58'800'000.0}});
+    QCoreApplication::processEvents();
+
+    const auto rows = systemDF();
+    ASSERT_EQ(rows.size(), 4u);
+    std::uint64_t sum = 0;
+    // Docker prints four significant digits: each row may be off by half a unit in the last one.
+    double slack = 0;
+    for (const auto& [type, bytes] : rows) {
+        sum += bytes;
+        slack += std::max(1.0, static_cast<double>(bytes) * 0.0005);
+    }
+    const auto& inventory = *controller->inventory();
+    ASSERT_GT(inventory.buildCache.entries, 0) << "the build left no build cache";
+    const DockerLanes lanes(inventory, clock->now());
+    EXPECT_LE(std::abs(static_cast<double>(lanes.totalBytes) - static_cast<double>(sum)), slack)
+        << "page " << lanes.totalBytes << " against Docker's " << sum;
+    EXPECT_EQ(text("docker-usage-total").toStdString(), byteText(lanes.totalBytes));
+    const auto cache = rows[3].second;
+    EXPECT_LE(std::abs(static_cast<double>(inventory.buildCache.totalBytes) - static_cast<double>(cache)),
+              std::max(1.0, static_cast<double>(cache) * 0.0005));
+    EXPECT_EQ(text("docker-cache-readout").toStdString(), byteText(inventory.buildCache.totalBytes) + " now");
+    (void)tools;
+}
+
+// Every tag of an image is on its row, in the lanes, the every-item list and the in-use row.
+TEST_F(DockerEngineTest, ARowShowsEveryTagOfItsImage)
+{
+    const auto tools = engine->build("tools:dev", "korvane-base:1", 1'000'000);
+    engine->must({"tag", "tools:dev", "tools:stable"});
+    engine->build("app-web:1.0", "korvane-base:1", 500'000);
+    engine->must({"tag", "app-web:1.0", "app-web:latest"});
+    engine->runContainer("web", "app-web:latest");
+    load();
+
+    auto* row = laneRow(0, tools);
+    ASSERT_TRUE(row);
+    const auto shown = rowText(row);
+    EXPECT_TRUE(shown.contains("tools:dev")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("tools:stable")) << shown.toStdString();
+
+    const DockerLanes lanes(*controller->inventory(), clock->now());
+    const auto images = std::find_if(lanes.kept.begin(), lanes.kept.end(), [](const auto& r) { return r.id == "images"; });
+    ASSERT_NE(images, lanes.kept.end());
+    EXPECT_NE((images->name + images->detail).find("app-web:latest"), std::string::npos) << images->detail;
+    EXPECT_NE((images->name + images->detail).find("app-web:1.0"), std::string::npos) << images->detail;
+
+    for (const auto& item : DockerEveryItem::items(DockerEveryItem::Tab::images, *controller->inventory(), lanes)) {
+        if (item.id != tools) continue;
+        EXPECT_NE((item.name + item.detail).find("tools:stable"), std::string::npos) << item.name << " " << item.detail;
+    }
+}
+
+// Images of one size keep one order, read after read.
+TEST_F(DockerEngineTest, ImagesOfEqualSizeKeepTheirOrder)
+{
+    std::vector<std::string> made;
+    for (const char* name : {"zeta:1", "alpha:1", "mid:1", "beta:1"}) made.push_back(engine->build(name, "korvane-base:1", 100'000));
+    load();
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (const auto& r : DockerLanes(*controller->inventory(), clock->now()).safe) names.push_back(r.name);
+        return names;
+    };
+    // The base holds nothing of its own, so it comes last.
+    const std::vector<std::string> expected{"alpha:1", "beta:1", "mid:1", "zeta:1", "korvane-base:1"};
+    EXPECT_EQ(order(), expected);
+    for (int read = 0; read < 3; ++read) {
+        refresh();
+        EXPECT_EQ(order(), expected);
+    }
+}
+
+} // namespace
+} // namespace korvane::desktop
