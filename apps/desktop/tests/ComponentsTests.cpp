@@ -277,8 +277,9 @@ TEST(Components, ActionBarRunsOnlyWhileEnabledFromClickOrShortcut)
     QTest::mouseClick(bar->button(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(waitUntil([&] { return runs >= 2; }));
+    drainEvents();
+    EXPECT_EQ(runs, 2) << "one run per shortcut, and none from the shortcut pressed while disabled";
 }
 
 TEST(Components, ChipLeavesItsSelectionToItsOwner)
