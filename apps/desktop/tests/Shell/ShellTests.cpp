@@ -630,6 +630,20 @@ TEST_F(ShellTest, SettingsRevealSelectsTheFolderInTheFileManager)
     EXPECT_EQ(revealer->asked[1], std::vector<std::string>{home().string()});
 }
 
+// The shell's own window closed with the disk watch on and no tray host: the close says what goes on.
+TEST_F(ShellTest, ClosingTheShellWindowSaysWhatGoesOnRunning)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto* care = shown.findChild<CarePresentation*>("care-presentation");
+    ASSERT_NE(care, nullptr);
+    care->setTrayHostCheck([] { return false; });
+    shown.close();
+    ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() && care->keepsRunningNotice()->isVisible(); }));
+    EXPECT_EQ(care->keepsRunningNotice()->text(), "Korvane keeps watching free space after its window closes.");
+}
+
 TEST_F(ShellTest, ASecondStartRaisesTheRunningWindow)
 {
     desktop::testing::PrivateBus bus;
