@@ -306,6 +306,15 @@ void AppModel::setPuttingBack(bool value)
 void AppModel::setWakeSession(std::unique_ptr<WakeSession> value)
 {
     wakeSession_ = std::move(value);
+    if (wakeSession_) {
+        // What the install put back shows at once, not at the next scan.
+        QPointer<AppModel> self(this);
+        connect(wakeSession_.get(), &WakeSession::runEnded, this, [self] {
+            if (!self) return;
+            self->scanner_->scan();
+            self->refreshDiskState();
+        });
+    }
     emit wakeSessionChanged();
 }
 

@@ -116,8 +116,9 @@ struct AppModelEnvironment {
     std::function<void(const std::string& url)> openLocation;
 
     // ---- Background care: smart scan, launcher badge, reminders, Autopilot, notifications ----
-    // Where notifications go. When absent, the application's own executable ("korvane") posts
-    // through the desktop's notification server and anything else (a test program) posts nothing.
+    // Where notifications go. When absent, the application (desktop file id "korvane", which the
+    // entry point sets) posts through the desktop's notification server and anything else (a test
+    // program) posts nothing.
     std::shared_ptr<DiskNotifying> notifier;
     // The launcher icon's number; the Unity launcher entry on the session bus.
     std::shared_ptr<LauncherBadge> launcherBadge;
@@ -195,6 +196,8 @@ public:
     const models::FileURL& home() const { return home_; }
     // The preferences store, for the one value a page writes itself: the My Computer page's mode.
     SettingsStore& defaults() const { return *environment_.defaults; }
+    // The model's clock, which the screens read relative times against.
+    models::Date now() const { return environment_.clock->now(); }
 
     // Tracked state; setters notify only on a real change unless said otherwise.
     const OptionalNavigationItem& sidebarSelection() const { return sidebarSelection_; }
@@ -587,6 +590,10 @@ public:
     // Decides by itself; the idle time is asked first, so a due clean starts once it answers.
     void weeklySafeCleanIfDue(models::Date now);
     const std::optional<LastAutoPrune>& lastAutoPrune() const { return lastAutoPrune_; }
+    // Whether the desktop told the user's idle time when the weekly clean last asked; true until an
+    // answer says not.
+    // Without it the weekly safe clean waits only while Korvane is the active application.
+    bool isIdleTimeKnown() const { return idleTimeKnown_; }
     // Present only where notifications are posted.
     DiskAlerts* diskAlerts() const { return diskAlerts_.get(); }
     // What the user chose in a notification (none: a click on a warning's body).
@@ -601,6 +608,7 @@ signals:
     // On every assignment.
     void lastAutoPruneChanged();
     void weeklySafeCleanLastRunChanged();
+    void idleTimeKnownChanged();
     void autopilotClockChanged();
     // An automatic prune run (the critical-disk one or the weekly safe clean) started or ended.
     void autoPruneRunningChanged();
@@ -624,6 +632,7 @@ private:
     bool autoPruneGatesOpen() const;
     void autoPruneIfDue();
     void weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds);
+    void setIdleTimeKnown(bool known);
     void runAutoPrune(std::function<void()> done = {});
     void pruneMeasured(std::function<void()> done);
     std::optional<ReliefStep> autoPruneStep(const ReliefCandidate& candidate);
@@ -641,6 +650,10 @@ private:
     std::optional<std::int64_t> launcherBadgeCount_;
     bool launcherBadgeSent_ = false;
     std::optional<LastAutoPrune> lastAutoPrune_;
+    // An automatic run waits for a developer-data pass; the ends of the runs waiting with it.
+    bool autoPruneMeasuring_ = false;
+    bool idleTimeKnown_ = true;
+    std::vector<std::function<void()>> autoPruneWaiting_;
     OptionalDate nextAutopilotTickAt_;
     std::unique_ptr<Timer> autopilotTimer_;
     std::unique_ptr<WakeSubscription> autopilotWake_;

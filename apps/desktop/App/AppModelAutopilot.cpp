@@ -182,12 +182,22 @@ void AppModel::weeklySafeCleanDecide(models::Date now, std::optional<double> idl
     if (!last) return;
     const auto slot = WeeklySafeClean::nextSlot(*last, calendar_);
     if (!slot || now < *slot) return;
-    // An idle time nobody can tell counts as someone at work: the clean waits.
-    if (!idleSeconds || *idleSeconds < weeklyIdleSeconds) return;
+    setIdleTimeKnown(idleSeconds.has_value());
+    // Where the desktop tells no idle time, the clean waits only while Korvane itself is in use, so
+    // it still runs each week.
+    const bool quiet = idleSeconds ? *idleSeconds >= weeklyIdleSeconds : !environment_.isApplicationActive();
+    if (!quiet) return;
     if (!autoPruneGatesOpen()) return;
     environment_.defaults->setDouble(weeklySafeCleanLastRunKey, now.unixTime());
     emit weeklySafeCleanLastRunChanged();
     runAutoPrune();
+}
+
+void AppModel::setIdleTimeKnown(bool known)
+{
+    if (idleTimeKnown_ == known) return;
+    idleTimeKnown_ = known;
+    emit idleTimeKnownChanged();
 }
 
 // Automatic prunes.
@@ -210,15 +220,27 @@ void AppModel::autoPruneIfDue()
 
 void AppModel::runAutoPrune(std::function<void()> done)
 {
-    developerData_->refresh();
+    // A run already waiting for its measurement takes this one's end too: a second start neither
+    // replaces the pass under way nor waits for it twice.
+    if (autoPruneMeasuring_) {
+        if (done) autoPruneWaiting_.push_back(std::move(done));
+        return;
+    }
+    // A pass under way is as fresh as a new one; replacing it would restart the measuring.
+    if (!developerData_->isScanning()) developerData_->refresh();
     if (!developerData_->isScanning()) return pruneMeasured(std::move(done));
+    autoPruneMeasuring_ = true;
+    if (done) autoPruneWaiting_.push_back(std::move(done));
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(developerData_.get(), &DeveloperDataController::isScanningChanged, this,
-                          [this, connection, done = std::move(done)]() mutable {
-                              if (developerData_->isScanning()) return;
-                              disconnect(*connection);
-                              pruneMeasured(std::move(done));
-                          });
+    *connection = connect(developerData_.get(), &DeveloperDataController::isScanningChanged, this, [this, connection] {
+        if (developerData_->isScanning()) return;
+        disconnect(*connection);
+        autoPruneMeasuring_ = false;
+        auto waiting = std::exchange(autoPruneWaiting_, {});
+        pruneMeasured([waiting = std::move(waiting)] {
+            for (const auto& each : waiting) each();
+        });
+    });
 }
 
 void AppModel::pruneMeasured(std::function<void()> done)

@@ -131,7 +131,9 @@ void AppModel::refreshAgentLocations()
 void AppModel::wake(const models::ProjectRecord& project)
 {
     // A running session keeps its sheet: replacing it would leave its command with no Stop.
-    if (wakeSession_ && wakeSession_->state().kind == WakeSession::State::Kind::running) return;
+    if (wakeSession_ && (wakeSession_->state().kind == WakeSession::State::Kind::running ||
+                         wakeSession_->state().kind == WakeSession::State::Kind::waiting))
+        return;
     auto session = WakeSession::make(project, environment_.wakeOptions);
     if (!session) {
         setErrorMessage(project.repositoryName + " has no lockfile, so its dependencies can't be reinstalled automatically.");

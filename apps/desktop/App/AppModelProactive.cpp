@@ -5,18 +5,18 @@
 #include "Presentation/DevDataSelection.hpp"
 #include "Services/NotificationServer.hpp"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace korvane::desktop {
 
 namespace {
 
-// Notifications belong to the installed or built application, never to a program that merely
-// links the model (a test, a tool).
+// Notifications belong to the application, never to a program that merely links the model (a test,
+// a tool). The application names itself by its desktop file id, which a renamed executable or a
+// wrapper keeps.
 bool runsAsTheApplication()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QStringLiteral("korvane");
+    return QGuiApplication::desktopFileName() == QStringLiteral("korvane");
 }
 
 std::map<std::string, std::string> namesByID(const std::vector<devdata::DevDataMeasurement>& measurements)

@@ -65,10 +65,9 @@ void AutoPruner::next(std::shared_ptr<Run> run)
         runThroughGate(gate_, *step, [this, alive, run, candidate](ReliefStepResult result) {
             auto living = alive.lock();
             if (!living || !*living) return;
-            auto stamp = [&](std::uint64_t bytes) {
-                // Only a prune that gave something back holds the target off for six hours.
-                if (bytes > 0) defaults_.setDouble(targetKeyPrefix + candidate.id, nowSeconds());
-            };
+            // A prune that ran holds its target off for six hours, even when it found nothing to free:
+            // the tool's cache is as clean as the tool makes it.
+            auto stamp = [&] { defaults_.setDouble(targetKeyPrefix + candidate.id, nowSeconds()); };
             auto& outcome = run->outcome;
             std::visit(
                 [&](const auto& value) {
@@ -76,16 +75,16 @@ void AutoPruner::next(std::shared_ptr<Run> run)
                     if constexpr (std::is_same_v<T, ReliefStepResult::Freed>) {
                         outcome.freedBytes += value.bytes;
                         outcome.pruned.push_back(candidate.name);
-                        stamp(value.bytes);
+                        stamp();
                     } else if constexpr (std::is_same_v<T, ReliefStepResult::Moved>) {
                         // Nothing is freed until the Trash is emptied.
                         outcome.pruned.push_back(candidate.name);
-                        stamp(value.bytes);
+                        stamp();
                     } else if constexpr (std::is_same_v<T, ReliefStepResult::Partial>) {
                         if (value.bytes > 0) {
                             if (!value.movedToTrash) outcome.freedBytes += value.bytes;
                             outcome.pruned.push_back(candidate.name);
-                            stamp(value.bytes);
+                            stamp();
                         }
                         outcome.failed[candidate.name] = partialText(value);
                     } else if constexpr (std::is_same_v<T, ReliefStepResult::Skipped>) {

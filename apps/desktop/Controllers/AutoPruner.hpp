@@ -26,7 +26,7 @@ struct ReliefCandidate {
 };
 
 // Decides which developer-data targets may be pruned without asking, runs their safe prunes one
-// after another, and remembers when it last tried and when each target last gave space back, so
+// after another, and remembers when it last tried and when each target last ran its prune, so
 // automatic prunes stay rare. A plain class of the main thread; the timestamps live in the
 // settings (seconds since 1970).
 class AutoPruner {

@@ -66,6 +66,9 @@ bool TrendsStore::record(const std::string& series, const std::map<std::string, 
                          models::Date now, const std::function<void(const TrendPoint&)>& apply)
 {
     const models::Date day = startOfDay_(now);
+    const auto unkeyed = values.find("");
+    // What is shown always follows the latest reading; only the database write is spaced.
+    apply(TrendPoint{day, unkeyed != values.end() ? static_cast<double>(unkeyed->second) : 0.0});
     if (const auto last = lastWrite_.find(series); last != lastWrite_.end()) {
         if (now < last->second) return false;
         const bool sameDay = startOfDay_(last->second) == day;
@@ -76,20 +79,24 @@ bool TrendsStore::record(const std::string& series, const std::map<std::string, 
     Records records;
     records.reserve(values.size());
     for (const auto& [key, value] : values) records.push_back(DailySampleRecord{series, key, day, value});
-    const auto unkeyed = values.find("");
-    apply(TrendPoint{day, unkeyed != values.end() ? static_cast<double>(unkeyed->second) : 0.0});
     if (save_ && !records.empty()) save_(std::move(records));
     return true;
 }
 
 TrendSeries TrendsStore::merging(const TrendPoint& point, const TrendSeries& series)
 {
+    // The day's point replaces the one before it, in date order.
     TrendSeries merged;
     merged.reserve(series.size() + 1);
+    bool placed = false;
     for (const auto& existing : series) {
+        if (!placed && point.date <= existing.date) {
+            merged.push_back(point);
+            placed = true;
+        }
         if (existing.date != point.date) merged.push_back(existing);
     }
-    merged.push_back(point);
+    if (!placed) merged.push_back(point);
     return merged;
 }
 

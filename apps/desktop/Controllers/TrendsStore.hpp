@@ -41,7 +41,7 @@ public:
     static constexpr const char* dockerCacheSeries = "docker-cache";
     static constexpr const char* appUsedSeries = "app-used";
     // Within one day a series is written at most this often, so readings every 20 s on a nearly
-    // full disk do not each write to it.
+    // full disk do not each write to it; the series in memory takes every reading.
     static constexpr double sampleInterval = 3'600;
     static constexpr double seriesWindow = 7'776'000;   // 90 days
     static constexpr double appUseWindow = 7'257'600;   // 12 weeks
@@ -49,8 +49,8 @@ public:
     // `startOfDay` defaults to local midnight.
     TrendsStore(Save save, Load load, StartOfDay startOfDay = {}, QObject* parent = nullptr);
 
-    // Each answers whether the value was taken: refused when `now` is earlier than the series' last
-    // accepted write, or on the same day less than `sampleInterval` after it.
+    // Each shows the value at once and answers whether it was also written: not when `now` is earlier
+    // than the series' last write, or on the same day less than `sampleInterval` after it.
     bool recordFree(std::uint64_t freeBytes, models::Date now);
     bool recordDockerCache(std::uint64_t cacheBytes, models::Date now);
     bool recordAppsLastUsed(const std::map<std::string, models::Date>& lastUsed, models::Date now);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 extern char** environ;
 
@@ -56,16 +57,68 @@ std::vector<std::pair<std::string, std::string>> childEnvironment(const std::str
 struct WakeRun {
     std::atomic<bool> stop = false;
     std::atomic<bool> released = false;
+    // Told on the main thread once the run no longer counts as live.
+    std::function<void()> onReleased;
 
     WakeRun() { ++liveRunCount; }
     void release()
     {
-        if (!released.exchange(true)) --liveRunCount;
+        if (released.exchange(true)) return;
+        --liveRunCount;
+        deliverToMainThread(onReleased);
     }
     bool live() const { return !released; }
 };
 
+namespace {
+
+// Live runs whose stop has not been asked for: a wake that is really running. Main thread only.
+std::vector<std::weak_ptr<WakeRun>>& liveRunList()
+{
+    static std::vector<std::weak_ptr<WakeRun>> runs;
+    return runs;
+}
+
+bool anotherRunIsRunning()
+{
+    auto& runs = liveRunList();
+    std::erase_if(runs, [](const auto& weak) {
+        const auto run = weak.lock();
+        return !run || !run->live();
+    });
+    return std::any_of(runs.begin(), runs.end(), [](const auto& weak) {
+        const auto run = weak.lock();
+        return run && !run->stop;
+    });
+}
+
+// Sessions waiting for the last stopped group to end. Main thread only.
+std::vector<QPointer<WakeSession>>& waitingSessions()
+{
+    static std::vector<QPointer<WakeSession>> sessions;
+    return sessions;
+}
+
+} // namespace
+
 int WakeSession::liveRuns() { return liveRunCount; }
+
+void WakeSession::runReleased()
+{
+    if (liveRunCount > 0) return;
+    auto waiting = std::exchange(waitingSessions(), {});
+    bool begun = false;
+    for (const auto& session : waiting) {
+        if (!session || session->state_.kind != State::Kind::waiting) continue;
+        // One wake at a time: any other that waited is offered again.
+        if (begun) {
+            session->setState({State::Kind::ready, {}});
+            continue;
+        }
+        session->begin();
+        begun = true;
+    }
+}
 
 std::unique_ptr<WakeSession> WakeSession::make(const models::ProjectRecord& project, WakeOptions options,
                                                QObject* parent)
@@ -113,17 +166,34 @@ void WakeSession::append(const QString& text)
 
 bool WakeSession::start()
 {
-    if (state_.kind == State::Kind::running) return false;
-    if (liveRunCount > 0) return false;
+    if (state_.kind == State::Kind::running || state_.kind == State::Kind::waiting) return false;
+    if (anotherRunIsRunning()) return false;
     if (!log_.text().isEmpty()) {
         log_.clear();
         emit logChanged();
     }
+    if (liveRunCount > 0) {
+        // Only stopped groups are left: start once the last of them is gone.
+        setState({State::Kind::waiting, {}});
+        waitingSessions().emplace_back(this);
+        return true;
+    }
+    begin();
+    return true;
+}
+
+void WakeSession::begin()
+{
     setState({State::Kind::running, {}});
 
     auto run = std::make_shared<WakeRun>();
-    run_ = run;
     QPointer<WakeSession> self(this);
+    run->onReleased = [self] {
+        if (self) emit self->runEnded();
+        runReleased();
+    };
+    run_ = run;
+    liveRunList().push_back(run);
     options_.pool->start([self, run, searchPath = options_.searchPath, packageManager = packageManager_,
                           folder = plan_.workingDirectory.path()] {
         devdata::ToolPath path;
@@ -147,7 +217,6 @@ bool WakeSession::start()
             self->launch(path, refusal);
         });
     });
-    return true;
 }
 
 void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal)
@@ -189,8 +258,8 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
     options_.pool->start([self, run, feed, request = std::move(request), executable = plan_.executable]() mutable {
         request.onOutput = [feed](platform::ProcessStream, std::string_view chunk) { feed->push(chunk); };
         const auto result = platform::ProcessLauncher::run(request);
-        // The group has been ended and the child reaped by now.
-        run->release();
+        // The group has been ended and the child reaped by now; the run is released once its
+        // last output and its outcome are queued, so whoever hears of its end sees them.
 
         WakeSession::State state{State::Kind::failed, {}};
         if (result.outcome == platform::ProcessOutcome::launchFailed) {
@@ -216,11 +285,17 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
             if (self->state_.kind != State::Kind::running) return;
             self->setState(state);
         });
+        run->release();
     });
 }
 
 void WakeSession::cancel()
 {
+    if (state_.kind == State::Kind::waiting) {
+        std::erase_if(waitingSessions(), [this](const auto& session) { return session == this; });
+        setState({State::Kind::cancelled, {}});
+        return;
+    }
     if (state_.kind != State::Kind::running) return;
     if (run_) run_->stop = true;
     setState({State::Kind::cancelled, {}});

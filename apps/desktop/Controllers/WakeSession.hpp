@@ -42,7 +42,9 @@ class WakeSession final : public QObject {
 
 public:
     struct State {
-        enum class Kind { ready, running, succeeded, failed, cancelled };
+        // waiting: asked to start while an earlier wake's process group is still being ended; it
+        // starts once that group is gone.
+        enum class Kind { ready, waiting, running, succeeded, failed, cancelled };
         Kind kind = Kind::ready;
         // For failed: the sentence shown to the user.
         std::string message;
@@ -61,10 +63,13 @@ public:
     const State& state() const { return state_; }
     const QString& log() const { return log_.text(); }
 
-    // Starts or restarts the command. Refused (false) while this session runs, and while any
-    // wake's process is still alive, so a second run never leaves the first one unattended.
+    // Starts or restarts the command. Refused (false) while this session runs or waits, and while
+    // another wake's command runs, so a second run never leaves the first one unattended. While a
+    // stopped wake's process group is still ending (this session's or another's) the session waits
+    // and starts once the group is gone.
     bool start();
-    // Stops a running command: SIGTERM to its whole process group, SIGKILL after the grace.
+    // Stops a running command: SIGTERM to its whole process group, SIGKILL after the grace. A
+    // waiting session starts nothing.
     void cancel();
 
     // Wakes whose process (or search-path probe) has not ended yet, over every session.
@@ -73,10 +78,17 @@ public:
 signals:
     void stateChanged();
     void logChanged();
+    // This session's command has ended and its process group is gone (after a success, a failure
+    // or a stop): what it installed is all on the disk.
+    void runEnded();
 
 private:
     WakeSession(std::string projectName, models::PackageManager packageManager, safety::WakePlan plan,
                 WakeOptions options, QObject* parent);
+
+    void begin();
+    // On the main thread once a wake's process group has been reaped.
+    static void runReleased();
 
     void launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal);
     void append(const QString& text);

@@ -229,6 +229,8 @@ std::string DevDataListTexts::caption(const DevDataMeasurement& m, const DevData
         grew != growth.end() && grew->second >= static_cast<std::int64_t>(growthLineBytes))
         return "+" + byteText(static_cast<std::uint64_t>(grew->second)) + " this week";
     if (isSimulatorProbe(m)) return "Unused ones deleted with simctl";
+    if (const auto command = onlyCommandCleaningAll(m))
+        return *command + " removes all " + byteText(m.freeableBytes) + " · Clean… reviews it";
     if (m.target.cleaning.toolCommandLists()) return "Its own clean command";
     if (m.target.cleaning.trashRule()) return "To the Trash, with Put Back";
     return "Your data · shown only";
@@ -244,10 +246,35 @@ std::string DevDataListTexts::tickHelp(bool isSelected)
     return isSelected ? "Selected — untick to leave it" : "Tick to include it in Clean";
 }
 
+std::optional<std::string> DevDataListTexts::onlyCommandCleaningAll(const DevDataMeasurement& m)
+{
+    const auto& cleaning = m.target.cleaning;
+    if (!cleaning.toolCommandLists() || cleaning.commands(DevDataCleanLevel::keepInUse) || m.freeableBytes == 0)
+        return std::nullopt;
+    const auto commands = cleaning.commands(DevDataCleanLevel::everything);
+    if (!commands || commands->empty()) return std::nullopt;
+    std::vector<std::string> shown;
+    for (const auto& command : *commands) shown.push_back(command.display());
+    return joined(shown, ", ");
+}
+
+std::optional<std::string> DevDataListTexts::untickableHelp(const DevDataMeasurement& m)
+{
+    const auto command = onlyCommandCleaningAll(m);
+    if (!command) return std::nullopt;
+    return "Not ticked with the others: its only command, " + *command +
+           ", removes all of it, what's in use too. Clean… on this row reviews it on its own.";
+}
+
+DevDataCleanLevel DevDataListTexts::rowCleanLevel(const DevDataMeasurement& m)
+{
+    return onlyCommandCleaningAll(m) ? DevDataCleanLevel::everything : DevDataCleanLevel::keepInUse;
+}
+
 bool DevDataListTexts::cleanEnabled(const DevDataMeasurement& m, models::Date now)
 {
     if (m.keepInUseBytes == 0 && m.freeableBytes == 0) return false;
-    return DevDataCleaningPlan::target(m, DevDataCleanLevel::keepInUse, now).has_value();
+    return DevDataCleaningPlan::target(m, rowCleanLevel(m), now).has_value();
 }
 
 std::string DevDataListTexts::levelTitle(DevDataCleanLevel level)

@@ -103,7 +103,15 @@ struct DevDataListTexts {
     static std::string caption(const devdata::DevDataMeasurement& measurement, const DevDataGrowthMap& growth);
     static std::string tickName(const devdata::DevDataMeasurement& measurement);
     static std::string tickHelp(bool isSelected);
-    // "Clean…" only when the keep-what's-in-use plan has something to run.
+    // A tool whose only command cleans everything (yarn cache clean, pip cache purge) is never ticked
+    // with the others; the row says what that command removes and reviews it on its own. Its
+    // command as shown, none for any other location.
+    static std::optional<std::string> onlyCommandCleaningAll(const devdata::DevDataMeasurement& measurement);
+    // Why such a row has no tick, and how its command is run.
+    static std::optional<std::string> untickableHelp(const devdata::DevDataMeasurement& measurement);
+    // The level the row's "Clean…" reviews: everything for such a tool, else keep what's in use.
+    static devdata::DevDataCleanLevel rowCleanLevel(const devdata::DevDataMeasurement& measurement);
+    // "Clean…" only when the plan of the row's level has something to run.
     static bool cleanEnabled(const devdata::DevDataMeasurement& measurement, models::Date now);
     static constexpr const char* cleanHelp = "Review exactly what this cleans, then run it";
 

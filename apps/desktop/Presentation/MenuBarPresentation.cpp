@@ -173,7 +173,9 @@ std::optional<std::string> MenuBarPresentation::autopilotStatus(const AutopilotI
                locale.toString(localTime(*in.pausedUntil).time(), QLocale::ShortFormat).toStdString();
     if (in.weeklySafeClean) {
         if (const auto next = WeeklySafeClean::nextSlot(in.weeklyLastRun.value_or(now), calendar)) {
-            if (*next <= now) return std::string("Autopilot · cleans once the computer is idle");
+            if (*next <= now)
+                return std::string(in.idleTimeKnown ? "Autopilot · cleans once the computer is idle"
+                                                        : "Autopilot · cleans once Korvane isn't in use");
             const QString format = QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat);
             return "Autopilot · next clean " + locale.toString(localTime(*next), format).toStdString();
         }

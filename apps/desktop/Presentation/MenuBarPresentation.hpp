@@ -96,6 +96,8 @@ public:
         bool weeklySafeClean = false;
         std::optional<models::Date> pausedUntil;
         std::optional<models::Date> weeklyLastRun;
+        // Whether the desktop tells the idle time the weekly clean waits for.
+        bool idleTimeKnown = true;
     };
     static std::optional<std::string> autopilotStatus(const AutopilotInputs& inputs, models::Date now,
                                                       const CareCalendar& calendar, const QLocale& locale);
@@ -125,6 +127,18 @@ public:
     static std::string sparklineSummary(const std::vector<charts::TrendPoint>& points);
 
     static constexpr const char* appName = "Korvane";
+    // Said when the window closes where no tray host runs, so there is no icon to come back through.
+    static constexpr const char* keepsRunningTitle = "Korvane Is Still Running";
+    static constexpr const char* keepsWatchingText = "Korvane keeps watching free space after its window closes.";
+    static constexpr const char* keepsRunningText = "Korvane keeps running after its window closes.";
+    static constexpr const char* keepsWatchingDetail =
+        "It checks the disk every few minutes and warns you before it fills. This desktop has no tray, so no "
+        "icon shows: start Korvane again to bring the window back. To quit with the window, turn off watching "
+        "in Settings, Disk, and the menu bar item in General.";
+    static constexpr const char* keepsRunningDetail =
+        "This desktop has no tray, so no icon shows: start Korvane again to bring the window back. To quit with "
+        "the window, turn off the menu bar item in Settings, General.";
+    static constexpr const char* keepsRunningQuit = "Quit Korvane";
     static constexpr const char* checkingDisk = "Checking your disk…";
     static constexpr const char* cleanUpHelp = "Clean everything that rebuilds by itself — caches, old builds, Docker leftovers";
     static constexpr const char* sparklineTitle = "Free · 7 days";

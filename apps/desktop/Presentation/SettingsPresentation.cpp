@@ -88,6 +88,11 @@ const std::vector<std::string>& SettingsPresentation::neverTouched()
     return lines;
 }
 
+std::string SettingsPresentation::lastAutoPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
+{
+    return "Last run " + korvaneActivity(at, now) + ": freed " + byteText(freedBytes) + ".";
+}
+
 std::string SettingsPresentation::versionString(const std::string& version, const std::string& build)
 {
     const auto shown = [](const std::string& text) { return text.empty() ? std::string("\u2014") : text; };

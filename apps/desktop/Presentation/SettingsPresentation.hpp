@@ -1,8 +1,10 @@
 #pragma once
 
+#include "korvane/models/Date.hpp"
 #include "korvane/models/FileURL.hpp"
 #include "korvane/safety/GeneratedDataRules.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct SettingsPresentation {
     // The built-in rule names of a tier, in the table's order, joined by ", ".
     static std::string ruleNames(safety::GeneratedDataTier tier);
     static const std::vector<std::string>& neverTouched();
+
+    // The Disk tab's line under the automatic prunes: "Last run <when>: freed <size>.", the time
+    // relative to `now` with named days and units written out, nothing freed reading "0 KB".
+    static std::string lastAutoPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now);
 
     // "Version <version> (<build>)"; an em dash for either when unknown.
     static std::string versionString(const std::string& version, const std::string& build);

@@ -176,14 +176,18 @@ std::optional<long long> SmartCarePresentation::pruneThreshold(double criticalTh
 }
 
 std::string SmartCarePresentation::weeklyDetail(bool weeklySafeClean, std::optional<models::Date> lastRun,
-                                                models::Date now, const CareCalendar& calendar, const QLocale& locale)
+                                                models::Date now, const CareCalendar& calendar, const QLocale& locale,
+                                                bool idleTimeKnown)
 {
-    if (!weeklySafeClean) return weeklyFallback;
+    const char* fallback = idleTimeKnown ? weeklyFallback : weeklyWithoutIdle;
+    if (!weeklySafeClean) return fallback;
     const auto next = WeeklySafeClean::nextSlot(lastRun.value_or(now), calendar);
-    if (!next) return weeklyFallback;
-    if (*next <= now) return "Due · waits until the computer is idle";
+    if (!next) return fallback;
+    if (*next <= now)
+        return idleTimeKnown ? "Due · waits until the computer is idle" : "Due · waits until Korvane isn't in use";
     const QString format = QStringLiteral("dddd ") + locale.timeFormat(QLocale::ShortFormat);
-    return "Next " + locale.toString(localTime(*next), format).toStdString() + " · only when idle";
+    return "Next " + locale.toString(localTime(*next), format).toStdString() +
+           (idleTimeKnown ? " · only when idle" : " · idle time unknown here, so when Korvane isn't in use");
 }
 
 std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const RuleInputs& in, models::Date now,
@@ -197,7 +201,8 @@ std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const Rule
         {RuleID::smartScan, "smart-scan", "magnifyingglass", KVKindColor::builds, "Smart Scan",
          "Every 6 hours · reads sizes only", in.smartScan, true},
         {RuleID::weeklySafeClean, "weekly-safe-clean", "clock", KVColor::accent, "Clean safe items weekly",
-         weeklyDetail(in.weeklySafeClean, in.weeklyLastRun, now, calendar, locale), in.weeklySafeClean, true},
+         weeklyDetail(in.weeklySafeClean, in.weeklyLastRun, now, calendar, locale, in.idleTimeKnown),
+         in.weeklySafeClean, true},
         {RuleID::autoPrunes, "auto-prunes", "externaldrive.badge.exclamationmark", KVKindColor::warning,
          "Prune caches when space is low", pruneDetail, in.autoPrunes, in.watchesDisk},
         // The reminder waits while Korvane is the active application, not until it is closed.

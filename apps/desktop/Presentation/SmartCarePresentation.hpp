@@ -92,6 +92,8 @@ public:
         double criticalThresholdGB = 0;
         // The last weekly safe clean, none when it never ran.
         std::optional<models::Date> weeklyLastRun;
+        // Whether the desktop tells the idle time the weekly clean waits for.
+        bool idleTimeKnown = true;
     };
     struct Rule {
         RuleID id;
@@ -106,8 +108,9 @@ public:
     };
     static std::vector<Rule> rules(const RuleInputs& inputs, models::Date now, const CareCalendar& calendar,
                                    const QLocale& locale);
+    // Without a known idle time the clean waits only while Korvane is in use, and the line says so.
     static std::string weeklyDetail(bool weeklySafeClean, std::optional<models::Date> lastRun, models::Date now,
-                                    const CareCalendar& calendar, const QLocale& locale);
+                                    const CareCalendar& calendar, const QLocale& locale, bool idleTimeKnown = true);
     // The whole gigabytes of the threshold; a value that is no finite number in range gives none.
     static std::optional<long long> pruneThreshold(double criticalThresholdGB);
     static bool isPaused(std::optional<models::Date> pausedUntil, models::Date now);
@@ -117,6 +120,8 @@ public:
     static constexpr const char* autopilotTitle = "Autopilot";
     static constexpr const char* resumeTitle = "Resume";
     static constexpr const char* weeklyFallback = "Sundays at 03:00 · only when the computer is idle";
+    static constexpr const char* weeklyWithoutIdle =
+        "Sundays at 03:00 · this desktop doesn't tell idle time, so only while Korvane isn't in use";
     // The weekly clean and the low-space prune run the same prunes of the same tools.
     static constexpr const char* autopilotFooter =
         "Autopilot runs only the tools' own cache prunes, and keeps what's in use. Never project folders, apps or "

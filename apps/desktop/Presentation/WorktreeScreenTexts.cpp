@@ -317,6 +317,8 @@ WakeSheetPresentation::Footer WakeSheetPresentation::footer(State state, const s
 {
     switch (state) {
     case State::ready: return {false, {}, {}, {Button::cancel, Button::wake}, true};
+    case State::waiting:
+        return {true, "Stopping the earlier install… This one starts as soon as it has.", {}, {Button::stop}, false};
     case State::running: return {true, "Installing…", {}, {Button::stop}, false};
     case State::succeeded: return {false, "Dependencies are back.", "checkmark.circle.fill", {Button::done}, true};
     case State::failed: return {false, message, "exclamationmark.triangle.fill", {Button::close, Button::tryAgain}, true};

@@ -151,7 +151,8 @@ struct WakeSheetPresentation {
         bool isDismissable = true;
         bool operator==(const Footer&) const = default;
     };
-    enum class State { ready, running, succeeded, failed, cancelled };
+    // waiting: started while an earlier install's processes are still being stopped.
+    enum class State { ready, waiting, running, succeeded, failed, cancelled };
     static Footer footer(State state, const std::string& message);
     static std::string buttonTitle(Button button);
     static std::string title(const std::string& projectName);

@@ -3,6 +3,7 @@
 #include "Controllers/SystemNotifier.hpp"
 #include "Services/HomeVolume.hpp"
 #include "Services/NotificationServer.hpp"
+#include "Support/Settle.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
@@ -68,9 +69,10 @@ void Road::shot(const QString& name, bool settle) const
 {
     if (shotsFolder.isEmpty()) return;
     QDir().mkpath(shotsFolder);
-    // Let pending layouts and paints land first; a passing state is taken as it stands.
-    if (settle) QTest::qWait(300);
-    else
+    // Let pending layouts, paints and animations land first; a passing state is taken as it stands.
+    if (settle) {
+        if (window_) (void)testing::waitUntilStill(*window_);
+    } else
         // A layout done posts the next one up its parents: a few rounds reach the window.
         for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPixmap picture;

@@ -100,8 +100,12 @@ TEST(QtTimers, FireOnTheEventLoopAndStopWithTheirContext)
     delete context;
     EXPECT_FALSE(timer->isActive());
     const int after = count;
-    QThread::msleep(20);
-    QCoreApplication::processEvents();
+    // A timer that still ran would fire before this later one, which is due once its interval is up.
+    auto* marker = new QObject;
+    int markers = 0;
+    auto later = factory->repeating(0.010, marker, [&] { ++markers; });
+    ASSERT_TRUE(waitUntil([&] { return markers >= 2; }));
+    delete marker;
     EXPECT_EQ(count, after);
 }
 

@@ -1,4 +1,5 @@
 #include "DesignTesting.hpp"
+#include "Support/Settle.hpp"
 
 #include "Views/DesignSystem/ExpandableRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -266,7 +267,8 @@ TEST(Components, ActionBarRunsOnlyWhileEnabledFromClickOrShortcut)
 
     QTest::mouseClick(bar->button(), Qt::LeftButton);
     QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
-    QTest::qWait(200);
+    // Clicks and shortcuts are handled as they are sent; what they queue is delivered here.
+    settle();
     EXPECT_EQ(runs, 0);
 
     bar->setActionEnabled(true);
@@ -275,8 +277,9 @@ TEST(Components, ActionBarRunsOnlyWhileEnabledFromClickOrShortcut)
     QTest::mouseClick(bar->button(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
-    QTest::qWait(200);
-    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(waitUntil([&] { return runs >= 2; }));
+    drainEvents();
+    EXPECT_EQ(runs, 2) << "one run per shortcut, and none from the shortcut pressed while disabled";
 }
 
 TEST(Components, ChipLeavesItsSelectionToItsOwner)

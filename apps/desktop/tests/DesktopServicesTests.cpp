@@ -303,7 +303,13 @@ TEST(FolderChooser, NoAnswerReachesAContextThatIsGone)
         chooser.chooseFolders(FolderChoice::root(std::nullopt), &context, [&](auto) { answered = true; });
     }
     ASSERT_TRUE(waitUntil([&] { return portal.requests.size() == 1; }));
-    waitUntil([] { return false; }, 200);
+    // A second question with a living context: the portal answers in order, so once this answer is
+    // in, the first one has been handled too.
+    QObject living;
+    bool secondAnswered = false;
+    chooser.chooseFolders(FolderChoice::root(std::nullopt), &living, [&](auto) { secondAnswered = true; });
+    ASSERT_TRUE(waitUntil([&] { return secondAnswered; }));
+    EXPECT_EQ(portal.requests.size(), 2u);
     EXPECT_FALSE(answered);
 }
 

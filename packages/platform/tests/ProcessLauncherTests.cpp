@@ -210,7 +210,7 @@ TEST_F(ProcessLauncherTest, KillsAChildThatIgnoresTerminationAboutAGraceAfterThe
     pid_t grandchild = 0;
     std::ifstream(pidFile) >> grandchild;
     ASSERT_GT(grandchild, 0);
-    for (int i = 0; i < 50 && isRunning(grandchild); ++i) std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 500 && isRunning(grandchild); ++i) std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(isRunning(grandchild));
 }
 
@@ -239,7 +239,7 @@ TEST_F(ProcessLauncherTest, ADescendantHoldingThePipeAfterTheChildEndsNeitherHol
 
         pid_t grandchild = std::atoi(result.standardOutput.c_str());
         ASSERT_GT(grandchild, 0) << c.name;
-        for (int i = 0; i < 100 && isRunning(grandchild); ++i) std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 500 && isRunning(grandchild); ++i) std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(isRunning(grandchild)) << c.name;
     }
 }

@@ -127,6 +127,8 @@ ExpandableRow::ExpandableRow(const QString& title, const std::optional<QString>&
     layout_->setSpacing(0);
     layout_->addWidget(header_);
     connect(header_, &QAbstractButton::clicked, this, &ExpandableRow::toggle);
+    // A child, so whatever still moves below a window can be found.
+    chevron_.setParent(this);
     connect(&chevron_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& angle) { header_->setChevronAngle(angle.toReal()); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

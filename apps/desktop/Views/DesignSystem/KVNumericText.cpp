@@ -56,6 +56,8 @@ KVNumericText::KVNumericText(QWidget* owner) : QObject(owner), owner_(owner)
 {
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
+    // A child, so whatever still moves below a window can be found.
+    animation_.setParent(this);
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         progress_ = value.toReal();
         owner_->update();

@@ -34,6 +34,8 @@ ScanProgressRing::ScanProgressRing(std::optional<double> fraction, qreal size, q
     setFixedSize(side, side);
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // A child, so whatever still moves below a window can be found.
+    progress_.setParent(this);
     connect(&progress_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         shownFraction_ = value.toDouble();
         update();

@@ -59,6 +59,9 @@ DevDataRow::DevDataRow(const DevDataMeasurement& m, bool isTicked, bool isInspec
             emit toggleRequested(id_);
         });
         tickLayout->addWidget(tick_, 0, Qt::AlignCenter);
+    } else if (const auto why = List::untickableHelp(m)) {
+        tickColumn->setToolTip(q(*why));
+        setAccessibleDescription(q(*why));
     }
     row->addWidget(tickColumn);
 
@@ -98,7 +101,7 @@ DevDataRow::DevDataRow(const DevDataMeasurement& m, bool isTicked, bool isInspec
         actionLayout->addWidget(reveal);
     } else {
         clean_ = new KVButton("Clean…", KVButton::Style::bordered,
-                              [this] { emit reviewRequested(id_, DevDataCleanLevel::keepInUse); }, action);
+                              [this, level = List::rowCleanLevel(m)] { emit reviewRequested(id_, level); }, action);
         clean_->setObjectName("devdata-row-clean");
         clean_->setToolTip(List::cleanHelp);
         clean_->setEnabled(List::cleanEnabled(m, now));

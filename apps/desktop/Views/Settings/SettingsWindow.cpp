@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -19,7 +18,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -212,6 +210,7 @@ SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget*
     connect(&scanner, &ScanController::rootChanged, this, &SettingsWindow::refreshLocations);
     connect(&scanner, &ScanController::additionalRootsChanged, this, &SettingsWindow::refreshLocations);
     connect(&scanner, &ScanController::isScanningChanged, this, &SettingsWindow::refreshLocations);
+    connect(&model_, &AppModel::lastAutoPruneChanged, this, &SettingsWindow::refreshLastAutoPrune);
     refresh();
     refreshLocations();
 }
@@ -336,9 +335,12 @@ void SettingsWindow::refreshLocations()
         reveal->setIcon(symbolIcon(QStringLiteral("arrow.right.circle")));
         reveal->setToolTip(q(WorktreeScreenTexts::revealTitle()));
         reveal->setAccessibleName(q(P::revealAccessibleName(location)));
-        // The folder that holds it, so a missing folder still opens somewhere useful.
-        connect(reveal, &QToolButton::clicked, this, [location] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(q(location.deletingLastPathComponent().path())));
+        // Selected in the file manager; a missing folder shows the nearest folder above it that exists.
+        connect(reveal, &QToolButton::clicked, this, [this, location] {
+            std::error_code error;
+            auto shown = std::filesystem::path(location.path());
+            while (shown.has_relative_path() && !std::filesystem::exists(shown, error)) shown = shown.parent_path();
+            model_.showInFileManager({shown.string()});
         });
         line->addWidget(reveal);
         auto* remove = new QToolButton(row);
@@ -417,6 +419,9 @@ QWidget* SettingsWindow::buildDisk()
         automatic->addRow(box);
     }
     automatic->addFooter(caption(QString::fromUtf8(P::automaticFooter)));
+    lastAutoPrune_ = caption({});
+    lastAutoPrune_->setObjectName(QStringLiteral("settings-last-auto-prune"));
+    automatic->addFooter(lastAutoPrune_);
     return form({watch, thresholds, automatic});
 }
 
@@ -517,6 +522,21 @@ void SettingsWindow::refresh()
     low_->setValue(settings.lowThresholdGB());
     critical_->setValue(settings.criticalThresholdGB());
     reset_->setEnabled(P::canResetThresholds(settings.lowThresholdGB(), settings.criticalThresholdGB()));
+    refreshLastAutoPrune();
+}
+
+void SettingsWindow::refreshLastAutoPrune()
+{
+    const auto& last = model_.lastAutoPrune();
+    lastAutoPrune_->setText(last ? q(P::lastAutoPruneLine(last->outcome.freedBytes, last->at, model_.now())) : QString());
+    lastAutoPrune_->setVisible(last.has_value());
+}
+
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    // "5 minutes ago" moves on while the window is closed.
+    refreshLastAutoPrune();
+    QWidget::showEvent(event);
 }
 
 } // namespace korvane::desktop

@@ -71,7 +71,9 @@ private:
     QWidget* buildAbout();
     QCheckBox* makeToggle(const QString& name, const QString& text, QWidget* parent);
     void refresh();
+    void refreshLastAutoPrune();
     void refreshLocations();
+    void showEvent(QShowEvent* event) override;
     void refreshTerminals();
 
     AppModel& model_;
@@ -86,6 +88,7 @@ private:
     QPushButton* reset_ = nullptr;
     QWidget* thresholds_ = nullptr;
     KVText* loginProblem_ = nullptr;
+    KVText* lastAutoPrune_ = nullptr;
 };
 
 } // namespace korvane::desktop

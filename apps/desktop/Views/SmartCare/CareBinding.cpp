@@ -1,6 +1,7 @@
 #include "Views/SmartCare/CareBinding.hpp"
 
 #include "App/AppModel.hpp"
+#include "App/MenuCommands.hpp"
 #include "Presentation/CareRecovery.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
 
@@ -11,6 +12,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +89,7 @@ SmartCareState smartCareState(const AppModel& model, models::Date now, const Car
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
     state.rules.weeklyLastRun = model.weeklySafeCleanLastRun();
+    state.rules.idleTimeKnown = model.isIdleTimeKnown();
     state.pausedUntil = model.autopilotPausedUntil();
     state.insights = careInsights(model, now, calendar);
     state.isLooking = model.mac().isScanning() || model.developerData().isScanning();
@@ -118,6 +122,7 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.autopilot.weeklySafeClean = settings.weeklySafeClean();
     state.autopilot.pausedUntil = model.autopilotPausedUntil();
     state.autopilot.weeklyLastRun = model.weeklySafeCleanLastRun();
+    state.autopilot.idleTimeKnown = model.isIdleTimeKnown();
     if (const auto& prune = model.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
     state.hasProjectsFolder = model.scanner().root().has_value();
@@ -242,6 +247,7 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     QObject::connect(&model, &AppModel::autopilotPausedUntilChanged, view_, schedule);
     QObject::connect(&model, &AppModel::dismissedInsightsChanged, view_, schedule);
     QObject::connect(&model, &AppModel::weeklySafeCleanLastRunChanged, view_, schedule);
+    QObject::connect(&model, &AppModel::idleTimeKnownChanged, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -321,7 +327,8 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
     for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged,
                         &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged,
-                        &AppModel::weeklySafeCleanLastRunChanged, &AppModel::lastAutoPruneChanged})
+                        &AppModel::weeklySafeCleanLastRunChanged, &AppModel::lastAutoPruneChanged,
+                        &AppModel::idleTimeKnownChanged})
         connect(&model_, signal, this, &CarePresentation::schedule);
     auto& settings = model_.settings();
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
@@ -448,15 +455,33 @@ void CarePresentation::refreshSheet()
     }
 }
 
+void CarePresentation::setTrayHostCheck(std::function<bool()> check)
+{
+    hasTrayHost_ = std::move(check);
+    refreshTray();
+}
+
+QMessageBox* CarePresentation::keepsRunningNotice() const { return notice_.data(); }
+
+bool CarePresentation::keepsRunningWithoutWindow() const
+{
+    return !application::quitsAfterLastWindowCloses(model_.defaults());
+}
+
 void CarePresentation::refreshTray()
 {
     const auto state = menuBarState(model_, clock_->now(), calendar_);
     tray_->setState(state);
-    const bool shown = model_.showsMenuBarItem();
-    tray_->trayIcon()->setVisible(shown && TrayExtra::isAvailable());
+    const bool asked = model_.showsMenuBarItem();
+    const bool hasTrayHost = hasTrayHost_();
+    // Running on with the window closed, the icon is the way back whatever the disk says (a window
+    // not shown yet is about to be).
+    const bool windowClosed = !window_.isVisible() && window_.testAttribute(Qt::WA_WState_ExplicitShowHide);
+    const bool shown = asked || (windowClosed && keepsRunningWithoutWindow());
+    tray_->trayIcon()->setVisible(shown && hasTrayHost);
     if (!shown) tray_->popup()->hide();
     if (menuAction_) {
-        menuAction_->setVisible(shown && !TrayExtra::isAvailable());
+        menuAction_->setVisible(asked && !hasTrayHost);
         menuAction_->setIcon(TrayExtra::iconFor(MenuBarPresentation::icon(state.storage, state.level, state.pinsFreeSpace)));
         menuAction_->setToolTip(
             qs(MenuBarPresentation::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
@@ -484,7 +509,36 @@ bool CarePresentation::eventFilter(QObject* watched, QEvent* event)
     if (watched == &window_ && !menuAction_ &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
         QTimer::singleShot(0, this, &CarePresentation::attachToWindowMenu);
+    if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) schedule();
+    // After the window has handled it: a close it refused leaves the window up.
+    if (watched == &window_ && event->type() == QEvent::Close)
+        QTimer::singleShot(0, this, &CarePresentation::windowClosed);
     return QObject::eventFilter(watched, event);
+}
+
+void CarePresentation::windowClosed()
+{
+    refreshTray();
+    if (window_.isVisible() || !keepsRunningWithoutWindow() || hasTrayHost_()) return;
+    if (notice_) {
+        notice_->raise();
+        return;
+    }
+    using P = MenuBarPresentation;
+    const bool watching = model_.settings().watchesDisk();
+    // Its own window: the main window it would belong to is gone.
+    auto* notice = new QMessageBox(QMessageBox::Information, QString::fromUtf8(P::keepsRunningTitle),
+                                   QString::fromUtf8(watching ? P::keepsWatchingText : P::keepsRunningText));
+    notice->setObjectName(QStringLiteral("care-keeps-running"));
+    notice->setInformativeText(QString::fromUtf8(watching ? P::keepsWatchingDetail : P::keepsRunningDetail));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->addButton(QMessageBox::Ok);
+    auto* quit = notice->addButton(QString::fromUtf8(P::keepsRunningQuit), QMessageBox::DestructiveRole);
+    quit->setObjectName(QStringLiteral("care-keeps-running-quit"));
+    connect(quit, &QAbstractButton::clicked, this, &CarePresentation::quitRequested);
+    connect(this, &QObject::destroyed, notice, &QObject::deleteLater);
+    notice_ = notice;
+    notice->show();
 }
 
 void CarePresentation::showMainWindow()

@@ -13,12 +13,14 @@
 #include "Views/SmartCare/SmartCareView.hpp"
 #endif
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
 class QAction;
 class QMainWindow;
+class QMessageBox;
 class QMenu;
 
 namespace korvane::desktop {
@@ -58,6 +60,10 @@ public:
     QAction* windowMenuAction() const { return menuAction_; }
     // Looks for the Window menu again (the shell builds its menus on its own schedule).
     void attachToWindowMenu();
+    // Whether a tray host runs; the system tray's own answer unless set.
+    void setTrayHostCheck(std::function<bool()> check);
+    // Said once the window closed where Korvane goes on running with no tray host; none otherwise.
+    QMessageBox* keepsRunningNotice() const;
 
 signals:
     // "Settings…" in the popup: the shell opens its settings window.
@@ -72,6 +78,8 @@ private:
     void cleanUpDefault(const QStringList& itemIDs);
     void deleteRunTrash();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool keepsRunningWithoutWindow() const;
+    void windowClosed();
 
     AppModel& model_;
     QMainWindow& window_;
@@ -80,6 +88,8 @@ private:
     ReliefSheet* sheet_;
     std::unique_ptr<TrayExtra> tray_;
     QPointer<QAction> menuAction_;
+    QPointer<QMessageBox> notice_;
+    std::function<bool()> hasTrayHost_ = [] { return TrayExtra::isAvailable(); };
     bool pending_ = false;
 };
 

@@ -35,6 +35,7 @@ WakeSheetPresentation::State stateOf(const WakeSession::State& state)
     using K = WakeSession::State::Kind;
     switch (state.kind) {
     case K::ready: return WakeSheetPresentation::State::ready;
+    case K::waiting: return WakeSheetPresentation::State::waiting;
     case K::running: return WakeSheetPresentation::State::running;
     case K::succeeded: return WakeSheetPresentation::State::succeeded;
     case K::failed: return WakeSheetPresentation::State::failed;
@@ -146,7 +147,11 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     log_->setPlainText(shown_);
 }
 
-bool WakeSheet::running() const { return session_.state().kind == WakeSession::State::Kind::running; }
+bool WakeSheet::running() const
+{
+    return session_.state().kind == WakeSession::State::Kind::running ||
+           session_.state().kind == WakeSession::State::Kind::waiting;
+}
 
 void WakeSheet::stateChanged()
 {

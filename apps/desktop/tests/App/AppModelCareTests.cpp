@@ -4,11 +4,17 @@
 #include "App/CareModelFixture.hpp"
 #include "Care/CareFixtures.hpp"
 
+#include "App/MenuCommands.hpp"
 #include "Models/DisplayFunctions.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 #include <QSignalSpy>
 
@@ -145,7 +151,7 @@ TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
     EXPECT_EQ(notifier->posted[0].title, "February on your computer");
 
     timers->advance(600);
-    waitUntil([] { return false; }, 100);
+    drainEvents();
     EXPECT_EQ(notifier->posted.size(), 1u);
     EXPECT_EQ(m.weeklySafeCleanLastRun(), start.addingTimeInterval(600));
     EXPECT_EQ(idle->asked, 0) << "no idle question before the weekly slot";
@@ -182,12 +188,16 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         idle->seconds = 1e6;
         m.weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
         EXPECT_EQ(idle->asked, 0);
+        // Busy: 599 s idle; or an idle time nobody can tell while Korvane is the active application.
+        active = true;
         for (const auto seconds : {std::optional<double>(599), std::optional<double>()}) {
             idle->seconds = seconds;
             m.weeklySafeCleanIfDue(slot);
         }
+        active = false;
         EXPECT_EQ(idle->asked, 2);
         EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun);
+        EXPECT_FALSE(m.isIdleTimeKnown());
 
         idle->seconds = 600;
         std::function<void(ReliefStepResult)> pending;
@@ -206,11 +216,30 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         m.weeklySafeCleanIfDue(slot);
         EXPECT_EQ(m.weeklySafeCleanLastRun(), slot);
         EXPECT_EQ(lastRunChanged.count(), 1);
+        EXPECT_TRUE(m.isIdleTimeKnown());
         EXPECT_TRUE(waitUntil([&] { return passes > passesBefore; })) << "a fresh measurement starts the prune";
         ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
         EXPECT_FALSE(m.lastAutoPrune()) << "nothing was eligible";
         model.reset();
     }
+}
+
+// Where the desktop tells no idle time the weekly clean still runs each week: once Korvane is not the
+// active application.
+TEST_F(CareModelTest, WithoutAnIdleTimeTheWeeklyCleanRunsOnceKorvaneIsNotInUse)
+{
+    const CareCalendar calendar;
+    defaults->setBool("Korvane.smartScan", false);
+    defaults->setBool("Korvane.weeklySafeClean", true);
+    defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, calendar.date(2026, 3, 8, 3, 5)->unixTime());
+    idle->seconds = std::nullopt;
+    auto& m = make();
+    const auto slot = *calendar.date(2026, 3, 15, 3, 0);
+    clock->set(slot);
+    m.weeklySafeCleanIfDue(slot);
+    EXPECT_EQ(m.weeklySafeCleanLastRun(), slot) << "Korvane is not in use: the clean runs";
+    EXPECT_FALSE(m.isIdleTimeKnown());
+    ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
 }
 
 // A critical reading prunes the automatable locations worth it at the keep-what's-in-use level,
@@ -241,10 +270,96 @@ TEST_F(CareModelTest, ACriticalReadingPrunesWhatIsWorthItOnceAndSaysSo)
     const int passesBefore = passes;
     clock->advance(600);
     m.diskWatcher().sample();
-    waitUntil([] { return false; }, 200);
+    drainEvents();
     EXPECT_EQ(passes, passesBefore) << "the last attempt was 600 s ago";
     EXPECT_EQ(recorded().size(), 1u);
     EXPECT_EQ(notifier->posted.size(), 2u) << "the warning's throttle holds too";
+}
+
+// On a critical disk a reading comes every 20 s; a measurement that takes longer is waited for, not
+// restarted by each reading, and the prune runs once when it ends.
+TEST_F(CareModelTest, CriticalReadingsWaitForTheMeasurementUnderWay)
+{
+    defaults->setBool("Korvane.smartScan", false);
+    std::mutex gate;
+    std::condition_variable opened;
+    bool holding = false;
+    int measuring = 0;
+    configure = [&](AppModel::Environment& environment) {
+        auto measure = environment.developerDataMeasuring->measure;
+        environment.developerDataMeasuring->measure = [&, measure](const DeveloperDataController::Job& job,
+                                                                   const auto& isCancelled) {
+            {
+                std::unique_lock lock(gate);
+                ++measuring;
+                opened.wait(lock, [&] { return !holding; });
+            }
+            return measure(job, isCancelled);
+        };
+    };
+    auto& m = make();
+    measure(m, {measurement("npm", 900'000'000)});
+    const int passesBefore = passes;
+    {
+        std::lock_guard lock(gate);
+        holding = true;
+        measuring = 0;
+    }
+    QSignalSpy lastChanged(&m, &AppModel::lastAutoPruneChanged);
+
+    space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
+    m.diskWatcher().sample();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(gate);
+        return measuring == 1;
+    }));
+    for (int reading = 1; reading <= 3; ++reading) {
+        clock->advance(20);
+        space = VolumeSpace{1'000'000'000'000, 5'000'000'000 - static_cast<std::uint64_t>(reading) * 1'000'000};
+        m.diskWatcher().sample();
+        EXPECT_TRUE(m.developerData().isScanning());
+    }
+    {
+        std::lock_guard lock(gate);
+        holding = false;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value() && !m.developerData().isScanning(); }, 30'000));
+    drainEvents();
+    EXPECT_EQ(passes, passesBefore + 1) << "the readings after the first started no measurement of their own";
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    EXPECT_EQ(lastChanged.count(), 1) << "one run, not one per reading";
+    // The measuring above holds this test's locals.
+    model.reset();
+    pool.waitForDone();
+}
+
+// The Disk tab reports the last automatic prune under its switches once one ran, and its time moves
+// on with the clock.
+TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
+{
+    defaults->setBool("Korvane.smartScan", false);
+    auto& m = make();
+    MenuCommands commands(m, [](const QUrl&) { return; });
+    SettingsWindow settings(m, commands);
+    settings.showTab(SettingsWindow::disk);
+    settings.show();
+    auto* line = settings.findChild<KVText*>("settings-last-auto-prune");
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible()) << "no run recorded yet";
+
+    measure(m, {measurement("npm", 900'000'000)});
+    space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
+    m.diskWatcher().sample();
+    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
+    const auto freed = byteText(m.lastAutoPrune()->outcome.freedBytes);
+    EXPECT_EQ(line->text().toStdString(), "Last run now: freed " + freed + ".");
+
+    clock->advance(2 * 3'600);
+    settings.hide();
+    settings.show();
+    EXPECT_EQ(line->text().toStdString(), "Last run 2 hours ago: freed " + freed + ".");
 }
 
 // Applications move bundle first; a running one stays with its data while the rest move; the
@@ -377,6 +492,25 @@ TEST_F(CareModelTest, NotificationChoicesLandWhereTheySay)
     m.handleNotificationAction(SystemNotifier::Action::snooze);
     ASSERT_TRUE(m.diskAlerts());
     EXPECT_TRUE(m.diskAlerts()->throttle().snoozedUntil.has_value());
+}
+
+// Disk notifications are the application's, known by the desktop file id its entry point sets, not by
+// the executable's file name: this test program is not named "korvane", a renamed or wrapped install
+// is not either, and both get them once they carry the application's id.
+TEST_F(CareModelTest, NotificationsFollowTheDesktopFileIdNotTheProgramsFileName)
+{
+    withNotifications = false;
+    struct DesktopFileName {
+        QString saved = QGuiApplication::desktopFileName();
+        ~DesktopFileName() { QGuiApplication::setDesktopFileName(saved); }
+    } restore;
+    ASSERT_NE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QStringLiteral("korvane"));
+
+    QGuiApplication::setDesktopFileName(QString());
+    EXPECT_EQ(make().diskAlerts(), nullptr) << "a program that only links the model posts nothing";
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
+    EXPECT_NE(make().diskAlerts(), nullptr);
+    model.reset();
 }
 
 // Cleaning only informational targets, or ones with nothing to free, starts nothing.

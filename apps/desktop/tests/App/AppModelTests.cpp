@@ -5,6 +5,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/Settle.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -108,6 +109,16 @@ protected:
     }
 
     FileURL code() const { return FileURL::directory((home() / "code").string()); }
+
+    // Lets every background task the model started end and hands what they queued over, a few
+    // rounds deep: for asserting that something did not start.
+    void quiet()
+    {
+        for (int round = 0; round < 3; ++round) {
+            pool.waitForDone();
+            drainEvents();
+        }
+    }
 
     void scanned(AppModel& m)
     {
@@ -214,7 +225,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.relief().isPresented());
         EXPECT_FALSE(m.autoPruner().isRunning());
         EXPECT_FALSE(m.scanner().root());
-        waitUntil([] { return false; }, 300);
+        quiet();
         EXPECT_EQ(restored.count(), 0);
         EXPECT_FALSE(m.scanner().isScanning());
         EXPECT_TRUE(announcer->texts.empty());
@@ -242,7 +253,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_EQ(m.scanner().projects(), firstProjects);
         EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
         EXPECT_FALSE(m.scanner().isScanning());
-        waitUntil([] { return false; }, 300);
+        quiet();
         EXPECT_FALSE(m.scanner().isScanning());
         EXPECT_TRUE(announcer->texts.empty());
         m.settings().setScanOnLaunch(true);
@@ -290,7 +301,8 @@ TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
     EXPECT_FALSE(production->developerData().isScanning());
     EXPECT_TRUE(production->settings().scanOnLaunch());
     production->setWorktreeGrouping(WorktreeGrouping::repository);
-    waitUntil([] { return false; }, 200);
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
     production.reset();
     EXPECT_EQ(JsonFileSettingsStore(JsonFileSettingsStore::defaultPath()).stringValue(AppModel::groupingKey),
               "repository")
@@ -762,6 +774,29 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
     EXPECT_FALSE(m.wakeSession());
 }
 
+// What a wake installed shows on the project at once: the project is measured again when its
+// command has ended, with no rescan asked for.
+TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
+{
+    korvane::testing::writeScript(home() / "bin/npm",
+                                  "mkdir -p node_modules/woken\nhead -c 200000 /dev/zero > node_modules/woken/blob\n");
+    auto& m = make(std::make_shared<InMemorySettingsStore>());
+    m.addLocations({code()});
+    scanned(m);
+    const auto before = scannedProject(m, worktree()).reclaimableBytes;
+    ASSERT_GT(before, 0u);
+
+    m.wake(scannedProject(m, worktree()));
+    ASSERT_TRUE(m.wakeSession());
+    ASSERT_TRUE(m.wakeSession()->start());
+    ASSERT_TRUE(waitUntil([&] { return m.wakeSession()->state().kind == WakeSession::State::Kind::succeeded; }, 30'000))
+        << m.wakeSession()->state().message;
+    ASSERT_TRUE(fs::exists(worktree() / "node_modules/woken/blob"));
+    EXPECT_TRUE(waitUntil([&] {
+        return !m.scanner().isScanning() && scannedProject(m, worktree()).reclaimableBytes >= before + 200'000;
+    }, 30'000)) << "still " << scannedProject(m, worktree()).reclaimableBytes << " bytes";
+}
+
 // One folder was emptied from the Trash meanwhile: the others come back, the receipt keeps its
 // status, and the toast says what could not come back.
 TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
@@ -866,8 +901,7 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
         m.showInTrash(moved);
         model.reset();
     }
-    pool.waitForDone();
-    waitUntil([] { return false; }, 300);
+    quiet();
     EXPECT_TRUE(fs::exists(worktree() / "node_modules")) << "the restoring itself still finished";
 }
 

@@ -7,6 +7,7 @@
 #include "Support/FakeNotifier.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/ProcRunningProcesses.hpp"

@@ -98,8 +98,13 @@ TEST_F(LauncherBadgeBusTest, TheReadyGigabytesReachADockOnTheBus)
     m.settings().setShowsCleanupBadge(false);
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() == 3; }));
     EXPECT_FALSE(dock.updates[2].properties.value(QStringLiteral("count-visible")).toBool());
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(dock.updates.size(), 3u) << "an unchanged badge is not sent again";
+    // Unchanged, then changed: the bus keeps the order, so the change arriving next shows the
+    // unchanged badge was not sent.
+    m.updateLauncherBadge();
+    m.settings().setShowsCleanupBadge(true);
+    ASSERT_TRUE(waitUntil([&] { return dock.updates.size() >= 4; }));
+    EXPECT_EQ(dock.updates.size(), 4u) << "an unchanged badge is not sent again";
+    EXPECT_TRUE(dock.updates[3].properties.value(QStringLiteral("count-visible")).toBool());
 }
 
 // The screen saver's idle time when it answers, else Mutter's (milliseconds), else unknown.

@@ -89,19 +89,22 @@ TEST_F(AutoPrunerTest, EligibleOnlyAutomatableLargeAndNotPrunedForSixHours)
     EXPECT_EQ(ids, (std::vector<std::string>{"exact", "old", "odd"}));
 }
 
-TEST_F(AutoPrunerTest, OutcomeByResultAndOnlyTargetsThatGaveSpaceBackAreStamped)
+// Every prune that ran to its end holds its target off for six hours, even one that found nothing to
+// free: a tool's own prune on an already clean cache would otherwise run again at every attempt.
+TEST_F(AutoPrunerTest, OutcomeByResultAndEveryTargetThatRanIsStamped)
 {
     AutoPruner pruner(*settings, clock);
     const std::map<std::string, ReliefStepResult> results{
         {"freed", ReliefStepResult::freed(300)},
         {"zero", ReliefStepResult::freed(0)},
         {"moved", ReliefStepResult::moved(5'000)},
+        {"movedNothing", ReliefStepResult::moved(0)},
         {"partial", ReliefStepResult::partial(40, false, 3, 5, "npm stopped.")},
         {"skipped", ReliefStepResult::skipped("npm is running.")},
         {"failed", ReliefStepResult::failed("It didn't finish.")},
     };
     std::vector<ReliefCandidate> candidates;
-    for (const char* id : {"freed", "zero", "moved", "partial", "skipped", "failed", "unbuilt"})
+    for (const char* id : {"freed", "zero", "moved", "movedNothing", "partial", "skipped", "failed", "unbuilt"})
         candidates.push_back({id, std::string("N-") + id, 900'000'000, true});
     auto outcome = runNow(pruner, candidates, [&](const ReliefCandidate& c) -> std::optional<ReliefStep> {
         auto found = results.find(c.id);
@@ -109,16 +112,21 @@ TEST_F(AutoPrunerTest, OutcomeByResultAndOnlyTargetsThatGaveSpaceBackAreStamped)
         return step(c.id, found->second);
     });
     EXPECT_EQ(outcome.freedBytes, 340u);
-    EXPECT_EQ(outcome.pruned, (std::vector<std::string>{"N-freed", "N-zero", "N-moved", "N-partial"}));
+    EXPECT_EQ(outcome.pruned,
+              (std::vector<std::string>{"N-freed", "N-zero", "N-moved", "N-movedNothing", "N-partial"}));
     EXPECT_EQ(outcome.skipped, (std::map<std::string, std::string>{{"N-skipped", "npm is running."}}));
     EXPECT_EQ(outcome.failed, (std::map<std::string, std::string>{{"N-partial", "2 of 5 didn't finish: npm stopped."},
                                                                   {"N-failed", "It didn't finish."}}));
     const double now = clock->now().unixTime();
-    EXPECT_EQ(stamp("freed"), now);
-    EXPECT_EQ(stamp("moved"), now);
-    EXPECT_EQ(stamp("partial"), now);
-    // A prune that freed nothing leaves its target eligible for the next attempt.
-    for (const char* id : {"zero", "skipped", "failed", "unbuilt"}) EXPECT_EQ(stamp(id), 0) << id;
+    for (const char* id : {"freed", "zero", "moved", "movedNothing", "partial"}) EXPECT_EQ(stamp(id), now) << id;
+    // A skipped or failed prune, and one that could not be built, stay eligible for the next attempt.
+    for (const char* id : {"skipped", "failed", "unbuilt"}) EXPECT_EQ(stamp(id), 0) << id;
+
+    // Half an hour later the next attempt passes over every stamped target, the one that freed nothing too.
+    clock->advance(AutoPruner::attemptSpacing);
+    std::vector<std::string> ids;
+    for (const auto& c : pruner.eligible(candidates)) ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"skipped", "failed", "unbuilt"}));
 }
 
 TEST_F(AutoPrunerTest, OneRunAtATimeAndTheGateIsAsked)

@@ -5,6 +5,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "App/AppModel.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -174,10 +175,12 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     };
     m.relief().present();
     ASSERT_TRUE(m.relief().run({hold, move}, 40 * GB, std::nullopt, &m.history()));
-    ASSERT_TRUE(waitUntil([&] { return held && shown().phase == ReliefSheetPhase::running; }));
+    // The sheet follows the controller a turn later: its phase and its first row's state each arrive then.
+    ASSERT_TRUE(waitUntil([&] {
+        return held && shown().phase == ReliefSheetPhase::running && shown().rows.size() == 2u &&
+               shown().rows[0].status.is<ReliefRowStatus::Running>();
+    }));
     ASSERT_TRUE(sheet().isVisible());
-    ASSERT_EQ(shown().rows.size(), 2u);
-    EXPECT_TRUE(shown().rows[0].status.is<ReliefRowStatus::Running>());
     QTest::keyClick(&sheet(), Qt::Key_Escape);
     sheet().close();
     settle();
@@ -280,6 +283,50 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
 // Without a tray host the popup opens from the window's Window menu, found once the shell has
 // built it; the item shows only while the model asks for the menu-bar item. Open brings the
 // window forward, Settings… goes to the shell, Quit asks to quit.
+// Closing the window on a healthy disk with watching on (the default) leaves Korvane running: with a
+// tray host its icon shows until the window is back; without one the close says what goes on
+// running and offers to quit. With watching and the menu-bar item off Korvane quits with the window,
+// and nothing is said.
+TEST_F(CareBindingTest, ClosingTheWindowLeavesAWayBackToIt)
+{
+    ThemeScope theme;
+    auto& m = make();
+    ASSERT_EQ(m.diskWatcher().level(), advisor::DiskLevel::ok);
+    ASSERT_FALSE(m.showsMenuBarItem());
+    bool trayHost = true;
+    care->setTrayHostCheck([&] { return trayHost; });
+    auto* icon = care->tray()->trayIcon();
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_FALSE(icon->isVisible()) << "a healthy disk with the window open needs no icon";
+
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return icon->isVisible(); })) << "the icon is the way back to the window";
+    EXPECT_EQ(care->keepsRunningNotice(), nullptr) << "a tray host needs no notice";
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return !icon->isVisible(); }));
+
+    trayHost = false;
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() && care->keepsRunningNotice()->isVisible(); }));
+    auto* notice = care->keepsRunningNotice();
+    EXPECT_EQ(notice->text(), "Korvane keeps watching free space after its window closes.");
+    EXPECT_TRUE(notice->informativeText().contains("start Korvane again")) << notice->informativeText().toStdString();
+    QSignalSpy quit(care.get(), &CarePresentation::quitRequested);
+    click(named<QPushButton>(*notice, "care-keeps-running-quit"));
+    EXPECT_EQ(quit.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() == nullptr; }));
+
+    // Nothing keeps running: the window's close ends Korvane, and says nothing.
+    window->show();
+    m.settings().setWatchesDisk(false);
+    m.settings().setShowsMenuBarExtra(false);
+    window->close();
+    drainEvents();
+    EXPECT_EQ(care->keepsRunningNotice(), nullptr);
+    EXPECT_FALSE(icon->isVisible());
+}
+
 TEST_F(CareBindingTest, WithoutATrayHostThePopupOpensFromTheWindowMenu)
 {
     if (TrayExtra::isAvailable()) GTEST_SKIP() << "a tray host runs here";

@@ -93,6 +93,15 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     std::tie(detail, status) = weeklyLine();
     EXPECT_EQ(detail.toStdString(), "Due · waits until the computer is idle");
     EXPECT_EQ(status.toStdString(), "Autopilot · cleans once the computer is idle");
+
+    // A desktop that tells no idle time: the lines say what the clean waits for instead.
+    idle->seconds = std::nullopt;
+    active = true;
+    m.weeklySafeCleanIfDue(clock->now());
+    ASSERT_TRUE(waitUntil([&] { return !m.isIdleTimeKnown(); }));
+    std::tie(detail, status) = weeklyLine();
+    EXPECT_EQ(detail.toStdString(), "Due · waits until Korvane isn't in use");
+    EXPECT_EQ(status.toStdString(), "Autopilot · cleans once Korvane isn't in use");
 }
 
 } // namespace

@@ -197,6 +197,12 @@ TEST(SmartCarePresentation, AutopilotRulesSayWhatTheyDo)
               "Next Sunday 3:00 AM · only when idle");
     // Never run: the first Sunday 03:00 after now.
     EXPECT_EQ(P::weeklyDetail(true, std::nullopt, sundaySlot, calendar, english), "Next Sunday 3:00 AM · only when idle");
+    // A desktop that tells no idle time: the clean waits only while Korvane is in use, and says so.
+    EXPECT_EQ(P::weeklyDetail(false, saturday, sundaySlot, calendar, english, false), P::weeklyWithoutIdle);
+    EXPECT_EQ(P::weeklyDetail(true, saturday, sundaySlot, calendar, english, false),
+              "Due · waits until Korvane isn't in use");
+    EXPECT_EQ(P::weeklyDetail(true, saturday, sundaySlot.addingTimeInterval(-60), calendar, english, false),
+              "Next Sunday 3:00 AM · idle time unknown here, so when Korvane isn't in use");
 
     P::RuleInputs in;
     in.criticalThresholdGB = 7.5;

@@ -1,4 +1,5 @@
 #include "Cleanup/CleanupWorkspace.hpp"
+#include "Support/Settle.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/CleanupResults.hpp"
@@ -206,9 +207,9 @@ TEST_F(CleanupControllerTest, BuildsAnswerOnlyTheNewestRequest)
     controller.buildPlans({project, project}, models::CleanupMode::trash);
     EXPECT_TRUE(controller.isBuildingCleanupReview());
     ASSERT_TRUE(waitUntil([&] { return !controller.isBuildingCleanupReview(); }));
-    QCoreApplication::processEvents();
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
+    // The replaced build has finished too, and whatever it handed over has arrived.
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, Kind::preparing);
     EXPECT_EQ(events[1].kind, Kind::preparing);

@@ -1,4 +1,7 @@
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
+
+#include "Presentation/WorktreeScreenTexts.hpp"
 
 #include "Controllers/WakeLog.hpp"
 #include "Controllers/WakeSession.hpp"
@@ -23,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
+using testing::drainEvents;
 using testing::waitUntil;
 using Kind = WakeSession::State::Kind;
 
@@ -290,13 +294,55 @@ TEST_F(WakeSessionTest, StopLeavesNothingOfTheGroupBehind)
 
     wake->cancel();
     EXPECT_EQ(wake->state().kind, Kind::cancelled);
-    EXPECT_FALSE(other->start()) << "a second wake started while the first was still being stopped";
+    // A second wake asked for while the first is being stopped waits for it; stopped, it starts nothing.
+    ASSERT_TRUE(other->start());
+    EXPECT_EQ(other->state().kind, Kind::waiting);
+    other->cancel();
+    EXPECT_EQ(other->state().kind, Kind::cancelled);
     ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
     EXPECT_TRUE(liveMembers(group).empty());
+    drainEvents();
+    EXPECT_EQ(std::stoi(fileText("pid")), group) << "the stopped second wake ran";
+    EXPECT_EQ(other->state().kind, Kind::cancelled);
     EXPECT_TRUE(liveMembers(child).empty() && !fs::exists("/proc/" + std::to_string(child) + "/cwd"))
         << "the child that ignored SIGTERM survived";
     QCoreApplication::processEvents();
     EXPECT_EQ(wake->state().kind, Kind::cancelled);
+}
+
+// Try Again right after Stop, while the stopped command's group is still ending: the sheet shows that
+// the earlier install is stopping, and the new run starts once nothing of that group is left, then
+// says it ended so the project is measured again.
+TEST_F(WakeSessionTest, TryAgainWhileTheStoppedGroupEndsStartsWhenItIsGone)
+{
+    std::optional<ScopedEnvironment> mode;
+    mode.emplace("WAKE_MODE", "hang");
+    auto wake = session();
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return wake->log().contains("waiting") && fileText("child").ends_with('\n'); }));
+    const int group = std::stoi(fileText("pid"));
+    int ended = 0;
+    QObject::connect(wake.get(), &WakeSession::runEnded, [&] { ++ended; });
+    bool groupGoneAtStart = false;
+    QObject::connect(wake.get(), &WakeSession::stateChanged, [&] {
+        if (wake->state().kind == Kind::running) groupGoneAtStart = liveMembers(group).empty();
+    });
+
+    wake->cancel();
+    mode.reset();
+    mode.emplace("WAKE_MODE", "normal");
+    ASSERT_TRUE(wake->start()) << "Try Again is not ignored";
+    EXPECT_EQ(wake->state().kind, Kind::waiting);
+    const auto footer = WakeSheetPresentation::footer(WakeSheetPresentation::State::waiting, {});
+    EXPECT_TRUE(footer.showsProgress);
+    EXPECT_EQ(footer.buttons, std::vector<WakeSheetPresentation::Button>{WakeSheetPresentation::Button::stop});
+    EXPECT_EQ(footer.status, "Stopping the earlier install… This one starts as soon as it has.");
+
+    ASSERT_TRUE(waitUntil([&] { return wake->state().kind == Kind::succeeded; }, 30'000)) << wake->state().message;
+    EXPECT_TRUE(groupGoneAtStart) << "the new run started while the stopped group still ran";
+    EXPECT_NE(std::stoi(fileText("pid")), group);
+    EXPECT_TRUE(wake->log().contains("args:install --frozen-lockfile --ignore-scripts")) << wake->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ended == 2; })) << "each run says when it ended";
 }
 
 TEST_F(WakeSessionTest, CancellingWhileThePathIsReadStartsNothing)
@@ -315,8 +361,7 @@ TEST_F(WakeSessionTest, CancellingWhileThePathIsReadStartsNothing)
     EXPECT_EQ(wake->state().kind, Kind::cancelled);
     release = true;
     ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_FALSE(fs::exists(folder.path() / "pid")) << "the command ran after it was cancelled";
     EXPECT_EQ(wake->state().kind, Kind::cancelled);
 }

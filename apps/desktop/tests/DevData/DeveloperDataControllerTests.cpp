@@ -60,7 +60,9 @@ struct FakeMeasuring {
     std::atomic<int> running{0};
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> sawCancellation{0};
-    std::chrono::milliseconds pause{0};
+    // Each measurement holds on until this many have run at once (or a long while has gone by),
+    // so the overlap a limit allows really happens.
+    std::atomic<int> holdUntilAtOnce = 0;
     std::set<std::string> failing;
 
     DeveloperDataController::Measuring measuring()
@@ -85,7 +87,9 @@ struct FakeMeasuring {
                 bytes = figures[job.target.id];
             }
             if (gate) gate->wait();
-            std::this_thread::sleep_for(pause);
+            for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 mostAtOnce < holdUntilAtOnce && std::chrono::steady_clock::now() < deadline;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (failing.contains(job.target.id)) {
                 --running;
                 throw std::runtime_error("unreadable");
@@ -265,7 +269,7 @@ TEST_F(DeveloperDataControllerTest, AFailedPassKeepsTheListAndWaitsTheUsualTime)
 TEST_F(DeveloperDataControllerTest, AtMostThreeMeasurementsAtOnce)
 {
     engine.set({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}});
-    engine.pause = std::chrono::milliseconds(40);
+    engine.holdUntilAtOnce = 3;
     auto controller = make();
     QSignalSpy changes(controller.get(), &DeveloperDataController::measurementsChanged);
     controller->refresh();

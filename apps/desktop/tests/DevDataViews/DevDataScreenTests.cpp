@@ -226,19 +226,43 @@ TEST(DevDataListTexts, CaptionsInTheirOrder)
     EXPECT_EQ(List::caption(shown, grew), "+600 MB this week");
 }
 
+// A tool whose only command cleans everything is never ticked with the others: its row says what
+// that command removes and how to run it, and nothing else is said so.
+TEST(DevDataListTexts, ARowWhoseOnlyCommandCleansEverythingSaysWhyItHasNoTick)
+{
+    auto yarn = measurement(commandTarget("yarn", {}, {{"yarn", {"cache", "clean"}}}), 4'000'000'000, {}, {}, 0);
+    EXPECT_EQ(DevDataMapTexts::cellKind(yarn), DevDataCellKind::idle);
+    EXPECT_EQ(List::onlyCommandCleaningAll(yarn), std::optional<std::string>("yarn cache clean"));
+    EXPECT_EQ(List::caption(yarn, {}), "yarn cache clean removes all 4 GB · Clean… reviews it");
+    EXPECT_EQ(List::untickableHelp(yarn),
+              std::optional<std::string>("Not ticked with the others: its only command, yarn cache clean, removes all "
+                                         "of it, what's in use too. Clean… on this row reviews it on its own."));
+
+    auto npm = measurement(commandTarget("npm", {{"npm", {"cache", "verify"}}}, {{"npm", {"cache", "clean"}}}), 10);
+    auto empty = measurement(commandTarget("yarn", {}, {{"yarn", {"cache", "clean"}}}), 0, {}, {}, 0);
+    for (const auto& other : {npm, empty, measurement(trashTarget("dl"), 10), measurement(informationalTarget("m"), 10)}) {
+        EXPECT_EQ(List::onlyCommandCleaningAll(other), std::nullopt) << other.id();
+        EXPECT_EQ(List::untickableHelp(other), std::nullopt) << other.id();
+    }
+}
+
 TEST(DevDataListTexts, CleanIsOfferedOnlyWhenTheKeepInUsePlanHasWork)
 {
     const models::Date now{1000};
     // Prune and full commands, keep-in-use bytes: a plan.
     auto both = measurement(commandTarget("npm", {{"npm", {"cache", "verify"}}}, {{"npm", {"cache", "clean"}}}), 10);
-    // Only a full command: nothing runs at keep-what's-in-use, so the button would do nothing.
+    // Only a full command: nothing runs at keep-what's-in-use, so the row's button reviews that command.
     auto fullOnly = measurement(commandTarget("pip", {}, {{"pip", {"cache", "purge"}}}), 10, {}, {}, 0);
+    auto fullOnlyEmpty = measurement(commandTarget("pip", {}, {{"pip", {"cache", "purge"}}}), 0, {}, {}, 0);
     // A Trash target whose every entry is kept.
     auto keptTrash = measurement(trashTarget("dl"), 10, {}, {item("/home/u/dl/a", 10, "Recent")}, 0);
     auto goingTrash = measurement(trashTarget("dl"), 10, {}, {item("/home/u/dl/a", 10)});
     auto zero = measurement(commandTarget("gem", {{"gem", {"cleanup"}}}, {}), 0, {}, {}, 0);
     EXPECT_TRUE(List::cleanEnabled(both, now));
-    EXPECT_FALSE(List::cleanEnabled(fullOnly, now));
+    EXPECT_EQ(List::rowCleanLevel(both), devdata::DevDataCleanLevel::keepInUse);
+    EXPECT_TRUE(List::cleanEnabled(fullOnly, now));
+    EXPECT_EQ(List::rowCleanLevel(fullOnly), devdata::DevDataCleanLevel::everything);
+    EXPECT_FALSE(List::cleanEnabled(fullOnlyEmpty, now));
     EXPECT_FALSE(List::cleanEnabled(keptTrash, now));
     EXPECT_TRUE(List::cleanEnabled(goingTrash, now));
     EXPECT_FALSE(List::cleanEnabled(zero, now));

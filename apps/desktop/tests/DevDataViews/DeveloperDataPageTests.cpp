@@ -4,6 +4,8 @@
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/DeveloperData/DevDataInspector.hpp"
 #include "Views/DeveloperData/DevDataList.hpp"
@@ -205,15 +207,23 @@ TEST(DeveloperDataPage, RowsOfferCleanOnlyWithWork)
     bound.page.setViewMode(KVViewMode::list);
     auto* idleRow = bound.page.list()->row("pip");
     ASSERT_TRUE(idleRow);
+    // A full-only target has no tick; its row says what its one command removes and reviews that command.
     EXPECT_EQ(idleRow->tick(), nullptr);
-    // The keep-what's-in-use plan of a full-only target runs nothing: its button is off.
-    EXPECT_FALSE(idleRow->cleanButton()->isEnabled());
+    auto* caption = idleRow->findChild<KVText*>("devdata-row-caption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text().toStdString(), "pip cache purge removes all " + byteText(10) + " \u00b7 Clean\u2026 reviews it");
+    EXPECT_TRUE(idleRow->accessibleDescription().contains("its only command, pip cache purge, removes all of it"))
+        << idleRow->accessibleDescription().toStdString();
+    ASSERT_TRUE(idleRow->cleanButton()->isEnabled());
+    QTest::mouseClick(idleRow->cleanButton(), Qt::LeftButton);
+    ASSERT_EQ(bound.reviews.size(), 1u);
+    EXPECT_EQ(bound.reviews[0], std::make_pair(std::string("pip"), devdata::DevDataCleanLevel::everything));
     EXPECT_FALSE(bound.page.list()->row("gem")->cleanButton()->isEnabled());
     auto* row = bound.page.list()->row("npm");
     ASSERT_TRUE(row->cleanButton()->isEnabled());
     QTest::mouseClick(row->cleanButton(), Qt::LeftButton);
-    ASSERT_EQ(bound.reviews.size(), 1u);
-    EXPECT_EQ(bound.reviews[0], std::make_pair(std::string("npm"), devdata::DevDataCleanLevel::keepInUse));
+    ASSERT_EQ(bound.reviews.size(), 2u);
+    EXPECT_EQ(bound.reviews[1], std::make_pair(std::string("npm"), devdata::DevDataCleanLevel::keepInUse));
 
     // A click on a row selects it for the inspector.
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, row->height() / 2));

@@ -2,6 +2,7 @@
 #include "DevData/DockerFakeTool.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "Controllers/DockerController.hpp"
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
@@ -34,8 +35,9 @@ void save(QWidget& widget, QSize size, const QString& folder, const QString& nam
 {
     widget.resize(size);
     widget.show();
-    // Let the rolling figures and the layouts settle.
-    QTest::qWait(700);
+    // The rolling figures and the layouts settled.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(testing::waitUntilStill(widget));
     ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
 }
 

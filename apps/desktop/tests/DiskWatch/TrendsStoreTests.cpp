@@ -79,30 +79,41 @@ TEST(TrendsStore, OnePointAndOneRowPerDayCarryingTheLaterValue)
                                               {"free", "", midnight, 30'000'000'000}}));
 }
 
-TEST(TrendsStore, WritesAreRefusedUnlessADayTurnedOrAnHourPassed)
+// Only the database write is throttled: the point in memory always carries the latest reading, so a
+// cleanup shows at once on the chart and in Smart Care while the disk is read every 20 s.
+TEST(TrendsStore, WritesAreThrottledButThePointInMemoryFollowsEveryReading)
 {
     StoredTrends stored;
     auto store = stored.make();
     const Date first = midnight.addingTimeInterval(-2 * hour);  // 22:00 the day before
+    const Date yesterday = midnight.addingTimeInterval(-day);
     ASSERT_TRUE(store.recordFree(10'000'000'000, first));
     QSignalSpy changed(&store, &TrendsStore::freeChanged);
 
-    // A critical disk is read every 20 s: none of those readings writes.
+    // A critical disk is read every 20 s: none of those readings writes, each one shows.
     for (int reading = 1; reading < 60; ++reading) {
-        EXPECT_FALSE(store.recordFree(9'000'000'000, first.addingTimeInterval(20.0 * reading)));
+        const auto bytes = static_cast<std::uint64_t>(9'000'000'000 + reading);
+        EXPECT_FALSE(store.recordFree(bytes, first.addingTimeInterval(20.0 * reading)));
+        EXPECT_EQ(store.free().back(), (TrendPoint{yesterday, static_cast<double>(bytes)})) << reading;
     }
-    EXPECT_FALSE(store.recordFree(9'000'000'000, first.addingTimeInterval(hour - 1)));
+    // A cleanup gave space back a minute before the hour is up.
+    EXPECT_FALSE(store.recordFree(25'000'000'000, first.addingTimeInterval(hour - 60)));
+    EXPECT_EQ(store.free(), (TrendSeries{{yesterday, 25e9}}));
+    EXPECT_EQ(changed.count(), 60);
     EXPECT_EQ(stored.saves, 1);
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(store.free().back().value, 10e9);
+    EXPECT_EQ(stored.database.dailySamples("free", Date::distantPast()),
+              (std::vector<DailySampleRecord>{{"free", "", yesterday, 10'000'000'000}}));
 
     EXPECT_TRUE(store.recordFree(8'000'000'000, first.addingTimeInterval(hour)));            // 23:00
     EXPECT_TRUE(store.recordFree(7'000'000'000, midnight.addingTimeInterval(10)));          // a new day
     EXPECT_FALSE(store.recordFree(6'000'000'000, midnight.addingTimeInterval(30)));
-    EXPECT_FALSE(store.recordFree(6'000'000'000, midnight.addingTimeInterval(-day)))
+    EXPECT_FALSE(store.recordFree(5'500'000'000, midnight.addingTimeInterval(-day)))
         << "earlier than the last accepted write";
     EXPECT_EQ(stored.saves, 3);
-    EXPECT_EQ(store.free().size(), 2U);
+    EXPECT_EQ(store.free(), (TrendSeries{{yesterday, 5.5e9}, {midnight, 6e9}}));
+    EXPECT_EQ(stored.database.dailySamples("free", Date::distantPast()),
+              (std::vector<DailySampleRecord>{{"free", "", yesterday, 8'000'000'000},
+                                              {"free", "", midnight, 7'000'000'000}}));
 
     // Series are counted apart, and a new run takes its first write at once.
     EXPECT_TRUE(store.recordDockerCache(2'000'000'000, midnight.addingTimeInterval(40)));
@@ -121,9 +132,12 @@ TEST(TrendsStore, AppUseIsWrittenAtMostHourlyAsTheStartOfTheDayOfUse)
               (AppUseDays{{"/usr/share/applications/code.desktop", {midnight.addingTimeInterval(-3 * day)}}}));
 
     const Date usedToday = midnight.addingTimeInterval(19 * hour);
+    // Not written within the hour, but the day of use shows at once.
     EXPECT_FALSE(store.recordAppsLastUsed({{"/usr/share/applications/code.desktop", usedToday}},
                                           now.addingTimeInterval(3'599)));
-    EXPECT_EQ(store.appUseDays().at("/usr/share/applications/code.desktop").size(), 1U);
+    EXPECT_EQ(store.appUseDays().at("/usr/share/applications/code.desktop").size(), 2U);
+    EXPECT_EQ(stored.database.dailySamples("app-used", Date::distantPast()).at(0).value,
+              static_cast<std::int64_t>(midnight.addingTimeInterval(-3 * day).unixTime()));
     EXPECT_TRUE(store.recordAppsLastUsed({{"/usr/share/applications/code.desktop", usedToday}},
                                          now.addingTimeInterval(3'600)));
     EXPECT_EQ(store.appUseDays().at("/usr/share/applications/code.desktop").size(), 2U);

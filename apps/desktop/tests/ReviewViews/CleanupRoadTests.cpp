@@ -126,7 +126,8 @@ protected:
     {
         const QString folder = qEnvironmentVariable("KORVANE_REVIEW_SHOTS");
         if (folder.isEmpty()) return;
-        for (int i = 0; i < 4; ++i) QTest::qWait(100);
+        (void)QTest::qWaitForWindowExposed(widget.window());
+        (void)waitUntilStill(*widget.window());
         QDir().mkpath(folder);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         // The whole screen too, where there is one: the sheet over its window.

@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <string>
+
+#include <gtest/gtest.h>
 #include <vector>
 
 // Reading what the cleanup and Activity widgets draw.
@@ -67,10 +69,8 @@ inline QImage shoot(QWidget& widget, QSize size, const QString& file)
     layout->addWidget(&widget);
     window.resize(size);
     window.show();
-    for (int i = 0; i < 4; ++i) {
-        QTest::qWait(150);
-        layout->activate();
-    }
+    (void)QTest::qWaitForWindowExposed(&window);
+    EXPECT_TRUE(waitUntilStill(window)) << file.toStdString() << " kept moving";
     const QImage image = window.grab().toImage();
     const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
     QDir().mkpath(folder);

@@ -3,6 +3,10 @@
 #include "Controllers/ScanController.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
 #include "Support/ManualTime.hpp"
+
+#include <QDeadlineTimer>
+
+#include <atomic>
 #include "korvane/models/Cancellation.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 #include "korvane/scanner/ScannerError.hpp"
@@ -122,11 +126,14 @@ const ScanEvent& lastEnding(const std::vector<ScanEvent>& events)
 TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlockingTheEventLoop)
 {
     layOut();
-    // The engine also waits a while on its own thread, so the main thread has time to show it keeps turning.
-    auto slowed = [inner = ScanController::defaultWork()](const FileURL& location, const auto& isCancelled,
-                                                          const auto& progress) {
+    // The engine also holds on, on its own thread, until the main thread has turned ten times while
+    // it scans: a blocked loop would never get there.
+    std::atomic<int> ticksWhileScanning = 0;
+    auto slowed = [inner = ScanController::defaultWork(), &ticksWhileScanning](
+                      const FileURL& location, const auto& isCancelled, const auto& progress) {
         auto output = inner(location, isCancelled, progress);
-        QThread::msleep(300);
+        QDeadlineTimer deadline(60'000);
+        while (ticksWhileScanning < 10 && !deadline.hasExpired()) QThread::msleep(1);
         return output;
     };
     ScanController scanner(environment(slowed));
@@ -142,7 +149,6 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     });
 
     int ticks = 0;
-    int ticksWhileScanning = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -160,8 +166,8 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     ASSERT_FALSE(scanner.isScanning());
     ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ev::Failed>(e); }), 0);
     ASSERT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ev::Completed>(e); }));
-    // The engine ran for at least 300 ms: a loop that kept turning fired the 10 ms timer many times meanwhile.
-    EXPECT_GE(ticksWhileScanning, 10) << "in " << elapsed.elapsed() << " ms";
+    // A loop that kept turning fired the timer again and again while the engine worked.
+    EXPECT_GE(ticksWhileScanning.load(), 10) << "in " << elapsed.elapsed() << " ms";
 
     const auto& snapshot = presenter.snapshot();
     ASSERT_EQ(snapshot.groups.size(), 3u);

@@ -23,6 +23,23 @@ namespace {
 
 using M = MenuCommand;
 
+// The Disk tab's line under the automatic prunes: when, relative to now with named days and units
+// written out, and what it freed, nothing freed reading "0 KB".
+TEST(SettingsRules, TheLastAutomaticPruneLine)
+{
+    // A Wednesday noon (UTC), so the day before is yesterday in any zone and the same week.
+    const auto now = models::Date::fromUnix(1'773'230'400);
+    struct Case {
+        std::uint64_t freed;
+        double ago;
+        const char* line;
+    };
+    for (const auto& c : {Case{1'500'000'000, 2 * 3'600, "Last run 2 hours ago: freed 1.5 GB."},
+                          Case{0, 5 * 60, "Last run 5 minutes ago: freed 0 KB."},
+                          Case{300'000'000, 24 * 3'600, "Last run yesterday: freed 300 MB."}})
+        EXPECT_EQ(SettingsPresentation::lastAutoPruneLine(c.freed, now.addingTimeInterval(-c.ago), now), c.line);
+}
+
 TEST(MenuRules, WorktreeTitlesCountWhatTheyActOn)
 {
     struct Case {

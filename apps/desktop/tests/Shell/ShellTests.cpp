@@ -52,6 +52,16 @@ public:
     void setEnabled(bool) override {}
 };
 
+class RecordingRevealer final : public ItemRevealer {
+public:
+    std::vector<std::vector<std::string>> asked;
+    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
+    {
+        asked.push_back(paths);
+        done(true);
+    }
+};
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +103,7 @@ protected:
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
         environment.volumeReader = [volume](const FileURL&) { return volume; };
         environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
+        environment.revealer = revealer;
         model = std::make_unique<AppModel>(std::move(environment));
         return *model;
     }
@@ -117,6 +128,7 @@ protected:
     QThreadPool pool;
     std::shared_ptr<SettingsStore> defaults = std::make_shared<InMemorySettingsStore>();
     std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
+    std::shared_ptr<RecordingRevealer> revealer = std::make_shared<RecordingRevealer>();
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
 };
@@ -598,6 +610,40 @@ TEST_F(ShellTest, SettingsLocationsFollowTheScanner)
     ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
     ASSERT_EQ(live().size(), 1);
     EXPECT_FALSE(live()[0]->isEnabled());
+}
+
+// Reveal selects the folder itself in the file manager, as the rest of the application does; a folder
+// gone from the disk shows the nearest one above it.
+TEST_F(ShellTest, SettingsRevealSelectsTheFolderInTheFileManager)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto& settings = shown.settingsWindow();
+    auto reveal = [&] { return settings.locationsList()->findChild<QToolButton*>("settings-location-reveal"); };
+    ASSERT_NE(reveal(), nullptr);
+    reveal()->click();
+    ASSERT_EQ(revealer->asked.size(), 1u);
+    EXPECT_EQ(revealer->asked[0], std::vector<std::string>{(home() / "code").string()});
+
+    fs::remove_all(home() / "code");
+    reveal()->click();
+    ASSERT_EQ(revealer->asked.size(), 2u);
+    EXPECT_EQ(revealer->asked[1], std::vector<std::string>{home().string()});
+}
+
+// The shell's own window closed with the disk watch on and no tray host: the close says what goes on.
+TEST_F(ShellTest, ClosingTheShellWindowSaysWhatGoesOnRunning)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    auto* care = shown.findChild<CarePresentation*>("care-presentation");
+    ASSERT_NE(care, nullptr);
+    care->setTrayHostCheck([] { return false; });
+    shown.close();
+    ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() && care->keepsRunningNotice()->isVisible(); }));
+    EXPECT_EQ(care->keepsRunningNotice()->text(), "Korvane keeps watching free space after its window closes.");
 }
 
 TEST_F(ShellTest, ASecondStartRaisesTheRunningWindow)

@@ -3,6 +3,7 @@
 #include "App/AppModel.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/Settle.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -389,7 +390,7 @@ while :; do echo tick; sleep 0.1; done)");
     EXPECT_EQ(sheet->status()->text(), "Stopped.");
     sheet->button(WakeSheetPresentation::Button::close)->click();
     EXPECT_FALSE(model->wakeSession());
-    QTest::qWait(0);
+    settle();
     EXPECT_FALSE(window->findChild<WakeSheet*>("wake-sheet") && window->findChild<WakeSheet*>("wake-sheet")->isVisible());
 
     // A later wake opens a fresh sheet in the ready state.
@@ -402,7 +403,7 @@ while :; do echo tick; sleep 0.1; done)");
         return false;
     }, 2'000));
     model->closeWakeSession();
-    QTest::qWait(0);
+    settle();
     for (auto* shown : window->findChildren<WakeSheet*>("wake-sheet")) EXPECT_FALSE(shown->isVisible());
 }
 

@@ -26,6 +26,8 @@ ProportionBar::ProportionBar(std::vector<ChartPart> parts, qreal height, bool se
     kvFollowTheme(this);
     fade_.setStartValue(0.0);
     fade_.setEndValue(1.0);
+    // A child, so whatever still moves below a window can be found.
+    fade_.setParent(this);
     connect(&fade_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     contentChanged();
 }

@@ -57,6 +57,8 @@ RingChart::RingChart(std::vector<ChartPart> parts, double thickness, QWidget* ce
     kvFollowTheme(this);
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
+    // A child, so whatever still moves below a window can be found.
+    animation_.setParent(this);
     connect(&animation_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setCenter(center);
     contentChanged();
