@@ -6,6 +6,7 @@
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/Settle.hpp"
+#include "Support/RoomyDisk.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -81,6 +82,7 @@ protected:
     {
         model.reset();
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [this] {
             ++developerDataPasses;

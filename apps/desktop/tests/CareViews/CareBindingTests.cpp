@@ -6,6 +6,7 @@
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/Settle.hpp"
+#include "Support/RoomyDisk.hpp"
 
 #include "App/AppModel.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -58,6 +59,7 @@ protected:
     AppModel& make()
     {
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
         measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {

@@ -6,6 +6,7 @@
 #include "ComputerViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -94,6 +95,7 @@ protected:
     AppModel& make()
     {
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         const auto shown = measurements;
         measuring.detect = [shown] {

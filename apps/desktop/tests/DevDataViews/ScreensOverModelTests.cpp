@@ -7,6 +7,7 @@
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/RoomyDisk.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
@@ -123,6 +124,7 @@ protected:
     AppModel& make()
     {
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [this] {
             ++passes;

@@ -4,6 +4,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "ReviewViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/RoomyDisk.hpp"
 
 #include "Views/Activity/ActivityView.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
@@ -50,6 +51,7 @@ protected:
     {
         CleanupWorkspace::SetUp();
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
         measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {

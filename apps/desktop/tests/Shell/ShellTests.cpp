@@ -14,6 +14,7 @@
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 
@@ -86,6 +87,7 @@ protected:
     AppModel& make(std::optional<VolumeStorage> volume = std::nullopt)
     {
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
         measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {

@@ -4,6 +4,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/Settle.hpp"
+#include "Support/RoomyDisk.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -109,6 +110,7 @@ protected:
     void open()
     {
         AppModel::Environment environment;
+        environment.diskReader = korvane::desktop::testing::roomyDisk();
         DeveloperDataController::Measuring measuring;
         measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
         measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
