@@ -7,6 +7,7 @@
 #include "Support/FakeWakeSource.hpp"
 #include "Support/Settle.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/RecordingRevealer.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -50,15 +51,7 @@ public:
     }
 };
 
-class RecordingRevealer final : public ItemRevealer {
-public:
-    std::vector<std::vector<std::string>> asked;
-    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
-    {
-        asked.push_back(paths);
-        done(true);
-    }
-};
+using desktop::testing::RecordingRevealer;
 
 class NoLoginItem final : public LoginItemControlling {
 public:

@@ -7,6 +7,7 @@
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/RecordingRevealer.hpp"
 #include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -52,15 +53,7 @@ using testing::settle;
 using testing::texts;
 using testing::waitUntil;
 
-class RecordingRevealer final : public ItemRevealer {
-public:
-    std::vector<std::vector<std::string>> asked;
-    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
-    {
-        asked.push_back(paths);
-        done(true);
-    }
-};
+using desktop::testing::RecordingRevealer;
 
 class NoLoginItem final : public LoginItemControlling {
 public:

@@ -15,6 +15,7 @@
 #include "Services/SingleInstance.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/RecordingRevealer.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 
@@ -53,15 +54,7 @@ public:
     void setEnabled(bool) override {}
 };
 
-class RecordingRevealer final : public ItemRevealer {
-public:
-    std::vector<std::vector<std::string>> asked;
-    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
-    {
-        asked.push_back(paths);
-        done(true);
-    }
-};
+using desktop::testing::RecordingRevealer;
 
 class ShellTest : public ::testing::Test {
 protected:

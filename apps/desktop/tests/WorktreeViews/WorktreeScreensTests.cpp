@@ -5,6 +5,7 @@
 #include "Support/FakeWakeSource.hpp"
 #include "Support/Settle.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/RecordingRevealer.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -52,15 +53,7 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-class RecordingRevealer final : public ItemRevealer {
-public:
-    std::vector<std::vector<std::string>> asked;
-    void reveal(const std::vector<std::string>& paths, QObject*, Done done) override
-    {
-        asked.push_back(paths);
-        done(true);
-    }
-};
+using desktop::testing::RecordingRevealer;
 
 class RecordingTerminal final : public TerminalLauncher {
 public:
