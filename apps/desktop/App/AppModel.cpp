@@ -2,6 +2,7 @@
 #include "App/AppModel.hpp"
 
 #include "Presentation/AgentWorktrees.hpp"
+#include "Presentation/ReliefSteps.hpp"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -20,26 +21,6 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 {
     return store.stringValue(AppModel::groupingKey) == std::optional<std::string>("repository") ? WorktreeGrouping::repository
                                                                                                 : WorktreeGrouping::none;
-}
-
-OptionalDate pausedUntilFrom(const SettingsStore& store)
-{
-    const auto seconds = store.doubleValue(AppModel::pausedUntilKey);
-    if (seconds && *seconds > 0) return models::Date::fromUnix(*seconds);
-    return std::nullopt;
-}
-
-// One value that is not a number drops the whole dictionary, as a half-read one would mislead.
-DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
-{
-    const auto stored = store.value(AppModel::dismissedInsightsKey);
-    if (!stored || !stored->is_object()) return {};
-    DismissedInsights out;
-    for (const auto& [key, value] : stored->items()) {
-        if (!value.is_number()) return {};
-        out[key] = models::Date::fromUnix(value.get<double>());
-    }
-    return out;
 }
 
 } // namespace
@@ -62,10 +43,6 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!env.idleMonitor) env.idleMonitor = SessionIdleMonitor::shared();
     if (!env.isApplicationActive)
         env.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
-    calendar_ = env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
-    launcherBadge_ = env.launcherBadge;
-    idleMonitor_ = env.idleMonitor;
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
     announcer_ = env.announcer;
     const auto& store = *env.defaults;
@@ -102,14 +79,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     ReliefController::Environment relief;
     relief.clock = env.clock;
     relief.pool = env.pool;
-    relief.gate = toolGate();
+    relief.gate = forwardingToolGate();
     relief_ = std::make_unique<ReliefController>(std::move(relief));
 
-    autopilotPausedUntil_ = pausedUntilFrom(store);
-    dismissedInsights_ = dismissedInsightsFrom(store);
-    // Construction point: the last automatic prune and the Autopilot clock handle start empty here,
-    // with the features that write them.
-    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock, toolGate());
+    autoPruner_ = std::make_unique<AutoPruner>(*env.defaults, env.clock, forwardingToolGate());
 
     ScanController::Environment scan;
     scan.rootStore = std::make_shared<ProjectRootStore>(env.defaults);
@@ -147,6 +120,43 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
                                                       env.steadyClock, env.timers);
     workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
 
+    // The features, over the controllers; what lives in another area is reached through a hook.
+    ReliefFeature::Hooks reliefHooks;
+    reliefHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
+    reliefHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
+    reliefHooks.trashedBytes = [this] { return trashedBytes_; };
+    reliefHooks.beginTrashDeletion = [this] { return beginTrashDeletion(); };
+    reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
+    reliefHooks.requestMainWindow = [this] { emit mainWindowRequested(); };
+    reliefFeature_ = std::make_unique<ReliefFeature>(
+        ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanner_, *history_, *presenter_,
+                                   *cleanup_},
+        ReliefFeature::Environment{env.clock, env.pool, env.runningProcesses, env.devDataCleaner, home_},
+        std::move(reliefHooks));
+    DeveloperDataFeature::Hooks developerDataHooks;
+    developerDataHooks.showDeveloperDataPage = [this] { setSidebarSelection(NavigationItem::developerData); };
+    developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
+    developerDataHooks.announce = [this](std::string text) { announce(text); };
+    developerDataHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
+    developerDataHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
+    developerDataFeature_ = std::make_unique<DeveloperDataFeature>(
+        DeveloperDataFeature::Controllers{*developerData_, *docker_, *scanner_, *history_}, *reliefFeature_,
+        DeveloperDataFeature::Environment{env.clock, env.pool, env.runningProcesses, env.revealer},
+        std::move(developerDataHooks));
+    ComputerFeature::Hooks computerHooks;
+    computerHooks.select = [this](NavigationItem item) { select(item); };
+    computerHooks.addLocations = [this](const std::vector<models::FileURL>& urls) { addLocations(urls); };
+    computerHooks.showAllWorktrees = [this] { setWorktreeFilter(WorktreeFilter::all); };
+    computerHooks.openTrash = [this] { openTrash(); };
+    computerHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
+    computerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
+    computerHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
+    computerHooks.requestMainWindow = [this] { emit mainWindowRequested(); };
+    computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
+    computerFeature_ = std::make_unique<ComputerFeature>(
+        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_},
+        *reliefFeature_, *developerDataFeature_, env.clock, home_, std::move(computerHooks));
+
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
     scanner_->setOnEvent([self](const ScanEvent& event) {
@@ -160,10 +170,24 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
     // the smart scan), then the trends' callbacks with their first load, then the Autopilot clock.
-    configureProactiveMode();
-    configureTrends();
-    startAutopilotClock();
-    connectCareInsights();
+    CareFeature::Environment care;
+    care.defaults = env.defaults;
+    care.clock = env.clock;
+    care.timers = env.timers;
+    care.wakeSource = env.wakeSource;
+    care.notifier = env.notifier;
+    care.launcherBadge = env.launcherBadge;
+    care.idleMonitor = env.idleMonitor;
+    care.isApplicationActive = env.isApplicationActive;
+    // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
+    care.calendar = env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
+    CareFeature::Hooks careHooks;
+    careHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
+    careFeature_ = std::make_unique<CareFeature>(
+        CareFeature::Controllers{*settings_, *mac_, *developerData_, *docker_, *diskWatcher_, *autoPruner_, *trends_,
+                                 *history_, *scanner_},
+        CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_}, std::move(care),
+        std::move(careHooks));
 
     // With a remembered folder, its cached scan is shown first, on the event loop.
     if (const auto root = scanner_->root()) {
@@ -182,15 +206,29 @@ AppModel::~AppModel()
     // The sessions on screen, and those of running steps, go before the controllers and the history
     // they work with: their tools get a moment to end, then are stopped, and every receipt is
     // finished before the history closes.
-    auto sessions = findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly);
-    if (devDataCleaning_) sessions.prepend(devDataCleaning_.get());
-    DevDataCleaningSession::endRuns({sessions.begin(), sessions.end()});
-    devDataCleaning_.reset();
-    qDeleteAll(findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
+    const auto sessions = reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly);
+    developerDataFeature_->endSessions({sessions.begin(), sessions.end()});
+    qDeleteAll(reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
     wakeSession_.reset();
 }
 
 void AppModel::announce(const std::string& text) { announcer_->announce(text); }
+
+ToolGate AppModel::forwardingToolGate()
+{
+    // The controllers are built before the feature that keeps the gate; nothing runs a tool until
+    // construction has ended.
+    QPointer<AppModel> self(this);
+    ToolGate gate;
+    gate.enter = [self](const std::string& tool) -> std::optional<std::string> {
+        if (!self || !self->reliefFeature_) return std::string(ReliefTexts::closed);
+        return self->reliefFeature_->toolGate().enter(tool);
+    };
+    gate.leave = [self](const std::string& tool) {
+        if (self && self->reliefFeature_) self->reliefFeature_->toolGate().leave(tool);
+    };
+    return gate;
+}
 
 // Notify-on-change setters.
 
@@ -320,14 +358,6 @@ void AppModel::setWakeSession(std::unique_ptr<WakeSession> value)
 
 void AppModel::closeWakeSession() { setWakeSession(nullptr); }
 
-void AppModel::closeDevDataCleaning()
-{
-    // A running cleaning is never dropped: it would end without its receipt or its result.
-    if (devDataCleaning_ && devDataCleaning_->state().isRunning()) return;
-    devDataCleaning_.reset();
-    emit devDataCleaningChanged();
-}
-
 void AppModel::setDetectedAgentLocations(AgentLocationList value)
 {
     if (detectedAgentLocations_ == value) return;
@@ -340,27 +370,6 @@ void AppModel::setEmptyingTrash(bool value)
     if (isEmptyingTrash_ == value) return;
     isEmptyingTrash_ = value;
     emit isEmptyingTrashChanged();
-}
-
-void AppModel::setAutopilotPausedUntil(OptionalDate value)
-{
-    const bool changed = autopilotPausedUntil_ != value;
-    autopilotPausedUntil_ = value;
-    if (value)
-        environment_.defaults->setDouble(pausedUntilKey, value->unixTime());
-    else
-        environment_.defaults->setInteger(pausedUntilKey, 0);
-    if (changed) emit autopilotPausedUntilChanged();
-}
-
-void AppModel::setDismissedInsights(DismissedInsights value)
-{
-    const bool changed = dismissedInsights_ != value;
-    dismissedInsights_ = std::move(value);
-    SettingsStore::Json stored = SettingsStore::Json::object();
-    for (const auto& [key, date] : dismissedInsights_) stored[key] = date.unixTime();
-    environment_.defaults->setValue(dismissedInsightsKey, stored);
-    if (changed) emit dismissedInsightsChanged();
 }
 
 void AppModel::setScanningBroadRoot(bool value)

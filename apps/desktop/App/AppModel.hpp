@@ -7,6 +7,10 @@
 
 #include "App/AppSettings.hpp"
 #include "App/NavigationItem.hpp"
+#include "App/CareFeature.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
+#include "App/ReliefFeature.hpp"
 #include "Controllers/AutoPruner.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DiskAlerts.hpp"
@@ -152,8 +156,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(korvane::desktop::AgentLocationList detectedAgentLocations READ detectedAgentLocations NOTIFY detectedAgentLocationsChanged)
     Q_PROPERTY(korvane::desktop::NormalizedPathSet dismissedAgentLocations READ dismissedAgentLocations NOTIFY dismissedAgentLocationsChanged)
     Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
-    Q_PROPERTY(korvane::desktop::OptionalDate autopilotPausedUntil READ autopilotPausedUntil WRITE setAutopilotPausedUntil NOTIFY autopilotPausedUntilChanged)
-    Q_PROPERTY(korvane::desktop::DismissedInsights dismissedInsights READ dismissedInsights WRITE setDismissedInsights NOTIFY dismissedInsightsChanged)
     Q_PROPERTY(bool isScanningBroadRoot READ isScanningBroadRoot NOTIFY isScanningBroadRootChanged)
 
 public:
@@ -171,8 +173,6 @@ public:
     using Environment = AppModelEnvironment;
 
     static constexpr const char* groupingKey = "Korvane.worktrees.grouping";
-    static constexpr const char* pausedUntilKey = "Korvane.autopilot.pausedUntil";
-    static constexpr const char* dismissedInsightsKey = "Korvane.care.dismissed";
     static constexpr const char* dismissedAgentLocationsKey = "Korvane.dismissedAgentLocations";
 
     // Builds every controller in order and wires them; with a remembered folder, queues the launch restore.
@@ -193,6 +193,11 @@ public:
     HistoryStore& history() const { return *history_; }
     CleanupController& cleanup() const { return *cleanup_; }
     WorkspaceActions& workspace() const { return *workspace_; }
+    // The features, for the screens.
+    ReliefFeature& reliefFeature() const { return *reliefFeature_; }
+    DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
+    ComputerFeature& computerFeature() const { return *computerFeature_; }
+    CareFeature& careFeature() const { return *careFeature_; }
     const models::FileURL& home() const { return home_; }
     // The preferences store, for the one value a page writes itself: the My Computer page's mode.
     SettingsStore& defaults() const { return *environment_.defaults; }
@@ -236,15 +241,6 @@ public:
     const AgentLocationList& detectedAgentLocations() const { return detectedAgentLocations_; }
     const NormalizedPathSet& dismissedAgentLocations() const { return dismissedAgentLocations_; }
     bool isEmptyingTrash() const { return isEmptyingTrash_; }
-    const OptionalDate& autopilotPausedUntil() const { return autopilotPausedUntil_; }
-    // Stored on every assignment; the integer 0 when cleared.
-    void setAutopilotPausedUntil(OptionalDate value);
-    const DismissedInsights& dismissedInsights() const { return dismissedInsights_; }
-    // Stored on every assignment, the whole dictionary.
-    void setDismissedInsights(DismissedInsights value);
-    DevDataCleaningSession* devDataCleaning() const { return devDataCleaning_.get(); }
-    // The clean sheet closes with nothing; notifies on every assignment. Ignored while it runs.
-    void closeDevDataCleaning();
     bool isScanningBroadRoot() const { return isScanningBroadRoot_; }
 
     // The selected worktrees' projects, in the order of the snapshot's rows.
@@ -272,8 +268,6 @@ public:
     void refreshAgentLocations();
     // Opens the wake sheet for a project; refused while a wake runs.
     void wake(const models::ProjectRecord& project);
-    // Shows the Developer Data page with one target selected.
-    void openDeveloperData(const std::string& target);
 
     // Executing a review and the cleanup sheet. `done` runs when everything after the run is done.
     void executeCurrentReview(std::function<void()> done = {});
@@ -304,26 +298,6 @@ public:
     std::vector<models::ProjectRecord> cleanUpCandidates(bool includingRecent) const;
     // Opens the review of those; nothing while a scan, a cleanup or a review build runs.
     void cleanUp(bool includingRecent);
-    // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
-    bool showsMenuBarItem() const;
-
-    // The whole-computer plan, built afresh from the controllers on every call.
-    MacPlan macPlan() const;
-    // The root first, then the additional folders.
-    std::vector<models::FileURL> scannedLocations() const;
-    // Once both a disk map and the scanned volume are known.
-    std::optional<DiskBreakdown> diskBreakdown() const;
-    // The user's ticks (the plan's default until they tick anything), among the selectable items.
-    std::set<std::string> macSelection() const;
-    void toggleMacSelection(const std::string& id);
-    // Ticks every selectable item of the tier, or unticks them when all are ticked.
-    void toggleMacTier(MacPlanTier tier);
-    // What a plan row's or an insight's button does.
-    void perform(const MacPlanAction& action);
-    void refreshMac(bool force = false);
-    // The ticked rows as one Free Space Now run; the idle-projects review follows it.
-    void cleanUpMac();
-    void reviewIdleProjects();
 
     // Korvane's items in the Trash. Deletes them for good and posts a toast of what it freed; nothing
     // while an emptying, a cleanup or a Put Back runs.
@@ -336,43 +310,8 @@ public:
                             std::optional<std::set<std::string>> onlyReceipts = std::nullopt);
     void openTrash();
 
-    // Developer-data cleanings. Opens the clean sheet's session for `plan`, in review with the in-use
-    // check's reason; ignored while a session runs.
-    void reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan);
     // Opens the project's folder in the chosen terminal; a failure raises the error alert.
     void openTerminal(const models::ProjectRecord& project);
-    // The one gate every cleaning asks before it runs a tool: a developer-data clean, a Free Space
-    // Now step, an automatic prune and the weekly safe clean never run the same tool at once.
-    ToolGate toolGate();
-    bool isToolRunning(const std::string& tool) const { return toolsRunning_.count(tool) > 0; }
-    // Check Again of the clean sheet: the in-use check once more, off the main thread; the session
-    // takes the verdict only while it is still the one shown and still in review.
-    void checkDevDataCleaningAgain();
-    // The Developer Data page's Clean: the ticked targets at their keep-what's-in-use level as one
-    // Free Space Now run, the user's ticks cleared once it ran. Nothing when no step results; a run
-    // refused because one is busy says so and keeps the ticks.
-    void cleanDeveloperData(const std::set<std::string>& ids);
-    // Shows the items selected in the file manager, in one window.
-    void showInFileManager(const std::vector<std::string>& paths);
-
-    // Docker clean-up: the ticked build cache (entries unused for a week), images and volumes as up
-    // to three steps of a Free Space Now run. A run refused because one is busy says so and keeps
-    // the ticks.
-    void cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames);
-
-    // Free Space Now.
-    std::vector<ReliefSuggestion> reliefSuggestions() const;
-    // Runs the chosen suggestions that are steps, the Trash emptying last. Answers whether a run
-    // started; a refused one says why and keeps the ticks.
-    bool freeSpaceNow(const std::set<std::string>& selection);
-    void reviewReliefFolders(const std::vector<std::string>& projectIDs);
-    void openRelief();
-
-    static constexpr const char* cleanupRunningText = "A cleanup is running.";
-    static constexpr const char* closedText = "Korvane was closed.";
-    static constexpr const char* notFinishedText = "It didn't finish.";
-    static constexpr const char* reliefBusyText =
-        "Free Space Now is still running. Try again when it has finished.";
 
     // The detail line shown for a scan progress.
     std::string statusMessage(const scanner::ScanProgress& progress) const;
@@ -405,13 +344,10 @@ signals:
     void cleanupSheetChanged();
     void isPuttingBackChanged();
     void wakeSessionChanged();
-    void devDataCleaningChanged();
     void trashedBytesChanged();
     void detectedAgentLocationsChanged();
     void dismissedAgentLocationsChanged();
     void isEmptyingTrashChanged();
-    void autopilotPausedUntilChanged();
-    void dismissedInsightsChanged();
     void isScanningBroadRootChanged();
     // The launch restore has shown what it could and started what it should.
     void launchRestored();
@@ -438,19 +374,8 @@ private:
     void setTrashedBytes(std::uint64_t value);
     void markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done);
 
-    std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
-    DevDataCleaningSession::Environment sessionEnvironment() const;
-    // `inRun`: a step of a multi-step run; Docker is read at the end of a run that says so.
-    void developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun = false);
-    // A run under way reads Docker once, after its last step.
-    bool readsDockerAfterRun_ = false;
-    // The step of a developer-data cleaning plan under `id`, run by a session of its own.
-    ReliefStep cleaningStep(const DevDataCleaningPlan& plan, const std::string& id);
-    std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);
-    // Runs `steps` on the Free Space Now sheet, then reloads receipts and the disk state; `after`
-    // follows. Answers false, running nothing, while a run is busy.
-    bool runRelief(std::vector<ReliefStep> steps, std::optional<std::uint64_t> availableBefore,
-                   std::function<void()> after = {});
+    // The controllers' tool gate: the relief feature's, once it is built.
+    ToolGate forwardingToolGate();
 
     Environment environment_;
     models::FileURL home_;
@@ -476,15 +401,10 @@ private:
     AgentLocationList detectedAgentLocations_;
     NormalizedPathSet dismissedAgentLocations_;
     bool isEmptyingTrash_ = false;
-    OptionalDate autopilotPausedUntil_;
-    DismissedInsights dismissedInsights_;
-    std::unique_ptr<DevDataCleaningSession> devDataCleaning_;
     bool isScanningBroadRoot_ = false;
 
     // Only the newest of overlapping Trash recounts is published.
     std::uint64_t trashCountGeneration_ = 0;
-    // The tools a cleaning runs now; outlives every controller that asks the gate.
-    std::set<std::string> toolsRunning_;
 
     // Owned collaborators, in the order they are built (and destroyed in reverse).
     std::unique_ptr<DeveloperDataController> developerData_;
@@ -500,167 +420,11 @@ private:
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<WorkspacePresenter> presenter_;
     std::unique_ptr<WorkspaceActions> workspace_;
-
-    // ---- Background care: smart scan, launcher badge, reminders, applications, Autopilot and
-    // proactive mode (AppModelSmartScan.cpp, AppModelApps.cpp, AppModelAutopilot.cpp,
-    // AppModelProactive.cpp) ----
-public:
-    // What the last automatic prune did, and when.
-    struct LastAutoPrune {
-        AutoPruner::Outcome outcome;
-        models::Date at;
-        bool operator==(const LastAutoPrune&) const = default;
-    };
-    // What moving applications, their data, leftovers and installers to the Trash did.
-    struct AppsTrashOutcome {
-        std::uint64_t movedBytes = 0;
-        // In the order they happened.
-        std::vector<std::pair<models::FileURL, std::string>> failures;
-        bool operator==(const AppsTrashOutcome&) const = default;
-    };
-
-    static constexpr const char* lastCleanupReminderKey = "Korvane.lastCleanupReminder";
-    static constexpr const char* weeklySafeCleanLastRunKey = "Korvane.weeklySafeClean.lastRun";
-    static constexpr const char* monthlyReportLastMonthKey = "Korvane.monthlyReport.lastMonth";
-    static constexpr double autopilotPeriod = 600;
-    static constexpr double weeklyIdleSeconds = 600;
-    static constexpr double reminderSpacing = 259'200;
-    static constexpr std::uint64_t reminderMinimumBytes = 5'000'000'000;
-    static constexpr double smartScanWaitStep = 2;
-    static constexpr int smartScanWaitSteps = 60;
-    static constexpr const char* reminderBody =
-        "Caches, old builds and Docker leftovers that rebuild by themselves. Nothing of yours is touched.";
-    static constexpr const char* appsNotReadText = "Apps weren't read yet.";
-
-    // Smart scan and the launcher badge. Installs the refresh-finished callback, starts or stops the
-    // whole-computer loop by the smart-scan setting, then updates the badge.
-    void configureSmartScan();
-    // After every whole-computer refresh: waits (2 s steps, at most 60) while developer data or
-    // Docker is still being read, then updates the badge and checks the reminder.
-    void smartScanFinished();
-    // The bytes of the whole-computer plan's default selection, never the user's ticks.
-    std::uint64_t readyToCleanBytes() const;
-    // The whole gigabytes the badge shows for `bytes` (halves away from zero), none under 1 GB.
-    static std::optional<std::int64_t> badgeGigabytes(std::uint64_t bytes);
-    void updateLauncherBadge();
-    // What the launcher icon shows now: whole gigabytes ready to clean, none when hidden.
-    const std::optional<std::int64_t>& launcherBadgeCount() const { return launcherBadgeCount_; }
-    // The same as a label, "2 GB".
-    std::optional<std::string> launcherBadgeLabel() const;
-    // Posts the ready-to-clean reminder when every condition holds; `done` runs either way.
-    void remindToCleanIfWorthIt(models::Date now, std::function<void()> done = {});
-    // The retry of one row of the Free Space Now sheet.
-    void rerunCleanUpStep(const std::string& id);
-
-    // Applications. Moves each application bundle, then (only when it moved) its data, then the
-    // leftovers and installers together; the inventory forgets what moved.
-    void trash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
-               const std::vector<devdata::DownloadedInstaller>& installers, std::function<void(AppsTrashOutcome)> done);
-    // The Apps screen's confirmed Move to Trash: the move, a toast of it, then fresh applications and disk state.
-    void moveToTrash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
-                     const std::vector<devdata::DownloadedInstaller>& installers);
-    static std::string trashToastTitle(const AppsTrashOutcome& outcome);
-    // The Free Space Now step of a plan row with an apps action.
-    ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
-    // Shows My Computer (closing an idle Free Space Now sheet) and brings the window forward.
-    void openMyMac();
-
-    // Care insights, recovery and Autopilot, for the Smart Care page and the tray.
-    const CareCalendar& calendar() const { return calendar_; }
-    CareInputs careInputs() const;
-    // The visible insights (those hidden within the last seven days left out), built on every call.
-    std::vector<CareInsight> careInsights() const;
-    // Hides one insight for seven days.
-    void dismissInsight(const std::string& id);
-    // Space given back per week, oldest first, ending with this week.
-    std::vector<CareRecovery::Week> recoveredWeeks(int count = 8) const;
-    // Space given back this calendar month.
-    CareRecovery::Month recoveredThisMonth() const;
-    bool isAutopilotPaused() const;
-    // Replaces the ten-minute clock: each tick runs the weekly safe clean and then the monthly report
-    // when due. It counts on the wall clock and checks again on wake, and ends with the model.
-    void startAutopilotClock();
-    bool isAutopilotClockRunning() const { return autopilotTimer_ != nullptr; }
-    const OptionalDate& nextAutopilotTickAt() const { return nextAutopilotTickAt_; }
-    // Posts last month's report once a month, from the first Monday 09:00; `done` runs either way.
-    void monthlyReportIfDue(models::Date now, std::function<void()> done = {});
-    std::optional<std::string> monthlyReportLastMonth() const;
-    // The last weekly safe clean, none before the first.
-    OptionalDate weeklySafeCleanLastRun() const;
-    // Decides by itself; the idle time is asked first, so a due clean starts once it answers.
-    void weeklySafeCleanIfDue(models::Date now);
-    const std::optional<LastAutoPrune>& lastAutoPrune() const { return lastAutoPrune_; }
-    // Whether the desktop told the user's idle time when the weekly clean last asked; true until an
-    // answer says not.
-    // Without it the weekly safe clean waits only while Korvane is the active application.
-    bool isIdleTimeKnown() const { return idleTimeKnown_; }
-    // Present only where notifications are posted.
-    DiskAlerts* diskAlerts() const { return diskAlerts_.get(); }
-    // What the user chose in a notification (none: a click on a warning's body).
-    void handleNotificationAction(std::optional<SystemNotifier::Action> action);
-
-signals:
-    void launcherBadgeChanged();
-    // Something the insights are computed from changed; coalesced to one per event-loop turn.
-    void careInsightsChanged();
-    // The receipts changed, so the recovered space did.
-    void recoveryChanged();
-    // On every assignment.
-    void lastAutoPruneChanged();
-    void weeklySafeCleanLastRunChanged();
-    void idleTimeKnownChanged();
-    void autopilotClockChanged();
-    // An automatic prune run (the critical-disk one or the weekly safe clean) started or ended.
-    void autoPruneRunningChanged();
-
-private:
-    void configureProactiveMode();
-    void applyProactiveSettings();
-    void diskReading(const DiskWatcher::Reading& reading);
-    void recordDeveloperDataSizes(const std::vector<devdata::DevDataMeasurement>& measurements);
-    std::optional<std::string> growthSummary() const;
-    void configureTrends();
-    void connectCareInsights();
-    void queueCareInsightsChanged();
-    void smartScanWait(int waited, std::optional<std::uint64_t> key);
-    void autopilotTick();
-    void autopilotWoke();
-    void scheduleAutopilotTick(double seconds);
-    bool isPausedAt(models::Date now) const;
-    // The gates every automatic run shares: no run of the pruner under way or tried in the last
-    // 1,800 s, no developer-data cleaning and no Free Space Now run going on.
-    bool autoPruneGatesOpen() const;
-    void autoPruneIfDue();
-    void weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds);
-    void setIdleTimeKnown(bool known);
-    void runAutoPrune(std::function<void()> done = {});
-    void pruneMeasured(std::function<void()> done);
-    std::optional<ReliefStep> autoPruneStep(const ReliefCandidate& candidate);
-    void postAutoPruneAlert(const AutoPruner::Outcome& outcome, std::function<void()> done);
-    void setLastAutoPrune(std::optional<LastAutoPrune> value);
-    struct AppsTrashRun;
-    void trashApps(std::shared_ptr<AppsTrashRun> run);
-
-    CareCalendar calendar_;
-    std::shared_ptr<DiskNotifying> notifier_;
-    std::shared_ptr<SystemNotifier> systemNotifier_;
-    std::unique_ptr<DiskAlerts> diskAlerts_;
-    std::shared_ptr<LauncherBadge> launcherBadge_;
-    std::shared_ptr<IdleMonitor> idleMonitor_;
-    std::optional<std::int64_t> launcherBadgeCount_;
-    bool launcherBadgeSent_ = false;
-    std::optional<LastAutoPrune> lastAutoPrune_;
-    // An automatic run waits for a developer-data pass; the ends of the runs waiting with it.
-    bool autoPruneMeasuring_ = false;
-    bool idleTimeKnown_ = true;
-    std::vector<std::function<void()>> autoPruneWaiting_;
-    OptionalDate nextAutopilotTickAt_;
-    std::unique_ptr<Timer> autopilotTimer_;
-    std::unique_ptr<WakeSubscription> autopilotWake_;
-    bool careInsightsQueued_ = false;
-    // Waits of refreshes that finished, each its own; a wait removes itself when it fires.
-    std::map<std::uint64_t, std::unique_ptr<Timer>> smartScanWaits_;
-    std::uint64_t nextSmartScanWait_ = 0;
+    // The features, built after the controllers they use (and destroyed before them).
+    std::unique_ptr<ReliefFeature> reliefFeature_;
+    std::unique_ptr<DeveloperDataFeature> developerDataFeature_;
+    std::unique_ptr<ComputerFeature> computerFeature_;
+    std::unique_ptr<CareFeature> careFeature_;
 };
 
 } // namespace korvane::desktop

@@ -142,12 +142,4 @@ void AppModel::wake(const models::ProjectRecord& project)
     setWakeSession(std::move(session));
 }
 
-void AppModel::openDeveloperData(const std::string& target)
-{
-    // A busy Free Space Now run keeps its sheet.
-    if (!relief_->isBusy() && relief_->isPresented()) relief_->setPresented(false);
-    setSidebarSelection(NavigationItem::developerData);
-    developerData_->setSelection(target);
-}
-
 } // namespace korvane::desktop

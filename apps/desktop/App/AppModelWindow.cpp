@@ -33,12 +33,4 @@ void AppModel::cleanUp(bool includingRecent)
     cleanup_->buildPlans(candidates, models::CleanupMode::trash);
 }
 
-bool AppModel::showsMenuBarItem() const
-{
-    if (settings_->showsMenuBarExtra()) return true;
-    if (!settings_->watchesDisk()) return false;
-    if (diskWatcher_->level() != advisor::DiskLevel::ok) return true;
-    return settings_->pinsFreeSpaceInMenuBar();
-}
-
 } // namespace korvane::desktop

@@ -276,7 +276,7 @@ void MenuCommands::perform(MenuCommand command)
         model_.setWorktreeGrouping(model_.worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
                                                                                               : WorktreeGrouping::repository);
         break;
-    case MenuCommand::freeSpaceNow: model_.openRelief(); break;
+    case MenuCommand::freeSpaceNow: model_.reliefFeature().openRelief(); break;
     case MenuCommand::website: openUrl_(menu::website()); break;
     case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, KORVANE_BUILD, menu::systemDescription())); break;
     case MenuCommand::cleanUpDormant: model_.cleanUp(false); break;

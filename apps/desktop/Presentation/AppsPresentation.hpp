@@ -6,6 +6,7 @@
 
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/models/Date.hpp>
+#include <korvane/models/FileURL.hpp>
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,17 @@ enum class AppsSegment { week, month, idle, leftovers, installers, other };
 
 std::string_view rawValue(AppsSegment segment);
 std::optional<AppsSegment> appsSegment(std::string_view raw);
+
+// What moving applications, their data, leftovers and installers to the Trash did.
+struct AppsTrashOutcome {
+    std::uint64_t movedBytes = 0;
+    // In the order they happened.
+    std::vector<std::pair<models::FileURL, std::string>> failures;
+    bool operator==(const AppsTrashOutcome&) const = default;
+};
+
+// A Free Space Now step of applications finds no inventory read yet.
+inline constexpr const char* appsNotReadText = "Apps weren't read yet.";
 
 } // namespace korvane::desktop
 

@@ -11,6 +11,14 @@
 
 namespace korvane::desktop {
 
+// What a step or a run says when it cannot go on.
+struct ReliefTexts {
+    static constexpr const char* busy = "Free Space Now is still running. Try again when it has finished.";
+    static constexpr const char* closed = "Korvane was closed.";
+    static constexpr const char* notFinished = "It didn't finish.";
+    static constexpr const char* cleanupRunning = "A cleanup is running.";
+};
+
 // The step of a developer-data cleaning plan: the texts of its row and the operation the caller
 // supplies. A plan with Trash entries is a Trash step, whose commands never run. `home` is the
 // folder written "~" in the rows (the user's home folder when empty).

@@ -511,7 +511,7 @@ DevDataCleaningSession* runRowClean(const std::string& id)
     EXPECT_TRUE(waitUntil([&] { return run->isEnabled(); }, 30'000)) << id << " stays blocked";
     road().shot(QStringLiteral("5-clean-") + QString::fromStdString(id) + QStringLiteral("-review"));
     QTest::mouseClick(run, Qt::LeftButton);
-    return road().model().devDataCleaning();
+    return road().model().developerDataFeature().devDataCleaning();
 }
 
 // Done on the finished sheet; answers whether it went.
@@ -520,7 +520,7 @@ bool finishClean()
     auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-done"), 30'000);
     if (!done) return false;
     QTest::mouseClick(done, Qt::LeftButton);
-    return waitUntil([] { return road().model().devDataCleaning() == nullptr; });
+    return waitUntil([] { return road().model().developerDataFeature().devDataCleaning() == nullptr; });
 }
 
 bool trashLists(const fs::path& path, std::string& why)
@@ -551,8 +551,8 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     const auto receiptsBefore = receiptIDs();
     auto* session = runRowClean("npx");
     ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
-    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    ASSERT_TRUE(waitUntil([&] { return model.developerDataFeature().devDataCleaning() && model.developerDataFeature().devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.developerDataFeature().devDataCleaning()->state().value));
     road().shot(QStringLiteral("5-clean-npx-finished"));
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::is_regular_file(fresh / "package.json"));
@@ -583,11 +583,11 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     // The command line the sheet writes, then the stub's own first line: it was the stub that ran.
     EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("$ npm cache verify\nnpm cache verify\n")))
         << log->toPlainText().toStdString();
-    EXPECT_TRUE(model.devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
+    EXPECT_TRUE(model.developerDataFeature().devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
     road().shot(QStringLiteral("5-clean-npm-streaming"));
     std::ofstream(road().npmMayFinish()) << "go\n";
-    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaning() && model.devDataCleaning()->state().isFinal(); }, 60'000));
-    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaning()->state().value));
+    ASSERT_TRUE(waitUntil([&] { return model.developerDataFeature().devDataCleaning() && model.developerDataFeature().devDataCleaning()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.developerDataFeature().devDataCleaning()->state().value));
     road().shot(QStringLiteral("5-clean-npm-finished"));
     ASSERT_TRUE(finishClean());
     EXPECT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npm", commandReceiptsBefore).has_value(); })) << "no receipt";

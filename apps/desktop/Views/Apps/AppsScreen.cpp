@@ -67,7 +67,7 @@ QWidget* makeAppsScreen(AppModel& model, QWidget* parent)
                      [&model](const AppsSelection& items) { moveAppsToTrash(model, items); });
     QObject::connect(apps, &AppsView::readAgainRequested, apps, [&mac] { mac.refreshApps(); });
     QObject::connect(apps, &AppsView::revealRequested, apps, [&model](const QString& path) {
-        model.perform({MacPlanAction::Reveal{models::FileURL::path(path.toStdString())}});
+        model.computerFeature().perform({MacPlanAction::Reveal{models::FileURL::path(path.toStdString())}});
     });
     QObject::connect(apps, &AppsView::copyRequested, apps, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();

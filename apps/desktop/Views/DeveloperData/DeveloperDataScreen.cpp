@@ -51,20 +51,20 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
                      [&model] { model.setInspectorPresented(true); });
     QObject::connect(page, &DeveloperDataPage::viewModeRequested, &devdata, &DeveloperDataController::setViewMode);
     QObject::connect(page, &DeveloperDataPage::refreshRequested, &devdata, &DeveloperDataController::refresh);
-    QObject::connect(page, &DeveloperDataPage::cleanRequested, &model, &AppModel::cleanDeveloperData);
+    QObject::connect(page, &DeveloperDataPage::cleanRequested, &model.developerDataFeature(), &DeveloperDataFeature::cleanDeveloperData);
     QObject::connect(page, &DeveloperDataPage::reviewRequested, &model,
                      [&model, &devdata](const std::string& id, devdata::DevDataCleanLevel level) {
                          for (const auto& measurement : devdata.measurements()) {
                              if (measurement.id() != id) continue;
                              if (auto plan = DevDataCleaningPlan::target(measurement, level, SystemClock::shared()->now()))
-                                 model.reviewDeveloperDataCleanup(*plan);
+                                 model.developerDataFeature().reviewDeveloperDataCleanup(*plan);
                              return;
                          }
                      });
     QObject::connect(page, &DeveloperDataPage::showInFileManagerRequested, &model, [&model](const QStringList& paths) {
         std::vector<std::string> items;
         for (const auto& path : paths) items.push_back(path.toStdString());
-        model.showInFileManager(items);
+        model.developerDataFeature().showInFileManager(items);
     });
     QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &model, &AppModel::emptyKorvaneTrash);
 
@@ -95,7 +95,7 @@ void installDeveloperDataPresentation(AppModel& model, QMainWindow& window)
     // The sheet shown for the model's current cleaning, if any.
     auto shown = std::make_shared<QPointer<DevDataCleanDialog>>();
     auto present = [&model, &window, shown] {
-        auto* session = model.devDataCleaning();
+        auto* session = model.developerDataFeature().devDataCleaning();
         if (*shown && (*shown)->session() == session && session) return;
         if (*shown) {
             (*shown)->hide();
@@ -104,13 +104,13 @@ void installDeveloperDataPresentation(AppModel& model, QMainWindow& window)
         }
         if (!session) return;
         auto* dialog = new DevDataCleanDialog(*session, &window);
-        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &model, &AppModel::closeDevDataCleaning);
-        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &model,
-                         &AppModel::checkDevDataCleaningAgain);
+        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &model.developerDataFeature(), &DeveloperDataFeature::closeDevDataCleaning);
+        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &model.developerDataFeature(),
+                         &DeveloperDataFeature::checkDevDataCleaningAgain);
         *shown = dialog;
         dialog->open();
     };
-    QObject::connect(&model, &AppModel::devDataCleaningChanged, &window, present);
+    QObject::connect(&model.developerDataFeature(), &DeveloperDataFeature::devDataCleaningChanged, &window, present);
     present();
 }
 

@@ -32,11 +32,11 @@ MyComputerInputs inputsOf(const AppModel& model)
     const auto& mac = model.mac();
     const auto now = SystemClock::shared()->now();
     MyComputerInputs inputs;
-    inputs.plan = model.macPlan();
-    inputs.selection = model.macSelection();
+    inputs.plan = model.computerFeature().macPlan();
+    inputs.selection = model.computerFeature().macSelection();
     inputs.measurements = model.developerData().measurements();
     inputs.volume = model.scanner().volumeStorage();
-    inputs.breakdown = model.diskBreakdown();
+    inputs.breakdown = model.computerFeature().diskBreakdown();
     inputs.map = mac.map();
     inputs.inventory = mac.inventory();
     inputs.progress = mac.progress();
@@ -97,26 +97,26 @@ QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent)
     QObject::connect(computer, &MyComputerView::modeChanged, computer, [&model, key](KVViewMode mode) {
         model.defaults().setString(key, rawValue(mode));
     });
-    QObject::connect(computer, &MyComputerView::appeared, computer, [&model] { model.refreshMac(false); });
-    QObject::connect(computer, &MyComputerView::measureAgainRequested, computer, [&model] { model.refreshMac(true); });
+    QObject::connect(computer, &MyComputerView::appeared, computer, [&model] { model.computerFeature().refreshMac(false); });
+    QObject::connect(computer, &MyComputerView::measureAgainRequested, computer, [&model] { model.computerFeature().refreshMac(true); });
     QObject::connect(computer, &MyComputerView::smartCareRequested, computer, [&model] { model.select(NavigationItem::smartCare); });
     QObject::connect(computer, &MyComputerView::developerDataRequested, computer,
                      [&model] { model.select(NavigationItem::developerData); });
-    QObject::connect(computer, &MyComputerView::cleanUpRequested, computer, [&model] { model.cleanUpMac(); });
+    QObject::connect(computer, &MyComputerView::cleanUpRequested, computer, [&model] { model.computerFeature().cleanUpMac(); });
     QObject::connect(computer, &MyComputerView::itemToggled, computer,
-                     [&model](const QString& id) { model.toggleMacSelection(id.toStdString()); });
-    QObject::connect(computer, &MyComputerView::tierToggled, computer, [&model](MacPlanTier tier) { model.toggleMacTier(tier); });
+                     [&model](const QString& id) { model.computerFeature().toggleMacSelection(id.toStdString()); });
+    QObject::connect(computer, &MyComputerView::tierToggled, computer, [&model](MacPlanTier tier) { model.computerFeature().toggleMacTier(tier); });
     QObject::connect(computer, &MyComputerView::actionRequested, computer,
-                     [&model](const MacPlanAction& action) { model.perform(action); });
+                     [&model](const MacPlanAction& action) { model.computerFeature().perform(action); });
     QObject::connect(computer, &MyComputerView::revealRequested, computer, [&model](const QString& path) {
-        model.perform({MacPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
+        model.computerFeature().perform({MacPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
     });
     QObject::connect(computer, &MyComputerView::copyRequested, computer, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
     });
-    QObject::connect(computer, &MyComputerView::idleProjectsReviewRequested, computer, [&model] { model.reviewIdleProjects(); });
+    QObject::connect(computer, &MyComputerView::idleProjectsReviewRequested, computer, [&model] { model.computerFeature().reviewIdleProjects(); });
     computer->setInputs(inputsOf(model));
     return computer;
 }

@@ -210,7 +210,7 @@ SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget*
     connect(&scanner, &ScanController::rootChanged, this, &SettingsWindow::refreshLocations);
     connect(&scanner, &ScanController::additionalRootsChanged, this, &SettingsWindow::refreshLocations);
     connect(&scanner, &ScanController::isScanningChanged, this, &SettingsWindow::refreshLocations);
-    connect(&model_, &AppModel::lastAutoPruneChanged, this, &SettingsWindow::refreshLastAutoPrune);
+    connect(&model_.careFeature(), &CareFeature::lastAutoPruneChanged, this, &SettingsWindow::refreshLastAutoPrune);
     refresh();
     refreshLocations();
 }
@@ -340,7 +340,7 @@ void SettingsWindow::refreshLocations()
             std::error_code error;
             auto shown = std::filesystem::path(location.path());
             while (shown.has_relative_path() && !std::filesystem::exists(shown, error)) shown = shown.parent_path();
-            model_.showInFileManager({shown.string()});
+            model_.developerDataFeature().showInFileManager({shown.string()});
         });
         line->addWidget(reveal);
         auto* remove = new QToolButton(row);
@@ -527,7 +527,7 @@ void SettingsWindow::refresh()
 
 void SettingsWindow::refreshLastAutoPrune()
 {
-    const auto& last = model_.lastAutoPrune();
+    const auto& last = model_.careFeature().lastAutoPrune();
     lastAutoPrune_->setText(last ? q(P::lastAutoPruneLine(last->outcome.freedBytes, last->at, model_.now())) : QString());
     lastAutoPrune_->setVisible(last.has_value());
 }

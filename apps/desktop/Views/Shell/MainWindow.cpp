@@ -206,7 +206,7 @@ QWidget* MainWindow::buildShell()
     freeSpace_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     freeSpace_->setAutoRaise(true);
     freeSpace_->setToolTip(QStringLiteral("Your disk is getting full. Free space now (Ctrl+Shift+F)"));
-    connect(freeSpace_, &QToolButton::clicked, this, [this] { model_.openRelief(); });
+    connect(freeSpace_, &QToolButton::clicked, this, [this] { model_.reliefFeature().openRelief(); });
     freeSpaceAction_ = toolbar_->addWidget(freeSpace_);
     scanControl_ = new ScanToolbarControl(model_, toolbar_);
     toolbar_->addWidget(scanControl_);
@@ -295,7 +295,7 @@ void MainWindow::buildPages()
     add(NavigationItem::overview, makeProjectsScreen(model_, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
-    add(NavigationItem::docker, makeDockerScreen(model_, pages_));
+    add(NavigationItem::docker, makeDockerScreen(model_.developerDataFeature(), model_.reliefFeature(), model_.careFeature(), pages_));
     add(NavigationItem::apps, makeAppsScreen(model_, pages_));
     add(NavigationItem::activity, makeActivityScreen(model_, pages_));
 }

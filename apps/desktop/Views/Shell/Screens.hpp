@@ -11,6 +11,9 @@ class QWidget;
 namespace korvane::desktop {
 
 class AppModel;
+class CareFeature;
+class DeveloperDataFeature;
+class ReliefFeature;
 class ProjectsPage;
 
 QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent);
@@ -18,7 +21,7 @@ QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent);
 QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent);
-QWidget* makeDockerScreen(AppModel& model, QWidget* parent);
+QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
 QWidget* makeAppsScreen(AppModel& model, QWidget* parent);
 QWidget* makeActivityScreen(AppModel& model, QWidget* parent);
 

@@ -61,10 +61,10 @@ private:
 std::vector<CareInsight> careInsights(const AppModel& model, models::Date now, const CareCalendar& calendar)
 {
     // The model's inputs, read at the screen's own time and calendar.
-    auto inputs = model.careInputs();
+    auto inputs = model.careFeature().careInputs();
     inputs.now = now;
     inputs.calendar = calendar;
-    return CareDismissals::visible(CareInsights::make(inputs), model.dismissedInsights(), now);
+    return CareDismissals::visible(CareInsights::make(inputs), model.careFeature().dismissedInsights(), now);
 }
 
 SmartCareState smartCareState(const AppModel& model, models::Date now, const CareCalendar& calendar)
@@ -88,9 +88,9 @@ SmartCareState smartCareState(const AppModel& model, models::Date now, const Car
     state.rules.showsCleanupBadge = settings.showsCleanupBadge();
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
-    state.rules.weeklyLastRun = model.weeklySafeCleanLastRun();
-    state.rules.idleTimeKnown = model.isIdleTimeKnown();
-    state.pausedUntil = model.autopilotPausedUntil();
+    state.rules.weeklyLastRun = model.careFeature().weeklySafeCleanLastRun();
+    state.rules.idleTimeKnown = model.careFeature().isIdleTimeKnown();
+    state.pausedUntil = model.careFeature().autopilotPausedUntil();
     state.insights = careInsights(model, now, calendar);
     state.isLooking = model.mac().isScanning() || model.developerData().isScanning();
     return state;
@@ -106,7 +106,7 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.level = model.diskWatcher().level();
     state.burnRate = model.diskWatcher().burnRate();
     state.pinsFreeSpace = settings.pinsFreeSpaceInMenuBar();
-    const auto plan = model.macPlan();
+    const auto plan = model.computerFeature().macPlan();
     const auto ready = plan.defaultSelection();
     state.readyBytes = plan.selectedBytes(ready);
     state.readyItemIDs.assign(ready.begin(), ready.end());
@@ -115,15 +115,15 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.isBusy = model.relief().isBusy() || model.cleanup().isExecuting() || model.isPuttingBack() ||
                    model.isEmptyingTrash();
     state.free = model.trends().free();
-    state.reliefSuggestions = model.reliefSuggestions();
+    state.reliefSuggestions = model.reliefFeature().reliefSuggestions();
     state.insights = careInsights(model, now, calendar);
     state.autopilot.autoPrunes = settings.autoPrunes();
     state.autopilot.watchesDisk = settings.watchesDisk();
     state.autopilot.weeklySafeClean = settings.weeklySafeClean();
-    state.autopilot.pausedUntil = model.autopilotPausedUntil();
-    state.autopilot.weeklyLastRun = model.weeklySafeCleanLastRun();
-    state.autopilot.idleTimeKnown = model.isIdleTimeKnown();
-    if (const auto& prune = model.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
+    state.autopilot.pausedUntil = model.careFeature().autopilotPausedUntil();
+    state.autopilot.weeklyLastRun = model.careFeature().weeklySafeCleanLastRun();
+    state.autopilot.idleTimeKnown = model.careFeature().isIdleTimeKnown();
+    if (const auto& prune = model.careFeature().lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
     state.hasProjectsFolder = model.scanner().root().has_value();
     state.worktreeBytes = model.presenter().snapshot().totals.reclaimableBytes;
@@ -140,7 +140,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.phase = relief.phase();
     state.isBusy = relief.isBusy();
     if (state.phase == ReliefSheetPhase::choosing) {
-        state.suggestions = model.reliefSuggestions();
+        state.suggestions = model.reliefFeature().reliefSuggestions();
         state.chosen = relief.selection(state.suggestions);
     }
     state.stillMeasuring = model.developerData().isScanning() || model.docker().isLoading();
@@ -184,7 +184,7 @@ void performInsight(AppModel& model, const CareInsight& insight)
         [&](const auto& action) {
             using T = std::decay_t<decltype(action)>;
             if constexpr (std::is_same_v<T, CareInsight::Action::FreeSpace>) {
-                model.openRelief();
+                model.reliefFeature().openRelief();
             } else if constexpr (std::is_same_v<T, CareInsight::Action::MyComputer>) {
                 model.select(NavigationItem::myMac);
             } else if constexpr (std::is_same_v<T, CareInsight::Action::Activity>) {
@@ -194,14 +194,14 @@ void performInsight(AppModel& model, const CareInsight& insight)
                     [&](const auto& plan) {
                         using A = std::decay_t<decltype(plan)>;
                         if constexpr (std::is_same_v<A, CarePlanAction::Docker>) {
-                            model.perform(MacPlanAction{MacPlanAction::Docker{}});
+                            model.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
                         } else if constexpr (std::is_same_v<A, CarePlanAction::ShowDeveloperData>) {
-                            model.perform(MacPlanAction{MacPlanAction::ShowDeveloperData{plan.targetID}});
+                            model.computerFeature().perform(MacPlanAction{MacPlanAction::ShowDeveloperData{plan.targetID}});
                         } else {
-                            const auto items = model.macPlan().items;
+                            const auto items = model.computerFeature().macPlan().items;
                             const auto it = std::find_if(items.begin(), items.end(),
                                                          [&](const auto& item) { return item.id == plan.itemID; });
-                            if (it != items.end()) model.perform(it->action);
+                            if (it != items.end()) model.computerFeature().perform(it->action);
                         }
                     },
                     action.action.value);
@@ -244,10 +244,10 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     QObject::connect(&model.developerData(), &DeveloperDataController::measurementsChanged, view_, schedule);
     QObject::connect(&model.developerData(), &DeveloperDataController::growthChanged, view_, schedule);
     QObject::connect(&model.docker(), &DockerController::inventoryChanged, view_, schedule);
-    QObject::connect(&model, &AppModel::autopilotPausedUntilChanged, view_, schedule);
-    QObject::connect(&model, &AppModel::dismissedInsightsChanged, view_, schedule);
-    QObject::connect(&model, &AppModel::weeklySafeCleanLastRunChanged, view_, schedule);
-    QObject::connect(&model, &AppModel::idleTimeKnownChanged, view_, schedule);
+    QObject::connect(&model.careFeature(), &CareFeature::autopilotPausedUntilChanged, view_, schedule);
+    QObject::connect(&model.careFeature(), &CareFeature::dismissedInsightsChanged, view_, schedule);
+    QObject::connect(&model.careFeature(), &CareFeature::weeklySafeCleanLastRunChanged, view_, schedule);
+    QObject::connect(&model.careFeature(), &CareFeature::idleTimeKnownChanged, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -256,7 +256,7 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     minute->start();
 
     using RuleID = SP::RuleID;
-    view_->installEventFilter(new ShownFilter(view_, [&model] { model.refreshMac(false); }));
+    view_->installEventFilter(new ShownFilter(view_, [&model] { model.computerFeature().refreshMac(false); }));
 
     QObject::connect(view_, &SmartCareView::turnOnSmartScanRequested, view_,
                      [&settings] { settings.setSmartScan(true); });
@@ -275,14 +275,14 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
         }
     });
     QObject::connect(view_, &SmartCareView::resumeAutopilotRequested, view_,
-                     [&model] { model.setAutopilotPausedUntil(std::nullopt); });
+                     [&model] { model.careFeature().setAutopilotPausedUntil(std::nullopt); });
     QObject::connect(view_, &SmartCareView::insightActionRequested, view_,
                      [&model, clock, calendar](const QString& id) {
                          if (auto insight = insightByID(model, id.toStdString(), clock->now(), *calendar))
                              performInsight(model, *insight);
                      });
     QObject::connect(view_, &SmartCareView::insightDismissRequested, view_, [&model, clock](const QString& id) {
-        model.setDismissedInsights(CareDismissals::dismissing(id.toStdString(), model.dismissedInsights(), clock->now()));
+        model.careFeature().setDismissedInsights(CareDismissals::dismissing(id.toStdString(), model.careFeature().dismissedInsights(), clock->now()));
     });
     feed();
 }
@@ -325,11 +325,12 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
     connect(&model_.presenter(), &WorkspacePresenter::scanStatusChanged, this, &CarePresentation::schedule);
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
-    for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged,
-                        &AppModel::autopilotPausedUntilChanged, &AppModel::dismissedInsightsChanged,
-                        &AppModel::weeklySafeCleanLastRunChanged, &AppModel::lastAutoPruneChanged,
-                        &AppModel::idleTimeKnownChanged})
+    for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged})
         connect(&model_, signal, this, &CarePresentation::schedule);
+    for (auto signal : {&CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
+                        &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::lastAutoPruneChanged,
+                        &CareFeature::idleTimeKnownChanged})
+        connect(&model_.careFeature(), signal, this, &CarePresentation::schedule);
     auto& settings = model_.settings();
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
                         &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::autoPrunesChanged,
@@ -348,22 +349,22 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(sheet_, &ReliefSheet::toggleRequested, this, [this](const QString& id) {
         auto& relief = model_.relief();
         if (relief.isBusy()) return;
-        relief.toggle(id.toStdString(), relief.selection(model_.reliefSuggestions()));
+        relief.toggle(id.toStdString(), relief.selection(model_.reliefFeature().reliefSuggestions()));
         refreshSheet();
     });
     connect(sheet_, &ReliefSheet::freeRequested, this, [this](const QStringList& ids) {
         std::set<std::string> selection;
         for (const auto& id : ids) selection.insert(id.toStdString());
-        model_.freeSpaceNow(selection);
+        model_.reliefFeature().freeSpaceNow(selection);
     });
     connect(sheet_, &ReliefSheet::reviewFoldersRequested, this, [this](const QStringList& ids) {
         std::vector<std::string> projects;
         for (const auto& id : ids) projects.push_back(id.toStdString());
-        model_.reviewReliefFolders(projects);
+        model_.reliefFeature().reviewReliefFolders(projects);
     });
     connect(sheet_, &ReliefSheet::showTargetRequested, this, [this](const QString& target) {
         if (!model_.relief().isBusy()) model_.relief().setPresented(false);
-        model_.openDeveloperData(target.toStdString());
+        model_.developerDataFeature().openDeveloperData(target.toStdString());
     });
     connect(sheet_, &ReliefSheet::rerunRequested, this, [this](const QString& id) {
         QPointer<CarePresentation> self(this);
@@ -371,7 +372,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
         model_.relief().rerun(id.toStdString(), [self] {
             if (!self) return;
             self->model_.history().reloadReceipts({});
-            self->model_.refreshMac(false);
+            self->model_.computerFeature().refreshMac(false);
         });
     });
     connect(sheet_, &ReliefSheet::deleteFromTrashConfirmed, this, &CarePresentation::deleteRunTrash);
@@ -388,15 +389,15 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(popup, &MenuBarPopup::cleanUpRequested, this, &CarePresentation::cleanUpDefault);
     connect(popup, &MenuBarPopup::freeSpaceRequested, this, [this] {
         tray_->popup()->hide();
-        model_.openRelief();
+        model_.reliefFeature().openRelief();
     });
-    connect(popup, &MenuBarPopup::measureRequested, this, [this] { model_.refreshMac(true); });
+    connect(popup, &MenuBarPopup::measureRequested, this, [this] { model_.computerFeature().refreshMac(true); });
     connect(popup, &MenuBarPopup::openRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
     });
     connect(popup, &MenuBarPopup::pauseRequested, this, [this](bool pause) {
-        model_.setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
+        model_.careFeature().setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
     });
     connect(popup, &MenuBarPopup::insightRequested, this, [this](const QString& id) {
         tray_->popup()->hide();
@@ -472,7 +473,7 @@ void CarePresentation::refreshTray()
 {
     const auto state = menuBarState(model_, clock_->now(), calendar_);
     tray_->setState(state);
-    const bool asked = model_.showsMenuBarItem();
+    const bool asked = model_.careFeature().showsMenuBarItem();
     const bool hasTrayHost = hasTrayHost_();
     // Running on with the window closed, the icon is the way back whatever the disk says (a window
     // not shown yet is about to be).
@@ -569,7 +570,7 @@ void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
     std::set<std::string> ids;
     for (const auto& id : itemIDs) ids.insert(id.toStdString());
     mac.setPlanSelection(ids);
-    model_.cleanUpMac();
+    model_.computerFeature().cleanUpMac();
     // Nothing ran: the user's ticks come back as they were.
     if (!model_.relief().isBusy()) mac.setPlanSelection(userTicks);
 }

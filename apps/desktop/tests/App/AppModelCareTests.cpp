@@ -56,14 +56,14 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         measure(m, {measurement("npm", c.bytes)});
-        EXPECT_EQ(m.readyToCleanBytes(), c.bytes);
+        EXPECT_EQ(m.computerFeature().readyToCleanBytes(), c.bytes);
         m.settings().setShowsCleanupBadge(c.shows);
-        m.updateLauncherBadge();
+        m.careFeature().updateLauncherBadge();
         EXPECT_EQ(badge->shown.back(), c.count);
-        EXPECT_EQ(m.launcherBadgeCount(), c.count);
-        EXPECT_EQ(m.launcherBadgeLabel(), c.count ? std::optional(std::to_string(*c.count) + " GB") : std::nullopt);
+        EXPECT_EQ(m.careFeature().launcherBadgeCount(), c.count);
+        EXPECT_EQ(m.careFeature().launcherBadgeLabel(), c.count ? std::optional(std::to_string(*c.count) + " GB") : std::nullopt);
     }
-    EXPECT_EQ(AppModel::badgeGigabytes(std::numeric_limits<std::uint64_t>::max()), 18'446'744'074);
+    EXPECT_EQ(CareFeature::badgeGigabytes(std::numeric_limits<std::uint64_t>::max()), 18'446'744'074);
 }
 
 // Every gate of the ready-to-clean reminder, each closing it alone; the spacing is written before
@@ -99,22 +99,22 @@ TEST_F(CareModelTest, TheReminderPassesOnlyWhenEveryGateIsOpen)
         defaults->setBool("Korvane.cleanupReminders", c.reminders);
         const auto now = clock->now();
         const double last = now.unixTime() - c.lastAgo;
-        defaults->setDouble(AppModel::lastCleanupReminderKey, last);
+        defaults->setDouble(CareFeature::lastCleanupReminderKey, last);
         notifier->posted.clear();
         withNotifications = c.notifications;
         active = c.active;
         auto& m = make();
         measure(m, {measurement("npm", c.bytes)});
-        if (c.paused) m.setAutopilotPausedUntil(now.addingTimeInterval(3'600));
+        if (c.paused) m.careFeature().setAutopilotPausedUntil(now.addingTimeInterval(3'600));
         bool done = false;
-        m.remindToCleanIfWorthIt(now, [&] { done = true; });
+        m.careFeature().remindToCleanIfWorthIt(now, [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
         EXPECT_EQ(notifier->posted.size(), c.posts ? 1u : 0u);
-        EXPECT_EQ(defaults->doubleValue(AppModel::lastCleanupReminderKey), c.posts ? now.unixTime() : last);
+        EXPECT_EQ(defaults->doubleValue(CareFeature::lastCleanupReminderKey), c.posts ? now.unixTime() : last);
         if (!c.posts || notifier->posted.empty()) continue;
         const auto& alert = notifier->posted.front();
         EXPECT_EQ(alert.title, byteText(c.bytes) + " is ready to clean");
-        EXPECT_EQ(alert.body, AppModel::reminderBody);
+        EXPECT_EQ(alert.body, CareFeature::reminderBody);
         EXPECT_TRUE(alert.isWarning);
         EXPECT_TRUE(alert.isCleanupReady);
     }
@@ -128,11 +128,11 @@ TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
     defaults->setBool("Korvane.smartScan", false);
     defaults->setBool("Korvane.weeklySafeClean", true);
     defaults->setBool("Korvane.monthlyReport", true);
-    defaults->setString(AppModel::monthlyReportLastMonthKey, "2026-02");
+    defaults->setString(CareFeature::monthlyReportLastMonthKey, "2026-02");
     auto& m = make();
     const auto start = clock->now();
-    EXPECT_TRUE(m.isAutopilotClockRunning());
-    EXPECT_EQ(m.nextAutopilotTickAt(), start.addingTimeInterval(600));
+    EXPECT_TRUE(m.careFeature().isAutopilotClockRunning());
+    EXPECT_EQ(m.careFeature().nextAutopilotTickAt(), start.addingTimeInterval(600));
     // Last month's free space, so the report has something to say.
     bool loaded = false;
     m.trends().reload(start, [&] { loaded = true; });
@@ -142,24 +142,24 @@ TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
     ASSERT_TRUE(m.trends().recordFree(200'000'000'000, *calendar.date(2026, 2, 20, 12)));
 
     timers->advance(599);
-    EXPECT_FALSE(m.weeklySafeCleanLastRun());
-    EXPECT_EQ(m.monthlyReportLastMonth(), std::optional<std::string>("2026-02"));
+    EXPECT_FALSE(m.careFeature().weeklySafeCleanLastRun());
+    EXPECT_EQ(m.careFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-02"));
     timers->advance(1);
-    EXPECT_EQ(m.weeklySafeCleanLastRun(), start.addingTimeInterval(600));
-    EXPECT_EQ(m.monthlyReportLastMonth(), std::optional<std::string>("2026-03"));
+    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(m.careFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-03"));
     ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }));
     EXPECT_EQ(notifier->posted[0].title, "February on your computer");
 
     timers->advance(600);
     drainEvents();
     EXPECT_EQ(notifier->posted.size(), 1u);
-    EXPECT_EQ(m.weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
     EXPECT_EQ(idle->asked, 0) << "no idle question before the weekly slot";
 
     // Asleep for 1,000 s: no timer counted it; the wake runs the tick that fell due.
     clock->advance(1'000);
     wake->wake();
-    EXPECT_EQ(m.nextAutopilotTickAt(), clock->now().addingTimeInterval(600));
+    EXPECT_EQ(m.careFeature().nextAutopilotTickAt(), clock->now().addingTimeInterval(600));
 
     model.reset();
     EXPECT_EQ(timers->pendingCount(), 0u) << "nothing of the model keeps waiting";
@@ -178,7 +178,7 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         defaults->setBool("Korvane.smartScan", false);
         defaults->setBool("Korvane.weeklySafeClean", true);
         const auto lastRun = *calendar.date(2026, 3, 8, 3, 5);
-        defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, lastRun.unixTime());
+        defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, lastRun.unixTime());
         idle->asked = 0;
         auto& m = make();
         const auto slot = *calendar.date(2026, 3, 15, 3, 0);
@@ -186,40 +186,40 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         const int passesBefore = passes;
 
         idle->seconds = 1e6;
-        m.weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
+        m.careFeature().weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
         EXPECT_EQ(idle->asked, 0);
         // Busy: 599 s idle; or an idle time nobody can tell while Korvane is the active application.
         active = true;
         for (const auto seconds : {std::optional<double>(599), std::optional<double>()}) {
             idle->seconds = seconds;
-            m.weeklySafeCleanIfDue(slot);
+            m.careFeature().weeklySafeCleanIfDue(slot);
         }
         active = false;
         EXPECT_EQ(idle->asked, 2);
-        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun);
-        EXPECT_FALSE(m.isIdleTimeKnown());
+        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun);
+        EXPECT_FALSE(m.careFeature().isIdleTimeKnown());
 
         idle->seconds = 600;
         std::function<void(ReliefStepResult)> pending;
         ASSERT_TRUE(m.relief().run({heldStep(pending)}, std::nullopt, std::nullopt, nullptr));
-        m.weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun) << "not while Free Space Now runs";
+        m.careFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun) << "not while Free Space Now runs";
         pending(ReliefStepResult::freed(0));
         ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
 
-        m.setAutopilotPausedUntil(slot.addingTimeInterval(60));
-        m.weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.weeklySafeCleanLastRun(), lastRun);
-        m.setAutopilotPausedUntil(std::nullopt);
+        m.careFeature().setAutopilotPausedUntil(slot.addingTimeInterval(60));
+        m.careFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun);
+        m.careFeature().setAutopilotPausedUntil(std::nullopt);
 
-        QSignalSpy lastRunChanged(&m, &AppModel::weeklySafeCleanLastRunChanged);
-        m.weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.weeklySafeCleanLastRun(), slot);
+        QSignalSpy lastRunChanged(&m.careFeature(), &CareFeature::weeklySafeCleanLastRunChanged);
+        m.careFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), slot);
         EXPECT_EQ(lastRunChanged.count(), 1);
-        EXPECT_TRUE(m.isIdleTimeKnown());
+        EXPECT_TRUE(m.careFeature().isIdleTimeKnown());
         EXPECT_TRUE(waitUntil([&] { return passes > passesBefore; })) << "a fresh measurement starts the prune";
         ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
-        EXPECT_FALSE(m.lastAutoPrune()) << "nothing was eligible";
+        EXPECT_FALSE(m.careFeature().lastAutoPrune()) << "nothing was eligible";
         model.reset();
     }
 }
@@ -231,14 +231,14 @@ TEST_F(CareModelTest, WithoutAnIdleTimeTheWeeklyCleanRunsOnceKorvaneIsNotInUse)
     const CareCalendar calendar;
     defaults->setBool("Korvane.smartScan", false);
     defaults->setBool("Korvane.weeklySafeClean", true);
-    defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, calendar.date(2026, 3, 8, 3, 5)->unixTime());
+    defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, calendar.date(2026, 3, 8, 3, 5)->unixTime());
     idle->seconds = std::nullopt;
     auto& m = make();
     const auto slot = *calendar.date(2026, 3, 15, 3, 0);
     clock->set(slot);
-    m.weeklySafeCleanIfDue(slot);
-    EXPECT_EQ(m.weeklySafeCleanLastRun(), slot) << "Korvane is not in use: the clean runs";
-    EXPECT_FALSE(m.isIdleTimeKnown());
+    m.careFeature().weeklySafeCleanIfDue(slot);
+    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), slot) << "Korvane is not in use: the clean runs";
+    EXPECT_FALSE(m.careFeature().isIdleTimeKnown());
     ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
 }
 
@@ -253,12 +253,12 @@ TEST_F(CareModelTest, ACriticalReadingPrunesWhatIsWorthItOnceAndSaysSo)
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
     // The disk warning of the reading, then what Autopilot did.
-    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value() && notifier->posted.size() == 2; }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value() && notifier->posted.size() == 2; }, 30'000));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"}) << "yarn is not automatable, pnpm too small";
-    EXPECT_EQ(m.lastAutoPrune()->outcome.pruned, std::vector<std::string>{"npm cache"});
-    EXPECT_EQ(m.lastAutoPrune()->at, clock->now());
+    EXPECT_EQ(m.careFeature().lastAutoPrune()->outcome.pruned, std::vector<std::string>{"npm cache"});
+    EXPECT_EQ(m.careFeature().lastAutoPrune()->at, clock->now());
     EXPECT_TRUE(notifier->posted[0].isWarning);
-    EXPECT_EQ(notifier->posted[1], DiskAlerts::autoPruneAlert(m.lastAutoPrune()->outcome.freedBytes, {"npm cache"},
+    EXPECT_EQ(notifier->posted[1], DiskAlerts::autoPruneAlert(m.careFeature().lastAutoPrune()->outcome.freedBytes, {"npm cache"},
                                                               advisor::DiskLevel::critical, 5'000'000'000));
     EXPECT_EQ(notifier->permissionRequests, 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -305,7 +305,7 @@ TEST_F(CareModelTest, CriticalReadingsWaitForTheMeasurementUnderWay)
         holding = true;
         measuring = 0;
     }
-    QSignalSpy lastChanged(&m, &AppModel::lastAutoPruneChanged);
+    QSignalSpy lastChanged(&m.careFeature(), &CareFeature::lastAutoPruneChanged);
 
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
@@ -324,7 +324,7 @@ TEST_F(CareModelTest, CriticalReadingsWaitForTheMeasurementUnderWay)
         holding = false;
     }
     opened.notify_all();
-    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value() && !m.developerData().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value() && !m.developerData().isScanning(); }, 30'000));
     drainEvents();
     EXPECT_EQ(passes, passesBefore + 1) << "the readings after the first started no measurement of their own";
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
@@ -351,9 +351,9 @@ TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
     measure(m, {measurement("npm", 900'000'000)});
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
-    ASSERT_TRUE(waitUntil([&] { return m.lastAutoPrune().has_value(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value(); }, 30'000));
     ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
-    const auto freed = byteText(m.lastAutoPrune()->outcome.freedBytes);
+    const auto freed = byteText(m.careFeature().lastAutoPrune()->outcome.freedBytes);
     EXPECT_EQ(line->text().toStdString(), "Last run now: freed " + freed + ".");
 
     clock->advance(2 * 3'600);
@@ -396,16 +396,16 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
 
     auto& m = make();
     std::optional<ReliefStepResult> early;
-    m.appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
-    EXPECT_EQ(early, ReliefStepResult::skipped(AppModel::appsNotReadText));
+    m.computerFeature().appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
+    EXPECT_EQ(early, ReliefStepResult::skipped(appsNotReadText));
     m.mac().refreshApps();
     ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
 
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
     ASSERT_TRUE(process.waitForStarted());
-    std::optional<AppModel::AppsTrashOutcome> outcome;
-    m.trash({running, moving}, leftovers, installers, [&](auto result) { outcome = result; });
+    std::optional<AppsTrashOutcome> outcome;
+    m.computerFeature().trash({running, moving}, leftovers, installers, [&](auto result) { outcome = result; });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30'000));
     process.kill();
     process.waitForFinished();
@@ -420,11 +420,11 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
     ASSERT_EQ(m.mac().inventory()->apps.size(), 1u);
     EXPECT_EQ(m.mac().inventory()->apps[0].name, "Runner");
     EXPECT_TRUE(m.mac().inventory()->leftovers.empty());
-    EXPECT_EQ(AppModel::trashToastTitle(*outcome),
+    EXPECT_EQ(ComputerFeature::trashToastTitle(*outcome),
               "Moved " + byteText(1'175) + "; 1 stayed.\nRunner: It's open. Quit it first.");
 
     // Nothing selected at all still says what moved.
-    m.moveToTrash({}, {}, {});
+    m.computerFeature().moveToTrash({}, {}, {});
     ASSERT_TRUE(waitUntil([&] { return m.toast().has_value(); }));
     EXPECT_EQ(m.toast()->title,
               "Moved 0 KB to the Trash. Restore it from the Trash in your file manager; the space comes back when you "
@@ -451,7 +451,7 @@ TEST(AppModelTrashToast, NamesThreeFailuresAndCountsAll)
         {0, 1, "Nothing moved.\nApp0: No."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AppModel::trashToastTitle({c.moved, failing(c.failures)}), c.title) << c.moved << " " << c.failures;
+        EXPECT_EQ(ComputerFeature::trashToastTitle({c.moved, failing(c.failures)}), c.title) << c.moved << " " << c.failures;
 }
 
 // An insight hidden six days ago stays hidden, one hidden seven days ago is back; the change is
@@ -461,13 +461,13 @@ TEST_F(CareModelTest, ADismissedInsightStaysHiddenForSevenDays)
     auto& m = make();
     measure(m, {measurement("npm", 3'000'000'000)});
     const auto shown = [&] {
-        const auto insights = m.careInsights();
+        const auto insights = m.careFeature().careInsights();
         return std::count_if(insights.begin(), insights.end(), [](const auto& insight) { return insight.id == "ready"; });
     };
     ASSERT_EQ(shown(), 1) << "3 GB ready to clean";
-    QSignalSpy changed(&m, &AppModel::careInsightsChanged);
-    m.dismissInsight("ready");
-    m.dismissInsight("ready");
+    QSignalSpy changed(&m.careFeature(), &CareFeature::careInsightsChanged);
+    m.careFeature().dismissInsight("ready");
+    m.careFeature().dismissInsight("ready");
     EXPECT_TRUE(changed.wait(1'000));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(shown(), 0);
@@ -484,14 +484,14 @@ TEST_F(CareModelTest, NotificationChoicesLandWhereTheySay)
     auto& m = make();
     QSignalSpy window(&m, &AppModel::mainWindowRequested);
     m.setSidebarSelection(NavigationItem::activity);
-    m.handleNotificationAction(SystemNotifier::Action::cleanUp);
+    m.careFeature().handleNotificationAction(SystemNotifier::Action::cleanUp);
     EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::myMac));
     EXPECT_EQ(window.count(), 1);
-    m.handleNotificationAction(std::nullopt);
+    m.careFeature().handleNotificationAction(std::nullopt);
     EXPECT_TRUE(m.relief().isPresented());
-    m.handleNotificationAction(SystemNotifier::Action::snooze);
-    ASSERT_TRUE(m.diskAlerts());
-    EXPECT_TRUE(m.diskAlerts()->throttle().snoozedUntil.has_value());
+    m.careFeature().handleNotificationAction(SystemNotifier::Action::snooze);
+    ASSERT_TRUE(m.careFeature().diskAlerts());
+    EXPECT_TRUE(m.careFeature().diskAlerts()->throttle().snoozedUntil.has_value());
 }
 
 // Disk notifications are the application's, known by the desktop file id its entry point sets, not by
@@ -507,9 +507,9 @@ TEST_F(CareModelTest, NotificationsFollowTheDesktopFileIdNotTheProgramsFileName)
     ASSERT_NE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QStringLiteral("korvane"));
 
     QGuiApplication::setDesktopFileName(QString());
-    EXPECT_EQ(make().diskAlerts(), nullptr) << "a program that only links the model posts nothing";
+    EXPECT_EQ(make().careFeature().diskAlerts(), nullptr) << "a program that only links the model posts nothing";
     QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
-    EXPECT_NE(make().diskAlerts(), nullptr);
+    EXPECT_NE(make().careFeature().diskAlerts(), nullptr);
     model.reset();
 }
 
@@ -518,7 +518,7 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
 {
     auto& m = make();
     measure(m, {measurement("npm", 0), measurement("nvm", 5'000'000'000)});
-    m.cleanDeveloperData({"npm", "nvm", "unknown"});
+    m.developerDataFeature().cleanDeveloperData({"npm", "nvm", "unknown"});
     EXPECT_FALSE(m.relief().isPresented());
     EXPECT_FALSE(m.relief().isBusy());
 }
@@ -529,11 +529,11 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
 TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 {
     auto& m = makeWithNpmAndLeftovers();
-    EXPECT_EQ(m.macSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
-    m.toggleMacSelection("apps-leftovers");
+    EXPECT_EQ(m.computerFeature().macSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
+    m.computerFeature().toggleMacSelection("apps-leftovers");
 
     QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-    m.cleanUpMac();
+    m.computerFeature().cleanUpMac();
     std::vector<std::string> rows;
     for (const auto& row : m.relief().rows()) rows.push_back(row.id);
     EXPECT_EQ(rows, (std::vector<std::string>{"devdata-npm", "apps-leftovers"}));
@@ -544,7 +544,7 @@ TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/OldTool"));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
     ASSERT_TRUE(waitUntil([&] { return !m.mac().planSelection().has_value(); }));
-    EXPECT_EQ(m.launcherBadgeCount(), AppModel::badgeGigabytes(m.readyToCleanBytes()));
+    EXPECT_EQ(m.careFeature().launcherBadgeCount(), CareFeature::badgeGigabytes(m.computerFeature().readyToCleanBytes()));
 }
 
 // Turning the smart scan off and on schedules its next run 15 s on; after a refresh the badge and
@@ -576,7 +576,7 @@ TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
     hold = true;
     held.developerData().refresh();
     ASSERT_TRUE(held.developerData().isScanning());
-    held.smartScanFinished();
+    held.careFeature().smartScanFinished();
     timers->advance(118);
     EXPECT_TRUE(notifier->posted.empty());
     timers->advance(2);

@@ -1,6 +1,7 @@
 // The application model over the real controllers in a home of the test's own: real Git
 // repositories, the real scanner, the real Trash and the real history database.
 #include "App/AppModel.hpp"
+#include "Presentation/ReliefSteps.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "DevData/DockerFakeTool.hpp"
@@ -214,7 +215,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.cleanupSheet());
         EXPECT_FALSE(m.wakeSession());
         EXPECT_EQ(m.presenter().throttle().interval, 0.5);
-        EXPECT_FALSE(m.devDataCleaning());
+        EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
         EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
         EXPECT_FALSE(m.docker().isLoading());
         EXPECT_FALSE(m.relief().isPresented());
@@ -483,8 +484,8 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
                                                               {"Korvane.dismissedAgentLocations", {"/x/y"}}});
     auto& m = make(store);
     EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::repository);
-    EXPECT_FALSE(m.autopilotPausedUntil());
-    EXPECT_TRUE(m.dismissedInsights().empty()) << "one value that is not a number drops them all";
+    EXPECT_FALSE(m.careFeature().autopilotPausedUntil());
+    EXPECT_TRUE(m.careFeature().dismissedInsights().empty()) << "one value that is not a number drops them all";
     EXPECT_EQ(m.dismissedAgentLocations(), NormalizedPathSet{"/x/y"});
 
     QSignalSpy grouping(&m, &AppModel::worktreeGroupingChanged);
@@ -496,13 +497,13 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_EQ(grouping.count(), 1);
     EXPECT_EQ(store->stringValue("Korvane.worktrees.grouping"), "none");
 
-    QSignalSpy paused(&m, &AppModel::autopilotPausedUntilChanged);
-    m.setAutopilotPausedUntil(models::Date::fromUnix(1'800'000'000));
+    QSignalSpy paused(&m.careFeature(), &CareFeature::autopilotPausedUntilChanged);
+    m.careFeature().setAutopilotPausedUntil(models::Date::fromUnix(1'800'000'000));
     EXPECT_EQ(store->doubleValue("Korvane.autopilot.pausedUntil"), 1'800'000'000.0);
-    m.setAutopilotPausedUntil(std::nullopt);
+    m.careFeature().setAutopilotPausedUntil(std::nullopt);
     EXPECT_EQ(store->value("Korvane.autopilot.pausedUntil"), Json(0));
     EXPECT_EQ(paused.count(), 2);
-    m.setDismissedInsights({{"swap", models::Date::fromUnix(100)}});
+    m.careFeature().setDismissedInsights({{"swap", models::Date::fromUnix(100)}});
     EXPECT_EQ(store->value("Korvane.care.dismissed"), (Json{{"swap", 100.0}}));
 
     QSignalSpy toasts(&m, &AppModel::toastChanged);
@@ -535,7 +536,7 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
 
     m.relief().present();
     ASSERT_TRUE(m.relief().isPresented());
-    m.openDeveloperData("npm-cache");
+    m.developerDataFeature().openDeveloperData("npm-cache");
     EXPECT_FALSE(m.relief().isPresented()) << "an idle Free Space Now sheet closes";
     EXPECT_EQ(m.sidebarSelection(), NavigationItem::developerData);
     EXPECT_EQ(m.developerData().selection(), "npm-cache");
@@ -1067,7 +1068,7 @@ TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
         m.settings().setShowsMenuBarExtra(c.extra);
         m.settings().setWatchesDisk(c.watches);
         m.settings().setPinsFreeSpaceInMenuBar(c.pinned);
-        EXPECT_EQ(m.showsMenuBarItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
+        EXPECT_EQ(m.careFeature().showsMenuBarItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
     }
 }
 
@@ -1080,25 +1081,25 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
     };
     auto& m = make();
     m.setWorktreeFilter(WorktreeFilter::dormant);
-    m.perform(MacPlanAction{MacPlanAction::Worktrees{}});
+    m.computerFeature().perform(MacPlanAction{MacPlanAction::Worktrees{}});
     EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
     EXPECT_TRUE(m.isShowingWorktreeTable());
-    m.perform(MacPlanAction{MacPlanAction::Docker{}});
+    m.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
     EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
-    m.perform(MacPlanAction{MacPlanAction::OpenTrash{}});
+    m.computerFeature().perform(MacPlanAction{MacPlanAction::OpenTrash{}});
     EXPECT_EQ(opened, std::vector<std::string>{"trash:///"});
-    m.perform(MacPlanAction{MacPlanAction::Reveal{code()}});
+    m.computerFeature().perform(MacPlanAction{MacPlanAction::Reveal{code()}});
     EXPECT_EQ(revealer->asked.back(), std::vector<std::string>{code().path()});
 
     // No root yet: the first folder becomes it and nothing more is added.
-    m.perform(MacPlanAction{MacPlanAction::AddLocations{{code()}}});
-    EXPECT_EQ(m.scannedLocations(), std::vector<FileURL>{code()});
+    m.computerFeature().perform(MacPlanAction{MacPlanAction::AddLocations{{code()}}});
+    EXPECT_EQ(m.computerFeature().scannedLocations(), std::vector<FileURL>{code()});
     scanned(m);
-    m.refreshMac();
+    m.computerFeature().refreshMac();
     EXPECT_EQ(m.mac().allowedLocations(), std::vector<FileURL>{code()});
 
-    EXPECT_TRUE(m.macSelection().empty());
-    m.cleanUpMac();
+    EXPECT_TRUE(m.computerFeature().macSelection().empty());
+    m.computerFeature().cleanUpMac();
     EXPECT_FALSE(m.mac().pendingProjectReview());
     EXPECT_FALSE(m.relief().isPresented());
     EXPECT_FALSE(m.mac().planSelection());
@@ -1229,12 +1230,12 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     std::function<void(ReliefStepResult)> pending;
     ASSERT_TRUE(m.relief().run({pendingStep("npm", pending)}, std::nullopt, std::nullopt, nullptr));
     ASSERT_TRUE(pending);
-    EXPECT_TRUE(m.isToolRunning("npm"));
+    EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
 
-    m.reviewDeveloperDataCleanup(npmPlan());
-    ASSERT_TRUE(m.devDataCleaning());
-    EXPECT_FALSE(m.devDataCleaning()->run());
-    EXPECT_EQ(m.devDataCleaning()->state(),
+    m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
+    EXPECT_FALSE(m.developerDataFeature().devDataCleaning()->run());
+    EXPECT_EQ(m.developerDataFeature().devDataCleaning()->state(),
               (DevDataCleaningState{DevDataCleaningState::Review{"npm is being cleaned already."}}));
 
     std::optional<AutoPruner::Outcome> pruned;
@@ -1257,13 +1258,13 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
 
     pending(ReliefStepResult::freed(0));
     ASSERT_TRUE(waitUntil([&] { return m.relief().phase() == ReliefPhase::finished; }));
-    EXPECT_FALSE(m.isToolRunning("npm"));
+    EXPECT_FALSE(m.reliefFeature().isToolRunning("npm"));
 
     // The other way round: the sheet's cleaning holds npm while its command runs.
     holdCommands = true;
-    m.reviewDeveloperDataCleanup(npmPlan());
-    ASSERT_TRUE(m.devDataCleaning()->run());
-    EXPECT_TRUE(m.isToolRunning("npm"));
+    m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->run());
+    EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
     ReliefStep again;
     again.id = "npm-again";
     again.tool = "npm";
@@ -1277,8 +1278,8 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     EXPECT_EQ(againRuns, 0);
     EXPECT_EQ(m.relief().rows().at(0).status, ReliefRowStatus{ReliefRowStatus::Skipped{"npm is being cleaned already."}});
     holdCommands = false;
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
-    EXPECT_FALSE(m.isToolRunning("npm"));
+    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
+    EXPECT_FALSE(m.reliefFeature().isToolRunning("npm"));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache clean --force"});
     EXPECT_TRUE(waitUntil([&] { return announcer->count("Freed ") == 1; }));
     EXPECT_EQ(announcer->texts.back(), "Freed " + byteText(1'000) + " from npm cache.");
@@ -1320,8 +1321,8 @@ TEST_F(AppModelCleaningTest, QuittingDuringACleanEndsTheToolsGroupAndFinishesIts
     plan.commands = {devdata::ToolCommand{
         "sh", {"-c", "cat '" + fifo.string() + "' > /dev/null & echo $$ $! > " + pids + ".tmp; mv " + pids +
                          ".tmp " + pids + "; wait"}}};
-    m.reviewDeveloperDataCleanup(plan);
-    ASSERT_TRUE(m.devDataCleaning()->run());
+    m.developerDataFeature().reviewDeveloperDataCleanup(plan);
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->run());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(pids); }, 30'000));
     pid_t shell = 0;
     pid_t reader = 0;
@@ -1377,7 +1378,7 @@ TEST_F(AppModelCleaningTest, DockerTicksBecomeUpToThreeStepsInOrder)
         m.docker().setTickedVolumes({anonymous});
         m.docker().setDeselected({unused});
         QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-        m.cleanUpDocker(c.images, c.buildCache, c.volumes);
+        m.developerDataFeature().cleanUpDocker(c.images, c.buildCache, c.volumes);
         if (c.steps.empty()) {
             EXPECT_FALSE(m.relief().isPresented());
             EXPECT_FALSE(m.relief().isBusy());
@@ -1418,8 +1419,8 @@ TEST_F(AppModelCleaningTest, ARefusedBusyRunSaysSoAndKeepsTheTicks)
     m.docker().setTickedVolumes({anonymous});
     m.docker().setDeselected({"sha256:c0ffee"});
 
-    m.cleanUpDocker({}, true, {anonymous});
-    EXPECT_EQ(m.errorMessage(), OptionalText(AppModel::reliefBusyText));
+    m.developerDataFeature().cleanUpDocker({}, true, {anonymous});
+    EXPECT_EQ(m.errorMessage(), OptionalText(ReliefTexts::busy));
     EXPECT_EQ(rowIDs(m), std::vector<std::string>{"held-pip"});
     EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
     EXPECT_EQ(m.docker().deselected(), StringSet{"sha256:c0ffee"});
@@ -1427,7 +1428,7 @@ TEST_F(AppModelCleaningTest, ARefusedBusyRunSaysSoAndKeepsTheTicks)
     pending(ReliefStepResult::freed(0));
     ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
     m.setErrorMessage(std::nullopt);
-    EXPECT_FALSE(m.freeSpaceNow({})) << "an empty selection starts nothing";
+    EXPECT_FALSE(m.reliefFeature().freeSpaceNow({})) << "an empty selection starts nothing";
     EXPECT_FALSE(m.errorMessage());
     EXPECT_TRUE(recorded().empty());
 }

@@ -87,20 +87,20 @@ TEST_F(LauncherBadgeBusTest, TheReadyGigabytesReachADockOnTheBus)
     EXPECT_FALSE(dock.updates[0].properties.value(QStringLiteral("count-visible")).toBool());
 
     measure(m, {measurement("npm", 2'600'000'000)});
-    m.updateLauncherBadge();
+    m.careFeature().updateLauncherBadge();
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() == 2; }));
     const auto& shown = dock.updates[1].properties;
     EXPECT_EQ(shown.value(QStringLiteral("count")).metaType(), QMetaType::fromType<qlonglong>()) << "sent as int64";
     EXPECT_EQ(shown.value(QStringLiteral("count")).toLongLong(), 3);
     EXPECT_TRUE(shown.value(QStringLiteral("count-visible")).toBool());
 
-    m.updateLauncherBadge();
+    m.careFeature().updateLauncherBadge();
     m.settings().setShowsCleanupBadge(false);
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() == 3; }));
     EXPECT_FALSE(dock.updates[2].properties.value(QStringLiteral("count-visible")).toBool());
     // Unchanged, then changed: the bus keeps the order, so the change arriving next shows the
     // unchanged badge was not sent.
-    m.updateLauncherBadge();
+    m.careFeature().updateLauncherBadge();
     m.settings().setShowsCleanupBadge(true);
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() >= 4; }));
     EXPECT_EQ(dock.updates.size(), 4u) << "an unchanged badge is not sent again";

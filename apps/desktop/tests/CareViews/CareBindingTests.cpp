@@ -149,7 +149,7 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     ASSERT_FALSE(earlier.empty());
     clock->advance(60);
 
-    m.openRelief();
+    m.reliefFeature().openRelief();
     ASSERT_TRUE(waitUntil([&] { return sheet().isVisible(); }));
     EXPECT_EQ(sheet().windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet().parentWidget(), window.get());
@@ -252,14 +252,14 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->text(), QString("Pause 1 h"));
     click(pause);
-    ASSERT_EQ(m.autopilotPausedUntil(), std::optional(clock->now().addingTimeInterval(3600)));
-    EXPECT_DOUBLE_EQ(*defaults->doubleValue(AppModel::pausedUntilKey), clock->now().addingTimeInterval(3600).unixTime());
+    ASSERT_EQ(m.careFeature().autopilotPausedUntil(), std::optional(clock->now().addingTimeInterval(3600)));
+    EXPECT_DOUBLE_EQ(*defaults->doubleValue(CareFeature::pausedUntilKey), clock->now().addingTimeInterval(3600).unixTime());
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>(*popup, "menu-bar-quick-pause")->text() == "Resume"; }));
     ASSERT_TRUE(waitUntil([&] { return named<KVButton>(page, "autopilot-resume") != nullptr; }));
 
     click(named<KVButton>(page, "autopilot-resume"));
-    EXPECT_FALSE(m.autopilotPausedUntil());
-    EXPECT_EQ(defaults->value(AppModel::pausedUntilKey), SettingsStore::Json(0));
+    EXPECT_FALSE(m.careFeature().autopilotPausedUntil());
+    EXPECT_EQ(defaults->value(CareFeature::pausedUntilKey), SettingsStore::Json(0));
     ASSERT_TRUE(waitUntil([&] { return named<KVButton>(page, "autopilot-resume") == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>(*popup, "menu-bar-quick-pause")->text() == "Pause 1 h"; }));
 
@@ -294,7 +294,7 @@ TEST_F(CareBindingTest, ClosingTheWindowLeavesAWayBackToIt)
     ThemeScope theme;
     auto& m = make();
     ASSERT_EQ(m.diskWatcher().level(), advisor::DiskLevel::ok);
-    ASSERT_FALSE(m.showsMenuBarItem());
+    ASSERT_FALSE(m.careFeature().showsMenuBarItem());
     bool trayHost = true;
     care->setTrayHostCheck([&] { return trayHost; });
     auto* icon = care->tray()->trayIcon();
@@ -358,7 +358,7 @@ TEST_F(CareBindingTest, WithoutATrayHostThePopupOpensFromTheWindowMenu)
         m.settings().setPinsFreeSpaceInMenuBar(c.pins);
         ASSERT_TRUE(waitUntil([&] { return item->isVisible() == c.visible; }))
             << c.showsExtra << c.watches << c.pins;
-        EXPECT_EQ(m.showsMenuBarItem(), c.visible);
+        EXPECT_EQ(m.careFeature().showsMenuBarItem(), c.visible);
     }
 
     m.settings().setShowsMenuBarExtra(true);

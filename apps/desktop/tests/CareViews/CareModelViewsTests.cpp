@@ -23,10 +23,10 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 {
     auto& m = makeWithNpmAndLeftovers();
-    m.toggleMacSelection("devdata-npm");
-    m.toggleMacSelection("apps-leftovers");
+    m.computerFeature().toggleMacSelection("devdata-npm");
+    m.computerFeature().toggleMacSelection("apps-leftovers");
     const std::set<std::string> userTicks{"apps-leftovers"};
-    ASSERT_EQ(m.macSelection(), userTicks);
+    ASSERT_EQ(m.computerFeature().macSelection(), userTicks);
 
     QMainWindow window;
     CarePresentation care(m, window, clock);
@@ -89,7 +89,7 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     EXPECT_TRUE(detail.startsWith("Next ")) << detail.toStdString();
     EXPECT_TRUE(status.startsWith("Autopilot · next clean ")) << status.toStdString();
 
-    defaults->setDouble(AppModel::weeklySafeCleanLastRunKey, clock->now().unixTime() - 9 * 86'400);
+    defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, clock->now().unixTime() - 9 * 86'400);
     std::tie(detail, status) = weeklyLine();
     EXPECT_EQ(detail.toStdString(), "Due · waits until the computer is idle");
     EXPECT_EQ(status.toStdString(), "Autopilot · cleans once the computer is idle");
@@ -97,8 +97,8 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     // A desktop that tells no idle time: the lines say what the clean waits for instead.
     idle->seconds = std::nullopt;
     active = true;
-    m.weeklySafeCleanIfDue(clock->now());
-    ASSERT_TRUE(waitUntil([&] { return !m.isIdleTimeKnown(); }));
+    m.careFeature().weeklySafeCleanIfDue(clock->now());
+    ASSERT_TRUE(waitUntil([&] { return !m.careFeature().isIdleTimeKnown(); }));
     std::tie(detail, status) = weeklyLine();
     EXPECT_EQ(detail.toStdString(), "Due · waits until Korvane isn't in use");
     EXPECT_EQ(status.toStdString(), "Autopilot · cleans once Korvane isn't in use");

@@ -194,12 +194,12 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
     EXPECT_EQ(childrenStartingWith(page, "mycomputer-plan-row-devdata-").size(), 7);
     EXPECT_EQ(child<QToolButton>(page, "mycomputer-show-more-safe")->accessibleName(), "Show Less");
-    EXPECT_EQ(m.macSelection().size(), 7u);
+    EXPECT_EQ(m.computerFeature().macSelection().size(), 7u);
     auto* selectAll = child<QToolButton>(page, "mycomputer-select-all-safe");
     EXPECT_EQ(selectAll->text(), "Deselect All");
     selectAll->click();
     redrawn();
-    EXPECT_TRUE(m.macSelection().empty()) << "the tier's ticks went through the model";
+    EXPECT_TRUE(m.computerFeature().macSelection().empty()) << "the tier's ticks went through the model";
     EXPECT_EQ(page.actionBar()->count(), "Nothing selected");
     EXPECT_FALSE(page.actionBar()->button()->isEnabled());
     EXPECT_EQ(child<QToolButton>(page, "mycomputer-select-all-safe")->text(), "Select All");
@@ -209,10 +209,10 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     // One row's tick box, then a click on another row.
     child(page, "mycomputer-plan-row-devdata-pip")->findChild<QCheckBox*>("mycomputer-plan-tick")->click();
     redrawn();
-    EXPECT_EQ(m.macSelection(), (std::set<std::string>{"devdata-pip"}));
+    EXPECT_EQ(m.computerFeature().macSelection(), (std::set<std::string>{"devdata-pip"}));
     QTest::mouseClick(child(page, "mycomputer-plan-row-devdata-go"), Qt::LeftButton, {}, QPoint(300, 10));
     redrawn();
-    EXPECT_EQ(m.macSelection(), (std::set<std::string>{"devdata-pip", "devdata-go"}));
+    EXPECT_EQ(m.computerFeature().macSelection(), (std::set<std::string>{"devdata-pip", "devdata-go"}));
     EXPECT_TRUE(page.actionBar()->button()->isEnabled());
     EXPECT_EQ(page.actionBar()->button()->text(), QString::fromStdString("Clean Up " + byteText(9 * GB)));
 
@@ -235,7 +235,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     // Ticking the leftovers asks before Clean Up moves them, naming them.
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<QCheckBox*>("mycomputer-plan-tick")->click();
     redrawn();
-    EXPECT_TRUE(m.macSelection().count("apps-leftovers"));
+    EXPECT_TRUE(m.computerFeature().macSelection().count("apps-leftovers"));
     page.actionBar()->button()->click();
     auto* dialog = page.findChild<CleanUpConfirmationDialog*>("cleanup-confirmation");
     ASSERT_TRUE(dialog);
@@ -297,7 +297,7 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
     scanCode();
     auto& page = show<MyComputerView>(makeMyComputerScreen(m, nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::map) << "a value of another type reads as nothing stored";
-    ASSERT_TRUE(waitUntil([&] { return m.diskBreakdown() && !m.developerData().isScanning() && !m.mac().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerFeature().diskBreakdown() && !m.developerData().isScanning() && !m.mac().isScanning(); }, 30'000));
     redrawn();
     ASSERT_TRUE(child(page, "mycomputer-disk-card")) << "the volume and the map are known";
     EXPECT_TRUE(child(page, "mycomputer-plan-cards"));
@@ -312,7 +312,7 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
 
     // Its button is the page's Clean Up, with what the model has ticked.
     auto* action = child<KVButton>(page, "mycomputer-kind-action");
-    EXPECT_EQ(action->text(), QString::fromStdString("Clean Up " + byteText(m.macPlan().selectedBytes(m.macSelection()))));
+    EXPECT_EQ(action->text(), QString::fromStdString("Clean Up " + byteText(m.computerFeature().macPlan().selectedBytes(m.computerFeature().macSelection()))));
 
     // The Smart Care pill opens Smart Care; Measure Again measures everything again.
     child<QAbstractButton>(page, "mycomputer-smart-care")->click();

@@ -2,6 +2,7 @@
 // ticks of the developer-data controller, the clean sheet of the model's cleaning, Free Space Now
 // runs of the bottom bars, and a fake docker on a PATH of its own.
 #include "App/AppModel.hpp"
+#include "Presentation/ReliefSteps.hpp"
 #include "DesignTesting.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
@@ -32,6 +33,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMainWindow>
+
+#include <functional>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -184,6 +187,10 @@ protected:
 
     // The window as the shell builds it: the page in the middle, the sheet's installer.
     QMainWindow& open(QWidget* (*screen)(AppModel&, QWidget*))
+    {
+        return openWith([screen](AppModel& model, QWidget* parent) { return screen(model, parent); });
+    }
+    QMainWindow& openWith(const std::function<QWidget*(AppModel&, QWidget*)>& screen)
     {
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(screen(*model, window.get()));
@@ -348,8 +355,8 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
     EXPECT_FALSE(page.bar()->button()->isEnabled());
 
     // While it runs, a second Clean says why and keeps the ticks.
-    m.cleanDeveloperData(expected);
-    EXPECT_EQ(m.errorMessage(), OptionalText(AppModel::reliefBusyText));
+    m.developerDataFeature().cleanDeveloperData(expected);
+    EXPECT_EQ(m.errorMessage(), OptionalText(ReliefTexts::busy));
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     EXPECT_EQ(reliefRows(), steps);
 
@@ -361,7 +368,7 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
 
     // Targets that clean nothing at the keep-what's-in-use level give no run at all.
     m.relief().setPresented(false);
-    m.cleanDeveloperData({pick(measurements, DevDataCellKind::idle).id(), pick(measurements, DevDataCellKind::shownOnly).id()});
+    m.developerDataFeature().cleanDeveloperData({pick(measurements, DevDataCellKind::idle).id(), pick(measurements, DevDataCellKind::shownOnly).id()});
     EXPECT_FALSE(m.relief().isPresented());
 }
 
@@ -379,15 +386,15 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     auto* npm = page.list()->row("npm");
     ASSERT_TRUE(npm && npm->cleanButton());
     QTest::mouseClick(npm->cleanButton(), Qt::LeftButton);
-    ASSERT_TRUE(m.devDataCleaning());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
     ASSERT_TRUE(dialog());
     QPointer<DevDataCleanDialog> shown = dialog();
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_EQ(shown->width(), 600);
-    EXPECT_EQ(shown->session(), m.devDataCleaning());
+    EXPECT_EQ(shown->session(), m.developerDataFeature().devDataCleaning());
     auto* sheet = shown->sheet();
-    const auto blocked = std::get<State::Review>(m.devDataCleaning()->state().value).blockingReason;
+    const auto blocked = std::get<State::Review>(m.developerDataFeature().devDataCleaning()->state().value).blockingReason;
     ASSERT_TRUE(blocked);
     EXPECT_NE(blocked->find("npm"), std::string::npos) << *blocked;
     auto* run = sheet->findChild<KVButton*>("devdata-clean-run");
@@ -399,10 +406,10 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
     pool.waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m.devDataCleaning()->state(), (State{State::Review{blocked}}));
+    EXPECT_EQ(m.developerDataFeature().devDataCleaning()->state(), (State{State::Review{blocked}}));
     processes->set({});
     QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state() == State{State::Review{}}; }));
+    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state() == State{State::Review{}}; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->findChild<KVButton*>("devdata-clean-check-again"), nullptr);
     ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-run"));
@@ -412,7 +419,7 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     holding = true;
     floodLines = 2'100;
     QTest::keyClick(shown, Qt::Key_Return);
-    ASSERT_TRUE(m.devDataCleaning()->state().isRunning());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->state().isRunning());
     ASSERT_TRUE(waitUntil([&] { return sheet->logView()->toPlainText().endsWith("last line\n"); }));
     const auto text = sheet->logView()->toPlainText();
     EXPECT_LE(text.size(), DevDataCleaningSession::logLimit);
@@ -423,20 +430,20 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     // Nothing closes it while it runs: Escape, the window's close, the model's close.
     QTest::keyClick(shown, Qt::Key_Escape);
     shown->close();
-    m.closeDevDataCleaning();
+    m.developerDataFeature().closeDevDataCleaning();
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->isVisible());
-    ASSERT_TRUE(m.devDataCleaning());
-    EXPECT_TRUE(m.devDataCleaning()->state().isRunning());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
+    EXPECT_TRUE(m.developerDataFeature().devDataCleaning()->state().isRunning());
 
     holding = false;
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
     ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-done"));
     QTest::keyClick(shown, Qt::Key_Return);
-    EXPECT_FALSE(m.devDataCleaning());
+    EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
 
@@ -451,19 +458,19 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
         if (button->text() == "Run…") everything = button;
     ASSERT_TRUE(everything);
     QTest::mouseClick(everything, Qt::LeftButton);
-    ASSERT_TRUE(m.devDataCleaning());
+    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
     shown = dialog();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->sheet()->findChild<KVButton*>("devdata-clean-run")->text(), "Run npm cache clean --force");
     QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaning()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(std::holds_alternative<State::Failed>(m.devDataCleaning()->state().value));
+    ASSERT_TRUE(std::holds_alternative<State::Failed>(m.developerDataFeature().devDataCleaning()->state().value));
     ASSERT_TRUE(shown->sheet()->findChild<QWidget*>("devdata-clean-failed"));
     EXPECT_TRUE(shown->sheet()->logView()->isVisibleTo(shown->sheet()));
     EXPECT_TRUE(shown->sheet()->logView()->toPlainText().contains("working on npm"));
     QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-close"), Qt::LeftButton);
-    EXPECT_FALSE(m.devDataCleaning());
+    EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
 }
@@ -484,7 +491,9 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     dockerFolder.writeFile("hold", "");
     dockerFolder.writeFile("df", testing::fixturePath("docker/daemon-down.txt"));
     dockerFolder.writeFile("status", "1");
-    open(makeDockerScreen);
+    openWith([](AppModel& model, QWidget* parent) {
+        return makeDockerScreen(model.developerDataFeature(), model.reliefFeature(), model.careFeature(), parent);
+    });
     auto* page = window->findChild<DockerPage*>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitUntil([&] { return m.docker().isLoading(); }));

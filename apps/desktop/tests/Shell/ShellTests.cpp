@@ -1,6 +1,7 @@
 // The main window over a real model in a home of the test's own: the first-run choice, the
 // shell, the sidebar and its footer, and the toolbar scan control.
 #include "App/AppModel.hpp"
+#include "Presentation/ReliefSteps.hpp"
 #include "Presentation/SettingsPresentation.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
@@ -329,9 +330,9 @@ TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
     EXPECT_FALSE(model->errorMessage());
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
 
-    model->setErrorMessage(std::string(AppModel::reliefBusyText));
+    model->setErrorMessage(std::string(ReliefTexts::busy));
     ASSERT_TRUE(waitUntil(alertShown));
-    EXPECT_EQ(alert->informativeText(), QString::fromUtf8(AppModel::reliefBusyText));
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8(ReliefTexts::busy));
     model->setErrorMessage(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
 }

@@ -1,0 +1,647 @@
+// Care and Autopilot: the smart scan of the whole computer, the launcher badge with the
+// ready-to-clean size and the reminder; the ten-minute clock, the weekly safe clean, the automatic
+// prunes on a critical disk, the monthly report, and what the Smart Care page reads of them;
+// proactive mode: disk watching with its notifications, the settings that drive background work,
+// developer-data sizes for growth, and the trends' callbacks.
+#include "App/CareFeature.hpp"
+
+#include "App/AppSettings.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
+#include "App/ReliefFeature.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DockerController.hpp"
+#include "Controllers/HistoryStore.hpp"
+#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/DevDataSelection.hpp"
+#include "Services/NotificationServer.hpp"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace korvane::desktop {
+
+namespace {
+
+
+// Notifications belong to the application, never to a program that merely links the model (a test,
+// a tool). The application names itself by its desktop file id, which a renamed executable or a
+// wrapper keeps.
+bool runsAsTheApplication()
+{
+    return QGuiApplication::desktopFileName() == QStringLiteral("korvane");
+}
+
+std::map<std::string, std::string> namesByID(const std::vector<devdata::DevDataMeasurement>& measurements)
+{
+    std::map<std::string, std::string> names;
+    for (const auto& measurement : measurements) names.emplace(measurement.target.id, measurement.target.name);
+    return names;
+}
+
+
+OptionalDate pausedUntilFrom(const SettingsStore& store)
+{
+    const auto seconds = store.doubleValue(CareFeature::pausedUntilKey);
+    if (seconds && *seconds > 0) return models::Date::fromUnix(*seconds);
+    return std::nullopt;
+}
+
+// One value that is not a number drops the whole dictionary, as a half-read one would mislead.
+DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
+{
+    const auto stored = store.value(CareFeature::dismissedInsightsKey);
+    if (!stored || !stored->is_object()) return {};
+    DismissedInsights out;
+    for (const auto& [key, value] : stored->items()) {
+        if (!value.is_number()) return {};
+        out[key] = models::Date::fromUnix(value.get<double>());
+    }
+    return out;
+}
+
+} // namespace
+
+CareFeature::CareFeature(Controllers controllers, Features features, Environment environment, Hooks hooks,
+                         QObject* parent)
+    : QObject(parent),
+      settings_(controllers.settings),
+      mac_(controllers.mac),
+      developerData_(controllers.developerData),
+      docker_(controllers.docker),
+      diskWatcher_(controllers.diskWatcher),
+      autoPruner_(controllers.autoPruner),
+      trends_(controllers.trends),
+      history_(controllers.history),
+      scanner_(controllers.scanner),
+      relief_(features.relief),
+      developerDataFeature_(features.developerData),
+      computer_(features.computer),
+      environment_(std::move(environment)),
+      hooks_(std::move(hooks))
+{
+    calendar_ = environment_.calendar;
+    launcherBadge_ = environment_.launcherBadge;
+    idleMonitor_ = environment_.idleMonitor;
+    autopilotPausedUntil_ = pausedUntilFrom(*environment_.defaults);
+    dismissedInsights_ = dismissedInsightsFrom(*environment_.defaults);
+
+    // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
+    // the smart scan), then the trends' callbacks with their first load, then the Autopilot clock.
+    connect(&trends_, &TrendsStore::dockerCacheChanged, this, &CareFeature::dockerCacheHistoryChanged);
+    configureProactiveMode();
+    configureTrends();
+    startAutopilotClock();
+    connectCareInsights();
+}
+
+CareFeature::~CareFeature() = default;
+
+const TrendSeries& CareFeature::dockerCacheHistory() const { return trends_.dockerCache(); }
+void CareFeature::setAutopilotPausedUntil(OptionalDate value)
+{
+    const bool changed = autopilotPausedUntil_ != value;
+    autopilotPausedUntil_ = value;
+    if (value)
+        environment_.defaults->setDouble(pausedUntilKey, value->unixTime());
+    else
+        environment_.defaults->setInteger(pausedUntilKey, 0);
+    if (changed) emit autopilotPausedUntilChanged();
+}
+
+void CareFeature::setDismissedInsights(DismissedInsights value)
+{
+    const bool changed = dismissedInsights_ != value;
+    dismissedInsights_ = std::move(value);
+    SettingsStore::Json stored = SettingsStore::Json::object();
+    for (const auto& [key, date] : dismissedInsights_) stored[key] = date.unixTime();
+    environment_.defaults->setValue(dismissedInsightsKey, stored);
+    if (changed) emit dismissedInsightsChanged();
+}
+
+
+
+void CareFeature::configureSmartScan()
+{
+    QPointer<CareFeature> self(this);
+    mac_.setOnFinished([self] {
+        if (self) self->smartScanFinished();
+    });
+    if (settings_.smartScan()) {
+        mac_.startSmartScan(MacOverviewController::smartScanEvery, MacOverviewController::smartScanFirstAfter, [self] {
+            if (!self) return;
+            self->computer_.refreshMac(false);
+            if (self) self->weeklySafeCleanIfDue(self->environment_.clock->now());
+        });
+    } else {
+        mac_.stopSmartScan();
+    }
+    updateLauncherBadge();
+}
+
+void CareFeature::smartScanFinished() { smartScanWait(0, std::nullopt); }
+
+void CareFeature::smartScanWait(int waited, std::optional<std::uint64_t> key)
+{
+    if (key) smartScanWaits_.erase(*key);
+    const bool reading = developerData_.isScanning() || docker_.isLoading();
+    if (reading && waited < smartScanWaitSteps) {
+        // The timer belongs to the model: it never fires once the model is gone.
+        const auto next = nextSmartScanWait_++;
+        smartScanWaits_[next] = environment_.timers->singleShot(smartScanWaitStep, this,
+                                                                [this, waited, next] { smartScanWait(waited + 1, next); });
+        return;
+    }
+    updateLauncherBadge();
+    remindToCleanIfWorthIt(environment_.clock->now());
+}
+
+std::optional<std::int64_t> CareFeature::badgeGigabytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t gigabyte = 1'000'000'000;
+    if (bytes < gigabyte) return std::nullopt;
+    // Halves away from zero, without the overflow of adding half a gigabyte first.
+    return static_cast<std::int64_t>(bytes / gigabyte + (bytes % gigabyte >= gigabyte / 2 ? 1 : 0));
+}
+
+std::optional<std::string> CareFeature::launcherBadgeLabel() const
+{
+    if (!launcherBadgeCount_) return std::nullopt;
+    return std::to_string(*launcherBadgeCount_) + " GB";
+}
+
+void CareFeature::updateLauncherBadge()
+{
+    std::optional<std::int64_t> count;
+    if (settings_.showsCleanupBadge()) count = badgeGigabytes(computer_.readyToCleanBytes());
+    // The first update is always sent, so a badge left by an earlier run is cleared.
+    if (launcherBadgeSent_ && count == launcherBadgeCount_) return;
+    launcherBadgeSent_ = true;
+    launcherBadge_->show(count);
+    if (count == launcherBadgeCount_) return;
+    launcherBadgeCount_ = count;
+    emit launcherBadgeChanged();
+}
+
+void CareFeature::remindToCleanIfWorthIt(models::Date now, std::function<void()> done)
+{
+    auto finish = [&done] {
+        if (done) done();
+    };
+    if (!settings_.smartScan() || !settings_.cleanupReminders()) return finish();
+    if (isPausedAt(now)) return finish();
+    if (!diskAlerts_) return finish();
+    if (environment_.isApplicationActive()) return finish();
+    const auto bytes = computer_.readyToCleanBytes();
+    if (bytes < reminderMinimumBytes) return finish();
+    const auto last = environment_.defaults->doubleValue(lastCleanupReminderKey).value_or(0);
+    if (!(now.unixTime() - last > reminderSpacing)) return finish();
+
+    // Written before posting: a second refresh finishing meanwhile finds the spacing closed.
+    environment_.defaults->setDouble(lastCleanupReminderKey, now.unixTime());
+    DiskAlert alert;
+    alert.title = byteText(bytes) + " is ready to clean";
+    alert.body = reminderBody;
+    alert.isWarning = true;
+    alert.isCleanupReady = true;
+    diskAlerts_->remindToClean(alert, std::move(done));
+}
+
+
+
+// Care insights and recovered space.
+
+CareInputs CareFeature::careInputs() const
+{
+    CareInputs inputs;
+    inputs.free = trends_.free();
+    inputs.dockerCache = trends_.dockerCache();
+    inputs.growth = developerData_.growth();
+    for (const auto& measurement : developerData_.measurements())
+        inputs.names.emplace(measurement.target.id, measurement.target.name);
+    // One plan serves both the rows and the ready bytes.
+    const auto plan = computer_.macPlan();
+    for (const auto& item : plan.items) inputs.plan.push_back(CarePlanRow{item.id, item.title, item.detail, item.bytes});
+    inputs.readyBytes = plan.selectedBytes(plan.defaultSelection());
+    inputs.receipts = history_.receipts();
+    inputs.now = environment_.clock->now();
+    inputs.calendar = calendar_;
+    return inputs;
+}
+
+std::vector<CareInsight> CareFeature::careInsights() const
+{
+    const auto inputs = careInputs();
+    return CareDismissals::visible(CareInsights::make(inputs), dismissedInsights_, inputs.now);
+}
+
+void CareFeature::dismissInsight(const std::string& id)
+{
+    setDismissedInsights(CareDismissals::dismissing(id, dismissedInsights_, environment_.clock->now()));
+}
+
+std::vector<CareRecovery::Week> CareFeature::recoveredWeeks(int count) const
+{
+    return CareRecovery::weeks(history_.receipts(), count, environment_.clock->now(), calendar_);
+}
+
+CareRecovery::Month CareFeature::recoveredThisMonth() const
+{
+    return CareRecovery::month(history_.receipts(), environment_.clock->now(), calendar_);
+}
+
+void CareFeature::connectCareInsights()
+{
+    const auto queue = [this] { queueCareInsightsChanged(); };
+    connect(&trends_, &TrendsStore::freeChanged, this, queue);
+    connect(&trends_, &TrendsStore::dockerCacheChanged, this, queue);
+    connect(&developerData_, &DeveloperDataController::growthChanged, this, queue);
+    connect(&developerData_, &DeveloperDataController::measurementsChanged, this, queue);
+    connect(&mac_, &MacOverviewController::mapChanged, this, queue);
+    connect(&mac_, &MacOverviewController::inventoryChanged, this, queue);
+    connect(&mac_, &MacOverviewController::runningAppsChanged, this, queue);
+    connect(&docker_, &DockerController::inventoryChanged, this, queue);
+    connect(&scanner_, &ScanController::projectsChanged, this, queue);
+    connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
+    connect(&history_, &HistoryStore::receiptsChanged, this, [this] {
+        queueCareInsightsChanged();
+        emit recoveryChanged();
+    });
+}
+
+void CareFeature::queueCareInsightsChanged()
+{
+    if (careInsightsQueued_) return;
+    careInsightsQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            careInsightsQueued_ = false;
+            emit careInsightsChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+// Pausing.
+
+bool CareFeature::isPausedAt(models::Date now) const { return autopilotPausedUntil_ && *autopilotPausedUntil_ > now; }
+
+bool CareFeature::isAutopilotPaused() const { return isPausedAt(environment_.clock->now()); }
+
+// The clock.
+
+void CareFeature::startAutopilotClock()
+{
+    autopilotTimer_.reset();
+    // Timers do not count the time asleep; on wake the wall clock says whether a tick is due.
+    autopilotWake_ = environment_.wakeSource->observeWake(this, [this] { autopilotWoke(); });
+    scheduleAutopilotTick(autopilotPeriod);
+    emit autopilotClockChanged();
+}
+
+void CareFeature::scheduleAutopilotTick(double seconds)
+{
+    nextAutopilotTickAt_ = environment_.clock->now().addingTimeInterval(seconds);
+    // Owned by the model, so the clock ends with it.
+    autopilotTimer_ = environment_.timers->singleShot(seconds, this, [this] { autopilotTick(); });
+}
+
+void CareFeature::autopilotTick()
+{
+    const auto now = environment_.clock->now();
+    scheduleAutopilotTick(autopilotPeriod);
+    emit autopilotClockChanged();
+    weeklySafeCleanIfDue(now);
+    monthlyReportIfDue(now);
+    // Dismissals expire and dates move on with the clock.
+    queueCareInsightsChanged();
+}
+
+void CareFeature::autopilotWoke()
+{
+    if (!autopilotTimer_ || !nextAutopilotTickAt_) return;
+    const double left = nextAutopilotTickAt_->timeIntervalSince(environment_.clock->now());
+    if (left <= 0) {
+        autopilotTick();
+    } else {
+        scheduleAutopilotTick(left);
+        emit autopilotClockChanged();
+    }
+}
+
+// The monthly report.
+
+std::optional<std::string> CareFeature::monthlyReportLastMonth() const
+{
+    return environment_.defaults->stringValue(monthlyReportLastMonthKey);
+}
+
+void CareFeature::monthlyReportIfDue(models::Date now, std::function<void()> done)
+{
+    auto finish = [&done] {
+        if (done) done();
+    };
+    if (!settings_.monthlyReport() || !diskAlerts_) return finish();
+    if (!MonthlyReport::isDue(monthlyReportLastMonth(), now, calendar_)) return finish();
+    // The month counts as done before anything is posted, so one report goes out at most.
+    environment_.defaults->setString(monthlyReportLastMonthKey, MonthlyReport::monthKey(now, calendar_));
+    const auto alert = MonthlyReport::make(history_.receipts(), trends_.free(), now, calendar_);
+    if (!alert) return finish();
+    diskAlerts_->remindToClean(*alert, std::move(done));
+}
+
+// The weekly safe clean.
+
+OptionalDate CareFeature::weeklySafeCleanLastRun() const
+{
+    const auto seconds = environment_.defaults->doubleValue(weeklySafeCleanLastRunKey);
+    if (!seconds || !(*seconds > 0)) return std::nullopt;
+    return models::Date::fromUnix(*seconds);
+}
+
+void CareFeature::weeklySafeCleanIfDue(models::Date now)
+{
+    if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
+    const auto last = weeklySafeCleanLastRun();
+    if (!last) {
+        // The first call only starts the weekly schedule.
+        environment_.defaults->setDouble(weeklySafeCleanLastRunKey, now.unixTime());
+        emit weeklySafeCleanLastRunChanged();
+        return;
+    }
+    const auto slot = WeeklySafeClean::nextSlot(*last, calendar_);
+    if (!slot || now < *slot) return;
+    QPointer<CareFeature> self(this);
+    idleMonitor_->idleSeconds(this, [self, now](std::optional<double> idle) {
+        if (self) self->weeklySafeCleanDecide(now, idle);
+    });
+}
+
+void CareFeature::weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds)
+{
+    // Asked again: the answer may come after a setting, a pause or another run changed things.
+    if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
+    const auto last = weeklySafeCleanLastRun();
+    if (!last) return;
+    const auto slot = WeeklySafeClean::nextSlot(*last, calendar_);
+    if (!slot || now < *slot) return;
+    setIdleTimeKnown(idleSeconds.has_value());
+    // Where the desktop tells no idle time, the clean waits only while Korvane itself is in use, so
+    // it still runs each week.
+    const bool quiet = idleSeconds ? *idleSeconds >= weeklyIdleSeconds : !environment_.isApplicationActive();
+    if (!quiet) return;
+    if (!autoPruneGatesOpen()) return;
+    environment_.defaults->setDouble(weeklySafeCleanLastRunKey, now.unixTime());
+    emit weeklySafeCleanLastRunChanged();
+    runAutoPrune();
+}
+
+void CareFeature::setIdleTimeKnown(bool known)
+{
+    if (idleTimeKnown_ == known) return;
+    idleTimeKnown_ = known;
+    emit idleTimeKnownChanged();
+}
+
+// Automatic prunes.
+
+bool CareFeature::autoPruneGatesOpen() const
+{
+    if (autoPruner_.isRunning()) return false;
+    const auto last = environment_.defaults->doubleValue(AutoPruner::lastAttemptKey).value_or(0);
+    if (last != 0 && environment_.clock->now().unixTime() - last < AutoPruner::attemptSpacing) return false;
+    if (developerDataFeature_.isCleaning()) return false;
+    // Busy covers a retried row as well as a whole run.
+    return !relief_.isBusy();
+}
+
+void CareFeature::autoPruneIfDue()
+{
+    if (!settings_.autoPrunes() || isAutopilotPaused() || !autoPruneGatesOpen()) return;
+    runAutoPrune();
+}
+
+void CareFeature::runAutoPrune(std::function<void()> done)
+{
+    // A run already waiting for its measurement takes this one's end too: a second start neither
+    // replaces the pass under way nor waits for it twice.
+    if (autoPruneMeasuring_) {
+        if (done) autoPruneWaiting_.push_back(std::move(done));
+        return;
+    }
+    // A pass under way is as fresh as a new one; replacing it would restart the measuring.
+    if (!developerData_.isScanning()) developerData_.refresh();
+    if (!developerData_.isScanning()) return pruneMeasured(std::move(done));
+    autoPruneMeasuring_ = true;
+    if (done) autoPruneWaiting_.push_back(std::move(done));
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&developerData_, &DeveloperDataController::isScanningChanged, this, [this, connection] {
+        if (developerData_.isScanning()) return;
+        disconnect(*connection);
+        autoPruneMeasuring_ = false;
+        auto waiting = std::exchange(autoPruneWaiting_, {});
+        pruneMeasured([waiting = std::move(waiting)] {
+            for (const auto& each : waiting) each();
+        });
+    });
+}
+
+void CareFeature::pruneMeasured(std::function<void()> done)
+{
+    std::vector<ReliefCandidate> candidates;
+    for (const auto& measurement : developerData_.measurements())
+        candidates.push_back(ReliefCandidate{measurement.target.id, measurement.target.name, measurement.keepInUseBytes,
+                                             measurement.target.automatable});
+    QPointer<CareFeature> self(this);
+    autoPruner_.run(
+        std::move(candidates),
+        [self](const ReliefCandidate& candidate) -> std::optional<ReliefStep> {
+            if (!self) return std::nullopt;
+            return self->autoPruneStep(candidate);
+        },
+        [self, done = std::move(done)](AutoPruner::Outcome outcome) mutable {
+            if (!self) return;
+            emit self->autoPruneRunningChanged();
+            if (outcome.isEmpty()) {
+                if (done) done();
+                return;
+            }
+            self->setLastAutoPrune(LastAutoPrune{outcome, self->environment_.clock->now()});
+            self->hooks_.refreshDiskState([self, outcome, done = std::move(done)]() mutable {
+                if (!self) return;
+                self->postAutoPruneAlert(outcome, std::move(done));
+            });
+        });
+    if (autoPruner_.isRunning()) emit autoPruneRunningChanged();
+}
+
+std::optional<ReliefStep> CareFeature::autoPruneStep(const ReliefCandidate& candidate)
+{
+    const auto& measurements = developerData_.measurements();
+    const auto it = std::find_if(measurements.begin(), measurements.end(),
+                                 [&](const auto& m) { return m.target.id == candidate.id; });
+    if (it == measurements.end()) return std::nullopt;
+    auto plan = DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, environment_.clock->now());
+    if (!plan) return std::nullopt;
+    // Filed as Autopilot's, which the monthly report and the insights count apart.
+    plan->receiptID = "auto:" + plan->receiptID;
+    return relief_.cleaningStep(*plan, "auto-" + candidate.id);
+}
+
+void CareFeature::postAutoPruneAlert(const AutoPruner::Outcome& outcome, std::function<void()> done)
+{
+    auto finish = [done] {
+        if (done) done();
+    };
+    if (!diskAlerts_) return finish();
+    const auto level = diskWatcher_.level();
+    const std::uint64_t available = diskWatcher_.storage() ? diskWatcher_.storage()->availableBytes : 0;
+    QPointer<CareFeature> self(this);
+    diskAlerts_->refreshAuthorization([self, outcome, level, available, finish] {
+        if (!self || !self->diskAlerts_) return finish();
+        const auto status = self->diskAlerts_->authorization();
+        // Nobody is asked for permission on Autopilot's behalf.
+        if (status != NotificationAuthorization::authorized && status != NotificationAuthorization::provisional)
+            return finish();
+        self->notifier_->post(DiskAlerts::autoPruneAlert(outcome.freedBytes, outcome.pruned, level, available), finish);
+    });
+}
+
+void CareFeature::setLastAutoPrune(std::optional<LastAutoPrune> value)
+{
+    lastAutoPrune_ = std::move(value);
+    emit lastAutoPruneChanged();
+}
+
+
+
+
+void CareFeature::configureProactiveMode()
+{
+    QPointer<CareFeature> self(this);
+    applyProactiveSettings();
+    settings_.setOnProactiveChange([self] {
+        if (self) self->applyProactiveSettings();
+    });
+
+    notifier_ = environment_.notifier;
+    if (!notifier_ && runsAsTheApplication())
+        notifier_ = std::make_shared<SystemNotifier>(std::make_shared<DBusNotificationServer>(QDBusConnection::sessionBus()));
+    if (notifier_) {
+        systemNotifier_ = std::dynamic_pointer_cast<SystemNotifier>(notifier_);
+        if (systemNotifier_)
+            systemNotifier_->setOnAction([self](std::optional<SystemNotifier::Action> action) {
+                if (self) self->handleNotificationAction(action);
+            });
+        diskAlerts_ = std::make_unique<DiskAlerts>(notifier_, environment_.clock);
+    }
+
+    diskWatcher_.setOnReading([self](const DiskWatcher::Reading& reading) {
+        if (self) self->diskReading(reading);
+    });
+    if (settings_.watchesDisk()) diskWatcher_.start();
+    developerData_.onScanned = [self](const std::vector<devdata::DevDataMeasurement>& measurements) {
+        if (self) self->recordDeveloperDataSizes(measurements);
+    };
+    if (diskAlerts_)
+        diskAlerts_->setGrowthSummary([self]() -> std::optional<std::string> {
+            if (!self) return std::nullopt;
+            return self->growthSummary();
+        });
+}
+
+void CareFeature::applyProactiveSettings()
+{
+    if (diskWatcher_.lowGB() != settings_.lowThresholdGB()) diskWatcher_.setLowGB(settings_.lowThresholdGB());
+    if (diskWatcher_.criticalGB() != settings_.criticalThresholdGB())
+        diskWatcher_.setCriticalGB(settings_.criticalThresholdGB());
+    if (settings_.watchesDisk())
+        diskWatcher_.start();
+    else
+        diskWatcher_.stop();
+    configureSmartScan();
+}
+
+void CareFeature::handleNotificationAction(std::optional<SystemNotifier::Action> action)
+{
+    using Action = SystemNotifier::Action;
+    if (action == Action::snooze) {
+        if (diskAlerts_) diskAlerts_->snooze(DiskAlerts::repeatInterval);
+    } else if (action == Action::cleanUp) {
+        computer_.openMyMac();
+    } else {
+        relief_.openRelief();
+    }
+}
+
+void CareFeature::diskReading(const DiskWatcher::Reading& reading)
+{
+    const auto now = environment_.clock->now();
+    trends_.recordFree(reading.storage.availableBytes, now);
+    if (diskAlerts_) {
+        QPointer<DiskAlerts> alerts(diskAlerts_.get());
+        QMetaObject::invokeMethod(
+            this,
+            [alerts, reading] {
+                if (alerts) alerts->handle(reading);
+            },
+            Qt::QueuedConnection);
+    }
+    if (reading.previousLevel < reading.level) {
+        developerData_.refreshIfStale(now);
+        docker_.refreshIfStale(now);
+    }
+    if (reading.level >= advisor::DiskLevel::critical) autoPruneIfDue();
+}
+
+void CareFeature::recordDeveloperDataSizes(const std::vector<devdata::DevDataMeasurement>& measurements)
+{
+    const auto now = environment_.clock->now();
+    std::map<std::string, std::uint64_t> sizes;
+    for (const auto& measurement : measurements) sizes.emplace(measurement.target.id, measurement.onDiskBytes);
+    QPointer<CareFeature> self(this);
+    // Growth is measured against the stored history before these sizes join it.
+    history_.devDataSizes(now.addingTimeInterval(-691'200),
+                           [self, sizes, now](std::vector<persistence::DevDataSizeRecord> records) {
+                               if (!self) return;
+                               self->developerData_.setGrowth(DevDataGrowth::deltas(records, sizes, now));
+                               self->history_.saveDevDataSizes(sizes, now);
+                           });
+}
+
+std::optional<std::string> CareFeature::growthSummary() const
+{
+    return DevDataGrowth::summary(developerData_.growth(), namesByID(developerData_.measurements()));
+}
+
+void CareFeature::configureTrends()
+{
+    QPointer<CareFeature> self(this);
+    docker_.onLoaded = [self](const devdata::DockerInventory& inventory) {
+        if (self) self->trends_.recordDockerCache(inventory.buildCache.totalBytes, self->environment_.clock->now());
+    };
+    mac_.setOnAppsRead([self](const devdata::AppInventory& inventory) {
+        if (!self) return;
+        std::map<std::string, models::Date> lastUsed;
+        for (const auto& app : inventory.apps)
+            if (app.lastUsed) lastUsed.emplace(app.url.path(), *app.lastUsed);
+        self->trends_.recordAppsLastUsed(lastUsed, self->environment_.clock->now());
+    });
+    trends_.reload(environment_.clock->now());
+}
+
+
+bool CareFeature::showsMenuBarItem() const
+{
+    if (settings_.showsMenuBarExtra()) return true;
+    if (!settings_.watchesDisk()) return false;
+    if (diskWatcher_.level() != advisor::DiskLevel::ok) return true;
+    return settings_.pinsFreeSpaceInMenuBar();
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,124 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QThreadPool>
+
+#include "Controllers/DevDataCleaningSession.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DockerController.hpp"
+#include "Presentation/CleanupToast.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Services/Clock.hpp"
+#include "Services/ItemRevealer.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+class HistoryStore;
+class ReliefFeature;
+class ScanController;
+
+// Developer data and Docker: the Developer Data page's clean and review, the clean sheet's one
+// session, and the Docker page's clean-up, each run as Free Space Now steps. Main thread only.
+class DeveloperDataFeature final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Controllers {
+        DeveloperDataController& developerData;
+        DockerController& docker;
+        ScanController& scanner;
+        HistoryStore& history;
+    };
+    struct Environment {
+        std::shared_ptr<Clock> clock;
+        QThreadPool* pool = nullptr;
+        std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
+        std::shared_ptr<ItemRevealer> revealer;
+    };
+    // What lives in other areas of the application.
+    struct Hooks {
+        // Shows the Developer Data page.
+        std::function<void()> showDeveloperDataPage;
+        std::function<void(std::string message)> raiseAlert;
+        std::function<void(std::string text)> announce;
+        std::function<void(std::optional<CleanupToast> toast)> showToast;
+        // After a clean ran: the launcher badge follows what is left.
+        std::function<void()> updateLauncherBadge;
+    };
+
+    DeveloperDataFeature(Controllers controllers, ReliefFeature& relief, Environment environment, Hooks hooks,
+                         QObject* parent = nullptr);
+    ~DeveloperDataFeature() override;
+
+    // Shows the Developer Data page with one target selected.
+    void openDeveloperData(const std::string& target);
+    // Opens the clean sheet's session for `plan`, in review with the in-use check's reason;
+    // ignored while a session runs.
+    void reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan);
+    DevDataCleaningSession* devDataCleaning() const { return devDataCleaning_.get(); }
+    // The clean sheet closes with nothing; notifies on every assignment. Ignored while it runs.
+    void closeDevDataCleaning();
+    // Check Again of the clean sheet: the in-use check once more, off the main thread; the session
+    // takes the verdict only while it is still the one shown and still in review.
+    void checkDevDataCleaningAgain();
+    // Whether the sheet's cleaning runs now.
+    bool isCleaning() const;
+    // The Developer Data page's Clean: the ticked targets at their keep-what's-in-use level as one
+    // Free Space Now run, the user's ticks cleared once it ran. Nothing when no step results; a run
+    // refused because one is busy says so and keeps the ticks.
+    void cleanDeveloperData(const std::set<std::string>& ids);
+    // Shows the items selected in the file manager, in one window.
+    void showInFileManager(const std::vector<std::string>& paths);
+    // Docker clean-up: the ticked build cache (entries unused for a week), images and volumes as up
+    // to three steps of a Free Space Now run. A run refused because one is busy says so and keeps
+    // the ticks.
+    void cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames);
+
+    // What the Docker page shows, as the Docker controller keeps it.
+    const OptionalDockerInventory& dockerInventory() const;
+    OptionalBool isDockerAvailable() const;
+    bool isDockerLoading() const;
+    const StringSet& dockerDeselected() const;
+    void setDockerDeselected(StringSet ids);
+    const StringSet& dockerTickedVolumes() const;
+    void setDockerTickedVolumes(StringSet names);
+    void refreshDocker();
+    void refreshDockerIfStale(models::Date now);
+    // Why Docker did not answer: as the developer-data scan put it on the Docker engine target (a
+    // socket that refuses this user says how to get in), else the reader's own reason.
+    std::optional<std::string> dockerEngineNote() const;
+
+    // Ends the sheet's session together with `others` (the running steps' sessions), as the
+    // application closes.
+    void endSessions(std::vector<DevDataCleaningSession*> others);
+
+signals:
+    void devDataCleaningChanged();
+    void dockerInventoryChanged();
+    void dockerAvailableChanged();
+    void dockerLoadingChanged();
+    void dockerDeselectedChanged();
+    void dockerTickedVolumesChanged();
+    // The engine note may have changed.
+    void dockerEngineNoteChanged();
+
+private:
+    DeveloperDataController& developerData_;
+    DockerController& docker_;
+    ScanController& scanner_;
+    HistoryStore& history_;
+    ReliefFeature& relief_;
+    Environment environment_;
+    Hooks hooks_;
+    std::unique_ptr<DevDataCleaningSession> devDataCleaning_;
+};
+
+} // namespace korvane::desktop

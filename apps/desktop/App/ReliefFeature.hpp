@@ -1,0 +1,172 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QThreadPool>
+
+#include "Controllers/DevDataCleaningSession.hpp"
+#include "Controllers/ReliefController.hpp"
+#include "Controllers/ToolGate.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/ReliefPlanner.hpp"
+#include "Presentation/ReliefStep.hpp"
+#include "Services/Clock.hpp"
+
+#include "korvane/models/FileURL.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+class CleanupController;
+class DeveloperDataController;
+class DiskWatcher;
+class DockerController;
+class HistoryStore;
+class ScanController;
+class WorkspacePresenter;
+
+// Free Space Now: the planner's suggestions, the chosen ones as steps, runs on the sheet, and the
+// one tool gate every cleaning asks. Also the step of a developer-data cleaning plan, which every
+// run of developer data goes through. Main thread only.
+class ReliefFeature final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPresented READ isPresented WRITE setPresented NOTIFY isPresentedChanged)
+    Q_PROPERTY(korvane::desktop::ReliefPhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(korvane::desktop::ReliefRows rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(quint64 freedBytes READ freedBytes NOTIFY freedBytesChanged)
+    Q_PROPERTY(quint64 movedBytes READ movedBytes NOTIFY movedBytesChanged)
+    Q_PROPERTY(korvane::desktop::OptionalBytes availableBefore READ availableBefore NOTIFY availableBeforeChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDate startedAt READ startedAt NOTIFY startedAtChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDate finishedAt READ finishedAt NOTIFY finishedAtChanged)
+    Q_PROPERTY(korvane::desktop::OptionalText opensLast READ opensLast NOTIFY opensLastChanged)
+    Q_PROPERTY(korvane::desktop::OptionalText receiptID READ receiptID NOTIFY receiptIDChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+
+public:
+    struct Controllers {
+        ReliefController& relief;
+        DeveloperDataController& developerData;
+        DockerController& docker;
+        DiskWatcher& diskWatcher;
+        ScanController& scanner;
+        HistoryStore& history;
+        WorkspacePresenter& presenter;
+        CleanupController& cleanup;
+    };
+    struct Environment {
+        std::shared_ptr<Clock> clock;
+        QThreadPool* pool = nullptr;
+        std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
+        DevDataCleaningSession::CleanerFactory devDataCleaner;
+        models::FileURL home;
+    };
+    // What lives in other areas of the application.
+    struct Hooks {
+        // Re-reads the volume and the disk watcher and recounts the Trash; then `done`.
+        std::function<void(std::function<void()> done)> refreshDiskState;
+        // The application's one alert.
+        std::function<void(std::string message)> raiseAlert;
+        // Korvane's items in the Trash, in bytes.
+        std::function<std::uint64_t()> trashedBytes;
+        // The exclusion of deleting from the Trash with Put Back and cleanups.
+        std::function<bool()> beginTrashDeletion;
+        std::function<void()> endTrashDeletion;
+        // Brings the main window forward, or opens it again.
+        std::function<void()> requestMainWindow;
+    };
+
+    ReliefFeature(Controllers controllers, Environment environment, Hooks hooks, QObject* parent = nullptr);
+    ~ReliefFeature() override;
+
+    // The sheet's state, as the relief controller keeps it.
+    bool isPresented() const;
+    void setPresented(bool presented);
+    ReliefPhase phase() const;
+    const ReliefRows& rows() const;
+    quint64 freedBytes() const;
+    quint64 movedBytes() const;
+    const OptionalBytes& availableBefore() const;
+    const OptionalDate& startedAt() const;
+    const OptionalDate& finishedAt() const;
+    const OptionalText& opensLast() const;
+    const OptionalText& receiptID() const;
+    bool isBusy() const;
+    std::optional<double> duration() const;
+    // The ticks of the choosing sheet among `suggestions`; a tick of `id` flips it.
+    std::set<std::string> selection(const std::vector<ReliefSuggestion>& suggestions) const;
+    void toggle(const std::string& id, const std::set<std::string>& currentSelection);
+    // Shows the sheet, choosing, without reading anything again.
+    void present();
+    // The retry of one row; `done` follows. Answers whether it ran.
+    bool rerun(const std::string& id, std::function<void()> done = {});
+    // The run's items were deleted from the Trash; `stillInTrash` of them stayed.
+    void trashEmptied(std::uint64_t freedBytes, std::uint64_t stillInTrash);
+
+    std::vector<ReliefSuggestion> reliefSuggestions() const;
+    // Runs the chosen suggestions that are steps, the Trash emptying last. Answers whether a run
+    // started; a refused one says why and keeps the ticks.
+    bool freeSpaceNow(const std::set<std::string>& selection);
+    void reviewReliefFolders(const std::vector<std::string>& projectIDs);
+    // Shows the sheet over recent measurements and brings the window forward.
+    void openRelief();
+    // The retry of one row of the sheet; then the receipts and the disk state are read again.
+    void rerunCleanUpStep(const std::string& id);
+
+    // Runs `steps` on the sheet, then reloads receipts and the disk state; `after` follows.
+    // Answers false, running nothing, while a run is busy.
+    bool runRelief(std::vector<ReliefStep> steps, std::optional<std::uint64_t> availableBefore,
+                   std::function<void()> after = {});
+    std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);
+    // The step of a developer-data cleaning plan under `id`, run by a session of its own.
+    ReliefStep cleaningStep(const DevDataCleaningPlan& plan, const std::string& id);
+    // After a cleaning ended: remeasures, reads Docker (at the end of a run that says so, `inRun`)
+    // and the receipts and the disk again.
+    void developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun = false);
+    // What keeps a plan from running now (a process using it), none when nothing does.
+    std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
+    // What a cleaning session is built over.
+    DevDataCleaningSession::Environment sessionEnvironment() const;
+
+    // The one gate every cleaning asks before it runs a tool: a developer-data clean, a Free Space
+    // Now step, an automatic prune and the weekly safe clean never run the same tool at once.
+    ToolGate toolGate();
+    bool isToolRunning(const std::string& tool) const { return toolsRunning_.count(tool) > 0; }
+
+signals:
+    void isPresentedChanged();
+    void phaseChanged();
+    void rowsChanged();
+    void freedBytesChanged();
+    void movedBytesChanged();
+    void availableBeforeChanged();
+    void startedAtChanged();
+    void finishedAtChanged();
+    void opensLastChanged();
+    void receiptIDChanged();
+    void isBusyChanged();
+
+private:
+    ReliefController& relief_;
+    DeveloperDataController& developerData_;
+    DockerController& docker_;
+    DiskWatcher& diskWatcher_;
+    ScanController& scanner_;
+    HistoryStore& history_;
+    WorkspacePresenter& presenter_;
+    CleanupController& cleanup_;
+    Environment environment_;
+    Hooks hooks_;
+    // The tools a cleaning runs now.
+    std::set<std::string> toolsRunning_;
+    // A run under way reads Docker once, after its last step.
+    bool readsDockerAfterRun_ = false;
+};
+
+} // namespace korvane::desktop
