@@ -67,7 +67,8 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     launcherBadge_ = env.launcherBadge;
     idleMonitor_ = env.idleMonitor;
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
-    announcer_ = env.announcer;
+    navigation_ = std::make_unique<NavigationFeature>();
+    feedback_ = std::make_unique<FeedbackFeature>(env.announcer);
     const auto& store = *env.defaults;
 
     // In this order: each step may rely on the ones before it. Plain state first (the initial
@@ -190,46 +191,13 @@ AppModel::~AppModel()
     wakeSession_.reset();
 }
 
-void AppModel::announce(const std::string& text) { announcer_->announce(text); }
-
 // Notify-on-change setters.
-
-void AppModel::setSidebarSelection(OptionalNavigationItem value)
-{
-    if (sidebarSelection_ == value) return;
-    sidebarSelection_ = value;
-    emit sidebarSelectionChanged();
-}
-
-void AppModel::select(NavigationItem item)
-{
-    if (item == NavigationItem::worktrees) {
-        setProjectsViewMode(KVViewMode::list);
-        setSidebarSelection(NavigationItem::overview);
-        return;
-    }
-    setSidebarSelection(item);
-}
-
-void AppModel::setProjectsViewMode(KVViewMode value)
-{
-    if (projectsViewMode_ == value) return;
-    projectsViewMode_ = value;
-    emit projectsViewModeChanged();
-}
 
 void AppModel::setWorktreeSelection(ProjectIDSet value)
 {
     if (worktreeSelection_ == value) return;
     worktreeSelection_ = std::move(value);
     emit worktreeSelectionChanged();
-}
-
-void AppModel::setInspectorPresented(bool value)
-{
-    if (isInspectorPresented_ == value) return;
-    isInspectorPresented_ = value;
-    emit isInspectorPresentedChanged();
 }
 
 void AppModel::setWorktreeGrouping(WorktreeGrouping value)
@@ -240,20 +208,6 @@ void AppModel::setWorktreeGrouping(WorktreeGrouping value)
     if (changed) emit worktreeGroupingChanged();
 }
 
-void AppModel::setSearchFieldFocused(bool value)
-{
-    if (isSearchFieldFocused_ == value) return;
-    isSearchFieldFocused_ = value;
-    emit isSearchFieldFocusedChanged();
-}
-
-void AppModel::setSearchFocusRequest(qint64 value)
-{
-    if (searchFocusRequest_ == value) return;
-    searchFocusRequest_ = value;
-    emit searchFocusRequestChanged();
-}
-
 void AppModel::setWorktreeFilter(WorktreeFilter value)
 {
     if (worktreeFilter_ == value) return;
@@ -261,33 +215,11 @@ void AppModel::setWorktreeFilter(WorktreeFilter value)
     emit worktreeFilterChanged();
 }
 
-void AppModel::setActivitySelection(OptionalText value)
-{
-    if (activitySelection_ == value) return;
-    activitySelection_ = std::move(value);
-    emit activitySelectionChanged();
-}
-
-void AppModel::setErrorMessage(OptionalText value)
-{
-    if (errorMessage_ == value) return;
-    errorMessage_ = std::move(value);
-    emit errorMessageChanged();
-}
-
 void AppModel::setStatusMessage(std::string value)
 {
     if (statusMessage_ == value) return;
     statusMessage_ = std::move(value);
     emit statusMessageChanged();
-}
-
-void AppModel::setToast(OptionalToast value)
-{
-    // Toasts compare by id, so a same-id toast replaces the stored one silently.
-    const bool changed = toast_ != value;
-    toast_ = std::move(value);
-    if (changed) emit toastChanged();
 }
 
 void AppModel::setCleanupSheet(std::optional<CleanupSheet> value)

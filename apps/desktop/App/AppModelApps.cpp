@@ -170,7 +170,7 @@ void AppModel::openMyMac()
     if (!relief_->isBusy() && relief_->isPresented()) relief_->setPresented(false);
     select(NavigationItem::myMac);
     // The shell raises the window, or opens it again when it was closed.
-    emit mainWindowRequested();
+    navigation_->requestMainWindow();
 }
 
 } // namespace korvane::desktop

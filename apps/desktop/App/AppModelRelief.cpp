@@ -152,7 +152,7 @@ void AppModel::openRelief()
     developerData_->refreshIfStale(now);
     docker_->refreshIfStale(now);
     refreshDiskState({});
-    emit mainWindowRequested();
+    navigation_->requestMainWindow();
 }
 
 } // namespace korvane::desktop
