@@ -44,7 +44,8 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!env.isApplicationActive)
         env.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
-    announcer_ = env.announcer;
+    navigation_ = std::make_unique<NavigationFeature>();
+    feedback_ = std::make_unique<FeedbackFeature>(env.announcer);
     const auto& store = *env.defaults;
 
     // In this order: each step may rely on the ones before it. Plain state first (the initial
@@ -127,7 +128,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     reliefHooks.trashedBytes = [this] { return trashedBytes_; };
     reliefHooks.beginTrashDeletion = [this] { return beginTrashDeletion(); };
     reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
-    reliefHooks.requestMainWindow = [this] { emit mainWindowRequested(); };
+    reliefHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     reliefFeature_ = std::make_unique<ReliefFeature>(
         ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanner_, *history_, *presenter_,
                                    *cleanup_},
@@ -151,7 +152,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     computerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     computerHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
-    computerHooks.requestMainWindow = [this] { emit mainWindowRequested(); };
+    computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
         ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_},
@@ -212,8 +213,6 @@ AppModel::~AppModel()
     wakeSession_.reset();
 }
 
-void AppModel::announce(const std::string& text) { announcer_->announce(text); }
-
 ToolGate AppModel::forwardingToolGate()
 {
     // The controllers are built before the feature that keeps the gate; nothing runs a tool until
@@ -232,42 +231,11 @@ ToolGate AppModel::forwardingToolGate()
 
 // Notify-on-change setters.
 
-void AppModel::setSidebarSelection(OptionalNavigationItem value)
-{
-    if (sidebarSelection_ == value) return;
-    sidebarSelection_ = value;
-    emit sidebarSelectionChanged();
-}
-
-void AppModel::select(NavigationItem item)
-{
-    if (item == NavigationItem::worktrees) {
-        setProjectsViewMode(KVViewMode::list);
-        setSidebarSelection(NavigationItem::overview);
-        return;
-    }
-    setSidebarSelection(item);
-}
-
-void AppModel::setProjectsViewMode(KVViewMode value)
-{
-    if (projectsViewMode_ == value) return;
-    projectsViewMode_ = value;
-    emit projectsViewModeChanged();
-}
-
 void AppModel::setWorktreeSelection(ProjectIDSet value)
 {
     if (worktreeSelection_ == value) return;
     worktreeSelection_ = std::move(value);
     emit worktreeSelectionChanged();
-}
-
-void AppModel::setInspectorPresented(bool value)
-{
-    if (isInspectorPresented_ == value) return;
-    isInspectorPresented_ = value;
-    emit isInspectorPresentedChanged();
 }
 
 void AppModel::setWorktreeGrouping(WorktreeGrouping value)
@@ -278,20 +246,6 @@ void AppModel::setWorktreeGrouping(WorktreeGrouping value)
     if (changed) emit worktreeGroupingChanged();
 }
 
-void AppModel::setSearchFieldFocused(bool value)
-{
-    if (isSearchFieldFocused_ == value) return;
-    isSearchFieldFocused_ = value;
-    emit isSearchFieldFocusedChanged();
-}
-
-void AppModel::setSearchFocusRequest(qint64 value)
-{
-    if (searchFocusRequest_ == value) return;
-    searchFocusRequest_ = value;
-    emit searchFocusRequestChanged();
-}
-
 void AppModel::setWorktreeFilter(WorktreeFilter value)
 {
     if (worktreeFilter_ == value) return;
@@ -299,33 +253,11 @@ void AppModel::setWorktreeFilter(WorktreeFilter value)
     emit worktreeFilterChanged();
 }
 
-void AppModel::setActivitySelection(OptionalText value)
-{
-    if (activitySelection_ == value) return;
-    activitySelection_ = std::move(value);
-    emit activitySelectionChanged();
-}
-
-void AppModel::setErrorMessage(OptionalText value)
-{
-    if (errorMessage_ == value) return;
-    errorMessage_ = std::move(value);
-    emit errorMessageChanged();
-}
-
 void AppModel::setStatusMessage(std::string value)
 {
     if (statusMessage_ == value) return;
     statusMessage_ = std::move(value);
     emit statusMessageChanged();
-}
-
-void AppModel::setToast(OptionalToast value)
-{
-    // Toasts compare by id, so a same-id toast replaces the stored one silently.
-    const bool changed = toast_ != value;
-    toast_ = std::move(value);
-    if (changed) emit toastChanged();
 }
 
 void AppModel::setCleanupSheet(std::optional<CleanupSheet> value)

@@ -6,6 +6,8 @@
 #include <QThreadPool>
 
 #include "App/AppSettings.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "App/NavigationFeature.hpp"
 #include "App/NavigationItem.hpp"
 #include "App/CareFeature.hpp"
 #include "App/ComputerFeature.hpp"
@@ -71,10 +73,7 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using OptionalNavigationItem = std::optional<NavigationItem>;
 using ProjectIDSet = std::set<std::string>;
-using OptionalText = std::optional<std::string>;
-using OptionalToast = std::optional<CleanupToast>;
 using AgentLocationList = std::vector<models::FileURL>;
 using NormalizedPathSet = std::set<std::string>;
 using OptionalDate = std::optional<models::Date>;
@@ -139,18 +138,10 @@ struct AppModelEnvironment {
 // task it starts holds it through a QPointer and does nothing once it is gone.
 class AppModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(korvane::desktop::OptionalNavigationItem sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
-    Q_PROPERTY(korvane::desktop::KVViewMode projectsViewMode READ projectsViewMode WRITE setProjectsViewMode NOTIFY projectsViewModeChanged)
     Q_PROPERTY(korvane::desktop::ProjectIDSet worktreeSelection READ worktreeSelection WRITE setWorktreeSelection NOTIFY worktreeSelectionChanged)
-    Q_PROPERTY(bool isInspectorPresented READ isInspectorPresented WRITE setInspectorPresented NOTIFY isInspectorPresentedChanged)
     Q_PROPERTY(korvane::desktop::WorktreeGrouping worktreeGrouping READ worktreeGrouping WRITE setWorktreeGrouping NOTIFY worktreeGroupingChanged)
-    Q_PROPERTY(bool isSearchFieldFocused READ isSearchFieldFocused WRITE setSearchFieldFocused NOTIFY isSearchFieldFocusedChanged)
-    Q_PROPERTY(qint64 searchFocusRequest READ searchFocusRequest WRITE setSearchFocusRequest NOTIFY searchFocusRequestChanged)
     Q_PROPERTY(korvane::desktop::WorktreeFilter worktreeFilter READ worktreeFilter WRITE setWorktreeFilter NOTIFY worktreeFilterChanged)
-    Q_PROPERTY(korvane::desktop::OptionalText activitySelection READ activitySelection WRITE setActivitySelection NOTIFY activitySelectionChanged)
-    Q_PROPERTY(korvane::desktop::OptionalText errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(std::string statusMessage READ statusMessage NOTIFY statusMessageChanged)
-    Q_PROPERTY(korvane::desktop::OptionalToast toast READ toast WRITE setToast NOTIFY toastChanged)
     Q_PROPERTY(bool isPuttingBack READ isPuttingBack NOTIFY isPuttingBackChanged)
     Q_PROPERTY(quint64 trashedBytes READ trashedBytes NOTIFY trashedBytesChanged)
     Q_PROPERTY(korvane::desktop::AgentLocationList detectedAgentLocations READ detectedAgentLocations NOTIFY detectedAgentLocationsChanged)
@@ -179,6 +170,10 @@ public:
     explicit AppModel(Environment environment = {}, QObject* parent = nullptr);
     ~AppModel() override;
 
+    // The features, for the screens.
+    NavigationFeature& navigation() const { return *navigation_; }
+    FeedbackFeature& feedback() const { return *feedback_; }
+
     // Owned collaborators, for the screens to observe.
     AppSettings& settings() const { return *settings_; }
     DeveloperDataController& developerData() const { return *developerData_; }
@@ -205,33 +200,14 @@ public:
     models::Date now() const { return environment_.clock->now(); }
 
     // Tracked state; setters notify only on a real change unless said otherwise.
-    const OptionalNavigationItem& sidebarSelection() const { return sidebarSelection_; }
-    void setSidebarSelection(OptionalNavigationItem value);
-    // The navigation setter: the Worktrees item shows the Projects page as a list.
-    void select(NavigationItem item);
-    KVViewMode projectsViewMode() const { return projectsViewMode_; }
-    void setProjectsViewMode(KVViewMode value);
     const ProjectIDSet& worktreeSelection() const { return worktreeSelection_; }
     void setWorktreeSelection(ProjectIDSet value);
-    bool isInspectorPresented() const { return isInspectorPresented_; }
-    void setInspectorPresented(bool value);
     WorktreeGrouping worktreeGrouping() const { return worktreeGrouping_; }
     // Stored on every assignment, changed or not.
     void setWorktreeGrouping(WorktreeGrouping value);
-    bool isSearchFieldFocused() const { return isSearchFieldFocused_; }
-    void setSearchFieldFocused(bool value);
-    qint64 searchFocusRequest() const { return searchFocusRequest_; }
-    void setSearchFocusRequest(qint64 value);
     WorktreeFilter worktreeFilter() const { return worktreeFilter_; }
     void setWorktreeFilter(WorktreeFilter value);
-    const OptionalText& activitySelection() const { return activitySelection_; }
-    void setActivitySelection(OptionalText value);
-    const OptionalText& errorMessage() const { return errorMessage_; }
-    void setErrorMessage(OptionalText value);
     const std::string& statusMessage() const { return statusMessage_; }
-    const OptionalToast& toast() const { return toast_; }
-    // Notifies only when presence or the toast's id changes; the value is stored either way.
-    void setToast(OptionalToast value);
     const std::optional<CleanupSheet>& cleanupSheet() const { return cleanupSheet_; }
     bool isPuttingBack() const { return isPuttingBack_; }
     WakeSession* wakeSession() const { return wakeSession_.get(); }
@@ -280,7 +256,6 @@ public:
     // Put Back, Show in Trash, toasts.
     void putBack(const std::vector<models::CleanupReceipt>& receipts);
     void showInTrash(const std::vector<models::CleanupReceipt>& receipts);
-    void dismissToast(const std::string& id);
 
     // Whether files may be moved back from the Trash now.
     bool canPutBack() const;
@@ -290,8 +265,6 @@ public:
     void endTrashDeletion();
 
     // The window's and the menus' actions.
-    // The Projects page is on show as a list.
-    bool isShowingWorktreeTable() const;
     void chooseAdditionalLocations();
     // The projects "Clean Up Dormant Worktrees" would review, in the table's order: dormant rows
     // (and recent ones when asked) with something to reclaim.
@@ -329,18 +302,10 @@ public:
     static constexpr const char* needsAttentionLine = "Some folders need your attention: Activity lists them.";
 
 signals:
-    void sidebarSelectionChanged();
-    void projectsViewModeChanged();
     void worktreeSelectionChanged();
-    void isInspectorPresentedChanged();
     void worktreeGroupingChanged();
-    void isSearchFieldFocusedChanged();
-    void searchFocusRequestChanged();
     void worktreeFilterChanged();
-    void activitySelectionChanged();
-    void errorMessageChanged();
     void statusMessageChanged();
-    void toastChanged();
     void cleanupSheetChanged();
     void isPuttingBackChanged();
     void wakeSessionChanged();
@@ -351,14 +316,10 @@ signals:
     void isScanningBroadRootChanged();
     // The launch restore has shown what it could and started what it should.
     void launchRestored();
-    // Free Space Now was opened from somewhere without a window (a notification, the menu-bar item):
-    // the shell brings the main window forward, or opens it again, to show the sheet.
-    void mainWindowRequested();
 
 private:
     void pruneSelection(const std::vector<models::ProjectRecord>& projects);
     void saveScan(const scanner::ScanResult& result);
-    void announce(const std::string& text);
     void markReverted(std::vector<std::string> ids, std::size_t next, std::shared_ptr<PutBackOutcome> outcome,
                       std::function<void()> done);
     void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);
@@ -377,23 +338,25 @@ private:
     // The controllers' tool gate: the relief feature's, once it is built.
     ToolGate forwardingToolGate();
 
+    // The other features' actions the model's own code still calls.
+    void select(NavigationItem item) { navigation_->select(item); }
+    void setSidebarSelection(OptionalNavigationItem value) { navigation_->setSidebarSelection(value); }
+    void setActivitySelection(OptionalText value) { navigation_->setActivitySelection(std::move(value)); }
+    void setErrorMessage(OptionalText value) { feedback_->setErrorMessage(std::move(value)); }
+    void setToast(OptionalToast value) { feedback_->setToast(std::move(value)); }
+    void announce(const std::string& text) { feedback_->announce(text); }
+
     Environment environment_;
     models::FileURL home_;
-    std::shared_ptr<Announcer> announcer_;
+    // Built first and gone last: anything built after them may tell the user something.
+    std::unique_ptr<NavigationFeature> navigation_;
+    std::unique_ptr<FeedbackFeature> feedback_;
 
     // Tracked state, in declaration order.
-    OptionalNavigationItem sidebarSelection_ = NavigationItem::myMac;
-    KVViewMode projectsViewMode_ = KVViewMode::map;
     ProjectIDSet worktreeSelection_;
-    bool isInspectorPresented_ = true;
     WorktreeGrouping worktreeGrouping_ = WorktreeGrouping::none;
-    bool isSearchFieldFocused_ = false;
-    qint64 searchFocusRequest_ = 0;
     WorktreeFilter worktreeFilter_ = WorktreeFilter::all;
-    OptionalText activitySelection_;
-    OptionalText errorMessage_;
     std::string statusMessage_;
-    OptionalToast toast_;
     std::optional<CleanupSheet> cleanupSheet_;
     bool isPuttingBack_ = false;
     std::unique_ptr<WakeSession> wakeSession_;

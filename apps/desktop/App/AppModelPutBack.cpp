@@ -93,9 +93,4 @@ void AppModel::showInTrash(const std::vector<models::CleanupReceipt>& receipts)
     });
 }
 
-void AppModel::dismissToast(const std::string& id)
-{
-    if (toast_ && toast_->id == id) setToast(std::nullopt);
-}
-
 } // namespace korvane::desktop

@@ -3,11 +3,6 @@
 
 namespace korvane::desktop {
 
-bool AppModel::isShowingWorktreeTable() const
-{
-    return sidebarSelection_ == NavigationItem::overview && projectsViewMode_ == KVViewMode::list;
-}
-
 void AppModel::chooseAdditionalLocations() { scanner_->chooseAdditionalLocations(); }
 
 std::vector<models::ProjectRecord> AppModel::cleanUpCandidates(bool includingRecent) const

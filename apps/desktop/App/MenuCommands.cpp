@@ -187,7 +187,7 @@ MenuCommands::MenuCommands(AppModel& model, UrlOpener openUrl, QObject* parent)
         auto* page = new QAction(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())), this);
         page->setObjectName(QStringLiteral("menu-page-") + QString::fromUtf8(navigation::rawValue(item).data()));
         page->setShortcut(QKeySequence(QString::fromStdString(menu::pageShortcut(item))));
-        connect(page, &QAction::triggered, this, [this, item] { model_.select(item); });
+        connect(page, &QAction::triggered, this, [this, item] { model_.navigation().select(item); });
         pages_[item] = page;
     }
 
@@ -195,11 +195,11 @@ MenuCommands::MenuCommands(AppModel& model, UrlOpener openUrl, QObject* parent)
     auto& cleanup = model_.cleanup();
     connect(&scanner, &ScanController::rootChanged, this, &MenuCommands::refresh);
     connect(&scanner, &ScanController::isScanningChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::sidebarSelectionChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::projectsViewModeChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::isInspectorPresentedChanged, this, &MenuCommands::refresh);
+    connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MenuCommands::refresh);
+    connect(&model_.navigation(), &NavigationFeature::projectsViewModeChanged, this, &MenuCommands::refresh);
+    connect(&model_.navigation(), &NavigationFeature::isInspectorPresentedChanged, this, &MenuCommands::refresh);
     connect(&model_, &AppModel::worktreeGroupingChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::isSearchFieldFocusedChanged, this, &MenuCommands::refresh);
+    connect(&model_.navigation(), &NavigationFeature::isSearchFieldFocusedChanged, this, &MenuCommands::refresh);
     connect(&model_, &AppModel::worktreeSelectionChanged, this, &MenuCommands::refresh);
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &MenuCommands::refresh);
     connect(&cleanup, &CleanupController::isBuildingCleanupReviewChanged, this, &MenuCommands::refresh);
@@ -227,11 +227,11 @@ MenuState MenuCommands::state() const
     MenuState state;
     state.hasRoot = model_.scanner().root().has_value();
     state.isScanning = model_.scanner().isScanning();
-    state.page = model_.sidebarSelection();
-    state.isShowingWorktreeTable = model_.isShowingWorktreeTable();
-    state.isInspectorPresented = model_.isInspectorPresented();
+    state.page = model_.navigation().sidebarSelection();
+    state.isShowingWorktreeTable = model_.navigation().isShowingWorktreeTable();
+    state.isInspectorPresented = model_.navigation().isInspectorPresented();
     state.grouping = model_.worktreeGrouping();
-    state.isSearchFieldFocused = model_.isSearchFieldFocused();
+    state.isSearchFieldFocused = model_.navigation().isSearchFieldFocused();
     state.isBuildingReview = model_.cleanup().isBuildingCleanupReview();
     state.isExecuting = model_.cleanup().isExecuting();
     state.dormantCandidates = model_.cleanUpCandidates(false).size();
@@ -268,10 +268,10 @@ void MenuCommands::perform(MenuCommand command)
     case MenuCommand::about: emit settingsRequested(true); break;
     case MenuCommand::quit: QCoreApplication::quit(); break;
     case MenuCommand::find:
-        if (const auto destination = menu::findDestination(current.page)) model_.select(*destination);
-        model_.setSearchFocusRequest(model_.searchFocusRequest() + 1);
+        if (const auto destination = menu::findDestination(current.page)) model_.navigation().select(*destination);
+        model_.navigation().setSearchFocusRequest(model_.navigation().searchFocusRequest() + 1);
         break;
-    case MenuCommand::inspector: model_.setInspectorPresented(!model_.isInspectorPresented()); break;
+    case MenuCommand::inspector: model_.navigation().setInspectorPresented(!model_.navigation().isInspectorPresented()); break;
     case MenuCommand::grouping:
         model_.setWorktreeGrouping(model_.worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
                                                                                               : WorktreeGrouping::repository);

@@ -29,6 +29,10 @@ struct CleanupToast {
     bool operator==(const CleanupToast& other) const { return id == other.id; }
 
     static std::string newID();
+
+    static constexpr const char* noLongerInTrashText = "These folders are no longer in the Trash.";
+    // Added under a moved toast when the results that need the user have no sheet left to show them.
+    static constexpr const char* needsAttentionLine = "Some folders need your attention: Activity lists them.";
 };
 
 } // namespace korvane::desktop

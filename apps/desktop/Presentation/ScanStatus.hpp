@@ -46,6 +46,12 @@ struct ScanStatusText {
     // The status line of a scan; nothing once it completed. `rootName` is the root's last component.
     static std::optional<std::string> message(const scanner::ScanProgress& progress, const std::string& rootName,
                                               bool isBroadRoot);
+
+    static constexpr const char* rootAccessNotSaved =
+        "Korvane could not save access to this folder. Choose it again from the folder picker and try once more.";
+    static constexpr const char* broadRoot =
+        "Scanning a very broad folder can take a long time \u2014 choose your projects folder for faster, focused results.";
+    static constexpr const char* dropFolders = "Drop folders, not files, to scan them.";
 };
 
 } // namespace korvane::desktop

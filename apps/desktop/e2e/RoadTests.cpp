@@ -127,7 +127,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     EXPECT_NE(road().shownSoon<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
 
     // The Worktrees list, as its menu command shows it.
-    road().model().select(NavigationItem::worktrees);
+    road().model().navigation().select(NavigationItem::worktrees);
     auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->visibleIDs().size() == 5; })) << table->visibleIDs().size();
@@ -146,7 +146,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     // For a person to look at: one worktree in the inspector, its wake sheet, and the page as a map.
     if (!road().shotsFolder.isEmpty()) {
         auto& model = road().model();
-        model.setInspectorPresented(true);
+        model.navigation().setInspectorPresented(true);
         model.setWorktreeSelection({rows.at("shop-checkout").id});
         road().shot(QStringLiteral("1-inspector"));
         auto* wake = road().shownSoon<QToolButton>(QStringLiteral("wake-button"));
@@ -156,9 +156,9 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
         road().shot(QStringLiteral("1-wake-sheet"));
         model.closeWakeSession();
         model.setWorktreeSelection({});
-        model.setProjectsViewMode(KVViewMode::map);
+        model.navigation().setProjectsViewMode(KVViewMode::map);
         road().shot(QStringLiteral("1-projects-map"));
-        model.setProjectsViewMode(KVViewMode::list);
+        model.navigation().setProjectsViewMode(KVViewMode::list);
     }
 }
 
@@ -219,7 +219,7 @@ QModelIndex rowOf(QAbstractItemModel& model, const std::string& id, const QModel
 // Shows the Worktrees list and selects exactly `ids` by clicking their rows, Ctrl held after the first.
 WorktreesTable* selectWorktrees(const std::set<std::string>& ids)
 {
-    road().model().select(NavigationItem::worktrees);
+    road().model().navigation().select(NavigationItem::worktrees);
     auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     if (!table) return nullptr;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -845,10 +845,10 @@ TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
     // The sidebar's arrows reach Projects, which shows the worktrees as a list.
     auto* sidebar = window.sidebar()->list();
     sidebar->setFocus(Qt::OtherFocusReason);
-    for (int step = 0; step < sidebar->count() && model.sidebarSelection() != NavigationItem::overview; ++step)
-        QTest::keyClick(sidebar, model.sidebarSelection() == NavigationItem::activity ? Qt::Key_Up : Qt::Key_Down);
-    ASSERT_EQ(model.sidebarSelection(), NavigationItem::overview);
-    ASSERT_EQ(model.projectsViewMode(), KVViewMode::list) << "the list, as the earlier steps left it";
+    for (int step = 0; step < sidebar->count() && model.navigation().sidebarSelection() != NavigationItem::overview; ++step)
+        QTest::keyClick(sidebar, model.navigation().sidebarSelection() == NavigationItem::activity ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_EQ(model.navigation().sidebarSelection(), NavigationItem::overview);
+    ASSERT_EQ(model.navigation().projectsViewMode(), KVViewMode::list) << "the list, as the earlier steps left it";
     auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->viewport()->height() > 0 && table->visibleIDs().size() == 5; }));
@@ -924,7 +924,7 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
     EXPECT_EQ(again.worktreeGrouping(), WorktreeGrouping::repository);
 
     // The cached scan fills the list without scanning.
-    again.select(NavigationItem::worktrees);
+    again.navigation().select(NavigationItem::worktrees);
     auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->visibleIDs().size() == 5; })) << table->visibleIDs().size();

@@ -30,17 +30,17 @@ QWidget* makeActivityScreen(AppModel& model, QWidget* parent)
     QObject::connect(&presenter, &WorkspacePresenter::snapshotChanged, activity, feedProjects);
     feedProjects();
 
-    auto feedSelection = [activity, &model] { activity->setSelection(model.activitySelection()); };
-    QObject::connect(&model, &AppModel::activitySelectionChanged, activity, feedSelection);
+    auto feedSelection = [activity, &model] { activity->setSelection(model.navigation().activitySelection()); };
+    QObject::connect(&model.navigation(), &NavigationFeature::activitySelectionChanged, activity, feedSelection);
     feedSelection();
     QObject::connect(activity, &ActivityView::selectionRequested, &model,
-                     [&model](const QString& id) { model.setActivitySelection(id.toStdString()); });
+                     [&model](const QString& id) { model.navigation().setActivitySelection(id.toStdString()); });
 
-    auto feedInspector = [activity, &model] { activity->setInspectorPresented(model.isInspectorPresented()); };
-    QObject::connect(&model, &AppModel::isInspectorPresentedChanged, activity, feedInspector);
+    auto feedInspector = [activity, &model] { activity->setInspectorPresented(model.navigation().isInspectorPresented()); };
+    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, activity, feedInspector);
     feedInspector();
     QObject::connect(activity, &ActivityView::inspectorToggleRequested, &model,
-                     [&model] { model.setInspectorPresented(!model.isInspectorPresented()); });
+                     [&model] { model.navigation().setInspectorPresented(!model.navigation().isInspectorPresented()); });
 
     // Put Back waits while one runs or a cleanup executes.
     auto feedBusy = [activity, &model] { activity->setBusy(model.isPuttingBack() || model.cleanup().isExecuting()); };
@@ -76,14 +76,14 @@ QWidget* makeActivityScreen(AppModel& model, QWidget* parent)
                                  QUrl::fromLocalFile(QString::fromStdString(found->second.path.path())));
                      });
     QObject::connect(activity, &ActivityView::showWorktreesRequested, &model,
-                     [&model] { model.select(NavigationItem::worktrees); });
+                     [&model] { model.navigation().select(NavigationItem::worktrees); });
 
     // Find focuses the search field while the page is on show.
-    QObject::connect(&model, &AppModel::searchFocusRequestChanged, activity, [activity, &model] {
-        if (model.sidebarSelection() == NavigationItem::activity && activity->isVisible()) activity->focusSearch();
+    QObject::connect(&model.navigation(), &NavigationFeature::searchFocusRequestChanged, activity, [activity, &model] {
+        if (model.navigation().sidebarSelection() == NavigationItem::activity && activity->isVisible()) activity->focusSearch();
     });
     QObject::connect(activity, &ActivityView::searchFocusChanged, &model, [&model](bool focused) {
-        if (model.isSearchFieldFocused() != focused) model.setSearchFieldFocused(focused);
+        if (model.navigation().isSearchFieldFocused() != focused) model.navigation().setSearchFieldFocused(focused);
     });
     return activity;
 }

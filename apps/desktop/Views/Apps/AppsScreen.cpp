@@ -26,7 +26,7 @@ AppsInputs inputsOf(const AppModel& model)
     // Flatpak and snap installs leave through their own command; the controller refuses any other
     // package's files when they are asked to move.
     if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, mac.paths());
-    inputs.isInspectorPresented = model.isInspectorPresented();
+    inputs.isInspectorPresented = model.navigation().isInspectorPresented();
     return inputs;
 }
 
@@ -48,7 +48,7 @@ QWidget* makeAppsScreen(AppModel& model, QWidget* parent)
         QObject::connect(&mac, signal, pending, changed);
     QObject::connect(&model.trends(), &TrendsStore::appUseDaysChanged, pending, changed);
     QObject::connect(&model.trends(), &TrendsStore::freeChanged, pending, changed);
-    QObject::connect(&model, &AppModel::isInspectorPresentedChanged, pending, changed);
+    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, pending, changed);
 
     // A request from another page (a plan row, a kind card, an insight) is taken once and set back.
     const auto take = [&mac, apps] { apps->open(mac.appsFilter()); };

@@ -33,7 +33,7 @@ void finish(QPointer<AppModel> model, const std::shared_ptr<TrashRun>& run)
     CleanupToast toast;
     toast.id = CleanupToast::newID();
     toast.title = AppsPage::trashToastTitle(run->movedBytes, run->failures);
-    model->setToast(toast);
+    model->feedback().setToast(toast);
     mac.refreshApps();
     model->scanner().refreshVolumeStorage();
     model->diskWatcher().sample();

@@ -105,10 +105,10 @@ CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, s
     if (auto* pages = qobject_cast<QStackedWidget*>(detailColumn(window)))
         connect(pages, &QStackedWidget::currentChanged, overlay_, &QWidget::raise);
     auto refreshToast = [this] {
-        overlay_->setToast(model_.toast());
+        overlay_->setToast(model_.feedback().toast());
         overlay_->setPutBackBlocked(!model_.canPutBack());
     };
-    connect(&model, &AppModel::toastChanged, this, refreshToast);
+    connect(&model.feedback(), &FeedbackFeature::toastChanged, this, refreshToast);
     connect(&model, &AppModel::isPuttingBackChanged, this, refreshToast);
     connect(&model, &AppModel::isEmptyingTrashChanged, this, refreshToast);
     connect(&model.cleanup(), &CleanupController::isExecutingChanged, this, refreshToast);
@@ -119,7 +119,7 @@ CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, s
     connect(overlay_, &ToastOverlay::showInTrashRequested, this,
             [this](const QStringList& ids) { model_.showInTrash(current(ids, false)); });
     connect(overlay_, &ToastOverlay::dismissRequested, this,
-            [this](const QString& id) { model_.dismissToast(id.toStdString()); });
+            [this](const QString& id) { model_.feedback().dismissToast(id.toStdString()); });
     connect(overlay_, &ToastOverlay::undoRequested, this, [this](const QStringList& ids) {
         // Read again now: a receipt put back, emptied or overtaken since never comes back from here.
         const auto receipts = restorableReceipts(
@@ -155,7 +155,7 @@ std::vector<models::CleanupReceipt> CleanupPresentation::current(const QStringLi
                                                                  bool restorableOnly) const
 {
     const auto& history = model_.history().receipts();
-    const auto& toast = model_.toast();
+    const auto& toast = model_.feedback().toast();
     std::vector<models::CleanupReceipt> result;
     for (const auto& id : receiptIDs) {
         const auto matches = [&](const models::CleanupReceipt& receipt) { return receipt.id == id.toStdString(); };

@@ -28,7 +28,7 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     auto feedMemory = [page, &devdata] { page->setMemory(devdata.memory()); };
     auto feedTrash = [page, &model] { page->setTrash(model.trashedBytes(), model.isEmptyingTrash()); };
     auto feedRelief = [page, &relief] { page->setReliefRunning(relief.isBusy()); };
-    auto feedInspector = [page, &model] { page->setInspectorPresented(model.isInspectorPresented()); };
+    auto feedInspector = [page, &model] { page->setInspectorPresented(model.navigation().isInspectorPresented()); };
 
     QObject::connect(&devdata, &DeveloperDataController::measurementsChanged, page, feedMeasurements);
     QObject::connect(&devdata, &DeveloperDataController::isScanningChanged, page, feedScanning);
@@ -41,14 +41,14 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     QObject::connect(&model, &AppModel::trashedBytesChanged, page, feedTrash);
     QObject::connect(&model, &AppModel::isEmptyingTrashChanged, page, feedTrash);
     QObject::connect(&relief, &ReliefController::isBusyChanged, page, feedRelief);
-    QObject::connect(&model, &AppModel::isInspectorPresentedChanged, page, feedInspector);
+    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, page, feedInspector);
 
     QObject::connect(page, &DeveloperDataPage::cleanChoiceRequested, &devdata,
                      [&devdata](const std::set<std::string>& choice) { devdata.setCleanChoice(choice); });
     QObject::connect(page, &DeveloperDataPage::selectionRequested, &devdata,
                      [&devdata](const std::string& id) { devdata.setSelection(id); });
     QObject::connect(page, &DeveloperDataPage::inspectorRequested, &model,
-                     [&model] { model.setInspectorPresented(true); });
+                     [&model] { model.navigation().setInspectorPresented(true); });
     QObject::connect(page, &DeveloperDataPage::viewModeRequested, &devdata, &DeveloperDataController::setViewMode);
     QObject::connect(page, &DeveloperDataPage::refreshRequested, &devdata, &DeveloperDataController::refresh);
     QObject::connect(page, &DeveloperDataPage::cleanRequested, &model.developerDataFeature(), &DeveloperDataFeature::cleanDeveloperData);

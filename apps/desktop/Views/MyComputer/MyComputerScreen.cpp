@@ -99,9 +99,9 @@ QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent)
     });
     QObject::connect(computer, &MyComputerView::appeared, computer, [&model] { model.computerFeature().refreshMac(false); });
     QObject::connect(computer, &MyComputerView::measureAgainRequested, computer, [&model] { model.computerFeature().refreshMac(true); });
-    QObject::connect(computer, &MyComputerView::smartCareRequested, computer, [&model] { model.select(NavigationItem::smartCare); });
+    QObject::connect(computer, &MyComputerView::smartCareRequested, computer, [&model] { model.navigation().select(NavigationItem::smartCare); });
     QObject::connect(computer, &MyComputerView::developerDataRequested, computer,
-                     [&model] { model.select(NavigationItem::developerData); });
+                     [&model] { model.navigation().select(NavigationItem::developerData); });
     QObject::connect(computer, &MyComputerView::cleanUpRequested, computer, [&model] { model.computerFeature().cleanUpMac(); });
     QObject::connect(computer, &MyComputerView::itemToggled, computer,
                      [&model](const QString& id) { model.computerFeature().toggleMacSelection(id.toStdString()); });

@@ -78,10 +78,10 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
     };
     auto feedMode = [&model, projects] {
         const bool wasList = projects->isListMode();
-        const bool list = model.sidebarSelection() == NavigationItem::worktrees || model.projectsViewMode() == KVViewMode::list;
+        const bool list = model.navigation().sidebarSelection() == NavigationItem::worktrees || model.navigation().projectsViewMode() == KVViewMode::list;
         projects->setListMode(list);
         // The search field is not focused when the list comes on screen.
-        if (list && !wasList) model.setSearchFieldFocused(false);
+        if (list && !wasList) model.navigation().setSearchFieldFocused(false);
     };
     QObject::connect(&model.presenter(), &WorkspacePresenter::snapshotChanged, projects, feedSnapshot);
     QObject::connect(&model.scanner(), &ScanController::isScanningChanged, projects, feedScan);
@@ -89,17 +89,17 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
     QObject::connect(&model.scanner(), &ScanController::additionalRootsChanged, projects, feedScan);
     QObject::connect(&model.cleanup(), &CleanupController::isBuildingCleanupReviewChanged, projects, feedReview);
     QObject::connect(&model.cleanup(), &CleanupController::isExecutingChanged, projects, feedReview);
-    QObject::connect(&model, &AppModel::sidebarSelectionChanged, projects, feedMode);
-    QObject::connect(&model, &AppModel::projectsViewModeChanged, projects, feedMode);
+    QObject::connect(&model.navigation(), &NavigationFeature::sidebarSelectionChanged, projects, feedMode);
+    QObject::connect(&model.navigation(), &NavigationFeature::projectsViewModeChanged, projects, feedMode);
     QObject::connect(&model, &AppModel::worktreeSelectionChanged, worktrees,
                      [&model, worktrees] { worktrees->setSelection(model.worktreeSelection()); });
-    QObject::connect(&model, &AppModel::isInspectorPresentedChanged, worktrees,
-                     [&model, worktrees] { worktrees->setInspectorPresented(model.isInspectorPresented()); });
+    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, worktrees,
+                     [&model, worktrees] { worktrees->setInspectorPresented(model.navigation().isInspectorPresented()); });
     QObject::connect(&model, &AppModel::worktreeGroupingChanged, worktrees,
                      [&model, worktrees] { worktrees->setGrouping(model.worktreeGrouping()); });
     QObject::connect(&model, &AppModel::worktreeFilterChanged, worktrees,
                      [&model, worktrees] { worktrees->setFilter(model.worktreeFilter()); });
-    QObject::connect(&model, &AppModel::searchFocusRequestChanged, worktrees, [worktrees] {
+    QObject::connect(&model.navigation(), &NavigationFeature::searchFocusRequestChanged, worktrees, [worktrees] {
         worktrees->focusSearch();
         // The Find command may have just switched pages; focus lands once the list is on screen.
         QTimer::singleShot(0, worktrees, [worktrees] {
@@ -111,13 +111,13 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
     QObject::connect(worktrees, &WorktreesPage::selectionChanged, &model,
                      [&model](const QStringList& ids) { model.setWorktreeSelection(idSet(ids)); });
     QObject::connect(worktrees, &WorktreesPage::inspectorPresentedChanged, &model,
-                     [&model](bool presented) { model.setInspectorPresented(presented); });
+                     [&model](bool presented) { model.navigation().setInspectorPresented(presented); });
     QObject::connect(worktrees, &WorktreesPage::groupingChanged, &model,
                      [&model](WorktreeGrouping grouping) { model.setWorktreeGrouping(grouping); });
     QObject::connect(worktrees, &WorktreesPage::filterChanged, &model,
                      [&model](WorktreeFilter filter) { model.setWorktreeFilter(filter); });
     QObject::connect(worktrees, &WorktreesPage::searchFocusChanged, &model,
-                     [&model](bool focused) { model.setSearchFieldFocused(focused); });
+                     [&model](bool focused) { model.navigation().setSearchFieldFocused(focused); });
     QObject::connect(worktrees, &WorktreesPage::reviewRequested, &model, [&model](const QStringList& ids) {
         review(model, WorktreeScreenTexts::projects(model.presenter().snapshot(), idSet(ids)));
     });
@@ -134,7 +134,7 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
     });
     QObject::connect(worktrees, &WorktreesPage::addFolderRequested, &model, [&model] { model.chooseAdditionalLocations(); });
 
-    QObject::connect(projects, &ProjectsPage::viewModeChosen, &model, [&model](KVViewMode mode) { model.setProjectsViewMode(mode); });
+    QObject::connect(projects, &ProjectsPage::viewModeChosen, &model, [&model](KVViewMode mode) { model.navigation().setProjectsViewMode(mode); });
     QObject::connect(projects, &ProjectsPage::foldersDropped, &model, [&model](const QList<QUrl>& urls) {
         std::vector<models::FileURL> dropped;
         for (const auto& url : urls)
@@ -161,8 +161,8 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
     QObject::connect(projects->map(), &ProjectsMap::showInListRequested, &model, [&model](const QString& id) {
         if (model.worktreeFilter() != WorktreeFilter::all) model.setWorktreeFilter(WorktreeFilter::all);
         model.setWorktreeSelection({id.toStdString()});
-        model.setInspectorPresented(true);
-        model.setProjectsViewMode(KVViewMode::list);
+        model.navigation().setInspectorPresented(true);
+        model.navigation().setProjectsViewMode(KVViewMode::list);
     });
     QObject::connect(projects->map(), &ProjectsMap::revealRequested, &model, [&model](const QString& path) {
         model.workspace().reveal({models::FileURL::directory(path.toStdString())}, &model);
@@ -170,7 +170,7 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
 
     worktrees->setFilter(model.worktreeFilter());
     worktrees->setGrouping(model.worktreeGrouping());
-    worktrees->setInspectorPresented(model.isInspectorPresented());
+    worktrees->setInspectorPresented(model.navigation().isInspectorPresented());
     feedScan();
     feedReview();
     feedSnapshot();

@@ -51,8 +51,8 @@ MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)
     connect(commands_, &MenuCommands::settingsRequested, this, &MainWindow::showSettings);
     connect(&model.scanner(), &ScanController::rootChanged, this, &MainWindow::refreshRoot);
     // Free Space Now from a notification or the tray shows its sheet over this window.
-    connect(&model, &AppModel::mainWindowRequested, this, &MainWindow::bringForward);
-    connect(&model, &AppModel::errorMessageChanged, this, &MainWindow::refreshAttention);
+    connect(&model.navigation(), &NavigationFeature::mainWindowRequested, this, &MainWindow::bringForward);
+    connect(&model.feedback(), &FeedbackFeature::errorMessageChanged, this, &MainWindow::refreshAttention);
     refreshRoot();
     refreshAttention();
 }
@@ -143,7 +143,7 @@ void MainWindow::showSettings(bool about)
 
 void MainWindow::refreshAttention()
 {
-    const auto& message = model_.errorMessage();
+    const auto& message = model_.feedback().errorMessage();
     if (!message) {
         if (attention_) attention_->hide();
         return;
@@ -155,7 +155,7 @@ void MainWindow::refreshAttention()
         attention_->setWindowModality(Qt::WindowModal);
         // OK, Escape or closing it: the error has been seen.
         connect(attention_, &QMessageBox::finished, this, [this] {
-            if (model_.errorMessage()) model_.setErrorMessage(std::nullopt);
+            if (model_.feedback().errorMessage()) model_.feedback().setErrorMessage(std::nullopt);
         });
     }
     attention_->setInformativeText(q(*message));
@@ -251,7 +251,7 @@ QWidget* MainWindow::buildShell()
     installWakePresentation(model_, *this);
     installDeveloperDataPresentation(model_, *this);
     installCarePresentation(model_, *this, [this] { showSettings(); });
-    connect(&model_, &AppModel::sidebarSelectionChanged, this, &MainWindow::refreshPage);
+    connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
     auto& scanner = model_.scanner();
     connect(&scanner, &ScanController::isScanningChanged, this, &MainWindow::refreshHeader);
@@ -310,7 +310,7 @@ QWidget* MainWindow::currentPage() const { return pages_ ? pages_->currentWidget
 
 void MainWindow::refreshPage()
 {
-    if (auto* shown = page(model_.sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
+    if (auto* shown = page(model_.navigation().sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
     refreshHeader();
 }
 
@@ -318,7 +318,7 @@ void MainWindow::refreshHeader()
 {
     if (!pageTitle_) return;
     using H = PageHeaderPresentation;
-    const auto item = model_.sidebarSelection().value_or(NavigationItem::myMac);
+    const auto item = model_.navigation().sidebarSelection().value_or(NavigationItem::myMac);
     pageTitle_->setText(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())));
     auto& scanner = model_.scanner();
     std::string line;

@@ -214,9 +214,9 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (!current || !(current->flags() & Qt::ItemIsSelectable)) return;
-        model_.setSidebarSelection(static_cast<NavigationItem>(current->data(Qt::UserRole).toInt()));
+        model_.navigation().setSidebarSelection(static_cast<NavigationItem>(current->data(Qt::UserRole).toInt()));
     });
-    connect(&model, &AppModel::sidebarSelectionChanged, this, &SidebarView::refreshSelection);
+    connect(&model.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &SidebarView::refreshSelection);
     connect(&model.presenter(), &WorkspacePresenter::sidebarBadgeChanged, this, &SidebarView::refreshBadges);
     connect(&model.mac(), &MacOverviewController::inventoryChanged, this, &SidebarView::refreshBadges);
     connect(&model.history(), &HistoryStore::receiptsChanged, this, &SidebarView::refreshBadges);
@@ -254,7 +254,7 @@ void SidebarView::refreshStyle()
 void SidebarView::refreshSelection()
 {
     // Worktrees has no row of its own: it is the Projects page.
-    auto item = model_.sidebarSelection().value_or(NavigationItem::myMac);
+    auto item = model_.navigation().sidebarSelection().value_or(NavigationItem::myMac);
     if (item == NavigationItem::worktrees) item = NavigationItem::overview;
     const auto found = items_.find(item);
     if (found == items_.end()) return;

@@ -186,9 +186,9 @@ void performInsight(AppModel& model, const CareInsight& insight)
             if constexpr (std::is_same_v<T, CareInsight::Action::FreeSpace>) {
                 model.reliefFeature().openRelief();
             } else if constexpr (std::is_same_v<T, CareInsight::Action::MyComputer>) {
-                model.select(NavigationItem::myMac);
+                model.navigation().select(NavigationItem::myMac);
             } else if constexpr (std::is_same_v<T, CareInsight::Action::Activity>) {
-                model.select(NavigationItem::activity);
+                model.navigation().select(NavigationItem::activity);
             } else {
                 std::visit(
                     [&](const auto& plan) {
@@ -379,8 +379,8 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(sheet_, &ReliefSheet::openReceiptRequested, this, [this](const QString& receiptID) {
         if (model_.relief().isBusy()) return;
         model_.relief().setPresented(false);
-        model_.select(NavigationItem::activity);
-        model_.setActivitySelection(receiptID.toStdString());
+        model_.navigation().select(NavigationItem::activity);
+        model_.navigation().setActivitySelection(receiptID.toStdString());
     });
     connect(sheet_, &ReliefSheet::turnOnAutopilotRequested, this, [this] { model_.settings().setAutoPrunes(true); });
 
@@ -408,7 +408,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(popup, &MenuBarPopup::smartCareRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
-        model_.select(NavigationItem::smartCare);
+        model_.navigation().select(NavigationItem::smartCare);
     });
     connect(popup, &MenuBarPopup::scanRequested, this, [this] { model_.scanner().scan(); });
     connect(popup, &MenuBarPopup::settingsRequested, this, [this] {
@@ -420,7 +420,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
         tray_->popup()->hide();
         emit quitRequested();
     });
-    connect(&model_, &AppModel::mainWindowRequested, this, &CarePresentation::showMainWindow);
+    connect(&model_.navigation(), &NavigationFeature::mainWindowRequested, this, &CarePresentation::showMainWindow);
 
     // The shell builds its menus on its own schedule: look again whenever the window's menu bar changes.
     window_.installEventFilter(this);
@@ -564,7 +564,7 @@ void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
     tray_->popup()->hide();
     showMainWindow();
     if (!model_.relief().isBusy()) model_.relief().setPresented(false);
-    model_.select(NavigationItem::myMac);
+    model_.navigation().select(NavigationItem::myMac);
     auto& mac = model_.mac();
     const auto userTicks = mac.planSelection();
     std::set<std::string> ids;

@@ -425,8 +425,8 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
 
     // Nothing selected at all still says what moved.
     m.computerFeature().moveToTrash({}, {}, {});
-    ASSERT_TRUE(waitUntil([&] { return m.toast().has_value(); }));
-    EXPECT_EQ(m.toast()->title,
+    ASSERT_TRUE(waitUntil([&] { return m.feedback().toast().has_value(); }));
+    EXPECT_EQ(m.feedback().toast()->title,
               "Moved 0 KB to the Trash. Restore it from the Trash in your file manager; the space comes back when you "
               "empty it.");
 }
@@ -482,10 +482,10 @@ TEST_F(CareModelTest, ADismissedInsightStaysHiddenForSevenDays)
 TEST_F(CareModelTest, NotificationChoicesLandWhereTheySay)
 {
     auto& m = make();
-    QSignalSpy window(&m, &AppModel::mainWindowRequested);
-    m.setSidebarSelection(NavigationItem::activity);
+    QSignalSpy window(&m.navigation(), &NavigationFeature::mainWindowRequested);
+    m.navigation().setSidebarSelection(NavigationItem::activity);
     m.careFeature().handleNotificationAction(SystemNotifier::Action::cleanUp);
-    EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::myMac));
+    EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::myMac));
     EXPECT_EQ(window.count(), 1);
     m.careFeature().handleNotificationAction(std::nullopt);
     EXPECT_TRUE(m.relief().isPresented());

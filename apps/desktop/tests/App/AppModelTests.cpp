@@ -206,12 +206,12 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     {
         auto& m = make();
         QSignalSpy restored(&m, &AppModel::launchRestored);
-        EXPECT_EQ(m.sidebarSelection(), NavigationItem::myMac);
-        EXPECT_EQ(m.projectsViewMode(), KVViewMode::map);
-        EXPECT_TRUE(m.isInspectorPresented());
+        EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::myMac);
+        EXPECT_EQ(m.navigation().projectsViewMode(), KVViewMode::map);
+        EXPECT_TRUE(m.navigation().isInspectorPresented());
         EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::none);
         EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
-        EXPECT_FALSE(m.toast());
+        EXPECT_FALSE(m.feedback().toast());
         EXPECT_FALSE(m.cleanupSheet());
         EXPECT_FALSE(m.wakeSession());
         EXPECT_EQ(m.presenter().throttle().interval, 0.5);
@@ -344,8 +344,8 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     EXPECT_EQ(m.detectedAgentLocations().size(), 2u) << "no Documents folder before one is scanned";
     QSignalSpy restored(&m, &AppModel::launchRestored);
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, "Now scanning Codex and Cursor worktrees too.");
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Now scanning Codex and Cursor worktrees too.");
     EXPECT_EQ(m.scanner().locations().size(), 3u);
     scanned(m);
     EXPECT_EQ(announcer->count("Scanning "), 1);
@@ -364,8 +364,8 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     const auto note = home() / "note.txt";
     korvane::testing::writeFile(note, "x");
     m.addLocations({FileURL::path(note.string())});
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, AppModel::dropFoldersText);
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, AppModel::dropFoldersText);
     m.addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
     scanned(m);
     EXPECT_EQ(m.scanner().locations().size(), 3u);
@@ -378,12 +378,12 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     const auto root = FileURL::directory("/work/code");
 
-    m.setErrorMessage("old");
+    m.feedback().setErrorMessage("old");
     m.handle(ev::BroadRoot{});
     EXPECT_TRUE(m.isScanningBroadRoot());
     EXPECT_EQ(m.statusMessage(), AppModel::broadRootText);
     m.handle(ev::Started{root});
-    EXPECT_FALSE(m.errorMessage());
+    EXPECT_FALSE(m.feedback().errorMessage());
     EXPECT_FALSE(m.isScanningBroadRoot());
     EXPECT_EQ(m.statusMessage(), "Scanning code\u2026");
     EXPECT_EQ(announcer->texts.back(), "Scanning code.");
@@ -415,48 +415,48 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     EXPECT_EQ(selection.count(), 1) << "nothing dropped, nobody told";
 
     m.handle(ev::Failed{nullptr, "The folder is gone."});
-    EXPECT_EQ(m.errorMessage(), "The folder is gone.");
+    EXPECT_EQ(m.feedback().errorMessage(), "The folder is gone.");
     EXPECT_TRUE(m.worktreeSelection().empty()) << "pruned to what is on screen";
 
     m.handle(ev::LocationAlreadyIncluded{root, root});
-    EXPECT_EQ(m.toast()->title, "code is already scanned.");
-    const auto firstToast = m.toast()->id;
+    EXPECT_EQ(m.feedback().toast()->title, "code is already scanned.");
+    const auto firstToast = m.feedback().toast()->id;
     m.handle(ev::LocationAlreadyIncluded{root.appending("shop", true), root});
-    EXPECT_EQ(m.toast()->title, "shop is already scanned as part of code.");
-    EXPECT_NE(m.toast()->id, firstToast);
+    EXPECT_EQ(m.feedback().toast()->title, "shop is already scanned as part of code.");
+    EXPECT_NE(m.feedback().toast()->id, firstToast);
 
     m.handle(ev::RootAccessNotSaved{});
-    EXPECT_EQ(m.errorMessage(), "Korvane could not save access to this folder. Choose it again from the folder "
+    EXPECT_EQ(m.feedback().errorMessage(), "Korvane could not save access to this folder. Choose it again from the folder "
                                 "picker and try once more.");
 
-    m.setSidebarSelection(NavigationItem::activity);
+    m.navigation().setSidebarSelection(NavigationItem::activity);
     m.setWorktreeSelection({"a"});
-    m.setActivitySelection("receipt");
+    m.navigation().setActivitySelection("receipt");
     m.handle(ev::RootSelected{});
-    EXPECT_EQ(m.sidebarSelection(), NavigationItem::overview);
+    EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::overview);
     EXPECT_TRUE(m.worktreeSelection().empty());
-    EXPECT_FALSE(m.activitySelection());
+    EXPECT_FALSE(m.navigation().activitySelection());
 
     const auto texts = announcer->texts.size();
-    const auto error = m.errorMessage();
+    const auto error = m.feedback().errorMessage();
     m.handle(ev::BlockedByCleanup{});
     m.handle(ev::UsageRefreshed{});
-    EXPECT_EQ(m.errorMessage(), error);
+    EXPECT_EQ(m.feedback().errorMessage(), error);
     EXPECT_EQ(announcer->texts.size(), texts);
 
     using Kind = CleanupController::Event::Kind;
     CleanupController::Event event;
     event.kind = Kind::preparing;
     m.handle(event);
-    EXPECT_FALSE(m.errorMessage());
+    EXPECT_FALSE(m.feedback().errorMessage());
     event.kind = Kind::prepared;
     const BlockedProject blocked{project("b", "api", "main", "/work/code/api"), safety::ProjectUsage::unknown("The process list could not be read.")};
     event.result = CleanupPlanBuildResult{{}, {}, {"One failed.", "Two failed."}};
     m.handle(event);
-    EXPECT_EQ(m.errorMessage(), "One failed. Two failed.");
+    EXPECT_EQ(m.feedback().errorMessage(), "One failed. Two failed.");
     event.result = CleanupPlanBuildResult{{}, {blocked, blocked}, {"One failed."}};
     m.handle(event);
-    EXPECT_EQ(m.errorMessage(), blocked.message() + " " + blocked.message());
+    EXPECT_EQ(m.feedback().errorMessage(), blocked.message() + " " + blocked.message());
     QSignalSpy sheets(&m, &AppModel::cleanupSheetChanged);
     const auto item = CleanupReviewItem{one, plan(one, {"/work/code/shop/node_modules"})};
     m.cleanup().setCurrentReview(CleanupReview{{item}});
@@ -465,14 +465,14 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     ASSERT_TRUE(m.cleanupSheet());
     EXPECT_EQ(m.cleanupSheet()->id, CleanupReview{{item}}.id());
     EXPECT_FALSE(m.cleanupSheet()->results);
-    EXPECT_EQ(m.errorMessage(), "Skipped some projects. " + blocked.message() +
+    EXPECT_EQ(m.feedback().errorMessage(), "Skipped some projects. " + blocked.message() +
                                     " The remaining projects are ready for review.");
     m.handle(event);
     EXPECT_EQ(sheets.count(), 2) << "the same sheet again still opens it";
     event.kind = Kind::historyUnavailable;
     event.reason = "disk I/O error";
     m.handle(event);
-    EXPECT_EQ(m.errorMessage(), "Korvane can't open its history database (disk I/O error), so it won't change "
+    EXPECT_EQ(m.feedback().errorMessage(), "Korvane can't open its history database (disk I/O error), so it won't change "
                                 "files without keeping a receipt.");
 }
 
@@ -506,29 +506,29 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     m.careFeature().setDismissedInsights({{"swap", models::Date::fromUnix(100)}});
     EXPECT_EQ(store->value("Korvane.care.dismissed"), (Json{{"swap", 100.0}}));
 
-    QSignalSpy toasts(&m, &AppModel::toastChanged);
+    QSignalSpy toasts(&m.feedback(), &FeedbackFeature::toastChanged);
     CleanupToast toast{CleanupToast::newID(), "First", std::nullopt, {}, {}};
-    m.setToast(toast);
+    m.feedback().setToast(toast);
     auto retitled = toast;
     retitled.title = "Second";
-    m.setToast(retitled);
+    m.feedback().setToast(retitled);
     EXPECT_EQ(toasts.count(), 1) << "a same-id toast is stored silently";
-    EXPECT_EQ(m.toast()->title, "Second");
+    EXPECT_EQ(m.feedback().toast()->title, "Second");
     const CleanupToast newer{CleanupToast::newID(), "Newer", std::nullopt, {}, {}};
-    m.setToast(newer);
-    m.dismissToast(toast.id);
-    EXPECT_EQ(m.toast()->id, newer.id) << "a replaced toast's dismissal leaves the newer one";
-    m.dismissToast(newer.id);
-    EXPECT_FALSE(m.toast());
+    m.feedback().setToast(newer);
+    m.feedback().dismissToast(toast.id);
+    EXPECT_EQ(m.feedback().toast()->id, newer.id) << "a replaced toast's dismissal leaves the newer one";
+    m.feedback().dismissToast(newer.id);
+    EXPECT_FALSE(m.feedback().toast());
     EXPECT_EQ(toasts.count(), 3);
 
     QSignalSpy selection(&m, &AppModel::worktreeSelectionChanged);
-    QSignalSpy error(&m, &AppModel::errorMessageChanged);
+    QSignalSpy error(&m.feedback(), &FeedbackFeature::errorMessageChanged);
     QSignalSpy filter(&m, &AppModel::worktreeFilterChanged);
     m.setWorktreeSelection({"a"});
     m.setWorktreeSelection({"a"});
-    m.setErrorMessage("x");
-    m.setErrorMessage("x");
+    m.feedback().setErrorMessage("x");
+    m.feedback().setErrorMessage("x");
     m.setWorktreeFilter(WorktreeFilter::all);
     EXPECT_EQ(selection.count(), 1);
     EXPECT_EQ(error.count(), 1);
@@ -538,14 +538,14 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     ASSERT_TRUE(m.relief().isPresented());
     m.developerDataFeature().openDeveloperData("npm-cache");
     EXPECT_FALSE(m.relief().isPresented()) << "an idle Free Space Now sheet closes";
-    EXPECT_EQ(m.sidebarSelection(), NavigationItem::developerData);
+    EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::developerData);
     EXPECT_EQ(m.developerData().selection(), "npm-cache");
 
-    QSignalSpy page(&m, &AppModel::sidebarSelectionChanged);
-    m.select(NavigationItem::worktrees);
-    EXPECT_EQ(m.sidebarSelection(), NavigationItem::overview);
-    EXPECT_EQ(m.projectsViewMode(), KVViewMode::list);
-    m.select(NavigationItem::overview);
+    QSignalSpy page(&m.navigation(), &NavigationFeature::sidebarSelectionChanged);
+    m.navigation().select(NavigationItem::worktrees);
+    EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::overview);
+    EXPECT_EQ(m.navigation().projectsViewMode(), KVViewMode::list);
+    m.navigation().select(NavigationItem::overview);
     EXPECT_EQ(page.count(), 1);
 }
 
@@ -586,16 +586,16 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
     EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, "Moved " + byteText(receipt.estimatedBytes) + " to the Trash");
-    EXPECT_EQ(m.toast()->subtitle, "The space comes back when you empty the Trash.");
-    EXPECT_EQ(m.toast()->actions,
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Moved " + byteText(receipt.estimatedBytes) + " to the Trash");
+    EXPECT_EQ(m.feedback().toast()->subtitle, "The space comes back when you empty the Trash.");
+    EXPECT_EQ(m.feedback().toast()->actions,
               (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
     EXPECT_EQ(announcer->texts.back(), "Moved " + byteText(receipt.estimatedBytes) + " to the Trash.");
     EXPECT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{".turbo", "dist", "node_modules"}));
     scanned(m);
 
-    const auto moved = m.toast()->receipts;
+    const auto moved = m.feedback().toast()->receipts;
     m.showInTrash(moved);
     ASSERT_TRUE(waitUntil([&] { return revealer->asked.size() == 1u; }));
     EXPECT_EQ(revealer->asked[0].size(), 3u);
@@ -603,13 +603,13 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     QSignalSpy putting(&m, &AppModel::isPuttingBackChanged);
     m.putBack(moved);
     EXPECT_TRUE(m.isPuttingBack());
-    EXPECT_FALSE(m.toast()) << "the toast is cleared while Put Back runs";
+    EXPECT_FALSE(m.feedback().toast()) << "the toast is cleared while Put Back runs";
     m.putBack(moved);
     ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
     EXPECT_EQ(putting.count(), 2) << "the second Put Back was ignored";
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
-    EXPECT_FALSE(m.toast()->subtitle);
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
+    EXPECT_FALSE(m.feedback().toast()->subtitle);
     EXPECT_EQ(contentsOf(worktree()), before);
     EXPECT_TRUE(namesIn(trash() / "files").empty());
     ASSERT_EQ(m.history().receipts().size(), 1u);
@@ -617,13 +617,13 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     scanned(m);
 
     // Nothing is left to put back, and nothing is left to show.
-    const auto shown = m.toast()->id;
+    const auto shown = m.feedback().toast()->id;
     m.putBack(m.history().receipts());
     EXPECT_FALSE(m.isPuttingBack());
-    EXPECT_EQ(m.toast()->id, shown);
+    EXPECT_EQ(m.feedback().toast()->id, shown);
     m.showInTrash(moved);
-    ASSERT_TRUE(waitUntil([&] { return m.toast()->id != shown; }));
-    EXPECT_EQ(m.toast()->title, AppModel::noLongerInTrashText);
+    ASSERT_TRUE(waitUntil([&] { return m.feedback().toast()->id != shown; }));
+    EXPECT_EQ(m.feedback().toast()->title, AppModel::noLongerInTrashText);
 }
 
 // A run that moved folders while another project's plan had expired needs attention: the open
@@ -647,15 +647,15 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     ASSERT_TRUE(m.cleanupSheet());
     ASSERT_TRUE(m.cleanupSheet()->results);
     EXPECT_TRUE(m.cleanupSheet()->results->needsAttention());
-    EXPECT_FALSE(m.toast());
+    EXPECT_FALSE(m.feedback().toast());
     EXPECT_EQ(announcer->count("Moved "), 0);
     scanned(m);
     // Closing it shows the moved toast.
     m.closeCleanupSheet(m.cleanupSheet()->id);
     EXPECT_FALSE(m.cleanupSheet());
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->actions.front(), CleanupToast::Action::putBack);
-    m.putBack(m.toast()->receipts);
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->actions.front(), CleanupToast::Action::putBack);
+    m.putBack(m.feedback().toast()->receipts);
     ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
     scanned(m);
 
@@ -671,15 +671,15 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     execute(m);
     QObject::disconnect(connection);
     EXPECT_FALSE(m.cleanupSheet());
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title.rfind("Moved ", 0), 0u) << m.toast()->title;
-    EXPECT_EQ(m.toast()->subtitle, std::string("The space comes back when you empty the Trash.\n") +
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title.rfind("Moved ", 0), 0u) << m.feedback().toast()->title;
+    EXPECT_EQ(m.feedback().toast()->subtitle, std::string("The space comes back when you empty the Trash.\n") +
                                        AppModel::needsAttentionLine);
-    EXPECT_EQ(m.toast()->actions,
+    EXPECT_EQ(m.feedback().toast()->actions,
               (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
-    EXPECT_EQ(m.toast()->receipts.size(), 1u);
+    EXPECT_EQ(m.feedback().toast()->receipts.size(), 1u);
     scanned(m);
-    m.putBack(m.toast()->receipts);
+    m.putBack(m.feedback().toast()->receipts);
     ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
     scanned(m);
 
@@ -700,8 +700,8 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     ASSERT_TRUE(m.cleanupSheet());
     EXPECT_EQ(m.cleanupSheet()->id, other.id());
     EXPECT_FALSE(m.cleanupSheet()->results) << "the newer review's sheet still shows that review";
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title.rfind("Moved ", 0), 0u) << m.toast()->title;
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title.rfind("Moved ", 0), 0u) << m.feedback().toast()->title;
     scanned(m);
 }
 
@@ -712,8 +712,8 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
     m.addLocations({code()});
     scanned(m);
     cleanWorktree(m);
-    ASSERT_TRUE(m.toast());
-    const auto moved = m.toast()->receipts;
+    ASSERT_TRUE(m.feedback().toast());
+    const auto moved = m.feedback().toast()->receipts;
 
     QSignalSpy emptying(&m, &AppModel::isEmptyingTrashChanged);
     ASSERT_TRUE(m.beginTrashDeletion());
@@ -721,7 +721,7 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
     EXPECT_FALSE(m.beginTrashDeletion()) << "one deletion at a time";
     m.putBack(moved);
     EXPECT_FALSE(m.isPuttingBack()) << "no Put Back while the Trash items are deleted";
-    EXPECT_TRUE(m.toast());
+    EXPECT_TRUE(m.feedback().toast());
     EXPECT_FALSE(namesIn(trash() / "files").empty());
     m.endTrashDeletion();
     EXPECT_EQ(emptying.count(), 2);
@@ -746,7 +746,7 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 
     auto none = project("plain", "plain", "main", checkout().string(), models::PackageManager::unknown);
     m.wake(none);
-    EXPECT_EQ(m.errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
+    EXPECT_EQ(m.feedback().errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
     EXPECT_FALSE(m.wakeSession());
 
     QSignalSpy sessions(&m, &AppModel::wakeSessionChanged);
@@ -804,17 +804,17 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
     execute(m);
     scanned(m);
-    ASSERT_TRUE(m.toast());
-    const auto moved = m.toast()->receipts;
+    ASSERT_TRUE(m.feedback().toast());
+    const auto moved = m.feedback().toast()->receipts;
     fs::remove_all(trash() / "files/dist");
 
     m.putBack(moved);
     ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, "Put back 2 of 3 folders.");
-    ASSERT_TRUE(m.toast()->subtitle);
-    EXPECT_EQ(m.toast()->subtitle->rfind("dist: ", 0), 0u) << *m.toast()->subtitle;
-    EXPECT_EQ(m.toast()->actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Put back 2 of 3 folders.");
+    ASSERT_TRUE(m.feedback().toast()->subtitle);
+    EXPECT_EQ(m.feedback().toast()->subtitle->rfind("dist: ", 0), 0u) << *m.feedback().toast()->subtitle;
+    EXPECT_EQ(m.feedback().toast()->actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
     EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
     EXPECT_FALSE(fs::exists(worktree() / "dist"));
     ASSERT_EQ(m.history().receipts().size(), 1u);
@@ -834,7 +834,7 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
     execute(m);
     scanned(m);
-    const auto moved = m.toast()->receipts;
+    const auto moved = m.feedback().toast()->receipts;
 
     SQLite::Database raw(database().string(), SQLite::OPEN_READWRITE);
     // The rescan's snapshot may still be being written.
@@ -844,10 +844,10 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
     const bool finished = waitUntil([&] { return !m.isPuttingBack(); }, 30'000);
     raw.exec("ROLLBACK");
     ASSERT_TRUE(finished);
-    ASSERT_TRUE(m.toast());
-    EXPECT_EQ(m.toast()->title, "Put back " + byteText(moved[0].estimatedBytes) + ".");
-    ASSERT_TRUE(m.toast()->subtitle);
-    EXPECT_EQ(m.toast()->subtitle->rfind("History couldn't be updated: ", 0), 0u) << *m.toast()->subtitle;
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(moved[0].estimatedBytes) + ".");
+    ASSERT_TRUE(m.feedback().toast()->subtitle);
+    EXPECT_EQ(m.feedback().toast()->subtitle->rfind("History couldn't be updated: ", 0), 0u) << *m.feedback().toast()->subtitle;
     EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
     bool reloaded = false;
     m.history().reloadReceipts([&] { reloaded = true; });
@@ -867,13 +867,13 @@ TEST_F(AppModelTest, PuttingBackDeveloperDataRefreshesItOnce)
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
     execute(m);
     scanned(m);
-    auto receipts = m.toast()->receipts;
+    auto receipts = m.feedback().toast()->receipts;
     ASSERT_EQ(receipts.size(), 1u);
     receipts[0].projectID = "devdata:npm-cache";
     ASSERT_EQ(developerDataPasses, 0);
     m.putBack(receipts);
     ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
-    EXPECT_EQ(m.toast()->title, "Put back " + byteText(receipts[0].estimatedBytes) + ".");
+    EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipts[0].estimatedBytes) + ".");
     EXPECT_TRUE(waitUntil([&] { return developerDataPasses == 1; }));
     EXPECT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
     EXPECT_EQ(developerDataPasses, 1);
@@ -891,7 +891,7 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
         prepare(m, CleanupReview{{{feature, planOf(feature)}}});
         execute(m);
         scanned(m);
-        const auto moved = m.toast()->receipts;
+        const auto moved = m.feedback().toast()->receipts;
         m.putBack(moved);
         m.scanner().scan();
         m.showInTrash(moved);
@@ -917,10 +917,10 @@ TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
     EXPECT_TRUE(namesIn(trash() / "files").empty());
     EXPECT_EQ(m.trashedBytes(), 0u);
     EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::emptied);
-    ASSERT_TRUE(m.toast());
-    EXPECT_TRUE(m.toast()->title.starts_with("Freed ")) << m.toast()->title;
-    EXPECT_TRUE(m.toast()->title.ends_with(" \u2014 Korvane's folders are gone from the Trash.")) << m.toast()->title;
-    EXPECT_NE(m.toast()->title, "Freed 0 KB \u2014 Korvane's folders are gone from the Trash.");
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_TRUE(m.feedback().toast()->title.starts_with("Freed ")) << m.feedback().toast()->title;
+    EXPECT_TRUE(m.feedback().toast()->title.ends_with(" \u2014 Korvane's folders are gone from the Trash.")) << m.feedback().toast()->title;
+    EXPECT_NE(m.feedback().toast()->title, "Freed 0 KB \u2014 Korvane's folders are gone from the Trash.");
 }
 
 // What lies at a receipt's Trash path now is not trusted: an item replaced by another folder or by a
@@ -932,7 +932,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     m.addLocations({code()});
     scanned(m);
     cleanWorktree(m);
-    const auto moved = m.toast()->receipts;
+    const auto moved = m.feedback().toast()->receipts;
     const auto names = namesIn(trash() / "files");
     ASSERT_FALSE(names.empty());
 
@@ -1016,10 +1016,10 @@ TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
 TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
 {
     auto& m = make();
-    m.select(NavigationItem::worktrees);
-    EXPECT_TRUE(m.isShowingWorktreeTable());
-    m.setProjectsViewMode(KVViewMode::map);
-    EXPECT_FALSE(m.isShowingWorktreeTable());
+    m.navigation().select(NavigationItem::worktrees);
+    EXPECT_TRUE(m.navigation().isShowingWorktreeTable());
+    m.navigation().setProjectsViewMode(KVViewMode::map);
+    EXPECT_FALSE(m.navigation().isShowingWorktreeTable());
 
     m.addLocations({code()});
     scanned(m);
@@ -1083,9 +1083,9 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
     m.setWorktreeFilter(WorktreeFilter::dormant);
     m.computerFeature().perform(MacPlanAction{MacPlanAction::Worktrees{}});
     EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
-    EXPECT_TRUE(m.isShowingWorktreeTable());
+    EXPECT_TRUE(m.navigation().isShowingWorktreeTable());
     m.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
-    EXPECT_EQ(m.sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
+    EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
     m.computerFeature().perform(MacPlanAction{MacPlanAction::OpenTrash{}});
     EXPECT_EQ(opened, std::vector<std::string>{"trash:///"});
     m.computerFeature().perform(MacPlanAction{MacPlanAction::Reveal{code()}});
@@ -1420,16 +1420,16 @@ TEST_F(AppModelCleaningTest, ARefusedBusyRunSaysSoAndKeepsTheTicks)
     m.docker().setDeselected({"sha256:c0ffee"});
 
     m.developerDataFeature().cleanUpDocker({}, true, {anonymous});
-    EXPECT_EQ(m.errorMessage(), OptionalText(ReliefTexts::busy));
+    EXPECT_EQ(m.feedback().errorMessage(), OptionalText(ReliefTexts::busy));
     EXPECT_EQ(rowIDs(m), std::vector<std::string>{"held-pip"});
     EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
     EXPECT_EQ(m.docker().deselected(), StringSet{"sha256:c0ffee"});
 
     pending(ReliefStepResult::freed(0));
     ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
-    m.setErrorMessage(std::nullopt);
+    m.feedback().setErrorMessage(std::nullopt);
     EXPECT_FALSE(m.reliefFeature().freeSpaceNow({})) << "an empty selection starts nothing";
-    EXPECT_FALSE(m.errorMessage());
+    EXPECT_FALSE(m.feedback().errorMessage());
     EXPECT_TRUE(recorded().empty());
 }
 

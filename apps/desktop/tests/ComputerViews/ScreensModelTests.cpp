@@ -248,7 +248,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     auto& apps = show<AppsView>(makeAppsScreen(m, nullptr));
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<KVButton*>("mycomputer-plan-action")->click();
     settle();
-    EXPECT_EQ(m.sidebarSelection(), NavigationItem::apps);
+    EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::apps);
     EXPECT_EQ(apps.segment(), AppsSegment::leftovers);
     EXPECT_EQ(m.mac().appsFilter(), AppsFilter::all()) << "the request was taken";
 
@@ -316,7 +316,7 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
 
     // The Smart Care pill opens Smart Care; Measure Again measures everything again.
     child<QAbstractButton>(page, "mycomputer-smart-care")->click();
-    EXPECT_EQ(m.sidebarSelection(), NavigationItem::smartCare);
+    EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::smartCare);
     child<KVButton>(page, "mycomputer-measure-again")->click();
     EXPECT_TRUE(m.mac().isScanning() || m.developerData().isScanning());
 }
@@ -401,10 +401,10 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     settle();
     EXPECT_EQ(page.focusedID(), appImage);
     EXPECT_EQ(child<KVText>(page, "apps-inspector-name")->text(), "Tool");
-    m.setInspectorPresented(false);
+    m.navigation().setInspectorPresented(false);
     redrawn();
     EXPECT_FALSE(child(page, "apps-inspector-column")->isVisible());
-    m.setInspectorPresented(true);
+    m.navigation().setInspectorPresented(true);
     redrawn();
     EXPECT_TRUE(child(page, "apps-inspector-column")->isVisible());
 
@@ -416,8 +416,8 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_EQ(dialog->list()->item(0)->text(), QString::fromStdString("Tool · " + byteText(2500 * MB)));
     EXPECT_EQ(dialog->list()->item(1)->text(), QString::fromStdString("OldTool · " + byteText(GB)));
     dialog->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m.toast().has_value(); }, 20'000));
-    EXPECT_EQ(m.toast()->title, "Moved " + byteText(3500 * MB) +
+    ASSERT_TRUE(waitUntil([&] { return m.feedback().toast().has_value(); }, 20'000));
+    EXPECT_EQ(m.feedback().toast()->title, "Moved " + byteText(3500 * MB) +
                                     " to the Trash. Restore it from the Trash in your file manager; the space comes back when you empty it.");
     const std::string trash = home + "/.local/share/Trash";
     EXPECT_FALSE(fs::exists(appImage));
@@ -433,7 +433,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_EQ(page.actionBar()->count(), "0 selected");
 
     // A running application the page's reading missed: the move refuses it, and its data stays.
-    const auto toastID = m.toast()->id;
+    const auto toastID = m.feedback().toast()->id;
     AppsPage::Selection stale;
     stale.apps = {running};
     std::optional<std::uint64_t> moved;
@@ -442,9 +442,9 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     process.kill();
     process.waitForFinished();
     EXPECT_EQ(*moved, 0u);
-    ASSERT_TRUE(m.toast());
-    EXPECT_NE(m.toast()->id, toastID);
-    EXPECT_EQ(m.toast()->title, std::string("Nothing moved.\nRunner: ") + MacOverviewController::openText);
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_NE(m.feedback().toast()->id, toastID);
+    EXPECT_EQ(m.feedback().toast()->title, std::string("Nothing moved.\nRunner: ") + MacOverviewController::openText);
     EXPECT_TRUE(fs::exists(runner));
 }
 

@@ -277,7 +277,7 @@ const DevDataMeasurement& pick(const std::vector<DevDataMeasurement>& all, DevDa
 TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughTheModel)
 {
     auto& m = make();
-    m.setInspectorPresented(false);
+    m.navigation().setInspectorPresented(false);
     EXPECT_EQ(passes, 0) << "nothing measures before the page shows";
     auto& page = measuredPage();
     EXPECT_EQ(passes, 1);
@@ -326,7 +326,7 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
     EXPECT_EQ(devdata.viewMode(), KVViewMode::map);
     EXPECT_EQ(page.cleanSelection(), expected);
     emit page.map()->showDetailsRequested(first.id());
-    EXPECT_TRUE(m.isInspectorPresented());
+    EXPECT_TRUE(m.navigation().isInspectorPresented());
     EXPECT_FALSE(page.inspector()->isHidden());
     EXPECT_EQ(page.inspector()->measurement()->id(), first.id());
 
@@ -356,7 +356,7 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
 
     // While it runs, a second Clean says why and keeps the ticks.
     m.developerDataFeature().cleanDeveloperData(expected);
-    EXPECT_EQ(m.errorMessage(), OptionalText(ReliefTexts::busy));
+    EXPECT_EQ(m.feedback().errorMessage(), OptionalText(ReliefTexts::busy));
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     EXPECT_EQ(reliefRows(), steps);
 
@@ -451,7 +451,7 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     floodLines = 0;
     exitStatus = 1;
     m.developerData().setSelection(std::string("npm"));
-    m.setInspectorPresented(true);
+    m.navigation().setInspectorPresented(true);
     QCoreApplication::processEvents();
     KVButton* everything = nullptr;
     for (auto* button : page.inspector()->findChildren<KVButton*>())

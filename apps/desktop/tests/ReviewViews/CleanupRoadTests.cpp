@@ -193,7 +193,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     // The stale plan needs attention: the same sheet turns into the results.
     ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->showsResults() && !sheet()->isExecuting(); }, 60'000));
     EXPECT_EQ(presentation->dialog(), dialog);
-    EXPECT_FALSE(model->toast()) << "no toast while the results show";
+    EXPECT_FALSE(model->feedback().toast()) << "no toast while the results show";
     auto* close = sheet()->resultsView()->closeButton();
     EXPECT_TRUE(close->isEnabled());
     EXPECT_TRUE(sheet()->resultsView()->reviewAgainButton()->isEnabled()) << "the stale project can be reviewed again";
@@ -206,7 +206,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     settle();
     EXPECT_FALSE(model->cleanupSheet());
     EXPECT_FALSE(presentation->dialog());
-    ASSERT_TRUE(model->toast());
+    ASSERT_TRUE(model->feedback().toast());
     auto* card = presentation->overlay()->card();
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->isVisible());
@@ -231,7 +231,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
         if (candidate->receiptID() == moved->id) row = candidate;
     ASSERT_TRUE(row);
     QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_EQ(model->activitySelection(), moved->id);
+    EXPECT_EQ(model->navigation().activitySelection(), moved->id);
     EXPECT_EQ(activity->inspector()->shownID(), moved->id);
     keep(*window, "activity-with-toast");
 
@@ -246,8 +246,8 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
                                        [&](const auto& receipt) { return receipt.id == moved->id; });
     ASSERT_NE(reverted, model->history().receipts().end());
     EXPECT_EQ(reverted->status, CleanupStatus::reverted);
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->title.rfind("Put back ", 0), 0u) << model->toast()->title;
+    ASSERT_TRUE(model->feedback().toast());
+    EXPECT_EQ(model->feedback().toast()->title.rfind("Put back ", 0), 0u) << model->feedback().toast()->title;
     EXPECT_FALSE(presentation->undoAction()->isEnabled());
     EXPECT_EQ(presentation->undoStack()->index(), 0);
     window->activateWindow();
@@ -264,10 +264,10 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     prepare(CleanupReview{{{again, planOf(again)}}});
     ASSERT_TRUE(sheet());
     QTest::keyClick(sheet(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->cleanup().isExecuting(); },
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
     ASSERT_TRUE(waitUntil([&] { return !presentation->dialog(); }));
-    EXPECT_EQ(model->toast()->title.rfind("Moved ", 0), 0u) << model->toast()->title;
+    EXPECT_EQ(model->feedback().toast()->title.rfind("Moved ", 0), 0u) << model->feedback().toast()->title;
     ASSERT_TRUE(presentation->undoAction()->isEnabled());
     scanned();
     putting.clear();
@@ -294,9 +294,9 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     prepare(CleanupReview{{{feature, planOf(feature)}}});
     ASSERT_TRUE(sheet());
     sheet()->form()->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->isPuttingBack(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->isPuttingBack(); }, 60'000));
     scanned();
-    const auto first = model->toast()->receipts.at(0).id;
+    const auto first = model->feedback().toast()->receipts.at(0).id;
 
     // Put back from the row's menu on the Activity page.
     auto menu = activity->menuFor(first);
@@ -315,10 +315,10 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     feature = scannedProject(worktree());
     prepare(CleanupReview{{{feature, planOf(feature)}}});
     sheet()->form()->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->toast() && !model->cleanup().isExecuting(); },
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
     scanned();
-    const auto second = model->toast()->receipts.at(0).id;
+    const auto second = model->feedback().toast()->receipts.at(0).id;
     ASSERT_NE(first, second);
     EXPECT_EQ(presentation->undoStack()->index(), 1);
     presentation->undoAction()->trigger();

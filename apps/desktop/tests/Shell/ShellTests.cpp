@@ -163,7 +163,7 @@ TEST_F(ShellTest, FirstRunChoiceUntilAFolderIsChosenThenTheShell)
     ASSERT_NE(shown.sidebar(), nullptr);
     EXPECT_TRUE(shown.sidebar()->isVisible());
     EXPECT_TRUE(shown.scanControl()->isVisible());
-    EXPECT_EQ(shown.currentPage(), shown.page(model->sidebarSelection().value_or(NavigationItem::myMac)));
+    EXPECT_EQ(shown.currentPage(), shown.page(model->navigation().sidebarSelection().value_or(NavigationItem::myMac)));
 }
 
 TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
@@ -182,14 +182,14 @@ TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
     EXPECT_FALSE(shown.showsOnboarding());
 
     for (const auto item : {NavigationItem::docker, NavigationItem::activity, NavigationItem::developerData}) {
-        model->setSidebarSelection(item);
+        model->navigation().setSidebarSelection(item);
         EXPECT_EQ(shown.currentPage(), shown.page(item));
         auto* current = shown.sidebar()->list()->currentItem();
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(current->data(Qt::UserRole).toInt(), static_cast<int>(item));
     }
     // Worktrees has no row: the Projects page, with the Projects row lit.
-    model->setSidebarSelection(NavigationItem::worktrees);
+    model->navigation().setSidebarSelection(NavigationItem::worktrees);
     EXPECT_EQ(shown.currentPage(), shown.page(NavigationItem::overview));
     EXPECT_EQ(shown.sidebar()->list()->currentItem()->data(Qt::UserRole).toInt(), static_cast<int>(NavigationItem::overview));
 
@@ -199,7 +199,7 @@ TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
         if (entry->data(Qt::UserRole).toInt() == static_cast<int>(NavigationItem::apps))
             shown.sidebar()->list()->setCurrentItem(entry);
     }
-    EXPECT_EQ(model->sidebarSelection(), NavigationItem::apps);
+    EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::apps);
 }
 
 // The colour painted in a row's padding, clear of its symbol, label and badge.
@@ -230,7 +230,7 @@ TEST_F(ShellTest, TheRowOfThePageOnShowIsHighlightedWhereverTheNavigationCameFro
                                       Case{NavigationItem::worktrees, NavigationItem::overview},
                                       Case{NavigationItem::myMac, NavigationItem::myMac},
                                       Case{NavigationItem::smartCare, NavigationItem::smartCare}}) {
-        model->setSidebarSelection(chosen);
+        model->navigation().setSidebarSelection(chosen);
         QCoreApplication::processEvents();
         const auto selected = list.selectedItems();
         ASSERT_EQ(selected.size(), 1) << navigation::rawValue(chosen);
@@ -320,20 +320,20 @@ TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
     EXPECT_FALSE(alertShown());
 
     const std::string noTerminal = "Korvane couldn't find a terminal app installed on this computer.";
-    model->setErrorMessage(noTerminal);
+    model->feedback().setErrorMessage(noTerminal);
     ASSERT_TRUE(waitUntil(alertShown));
     auto* alert = shown.attentionAlert();
     EXPECT_EQ(alert->windowTitle(), "Korvane needs attention");
     EXPECT_EQ(alert->informativeText(), QString::fromStdString(noTerminal));
     ASSERT_EQ(alert->buttons().size(), 1);
     alert->button(QMessageBox::Ok)->click();
-    EXPECT_FALSE(model->errorMessage());
+    EXPECT_FALSE(model->feedback().errorMessage());
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
 
-    model->setErrorMessage(std::string(ReliefTexts::busy));
+    model->feedback().setErrorMessage(std::string(ReliefTexts::busy));
     ASSERT_TRUE(waitUntil(alertShown));
     EXPECT_EQ(alert->informativeText(), QString::fromUtf8(ReliefTexts::busy));
-    model->setErrorMessage(std::nullopt);
+    model->feedback().setErrorMessage(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
 }
 
@@ -358,8 +358,8 @@ TEST_F(ShellTest, ReturningToKorvaneFindsANewAgentFolder)
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitUntil(scansAgentFolder));
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->title, "Now scanning Codex worktrees too.");
+    ASSERT_TRUE(model->feedback().toast());
+    EXPECT_EQ(model->feedback().toast()->title, "Now scanning Codex worktrees too.");
 }
 
 TEST_F(ShellTest, RingFractionByPhase)
@@ -439,22 +439,22 @@ TEST_F(ShellTest, MenusFollowTheModel)
 
     // Pages, the inspector item and Find.
     commands.pageAction(NavigationItem::myMac)->trigger();
-    EXPECT_EQ(model->sidebarSelection(), NavigationItem::myMac);
+    EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::myMac);
     EXPECT_FALSE(commands.action(M::inspector)->isEnabled());
-    const auto request = model->searchFocusRequest();
+    const auto request = model->navigation().searchFocusRequest();
     commands.action(M::find)->trigger();
-    EXPECT_TRUE(model->isShowingWorktreeTable());
-    EXPECT_EQ(model->searchFocusRequest(), request + 1);
+    EXPECT_TRUE(model->navigation().isShowingWorktreeTable());
+    EXPECT_EQ(model->navigation().searchFocusRequest(), request + 1);
     EXPECT_TRUE(commands.action(M::inspector)->isEnabled());
     EXPECT_EQ(commands.action(M::inspector)->text(), "Hide Inspector");
     commands.action(M::inspector)->trigger();
-    EXPECT_FALSE(model->isInspectorPresented());
+    EXPECT_FALSE(model->navigation().isInspectorPresented());
     EXPECT_EQ(commands.action(M::inspector)->text(), "Show Inspector");
-    model->setProjectsViewMode(KVViewMode::map);
+    model->navigation().setProjectsViewMode(KVViewMode::map);
     EXPECT_FALSE(commands.action(M::inspector)->isEnabled());
     commands.pageAction(NavigationItem::activity)->trigger();
     commands.action(M::find)->trigger();
-    EXPECT_EQ(model->sidebarSelection(), NavigationItem::activity);
+    EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::activity);
 
     commands.action(M::grouping)->trigger();
     EXPECT_EQ(model->worktreeGrouping(), WorktreeGrouping::repository);
@@ -480,14 +480,14 @@ TEST_F(ShellTest, PageTitleAndLineFollowTheSelection)
     make();
     auto& shown = open();
     chooseCode(shown);
-    model->select(NavigationItem::worktrees);
+    model->navigation().select(NavigationItem::worktrees);
     EXPECT_EQ(shown.pageTitle()->text(), "Projects");
     EXPECT_TRUE(shown.pageSubtitle()->text().startsWith("code · Scanned "));
-    model->setSidebarSelection(NavigationItem::activity);
+    model->navigation().setSidebarSelection(NavigationItem::activity);
     EXPECT_EQ(shown.pageTitle()->text(), "Activity");
     EXPECT_EQ(shown.pageSubtitle()->text(), "No cleanups yet");
     model->settings().setSmartScan(false);
-    model->setSidebarSelection(NavigationItem::smartCare);
+    model->navigation().setSidebarSelection(NavigationItem::smartCare);
     EXPECT_EQ(shown.pageSubtitle()->text(), "Off");
     // The disk is fine: no free-space button.
     EXPECT_FALSE(shown.freeSpaceButton()->isVisible());

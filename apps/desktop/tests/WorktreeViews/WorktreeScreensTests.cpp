@@ -143,7 +143,7 @@ protected:
     // The Projects page as a list, as the Worktrees entry of the sidebar shows it.
     WorktreesTable& list()
     {
-        model->select(NavigationItem::worktrees);
+        model->navigation().select(NavigationItem::worktrees);
         waitUntil([&] { return worktrees->table()->isVisible(); }, 2'000);
         // Lets the list's layout give the table its place before anything is clicked.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -256,18 +256,18 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     EXPECT_EQ(worktrees->inspector()->content(), InspectorPresentation::Content::project);
 
     // The inspector pane: the toolbar toggle, Return on a row and the model's flag.
-    ASSERT_TRUE(model->isInspectorPresented());
+    ASSERT_TRUE(model->navigation().isInspectorPresented());
     EXPECT_TRUE(worktrees->inspector()->isVisible());
     worktrees->toolbar()->inspectorButton()->click();
-    EXPECT_FALSE(model->isInspectorPresented());
+    EXPECT_FALSE(model->navigation().isInspectorPresented());
     EXPECT_FALSE(worktrees->inspector()->isVisible());
     table.setFocus();
     QTest::keyClick(&table, Qt::Key_Return);
-    EXPECT_TRUE(model->isInspectorPresented());
+    EXPECT_TRUE(model->navigation().isInspectorPresented());
     EXPECT_TRUE(worktrees->inspector()->isVisible());
-    model->setInspectorPresented(false);
+    model->navigation().setInspectorPresented(false);
     EXPECT_FALSE(worktrees->inspector()->isVisible());
-    model->setInspectorPresented(true);
+    model->navigation().setInspectorPresented(true);
 
     // The filter: the model's value shows in the toolbar; a filter that hides the selection prunes it.
     model->setWorktreeFilter(WorktreeFilter::dormant);
@@ -285,12 +285,12 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     worktrees->searchField()->clear();
     EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
     table.setFocus();
-    EXPECT_FALSE(model->isSearchFieldFocused());
-    model->setSearchFocusRequest(model->searchFocusRequest() + 1);
+    EXPECT_FALSE(model->navigation().isSearchFieldFocused());
+    model->navigation().setSearchFocusRequest(model->navigation().searchFocusRequest() + 1);
     EXPECT_TRUE(worktrees->searchField()->hasFocus());
-    EXPECT_TRUE(model->isSearchFieldFocused());
+    EXPECT_TRUE(model->navigation().isSearchFieldFocused());
     table.setFocus();
-    EXPECT_FALSE(model->isSearchFieldFocused());
+    EXPECT_FALSE(model->navigation().isSearchFieldFocused());
 }
 
 // The row menu, the keys and the toolbar act on the model's selection: the review through the cleanup
@@ -309,7 +309,7 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
     action(*one, "Open in Terminal")->trigger();
     ASSERT_TRUE(waitUntil([&] { return !terminal->opened.empty(); }));
     EXPECT_EQ(terminal->opened, std::vector<std::string>{checkout().string()});
-    EXPECT_FALSE(model->errorMessage());
+    EXPECT_FALSE(model->feedback().errorMessage());
 
     model->setWorktreeSelection({id("shop"), id("shop-feature")});
     std::unique_ptr<QMenu> two(table.contextMenuFor(model->worktreeSelection(), nullptr));
@@ -407,7 +407,7 @@ while :; do echo tick; sleep 0.1; done)");
 TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
 {
     open();
-    model->setSidebarSelection(NavigationItem::overview);
+    model->navigation().setSidebarSelection(NavigationItem::overview);
     ASSERT_FALSE(page->isListMode());
     auto* map = page->map();
     EXPECT_EQ(map->selectedIDs(), ProjectIDSet{id("shop-feature")}) << "idle projects are chosen by default";
@@ -425,18 +425,18 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     model->closeCleanupSheet(model->cleanupSheet()->id);
 
     // Show in List: the table with that one project selected and the inspector open.
-    model->setInspectorPresented(false);
+    model->navigation().setInspectorPresented(false);
     model->setWorktreeFilter(WorktreeFilter::recent);
     emit map->showInListRequested(QString::fromStdString(id("api")));
     EXPECT_EQ(model->worktreeFilter(), WorktreeFilter::all);
     EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
-    EXPECT_TRUE(model->isInspectorPresented());
-    EXPECT_EQ(model->projectsViewMode(), KVViewMode::list);
+    EXPECT_TRUE(model->navigation().isInspectorPresented());
+    EXPECT_EQ(model->navigation().projectsViewMode(), KVViewMode::list);
     EXPECT_TRUE(page->isListMode());
     EXPECT_EQ(worktrees->table()->selectedIDs(), ProjectIDSet{id("api")});
     for (auto* segment : page->modePicker()->findChildren<QAbstractButton*>())
         if (segment->text() == "Map") segment->click();
-    EXPECT_EQ(model->projectsViewMode(), KVViewMode::map);
+    EXPECT_EQ(model->navigation().projectsViewMode(), KVViewMode::map);
     EXPECT_FALSE(page->isListMode());
     EXPECT_EQ(map->selectedIDs(), (ProjectIDSet{id("shop-feature"), id("api")})) << "the choice outlives the trip";
 
@@ -453,8 +453,8 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
         QApplication::sendEvent(page, &event);
     };
     drop(tree.path("home/code/shop/package.json"));
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->title, AppModel::dropFoldersText);
+    ASSERT_TRUE(model->feedback().toast());
+    EXPECT_EQ(model->feedback().toast()->title, AppModel::dropFoldersText);
     EXPECT_EQ(model->scanner().locations().size(), 1u);
     tree.folder("home/elsewhere/tool");
     tree.file("home/elsewhere/tool/package.json", "{}");

@@ -1,0 +1,32 @@
+#include "App/FeedbackFeature.hpp"
+
+namespace korvane::desktop {
+
+FeedbackFeature::FeedbackFeature(std::shared_ptr<Announcer> announcer, QObject* parent)
+    : QObject(parent), announcer_(std::move(announcer))
+{
+}
+
+void FeedbackFeature::setErrorMessage(OptionalText value)
+{
+    if (errorMessage_ == value) return;
+    errorMessage_ = std::move(value);
+    emit errorMessageChanged();
+}
+
+void FeedbackFeature::setToast(OptionalToast value)
+{
+    // Toasts compare by id, so a same-id toast replaces the stored one silently.
+    const bool changed = toast_ != value;
+    toast_ = std::move(value);
+    if (changed) emit toastChanged();
+}
+
+void FeedbackFeature::dismissToast(const std::string& id)
+{
+    if (toast_ && toast_->id == id) setToast(std::nullopt);
+}
+
+void FeedbackFeature::announce(const std::string& text) { announcer_->announce(text); }
+
+} // namespace korvane::desktop
