@@ -1,5 +1,7 @@
 #include "App/AppSettings.hpp"
 
+#include "Presentation/Logging.hpp"
+
 #include "Views/DesignSystem/KVTheme.hpp"
 
 #include <sys/stat.h>
@@ -256,7 +258,9 @@ void AppSettings::setOpensAtLogin(bool value)
     try {
         loginItem_->setEnabled(value);
         setLoginItemProblem(std::nullopt);
+        qCInfo(settingsLog, "open at login %s", value ? "on" : "off");
     } catch (const std::exception& error) {
+        qCWarning(settingsLog, "open at login not changed: %s", error.what());
         setLoginItemProblem(std::string(error.what()));
     }
     setOpensAtLoginValue(loginItem_->isEnabled());

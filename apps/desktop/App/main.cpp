@@ -2,6 +2,7 @@
 // one main window.
 #include "App/AppModel.hpp"
 #include "App/MenuCommands.hpp"
+#include "Presentation/Logging.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -101,6 +102,8 @@ QIcon applicationIcon()
 int main(int argc, char* argv[])
 {
     using namespace korvane::desktop;
+    // Started from the desktop entry, stderr goes to the journal: one plain line per message.
+    installJournalOutput();
     if (const auto answered = answerCommandLine(argc, argv)) return *answered;
 
     QApplication application(argc, argv);

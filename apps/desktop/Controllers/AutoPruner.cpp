@@ -1,5 +1,7 @@
 #include "Controllers/AutoPruner.hpp"
 
+#include "Controllers/StepLog.hpp"
+
 namespace korvane::desktop {
 
 struct AutoPruner::Run {
@@ -26,9 +28,19 @@ std::vector<ReliefCandidate> AutoPruner::eligible(const std::vector<ReliefCandid
     std::vector<ReliefCandidate> result;
     const double now = nowSeconds();
     for (const auto& candidate : candidates) {
-        if (!candidate.isAutomatable || candidate.freeableBytes < minimumBytes) continue;
+        const auto name = logText(candidate.name);
+        if (!candidate.isAutomatable) {
+            qCDebug(careLog, "autopilot passes over %s: not safe to prune unasked", name.constData());
+            continue;
+        }
+        if (candidate.freeableBytes < minimumBytes) {
+            qCDebug(careLog, "autopilot passes over %s: only %llu bytes to free", name.constData(),
+                    static_cast<unsigned long long>(candidate.freeableBytes));
+            continue;
+        }
         const double last = stored(targetKeyPrefix + candidate.id);
         if (last == 0 || now - last >= targetSpacing) result.push_back(candidate);
+        else qCDebug(careLog, "autopilot passes over %s: pruned %.0f s ago", name.constData(), now - last);
     }
     return result;
 }
@@ -36,12 +48,14 @@ std::vector<ReliefCandidate> AutoPruner::eligible(const std::vector<ReliefCandid
 void AutoPruner::run(std::vector<ReliefCandidate> candidates, StepBuilder step, std::function<void(Outcome)> done)
 {
     if (isRunning_) {
+        qCInfo(careLog, "autopilot skipped: a run is still going");
         done({});
         return;
     }
     const double now = nowSeconds();
     const double last = stored(lastAttemptKey);
     if (last != 0 && now - last < attemptSpacing) {
+        qCInfo(careLog, "autopilot skipped: it last tried %.0f s ago", now - last);
         done({});
         return;
     }
@@ -50,6 +64,7 @@ void AutoPruner::run(std::vector<ReliefCandidate> candidates, StepBuilder step, 
     defaults_.setDouble(lastAttemptKey, now);
     auto run = std::make_shared<Run>();
     run->candidates = eligible(candidates);
+    qCInfo(careLog, "autopilot runs: %zu of %zu targets due", run->candidates.size(), candidates.size());
     run->step = std::move(step);
     run->done = std::move(done);
     next(std::move(run));
@@ -60,7 +75,10 @@ void AutoPruner::next(std::shared_ptr<Run> run)
     while (run->index < run->candidates.size()) {
         const auto candidate = run->candidates[run->index++];
         auto step = run->step ? run->step(candidate) : std::nullopt;
-        if (!step) continue;
+        if (!step) {
+            qCInfo(careLog, "autopilot skipped %s: it has no safe prune now", logText(candidate.name).constData());
+            continue;
+        }
         std::weak_ptr<bool> alive = alive_;
         runThroughGate(gate_, *step, [this, alive, run, candidate](ReliefStepResult result) {
             auto living = alive.lock();
@@ -69,6 +87,7 @@ void AutoPruner::next(std::shared_ptr<Run> run)
             // the tool's cache is as clean as the tool makes it.
             auto stamp = [&] { defaults_.setDouble(targetKeyPrefix + candidate.id, nowSeconds()); };
             auto& outcome = run->outcome;
+            logStepEnd("autopilot", candidate.name, result);
             std::visit(
                 [&](const auto& value) {
                     using T = std::decay_t<decltype(value)>;

@@ -1,5 +1,6 @@
 #include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/CleanupController.hpp"
+#include "Presentation/Logging.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
@@ -119,6 +120,52 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
     }
 }
 
+void logReview(const CleanupPlanBuildResult& result)
+{
+    for (const auto& blocked : result.blockedProjects)
+        qCInfo(cleanupLog, "left %s out of the review: %s", logText(blocked.project.path.path()).constData(),
+               logText(blocked.message()).constData());
+    for (const auto& failure : result.failures) qCWarning(cleanupLog, "%s", logText(failure).constData());
+    std::size_t candidates = 0;
+    for (const auto& item : result.reviewItems) candidates += item.plan.candidates.size();
+    qCInfo(cleanupLog, "review ready: %zu projects, %zu folders; %zu left out, %zu not prepared",
+           result.reviewItems.size(), candidates, result.blockedProjects.size(), result.failures.size());
+}
+
+void logOutcome(const CleanupReviewOutcome& outcome)
+{
+    for (const auto& item : outcome.items) {
+        const auto project = logText(item.item.project.path.path());
+        if (!item.receipt) {
+            // Refused before anything moved: the plan's checks said no.
+            qCInfo(cleanupLog, "cleanup of %s refused%s: %s", project.constData(), item.expired ? " (plan expired)" : "",
+                   logText(item.interruption.value_or("")).constData());
+            continue;
+        }
+        int moved = 0;
+        int notMoved = 0;
+        for (const auto& result : item.receipt->results) {
+            if (safety::CleanupTotals::succeeded(result)) {
+                ++moved;
+                continue;
+            }
+            ++notMoved;
+            // Skipped and failed folders say why in the engine's words: a check, or the system's error.
+            if (const auto* failed = std::get_if<models::CandidateResult::Failed>(&result.outcome))
+                qCWarning(cleanupLog, "couldn't move %s: %s", logText(result.path).constData(),
+                          logText(failed->message).constData());
+            else if (const auto* skipped = std::get_if<models::CandidateResult::Skipped>(&result.outcome))
+                qCInfo(cleanupLog, "refused to move %s: %s", logText(result.path).constData(),
+                       logText(skipped->reason).constData());
+        }
+        qCInfo(cleanupLog, "cleanup of %s: receipt %s, %d moved, %d not", project.constData(),
+               logText(item.receipt->id).constData(), moved, notMoved);
+        if (item.interruption)
+            qCWarning(cleanupLog, "cleanup of %s stopped: %s", project.constData(),
+                      logText(*item.interruption).constData());
+    }
+}
+
 } // namespace
 
 CleanupController::CleanupController(CleanupHistory& history, Dependencies dependencies, QObject* parent)
@@ -184,6 +231,7 @@ void CleanupController::buildPlans(const std::vector<models::ProjectRecord>& pro
                                          std::optional<std::string> reason) mutable {
         if (stale()) return;
         if (reason) {
+            qCWarning(cleanupLog, "review not built: the history is unavailable: %s", logText(*reason).constData());
             setBuilding(false);
             send(Event{Event::Kind::historyUnavailable, 0, std::nullopt, *reason});
             return;
@@ -199,6 +247,7 @@ void CleanupController::buildPlans(const std::vector<models::ProjectRecord>& pro
                 CleanupPlanBuildResult result;
                 if (outcome.value) result = std::move(*outcome.value);
                 else result.failures.push_back("Could not prepare the review: " + describeError(outcome.error));
+                logReview(result);
                 if (!result.reviewItems.empty()) setCurrentReview(CleanupReview{result.reviewItems});
                 send(Event{Event::Kind::prepared, 0, std::move(result), {}});
             });
@@ -213,6 +262,7 @@ bool CleanupController::executeCurrentReview(std::function<void(std::optional<Cl
     history_.unavailableReason(this, [this, review = std::move(review), done = std::move(done)](
                                          std::optional<std::string> reason) mutable {
         if (reason) {
+            qCWarning(cleanupLog, "cleanup refused: the history is unavailable: %s", logText(*reason).constData());
             send(Event{Event::Kind::historyUnavailable, 0, std::nullopt, *reason});
             setExecuting(false);
             if (done) done(std::nullopt);
@@ -256,6 +306,8 @@ void CleanupController::runReview(CleanupReview review, std::function<void(std::
             setExecutionProgress(std::nullopt);
             setCurrentReview(std::nullopt);
             setExecuting(false);
+            if (result.value) logOutcome(*result.value);
+            else qCWarning(cleanupLog, "cleanup failed: %s", logText(describeError(result.error)).constData());
             if (done) done(result.value ? std::move(*result.value) : CleanupReviewOutcome{});
         });
 }

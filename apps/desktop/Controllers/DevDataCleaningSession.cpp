@@ -2,6 +2,7 @@
 #include "Controllers/DevDataCleaningSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
+#include "Presentation/Logging.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -109,6 +111,8 @@ DevDataCleaningOutcome notRecorded(const std::exception& error)
 
 DevDataCleaningOutcome refused(const Run& run, const DevDataCleaner::Refusal& refusal)
 {
+    qCInfo(cleanupLog, "cleaning %s refused: %s", logText(run.plan.name).constData(),
+           logText(refusal.description()).constData());
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, CleanupStatus::canceled, {}, 0);
     return {State{State::Failed{refusal.description()}}, {}, notFinished(failure), false};
 }
@@ -175,6 +179,11 @@ DevDataCleaningOutcome performCommands(Run& run)
     const auto status = succeeded ? CleanupStatus::completed : (nothingWent ? CleanupStatus::failed : CleanupStatus::partial);
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
                                      outcome.freedBytes);
+    // Why a command failed is in its own words, from its output: the log keeps only the tally.
+    qCInfo(cleanupLog, "cleaning %s by its tools: %s, %d of %zu done, %llu bytes freed%s", logText(run.plan.name).constData(),
+           succeeded ? "completed" : (nothingWent ? "failed" : "partial"), done,
+           oneByOne ? results.size() : std::size_t{1}, static_cast<unsigned long long>(outcome.freedBytes),
+           *run.stopped ? ", stopped on request" : "");
 
     State state;
     // Counted only for plans that remove item by item.
@@ -216,6 +225,16 @@ DevDataCleaningOutcome performTrash(Run& run)
                         : moved.size() == run.plan.trashItems.size() ? CleanupStatus::completed
                                                                      : CleanupStatus::partial;
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, moved, outcome.movedBytes);
+    for (const auto& result : outcome.results)
+        if (const auto* failed = std::get_if<CandidateResult::Failed>(&result.outcome))
+            qCWarning(trashLog, "couldn't move %s to the Trash: %s", logText(result.path).constData(),
+                      logText(failed->message).constData());
+        else if (const auto* skipped = std::get_if<CandidateResult::Skipped>(&result.outcome))
+            qCInfo(cleanupLog, "refused to move %s: %s", logText(result.path).constData(),
+                   logText(skipped->reason).constData());
+    qCInfo(cleanupLog, "cleaning %s to the Trash: %zu of %zu moved, %llu bytes%s", logText(run.plan.name).constData(),
+           moved.size(), run.plan.trashItems.size(), static_cast<unsigned long long>(outcome.movedBytes),
+           outcome.stoppedReason ? ", stopped" : "");
 
     const auto reason = outcome.stoppedReason ? outcome.stoppedReason : firstFailure;
     State state;
@@ -322,7 +341,18 @@ DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
             runner.isCancelled = isStopped;
             if (!*path) *path = devdata::ShellEnvironment::path();
             runner.path = *path;
-            return runner.run(command, sink);
+            const auto startedAt = std::chrono::steady_clock::now();
+            auto result = runner.run(command, sink);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+            // The status and the time, never the output: a tool may print anything.
+            if (result.succeeded())
+                qCInfo(toolsLog, "%s exited with code 0 after %.1f s", logText(command.display()).constData(), seconds);
+            else
+                qCWarning(toolsLog, "%s exited with code %d%s after %.1f s", logText(command.display()).constData(),
+                          result.exitStatus,
+                          result.timedOut ? (isStopped() ? ", stopped on request" : ", stopped at its time limit") : "",
+                          seconds);
+            return result;
         };
         // After Stop the entries not yet moved stay where they are.
         auto trash = [isStopped](const models::FileURL& url) {
@@ -366,6 +396,7 @@ bool DevDataCleaningSession::run()
     if (!review || review->blockingReason) return false;
     if (environment_.gate.enter && environment_.tool) {
         if (auto reason = environment_.gate.enter(*environment_.tool)) {
+            qCInfo(toolsLog, "cleaning %s waits: %s", logText(plan_.name).constData(), logText(*reason).constData());
             setState(State{State::Review{std::move(reason)}});
             return false;
         }

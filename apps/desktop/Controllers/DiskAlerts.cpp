@@ -1,6 +1,6 @@
 #include "Controllers/DiskAlerts.hpp"
 
-#include "Controllers/DiskLog.hpp"
+#include "Presentation/Logging.hpp"
 
 #include <QPointer>
 

@@ -1,5 +1,6 @@
 #include "Controllers/DiskWatcher.hpp"
 
+#include "Presentation/Logging.hpp"
 #include "Services/HomeVolume.hpp"
 
 #include <korvane/advisor/DiskPressure.hpp>
@@ -13,6 +14,21 @@ namespace korvane::desktop {
 
 using advisor::BurnRate;
 using advisor::DiskLevel;
+
+namespace {
+
+const char* levelName(DiskLevel level)
+{
+    switch (level) {
+    case DiskLevel::ok: return "ok";
+    case DiskLevel::low: return "low";
+    case DiskLevel::critical: return "critical";
+    case DiskLevel::emergency: return "emergency";
+    }
+    return "unknown";
+}
+
+} // namespace
 
 DiskWatcher::DiskWatcher(Reader read, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
                          std::shared_ptr<WakeSource> wake, QObject* parent)
@@ -77,7 +93,10 @@ void DiskWatcher::loopTurn(std::uint64_t generation)
 void DiskWatcher::sample()
 {
     const std::optional<VolumeSpace> reading = read_();
-    if (!reading) return;
+    if (!reading) {
+        qCDebug(diskLog, "the home volume couldn't be read");
+        return;
+    }
     const models::Date now = clock_->now();
 
     samples_.push_back({now, reading->availableBytes});
@@ -103,6 +122,9 @@ void DiskWatcher::evaluate(const VolumeSpace& reading)
     const DiskLevel previous = level_;
     const DiskLevel next = advisor::DiskPressure::level(reading.availableBytes, thresholds(), previous);
     if (next != level_) {
+        qCInfo(diskLog, "disk level %s -> %s: %llu of %llu bytes free (low below %.1f GB, critical below %.1f GB)",
+               levelName(level_), levelName(next), static_cast<unsigned long long>(reading.availableBytes),
+               static_cast<unsigned long long>(reading.totalBytes), lowGB_, criticalGB_);
         level_ = next;
         emit levelChanged();
     }

@@ -1,6 +1,7 @@
 #include "Controllers/DockerController.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
+#include "Presentation/Logging.hpp"
 
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
@@ -68,6 +69,12 @@ void DockerController::finishRead(std::optional<devdata::DockerInventory> invent
                                   std::optional<std::string> reason)
 {
     const bool available = inventory.has_value();
+    // Said when it changes, not on every read.
+    if (isAvailable_ != OptionalBool(available)) {
+        if (available) qCInfo(toolsLog, "docker answered");
+        else
+            qCInfo(toolsLog, "docker unavailable%s%s", reason ? ": " : "", logText(reason.value_or("")).constData());
+    }
     // Set before the notifications, so whoever they reach reads the reason with them.
     unreadableReason_ = available ? std::nullopt : std::move(reason);
     assign(inventory_, inventory, &DockerController::inventoryChanged);

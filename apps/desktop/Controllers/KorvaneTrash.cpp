@@ -2,6 +2,7 @@
 
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/HistoryStore.hpp"
+#include "Presentation/Logging.hpp"
 
 #include <korvane/platform/LinkFreeOpen.hpp>
 #include <korvane/platform/Trash.hpp>
@@ -35,10 +36,17 @@ TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::Clean
             switch (deletion.status) {
             case TrashDeletion::Status::deleted: ++outcome.deleted; break;
             case TrashDeletion::Status::notInTrash:
-            case TrashDeletion::Status::notTheMovedItem: ++outcome.notOurs; break;
+            case TrashDeletion::Status::notTheMovedItem:
+                ++outcome.notOurs;
+                qCInfo(trashLog, "left %s alone: %s", logText(trashed->trashPath).constData(),
+                       deletion.status == TrashDeletion::Status::notInTrash ? "no longer in the Trash"
+                                                                            : "something else lies in its place");
+                break;
             case TrashDeletion::Status::failed:
                 ++outcome.failed;
                 failed = true;
+                qCWarning(trashLog, "couldn't delete %s from the Trash: %s", logText(trashed->trashPath).constData(),
+                          std::strerror(deletion.code));
                 if (!outcome.firstProblem)
                     outcome.firstProblem = "Korvane couldn't delete " + result.path + " from the Trash: " +
                                            std::strerror(deletion.code) + ".";
@@ -47,6 +55,8 @@ TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::Clean
         }
         if (items > 0 && !failed) outcome.emptiedReceiptIDs.push_back(receipt.id);
     }
+    qCInfo(trashLog, "deleted %d items from the Trash (%llu bytes), %d failed, %d left alone", outcome.deleted,
+           static_cast<unsigned long long>(outcome.freedBytes), outcome.failed, outcome.notOurs);
     return outcome;
 }
 
@@ -117,6 +127,8 @@ ReliefStep emptyTrashStep(std::string id, std::string title, HistoryStore& histo
             runInBackground(pool, context, [receipts = history.receipts()] { return deleteKorvaneItemsFromTrash(receipts); },
                             [&history, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
                                 if (!result.value) {
+                                    qCWarning(trashLog, "emptying Korvane's items from the Trash failed: %s",
+                                              logText(describeError(result.error)).constData());
                                     done(ReliefStepResult::failed(describeError(result.error)));
                                     return;
                                 }

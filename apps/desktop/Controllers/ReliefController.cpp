@@ -1,6 +1,7 @@
 #include "Controllers/ReliefController.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
+#include "Controllers/StepLog.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
 #include <QPointer>
@@ -127,6 +128,7 @@ bool ReliefController::run(std::vector<ReliefStep> steps, OptionalBytes availabl
     assign(startedAt_, OptionalDate{environment_.clock->now()}, &ReliefController::startedAtChanged);
     assign(finishedAt_, OptionalDate{}, &ReliefController::finishedAtChanged);
     assign(receiptID_, OptionalText{}, &ReliefController::receiptIDChanged);
+    qCInfo(careLog, "free space now runs %zu steps", steps_.size());
     ReliefRows rows;
     for (const auto& step : steps_)
         rows.push_back({step.id, step.title, Status{Status::Waiting{}}, step.how, step.items, step.doing, step.category});
@@ -150,8 +152,11 @@ bool ReliefController::run(std::vector<ReliefStep> steps, OptionalBytes availabl
     auto receipt = umbrellaReceipt();
     runInBackground(environment_.pool, this, [history = history_, receipt] { history->insertPlannedReceipt(receipt); },
                     [this, id = receipt.id, afterSteps = std::move(afterSteps)](std::exception_ptr error) mutable {
-                        if (error)
+                        if (error) {
                             notRecorded_ = std::string(notRecordedReason) + " " + describeError(error);
+                            qCWarning(careLog, "free space now runs without its receipt: %s",
+                                      logText(describeError(error)).constData());
+                        }
                         else
                             assign(receiptID_, OptionalText{id}, &ReliefController::receiptIDChanged);
                         performFrom(0, std::move(afterSteps));
@@ -216,6 +221,7 @@ void ReliefController::perform(std::size_t index, std::function<void()> done)
                 }
             },
             result.value);
+        logStepEnd("free space now", steps_[index].title, result);
         setRowStatus(index, Status::of(result));
         if (steps_[index].emptiesTrash && std::holds_alternative<ReliefStepResult::Freed>(result.value))
             earlierMovesDeleted(index);

@@ -1,4 +1,5 @@
 #include "Controllers/ScanController.hpp"
+#include "Presentation/Logging.hpp"
 
 #include "korvane/git/CanonicalPath.hpp"
 #include "korvane/models/Cancellation.hpp"
@@ -198,10 +199,12 @@ void ScanController::scan()
 {
     if (!root_) return;
     if (canStartScan_ && !canStartScan_()) {
+        qCInfo(scanLog, "scan of %s refused: a cleanup is running", logText(root_->path()).constData());
         send(scan_events::BlockedByCleanup{});
         return;
     }
     DisplayedResults previous = activeScan_ ? activeScan_->previous : displayedResults();
+    if (activeScan_) qCDebug(scanLog, "a new scan replaces the running one");
     stopActiveScan();
     if (!previous.root || !samePath(*previous.root, *root_)) previous = DisplayedResults{};
     // Results of the same root stay on screen while the new scan streams over them.
@@ -245,6 +248,7 @@ void ScanController::scan()
             engineEnded(generation, std::move(outcome), root);
         });
 
+    qCInfo(scanLog, "scan started: %s, %zu locations", logText(root.path()).constData(), locations.size());
     send(scan_events::Started{root});
     const auto home = environment_.homeDirectory.standardized().path();
     for (const auto& location : locations) {
@@ -271,6 +275,7 @@ void ScanController::cancelScan()
     publish(previous);
     setIsScanning(false);
     setScanProgress(std::nullopt);
+    qCInfo(scanLog, "scan of %s cancelled", logText(root_->path()).constData());
     send(scan_events::Cancelled{*root_, previous.hasResults()});
 }
 
@@ -323,13 +328,18 @@ void ScanController::finish(BackgroundOutcome<ScanOutput> outcome, const FileURL
         setIsScanning(false);
         setScanProgress(std::nullopt);
         if (cancelled) {
+            qCInfo(scanLog, "scan of %s cancelled", logText(root.path()).constData());
             send(scan_events::Cancelled{root, previous.hasResults()});
         } else {
+            qCWarning(scanLog, "scan of %s failed: %s", logText(root.path()).constData(),
+                      logText(describeError(outcome.error)).constData());
             send(scan_events::Failed{outcome.error, describeError(outcome.error)});
         }
         return;
     }
     auto& output = *outcome.value;
+    qCInfo(scanLog, "scan of %s finished: %zu repositories, %zu projects, %zu issues", logText(root.path()).constData(),
+           output.result.repositories.size(), output.result.projects.size(), output.result.issues.size());
     publish({root, output.result.repositories, output.result.projects, output.result.issues, output.recommendations,
              output.result.scannedAt});
     setIsScanning(false);

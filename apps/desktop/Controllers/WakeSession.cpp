@@ -1,6 +1,7 @@
 #include "Controllers/WakeSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
+#include "Presentation/Logging.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/Paths.hpp"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 extern char** environ;
@@ -48,6 +50,32 @@ std::vector<std::pair<std::string, std::string>> childEnvironment(const std::str
     }
     environment.insert(environment.end(), set.begin(), set.end());
     return environment;
+}
+
+// How the tool ended, never what it wrote.
+void logEnd(const std::string& executable, const std::string& folder, const platform::ProcessResult& result,
+            std::chrono::steady_clock::duration took, bool stopped)
+{
+    const double seconds = std::chrono::duration<double>(took).count();
+    const auto tool = logText(executable);
+    const auto where = logText(folder);
+    if (result.outcome == platform::ProcessOutcome::launchFailed) {
+        qCWarning(toolsLog, "%s in %s couldn't be started: %s", tool.constData(), where.constData(),
+                  logText(result.failureReason).constData());
+        return;
+    }
+    const char* how = result.outcome == platform::ProcessOutcome::cancelled || stopped ? ", stopped on request"
+                      : result.outcome == platform::ProcessOutcome::timedOut         ? ", stopped at its time limit"
+                      : result.outcome == platform::ProcessOutcome::readFailed       ? ", its output unreadable"
+                                                                                     : "";
+    if (result.signaled)
+        qCWarning(toolsLog, "%s in %s ended by signal %d (%s)%s after %.1f s", tool.constData(), where.constData(),
+                  result.status, signalName(result.status).c_str(), how, seconds);
+    else if (result.status == 0 && !*how)
+        qCInfo(toolsLog, "%s in %s exited with code 0 after %.1f s", tool.constData(), where.constData(), seconds);
+    else
+        qCWarning(toolsLog, "%s in %s exited with code %d%s after %.1f s", tool.constData(), where.constData(),
+                  result.status, how, seconds);
 }
 
 } // namespace
@@ -167,7 +195,10 @@ void WakeSession::append(const QString& text)
 bool WakeSession::start()
 {
     if (state_.kind == State::Kind::running || state_.kind == State::Kind::waiting) return false;
-    if (anotherRunIsRunning()) return false;
+    if (anotherRunIsRunning()) {
+        qCInfo(toolsLog, "install for %s refused: another install is running", logText(projectName_).constData());
+        return false;
+    }
     if (!log_.text().isEmpty()) {
         log_.clear();
         emit logChanged();
@@ -228,6 +259,8 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
         return;
     }
     if (refusal) {
+        qCInfo(toolsLog, "%s refused in %s: %s", logText(plan_.executable).constData(),
+               logText(plan_.workingDirectory.path()).constData(), logText(*refusal).constData());
         run->release();
         setState({State::Kind::failed, *refusal});
         return;
@@ -257,7 +290,10 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
     });
     options_.pool->start([self, run, feed, request = std::move(request), executable = plan_.executable]() mutable {
         request.onOutput = [feed](platform::ProcessStream, std::string_view chunk) { feed->push(chunk); };
+        const auto startedAt = std::chrono::steady_clock::now();
         const auto result = platform::ProcessLauncher::run(request);
+        logEnd(executable, request.workingDirectory.value_or(""), result, std::chrono::steady_clock::now() - startedAt,
+               run->stop.load());
         // The group has been ended and the child reaped by now; the run is released once its
         // last output and its outcome are queued, so whoever hears of its end sees them.
 

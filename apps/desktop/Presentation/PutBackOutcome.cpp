@@ -1,5 +1,6 @@
 #include "Presentation/PutBackOutcome.hpp"
 
+#include "Presentation/Logging.hpp"
 #include "Presentation/PathNames.hpp"
 
 #include <algorithm>
@@ -48,9 +49,30 @@ PutBackOutcome PutBackOutcome::perform(const std::vector<models::CleanupReceipt>
                                        const ProjectRoots& projectRoots, const safety::TrashRestorer& restorer,
                                        const std::string& home)
 {
+    using Kind = safety::TrashRestorer::Outcome::Kind;
     std::map<std::string, std::vector<safety::TrashRestorer::Result>> results;
-    for (const auto& receipt : receipts) results[receipt.id] = restorer.restore(receipt.results);
-    return PutBackOutcome(receipts, results, projectRoots, home);
+    for (const auto& receipt : receipts) {
+        results[receipt.id] = restorer.restore(receipt.results);
+        for (const auto& result : results[receipt.id]) {
+            const auto kind = result.outcome.kind();
+            const auto why = logText(result.outcome.message().value_or(""));
+            const auto path = logText(result.path);
+            if (kind == Kind::restored) qCDebug(trashLog, "put back %s", path.constData());
+            else if (kind == Kind::alreadyInPlace)
+                qCDebug(trashLog, "put back passed over %s: already in place", path.constData());
+            else if (kind == Kind::failed)
+                qCWarning(trashLog, "put back failed for %s (receipt %s): %s", path.constData(),
+                          logText(receipt.id).constData(), why.constData());
+            else
+                qCInfo(trashLog, "put back refused for %s (receipt %s, %s): %s", path.constData(),
+                       logText(receipt.id).constData(), kind == Kind::conflict ? "conflict" : "unavailable",
+                       why.constData());
+        }
+    }
+    PutBackOutcome outcome(receipts, results, projectRoots, home);
+    qCInfo(trashLog, "put back %d of %d items; %zu of %zu receipts wholly back", outcome.restored, outcome.attempted,
+           outcome.revertedReceiptIDs.size(), receipts.size());
+    return outcome;
 }
 
 PutBackOutcome PutBackOutcome::recordingFailed(const std::string& receiptID, const std::string& reason) const

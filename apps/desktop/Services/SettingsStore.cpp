@@ -1,5 +1,7 @@
 #include "Services/SettingsStore.hpp"
 
+#include "Presentation/Logging.hpp"
+
 #include "korvane/platform/Paths.hpp"
 
 #include <fcntl.h>
@@ -287,19 +289,37 @@ void JsonFileSettingsStore::load()
     std::string text;
     int error = 0;
     auto outcome = readWhole(path_, text, error);
-    if (outcome == ReadOutcome::missing) return;
-    if (outcome == ReadOutcome::read && !nestsDeeperThan(text, depthLimit)) {
-        auto parsed = Json::parse(text, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            values_ = std::move(parsed);
-            return;
+    if (outcome == ReadOutcome::missing) {
+        qCDebug(settingsLog, "no settings file at %s: the defaults hold", logText(path_).constData());
+        return;
+    }
+    // Why, never what the file holds: a parser's message quotes the bytes it stopped at.
+    std::string why = errorText(error);
+    if (outcome == ReadOutcome::read) {
+        why = "nested too deep";
+        if (!nestsDeeperThan(text, depthLimit)) {
+            auto parsed = Json::parse(text, nullptr, false);
+            if (!parsed.is_discarded() && parsed.is_object()) {
+                values_ = std::move(parsed);
+                return;
+            }
+            why = parsed.is_discarded() ? "not JSON" : "not a JSON object";
         }
     }
     // Truncated, not JSON, not an object or not readable: keep it for the user to look at, start
     // from the defaults, and let the next save write a sound file.
     const std::string aside = path_ + ".bad";
     std::string notice = "Korvane couldn't read its settings, so the defaults are used.";
-    if (::rename(path_.c_str(), aside.c_str()) == 0) notice += " The old settings file was kept as " + aside + ".";
+    const bool setAside = ::rename(path_.c_str(), aside.c_str()) == 0;
+    const int renameError = errno;
+    if (setAside) {
+        notice += " The old settings file was kept as " + aside + ".";
+        qCWarning(settingsLog, "settings file %s unreadable (%s): set aside as %s, the defaults hold",
+                  logText(path_).constData(), why.c_str(), logText(aside).constData());
+    } else {
+        qCWarning(settingsLog, "settings file %s unreadable (%s) and not set aside (%s): the defaults hold",
+                  logText(path_).constData(), why.c_str(), errorText(renameError).c_str());
+    }
     resetNotice_ = notice;
 }
 
@@ -314,13 +334,16 @@ bool JsonFileSettingsStore::apply(const std::vector<SettingsChange>& changes)
     std::lock_guard lock(mutex_);
     if (auto refused = unstorableKey(changes)) {
         lastSaveError_ = *refused + ": the value is not valid UTF-8 text";
+        qCWarning(settingsLog, "setting %s refused: the value is not valid UTF-8 text", logText(*refused).constData());
         return false;
     }
     Json next = values_;
     applyTo(next, changes);
     // The values hold for this run even when the file could not be written.
     values_ = next;
-    return save(next);
+    if (save(next)) return true;
+    qCWarning(settingsLog, "settings not saved, they hold for this run only: %s", logText(lastSaveError_).constData());
+    return false;
 }
 
 std::optional<std::string> JsonFileSettingsStore::takeResetNotice()

@@ -1,4 +1,5 @@
 #include "Services/SettingsStore.hpp"
+#include "Support/LogCapture.hpp"
 
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <tuple>
 
 namespace korvane::desktop {
 namespace {
@@ -106,20 +108,26 @@ TEST(SettingsStore, AValueOfAnotherTypeReadsAsAbsent)
 
 TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
 {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"truncated", "{\"Korvane.watchesDisk\": tr"},
-        {"empty", ""},
-        {"not JSON", "watchesDisk = true\n"},
-        {"an array", "[true, 1]"},
-        {"a string", "\"Korvane\""},
-        {"not UTF-8", "{\"Korvane.mode\": \"\xff\xfe\"}"},
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        {"truncated", "{\"Korvane.watchesDisk\": tr", "not JSON"},
+        {"empty", "", "not JSON"},
+        {"not JSON", "watchesDisk = true\n", "not JSON"},
+        {"an array", "[true, 1]", "not a JSON object"},
+        {"a string", "\"Korvane\"", "not a JSON object"},
+        {"not UTF-8", "{\"Korvane.mode\": \"\xff\xfe\"}", "not JSON"},
     };
-    for (const auto& [name, contents] : cases) {
+    for (const auto& [name, contents, why] : cases) {
         SCOPED_TRACE(name);
         TemporaryHome home;
         writeFile(home.settingsFile(), contents);
 
+        desktop::testing::LogCapture log;
         JsonFileSettingsStore store(home.settingsFile());
+        // Why, in the settings' area, and never the file's text (a parser's own message quotes it).
+        EXPECT_EQ(log.lines("korvane.settings"),
+                  std::vector<std::string>{"settings file " + home.settingsFile() + " unreadable (" + why +
+                                           "): set aside as " + home.settingsFile() + ".bad, the defaults hold"});
+        EXPECT_EQ(log.total(), 1u);
 
         EXPECT_FALSE(store.contains("Korvane.watchesDisk")) << "defaults are used";
         EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents) << "the unreadable file is kept";

@@ -1,4 +1,5 @@
 #include "Cleanup/CleanupWorkspace.hpp"
+#include "Support/LogCapture.hpp"
 #include "Support/Settle.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -502,6 +503,39 @@ TEST_F(CleanupControllerTest, PutBackReportsWhatCannotComeBackAndOverwritesNothi
     const auto toast = CleanupToast::putBack(back, {stored});
     EXPECT_EQ(toast.title, "Couldn't put the folders back.");
     EXPECT_EQ(toast.actions, std::vector<CleanupToast::Action>{CleanupToast::Action::showInTrash});
+}
+
+// A refused Put Back says in the Trash's area which folder stayed, for which receipt, and what it
+// found, one line each; never what lies in the folders.
+TEST_F(CleanupControllerTest, ARefusedPutBackLogsWhatItFoundAndNothingOfTheFiles)
+{
+    const auto project = projectAt(worktree());
+    HistoryStore history;
+    CleanupController controller(history);
+    listen(controller);
+    build(controller, {project});
+    const auto outcome = execute(controller);
+    ASSERT_TRUE(outcome && outcome->items.at(0).receipt);
+    const auto stored = *outcome->items[0].receipt;
+    ASSERT_EQ(stored.results.size(), 3u);
+    fs::remove_all(std::get<CandidateResult::Trashed>(stored.results[0].outcome).trashPath);
+    const fs::path taken = stored.results[2].path;
+    korvane::testing::writeFile(taken / "notes.txt", "kv_SECRET_contents");
+
+    LogCapture log;
+    const auto back = PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+    ASSERT_EQ(back.restored, 1);
+
+    const auto receipt = " (receipt " + stored.id + ", ";
+    EXPECT_EQ(log.lines("korvane.trash"),
+              (std::vector<std::string>{
+                  "put back refused for " + stored.results[0].path + receipt + "unavailable): No longer in the Trash.",
+                  "put back refused for " + taken.string() + receipt +
+                      "conflict): Something already exists at the original location.",
+                  "put back 1 of 3 items; 0 of 1 receipts wholly back"}));
+    for (const auto& line : log.all()) EXPECT_EQ(line.type, QtInfoMsg) << line.text;
+    EXPECT_EQ(log.total(), 3u) << "the one put back is a debug line, off by default";
+    EXPECT_FALSE(log.anyHolds("kv_SECRET"));
 }
 
 // The history database is outside input: rows written by another program must not make Put

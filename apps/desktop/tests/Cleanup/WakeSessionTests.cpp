@@ -1,3 +1,4 @@
+#include "Support/LogCapture.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/Settle.hpp"
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace korvane::desktop {
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
 using testing::drainEvents;
+using testing::LogCapture;
 using testing::waitUntil;
 using Kind = WakeSession::State::Kind;
 
@@ -114,6 +117,7 @@ protected:
 echo "$$" > "$WAKE_DIR/pid"
 case "$WAKE_MODE" in
   exit) echo failing; exit 3 ;;
+  secret) echo "token=kv_SECRET_7f3a"; echo "password kv_SECRET_7f3a" >&2; exit 4 ;;
   signal) kill -SEGV $$ ;;
   big) head -c 250000 /dev/zero | tr '\0' 'x'; echo END; exit 0 ;;
   hang)
@@ -260,6 +264,54 @@ TEST_F(WakeSessionTest, FailureSentences)
     auto unnamed = project();
     unnamed.branchName.clear();
     EXPECT_EQ(WakeSession::make(unnamed)->projectName(), "shop");
+}
+
+// A bug report learns how the tool ended and how long it took, in one line of the tools' area;
+// never what it printed nor what its environment holds.
+TEST_F(WakeSessionTest, TheJournalSaysHowTheToolEndedAndNeverWhatItPrinted)
+{
+    ScopedEnvironment secretEnvironment("KORVANE_TEST_TOKEN", "kv_SECRET_env_91c2");
+    const std::string where = " in " + projectFolder().string() + " ";
+    struct Case {
+        const char* mode;
+        QtMsgType type;
+        std::string pattern;
+    };
+    const Case cases[]{
+        {"secret", QtWarningMsg, "pnpm" + where + "exited with code 4 after [0-9]+\\.[0-9] s"},
+        {"signal", QtWarningMsg, "pnpm" + where + "ended by signal 11 \\(SIGSEGV\\) after [0-9]+\\.[0-9] s"},
+        {"normal", QtInfoMsg, "pnpm" + where + "exited with code 0 after [0-9]+\\.[0-9] s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ScopedEnvironment mode("WAKE_MODE", c.mode);
+        LogCapture log;
+        auto wake = session();
+        ASSERT_TRUE(wake->start());
+        ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+        ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+        if (std::string(c.mode) == "secret") {
+            ASSERT_NE(wake->log().toStdString().find("kv_SECRET_7f3a"), std::string::npos) << "the user's log has it";
+        }
+
+        const auto lines = log.all();
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.back().text);
+        EXPECT_EQ(lines[0].category, "korvane.tools");
+        EXPECT_EQ(lines[0].type, c.type);
+        EXPECT_TRUE(std::regex_match(lines[0].text, std::regex(c.pattern))) << lines[0].text;
+        EXPECT_FALSE(log.anyHolds("kv_SECRET")) << lines[0].text;
+    }
+
+    // Refused before it starts: the reason, once.
+    korvane::testing::writeFile(projectFolder() / ".yarnrc", "yarn-path \"./kv_SECRET_path.js\"\n");
+    LogCapture log;
+    auto yarn = session({}, models::PackageManager::yarn);
+    ASSERT_TRUE(yarn && yarn->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*yarn); }));
+    EXPECT_EQ(log.lines("korvane.tools"),
+              std::vector<std::string>{"yarn refused in " + projectFolder().string() + ": " + yarn->state().message});
+    EXPECT_EQ(log.total(), 1u);
+    EXPECT_FALSE(log.anyHolds("kv_SECRET")) << "a setting's value stays in the file";
 }
 
 TEST_F(WakeSessionTest, TheLogKeepsTheLast200000Characters)

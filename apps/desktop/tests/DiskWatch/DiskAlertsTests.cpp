@@ -1,58 +1,20 @@
 #include "Controllers/DiskAlerts.hpp"
 #include "Support/FakeNotifier.hpp"
+#include "Support/LogCapture.hpp"
 #include "Support/ManualTime.hpp"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace korvane::desktop {
 namespace {
 
 using advisor::DiskLevel;
 using testing::FakeNotifier;
+using testing::LogCapture;
 using testing::ManualClock;
 using testing::waitUntil;
-
-// Collects what is logged in one category while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-    }
-    std::vector<std::string> lines(const std::string& category) const
-    {
-        std::vector<std::string> result;
-        for (const auto& [name, text] : lines_) {
-            if (name == category) result.push_back(text);
-        }
-        return result;
-    }
-    std::size_t total() const { return lines_.size(); }
-
-private:
-    static LogCapture*& current()
-    {
-        static LogCapture* capture = nullptr;
-        return capture;
-    }
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (current()) current()->lines_.emplace_back(context.category ? context.category : "", message.toStdString());
-    }
-
-    QtMessageHandler previous_ = nullptr;
-    std::vector<std::pair<std::string, std::string>> lines_;
-};
 
 DiskReading readingAt(DiskLevel level)
 {
@@ -148,9 +110,9 @@ TEST_F(DiskAlertsTest, AsksOnceAndLogsThePermissionAndWarningDecisions)
     EXPECT_EQ(notifier->permissionRequests, 1);
     EXPECT_EQ(alerts.authorization(), NotificationAuthorization::authorized);
     EXPECT_EQ(notifier->posted.size(), 1U);
-    EXPECT_EQ(log.lines("disk"), (std::vector<std::string>{"asked for notification permission: granted",
+    EXPECT_EQ(log.lines("korvane.disk"), (std::vector<std::string>{"asked for notification permission: granted",
                                                            "posting a disk warning at level 1"}));
-    EXPECT_EQ(log.lines("disk").size(), log.total()) << "nothing logged in another category";
+    EXPECT_EQ(log.lines("korvane.disk").size(), log.total()) << "nothing logged in another category";
 
     handle(DiskLevel::critical);
     EXPECT_EQ(notifier->permissionRequests, 1);
@@ -168,7 +130,7 @@ TEST_F(DiskAlertsTest, DeniedOrFailedPermissionDropsTheWarningButCountsIt)
         denied.handle(readingAt(DiskLevel::critical), [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
         EXPECT_TRUE(deniedNotifier->posted.empty());
-        EXPECT_EQ(log.lines("disk"),
+        EXPECT_EQ(log.lines("korvane.disk"),
                   (std::vector<std::string>{"asked for notification permission: not granted",
                                             "warning due at level 2 but notifications are not allowed (status 1)"}));
         EXPECT_TRUE(denied.throttle().lastAlert) << "the warning that was not shown still counts";
@@ -179,7 +141,7 @@ TEST_F(DiskAlertsTest, DeniedOrFailedPermissionDropsTheWarningButCountsIt)
         denied.handle(readingAt(DiskLevel::critical), [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
         EXPECT_EQ(deniedNotifier->permissionRequests, 1);
-        EXPECT_TRUE(quiet.lines("disk").empty());
+        EXPECT_TRUE(quiet.lines("korvane.disk").empty());
     }
 }
 
@@ -196,7 +158,7 @@ TEST_F(DiskAlertsTest, RemindersSkipTheThrottleAndLogNothing)
     EXPECT_EQ(notifier->posted, (std::vector<DiskAlert>{reminder, reminder}));
     EXPECT_EQ(notifier->permissionRequests, 1);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(log.lines("disk").empty());
+    EXPECT_TRUE(log.lines("korvane.disk").empty());
 
     auto deniedNotifier = std::make_shared<FakeNotifier>();
     deniedNotifier->status = NotificationAuthorization::denied;
