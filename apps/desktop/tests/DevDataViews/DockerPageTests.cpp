@@ -44,7 +44,7 @@ struct Clean {
 class DockerPageTest : public ::testing::Test {
 protected:
     testing::PrivateToolFolder tools;
-    devdata::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp;
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
     QThreadPool pool;
