@@ -38,18 +38,7 @@ inline std::string fixture(const std::string& relative)
 
 using korvane::testing::shellQuoted;
 
-// The fake tool of the shared test support, run as the engine runs tools.
-class FakeTool : public korvane::testing::FakeTool {
-public:
-    using korvane::testing::FakeTool::FakeTool;
-
-    std::function<ToolCommandResult(const ToolCommand&)> run(double timeout = 30, int limit = 1 << 20) const
-    {
-        return [path = path(), timeout, limit](const ToolCommand& command) {
-            return ToolCommandRunner::runBlocking(command, path, timeout, limit);
-        };
-    }
-};
+using korvane::testing::FakeTool;
 
 // A unix socket bound at `path`; listening unless told otherwise. Closing it leaves the file,
 // as an engine that stopped leaves its socket.

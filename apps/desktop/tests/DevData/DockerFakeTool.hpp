@@ -1,6 +1,7 @@
 #pragma once
 
 // A fake docker on a PATH of its own, printing Docker's recorded output.
+#include "korvane/devdata/ToolCommandRunner.hpp"
 #include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 

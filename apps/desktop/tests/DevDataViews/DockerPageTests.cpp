@@ -134,7 +134,7 @@ TEST_F(DockerPageTest, ASocketThatRefusesTheUserShowsTheEnginesNote)
     docker.answer("system df", testing::fixturePath("docker/permission-denied.txt"), 1);
     load();
     // The note the developer-data scan gives the Docker engine target for this socket.
-    devdata::DevDataScanner scanner(models::FileURL::directory(temp.path()), {}, devdata::DevDataCatalog::targets(), 1);
+    devdata::DevDataScanner scanner(models::FileURL::directory(temp.path().string()), {}, devdata::DevDataCatalog::targets(), 1);
     scanner.toolPath = [this] { return docker.path(); };
     scanner.dockerSocket = [] {
         return devdata::DockerEngineSocket{"/run/docker.sock", devdata::DockerEngineSocket::Access::refusesUser};

@@ -19,7 +19,8 @@ namespace korvane::platform {
 
 // Why a call produced nothing.
 struct Failure {
-    // The errno; never 0.
+    // The errno. Never 0 here; 0 above this layer for a failure that is not the system's (an
+    // outside tool's answer that Korvane can't use).
     int code = 0;
     // A sentence for the user, for calls whose failures reach them; otherwise empty.
     std::string message;
@@ -49,6 +50,10 @@ public:
     {
         return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
     }
+
+    // For a caller that needs only the value: the failure is dropped.
+    operator std::optional<T>() const& { return value_; }
+    operator std::optional<T>() && { return std::move(value_); }
 
     // The errno; 0 with a value.
     int error() const { return failure_.code; }

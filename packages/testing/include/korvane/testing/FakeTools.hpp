@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace korvane::devdata {
+class ToolCommandRunner;
+}
+
 // Fake programs for the tests of code that runs outside tools. The engines run a tool only from,
 // and in, a folder that no other user can change (their PATH passes over folders under /tmp), so
 // fake programs live under testProgramFolder(), and a test says why it skips where even that
@@ -102,6 +106,16 @@ public:
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
+    }
+
+    // A way to run a command as the developer-data engine runs tools, on this tool's PATH; for the
+    // tests that include korvane/devdata/ToolCommandRunner.hpp.
+    template <typename Runner = devdata::ToolCommandRunner>
+    auto run(double timeout = 30, int limit = 1 << 20) const
+    {
+        return [path = path(), timeout, limit](const auto& command) {
+            return Runner::runBlocking(command, path, timeout, limit);
+        };
     }
 
 private:
