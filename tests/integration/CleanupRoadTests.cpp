@@ -21,7 +21,7 @@
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ProjectScanner.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -52,7 +52,7 @@ using namespace korvane;
 using models::CandidateResult;
 using models::CleanupStatus;
 using models::FileURL;
-using storage::testing::TemporaryTree;
+using korvane::testing::TemporaryTree;
 using korvane::testing::ScopedEnvironment;
 
 constexpr double day = 86'400;

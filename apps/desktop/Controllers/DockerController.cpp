@@ -29,13 +29,13 @@ DockerController::~DockerController() = default;
 
 DockerController::Reader DockerController::defaultReader()
 {
-    return [] {
-        std::string whyNot;
-        auto inventory =
-            devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit), &whyNot);
+    return []() -> std::optional<devdata::DockerInventory> {
+        auto inventory = devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit));
         // A Docker that answered something else is worth a sentence; a missing one has its own.
-        if (!inventory && whyNot == devdata::DockerInventory::unreadableUsage) throw std::runtime_error(whyNot);
-        return inventory;
+        if (!inventory && inventory.message() == devdata::DockerInventory::unreadableUsage)
+            throw std::runtime_error(inventory.message());
+        if (!inventory) return std::nullopt;
+        return std::move(*inventory);
     };
 }
 

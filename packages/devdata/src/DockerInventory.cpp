@@ -374,33 +374,27 @@ std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<
     return uniqueBytes(removed);
 }
 
-std::optional<DockerInventory> DockerInventory::read(const Run& run, std::string* whyNot)
+platform::Result<DockerInventory> DockerInventory::read(const Run& run)
 {
     auto usage = run(ToolCommand{"docker", {"system", "df", "-v", "--format", "{{json .}}"}});
-    if (!usage.succeeded()) {
-        if (whyNot) *whyNot = usage.failureReason().value_or("Docker didn't answer.");
-        return std::nullopt;
-    }
+    if (!usage.succeeded()) return platform::Failure{0, usage.failureReason().value_or("Docker didn't answer.")};
     auto inventory = parse(usage.output);
-    if (!inventory) {
-        if (whyNot) *whyNot = std::string(unreadableUsage);
-        return std::nullopt;
-    }
+    if (!inventory) return platform::Failure{0, std::string(unreadableUsage)};
 
     auto list = run(ToolCommand{"docker", {"image", "ls", "--no-trunc", "--format", "{{.ID}}\t{{.Repository}}:{{.Tag}}"}});
     if (list.succeeded()) inventory = inventory->withNames(list.output);
 
     auto info = run(ToolCommand{"docker", {"info", "--format", "{{.OperatingSystem}}|{{.Name}}"}});
     if (info.succeeded()) inventory->engine = engineName(info.output);
-    return inventory;
+    return std::move(*inventory);
 }
 
-std::optional<DockerInventory> DockerInventory::read(const ToolCommandRunner& runner, std::string* whyNot)
+platform::Result<DockerInventory> DockerInventory::read(const ToolCommandRunner& runner)
 {
     // One login shell for the three commands: its PATH doesn't change between them.
     auto once = runner;
     if (!once.path) once.path = ShellEnvironment::path();
-    return read([&](const ToolCommand& command) { return once.run(command); }, whyNot);
+    return read([&](const ToolCommand& command) { return once.run(command); });
 }
 
 } // namespace korvane::devdata

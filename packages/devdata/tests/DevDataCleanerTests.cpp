@@ -4,10 +4,10 @@
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/safety/TrashRestorer.hpp"
 
-#include "../../platform/tests/TrashTestSupport.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
 #include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
 using korvane::devdata::testing::shareOf;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 using korvane::models::CandidateResult;
 using korvane::models::FileURL;
 using Refusal = DevDataCleaner::Refusal;
@@ -322,7 +322,7 @@ TEST_F(Cleaning, ImageRemovalsCountTheImagesDeleted)
 class TrashCleaning : public Cleaning {
 protected:
     std::string dataHome = temp.makeFolder("data");
-    trash_test::ScopedEnv xdg{"XDG_DATA_HOME", dataHome};
+    korvane::testing::ScopedEnvironment xdg{"XDG_DATA_HOME", dataHome};
     std::string location = temp.makeFolder("home/.cache/ms-playwright");
     const DevDataTarget& playwright = *DevDataCatalog::target("playwright");
 

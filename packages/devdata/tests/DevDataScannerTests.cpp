@@ -5,7 +5,7 @@
 
 #include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include "korvane/testing/AnotherUser.hpp"
 
@@ -29,7 +29,7 @@ using korvane::devdata::testing::fixturePath;
 using korvane::devdata::testing::Seen;
 using korvane::devdata::testing::seen;
 using korvane::devdata::testing::shareOf;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 using korvane::devdata::testing::UnixSocket;
 using korvane::models::Date;
 using korvane::models::FileURL;
@@ -358,7 +358,7 @@ TEST_F(Home, UnreadableFoldersMakeThePartialFlag)
     auto readable = file("store/a/1", 1'000);
     file("store/b/secret", 1'000);
     temp.makeFolder("home/locked");
-    for (const auto& path : {temp.path(), homePath, inHome("store"), inHome("store/a"), inHome("locked")})
+    for (const auto& path : {temp.path().string(), homePath, inHome("store"), inHome("store/a"), inHome("locked")})
         chmod(path.c_str(), 0755);
     chmod(readable.c_str(), 0644);
     // Root's own folders shut the other user out; without root the owner shuts itself out.

@@ -1,13 +1,13 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace korvane::devdata;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 using korvane::models::FileURL;
 
 namespace {

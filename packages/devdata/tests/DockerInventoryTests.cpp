@@ -4,7 +4,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 
 #include "DockerInventoryFakeTool.hpp"
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace korvane::devdata;
 using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 using korvane::models::Date;
 using Image = DockerInventory::Image;
 

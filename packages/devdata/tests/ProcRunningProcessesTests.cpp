@@ -1,7 +1,7 @@
 #include "korvane/devdata/InUseGuard.hpp"
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 extern char** environ;
 
 using namespace korvane::devdata;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 using korvane::models::FileURL;
 
 namespace {

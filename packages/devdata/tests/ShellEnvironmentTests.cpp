@@ -3,7 +3,7 @@
 #include "korvane/devdata/ToolCommandRunner.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(ShellEnvironment, RelativeEntriesOfTheShellsPathAreDropped)
               "/usr/bin:/h/.local/bin:/h/.cargo/bin:/h/go/bin:/h/.bun/bin:/h/.volta/bin:/h/.local/share/pnpm:"
               "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:/bin:/usr/sbin:/sbin");
 
-    korvane::devdata::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp;
     auto planted = temp.writeFile("korvane-planted-tool", "#!/bin/sh\necho ran-from-temporary-folder\n");
     std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
     korvane::testing::ScopedEnvironment tmpdir("TMPDIR", temp.path());

@@ -2,7 +2,7 @@
 
 #include "DevDataScannerTestSupport.hpp"
 #include "DockerInventoryFakeTool.hpp"
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
 using korvane::devdata::testing::Seen;
 using korvane::devdata::testing::seen;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 
 namespace {
 

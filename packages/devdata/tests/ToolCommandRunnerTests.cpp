@@ -1,7 +1,8 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
-#include "TemporaryFolder.hpp"
+#include "korvane/testing/FakeTools.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
@@ -23,7 +24,7 @@
 #include <thread>
 
 using namespace korvane::devdata;
-using korvane::devdata::testing::TemporaryFolder;
+using korvane::testing::TemporaryFolder;
 
 namespace {
 
@@ -73,12 +74,6 @@ protected:
     }
 };
 
-// Tools refuse a working folder with anything writable by others above it; a checkout under
-// /tmp cannot give them one, so these tests say so instead of failing.
-#define SKIP_UNLESS_PRIVATE(folder)                                                               \
-    if (auto probe = korvane::platform::makePrivateFolder((folder).path("probe")); !probe.path) \
-    GTEST_SKIP() << "the build folder is not private here: " << probe.error
-
 std::string collected(std::vector<std::string>& chunks)
 {
     std::string out;
@@ -92,7 +87,7 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
 {
     // Tools come only from folders nobody else can change, so this PATH is not under /tmp.
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
-    SKIP_UNLESS_PRIVATE(runtime);
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(runtime.path());
     const auto bin = runtime.makeFolder("bin");
     const auto tool = runtime.writeFile("bin/korvane-fake-tool",
                                         "#!/bin/sh\necho \"cleaned $*\"\necho \"$CI $NO_COLOR $HOMEBREW_NO_AUTO_UPDATE\"\n"
@@ -140,7 +135,7 @@ TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
                    "  dir=$(dirname \"$dir\")\n"
                    "done\nexit 0");
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
-    SKIP_UNLESS_PRIVATE(runtime);
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(runtime.path());
     ScopedEnv tmpdir("TMPDIR", shared.path());
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     for (int run = 0; run < 2; ++run) {
@@ -180,7 +175,7 @@ TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
 {
     auto shell = script("fake-shell", "printf '__KV_PATH__%s__KV_PATH__' \"$(pwd -P)\"");
     TemporaryFolder runtime{korvane::testing::testProgramFolder()};
-    SKIP_UNLESS_PRIVATE(runtime);
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(runtime.path());
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(runtime.path("korvane-tools")));
 }
@@ -192,7 +187,7 @@ TEST_F(Tools, FoldersOthersCouldChangeNeverSupplyATool)
 {
     namespace fs = std::filesystem;
     TemporaryFolder tree{korvane::testing::testProgramFolder()};
-    SKIP_UNLESS_PRIVATE(tree);
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(tree.path());
     const auto ran = tree.path("ran");
     auto tool = [&](const std::string& folder, const std::string& body) {
         tree.makeFolder(folder);

@@ -707,14 +707,11 @@ int DirectoryWalker::walk(const std::string& root, const Options& options, const
     return run.run(root);
 }
 
-std::optional<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name, int* error)
+Result<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name)
 {
     std::vector<std::string> names;
     int descriptor = ::openat(directoryDescriptor, name, directoryFlags);
-    if (descriptor < 0) {
-        if (error) *error = errno;
-        return std::nullopt;
-    }
+    if (descriptor < 0) return Failure{errno, {}};
     auto buffer = std::make_unique<char[]>(listingBufferSize);
     int readError = 0;
     for (;;) {
@@ -728,14 +725,13 @@ std::optional<std::vector<std::string>> directoryEntryNames(int directoryDescrip
         }
     }
     ::close(descriptor);
-    if (error) *error = readError;
-    if (readError != 0) return std::nullopt;
+    if (readError != 0) return Failure{readError, {}};
     return names;
 }
 
-std::optional<std::vector<std::string>> directoryEntryNames(const std::string& path, int* error)
+Result<std::vector<std::string>> directoryEntryNames(const std::string& path)
 {
-    return directoryEntryNames(AT_FDCWD, path.c_str(), error);
+    return directoryEntryNames(AT_FDCWD, path.c_str());
 }
 
 bool isMountPoint(int directoryDescriptor, const char* name)

@@ -35,12 +35,10 @@ int readFileInfo(int directoryDescriptor, const char* name, FileInfo& info)
     return 0;
 }
 
-std::optional<FileInfo> fileInfo(const std::string& path, int* error)
+Result<FileInfo> fileInfo(const std::string& path)
 {
     FileInfo info;
-    int result = readFileInfo(AT_FDCWD, path.c_str(), info);
-    if (error) *error = result;
-    if (result != 0) return std::nullopt;
+    if (int result = readFileInfo(AT_FDCWD, path.c_str(), info); result != 0) return Failure{result, {}};
     return info;
 }
 

@@ -32,17 +32,14 @@ std::string systemReason(int code)
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-[[noreturn]] void fail(const std::string& name, const std::string& reason, int code)
+Failure fail(const std::string& name, const std::string& reason, int code)
 {
-    throw TrashError("Couldn't move " + name + " to the Trash: " + reason + ".", code);
+    return {code, "Couldn't move " + name + " to the Trash: " + reason + "."};
 }
 
-[[noreturn]] void failWithSystemError(const std::string& name, int code)
-{
-    fail(name, systemReason(code), code);
-}
+Failure failWithSystemError(const std::string& name, int code) { return fail(name, systemReason(code), code); }
 
-[[noreturn]] void failWithSystemError(const std::string& name) { failWithSystemError(name, errno); }
+Failure failWithSystemError(const std::string& name) { return failWithSystemError(name, errno); }
 
 std::string parentOf(const std::string& path)
 {
@@ -332,60 +329,60 @@ std::optional<TrashLocation> openExistingTrash(const std::string& directory)
 
 std::string homeTrashDirectory() { return joined(dataHome(), "Trash"); }
 
-TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
+Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked)
 {
-    if (path.empty() || path.front() != '/') throw TrashError("Korvane only moves absolute paths to the Trash.", EINVAL);
+    if (path.empty() || path.front() != '/') return Failure{EINVAL, "Korvane only moves absolute paths to the Trash."};
     auto trimmed = withoutTrailingSlashes(path);
     auto name = lastComponent(trimmed);
-    if (trimmed == "/" || name == "." || name == "..") fail(trimmed, "that isn't a single file or folder", EINVAL);
+    if (trimmed == "/" || name == "." || name == "..") return fail(trimmed, "that isn't a single file or folder", EINVAL);
 
     // A caller that checked the parent hands it over resolved; anyone else gets it resolved
     // here once, and from then on only the descriptor counts.
     std::string parent = parentOf(trimmed);
     if (!checked.parent) {
         auto resolved = canonical(parent);
-        if (!resolved) failWithSystemError(name);
+        if (!resolved) return failWithSystemError(name);
         parent = *resolved;
     }
     auto sourceFolder = openFolderWithoutLinks(parent, O_PATH);
     if (!sourceFolder) {
         int code = errno;
-        if (code == ELOOP || code == ENOTDIR) fail(name, "a folder on its way changed since Korvane checked it", code);
-        failWithSystemError(name, code);
+        if (code == ELOOP || code == ENOTDIR) return fail(name, "a folder on its way changed since Korvane checked it", code);
+        return failWithSystemError(name, code);
     }
     EntryStatus parentStatus;
-    if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) failWithSystemError(name, code);
+    if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) return failWithSystemError(name, code);
     if (checked.parent && !parentStatus.identity.isSameItemAs(*checked.parent))
-        fail(name, "the folder holding it changed since Korvane checked it", ESTALE);
+        return fail(name, "the folder holding it changed since Korvane checked it", ESTALE);
 
     EntryStatus itemStatus;
-    if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) failWithSystemError(name, code);
+    if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) return failWithSystemError(name, code);
     if (checked.item && !itemStatus.identity.isSameItemAs(*checked.item))
-        fail(name, "it changed since Korvane checked it", ESTALE);
+        return fail(name, "it changed since Korvane checked it", ESTALE);
     if (itemStatus.isDirectory() &&
         (itemStatus.identity.file.device != parentStatus.identity.file.device || itemStatus.isMountRoot))
-        fail(name, "it is a mount point, not a folder that can be moved", EXDEV);
+        return fail(name, "it is a mount point, not a folder that can be moved", EXDEV);
     auto item = joined(parent, name);
 
     auto home = canonical(homeDirectory()).value_or(homeDirectory());
     auto homeTrash = homeTrashDirectory();
     auto homeTrashResolved = canonical(homeTrash).value_or(homeTrash);
     if (isSameOrAncestor(item, home) || isSameOrAncestor(item, homeTrashResolved))
-        fail(name, "it holds the home folder or the Trash itself", EPERM);
-    if (isSameOrAncestor(homeTrashResolved, item)) fail(name, "it is already in the Trash", EINVAL);
+        return fail(name, "it holds the home folder or the Trash itself", EPERM);
+    if (isSameOrAncestor(homeTrashResolved, item)) return fail(name, "it is already in the Trash", EINVAL);
 
     struct stat parentInfo {};
-    if (::fstat(sourceFolder.get(), &parentInfo) != 0) failWithSystemError(name);
+    if (::fstat(sourceFolder.get(), &parentInfo) != 0) return failWithSystemError(name);
     std::optional<TrashLocation> trash;
     if (deviceOfNearestExisting(homeTrash) == parentInfo.st_dev) {
         if (!makeFolders(homeTrash)) {
             int code = errno;
-            fail(name, "the Trash folder couldn't be created (" + systemReason(code) + ")", code);
+            return fail(name, "the Trash folder couldn't be created (" + systemReason(code) + ")", code);
         }
         UniqueDescriptor folder(::open(homeTrash.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!folder) {
             int code = errno;
-            fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
+            return fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
         }
         trash = TrashLocation{homeTrash, {}, std::move(folder), false};
     } else {
@@ -394,9 +391,9 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
         struct stat topInfo {};
         if (top && ::fstat(top.get(), &topInfo) == 0 && topInfo.st_dev == parentInfo.st_dev)
             trash = topDirectoryTrash(topdir, top.get(), true);
-        if (!trash) fail(name, "its disk has no Trash folder Korvane may use", EACCES);
+        if (!trash) return fail(name, "its disk has no Trash folder Korvane may use", EACCES);
         if (isSameOrAncestor(item, trash->directory) || isSameOrAncestor(trash->directory, item))
-            fail(name, "it is already in the Trash", EINVAL);
+            return fail(name, "it is already in the Trash", EINVAL);
     }
 
     auto filesPath = joined(trash->directory, "files");
@@ -405,13 +402,13 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
     auto infoFolder = openTrashPart(*trash, "info", true);
     if (!filesFolder || !infoFolder) {
         int code = errno;
-        fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
+        return fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
     }
 
     struct stat filesInfo {};
-    if (::fstat(filesFolder.get(), &filesInfo) != 0) failWithSystemError(name);
+    if (::fstat(filesFolder.get(), &filesInfo) != 0) return failWithSystemError(name);
     if (filesInfo.st_dev != parentInfo.st_dev)
-        fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", EXDEV);
+        return fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", EXDEV);
 
     auto infoText = trashInfoText(item, *trash);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
@@ -423,13 +420,13 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
         if (!info) {
             int code = errno;
             if (code == EEXIST) continue;
-            fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
+            return fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
         }
         auto dropInfo = [&] { ::unlinkat(infoFolder.get(), infoName.c_str(), 0); };
         if (!writeAll(info.get(), infoText) || ::fsync(info.get()) != 0) {
             int code = errno;
             dropInfo();
-            fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
+            return fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
         }
 
         int code = exclusiveRename(sourceFolder.get(), name.c_str(), filesFolder.get(), trashName.c_str());
@@ -441,8 +438,8 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
         if (code != 0) {
             dropInfo();
             if (code == EXDEV)
-                fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", code);
-            fail(name, systemReason(code), code);
+                return fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", code);
+            return fail(name, systemReason(code), code);
         }
 
         TrashedEntry entry;
@@ -455,14 +452,14 @@ TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked)
                 // Swapped in between the look and the rename: it goes back, and nothing else moves.
                 exclusiveRename(filesFolder.get(), trashName.c_str(), sourceFolder.get(), name.c_str());
                 dropInfo();
-                fail(name, "it changed while Korvane moved it", ESTALE);
+                return fail(name, "it changed while Korvane moved it", ESTALE);
             }
             entry.identity = moved.identity.file;
             entry.birthTime = moved.identity.birthTime;
         }
         return entry;
     }
-    fail(name, "every name in the Trash for it is taken", EEXIST);
+    return fail(name, "every name in the Trash for it is taken", EEXIST);
 }
 
 namespace {

@@ -145,9 +145,9 @@ TEST_F(WalkTree, ListsNamesWithHiddenOnesAndFailsOnNonFolders)
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, (std::vector<std::string>{".env", "b", "c"}));
-    int error = 0;
-    EXPECT_FALSE(directoryEntryNames((root / "b").string(), &error));
-    EXPECT_EQ(error, ENOTDIR);
+    auto file = directoryEntryNames((root / "b").string());
+    EXPECT_FALSE(file);
+    EXPECT_EQ(file.error(), ENOTDIR);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "korvane/platform/FileIdentity.hpp"
 
-#include "TrashTestSupport.hpp"
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/Processes.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryHome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +40,10 @@ TEST(FileIdentity, DeviceIsTheSixtyFourBitsOfDevT)
 
 TEST(FileIdentity, NamesTheEntryItselfNotWhatALinkPointsTo)
 {
-    trash_test::TemporaryFolder work;
-    trash_test::writeFile(work / "file", "x");
-    trash_test::fs::create_hard_link(work / "file", work / "hard");
-    trash_test::fs::create_symlink(work / "file", work / "soft");
+    korvane::testing::TemporaryFolder work;
+    korvane::testing::writeFile(work / "file", "x");
+    korvane::testing::fs::create_hard_link(work / "file", work / "hard");
+    korvane::testing::fs::create_symlink(work / "file", work / "soft");
 
     auto file = fileIdentity(work / "file");
     ASSERT_TRUE(file);

@@ -50,9 +50,9 @@ TEST(FileInfo, ReadsSizesIdentityAndLinksWithoutFollowingThem)
     EXPECT_TRUE(link->isSymbolicLink());
     EXPECT_NE(link->identity, data->identity);
 
-    int error = 0;
-    EXPECT_FALSE(fileInfo((folder.root / "none").string(), &error));
-    EXPECT_EQ(error, ENOENT);
+    auto none = fileInfo((folder.root / "none").string());
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.error(), ENOENT);
 }
 
 TEST(FileInfo, ResolvesTheExistingPartOfAPath)

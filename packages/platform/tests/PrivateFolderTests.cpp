@@ -1,5 +1,6 @@
 #include "korvane/platform/PrivateFolder.hpp"
 
+#include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -34,8 +35,7 @@ class Private : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto probe = makePrivateFolder(base / "probe");
-        if (!probe.path) GTEST_SKIP() << "the build folder is not private here: " << probe.error;
+        KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(base.path());
     }
 
     TemporaryFolder base{korvane::testing::testProgramFolder()};

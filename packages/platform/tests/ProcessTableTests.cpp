@@ -1,6 +1,10 @@
 #include "korvane/platform/ProcessTable.hpp"
 
-#include "TrashTestSupport.hpp"
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/Processes.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryHome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 
-using namespace trash_test;
+using namespace korvane::testing;
 using korvane::platform::parentProcessID;
 using korvane::platform::ProcessEntry;
 using korvane::platform::ProcessTableOptions;

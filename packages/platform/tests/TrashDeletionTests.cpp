@@ -1,12 +1,17 @@
 #include "korvane/platform/Trash.hpp"
 
-#include "TrashTestSupport.hpp"
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/Processes.hpp"
+#include "korvane/testing/Results.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryHome.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-using namespace trash_test;
+using namespace korvane::testing;
 using korvane::platform::deleteFromTrash;
 using korvane::platform::ItemIdentity;
 using korvane::platform::moveToTrash;
@@ -40,7 +45,7 @@ TEST(TrashDeletion, DeletesKorvanesItemAndItsRecordWithoutFollowingLinks)
     fs::create_directory_symlink(work / "outside/folder", work / "p/node_modules/a/link-to-folder");
     const auto expectedBytes = allocatedTree(work / "p/node_modules");
 
-    auto moved = moveToTrash(work / "p/node_modules");
+    auto moved = succeeded(moveToTrash(work / "p/node_modules"));
     auto deletion = deleteFromTrash(moved.trashPath, identityOf(moved));
     EXPECT_EQ(deletion.status, TrashDeletion::Status::deleted);
     EXPECT_EQ(deletion.freedBytes, expectedBytes);
@@ -54,7 +59,7 @@ TEST(TrashDeletion, DeletesKorvanesItemAndItsRecordWithoutFollowingLinks)
 
     // A moved link goes itself; what it points to stays.
     fs::create_symlink(work / "outside/keep.txt", work / "p/link");
-    auto link = moveToTrash(work / "p/link");
+    auto link = succeeded(moveToTrash(work / "p/link"));
     EXPECT_EQ(deleteFromTrash(link.trashPath, identityOf(link)).status, TrashDeletion::Status::deleted);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link.trashPath)));
     EXPECT_EQ(readFile(work / "outside/keep.txt"), "not Korvane's");
@@ -65,7 +70,7 @@ TEST(TrashDeletion, AnItemReplacedByAnotherOfTheSameNameStays)
     IsolatedHome home;
     TemporaryFolder work;
     writeFile(work / "p/cache/old.bin", "Korvane moved this");
-    auto moved = moveToTrash(work / "p/cache");
+    auto moved = succeeded(moveToTrash(work / "p/cache"));
     // The stranger exists before the original goes, so it cannot take over its inode.
     writeFile(home.trash() + "/files/stranger/mine.txt", "someone else's");
     fs::remove_all(moved.trashPath);
@@ -79,7 +84,7 @@ TEST(TrashDeletion, AnItemReplacedByAnotherOfTheSameNameStays)
 
     // The same inode born at another time is another item too.
     writeFile(work / "q/cache/old.bin", "x");
-    auto other = moveToTrash(work / "q/cache");
+    auto other = succeeded(moveToTrash(work / "q/cache"));
     if (other.birthTime) {
         auto older = identityOf(other);
         *older.birthTime -= 1'000'000'000;

@@ -1,6 +1,11 @@
 #include "korvane/platform/Trash.hpp"
 
-#include "TrashTestSupport.hpp"
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/Processes.hpp"
+#include "korvane/testing/Results.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryHome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +16,10 @@
 #include <cstring>
 #include <functional>
 
-using namespace trash_test;
+using namespace korvane::testing;
 using korvane::platform::fileIdentity;
 using korvane::platform::moveToTrash;
 using korvane::platform::putBackFromTrash;
-using korvane::platform::TrashError;
 
 namespace {
 
@@ -55,7 +59,7 @@ TEST(Trash, MovesEachKindOfEntryWithItsRecord)
         auto before = fileIdentity(original);
         ASSERT_TRUE(before);
 
-        auto moved = moveToTrash(original);
+        auto moved = succeeded(moveToTrash(original));
 
         EXPECT_EQ(moved.trashPath, home.trash() + "/files/" + c.name);
         EXPECT_EQ(moved.infoPath, home.trash() + "/info/" + c.name + ".trashinfo");
@@ -83,7 +87,7 @@ TEST(Trash, PicksAFreeNameWhenTheNameIsTaken)
     std::vector<std::string> trashPaths;
     for (const auto* project : {"a", "b", "c"}) {
         writeFile(work / (std::string(project) + "/build/out.o"), project);
-        trashPaths.push_back(moveToTrash(work / (std::string(project) + "/build")).trashPath);
+        trashPaths.push_back(succeeded(moveToTrash(work / (std::string(project) + "/build"))).trashPath);
     }
 
     EXPECT_EQ(trashPaths, (std::vector<std::string>{home.trash() + "/files/build", home.trash() + "/files/build.3",
@@ -103,7 +107,7 @@ TEST(Trash, ShortensANameTooLongForItsRecordButRecordsThePlaceInFull)
     std::string name = std::string(244, 'n') + "\xC3\xA9\xC3\xA9";
     writeFile(work / (name + "/x"), "1");
 
-    auto moved = moveToTrash(work / name);
+    auto moved = succeeded(moveToTrash(work / name));
 
     auto trashName = fs::path(moved.trashPath).filename().string();
     EXPECT_EQ(trashName, std::string(244, 'n'));
@@ -125,9 +129,9 @@ TEST(Trash, RefusesWhatMustNeverMove)
     std::vector<Case> cases{
         {"/", EINVAL},
         {"relative/path", EINVAL},
-        {home.root / "home", EPERM},
-        {home.root.path().string(), EPERM},
-        {home.root / "home/.local", EPERM},
+        {home.root() / "home", EPERM},
+        {home.root().string(), EPERM},
+        {home.root() / "home/.local", EPERM},
         {home.trash(), EPERM},
         {home.trash() + "/files/old", EINVAL},
         {work / "missing", ENOENT},
@@ -136,19 +140,17 @@ TEST(Trash, RefusesWhatMustNeverMove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        try {
-            moveToTrash(c.path);
-            ADD_FAILURE() << "moved";
-        } catch (const TrashError& error) {
-            EXPECT_EQ(error.code(), c.code);
-            EXPECT_EQ(std::string(error.what()).rfind("Couldn't move ", 0) == 0 ||
-                          std::string(error.what()).rfind("Korvane only", 0) == 0,
+        auto refused = moveToTrash(c.path);
+        EXPECT_FALSE(refused) << "moved";
+        if (!refused) {
+            EXPECT_EQ(refused.error(), c.code);
+            EXPECT_EQ(refused.message().rfind("Couldn't move ", 0) == 0 || refused.message().rfind("Korvane only", 0) == 0,
                       true)
-                << error.what();
+                << refused.message();
         }
     }
     EXPECT_TRUE(fs::exists(home.trash() + "/files/old/file"));
-    EXPECT_TRUE(fs::exists(home.root / "home"));
+    EXPECT_TRUE(fs::exists(home.root() / "home"));
 }
 
 TEST(Trash, PutBackRestoresAndClearsTheRecordButNeverOverwrites)
@@ -156,7 +158,7 @@ TEST(Trash, PutBackRestoresAndClearsTheRecordButNeverOverwrites)
     IsolatedHome home;
     TemporaryFolder work;
     writeFile(work / "p/node_modules/a/index.js", "exports.a = 1;\n");
-    auto moved = moveToTrash(work / "p/node_modules");
+    auto moved = succeeded(moveToTrash(work / "p/node_modules"));
 
     writeFile(work / "p/node_modules/new", "made meanwhile");
     EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/node_modules"), EEXIST);
@@ -179,8 +181,8 @@ TEST(Trash, OtherToolsSeeAndRestoreWhatKorvaneMoved)
     TemporaryFolder work;
     writeFile(work / "p/dist/app.js", "1");
     writeFile(work / "p/.cache/x", "2");
-    moveToTrash(work / "p/dist");
-    auto cache = moveToTrash(work / "p/.cache");
+    succeeded(moveToTrash(work / "p/dist"));
+    auto cache = succeeded(moveToTrash(work / "p/.cache"));
 
     std::string why;
     auto listed = gioTrash({"--list"}, why);
@@ -203,7 +205,7 @@ TEST(Trash, ItemsOnAnotherDiskGoToThatDisksTrash)
 
     // No shared .Trash: the per-user one is made, private.
     writeFile(work / "disk/p/node_modules/x", "1");
-    auto first = moveToTrash(work / "disk/p/node_modules");
+    auto first = succeeded(moveToTrash(work / "disk/p/node_modules"));
     EXPECT_EQ(first.trashPath, work / ("disk/.Trash-" + uid + "/files/node_modules"));
     EXPECT_EQ(infoPathLine(first.infoPath), "p/node_modules") << "recorded relative to the disk's top";
     struct stat info {};
@@ -214,13 +216,13 @@ TEST(Trash, ItemsOnAnotherDiskGoToThatDisksTrash)
     fs::create_directory(work / "disk/.Trash");
     ::chmod((work / "disk/.Trash").c_str(), 01777);
     writeFile(work / "disk/p/dist/y", "2");
-    auto second = moveToTrash(work / "disk/p/dist");
+    auto second = succeeded(moveToTrash(work / "disk/p/dist"));
     EXPECT_EQ(second.trashPath, work / ("disk/.Trash/" + uid + "/files/dist"));
 
     // Without the sticky bit the shared one is not trusted.
     ::chmod((work / "disk/.Trash").c_str(), 0777);
     writeFile(work / "disk/p/build/z", "3");
-    EXPECT_EQ(moveToTrash(work / "disk/p/build").trashPath, work / ("disk/.Trash-" + uid + "/files/build"));
+    EXPECT_EQ(succeeded(moveToTrash(work / "disk/p/build")).trashPath, work / ("disk/.Trash-" + uid + "/files/build"));
 
     EXPECT_EQ(putBackFromTrash(first.trashPath, work / "disk/p/node_modules"), 0);
     EXPECT_EQ(readFile(work / "disk/p/node_modules/x"), "1");
@@ -237,7 +239,7 @@ TEST(Trash, NeverCopiesAcrossDisksOrTrustsAPlantedTrash)
     if (!mountedCandidate.mounted()) GTEST_SKIP() << "mounting a scratch tmpfs is not allowed here";
     writeFile(work / "p/node_modules/a", "on its own disk");
 
-    EXPECT_THROW(moveToTrash(work / "p/node_modules"), TrashError);
+    EXPECT_FALSE(moveToTrash(work / "p/node_modules"));
     EXPECT_EQ(readFile(work / "p/node_modules/a"), "on its own disk");
 
     // A per-user trash that is a link to elsewhere is refused, the item stays.
@@ -245,11 +247,10 @@ TEST(Trash, NeverCopiesAcrossDisksOrTrustsAPlantedTrash)
     fs::create_directory(work / "elsewhere");
     fs::create_directory_symlink(work / "elsewhere", work / ("p/node_modules/.Trash-" + uid));
     writeFile(work / "p/node_modules/cache/x", "keep");
-    try {
-        moveToTrash(work / "p/node_modules/cache");
-        ADD_FAILURE() << "moved through a planted link";
-    } catch (const TrashError& error) {
-        EXPECT_STREQ(error.what(), "Couldn't move cache to the Trash: its disk has no Trash folder Korvane may use.");
+    auto throughLink = moveToTrash(work / "p/node_modules/cache");
+    EXPECT_FALSE(throughLink) << "moved through a planted link";
+    if (!throughLink) {
+        EXPECT_EQ(throughLink.message(), "Couldn't move cache to the Trash: its disk has no Trash folder Korvane may use.");
     }
     EXPECT_EQ(readFile(work / "p/node_modules/cache/x"), "keep");
     EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
@@ -324,11 +325,10 @@ TEST(Trash, ADisksTrashIsUsedOnlyWhenItIsARealPrivateFolderOfOurs)
         fs::remove_all(own);
         c.plant();
         writeFile(work / "disk/p/cache/x", "keep");
-        try {
-            moveToTrash(work / "disk/p/cache");
-            ADD_FAILURE() << "moved into a Trash folder that isn't ours alone";
-        } catch (const TrashError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.refusal, 0), 0u) << error.what();
+        auto refused = moveToTrash(work / "disk/p/cache");
+        EXPECT_FALSE(refused) << "moved into a Trash folder that isn't ours alone";
+        if (!refused) {
+            EXPECT_EQ(refused.message().rfind(c.refusal, 0), 0u) << refused.message();
         }
         EXPECT_EQ(readFile(work / "disk/p/cache/x"), "keep");
         EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
@@ -373,7 +373,7 @@ TEST(Trash, PutBackNeedsTheRecordOfThatPlaceAndNoLinkOnTheWay)
         fs::remove_all(work / "p-moved");
         fs::remove_all(work / "elsewhere/deep");
         writeFile(work / "p/deep/cache/x", "1");
-        auto moved = moveToTrash(work / "p/deep/cache");
+        auto moved = succeeded(moveToTrash(work / "p/deep/cache"));
         c.change(moved);
 
         EXPECT_EQ(putBackFromTrash(moved.trashPath, work / "p/deep/cache"), c.code);
@@ -412,7 +412,7 @@ TEST(Trash, PutBackTakesNothingFromAFolderThatOnlyLooksLikeATrash)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(work / "p/cache/x", "1");
-        auto moved = moveToTrash(work / "p/cache");
+        auto moved = succeeded(moveToTrash(work / "p/cache"));
         const auto identity = fileIdentity(moved.trashPath);
         ASSERT_TRUE(identity);
         fs::create_directories(fs::path(c.decoy) / "files");
@@ -431,7 +431,7 @@ TEST(Trash, PutBackTakesNothingFromAFolderThatOnlyLooksLikeATrash)
 
     // The home Trash itself, named through a link to the data folder, still gives its item back.
     writeFile(work / "p/cache/x", "1");
-    auto moved = moveToTrash(work / "p/cache");
+    auto moved = succeeded(moveToTrash(work / "p/cache"));
     fs::create_directory_symlink(fs::path(homeTrash).parent_path(), work / "data-link");
     EXPECT_EQ(putBackFromTrash(work / "data-link/Trash/files/cache", work / "p/cache"), 0);
     EXPECT_EQ(readFile(work / "p/cache/x"), "1");

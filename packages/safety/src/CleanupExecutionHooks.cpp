@@ -4,6 +4,7 @@
 #include "korvane/platform/Trash.hpp"
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 #include "korvane/safety/ProcessUsageDetector.hpp"
+#include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
 
@@ -27,16 +28,6 @@ namespace {
 
 using platform::UniqueDescriptor;
 
-// A system_error whose text is one sentence for the user, not the errno's text appended.
-class RemovalError : public std::system_error {
-public:
-    RemovalError(int code, std::string text) : std::system_error(code, std::generic_category()), text_(std::move(text)) {}
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    std::string text_;
-};
-
 std::string systemReason(int code)
 {
     char buffer[256];
@@ -53,7 +44,7 @@ std::string systemReason(int code)
     case EXDEV: reason = "another disk is mounted inside it, and Korvane never deletes across a mount"; break;
     default: reason = systemReason(code); break;
     }
-    throw RemovalError(code, "Couldn't remove " + name + ": " + reason + ".");
+    throw StepError(code, "Couldn't remove " + name + ": " + reason + ".");
 }
 
 std::string parentOf(const std::string& path)
@@ -74,12 +65,13 @@ std::optional<std::string> canonical(const std::string& path)
 TrashedItem CleanupExecutionHooks::moveToTrash(const CheckedEntry& entry)
 {
     auto moved = platform::moveToTrash(entry.url.path(), platform::CheckedPlace{entry.parent, entry.item});
+    if (!moved) throw StepError(moved.error(), moved.message());
     TrashedItem item;
-    item.url = models::FileURL::path(moved.trashPath, entry.url.isDirectory());
-    if (moved.identity) {
-        item.device = moved.identity->device;
-        item.inode = moved.identity->inode;
-        item.birthTime = moved.birthTime;
+    item.url = models::FileURL::path(moved->trashPath, entry.url.isDirectory());
+    if (moved->identity) {
+        item.device = moved->identity->device;
+        item.inode = moved->identity->inode;
+        item.birthTime = moved->birthTime;
     }
     return item;
 }

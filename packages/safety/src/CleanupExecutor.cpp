@@ -32,8 +32,6 @@ bool isIdentityRefusal(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const platform::TrashError& e) {
-        return e.code() == ESTALE;
     } catch (const std::system_error& e) {
         return e.code().category() == std::generic_category() && e.code().value() == ESTALE;
     } catch (...) {

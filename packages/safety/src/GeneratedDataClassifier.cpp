@@ -282,7 +282,7 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classifyNested(const std::ve
         const FileURL resolved = resolvedFolder(subproject);
         if (!boundary_.contains(resolved)) continue;
 
-        std::vector<std::string> names = platform::directoryEntryNames(subproject.path()).value_or(std::vector<std::string>{});
+        std::vector<std::string> names = platform::directoryEntryNames(subproject.path()).valueOr(std::vector<std::string>{});
         std::stable_sort(names.begin(), names.end());
         std::vector<FileURL> entries;
         for (const auto& name : names) entries.push_back(subproject.appending(name));

@@ -260,7 +260,7 @@ TEST(CleanupExecutor, ChecksEachFolderAgainRightBeforeItMoves)
     };
     review.hooks.trash = [](const FileURL& url) -> TrashedItem {
         if (url.lastPathComponent() == ".parcel-cache")
-            throw korvane::platform::TrashError("Couldn't move .parcel-cache to the Trash: Permission denied.", EACCES);
+            throw korvane::safety::StepError(EACCES, "Couldn't move .parcel-cache to the Trash: Permission denied.");
         return CleanupExecutionHooks::moveToTrash(url);
     };
 

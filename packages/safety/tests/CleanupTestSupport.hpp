@@ -1,6 +1,11 @@
 #pragma once
 
-#include "../../platform/tests/TrashTestSupport.hpp"
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/Processes.hpp"
+#include "korvane/testing/Results.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
+#include "korvane/testing/TemporaryHome.hpp"
 
 #include "korvane/models/FileURL.hpp"
 #include "korvane/models/GeneratedItem.hpp"
@@ -21,7 +26,7 @@
 
 namespace cleanup_test {
 
-using namespace trash_test;
+using namespace korvane::testing;
 using korvane::models::FileURL;
 
 // Answers like Git for a folder outside any repository, or as the top level of

@@ -1,7 +1,7 @@
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 
 #include "korvane/models/Cancellation.hpp"
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
 #include "korvane/testing/AnotherUser.hpp"
@@ -24,7 +24,7 @@ using korvane::safety::GeneratedDataClassifier;
 using korvane::safety::GitTrackingProviding;
 using korvane::safety::WorkingTreeLocation;
 using korvane::storage::StorageMeasurer;
-using korvane::storage::testing::TemporaryTree;
+using korvane::testing::TemporaryTree;
 using Code = GeneratedItemExclusion::Code;
 
 // Git's answers, set per test, with every question recorded.

@@ -3,7 +3,7 @@
 #include "korvane/safety/ProjectMarkers.hpp"
 #include "korvane/safety/SubprojectFinder.hpp"
 
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using korvane::safety::entryType;
 using korvane::safety::ProjectBoundary;
 using korvane::safety::ProjectMarkers;
 using korvane::safety::SubprojectFinder;
-using korvane::storage::testing::TemporaryTree;
+using korvane::testing::TemporaryTree;
 
 TEST(ProjectBoundary, ContainsOnlyWhatLiesStrictlyBelowTheRoot)
 {

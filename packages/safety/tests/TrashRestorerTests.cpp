@@ -29,7 +29,7 @@ Trashed trashFolder(const TemporaryFolder& work, const std::string& relative)
     writeFile(work / (relative + "/lib/index.js"), "module.exports = '" + relative + "';\n");
     writeFile(work / (relative + "/.bin/tool"), "#!/bin/sh\n");
     fs::create_symlink("lib/index.js", work / (relative + "/main.js"));
-    return {work / relative, korvane::platform::moveToTrash(work / relative)};
+    return {work / relative, succeeded(korvane::platform::moveToTrash(work / relative))};
 }
 
 } // namespace
@@ -204,7 +204,7 @@ TEST(TrashRestorer, AnOldReceiptNeverTakesAFolderTrashedAfterTheTrashWasEmptied)
         for (int attempt = 0; attempt < attempts && !later; ++attempt) {
             writeFile(work / (c.laterFolder + "/lib/index.js"), "someone else's\n");
             if (korvane::platform::fileIdentity(work / c.laterFolder) == old.entry.identity)
-                later = Trashed{work / c.laterFolder, korvane::platform::moveToTrash(work / c.laterFolder)};
+                later = Trashed{work / c.laterFolder, succeeded(korvane::platform::moveToTrash(work / c.laterFolder))};
             else
                 fs::rename(work / c.laterFolder, work / ("kept-" + std::to_string(attempt)));
         }
@@ -236,7 +236,7 @@ TEST(TrashRestorer, PutsNothingBackIntoAFolderThatIsNoLongerTheUsers)
 {
     IsolatedHome home;
     const uid_t other = 65534;
-    const std::string code = home.root / "home/code";
+    const std::string code = home.root() / "home/code";
     struct Case {
         std::string name;
         // What becomes of <home>/code/shop and the folders above it after the cleanup.
@@ -279,7 +279,7 @@ TEST(TrashRestorer, PutsNothingBackIntoAFolderThatIsNoLongerTheUsers)
         const std::string project = code + "/shop";
         fs::create_directory(project);
         writeFile(project + "/node_modules/lib/index.js", "module.exports = 1;\n");
-        auto moved = korvane::platform::moveToTrash(project + "/node_modules");
+        auto moved = succeeded(korvane::platform::moveToTrash(project + "/node_modules"));
         ASSERT_TRUE(moved.identity);
         c.change(project);
 

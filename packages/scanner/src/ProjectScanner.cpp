@@ -66,9 +66,8 @@ bool existsAt(const FileURL& url, int* error = nullptr)
 
 std::vector<std::string> listing(const FileURL& folder)
 {
-    int error = 0;
-    auto names = platform::directoryEntryNames(folder.path(), &error);
-    if (!names) throw std::system_error(error, std::generic_category(), "Couldn\u2019t list " + folder.path());
+    auto names = platform::directoryEntryNames(folder.path());
+    if (!names) throw std::system_error(names.error(), std::generic_category(), "Couldn\u2019t list " + folder.path());
     // Listing order on Linux is the file system's hash order; names keep results repeatable.
     std::sort(names->begin(), names->end());
     return std::move(*names);

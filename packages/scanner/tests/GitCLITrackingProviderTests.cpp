@@ -3,7 +3,8 @@
 #include "korvane/git/GitEngineError.hpp"
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ using korvane::git::GitEngineError;
 using korvane::models::GeneratedItemExclusion;
 using korvane::safety::WorkingTreeLocation;
 using korvane::scanner::GitCLITrackingProvider;
-using korvane::storage::testing::ScopedEnvironment;
-using korvane::storage::testing::TemporaryTree;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryTree;
 using Code = GeneratedItemExclusion::Code;
 
 const std::string cafeNFC = "caf\xC3\xA9";

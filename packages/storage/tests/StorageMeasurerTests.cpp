@@ -1,7 +1,8 @@
 #include "korvane/storage/StorageMeasurer.hpp"
 
 #include "korvane/models/Cancellation.hpp"
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
@@ -23,8 +24,8 @@ using korvane::models::CancellationError;
 using korvane::storage::EntryByteMap;
 using korvane::storage::StorageMeasurement;
 using korvane::storage::StorageMeasurer;
-using korvane::storage::testing::ScopedEnvironment;
-using korvane::storage::testing::TemporaryTree;
+using korvane::testing::ScopedEnvironment;
+using korvane::testing::TemporaryTree;
 
 std::uint64_t allocatedSize(const std::string& path)
 {

@@ -1214,7 +1214,7 @@ protected:
     korvane::testing::ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     korvane::testing::ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    devdata::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder;
     testing::FakeTool docker{dockerFolder, "docker"};
     std::mutex commandsMutex;
     std::vector<std::string> commands;

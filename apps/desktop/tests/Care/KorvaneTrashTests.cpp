@@ -5,6 +5,7 @@
 #include "Controllers/ReliefController.hpp"
 
 #include "korvane/platform/Trash.hpp"
+#include "korvane/testing/Results.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -82,10 +83,10 @@ TEST_F(KorvaneTrashTest, DeletesOnlyKorvanesOwnItemsAndMarksTheirReceipts)
     writeFile(work + "/web/node_modules/react/index.js", std::string(30'000, 'r'));
     fs::create_symlink(work + "/outside", work + "/web/node_modules/react/link-outside");
     const auto ownBytes = allocatedTree(work + "/web/node_modules");
-    auto ours = platform::moveToTrash(work + "/web/node_modules");
+    auto ours = korvane::testing::succeeded(platform::moveToTrash(work + "/web/node_modules"));
 
     writeFile(work + "/api/dist/app.js", "built");
-    auto replaced = platform::moveToTrash(work + "/api/dist");
+    auto replaced = korvane::testing::succeeded(platform::moveToTrash(work + "/api/dist"));
     // Someone else's folder now lies under the same name; it was made first, so its inode differs.
     const std::string trashFiles = root / "home/.local/share/Trash/files";
     writeFile(trashFiles + "/made-elsewhere/notes.txt", "someone else's");
@@ -93,11 +94,11 @@ TEST_F(KorvaneTrashTest, DeletesOnlyKorvanesOwnItemsAndMarksTheirReceipts)
     fs::rename(trashFiles + "/made-elsewhere", replaced.trashPath);
 
     writeFile(work + "/old/build/out.o", "gone");
-    auto gone = platform::moveToTrash(work + "/old/build");
+    auto gone = korvane::testing::succeeded(platform::moveToTrash(work + "/old/build"));
     fs::remove_all(gone.trashPath);
 
     writeFile(work + "/back/cache/c", "put back already, then trashed by hand");
-    auto revertedItem = platform::moveToTrash(work + "/back/cache");
+    auto revertedItem = korvane::testing::succeeded(platform::moveToTrash(work + "/back/cache"));
 
     store("ours", CleanupStatus::completed, {trashedResult(work + "/web/node_modules", ours),
                                              {work + "/web/.next", CandidateResult::Skipped{"In use"}}});

@@ -10,7 +10,7 @@
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ProjectScanner.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
-#include "korvane/storage/testing/TemporaryTree.hpp"
+#include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -187,7 +187,7 @@ protected:
         controller.setOnEvent([this](const CleanupController::Event& event) { events.push_back(event); });
     }
 
-    storage::testing::TemporaryTree tree;
+    korvane::testing::TemporaryTree tree;
     korvane::testing::ScopedEnvironment homeVariable{"HOME", tree.path("home")};
     korvane::testing::ScopedEnvironment dataVariable{"XDG_DATA_HOME", tree.path("home/.local/share")};
     std::vector<CleanupController::Event> events;

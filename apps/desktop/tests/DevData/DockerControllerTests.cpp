@@ -20,7 +20,7 @@ class DockerControllerTest : public ::testing::Test {
 protected:
     testing::PrivateToolFolder tools;
     // In the build folder: the tools' PATH passes over folders under the shared temporary folder.
-    devdata::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QThreadPool pool;

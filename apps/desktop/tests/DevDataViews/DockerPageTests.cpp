@@ -44,7 +44,7 @@ struct Clean {
 class DockerPageTest : public ::testing::Test {
 protected:
     testing::PrivateToolFolder tools;
-    devdata::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp;
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
     QThreadPool pool;
@@ -134,7 +134,7 @@ TEST_F(DockerPageTest, ASocketThatRefusesTheUserShowsTheEnginesNote)
     docker.answer("system df", testing::fixturePath("docker/permission-denied.txt"), 1);
     load();
     // The note the developer-data scan gives the Docker engine target for this socket.
-    devdata::DevDataScanner scanner(models::FileURL::directory(temp.path()), {}, devdata::DevDataCatalog::targets(), 1);
+    devdata::DevDataScanner scanner(models::FileURL::directory(temp.path().string()), {}, devdata::DevDataCatalog::targets(), 1);
     scanner.toolPath = [this] { return docker.path(); };
     scanner.dockerSocket = [] {
         return devdata::DockerEngineSocket{"/run/docker.sock", devdata::DockerEngineSocket::Access::refusesUser};

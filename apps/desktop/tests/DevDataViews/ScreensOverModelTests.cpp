@@ -102,7 +102,7 @@ protected:
         dockerFolder.writeFile("df", testing::fixturePath("docker/system-df-v.json"));
         dockerFolder.writeFile("status", "0");
         dockerFolder.writeFile("empty.json", R"({"Images":[],"Containers":[],"Volumes":[],"BuildCache":[]})");
-        const auto dir = devdata::testing::shellQuoted(dockerFolder.path());
+        const auto dir = korvane::testing::shellQuoted(dockerFolder.path());
         docker
             .perform("system df", "    while [ -f " + dir + "/hold ]; do sleep 0.02; done\n    cat \"$(cat " + dir +
                                       "/df)\"\n    exit \"$(cat " + dir + "/status)\"")
@@ -247,7 +247,7 @@ protected:
     ScopedEnvironment dataHome{"XDG_DATA_HOME", (folder.path() / "home/.local/share").string()};
     ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
-    devdata::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder;
     testing::FakeTool docker{dockerFolder, "docker"};
     std::vector<DevDataMeasurement> measurements = testing::catalogMeasurements();
     std::shared_ptr<SwitchableProcesses> processes = std::make_shared<SwitchableProcesses>();

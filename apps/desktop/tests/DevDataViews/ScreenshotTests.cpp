@@ -89,7 +89,7 @@ TEST(Screenshots, DeveloperDataAndDocker)
         save(sheet, {600, 500}, *folder, "devdata-sheet-finished");
     }
     {
-        devdata::testing::TemporaryFolder temp;
+        korvane::testing::TemporaryFolder temp;
         testing::FakeTool docker{temp, "docker"};
         testing::answerInventory(docker);
         auto inventory = devdata::DockerInventory::read(docker.run());

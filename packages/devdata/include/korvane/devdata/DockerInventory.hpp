@@ -1,5 +1,6 @@
 #pragma once
 
+#include "korvane/devdata/Errors.hpp"
 #include "korvane/devdata/ToolCommand.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
@@ -114,9 +115,10 @@ struct DockerInventory {
         "Docker answered, but not with a listing of what it holds that Korvane can read.";
 
     // Three docker commands: the disk usage (required), the image names and the engine name.
-    // Nothing when the first fails or gives no inventory; then `whyNot`, when given, says why.
-    static std::optional<DockerInventory> read(const Run& run, std::string* whyNot = nullptr);
-    static std::optional<DockerInventory> read(const ToolCommandRunner& runner, std::string* whyNot = nullptr);
+    // A failure when the first fails or gives no inventory, its message saying why (the tool's
+    // failure text, or unreadableUsage).
+    static platform::Result<DockerInventory> read(const Run& run);
+    static platform::Result<DockerInventory> read(const ToolCommandRunner& runner);
 
     // The disk-usage output. Merged standard error may stand before or after the JSON object,
     // so the object is the first one that begins a line; nothing when no line begins one, or

@@ -5,6 +5,11 @@
 #include <exception>
 #include <string>
 
+// How the Git layer reports failure: by exception. A call that cannot run Git or read what it
+// said throws GitEngineError, whose description() is the sentence shown to the user; a cancelled
+// call throws models::CancellationError. A walk over many repositories keeps going past one that
+// fails and reports it in its result (GitDiscoveryFailure); Git's own exit status is an answer
+// for the caller to read (GitCommandRunner::run), not a failure.
 namespace korvane::git {
 
 // The Git layer's failures, each with the sentence shown to the user.

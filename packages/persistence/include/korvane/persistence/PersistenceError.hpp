@@ -3,6 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+// How the history database reports failure: by exception. Every failure to open, read or write
+// the store throws PersistenceError, whose what() is the sentence shown to the user, with SQLite's
+// result code where it came from SQLite. Opening the user's history sets a damaged file aside and
+// starts afresh, naming the kept file in the store's notices(); a newer Korvane's file opens for
+// reading only, and writes to it throw newerSchema.
 namespace korvane::persistence {
 
 // The one error of the history database. what() is the user-readable description.

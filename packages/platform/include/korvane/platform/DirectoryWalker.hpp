@@ -1,5 +1,6 @@
 #pragma once
 
+#include "korvane/platform/Errors.hpp"
 #include "korvane/platform/FileInfo.hpp"
 
 #include <cstdint>
@@ -148,11 +149,11 @@ public:
     static int threadSlots(const Options& options);
 };
 
-// The names in a folder, "." and ".." left out, hidden entries included, in listing order.
-// Absent when the folder cannot be listed, with the errno in `error` when given.
-std::optional<std::vector<std::string>> directoryEntryNames(const std::string& path, int* error = nullptr);
+// The names in a folder, "." and ".." left out, hidden entries included, in listing order; or the
+// errno when the folder cannot be listed whole.
+Result<std::vector<std::string>> directoryEntryNames(const std::string& path);
 // The same for the folder `name` inside the open folder `directoryDescriptor` ("." for itself).
-std::optional<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name, int* error = nullptr);
+Result<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, const char* name);
 
 // Whether the folder `name` inside the open folder `directoryDescriptor` is laid out as Git finds
 // a bare repository: a HEAD that is a file or a link beside objects/ and refs/ folders (or links).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "korvane/platform/Errors.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 
 #include <chrono>
@@ -40,8 +41,8 @@ struct FileInfo {
 // Reads `name` inside the open folder `directoryDescriptor` (AT_FDCWD for paths). Answers 0 or the errno.
 int readFileInfo(int directoryDescriptor, const char* name, FileInfo& info);
 
-// lstat of an absolute path; absent on failure, with the errno in `error` when given.
-std::optional<FileInfo> fileInfo(const std::string& path, int* error = nullptr);
+// lstat of an absolute path, or the errno.
+Result<FileInfo> fileInfo(const std::string& path);
 
 // The path with every symbolic link of its existing leading part resolved and "." and ".."
 // removed; the part that does not exist is appended as written.

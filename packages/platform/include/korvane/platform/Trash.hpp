@@ -1,27 +1,16 @@
 #pragma once
 
+#include "korvane/platform/Errors.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 // The freedesktop.org Trash: what Korvane moves there, file managers and
 // `gio trash` see and can restore, and the other way round.
 namespace korvane::platform {
-
-// A failed move; nothing was moved. `what()` is a sentence for the user.
-class TrashError : public std::runtime_error {
-public:
-    // `code` is the errno behind the failure, or 0 when Korvane refused itself.
-    TrashError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
 
 struct TrashedEntry {
     // <trash>/files/<name>: where the item lies now.
@@ -57,8 +46,9 @@ std::string homeTrashDirectory();
 // the parent into its `files` folder that never replaces anything. Never copies:
 // an item that would need a copy stays where it is. Refuses "/", the home folder
 // and its ancestors, the Trash, a mount point, and an entry or parent that is no
-// longer what `checked` says. Throws TrashError.
-TrashedEntry moveToTrash(const std::string& path, const CheckedPlace& checked = {});
+// longer what `checked` says. A failure moved nothing; it carries the errno and a sentence for
+// the user ("Couldn't move build to the Trash: …").
+Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked = {});
 
 struct PutBackResult {
     enum class Status {

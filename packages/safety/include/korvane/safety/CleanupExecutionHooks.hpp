@@ -55,7 +55,7 @@ struct CleanupExecutionHooks {
     // Checks the folder's generated status once more; an exclusion skips it.
     Revalidate revalidate;
     UsageCheck projectUsage;
-    // Throw with a user-readable what() on failure.
+    // Throw with a user-readable what() on failure (StepError, to say the errno too).
     Trash trash = moveToTrash;
     Remove remove = removeItem;
     // Writes the planned receipt; throwing refuses the run before anything changes.
@@ -66,12 +66,12 @@ struct CleanupExecutionHooks {
     Now now = models::Date::now;
 
     // The freedesktop.org Trash of the item's own disk, moved from a descriptor of its
-    // parent. Throws platform::TrashError.
+    // parent. Throws StepError, with the Trash's errno and sentence.
     static TrashedItem moveToTrash(const CheckedEntry& entry);
 
     // Removes a folder for good, working from descriptors: it never follows a symbolic
     // link, never steps onto another mount (a bind-mounted folder inside stays whole and
-    // the removal fails), and never deletes anything but a folder. Throws std::system_error.
+    // the removal fails), and never deletes anything but a folder. Throws StepError.
     static void removeItem(const CheckedEntry& entry);
 
     // Production steps: re-classification through the project's classifier and

@@ -7,12 +7,31 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
+// How the safety engine reports failure: by exception, and `what()` is always the text shown to
+// the user. A call that cannot do what was asked throws SafetyEngineError; a step of a cleanup on
+// one folder (its move to the Trash, its removal) throws StepError, which the executor records
+// against that folder before going on; a cancelled call throws models::CancellationError. What a
+// check cannot tell is an answer, not a failure: ProjectUsage's `unknown`, a classifier's
+// exclusion, TrashRestorer's status.
 namespace korvane::safety {
 
-// The one error the safety engine throws. `what()` is the text shown to the user.
+// A cleanup step that failed on one folder: the errno behind it (refusals take the nearest one,
+// ESTALE for a folder that changed since the review) and one sentence for the user as what(), not
+// the errno's own text appended.
+class StepError : public std::system_error {
+public:
+    StepError(int code, std::string text) : std::system_error(code, std::generic_category()), text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+// The error the safety engine's calls throw.
 class SafetyEngineError : public std::exception {
 public:
     struct NoWakeCommand {

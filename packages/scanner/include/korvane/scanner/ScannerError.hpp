@@ -5,6 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+// How the scanner reports failure: by exception, for the scan as a whole. A root it cannot scan
+// throws ScannerError, whose what() is the sentence shown to the user; Git's failures come as
+// git::GitEngineError; a cancelled scan throws models::CancellationError. A folder below the root
+// that can't be read or a repository Git can't answer for is part of the result (a ScanIssue),
+// and the scan goes on.
 namespace korvane::scanner {
 
 // Why a scan could not start on its folder. what() is the user-readable description.

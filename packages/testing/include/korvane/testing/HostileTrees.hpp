@@ -1,15 +1,13 @@
 #pragma once
 
+#include "korvane/testing/Mounts.hpp"
+
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -54,30 +52,6 @@ inline void removeChain(const std::string& root, const std::string& name = "d")
         if (!deeper || ::renameat(base, moved.c_str(), base, name.c_str()) != 0) break;
     }
     ::close(base);
-}
-
-// Runs `body` in a child process with a private mount namespace, where it may mount freely;
-// answers the child's exit status, or nothing when this machine does not allow it (not root,
-// no unshare), so the test can skip with a clear message.
-inline std::optional<int> inPrivateMountNamespace(const std::function<int()>& body)
-{
-    pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-        int status = 1;
-        try {
-            status = body();
-        } catch (...) {
-            status = 2;
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 3;
-    if (WEXITSTATUS(status) == 77) return std::nullopt;
-    return WEXITSTATUS(status);
 }
 
 } // namespace korvane::testing

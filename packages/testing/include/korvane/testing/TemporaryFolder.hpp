@@ -40,7 +40,23 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const fs::path& path() const { return path_; }
+    std::string path(const std::string& relative) const { return (path_ / relative).string(); }
     std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
+
+    // The folder at `relative`, made with any missing above it; answers its path.
+    std::string makeFolder(const std::string& relative) const
+    {
+        fs::create_directories(path_ / relative);
+        return path(relative);
+    }
+    // A file at `relative` holding `contents`, its folders made; answers its path.
+    std::string writeFile(const std::string& relative, const std::string& contents = "x") const
+    {
+        const auto file = path_ / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << contents;
+        return file.string();
+    }
 
 private:
     fs::path path_;

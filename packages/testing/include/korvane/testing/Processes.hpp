@@ -1,111 +1,23 @@
 #pragma once
 
-#include "korvane/testing/ScopedEnvironment.hpp"
-#include "korvane/testing/TemporaryFolder.hpp"
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
-
-namespace trash_test {
-
-namespace fs = std::filesystem;
-
-using ScopedEnv = korvane::testing::ScopedEnvironment;
-using korvane::testing::TemporaryFolder;
-
-// A home folder and a data home of their own, so the home Trash is a test folder.
-struct IsolatedHome {
-    TemporaryFolder root;
-    ScopedEnv home{"HOME", root / "home"};
-    ScopedEnv dataHome{"XDG_DATA_HOME", root / "home/.local/share"};
-    IsolatedHome() { fs::create_directories(root.path() / "home/.local/share"); }
-    std::string trash() const { return root / "home/.local/share/Trash"; }
-};
-
-using korvane::testing::readFile;
-using korvane::testing::writeFile;
-
-// A tmpfs of its own: a real second disk. Absent where mounting is not allowed.
-class ScratchMount {
-public:
-    explicit ScratchMount(const std::string& at) : at_(at)
-    {
-        fs::create_directories(at);
-        mounted_ = ::mount("korvane-test", at.c_str(), "tmpfs", 0, "size=16m,mode=0755") == 0;
-    }
-    ScratchMount(const ScratchMount&) = delete;
-    ScratchMount& operator=(const ScratchMount&) = delete;
-    ~ScratchMount()
-    {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
-};
-
-// A bind mount of `source` at `at`, made in a mount namespace of the calling thread's own
-// so nothing leaks onto the machine; absent (with the reason in `why()`) where unsharing
-// or mounting is not allowed.
-class BindMount {
-public:
-    BindMount(const std::string& source, const std::string& at) : at_(at)
-    {
-        fs::create_directories(at);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            why_ = std::string("a private mount namespace is not allowed here: ") + std::strerror(errno);
-            return;
-        }
-        if (::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            why_ = std::string("a bind mount is not allowed here: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    ~BindMount()
-    {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-
-private:
-    std::string at_;
-    std::string why_;
-    bool mounted_ = false;
-};
-
-} // namespace trash_test
-
 #include "korvane/platform/ProcessTable.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 extern char** environ;
 
-namespace trash_test {
+// Real programs a test starts and watches.
+namespace korvane::testing {
 
 struct CommandOutput {
     int status = -1;
@@ -154,8 +66,8 @@ inline bool onPath(const std::string& program)
     return false;
 }
 
-// What `gio trash --list` shows for the current XDG_DATA_HOME (it needs a
-// session bus and gvfs's trash backend); absent with the reason in `why`.
+// What `gio trash` answers for the current XDG_DATA_HOME (it needs a session bus and gvfs's
+// trash backend); absent with the reason in `why`.
 inline std::optional<std::string> gioTrash(const std::vector<std::string>& arguments, std::string& why)
 {
     if (!onPath("gio") || !onPath("dbus-run-session")) {
@@ -209,4 +121,4 @@ private:
     pid_t pid_ = -1;
 };
 
-} // namespace trash_test
+} // namespace korvane::testing

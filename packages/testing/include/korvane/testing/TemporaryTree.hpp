@@ -1,7 +1,6 @@
 #pragma once
 
 #include "korvane/models/FileURL.hpp"
-#include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
 #include <fcntl.h>
@@ -19,9 +18,7 @@
 #include <vector>
 
 // Real folder trees and Git repositories for tests, removed at the end of each test.
-namespace korvane::storage::testing {
-
-namespace fs = std::filesystem;
+namespace korvane::testing {
 
 class TemporaryTree {
 public:
@@ -98,11 +95,8 @@ public:
     }
 
 private:
-    korvane::testing::TemporaryFolder folder_;
+    TemporaryFolder folder_;
     std::string root_;
 };
 
-using korvane::testing::runningAsRoot;
-using korvane::testing::ScopedEnvironment;
-
-} // namespace korvane::storage::testing
+} // namespace korvane::testing
