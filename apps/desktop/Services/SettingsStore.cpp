@@ -366,16 +366,16 @@ bool JsonFileSettingsStore::save(const Json& values)
         lastSaveError_ = error;
         return false;
     }
-    std::string temporary = path_ + ".XXXXXX";
-    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        lastSaveError_ = folder + ": " + errorText(errno);
-        return false;
-    }
     const std::string text = fileText(values);
     // Never a file the next launch would set aside.
     if (text.size() > sizeLimit) {
         lastSaveError_ = path_ + ": " + errorText(EFBIG);
+        return false;
+    }
+    std::string temporary = path_ + ".XXXXXX";
+    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        lastSaveError_ = folder + ": " + errorText(errno);
         return false;
     }
     bool ok = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace korvane::desktop {
 namespace {
@@ -268,6 +269,24 @@ TEST(SettingsStore, AFailedSaveKeepsTheValuesForTheRunAndSaysWhy)
     EXPECT_TRUE(store.lastSaveError().empty());
     EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).integerValue("Korvane.count"), 7)
         << "the next save carries what the failed one could not";
+}
+
+// A value too large for the file is refused before anything is written: no temporary file stays
+// beside the settings, and the file on disk keeps what it held.
+TEST(SettingsStore, AValueTooLargeForTheFileLeavesNothingBehind)
+{
+    TemporaryHome home;
+    JsonFileSettingsStore store(home.settingsFile());
+    ASSERT_TRUE(store.setString("Korvane.mode", "map"));
+
+    EXPECT_FALSE(store.setString("Korvane.huge", std::string((1u << 20) + 1, 'x')));
+    EXPECT_FALSE(store.lastSaveError().empty());
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(home.settingsFile()).parent_path()))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).stringValue("Korvane.mode"), "map");
 }
 
 TEST(SettingsStore, TextThatIsNotUtf8IsRefusedWithoutSpoilingLaterSaves)
