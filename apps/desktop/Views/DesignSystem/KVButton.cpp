@@ -88,7 +88,7 @@ void KVButton::paintEvent(QPaintEvent*)
         textColor = kvColor(enabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel);
     }
     KVNumericText::paintStatic(painter, bounds, text(), font_, textColor, Qt::AlignHCenter);
-    if (hasFocus())
+    if (kvShowsFocusRing(this))
         kvDrawFocusRing(painter, bounds, std::min(bounds.width(), bounds.height()) / 2,
                         style_ == Style::prominent && enabled);
 }

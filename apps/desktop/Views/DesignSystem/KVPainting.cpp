@@ -261,6 +261,11 @@ QIcon kvSymbolIcon(const QString& systemImage, const KVDynamicColor& token, qrea
     return QIcon(new SymbolIconEngine(systemImage, token, inset, side));
 }
 
+bool kvShowsFocusRing(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void kvDrawFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, bool onAccent)
 {
     painter.save();

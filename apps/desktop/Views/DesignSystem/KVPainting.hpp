@@ -51,6 +51,9 @@ QIcon kvSymbolIcon(const QString& systemImage, const KVDynamicColor& token = KVS
 // The keyboard focus ring of a control whose outline is `bounds` rounded by `radius`:
 // the accent colour just inside the edge, or a light ring inside it on an accent fill.
 void kvDrawFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, bool onAccent = false);
+// Whether `widget` shows that ring: it has the focus and the keyboard moved it there, as the
+// desktop shows focus (a click on a button does not ring it).
+bool kvShowsFocusRing(const QWidget* widget);
 
 // Text elided to `width`, or returned whole when it fits.
 QString kvElided(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);

@@ -50,7 +50,7 @@ protected:
         painter.setFont(kvSystemFont(KVTextStyle::body, isChecked() ? QFont::Medium : QFont::Normal));
         painter.setPen(kvColor(KVSystemColor::label));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
-        if (hasFocus()) kvDrawFocusRing(painter, QRectF(rect()), 5);
+        if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, QRectF(rect()), 5);
     }
 };
 

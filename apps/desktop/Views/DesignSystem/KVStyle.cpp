@@ -27,6 +27,12 @@ bool prominent(const QWidget* widget)
     return widget && widget->property(KVStyle::prominentProperty).toBool();
 }
 
+// Rings only where the keyboard put the focus, as the desktop does.
+bool ringed(QStyle::State state)
+{
+    return (state & QStyle::State_HasFocus) && (state & QStyle::State_KeyboardFocusChange);
+}
+
 qreal capsuleRadius(const QRectF& rect) { return std::min(rect.width(), rect.height()) / 2; }
 
 qreal buttonRadius(const QRectF& rect, const QWidget* widget)
@@ -79,7 +85,7 @@ void drawPushButton(const QStyle* style, const QStyleOptionButton& button, QPain
         arrow.palette = label.palette;
         style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, widget);
     }
-    if (button.state & QStyle::State_HasFocus) kvDrawFocusRing(*painter, bounds, radius, accent && enabled);
+    if (ringed(button.state)) kvDrawFocusRing(*painter, bounds, radius, accent && enabled);
 }
 
 void drawToolPanel(const QStyleOptionToolButton& tool, QPainter* painter)
@@ -93,7 +99,7 @@ void drawToolPanel(const QStyleOptionToolButton& tool, QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     if (active || hovered || !autoRaise) painter->fillPath(kvRoundedRect(bounds, toolButtonRadius), plainFill(state));
     painter->restore();
-    if (state & QStyle::State_HasFocus) kvDrawFocusRing(*painter, bounds, toolButtonRadius);
+    if (ringed(state)) kvDrawFocusRing(*painter, bounds, toolButtonRadius);
 }
 
 void drawCheckBox(const QStyleOption& option, QPainter* painter)
@@ -127,7 +133,7 @@ void drawCheckBox(const QStyleOption& option, QPainter* painter)
         painter->drawPath(kvRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), checkBoxRadius - 0.5));
     }
     painter->restore();
-    if (option.state & QStyle::State_HasFocus) kvDrawFocusRing(*painter, box.adjusted(-3, -3, 3, 3), checkBoxRadius + 3);
+    if (ringed(option.state)) kvDrawFocusRing(*painter, box.adjusted(-3, -3, 3, 3), checkBoxRadius + 3);
 }
 
 void drawHeaderSection(const QStyleOption& option, QPainter* painter, bool last)

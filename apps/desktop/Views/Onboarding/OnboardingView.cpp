@@ -151,7 +151,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QFrame::paintEvent(event);
-        if (!hasFocus()) return;
+        if (!kvShowsFocusRing(this)) return;
         QPainter painter(this);
         kvDrawFocusRing(painter, QRectF(rect()), 10);
     }

@@ -286,6 +286,7 @@ TEST_F(ThemeTest, AFocusedButtonShowsARingInBothSchemes)
             layout->setContentsMargins(10, 10, 10, 10);
             auto* other = new QPushButton("Other", &host);
             auto* button = c.make(&host);
+            button->setFocusPolicy(Qt::StrongFocus);
             layout->addWidget(other);
             layout->addWidget(button);
             host.show();
@@ -294,7 +295,8 @@ TEST_F(ThemeTest, AFocusedButtonShowsARingInBothSchemes)
             other->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
             const QImage plain = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            button->setFocus(Qt::TabFocusReason);
+            // As a keyboard user gets there: Tab from the control before it.
+            QTest::keyClick(other, Qt::Key_Tab);
             ASSERT_TRUE(waitUntil([&] { return button->hasFocus(); }));
             QCoreApplication::processEvents();
             const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
