@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace korvane::desktop::testing {
 
@@ -125,6 +128,44 @@ QColor over(const QColor& color, const QColor& background)
 QColor over(const QColor& color, KVAppearance appearance)
 {
     return over(color, kvColor(KVSystemColor::windowBackground, appearance));
+}
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+Ink inkIn(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    Ink ink;
+    if (counts.empty()) return ink;
+    ink.background = QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                         return a.second < b.second;
+                                     })->first);
+    double most = 0;
+    for (const auto& [rgb, count] : counts) {
+        const double ratio = contrastRatio(QColor::fromRgb(rgb), ink.background);
+        if (ratio > most) {
+            most = ratio;
+            ink.text = QColor::fromRgb(rgb);
+        }
+    }
+    return ink;
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance)

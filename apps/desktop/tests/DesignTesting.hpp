@@ -38,6 +38,18 @@ QImage render(QWidget& widget, QSize size, const QString& file);
 QColor over(const QColor& color, KVAppearance appearance);
 QColor over(const QColor& color, const QColor& background);
 
+// The contrast ratio of two opaque colours, 1 to 21, as the web's accessibility guidelines count it.
+double contrastRatio(const QColor& a, const QColor& b);
+double luminance(const QColor& color);
+
+// The colours of a text drawn in `area` of `image`: the most common one, taken as its background,
+// and the one that stands out most from it, taken as its ink.
+struct Ink {
+    QColor background;
+    QColor text;
+};
+Ink inkIn(const QImage& image, const QRect& area);
+
 // Whether two colours differ by at most `tolerance` in every channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 6);
 std::string describe(const QColor& color);

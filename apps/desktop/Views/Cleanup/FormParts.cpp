@@ -101,18 +101,7 @@ QWidget* formSectionTitle(const QString& title)
 
 QIcon symbolIcon(const QString& systemImage, qreal side)
 {
-    QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(qRound(side * scale), qRound(side * scale)));
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kvDrawSymbol(painter, QRectF(0, 0, side, side), systemImage, kvColor(KVSystemColor::label));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return kvSymbolIcon(systemImage, KVSystemColor::label, 0, qRound(side));
 }
 
 QWidget* column(std::initializer_list<QWidget*> widgets, int spacing, QWidget* parent)

@@ -115,6 +115,7 @@ void ExpandableRowHeader::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(textLeft, y, textWidth, QFontMetricsF(metaFont).height()),
                          Qt::AlignLeft | Qt::AlignVCenter, kvElided(*subtitle_, metaFont, textWidth));
     }
+    if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, QRectF(rect()), 8);
 }
 
 ExpandableRow::ExpandableRow(const QString& title, const std::optional<QString>& subtitle, const QString& value,

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -86,11 +87,10 @@ void KVButton::paintEvent(QPaintEvent*)
         painter.fillPath(shape, kvColor(KVSystemColor::label, isDown() ? 0.16 : 0.08));
         textColor = kvColor(enabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(kvColor(KVColor::accent, 0.5), 2));
-        painter.drawPath(kvCapsule(bounds.adjusted(1, 1, -1, -1)));
-    }
     KVNumericText::paintStatic(painter, bounds, text(), font_, textColor, Qt::AlignHCenter);
+    if (kvShowsFocusRing(this))
+        kvDrawFocusRing(painter, bounds, std::min(bounds.width(), bounds.height()) / 2,
+                        style_ == Style::prominent && enabled);
 }
 
 } // namespace korvane::desktop

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -74,6 +75,7 @@ void KVChip::paintEvent(QPaintEvent*)
     painter.setPen(kvColor(KVSystemColor::label));
     painter.drawText(QRectF(x, bounds.top(), bounds.right() - horizontalPadding - x, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, bounds, std::min(bounds.width(), bounds.height()) / 2);
 }
 
 } // namespace korvane::desktop

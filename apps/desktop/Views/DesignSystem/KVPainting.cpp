@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -161,6 +163,125 @@ void kvDrawSymbol(QPainter& painter, const QRectF& box, const QString& systemIma
 void kvFollowTheme(QWidget* widget)
 {
     QObject::connect(&KVTheme::shared(), &KVTheme::changed, widget, [widget] { widget->update(); });
+}
+
+void kvFollowTheme(QObject* context, const std::function<void()>& apply)
+{
+    apply();
+    QObject::connect(&KVTheme::shared(), &KVTheme::changed, context, apply);
+}
+
+namespace {
+
+// The token of each role a widget takes from the theme, kept on the widget itself.
+constexpr char followedRolesProperty[] = "kvFollowedColorRoles";
+
+QByteArray tokenProperty(QPalette::ColorRole role)
+{
+    return QByteArrayLiteral("kvColorToken") + QByteArray::number(static_cast<int>(role));
+}
+
+void applyTokens(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    const QList<int> roles = widget->property(followedRolesProperty).value<QList<int>>();
+    for (const int role : roles) {
+        const QList<uint> argb = widget->property(tokenProperty(static_cast<QPalette::ColorRole>(role))).value<QList<uint>>();
+        if (argb.size() != 4) continue;
+        const KVDynamicColor token{argb[0], argb[1], argb[2], argb[3]};
+        palette.setColor(static_cast<QPalette::ColorRole>(role), kvColor(token));
+    }
+    widget->setPalette(palette);
+}
+
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(const QString& systemImage, const KVDynamicColor& token, qreal inset, int side)
+        : systemImage_(systemImage), token_(token), inset_(inset), side_(side)
+    {
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return size.boundedTo(QSize(side_, side_));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(side_, side_)}; }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal margin = std::min(rect.width(), rect.height()) * inset_;
+        // Disabled as the design's tertiary text is to its label.
+        const QColor color = kvColor(token_, mode == QIcon::Disabled ? 0.45 : 1.0);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        kvDrawSymbol(*painter, QRectF(rect).adjusted(margin, margin, -margin, -margin), systemImage_, color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paint(&painter, QRect(QPoint(), size), mode, state);
+        }
+        return QPixmap::fromImage(image);
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KVSymbolIconEngine"); }
+    bool isNull() override { return !kvHasSymbol(systemImage_); }
+
+private:
+    QString systemImage_;
+    KVDynamicColor token_;
+    qreal inset_;
+    int side_;
+};
+
+} // namespace
+
+void kvSetColor(QWidget* widget, const KVDynamicColor& token, QPalette::ColorRole role)
+{
+    QList<int> roles = widget->property(followedRolesProperty).value<QList<int>>();
+    const bool follows = !roles.isEmpty();
+    if (!roles.contains(static_cast<int>(role))) roles.append(static_cast<int>(role));
+    widget->setProperty(followedRolesProperty, QVariant::fromValue(roles));
+    widget->setProperty(tokenProperty(role), QVariant::fromValue(QList<uint>{
+        token.argb(KVAppearance::light), token.argb(KVAppearance::dark), token.argb(KVAppearance::contrastLight),
+        token.argb(KVAppearance::contrastDark)}));
+    applyTokens(widget);
+    if (!follows) QObject::connect(&KVTheme::shared(), &KVTheme::changed, widget, [widget] { applyTokens(widget); });
+}
+
+QIcon kvSymbolIcon(const QString& systemImage, const KVDynamicColor& token, qreal inset, int side)
+{
+    return QIcon(new SymbolIconEngine(systemImage, token, inset, side));
+}
+
+bool kvShowsFocusRing(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void kvDrawFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, bool onAccent)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    if (onAccent) {
+        // The accent edge stays as the ring's outside; a line of the window's colour inside it reads
+        // on the light accent of dark mode as well as on the deep one of light mode.
+        constexpr qreal inset = 2.75;
+        painter.setPen(QPen(kvColor(KVSystemColor::windowBackground), 1.5));
+        painter.drawPath(kvRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), std::max<qreal>(0, radius - inset)));
+    } else {
+        painter.setPen(QPen(kvColor(KVColor::accent), 2));
+        painter.drawPath(kvRoundedRect(bounds.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1)));
+    }
+    painter.restore();
 }
 
 QString kvElided(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "Models/KVColor.hpp"
+
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QPainter;
 class QWidget;
 
@@ -26,6 +33,27 @@ bool kvHasSymbol(const QString& systemImage);
 
 // Repaints `widget` whenever the appearance or an accessibility setting changes.
 void kvFollowTheme(QWidget* widget);
+
+// Runs `apply` now and again on every change of appearance, for as long as `context` lives:
+// for colours a widget keeps (style sheets, pixmaps) rather than reads at paint time.
+void kvFollowTheme(QObject* context, const std::function<void()>& apply);
+
+// Gives `widget`'s `role` the colour of `token`, resolved again on every change of appearance.
+// Calling it again for the same role replaces the token.
+void kvSetColor(QWidget* widget, const KVDynamicColor& token, QPalette::ColorRole role = QPalette::WindowText);
+
+// A symbol of the design (see kvDrawSymbol) as an icon drawn in `token` when it is painted,
+// so it follows the appearance; `inset` is the share of each side left empty. Like an icon of
+// `side` × `side` pixels, it is never shown larger than that.
+QIcon kvSymbolIcon(const QString& systemImage, const KVDynamicColor& token = KVSystemColor::label, qreal inset = 0,
+                   int side = 32);
+
+// The keyboard focus ring of a control whose outline is `bounds` rounded by `radius`:
+// the accent colour just inside the edge, or a light ring inside it on an accent fill.
+void kvDrawFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, bool onAccent = false);
+// Whether `widget` shows that ring: it has the focus and the keyboard moved it there, as the
+// desktop shows focus (a click on a button does not ring it).
+bool kvShowsFocusRing(const QWidget* widget);
 
 // Text elided to `width`, or returned whole when it fits.
 QString kvElided(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);

@@ -50,6 +50,7 @@ protected:
         painter.setFont(kvSystemFont(KVTextStyle::body, isChecked() ? QFont::Medium : QFont::Normal));
         painter.setPen(kvColor(KVSystemColor::label));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+        if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, QRectF(rect()), 5);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -66,12 +67,14 @@ DevDataCleanSheet::DevDataCleanSheet(DevDataCleaningPlan plan, QWidget* parent)
     log_->setMinimumHeight(200);
     log_->document()->setDocumentMargin(12);
     log_->setFrameShape(QFrame::NoFrame);
-    const QColor fill = kvColor(KVSystemColor::quaternaryFill);
-    log_->setStyleSheet(QString("QPlainTextEdit { background: rgba(%1, %2, %3, %4); }")
-                            .arg(fill.red())
-                            .arg(fill.green())
-                            .arg(fill.blue())
-                            .arg(fill.alpha()));
+    kvFollowTheme(log_, [log = log_] {
+        const QColor fill = kvColor(KVSystemColor::quaternaryFill);
+        log->setStyleSheet(QString("QPlainTextEdit { background: rgba(%1, %2, %3, %4); }")
+                               .arg(fill.red())
+                               .arg(fill.green())
+                               .arg(fill.blue())
+                               .arg(fill.alpha()));
+    });
     log_->hide();
     rebuild();
 }

@@ -292,7 +292,9 @@ void DevDataLegend::setMeasurements(const std::vector<DevDataMeasurement>& measu
         if (cells[i].second) {
             auto* swatch = new QWidget(entry);
             swatch->setFixedSize(10, 10);
-            swatch->setStyleSheet(QString("background:%1;border-radius:2px;").arg(kvColor(*cells[i].second).name(QColor::HexArgb)));
+            kvFollowTheme(swatch, [swatch, color = *cells[i].second] {
+                swatch->setStyleSheet(QString("background:%1;border-radius:2px;").arg(kvColor(color).name(QColor::HexArgb)));
+            });
             row->addWidget(swatch);
         } else {
             row->addWidget(new KVSymbolView("lock.fill", KVSystemColor::secondaryLabel, 11, entry));

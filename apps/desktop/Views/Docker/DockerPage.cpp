@@ -2,6 +2,7 @@
 
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
@@ -50,8 +51,9 @@ QWidget* divider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    const QColor color = kvColor(KVSystemColor::separator, 0.6);
-    line->setStyleSheet(QString("background:%1;").arg(color.name(QColor::HexArgb)));
+    kvFollowTheme(line, [line] {
+        line->setStyleSheet(QString("background:%1;").arg(kvColor(KVSystemColor::separator, 0.6).name(QColor::HexArgb)));
+    });
     return line;
 }
 
@@ -535,7 +537,9 @@ QWidget* DockerPage::cards()
         key->setSpacing(6);
         auto* swatch = new QWidget(entry);
         swatch->setFixedSize(8, 8);
-        swatch->setStyleSheet(QString("background:%1;border-radius:2px;").arg(kvColor(colors[i]).name(QColor::HexArgb)));
+        kvFollowTheme(swatch, [swatch, color = colors[i]] {
+            swatch->setStyleSheet(QString("background:%1;border-radius:2px;").arg(kvColor(color).name(QColor::HexArgb)));
+        });
         key->addWidget(swatch);
         key->addWidget(meta(q(texts[i].label), entry, false), 1);
         entryLayout->addLayout(key);

@@ -22,12 +22,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const QString& name)
 {
-    QPixmap pixmap(28, 28);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kvDrawSymbol(painter, QRectF(2, 2, 24, 24), name, kvColor(KVSystemColor::label));
-    return QIcon(pixmap);
+    return kvSymbolIcon(name, KVSystemColor::label, 2.0 / 28, 28);
 }
 
 } // namespace

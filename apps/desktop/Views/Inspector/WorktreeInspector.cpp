@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
@@ -34,9 +35,7 @@ QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& colo
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(wrap);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kvColor(color));
-    label->setPalette(palette);
+    kvSetColor(label, color);
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Models/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/MyComputer/ViewSupport.hpp"
@@ -88,6 +89,9 @@ SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home,
     header()->resizeSection(shareColumn, 122);
     header()->resizeSection(sizeColumn, 90);
     for (const auto& root : map.roots) add(nullptr, root, map.totalBytes(), 0, home, expanded);
+    kvFollowTheme(this, [this] {
+        for (QTreeWidgetItemIterator it(this); *it; ++it) (*it)->setForeground(sizeColumn, kvColor(KVSystemColor::secondaryLabel));
+    });
 
     const auto fit = [this] {
         // The outline grows with what is open, so the page scrolls rather than the tree.
@@ -128,7 +132,6 @@ void SpaceMapTree::add(QTreeWidgetItem* parent, const devdata::DiskMapNode& node
     item->setData(shareColumn, fractionRole, MyComputer::shareFraction(node.bytes, parentBytes));
     item->setText(sizeColumn, qs(byteText(node.bytes)));
     item->setTextAlignment(sizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-    item->setForeground(sizeColumn, kvColor(KVSystemColor::secondaryLabel));
     item->setSizeHint(nameColumn, {0, 28});
     for (const auto& child : node.children) add(item, child, node.bytes, depth + 1, home, expanded);
     if (expanded.count(node.path)) item->setExpanded(true);

@@ -3,6 +3,8 @@
 #include "App/AppModel.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -103,8 +105,10 @@ public:
                                          KVColor::accent, this);
             badge->setObjectName(QStringLiteral("suggested-badge"));
             badge->setContentsMargins(6, 1, 6, 1);
-            badge->setStyleSheet(QStringLiteral("border-radius: 8px; background: %1;")
-                                     .arg(kvColor(KVColor::accent, 0.14).name(QColor::HexArgb)));
+            kvFollowTheme(badge, [badge] {
+                badge->setStyleSheet(QStringLiteral("border-radius: 8px; background: %1;")
+                                         .arg(kvColor(KVColor::accent, 0.14).name(QColor::HexArgb)));
+            });
             titleLine->addWidget(badge);
         }
         titleLine->addStretch();
@@ -143,6 +147,13 @@ protected:
                                    : QString());
         }
         return QFrame::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        if (!kvShowsFocusRing(this)) return;
+        QPainter painter(this);
+        kvDrawFocusRing(painter, QRectF(rect()), 10);
     }
 
 private:
@@ -243,8 +254,10 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     if (!locations_.empty()) {
         auto* list = new QFrame(columnWidget);
         list->setObjectName(QStringLiteral("suggested-locations"));
-        list->setStyleSheet(QStringLiteral("#suggested-locations { border-radius: 12px; background: %1; }")
-                                .arg(kvColor(KVSystemColor::quaternaryFill).name(QColor::HexArgb)));
+        kvFollowTheme(list, [list] {
+            list->setStyleSheet(QStringLiteral("#suggested-locations { border-radius: 12px; background: %1; }")
+                                    .arg(kvColor(KVSystemColor::quaternaryFill).name(QColor::HexArgb)));
+        });
         auto* listLayout = new QVBoxLayout(list);
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(0);
@@ -253,8 +266,10 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
                 auto* divider = new QFrame(list);
                 divider->setFrameShape(QFrame::HLine);
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("margin-left: 52px; background: %1; border: none;")
-                                           .arg(kvColor(KVSystemColor::separator).name(QColor::HexArgb)));
+                kvFollowTheme(divider, [divider] {
+                    divider->setStyleSheet(QStringLiteral("margin-left: 52px; background: %1; border: none;")
+                                               .arg(kvColor(KVSystemColor::separator).name(QColor::HexArgb)));
+                });
                 listLayout->addWidget(divider);
             }
             const auto url = locations_[index].url;
@@ -273,8 +288,9 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     choose_->setDefault(true);
     choose_->setAutoDefault(true);
     choose_->setFont(kvSystemFont(KVTextStyle::body, QFont::DemiBold));
-    choose_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 0 24px; }")
-                               .arg(kvColor(KVColor::accent).name(QColor::HexArgb)));
+    // Drawn by the application's style, so it follows the theme and shows the focus ring.
+    choose_->setProperty(KVStyle::prominentProperty, true);
+    choose_->setProperty(KVStyle::cornerRadiusProperty, 8);
     connect(choose_, &QPushButton::clicked, this, [this] { model_.scanner().chooseRoot(); });
     column->addWidget(choose_, 0, Qt::AlignHCenter);
 }

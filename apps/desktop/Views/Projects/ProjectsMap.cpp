@@ -7,6 +7,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Models/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
@@ -30,9 +31,7 @@ QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& colo
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kvColor(color));
-    label->setPalette(palette);
+    kvSetColor(label, color);
     return label;
 }
 
@@ -78,7 +77,9 @@ ProjectsMap::ProjectsMap(QWidget* parent)
             auto* dot = new QWidget(card);
             dot->setFixedSize(9, 9);
             dot->setObjectName("projects-map-legend-dot");
-            dot->setStyleSheet(QString("background: %1; border-radius: 4px;").arg(kvColor(dots[i]).name()));
+            kvFollowTheme(dot, [dot, color = dots[i]] {
+                dot->setStyleSheet(QString("background: %1; border-radius: 4px;").arg(kvColor(color).name()));
+            });
             legend->addWidget(dot);
             legend->addSpacing(-8);
         }
@@ -218,7 +219,9 @@ void ProjectsMap::rebuild()
         entryLayout->setSpacing(12);
         auto* dot = new QWidget(entry);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(badge(row.state).tint).name()));
+        kvFollowTheme(dot, [dot, color = badge(row.state).tint] {
+            dot->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(color).name()));
+        });
         dot->setToolTip(q(title(row.state)));
         dot->setAccessibleName(q(title(row.state)));
         entryLayout->addWidget(dot);

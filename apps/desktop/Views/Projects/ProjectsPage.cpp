@@ -43,9 +43,7 @@ QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kvColor(color));
-    label->setPalette(palette);
+    kvSetColor(label, color);
     return label;
 }
 
@@ -83,15 +81,7 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     issuesToggle_->setAutoRaise(true);
     issuesToggle_->setFont(KVType::bodyMedium());
     issuesToggle_->setCheckable(true);
-    {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), "exclamationmark.triangle.fill", kvColor(KVColor::warning));
-        painter.end();
-        issuesToggle_->setIcon(QIcon(pixmap));
-    }
+    issuesToggle_->setIcon(kvSymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), KVColor::warning));
     issuesContent_->setObjectName("projects-issues-content");
     issuesContent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     issuesContent_->hide();
@@ -301,14 +291,16 @@ void ProjectsPage::rebuildFolders()
         symbol->setObjectName("projects-folder-symbol");
         symbol->setProperty("systemImage", q(line.symbol));
         symbol->setFixedSize(18, 18);
-        QPixmap pixmap(36, 36);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            kvDrawSymbol(painter, QRectF(0, 0, 36, 36), q(line.symbol), kvColor(KVSystemColor::secondaryLabel));
-        }
-        pixmap.setDevicePixelRatio(2);
-        symbol->setPixmap(pixmap);
+        kvFollowTheme(symbol, [symbol, name = q(line.symbol)] {
+            QPixmap pixmap(36, 36);
+            pixmap.fill(Qt::transparent);
+            {
+                QPainter painter(&pixmap);
+                kvDrawSymbol(painter, QRectF(0, 0, 36, 36), name, kvColor(KVSystemColor::secondaryLabel));
+            }
+            pixmap.setDevicePixelRatio(2);
+            symbol->setPixmap(pixmap);
+        });
         auto* name = label(KVType::body(), KVSystemColor::label, row);
         name->setWordWrap(false);
         name->setText(q(line.name));

@@ -36,12 +36,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const QString& name, const KVDynamicColor& color = KVSystemColor::label)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kvDrawSymbol(painter, QRectF(3, 3, 26, 26), name, kvColor(color));
-    return QIcon(pixmap);
+    return kvSymbolIcon(name, color, 3.0 / 32);
 }
 
 KVText* text(const QString& value, const QFont& font, const KVDynamicColor& color = KVSystemColor::label, bool wrap = true)

@@ -1,5 +1,6 @@
 #include "Views/Shell/ApplicationPalette.hpp"
 
+#include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
 #include <QApplication>
@@ -27,6 +28,16 @@ QPalette kvApplicationPalette()
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::PlaceholderText, kvColor(KVSystemColor::tertiaryLabel));
     palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::LinkVisited, accent);
+    palette.setColor(QPalette::BrightText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    // The bevel shades Fusion still draws frames and separators with, from the window's own colour.
+    palette.setColor(QPalette::Light, dark ? window.lighter(150) : QColor(Qt::white));
+    palette.setColor(QPalette::Midlight, dark ? window.lighter(125) : window.lighter(105));
+    palette.setColor(QPalette::Mid, dark ? window.lighter(170) : window.darker(130));
+    palette.setColor(QPalette::Dark, dark ? window.darker(140) : window.darker(160));
+    palette.setColor(QPalette::Shadow, QColor(Qt::black));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, kvColor(KVSystemColor::fill));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, kvColor(KVSystemColor::tertiaryLabel));
     palette.setColor(QPalette::Disabled, QPalette::Text, kvColor(KVSystemColor::tertiaryLabel));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, kvColor(KVSystemColor::tertiaryLabel));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, kvColor(KVSystemColor::tertiaryLabel));
@@ -35,7 +46,12 @@ QPalette kvApplicationPalette()
 
 void kvFollowThemeWithApplicationPalette()
 {
+    // The style first: installing one resets the palette to its own.
+    if (!qobject_cast<KVStyle*>(QApplication::style())) QApplication::setStyle(new KVStyle());
     QApplication::setPalette(kvApplicationPalette());
+    static bool follows = false;
+    if (follows) return;
+    follows = true;
     QObject::connect(&KVTheme::shared(), &KVTheme::changed, qApp, [] { QApplication::setPalette(kvApplicationPalette()); });
 }
 

@@ -6,7 +6,8 @@ namespace korvane::desktop {
 
 // The standard widgets' palette in the theme's current colours.
 QPalette kvApplicationPalette();
-// Sets it on the application now and again whenever the theme changes.
+// Installs the design's style (KVStyle) and this palette on the application, and the palette
+// again whenever the theme changes.
 void kvFollowThemeWithApplicationPalette();
 
 } // namespace korvane::desktop

@@ -15,13 +15,7 @@ WakeButton::WakeButton(QWidget* parent) : QToolButton(parent)
     setText(QString::fromStdString(WakeSheetPresentation::wakeButtonTitle()));
     setToolTip(QString::fromStdString(WakeSheetPresentation::wakeButtonHelp()));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QPixmap pixmap(28, 28);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kvDrawSymbol(painter, QRectF(2, 2, 24, 24), "sunrise", kvColor(KVSystemColor::label));
-    painter.end();
-    setIcon(QIcon(pixmap));
+    setIcon(kvSymbolIcon(QStringLiteral("sunrise"), KVSystemColor::label, 2.0 / 28, 28));
 }
 
 } // namespace korvane::desktop

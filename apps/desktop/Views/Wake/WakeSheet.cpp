@@ -46,9 +46,7 @@ WakeSheetPresentation::State stateOf(const WakeSession::State& state)
 
 void tint(QWidget* widget, const KVDynamicColor& color)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, kvColor(color));
-    widget->setPalette(palette);
+    kvSetColor(widget, color);
 }
 
 } // namespace

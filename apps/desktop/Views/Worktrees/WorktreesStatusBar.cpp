@@ -1,6 +1,7 @@
 #include "Views/Worktrees/WorktreesStatusBar.hpp"
 
 #include "Models/KVColor.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
@@ -26,9 +27,7 @@ WorktreesStatusBar::WorktreesStatusBar(QWidget* parent)
     for (auto* label : {count_, dot, word, preparing_}) {
         label->setFont(KVType::meta());
         label->setTextFormat(Qt::PlainText);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kvColor(label == dot ? KVSystemColor::tertiaryLabel : KVSystemColor::secondaryLabel));
-        label->setPalette(palette);
+        kvSetColor(label, label == dot ? KVSystemColor::tertiaryLabel : KVSystemColor::secondaryLabel);
     }
     count_->setObjectName("worktrees-status-count");
     preparing_->setObjectName("worktrees-status-preparing");

@@ -20,12 +20,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const std::string& name)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kvDrawSymbol(painter, QRectF(2, 2, 28, 28), q(name), kvColor(KVSystemColor::label));
-    return QIcon(pixmap);
+    return kvSymbolIcon(q(name), KVSystemColor::label, 2.0 / 32);
 }
 
 } // namespace
