@@ -27,7 +27,7 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Helper threads start once this many folders wait, so that small walks stay on one thread.
 constexpr std::size_t helperStartBacklog = 4;
 // Threads a walk that waits on the disk may grow to.
-constexpr int waitingThreads = 32;
+constexpr int waitingThreads = 64;
 constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
