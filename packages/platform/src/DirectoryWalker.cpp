@@ -571,7 +571,15 @@ private:
             {
                 if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
                 // Subfolders found before a throw are queued too, so that each is finished.
-                run->queue(folder, found);
+                try {
+                    run->queue(folder, found);
+                } catch (...) {
+                    for (Folder* child : found) {
+                        child->error = ECANCELED;
+                        run->finish(child);
+                    }
+                    found.clear();
+                }
                 run->finish(folder);
             }
         } finisher{this, folder, found};
@@ -663,8 +671,8 @@ private:
                 child->depth = entry.depth_;
                 child->context = entry.childContext_;
                 child->hasContext = entry.childContext_ != nullptr;
-                folder->unfinished.fetch_add(1, std::memory_order_relaxed);
                 found.push_back(child);
+                folder->unfinished.fetch_add(1, std::memory_order_relaxed);
             }
             queue(folder, found);
         }
