@@ -27,7 +27,7 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Helper threads start once this many folders wait, so that small walks stay on one thread.
 constexpr std::size_t helperStartBacklog = 4;
 // Threads a walk that waits on the disk may grow to.
-constexpr int waitingThreads = 32;
+constexpr int waitingThreads = 64;
 constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
@@ -263,14 +263,17 @@ private:
         entry.path_ = rootPath_;
         Trail trail;
         trail.steps.push_back({root_->serial, rootPath_.size()});
+        std::vector<Folder*> found;
         long blocks = growing_.load(std::memory_order_relaxed) ? inputBlocks() : 0;
-        while (auto job = next(worker)) {
+        bool read = false;
+        for (Folder* job = next(worker, false, false); job; job = next(worker, true, read)) {
+            read = false;
             try {
-                process(job, entry, trail, buffer.get());
+                process(job, entry, trail, buffer.get(), found);
                 if (growing_.load(std::memory_order_relaxed)) {
                     // Waiting for other threads reads nothing, so the count since the last folder is this folder's.
                     const long now = inputBlocks();
-                    if (now > blocks) grow();
+                    read = now > blocks;
                     blocks = now;
                 }
             } catch (...) {
@@ -279,18 +282,14 @@ private:
                 stopped_ = true;
                 changed_.notify_all();
             }
-            std::lock_guard lock(mutex_);
-            --active_;
-            if (active_ == 0 && queue_.empty()) changed_.notify_all();
         }
         std::lock_guard lock(mutex_);
         pathBytes_ += trail.pathBytes;
     }
 
-    // One more thread, while there is work queued for it and the limit allows.
+    // One more thread, while there is work queued for it and the limit allows. Holds mutex_.
     void grow()
     {
-        std::lock_guard lock(mutex_);
         if (stopped_ || !helpersStarted_ || started_ >= limit_ || queue_.empty()) return;
         try {
             helpers_.emplace_back([this, worker = started_] { work(worker); });
@@ -301,10 +300,13 @@ private:
         if (started_ >= limit_) growing_ = false;
     }
 
-    // The next folder to list, or nothing once the walk is over or stopped.
-    Folder* next(int worker)
+    // The next folder to list, or nothing once the walk is over or stopped. `done` hands back
+    // the folder listed before, `read` tells that it waited on the disk: one lock for both.
+    Folder* next(int worker, bool done, bool read)
     {
         std::unique_lock lock(mutex_);
+        if (done) --active_;
+        if (read) grow();
         for (;;) {
             if (stopped_) return nullptr;
             if (!queue_.empty()) {
@@ -355,18 +357,27 @@ private:
         changed_.notify_all();
     }
 
-    void push(Folder* folder)
+    // Queues the subfolders of `folder` that one listing batch found, each lock taken once for all.
+    void queue(Folder* folder, std::vector<Folder*>& found)
     {
+        if (found.empty()) return;
+        {
+            std::lock_guard lock(folder->mutex);
+            folder->unopened += static_cast<int>(found.size());
+        }
+        const std::size_t count = found.size();
         bool startHelpers = false;
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(folder);
+            queue_.insert(queue_.end(), found.begin(), found.end());
+            found.clear();
             if (!helpersStarted_ && threads_ > 1 && queue_.size() >= helperStartBacklog) {
                 helpersStarted_ = true;
                 startHelpers = true;
             }
         }
-        changed_.notify_one();
+        if (count == 1) changed_.notify_one();
+        else changed_.notify_all();
         if (startHelpers) {
             std::lock_guard lock(mutex_);
             // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
@@ -484,15 +495,29 @@ private:
         Folder* parent = folder->parent;
         int descriptor = -1;
         bool opened = false;
+        int borrowed = -1;
         {
             std::lock_guard lock(parent->mutex);
             if (parent->descriptor >= 0) {
-                descriptor = ::openat(parent->descriptor, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
-                if (descriptor < 0) error = errno;
-                opened = true;
-                --parent->unopened;
-                releaseIfUnneeded(parent);
+                // A copy, so that the open, which may wait on the disk, holds up no sibling.
+                borrowed = ::fcntl(parent->descriptor, F_DUPFD_CLOEXEC, 0);
+                if (borrowed < 0) {
+                    descriptor = ::openat(parent->descriptor, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
+                    if (descriptor < 0) error = errno;
+                    opened = true;
+                    --parent->unopened;
+                    releaseIfUnneeded(parent);
+                }
             }
+        }
+        if (borrowed >= 0) {
+            descriptor = ::openat(borrowed, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
+            if (descriptor < 0) error = errno;
+            ::close(borrowed);
+            std::lock_guard lock(parent->mutex);
+            --parent->unopened;
+            releaseIfUnneeded(parent);
+            return descriptor;
         }
         if (opened) return descriptor;
 
@@ -534,19 +559,30 @@ private:
         return askPoll();
     }
 
-    void process(Folder* job, Entry& entry, Trail& trail, char* buffer)
+    void process(Folder* job, Entry& entry, Trail& trail, char* buffer, std::vector<Folder*>& found)
     {
         Folder* folder = job;
         const bool isRoot = folder == root_;
         struct Finisher {
             WalkRun* run;
             Folder* folder;
+            std::vector<Folder*>& found;
             ~Finisher()
             {
                 if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
+                // Subfolders found before a throw are queued too, so that each is finished.
+                try {
+                    run->queue(folder, found);
+                } catch (...) {
+                    for (Folder* child : found) {
+                        child->error = ECANCELED;
+                        run->finish(child);
+                    }
+                    found.clear();
+                }
                 run->finish(folder);
             }
-        } finisher{this, folder};
+        } finisher{this, folder, found};
 
         const std::size_t folderLength = joinPath(folder, entry, trail);
         const std::string_view folderPath(entry.path_);
@@ -635,13 +671,10 @@ private:
                 child->depth = entry.depth_;
                 child->context = entry.childContext_;
                 child->hasContext = entry.childContext_ != nullptr;
-                {
-                    std::lock_guard lock(folder->mutex);
-                    ++folder->unopened;
-                }
+                found.push_back(child);
                 folder->unfinished.fetch_add(1, std::memory_order_relaxed);
-                push(child);
             }
+            queue(folder, found);
         }
 
         if (listingError != 0) {
