@@ -89,17 +89,6 @@ void AppModel::developerDataCleaningFinished(const DevDataCleaningPlan& plan, bo
     });
 }
 
-void AppModel::openTerminal(const models::ProjectRecord& project)
-{
-    const auto terminal = settings_->resolvedTerminal();
-    if (!terminal) {
-        setErrorMessage(std::string("Korvane couldn't find a terminal app installed on this computer."));
-        return;
-    }
-    if (auto message = workspace_->openTerminal(project, {terminal->displayName, terminal->program}))
-        setErrorMessage(std::move(message));
-}
-
 ReliefStep AppModel::cleaningStep(const DevDataCleaningPlan& plan, const std::string& id)
 {
     QPointer<AppModel> self(this);

@@ -28,7 +28,7 @@ std::vector<ReliefSuggestion> AppModel::reliefSuggestions() const
     inputs.measurements = developerData_->measurements();
     inputs.docker = docker_->inventory();
     inputs.projects = scanner_->projects();
-    inputs.trashedBytes = trashedBytes_;
+    inputs.trashedBytes = cleanupFeature_->trashedBytes();
     inputs.memory = developerData_->memory();
     // Opened by hand on a disk that is fine, it plans as for a low one.
     inputs.level = std::max(diskWatcher_->level(), advisor::DiskLevel::low);
