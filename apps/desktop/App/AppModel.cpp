@@ -15,16 +15,6 @@
 
 namespace korvane::desktop {
 
-namespace {
-
-WorktreeGrouping groupingFrom(const SettingsStore& store)
-{
-    return store.stringValue(AppModel::groupingKey) == std::optional<std::string>("repository") ? WorktreeGrouping::repository
-                                                                                                : WorktreeGrouping::none;
-}
-
-} // namespace
-
 AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), environment_(std::move(environment))
 {
     auto& env = environment_;
@@ -46,15 +36,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
     navigation_ = std::make_unique<NavigationFeature>();
     feedback_ = std::make_unique<FeedbackFeature>(env.announcer);
-    const auto& store = *env.defaults;
 
     // In this order: each step may rely on the ones before it. Plain state first (the initial
     // values are the members' own).
-    worktreeGrouping_ = groupingFrom(store);
-    // The agent folders that exist; Documents ones wait until a location lies in Documents.
-    detectedAgentLocations_ = AgentWorktrees::existing(home_, false);
-    if (auto stored = store.stringListValue(dismissedAgentLocationsKey))
-        dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
 
     // Developer data: the catalog's scanner over the home folder, three targets at once, with the
     // production Docker and simulator probes.
@@ -121,11 +105,23 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
                                                       env.steadyClock, env.timers);
     workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
 
-    // The features, over the controllers; what lives in another area is reached through a hook.
+    // The features, each over the controllers it uses. The Trash count is the cleanup feature's, the
+    // disk state the scan feature's, and each asks the other through the model.
+    workspaceFeature_ = std::make_unique<WorkspaceFeature>(
+        *presenter_, *scanner_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_, env.wakeOptions,
+        WorkspaceFeature::Hooks{[this] { refreshDiskState(); }});
+    scanFeature_ = std::make_unique<ScanFeature>(ScanFeature::Dependencies{
+        *scanner_, *history_, *presenter_, *cleanup_, *diskWatcher_, *trends_, *settings_, *env.defaults, env.clock,
+        env.pool, home_, *navigation_, *feedback_, *workspaceFeature_,
+        [this](std::function<void()> done) { cleanupFeature_->recountTrash(std::move(done)); }});
+    cleanupFeature_ = std::make_unique<CleanupFeature>(CleanupFeature::Dependencies{
+        *cleanup_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, env.pool, home_,
+        [this](std::function<void()> done) { refreshDiskState(std::move(done)); }, env.openLocation});
+    // The features of the computer side; what lives in another area is reached through a hook.
     ReliefFeature::Hooks reliefHooks;
     reliefHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     reliefHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
-    reliefHooks.trashedBytes = [this] { return trashedBytes_; };
+    reliefHooks.trashedBytes = [this] { return cleanupFeature_->trashedBytes(); };
     reliefHooks.beginTrashDeletion = [this] { return beginTrashDeletion(); };
     reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
     reliefHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
@@ -161,12 +157,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
     scanner_->setOnEvent([self](const ScanEvent& event) {
-        if (self) self->handle(event);
+        if (self) self->scanFeature_->handle(event);
     });
     // No scan starts while a cleanup moves folders.
     scanner_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
     cleanup_->setOnEvent([self](const CleanupController::Event& event) {
-        if (self) self->handle(event);
+        if (self) self->cleanupFeature_->handle(event);
     });
 
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
@@ -196,7 +192,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         QMetaObject::invokeMethod(
             this,
             [self, remembered] {
-                if (self) self->showCachedResultsThenRefresh(remembered);
+                if (self) self->scanFeature_->showCachedResultsThenRefresh(remembered);
             },
             Qt::QueuedConnection);
     }
@@ -210,7 +206,10 @@ AppModel::~AppModel()
     const auto sessions = reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly);
     developerDataFeature_->endSessions({sessions.begin(), sessions.end()});
     qDeleteAll(reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
-    wakeSession_.reset();
+    // The features go before the controllers they hold.
+    cleanupFeature_.reset();
+    scanFeature_.reset();
+    workspaceFeature_.reset();
 }
 
 ToolGate AppModel::forwardingToolGate()
@@ -230,107 +229,5 @@ ToolGate AppModel::forwardingToolGate()
 }
 
 // Notify-on-change setters.
-
-void AppModel::setWorktreeSelection(ProjectIDSet value)
-{
-    if (worktreeSelection_ == value) return;
-    worktreeSelection_ = std::move(value);
-    emit worktreeSelectionChanged();
-}
-
-void AppModel::setWorktreeGrouping(WorktreeGrouping value)
-{
-    const bool changed = worktreeGrouping_ != value;
-    worktreeGrouping_ = value;
-    environment_.defaults->setString(groupingKey, value == WorktreeGrouping::repository ? "repository" : "none");
-    if (changed) emit worktreeGroupingChanged();
-}
-
-void AppModel::setWorktreeFilter(WorktreeFilter value)
-{
-    if (worktreeFilter_ == value) return;
-    worktreeFilter_ = value;
-    emit worktreeFilterChanged();
-}
-
-void AppModel::setStatusMessage(std::string value)
-{
-    if (statusMessage_ == value) return;
-    statusMessage_ = std::move(value);
-    emit statusMessageChanged();
-}
-
-void AppModel::setCleanupSheet(std::optional<CleanupSheet> value)
-{
-    cleanupSheet_ = std::move(value);
-    emit cleanupSheetChanged();
-}
-
-void AppModel::setPuttingBack(bool value)
-{
-    if (isPuttingBack_ == value) return;
-    isPuttingBack_ = value;
-    emit isPuttingBackChanged();
-}
-
-void AppModel::setWakeSession(std::unique_ptr<WakeSession> value)
-{
-    wakeSession_ = std::move(value);
-    if (wakeSession_) {
-        // What the install put back shows at once, not at the next scan.
-        QPointer<AppModel> self(this);
-        connect(wakeSession_.get(), &WakeSession::runEnded, this, [self] {
-            if (!self) return;
-            self->scanner_->scan();
-            self->refreshDiskState();
-        });
-    }
-    emit wakeSessionChanged();
-}
-
-void AppModel::closeWakeSession() { setWakeSession(nullptr); }
-
-void AppModel::setDetectedAgentLocations(AgentLocationList value)
-{
-    if (detectedAgentLocations_ == value) return;
-    detectedAgentLocations_ = std::move(value);
-    emit detectedAgentLocationsChanged();
-}
-
-void AppModel::setEmptyingTrash(bool value)
-{
-    if (isEmptyingTrash_ == value) return;
-    isEmptyingTrash_ = value;
-    emit isEmptyingTrashChanged();
-}
-
-void AppModel::setScanningBroadRoot(bool value)
-{
-    if (isScanningBroadRoot_ == value) return;
-    isScanningBroadRoot_ = value;
-    emit isScanningBroadRootChanged();
-}
-
-std::vector<models::ProjectRecord> AppModel::selectedWorktrees() const
-{
-    std::vector<models::ProjectRecord> out;
-    const auto& snapshot = presenter_->snapshot();
-    for (const auto& row : snapshot.rows) {
-        if (!worktreeSelection_.count(row.id)) continue;
-        if (auto it = snapshot.projectsByID.find(row.id); it != snapshot.projectsByID.end()) out.push_back(it->second);
-    }
-    return out;
-}
-
-bool AppModel::canPutBack() const { return !isPuttingBack_ && !cleanup_->isExecuting() && !isEmptyingTrash_; }
-
-bool AppModel::beginTrashDeletion()
-{
-    if (isEmptyingTrash_ || isPuttingBack_ || cleanup_->isExecuting()) return false;
-    setEmptyingTrash(true);
-    return true;
-}
-
-void AppModel::endTrashDeletion() { setEmptyingTrash(false); }
 
 } // namespace korvane::desktop

@@ -198,9 +198,9 @@ MenuCommands::MenuCommands(AppModel& model, UrlOpener openUrl, QObject* parent)
     connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MenuCommands::refresh);
     connect(&model_.navigation(), &NavigationFeature::projectsViewModeChanged, this, &MenuCommands::refresh);
     connect(&model_.navigation(), &NavigationFeature::isInspectorPresentedChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::worktreeGroupingChanged, this, &MenuCommands::refresh);
+    connect(&model_.workspaceFeature(), &WorkspaceFeature::worktreeGroupingChanged, this, &MenuCommands::refresh);
     connect(&model_.navigation(), &NavigationFeature::isSearchFieldFocusedChanged, this, &MenuCommands::refresh);
-    connect(&model_, &AppModel::worktreeSelectionChanged, this, &MenuCommands::refresh);
+    connect(&model_.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged, this, &MenuCommands::refresh);
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &MenuCommands::refresh);
     connect(&cleanup, &CleanupController::isBuildingCleanupReviewChanged, this, &MenuCommands::refresh);
     connect(&cleanup, &CleanupController::isExecutingChanged, this, &MenuCommands::refresh);
@@ -230,13 +230,13 @@ MenuState MenuCommands::state() const
     state.page = model_.navigation().sidebarSelection();
     state.isShowingWorktreeTable = model_.navigation().isShowingWorktreeTable();
     state.isInspectorPresented = model_.navigation().isInspectorPresented();
-    state.grouping = model_.worktreeGrouping();
+    state.grouping = model_.workspaceFeature().worktreeGrouping();
     state.isSearchFieldFocused = model_.navigation().isSearchFieldFocused();
     state.isBuildingReview = model_.cleanup().isBuildingCleanupReview();
     state.isExecuting = model_.cleanup().isExecuting();
-    state.dormantCandidates = model_.cleanUpCandidates(false).size();
+    state.dormantCandidates = model_.workspaceFeature().cleanUpCandidates(false).size();
     // Off the worktree table its kept selection is not what the menu acts on.
-    state.selectionCount = state.isShowingWorktreeTable ? model_.selectedWorktrees().size() : 0;
+    state.selectionCount = state.isShowingWorktreeTable ? model_.workspaceFeature().selectedWorktrees().size() : 0;
     return state;
 }
 
@@ -261,7 +261,7 @@ void MenuCommands::perform(MenuCommand command)
     const auto current = state();
     if (!menu::isEnabled(command, current)) return;
     switch (command) {
-    case MenuCommand::addFolder: model_.chooseAdditionalLocations(); break;
+    case MenuCommand::addFolder: model_.scanFeature().chooseAdditionalLocations(); break;
     case MenuCommand::scanProjects: model_.scanner().scan(); break;
     case MenuCommand::cancelScan: model_.scanner().cancelScan(); break;
     case MenuCommand::settings: emit settingsRequested(false); break;
@@ -273,22 +273,22 @@ void MenuCommands::perform(MenuCommand command)
         break;
     case MenuCommand::inspector: model_.navigation().setInspectorPresented(!model_.navigation().isInspectorPresented()); break;
     case MenuCommand::grouping:
-        model_.setWorktreeGrouping(model_.worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
+        model_.workspaceFeature().setWorktreeGrouping(model_.workspaceFeature().worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
                                                                                               : WorktreeGrouping::repository);
         break;
     case MenuCommand::freeSpaceNow: model_.reliefFeature().openRelief(); break;
     case MenuCommand::website: openUrl_(menu::website()); break;
     case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, KORVANE_BUILD, menu::systemDescription())); break;
-    case MenuCommand::cleanUpDormant: model_.cleanUp(false); break;
-    case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.selectedWorktrees(), models::CleanupMode::trash); break;
+    case MenuCommand::cleanUpDormant: model_.workspaceFeature().cleanUp(false); break;
+    case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.workspaceFeature().selectedWorktrees(), models::CleanupMode::trash); break;
     case MenuCommand::reveal:
-        for (const auto& project : model_.selectedWorktrees())
+        for (const auto& project : model_.workspaceFeature().selectedWorktrees())
             openUrl_(QUrl::fromLocalFile(QString::fromStdString(project.path.path())));
         break;
-    case MenuCommand::openTerminal: model_.openTerminal(model_.selectedWorktrees().front()); break;
+    case MenuCommand::openTerminal: model_.workspaceFeature().openTerminal(model_.workspaceFeature().selectedWorktrees().front()); break;
     case MenuCommand::copyPath:
         if (auto* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(WorktreeScreenTexts::copiedPaths(model_.selectedWorktrees())));
+            clipboard->setText(QString::fromStdString(WorktreeScreenTexts::copiedPaths(model_.workspaceFeature().selectedWorktrees())));
         break;
     }
 }

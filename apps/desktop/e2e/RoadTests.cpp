@@ -147,15 +147,15 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     if (!road().shotsFolder.isEmpty()) {
         auto& model = road().model();
         model.navigation().setInspectorPresented(true);
-        model.setWorktreeSelection({rows.at("shop-checkout").id});
+        model.workspaceFeature().setWorktreeSelection({rows.at("shop-checkout").id});
         road().shot(QStringLiteral("1-inspector"));
         auto* wake = road().shownSoon<QToolButton>(QStringLiteral("wake-button"));
         ASSERT_NE(wake, nullptr);
         QTest::mouseClick(wake, Qt::LeftButton);
         ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("wake-sheet")), nullptr);
         road().shot(QStringLiteral("1-wake-sheet"));
-        model.closeWakeSession();
-        model.setWorktreeSelection({});
+        model.workspaceFeature().closeWakeSession();
+        model.workspaceFeature().setWorktreeSelection({});
         model.navigation().setProjectsViewMode(KVViewMode::map);
         road().shot(QStringLiteral("1-projects-map"));
         model.navigation().setProjectsViewMode(KVViewMode::list);
@@ -261,12 +261,12 @@ std::vector<models::CleanupReceipt> reviewAndConfirm(const std::set<std::string>
     auto* sheet = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"), 60'000);
     EXPECT_NE(sheet, nullptr) << "the review sheet did not open";
     if (!sheet) return {};
-    EXPECT_TRUE(waitUntil([&] { return model.cleanupSheet() && !model.cleanupSheet()->review.items.empty(); }, 60'000));
-    if (!model.cleanupSheet()) return {};
+    EXPECT_TRUE(waitUntil([&] { return model.cleanupFeature().cleanupSheet() && !model.cleanupFeature().cleanupSheet()->review.items.empty(); }, 60'000));
+    if (!model.cleanupFeature().cleanupSheet()) return {};
 
     // What will move: each worktree's node_modules and dist, nothing else; its sources stay.
     std::set<std::string> planned;
-    for (const auto& item : model.cleanupSheet()->review.items) {
+    for (const auto& item : model.cleanupFeature().cleanupSheet()->review.items) {
         EXPECT_TRUE(ids.contains(item.project.id)) << item.project.path.path();
         std::set<std::string> names;
         for (const auto& candidate : item.plan.candidates) {
@@ -377,7 +377,7 @@ TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
     // The window's Undo puts the latest move back.
     ASSERT_TRUE(activate(window));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return allReverted(first) && !model.isPuttingBack(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return allReverted(first) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_TRUE(treesAsBefore());
     road().shot(QStringLiteral("3-undo"));
 
@@ -404,7 +404,7 @@ TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
         auto* putBack = road().shownSoon<QAbstractButton>(QStringLiteral("receipt-put-back"));
         ASSERT_NE(putBack, nullptr) << receipt.id;
         QTest::mouseClick(putBack, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.isPuttingBack(); }, 60'000)) << receipt.id;
+        ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.cleanupFeature().isPuttingBack(); }, 60'000)) << receipt.id;
     }
     EXPECT_TRUE(treesAsBefore());
     road().shot(QStringLiteral("3-put-back-from-activity"));
@@ -894,7 +894,7 @@ TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
     ASSERT_TRUE(activate(window));
     const auto receipt = *newReceiptOf(id, receiptsBefore);
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.isPuttingBack(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_EQ(treeOf(path), before);
 }
 
@@ -904,7 +904,7 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
     auto& model = road().model();
     // Preferences the user changed: no scan at launch, so what shows next time is the cache alone.
     model.settings().setScanOnLaunch(false);
-    model.setWorktreeGrouping(WorktreeGrouping::repository);
+    model.workspaceFeature().setWorktreeGrouping(WorktreeGrouping::repository);
     ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
     const auto rowsBefore = rowsByFolder(model.presenter().snapshot());
     const auto receiptsBefore = model.history().receipts();
@@ -921,7 +921,7 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
     ASSERT_TRUE(again.scanner().root().has_value());
     EXPECT_TRUE(ScanController::samePath(*again.scanner().root(), FileURL::directory(road().projects().string())));
     EXPECT_FALSE(again.settings().scanOnLaunch());
-    EXPECT_EQ(again.worktreeGrouping(), WorktreeGrouping::repository);
+    EXPECT_EQ(again.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
 
     // The cached scan fills the list without scanning.
     again.navigation().select(NavigationItem::worktrees);

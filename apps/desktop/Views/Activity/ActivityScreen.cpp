@@ -1,6 +1,8 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Views/Activity/ActivityView.hpp"
 
 #include <QDesktopServices>
@@ -10,80 +12,78 @@
 
 namespace korvane::desktop {
 
-QWidget* makeActivityScreen(AppModel& model, QWidget* parent)
+QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
+                            QWidget* parent)
 {
-    auto* activity = new ActivityView(SystemClock::shared(), ActivityCalendar{}, model.home().path(), parent);
-    auto& history = model.history();
-    auto& presenter = model.presenter();
-
-    auto feedReceipts = [activity, &history] { activity->setReceipts(history.receipts()); };
-    QObject::connect(&history, &HistoryStore::receiptsChanged, activity, feedReceipts);
+    auto* activity = new ActivityView(SystemClock::shared(), ActivityCalendar{}, cleanup.home().path(), parent);
+    auto feedReceipts = [activity, &cleanup] { activity->setReceipts(cleanup.receipts()); };
+    QObject::connect(&cleanup, &CleanupFeature::receiptsChanged, activity, feedReceipts);
     feedReceipts();
-    auto feedProblem = [activity, &history] { activity->setHistoryProblem(history.problem()); };
-    QObject::connect(&history, &HistoryStore::problemChanged, activity, feedProblem);
+    auto feedProblem = [activity, &cleanup] { activity->setHistoryProblem(cleanup.historyProblem()); };
+    QObject::connect(&cleanup, &CleanupFeature::historyProblemChanged, activity, feedProblem);
     feedProblem();
 
-    auto feedProjects = [activity, &presenter] {
-        const auto& byID = presenter.snapshot().projectsByID;
+    auto feedProjects = [activity, &workspace] {
+        const auto& byID = workspace.snapshot().projectsByID;
         activity->setProjects(std::map<std::string, models::ProjectRecord>(byID.begin(), byID.end()));
     };
-    QObject::connect(&presenter, &WorkspacePresenter::snapshotChanged, activity, feedProjects);
+    QObject::connect(&workspace, &WorkspaceFeature::snapshotChanged, activity, feedProjects);
     feedProjects();
 
-    auto feedSelection = [activity, &model] { activity->setSelection(model.navigation().activitySelection()); };
-    QObject::connect(&model.navigation(), &NavigationFeature::activitySelectionChanged, activity, feedSelection);
+    auto feedSelection = [activity, &navigation, &cleanup] { activity->setSelection(navigation.activitySelection()); };
+    QObject::connect(&navigation, &NavigationFeature::activitySelectionChanged, activity, feedSelection);
     feedSelection();
-    QObject::connect(activity, &ActivityView::selectionRequested, &model,
-                     [&model](const QString& id) { model.navigation().setActivitySelection(id.toStdString()); });
+    QObject::connect(activity, &ActivityView::selectionRequested, &navigation,
+                     [&navigation](const QString& id) { navigation.setActivitySelection(id.toStdString()); });
 
-    auto feedInspector = [activity, &model] { activity->setInspectorPresented(model.navigation().isInspectorPresented()); };
-    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, activity, feedInspector);
+    auto feedInspector = [activity, &navigation, &cleanup] { activity->setInspectorPresented(navigation.isInspectorPresented()); };
+    QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, activity, feedInspector);
     feedInspector();
-    QObject::connect(activity, &ActivityView::inspectorToggleRequested, &model,
-                     [&model] { model.navigation().setInspectorPresented(!model.navigation().isInspectorPresented()); });
+    QObject::connect(activity, &ActivityView::inspectorToggleRequested, &navigation,
+                     [&navigation] { navigation.setInspectorPresented(!navigation.isInspectorPresented()); });
 
     // Put Back waits while one runs or a cleanup executes.
-    auto feedBusy = [activity, &model] { activity->setBusy(model.isPuttingBack() || model.cleanup().isExecuting()); };
-    QObject::connect(&model, &AppModel::isPuttingBackChanged, activity, feedBusy);
-    QObject::connect(&model.cleanup(), &CleanupController::isExecutingChanged, activity, feedBusy);
+    auto feedBusy = [activity, &cleanup] { activity->setBusy(cleanup.isPuttingBack() || cleanup.isExecuting()); };
+    QObject::connect(&cleanup, &CleanupFeature::isPuttingBackChanged, activity, feedBusy);
+    QObject::connect(&cleanup, &CleanupFeature::isExecutingChanged, activity, feedBusy);
     feedBusy();
 
     // The actions act on the receipt as the history holds it now.
-    auto receipts = [&history](const QString& id) {
+    auto receipts = [&cleanup](const QString& id) {
         std::vector<models::CleanupReceipt> found;
-        for (const auto& receipt : history.receipts())
+        for (const auto& receipt : cleanup.receipts())
             if (receipt.id == id.toStdString()) {
                 found.push_back(receipt);
                 break;
             }
         return found;
     };
-    QObject::connect(activity, &ActivityView::putBackRequested, &model, [&model, receipts](const QString& id) {
-        if (const auto found = receipts(id); !found.empty()) model.putBack(found);
+    QObject::connect(activity, &ActivityView::putBackRequested, &cleanup, [&cleanup, receipts](const QString& id) {
+        if (const auto found = receipts(id); !found.empty()) cleanup.putBack(found);
     });
-    QObject::connect(activity, &ActivityView::showInTrashRequested, &model, [&model, receipts](const QString& id) {
-        if (const auto found = receipts(id); !found.empty()) model.showInTrash(found);
+    QObject::connect(activity, &ActivityView::showInTrashRequested, &cleanup, [&cleanup, receipts](const QString& id) {
+        if (const auto found = receipts(id); !found.empty()) cleanup.showInTrash(found);
     });
-    QObject::connect(activity, &ActivityView::wakeRequested, &model, [&model, &presenter](const QString& projectID) {
-        const auto& byID = presenter.snapshot().projectsByID;
-        if (const auto found = byID.find(projectID.toStdString()); found != byID.end()) model.wake(found->second);
+    QObject::connect(activity, &ActivityView::wakeRequested, &workspace, [&workspace](const QString& projectID) {
+        const auto& byID = workspace.snapshot().projectsByID;
+        if (const auto found = byID.find(projectID.toStdString()); found != byID.end()) workspace.wake(found->second);
     });
     QObject::connect(activity, &ActivityView::openProjectFolderRequested, activity,
-                     [&presenter](const QString& projectID) {
-                         const auto& byID = presenter.snapshot().projectsByID;
+                     [&workspace](const QString& projectID) {
+                         const auto& byID = workspace.snapshot().projectsByID;
                          if (const auto found = byID.find(projectID.toStdString()); found != byID.end())
                              QDesktopServices::openUrl(
                                  QUrl::fromLocalFile(QString::fromStdString(found->second.path.path())));
                      });
-    QObject::connect(activity, &ActivityView::showWorktreesRequested, &model,
-                     [&model] { model.navigation().select(NavigationItem::worktrees); });
+    QObject::connect(activity, &ActivityView::showWorktreesRequested, &navigation,
+                     [&navigation] { navigation.select(NavigationItem::worktrees); });
 
     // Find focuses the search field while the page is on show.
-    QObject::connect(&model.navigation(), &NavigationFeature::searchFocusRequestChanged, activity, [activity, &model] {
-        if (model.navigation().sidebarSelection() == NavigationItem::activity && activity->isVisible()) activity->focusSearch();
+    QObject::connect(&navigation, &NavigationFeature::searchFocusRequestChanged, activity, [activity, &navigation, &cleanup] {
+        if (navigation.sidebarSelection() == NavigationItem::activity && activity->isVisible()) activity->focusSearch();
     });
-    QObject::connect(activity, &ActivityView::searchFocusChanged, &model, [&model](bool focused) {
-        if (model.navigation().isSearchFieldFocused() != focused) model.navigation().setSearchFieldFocused(focused);
+    QObject::connect(activity, &ActivityView::searchFocusChanged, &navigation, [&navigation](bool focused) {
+        if (navigation.isSearchFieldFocused() != focused) navigation.setSearchFieldFocused(focused);
     });
     return activity;
 }

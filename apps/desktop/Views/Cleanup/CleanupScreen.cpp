@@ -1,6 +1,8 @@
 #include "Views/Cleanup/CleanupScreen.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
@@ -32,22 +34,22 @@ QWidget* detailColumn(QMainWindow& window)
 // Ignores the window's close while folders move; otherwise the close also dismisses the sheet.
 class WindowCloseGuard : public QObject {
 public:
-    WindowCloseGuard(AppModel& model, QObject* parent) : QObject(parent), model_(model) {}
+    WindowCloseGuard(CleanupFeature& cleanup, QObject* parent) : QObject(parent), cleanup_(cleanup) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
-        if (model_.cleanup().isExecuting()) {
+        if (cleanup_.isExecuting()) {
             event->ignore();
             return true;
         }
-        if (const auto& sheet = model_.cleanupSheet()) model_.closeCleanupSheet(sheet->id);
+        if (const auto& sheet = cleanup_.cleanupSheet()) cleanup_.closeCleanupSheet(sheet->id);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    AppModel& model_;
+    CleanupFeature& cleanup_;
 };
 
 } // namespace
@@ -67,14 +69,15 @@ CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared
 
 void CleanupSheetDialog::reject()
 {
-    // Escape and the title bar's close come here; the model decides, and nothing goes while moving.
+    // Escape and the title bar's close come here; the cleanup feature decides, and nothing goes while moving.
     if (sheet_->isExecuting()) return;
     emit dismissRequested();
 }
 
-CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
+CleanupPresentation::CleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                                         QMainWindow& window, std::shared_ptr<Clock> clock,
                                          std::shared_ptr<TimerFactory> timers)
-    : QObject(&window), model_(model), window_(window), clock_(std::move(clock)), timers_(std::move(timers)),
+    : QObject(&window), cleanup_(cleanup), feedback_(feedback), workspace_(workspace), window_(window), clock_(std::move(clock)), timers_(std::move(timers)),
       undoStack_(new QUndoStack(this)), undoAction_(new QAction(&window))
 {
     setObjectName(QStringLiteral("cleanup-presentation"));
@@ -87,17 +90,17 @@ CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, s
     window.addAction(undoAction_);
     auto refreshUndo = [this] {
         undoAction_->setText(undoStack_->canUndo() ? tr("Undo %1").arg(undoStack_->undoText()) : tr("Undo"));
-        undoAction_->setEnabled(undoStack_->canUndo() && model_.canPutBack());
+        undoAction_->setEnabled(undoStack_->canUndo() && cleanup_.canPutBack());
     };
     connect(undoStack_, &QUndoStack::canUndoChanged, this, refreshUndo);
     connect(undoStack_, &QUndoStack::undoTextChanged, this, refreshUndo);
-    connect(&model, &AppModel::isPuttingBackChanged, this, refreshUndo);
-    connect(&model, &AppModel::isEmptyingTrashChanged, this, refreshUndo);
-    connect(&model.cleanup(), &CleanupController::isExecutingChanged, this, refreshUndo);
+    connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, refreshUndo);
+    connect(&cleanup, &CleanupFeature::isEmptyingTrashChanged, this, refreshUndo);
+    connect(&cleanup, &CleanupFeature::isExecutingChanged, this, refreshUndo);
     refreshUndo();
     const auto spent = [this](const QStringList& ids) { return isSpent(ids); };
     connect(undoAction_, &QAction::triggered, this, [this, spent] {
-        if (model_.canPutBack()) overlay_->undoLatestMove(spent);
+        if (cleanup_.canPutBack()) overlay_->undoLatestMove(spent);
     });
 
     overlay_ = new ToastOverlay(timers_, undoStack_, detailColumn(window));
@@ -105,21 +108,21 @@ CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, s
     if (auto* pages = qobject_cast<QStackedWidget*>(detailColumn(window)))
         connect(pages, &QStackedWidget::currentChanged, overlay_, &QWidget::raise);
     auto refreshToast = [this] {
-        overlay_->setToast(model_.feedback().toast());
-        overlay_->setPutBackBlocked(!model_.canPutBack());
+        overlay_->setToast(feedback_.toast());
+        overlay_->setPutBackBlocked(!cleanup_.canPutBack());
     };
-    connect(&model.feedback(), &FeedbackFeature::toastChanged, this, refreshToast);
-    connect(&model, &AppModel::isPuttingBackChanged, this, refreshToast);
-    connect(&model, &AppModel::isEmptyingTrashChanged, this, refreshToast);
-    connect(&model.cleanup(), &CleanupController::isExecutingChanged, this, refreshToast);
+    connect(&feedback, &FeedbackFeature::toastChanged, this, refreshToast);
+    connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, refreshToast);
+    connect(&cleanup, &CleanupFeature::isEmptyingTrashChanged, this, refreshToast);
+    connect(&cleanup, &CleanupFeature::isExecutingChanged, this, refreshToast);
     refreshToast();
     connect(overlay_, &ToastOverlay::putBackRequested, this, [this](const QStringList& ids) {
-        if (const auto receipts = current(ids, true); !receipts.empty()) model_.putBack(receipts);
+        if (const auto receipts = current(ids, true); !receipts.empty()) cleanup_.putBack(receipts);
     });
     connect(overlay_, &ToastOverlay::showInTrashRequested, this,
-            [this](const QStringList& ids) { model_.showInTrash(current(ids, false)); });
+            [this](const QStringList& ids) { cleanup_.showInTrash(current(ids, false)); });
     connect(overlay_, &ToastOverlay::dismissRequested, this,
-            [this](const QString& id) { model_.feedback().dismissToast(id.toStdString()); });
+            [this](const QString& id) { feedback_.dismissToast(id.toStdString()); });
     connect(overlay_, &ToastOverlay::undoRequested, this, [this](const QStringList& ids) {
         // Read again now: a receipt put back, emptied or overtaken since never comes back from here.
         const auto receipts = restorableReceipts(
@@ -128,19 +131,19 @@ CleanupPresentation::CleanupPresentation(AppModel& model, QMainWindow& window, s
                 for (const auto& id : ids) list.push_back(id.toStdString());
                 return list;
             }(),
-            model_.history().receipts());
-        if (!receipts.empty()) model_.putBack(receipts);
+            cleanup_.receipts());
+        if (!receipts.empty()) cleanup_.putBack(receipts);
     });
-    connect(&model.history(), &HistoryStore::receiptsChanged, this, [this, spent] { overlay_->dropSpentMoves(spent); });
+    connect(&cleanup, &CleanupFeature::receiptsChanged, this, [this, spent] { overlay_->dropSpentMoves(spent); });
 
-    window.installEventFilter(new WindowCloseGuard(model, this));
+    window.installEventFilter(new WindowCloseGuard(cleanup, this));
 
-    connect(&model, &AppModel::cleanupSheetChanged, this, &CleanupPresentation::refreshSheet);
-    connect(&model, &AppModel::isPuttingBackChanged, this, &CleanupPresentation::refreshSheetState);
-    connect(&model.cleanup(), &CleanupController::isExecutingChanged, this, &CleanupPresentation::refreshSheetState);
-    connect(&model.cleanup(), &CleanupController::executionProgressChanged, this,
+    connect(&cleanup, &CleanupFeature::cleanupSheetChanged, this, &CleanupPresentation::refreshSheet);
+    connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, &CleanupPresentation::refreshSheetState);
+    connect(&cleanup, &CleanupFeature::isExecutingChanged, this, &CleanupPresentation::refreshSheetState);
+    connect(&cleanup, &CleanupFeature::executionProgressChanged, this,
             &CleanupPresentation::refreshSheetState);
-    connect(&model.presenter(), &WorkspacePresenter::snapshotChanged, this, &CleanupPresentation::refreshSummary);
+    connect(&workspace, &WorkspaceFeature::snapshotChanged, this, &CleanupPresentation::refreshSummary);
     refreshSheet();
 }
 
@@ -148,14 +151,14 @@ bool CleanupPresentation::isSpent(const QStringList& receiptIDs) const
 {
     std::vector<std::string> ids;
     for (const auto& id : receiptIDs) ids.push_back(id.toStdString());
-    return restorableReceipts(ids, model_.history().receipts()).empty();
+    return restorableReceipts(ids, cleanup_.receipts()).empty();
 }
 
 std::vector<models::CleanupReceipt> CleanupPresentation::current(const QStringList& receiptIDs,
                                                                  bool restorableOnly) const
 {
-    const auto& history = model_.history().receipts();
-    const auto& toast = model_.feedback().toast();
+    const auto& history = cleanup_.receipts();
+    const auto& toast = feedback_.toast();
     std::vector<models::CleanupReceipt> result;
     for (const auto& id : receiptIDs) {
         const auto matches = [&](const models::CleanupReceipt& receipt) { return receipt.id == id.toStdString(); };
@@ -172,7 +175,7 @@ std::vector<models::CleanupReceipt> CleanupPresentation::current(const QStringLi
 
 void CleanupPresentation::refreshSheet()
 {
-    const auto& sheet = model_.cleanupSheet();
+    const auto& sheet = cleanup_.cleanupSheet();
     if (!sheet) {
         if (dialog_) {
             dialog_->hide();
@@ -191,12 +194,12 @@ void CleanupPresentation::refreshSheet()
         dialog_ = new CleanupSheetDialog(clock_, timers_, &window_);
         auto* view = dialog_->sheet();
         const std::string id = sheet->id;
-        auto close = [this, id] { model_.closeCleanupSheet(id); };
+        auto close = [this, id] { cleanup_.closeCleanupSheet(id); };
         connect(dialog_, &CleanupSheetDialog::dismissRequested, this, close);
         connect(view, &ReviewCleanupView::closeRequested, this, close);
         connect(view, &ReviewCleanupView::confirmRequested, this, &CleanupPresentation::confirm);
-        connect(view, &ReviewCleanupView::reviewAgainRequested, this, [this] { model_.reviewAgain(); });
-        connect(view, &ReviewCleanupView::renewReviewRequested, this, [this, id] { model_.renewCleanupReview(id); });
+        connect(view, &ReviewCleanupView::reviewAgainRequested, this, [this] { cleanup_.reviewAgain(); });
+        connect(view, &ReviewCleanupView::renewReviewRequested, this, [this, id] { cleanup_.renewCleanupReview(id); });
         refreshSummary();
     }
     dialog_->sheet()->setResults(sheet->results);
@@ -206,20 +209,20 @@ void CleanupPresentation::refreshSheet()
 
 void CleanupPresentation::refreshSummary()
 {
-    const auto& sheet = model_.cleanupSheet();
+    const auto& sheet = cleanup_.cleanupSheet();
     if (!dialog_ || !sheet) return;
     dialog_->sheet()->setReview(
-        sheet->id, CleanupTrustSummary(sheet->review, model_.presenter().snapshot().usageByID, model_.home().path()));
+        sheet->id, CleanupTrustSummary(sheet->review, workspace_.snapshot().usageByID, cleanup_.home().path()));
 }
 
 void CleanupPresentation::refreshSheetState()
 {
     if (!dialog_) return;
     auto* view = dialog_->sheet();
-    view->setExecuting(isApplying_ || model_.cleanup().isExecuting());
-    const auto& progress = model_.cleanup().executionProgress();
+    view->setExecuting(isApplying_ || cleanup_.isExecuting());
+    const auto& progress = cleanup_.executionProgress();
     view->setProgress(progress ? std::optional(std::pair(progress->completed, progress->total)) : std::nullopt);
-    view->setPuttingBack(model_.isPuttingBack());
+    view->setPuttingBack(cleanup_.isPuttingBack());
 }
 
 void CleanupPresentation::confirm()
@@ -231,7 +234,7 @@ void CleanupPresentation::confirm()
     QPointer<CleanupPresentation> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
-        self->model_.executeCurrentReview([self] {
+        self->cleanup_.executeCurrentReview([self] {
             if (!self) return;
             self->isApplying_ = false;
             self->refreshSheetState();
@@ -239,15 +242,17 @@ void CleanupPresentation::confirm()
     });
 }
 
-CleanupPresentation* installCleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
+CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback,
+                                                WorkspaceFeature& workspace, QMainWindow& window, std::shared_ptr<Clock> clock,
                                                 std::shared_ptr<TimerFactory> timers)
 {
-    return new CleanupPresentation(model, window, std::move(clock), std::move(timers));
+    return new CleanupPresentation(cleanup, feedback, workspace, window, std::move(clock), std::move(timers));
 }
 
-void installCleanupPresentation(AppModel& model, QMainWindow& window)
+void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                                QMainWindow& window)
 {
-    installCleanupPresentation(model, window, SystemClock::shared(), QtTimerFactory::shared());
+    installCleanupPresentation(cleanup, feedback, workspace, window, SystemClock::shared(), QtTimerFactory::shared());
 }
 
 } // namespace korvane::desktop

@@ -22,7 +22,9 @@ class QUndoStack;
 
 namespace korvane::desktop {
 
-class AppModel;
+class CleanupFeature;
+class FeedbackFeature;
+class WorkspaceFeature;
 class ReviewCleanupView;
 class ToastOverlay;
 
@@ -52,8 +54,8 @@ class CleanupPresentation : public QObject {
     Q_OBJECT
 
 public:
-    CleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
-                        std::shared_ptr<TimerFactory> timers);
+    CleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                        QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
 
     CleanupSheetDialog* dialog() const { return dialog_; }
     ToastOverlay* overlay() const { return overlay_; }
@@ -71,7 +73,9 @@ private:
     // The receipts by id as the history holds them now; the toast's copies when the history has none of them.
     std::vector<models::CleanupReceipt> current(const QStringList& receiptIDs, bool restorableOnly) const;
 
-    AppModel& model_;
+    CleanupFeature& cleanup_;
+    FeedbackFeature& feedback_;
+    WorkspaceFeature& workspace_;
     QMainWindow& window_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<TimerFactory> timers_;
@@ -84,7 +88,8 @@ private:
 };
 
 // The installer with a clock and timers of the caller's (tests drive them by hand).
-CleanupPresentation* installCleanupPresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock,
-                                                std::shared_ptr<TimerFactory> timers);
+CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback,
+                                                WorkspaceFeature& workspace, QMainWindow& window,
+                                                std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
 
 } // namespace korvane::desktop

@@ -26,7 +26,7 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     auto feedSelection = [page, &devdata] { page->setSelection(devdata.selection()); };
     auto feedMode = [page, &devdata] { page->setViewMode(devdata.viewMode()); };
     auto feedMemory = [page, &devdata] { page->setMemory(devdata.memory()); };
-    auto feedTrash = [page, &model] { page->setTrash(model.trashedBytes(), model.isEmptyingTrash()); };
+    auto feedTrash = [page, &model] { page->setTrash(model.cleanupFeature().trashedBytes(), model.cleanupFeature().isEmptyingTrash()); };
     auto feedRelief = [page, &relief] { page->setReliefRunning(relief.isBusy()); };
     auto feedInspector = [page, &model] { page->setInspectorPresented(model.navigation().isInspectorPresented()); };
 
@@ -38,8 +38,8 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     QObject::connect(&devdata, &DeveloperDataController::selectionChanged, page, feedSelection);
     QObject::connect(&devdata, &DeveloperDataController::viewModeChanged, page, feedMode);
     QObject::connect(&devdata, &DeveloperDataController::memoryChanged, page, feedMemory);
-    QObject::connect(&model, &AppModel::trashedBytesChanged, page, feedTrash);
-    QObject::connect(&model, &AppModel::isEmptyingTrashChanged, page, feedTrash);
+    QObject::connect(&model.cleanupFeature(), &CleanupFeature::trashedBytesChanged, page, feedTrash);
+    QObject::connect(&model.cleanupFeature(), &CleanupFeature::isEmptyingTrashChanged, page, feedTrash);
     QObject::connect(&relief, &ReliefController::isBusyChanged, page, feedRelief);
     QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, page, feedInspector);
 
@@ -66,7 +66,7 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
         for (const auto& path : paths) items.push_back(path.toStdString());
         model.developerDataFeature().showInFileManager(items);
     });
-    QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &model, &AppModel::emptyKorvaneTrash);
+    QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &model.cleanupFeature(), &CleanupFeature::emptyKorvaneTrash);
 
     // Measuring starts by itself when the page comes on screen and the last measurement is stale.
     // The rows judge their plans by the time the page last came on screen.

@@ -1,6 +1,6 @@
 #include "Views/Onboarding/OnboardingView.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/ScanFeature.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -179,7 +179,7 @@ protected:
 
 } // namespace
 
-OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+OnboardingView::OnboardingView(ScanFeature& scan, QWidget* parent) : QWidget(parent), scan_(scan)
 {
     setObjectName(QStringLiteral("onboarding"));
     auto* outer = new QVBoxLayout(this);
@@ -250,7 +250,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     question->addWidget(pick);
     folders->addLayout(question);
 
-    locations_ = model.scanner().suggestedLocations();
+    locations_ = scan.suggestedLocations();
     if (!locations_.empty()) {
         auto* list = new QFrame(columnWidget);
         list->setObjectName(QStringLiteral("suggested-locations"));
@@ -274,7 +274,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
             }
             const auto url = locations_[index].url;
             listLayout->addWidget(
-                new LocationRow(locations_[index], index == 0, [this, url] { model_.scanner().chooseRoot(url); }, list));
+                new LocationRow(locations_[index], index == 0, [this, url] { scan_.chooseRoot(url); }, list));
         }
         list->setFixedHeight(static_cast<int>(locations_.size()) * (LocationRow::rowHeight + 1) - 1);
         folders->addWidget(list);
@@ -291,7 +291,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     // Drawn by the application's style, so it follows the theme and shows the focus ring.
     choose_->setProperty(KVStyle::prominentProperty, true);
     choose_->setProperty(KVStyle::cornerRadiusProperty, 8);
-    connect(choose_, &QPushButton::clicked, this, [this] { model_.scanner().chooseRoot(); });
+    connect(choose_, &QPushButton::clicked, this, [this] { scan_.chooseRoot(); });
     column->addWidget(choose_, 0, Qt::AlignHCenter);
 }
 

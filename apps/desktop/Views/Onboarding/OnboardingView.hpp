@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace korvane::desktop {
 
-class AppModel;
+class ScanFeature;
 
 // The first-run screen: what Korvane does, its three promises, and the way to the first scan
 // folder. Every way forward opens the scan controller's folder chooser.
@@ -20,13 +20,13 @@ class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OnboardingView(AppModel& model, QWidget* parent = nullptr);
+    explicit OnboardingView(ScanFeature& scan, QWidget* parent = nullptr);
 
     QPushButton* chooseButton() const { return choose_; }
     const std::vector<SuggestedLocation>& locations() const { return locations_; }
 
 private:
-    AppModel& model_;
+    ScanFeature& scan_;
     std::vector<SuggestedLocation> locations_;
     QPushButton* choose_;
 };

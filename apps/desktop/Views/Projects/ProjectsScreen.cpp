@@ -1,6 +1,8 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
@@ -28,14 +30,6 @@ std::vector<models::FileURL> folderURLs(const QStringList& paths)
     return out;
 }
 
-// A review of these projects in the Trash mode, unless one is being built or a cleanup runs.
-void review(AppModel& model, const std::vector<models::ProjectRecord>& projects)
-{
-    auto& cleanup = model.cleanup();
-    if (cleanup.isBuildingCleanupReview() || cleanup.isExecuting() || projects.empty()) return;
-    cleanup.buildPlans(projects, models::CleanupMode::trash);
-}
-
 std::optional<models::ProjectRecord> projectAt(const WorkspaceSnapshot& snapshot, const QString& path)
 {
     for (const auto& row : snapshot.rows) {
@@ -48,58 +42,57 @@ std::optional<models::ProjectRecord> projectAt(const WorkspaceSnapshot& snapshot
 
 } // namespace
 
-ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
+ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
+                                 QWidget* parent)
 {
     auto* worktrees = new WorktreesPage(std::make_shared<QtTimerFactory>(), parent);
     auto* projects = new ProjectsPage(worktrees, parent);
-    projects->setHome(model.home());
-    projects->map()->setHome(model.home());
-    worktrees->inspector()->setHome(model.home());
+    projects->setHome(scan.home());
+    projects->map()->setHome(scan.home());
+    worktrees->inspector()->setHome(scan.home());
 
     // Model state into the views; each value on its own signal, so a grouping or filter change
     // never re-applies a whole snapshot.
-    auto feedSnapshot = [&model, projects, worktrees] {
-        const auto& snapshot = model.presenter().snapshot();
+    auto feedSnapshot = [&workspace, projects, worktrees] {
+        const auto& snapshot = workspace.snapshot();
         projects->setSnapshot(snapshot);
         worktrees->setSnapshot(snapshot);
-        worktrees->setSelection(model.worktreeSelection());
+        worktrees->setSelection(workspace.worktreeSelection());
     };
-    auto feedScan = [&model, projects, worktrees] {
-        const bool scanning = model.scanner().isScanning();
+    auto feedScan = [&navigation, &scan, &workspace, projects, worktrees] {
+        const bool scanning = scan.isScanning();
         projects->setScanning(scanning);
-        projects->setLocations(model.scanner().locations());
+        projects->setLocations(scan.locations());
         worktrees->setScanning(scanning);
     };
-    auto feedReview = [&model, projects, worktrees] {
-        const bool building = model.cleanup().isBuildingCleanupReview();
-        const bool executing = model.cleanup().isExecuting();
+    auto feedReview = [&navigation, &scan, &workspace, projects, worktrees] {
+        const bool building = workspace.isBuildingCleanupReview();
+        const bool executing = workspace.isExecutingCleanup();
         projects->setReviewBusy(building, executing);
         worktrees->setReviewBusy(building, executing);
     };
-    auto feedMode = [&model, projects] {
+    auto feedMode = [&navigation, &scan, &workspace, projects] {
         const bool wasList = projects->isListMode();
-        const bool list = model.navigation().sidebarSelection() == NavigationItem::worktrees || model.navigation().projectsViewMode() == KVViewMode::list;
+        const bool list = navigation.sidebarSelection() == NavigationItem::worktrees || navigation.projectsViewMode() == KVViewMode::list;
         projects->setListMode(list);
         // The search field is not focused when the list comes on screen.
-        if (list && !wasList) model.navigation().setSearchFieldFocused(false);
+        if (list && !wasList) navigation.setSearchFieldFocused(false);
     };
-    QObject::connect(&model.presenter(), &WorkspacePresenter::snapshotChanged, projects, feedSnapshot);
-    QObject::connect(&model.scanner(), &ScanController::isScanningChanged, projects, feedScan);
-    QObject::connect(&model.scanner(), &ScanController::rootChanged, projects, feedScan);
-    QObject::connect(&model.scanner(), &ScanController::additionalRootsChanged, projects, feedScan);
-    QObject::connect(&model.cleanup(), &CleanupController::isBuildingCleanupReviewChanged, projects, feedReview);
-    QObject::connect(&model.cleanup(), &CleanupController::isExecutingChanged, projects, feedReview);
-    QObject::connect(&model.navigation(), &NavigationFeature::sidebarSelectionChanged, projects, feedMode);
-    QObject::connect(&model.navigation(), &NavigationFeature::projectsViewModeChanged, projects, feedMode);
-    QObject::connect(&model, &AppModel::worktreeSelectionChanged, worktrees,
-                     [&model, worktrees] { worktrees->setSelection(model.worktreeSelection()); });
-    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, worktrees,
-                     [&model, worktrees] { worktrees->setInspectorPresented(model.navigation().isInspectorPresented()); });
-    QObject::connect(&model, &AppModel::worktreeGroupingChanged, worktrees,
-                     [&model, worktrees] { worktrees->setGrouping(model.worktreeGrouping()); });
-    QObject::connect(&model, &AppModel::worktreeFilterChanged, worktrees,
-                     [&model, worktrees] { worktrees->setFilter(model.worktreeFilter()); });
-    QObject::connect(&model.navigation(), &NavigationFeature::searchFocusRequestChanged, worktrees, [worktrees] {
+    QObject::connect(&workspace, &WorkspaceFeature::snapshotChanged, projects, feedSnapshot);
+    QObject::connect(&scan, &ScanFeature::isScanningChanged, projects, feedScan);
+    QObject::connect(&scan, &ScanFeature::locationsChanged, projects, feedScan);
+    QObject::connect(&workspace, &WorkspaceFeature::cleanupBusyChanged, projects, feedReview);
+    QObject::connect(&navigation, &NavigationFeature::sidebarSelectionChanged, projects, feedMode);
+    QObject::connect(&navigation, &NavigationFeature::projectsViewModeChanged, projects, feedMode);
+    QObject::connect(&workspace, &WorkspaceFeature::worktreeSelectionChanged, worktrees,
+                     [&navigation, &scan, &workspace, worktrees] { worktrees->setSelection(workspace.worktreeSelection()); });
+    QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, worktrees,
+                     [&navigation, &scan, &workspace, worktrees] { worktrees->setInspectorPresented(navigation.isInspectorPresented()); });
+    QObject::connect(&workspace, &WorkspaceFeature::worktreeGroupingChanged, worktrees,
+                     [&navigation, &scan, &workspace, worktrees] { worktrees->setGrouping(workspace.worktreeGrouping()); });
+    QObject::connect(&workspace, &WorkspaceFeature::worktreeFilterChanged, worktrees,
+                     [&navigation, &scan, &workspace, worktrees] { worktrees->setFilter(workspace.worktreeFilter()); });
+    QObject::connect(&navigation, &NavigationFeature::searchFocusRequestChanged, worktrees, [worktrees] {
         worktrees->focusSearch();
         // The Find command may have just switched pages; focus lands once the list is on screen.
         QTimer::singleShot(0, worktrees, [worktrees] {
@@ -107,70 +100,70 @@ ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent)
         });
     });
 
-    // The user's choices back to the model.
-    QObject::connect(worktrees, &WorktreesPage::selectionChanged, &model,
-                     [&model](const QStringList& ids) { model.setWorktreeSelection(idSet(ids)); });
-    QObject::connect(worktrees, &WorktreesPage::inspectorPresentedChanged, &model,
-                     [&model](bool presented) { model.navigation().setInspectorPresented(presented); });
-    QObject::connect(worktrees, &WorktreesPage::groupingChanged, &model,
-                     [&model](WorktreeGrouping grouping) { model.setWorktreeGrouping(grouping); });
-    QObject::connect(worktrees, &WorktreesPage::filterChanged, &model,
-                     [&model](WorktreeFilter filter) { model.setWorktreeFilter(filter); });
-    QObject::connect(worktrees, &WorktreesPage::searchFocusChanged, &model,
-                     [&model](bool focused) { model.navigation().setSearchFieldFocused(focused); });
-    QObject::connect(worktrees, &WorktreesPage::reviewRequested, &model, [&model](const QStringList& ids) {
-        review(model, WorktreeScreenTexts::projects(model.presenter().snapshot(), idSet(ids)));
+    // The user's choices back to the features.
+    QObject::connect(worktrees, &WorktreesPage::selectionChanged, &workspace,
+                     [&navigation, &scan, &workspace](const QStringList& ids) { workspace.setWorktreeSelection(idSet(ids)); });
+    QObject::connect(worktrees, &WorktreesPage::inspectorPresentedChanged, &workspace,
+                     [&navigation, &scan, &workspace](bool presented) { navigation.setInspectorPresented(presented); });
+    QObject::connect(worktrees, &WorktreesPage::groupingChanged, &workspace,
+                     [&navigation, &scan, &workspace](WorktreeGrouping grouping) { workspace.setWorktreeGrouping(grouping); });
+    QObject::connect(worktrees, &WorktreesPage::filterChanged, &workspace,
+                     [&navigation, &scan, &workspace](WorktreeFilter filter) { workspace.setWorktreeFilter(filter); });
+    QObject::connect(worktrees, &WorktreesPage::searchFocusChanged, &workspace,
+                     [&navigation, &scan, &workspace](bool focused) { navigation.setSearchFieldFocused(focused); });
+    QObject::connect(worktrees, &WorktreesPage::reviewRequested, &workspace, [&navigation, &scan, &workspace](const QStringList& ids) {
+        workspace.reviewCleanup(WorktreeScreenTexts::projects(workspace.snapshot(), idSet(ids)));
     });
-    QObject::connect(worktrees, &WorktreesPage::wakeRequested, &model, [&model](const QString& id) {
-        const auto& byID = model.presenter().snapshot().projectsByID;
-        if (const auto found = byID.find(id.toStdString()); found != byID.end()) model.wake(found->second);
+    QObject::connect(worktrees, &WorktreesPage::wakeRequested, &workspace, [&navigation, &scan, &workspace](const QString& id) {
+        const auto& byID = workspace.snapshot().projectsByID;
+        if (const auto found = byID.find(id.toStdString()); found != byID.end()) workspace.wake(found->second);
     });
-    QObject::connect(worktrees, &WorktreesPage::revealRequested, &model,
-                     [&model](const QStringList& paths) { model.workspace().reveal(folderURLs(paths), &model); });
-    QObject::connect(worktrees, &WorktreesPage::openFoldersRequested, &model,
-                     [&model](const QStringList& paths) { model.workspace().openFolders(folderURLs(paths)); });
-    QObject::connect(worktrees, &WorktreesPage::openTerminalRequested, &model, [&model](const QString& path) {
-        if (auto project = projectAt(model.presenter().snapshot(), path)) model.openTerminal(*project);
+    QObject::connect(worktrees, &WorktreesPage::revealRequested, &workspace,
+                     [&navigation, &scan, &workspace](const QStringList& paths) { workspace.reveal(folderURLs(paths)); });
+    QObject::connect(worktrees, &WorktreesPage::openFoldersRequested, &workspace,
+                     [&navigation, &scan, &workspace](const QStringList& paths) { workspace.openFolders(folderURLs(paths)); });
+    QObject::connect(worktrees, &WorktreesPage::openTerminalRequested, &workspace, [&navigation, &scan, &workspace](const QString& path) {
+        if (auto project = projectAt(workspace.snapshot(), path)) workspace.openTerminal(*project);
     });
-    QObject::connect(worktrees, &WorktreesPage::addFolderRequested, &model, [&model] { model.chooseAdditionalLocations(); });
+    QObject::connect(worktrees, &WorktreesPage::addFolderRequested, &workspace, [&navigation, &scan, &workspace] { scan.chooseAdditionalLocations(); });
 
-    QObject::connect(projects, &ProjectsPage::viewModeChosen, &model, [&model](KVViewMode mode) { model.navigation().setProjectsViewMode(mode); });
-    QObject::connect(projects, &ProjectsPage::foldersDropped, &model, [&model](const QList<QUrl>& urls) {
+    QObject::connect(projects, &ProjectsPage::viewModeChosen, &workspace, [&navigation, &scan, &workspace](KVViewMode mode) { navigation.setProjectsViewMode(mode); });
+    QObject::connect(projects, &ProjectsPage::foldersDropped, &workspace, [&navigation, &scan, &workspace](const QList<QUrl>& urls) {
         std::vector<models::FileURL> dropped;
         for (const auto& url : urls)
             if (url.isLocalFile()) dropped.push_back(models::FileURL::directory(url.toLocalFile().toStdString()));
-        // The model keeps the folders and explains a drop without one.
-        model.addLocations(dropped);
+        // The scan feature keeps the folders and explains a drop without one.
+        scan.addLocations(dropped);
     });
-    QObject::connect(projects, &ProjectsPage::addFolderRequested, &model, [&model] { model.chooseAdditionalLocations(); });
-    QObject::connect(projects, &ProjectsPage::removeLocationRequested, &model, [&model](const QUrl& url) {
-        if (url.isLocalFile()) model.removeLocation(models::FileURL::directory(url.toLocalFile().toStdString()));
+    QObject::connect(projects, &ProjectsPage::addFolderRequested, &workspace, [&navigation, &scan, &workspace] { scan.chooseAdditionalLocations(); });
+    QObject::connect(projects, &ProjectsPage::removeLocationRequested, &workspace, [&navigation, &scan, &workspace](const QUrl& url) {
+        if (url.isLocalFile()) scan.removeLocation(models::FileURL::directory(url.toLocalFile().toStdString()));
     });
-    QObject::connect(projects, &ProjectsPage::revealRequested, &model, [&model](const QUrl& url) {
-        if (url.isLocalFile()) model.workspace().reveal({models::FileURL::directory(url.toLocalFile().toStdString())}, &model);
+    QObject::connect(projects, &ProjectsPage::revealRequested, &workspace, [&navigation, &scan, &workspace](const QUrl& url) {
+        if (url.isLocalFile()) workspace.reveal({models::FileURL::directory(url.toLocalFile().toStdString())});
     });
-    QObject::connect(projects, &ProjectsPage::cleanRequested, &model, [&model](const QStringList& ids) {
-        if (model.scanner().isScanning()) return;
+    QObject::connect(projects, &ProjectsPage::cleanRequested, &workspace, [&navigation, &scan, &workspace](const QStringList& ids) {
+        if (scan.isScanning()) return;
         // The chosen projects in the map's order; those gone from the snapshot are left out.
-        const auto& byID = model.presenter().snapshot().projectsByID;
+        const auto& byID = workspace.snapshot().projectsByID;
         std::vector<models::ProjectRecord> chosen;
         for (const auto& id : ids)
             if (const auto found = byID.find(id.toStdString()); found != byID.end()) chosen.push_back(found->second);
-        review(model, chosen);
+        workspace.reviewCleanup(chosen);
     });
-    QObject::connect(projects->map(), &ProjectsMap::showInListRequested, &model, [&model](const QString& id) {
-        if (model.worktreeFilter() != WorktreeFilter::all) model.setWorktreeFilter(WorktreeFilter::all);
-        model.setWorktreeSelection({id.toStdString()});
-        model.navigation().setInspectorPresented(true);
-        model.navigation().setProjectsViewMode(KVViewMode::list);
+    QObject::connect(projects->map(), &ProjectsMap::showInListRequested, &workspace, [&navigation, &scan, &workspace](const QString& id) {
+        if (workspace.worktreeFilter() != WorktreeFilter::all) workspace.setWorktreeFilter(WorktreeFilter::all);
+        workspace.setWorktreeSelection({id.toStdString()});
+        navigation.setInspectorPresented(true);
+        navigation.setProjectsViewMode(KVViewMode::list);
     });
-    QObject::connect(projects->map(), &ProjectsMap::revealRequested, &model, [&model](const QString& path) {
-        model.workspace().reveal({models::FileURL::directory(path.toStdString())}, &model);
+    QObject::connect(projects->map(), &ProjectsMap::revealRequested, &workspace, [&navigation, &scan, &workspace](const QString& path) {
+        workspace.reveal({models::FileURL::directory(path.toStdString())});
     });
 
-    worktrees->setFilter(model.worktreeFilter());
-    worktrees->setGrouping(model.worktreeGrouping());
-    worktrees->setInspectorPresented(model.navigation().isInspectorPresented());
+    worktrees->setFilter(workspace.worktreeFilter());
+    worktrees->setGrouping(workspace.worktreeGrouping());
+    worktrees->setInspectorPresented(navigation.isInspectorPresented());
     feedScan();
     feedReview();
     feedSnapshot();

@@ -1,6 +1,8 @@
 #include "Views/Settings/SettingsWindow.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/AppSettings.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "App/MenuCommands.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -173,8 +175,10 @@ void ThresholdStepper::setValue(double value)
     up_->setEnabled(P::canStep(value, 1, range_));
 }
 
-SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model), commands_(commands), tabs_(new QTabWidget(this))
+SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, WorkspaceFeature& workspace,
+                               MenuCommands& commands, AutoPruneReport autoPrune, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings), scan_(scan), workspace_(workspace), commands_(commands),
+      autoPrune_(std::move(autoPrune)), tabs_(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Korvane Settings"));
@@ -192,7 +196,6 @@ SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget*
         tabs_->addTab(pages[i], symbolIcon(q(tab.symbol)), q(tab.label));
     }
 
-    auto& settings = model_.settings();
     for (auto signal : {&AppSettings::appearanceChanged, &AppSettings::scanOnLaunchChanged,
                         &AppSettings::showsMenuBarExtraChanged, &AppSettings::terminalBundleIDChanged,
                         &AppSettings::watchesDiskChanged, &AppSettings::opensAtLoginChanged,
@@ -201,11 +204,8 @@ SettingsWindow::SettingsWindow(AppModel& model, MenuCommands& commands, QWidget*
                         &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::smartScanChanged,
                         &AppSettings::cleanupRemindersChanged, &AppSettings::showsCleanupBadgeChanged})
         connect(&settings, signal, this, &SettingsWindow::refresh);
-    auto& scanner = model_.scanner();
-    connect(&scanner, &ScanController::rootChanged, this, &SettingsWindow::refreshLocations);
-    connect(&scanner, &ScanController::additionalRootsChanged, this, &SettingsWindow::refreshLocations);
-    connect(&scanner, &ScanController::isScanningChanged, this, &SettingsWindow::refreshLocations);
-    connect(&model_.careFeature(), &CareFeature::lastAutoPruneChanged, this, &SettingsWindow::refreshLastAutoPrune);
+    connect(&scan, &ScanFeature::locationsChanged, this, &SettingsWindow::refreshLocations);
+    connect(&scan, &ScanFeature::isScanningChanged, this, &SettingsWindow::refreshLocations);
     refresh();
     refreshLocations();
 }
@@ -223,7 +223,7 @@ QCheckBox* SettingsWindow::makeToggle(const QString& name, const QString& label,
 
 QWidget* SettingsWindow::buildGeneral()
 {
-    auto& settings = model_.settings();
+    auto& settings = settings_;
 
     auto* appearance = new Section(QStringLiteral("Appearance"));
     appearance_ = new QComboBox;
@@ -263,7 +263,7 @@ QWidget* SettingsWindow::buildGeneral()
     line->addWidget(caption(QString::fromUtf8(P::locationsFooter)), 1);
     auto* add = new QPushButton(QStringLiteral("Add Folder…"), footer);
     add->setObjectName(QStringLiteral("settings-add-folder"));
-    connect(add, &QPushButton::clicked, this, [this] { model_.chooseAdditionalLocations(); });
+    connect(add, &QPushButton::clicked, this, [this] { scan_.chooseAdditionalLocations(); });
     line->addWidget(add);
     locations->addFooter(footer);
 
@@ -275,11 +275,11 @@ void SettingsWindow::refreshTerminals()
 {
     const QSignalBlocker blocker(terminal_);
     terminal_->clear();
-    const auto installed = model_.settings().installedTerminals();
+    const auto installed = settings_.installedTerminals();
     for (const auto& entry : installed) terminal_->addItem(q(entry.displayName), q(entry.bundleID));
     terminal_->setPlaceholderText(installed.empty() ? QStringLiteral("No terminal found") : QString());
     // A stored choice that is not installed shows no entry and stays stored.
-    terminal_->setCurrentIndex(terminal_->findData(q(model_.settings().terminalBundleID())));
+    terminal_->setCurrentIndex(terminal_->findData(q(settings_.terminalBundleID())));
 }
 
 void SettingsWindow::refreshLocations()
@@ -293,9 +293,9 @@ void SettingsWindow::refreshLocations()
         }
         delete item;
     }
-    const auto locations = model_.scanner().locations();
+    const auto locations = scan_.locations();
     const bool canRemove = locations.size() > 1;
-    const bool scanning = model_.scanner().isScanning();
+    const bool scanning = scan_.isScanning();
     int index = 0;
     for (const auto& location : locations) {
         if (index > 0) {
@@ -314,7 +314,7 @@ void SettingsWindow::refreshLocations()
         icon->setAutoRaise(true);
         icon->setEnabled(false);
         line->addWidget(icon);
-        auto* label = text(q(P::locationLabel(location, model_.home())), KVType::body(), KVSystemColor::label, false);
+        auto* label = text(q(P::locationLabel(location, scan_.home())), KVType::body(), KVSystemColor::label, false);
         label->setObjectName(QStringLiteral("settings-location-label"));
         label->setElideMode(Qt::ElideMiddle);
         line->addWidget(label, 1);
@@ -335,7 +335,7 @@ void SettingsWindow::refreshLocations()
             std::error_code error;
             auto shown = std::filesystem::path(location.path());
             while (shown.has_relative_path() && !std::filesystem::exists(shown, error)) shown = shown.parent_path();
-            model_.developerDataFeature().showInFileManager({shown.string()});
+            workspace_.reveal({models::FileURL::directory(shown.string())});
         });
         line->addWidget(reveal);
         auto* remove = new QToolButton(row);
@@ -345,7 +345,7 @@ void SettingsWindow::refreshLocations()
         remove->setToolTip(q(P::removeHelp(canRemove)));
         remove->setAccessibleName(q(P::removeAccessibleName(location)));
         remove->setEnabled(canRemove && !scanning);
-        connect(remove, &QToolButton::clicked, this, [this, location] { model_.removeLocation(location); });
+        connect(remove, &QToolButton::clicked, this, [this, location] { scan_.removeLocation(location); });
         line->addWidget(remove);
         locationRows_->addWidget(row);
     }
@@ -353,7 +353,7 @@ void SettingsWindow::refreshLocations()
 
 QWidget* SettingsWindow::buildDisk()
 {
-    auto& settings = model_.settings();
+    auto& settings = settings_;
 
     auto* watch = new Section(QStringLiteral("Watch"));
     auto* watches = makeToggle(QStringLiteral("settings-watches-disk"),
@@ -489,7 +489,7 @@ QWidget* SettingsWindow::buildAbout()
 
 void SettingsWindow::refresh()
 {
-    const auto& settings = model_.settings();
+    const auto& settings = settings_;
     {
         const QSignalBlocker blocker(appearance_);
         appearance_->setCurrentIndex(static_cast<int>(settings.appearance()));
@@ -522,8 +522,8 @@ void SettingsWindow::refresh()
 
 void SettingsWindow::refreshLastAutoPrune()
 {
-    const auto& last = model_.careFeature().lastAutoPrune();
-    lastAutoPrune_->setText(last ? q(P::lastAutoPruneLine(last->outcome.freedBytes, last->at, model_.now())) : QString());
+    const auto last = autoPrune_.lastRun ? autoPrune_.lastRun() : std::nullopt;
+    lastAutoPrune_->setText(last ? q(P::lastAutoPruneLine(last->freedBytes, last->at, autoPrune_.now())) : QString());
     lastAutoPrune_->setVisible(last.has_value());
 }
 

@@ -5,6 +5,12 @@
 
 #include "Presentation/SettingsPresentation.hpp"
 
+#include "korvane/models/Date.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -14,7 +20,9 @@ class QVBoxLayout;
 
 namespace korvane::desktop {
 
-class AppModel;
+class AppSettings;
+class ScanFeature;
+class WorkspaceFeature;
 class KVText;
 class MenuCommands;
 
@@ -51,7 +59,21 @@ public:
     static constexpr QSize fixedSize{540, 600};
     enum Tab { general, disk, safety, about };
 
-    SettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent = nullptr);
+    // What the Disk tab says of Autopilot's last automatic prune; its owner calls
+    // `refreshLastAutoPrune` when that changes.
+    struct AutoPruneReport {
+        struct Run {
+            std::uint64_t freedBytes = 0;
+            models::Date at;
+        };
+        // Nothing before the first run.
+        std::function<std::optional<Run>()> lastRun;
+        // The clock the run's time is told against.
+        std::function<models::Date()> now;
+    };
+
+    SettingsWindow(AppSettings& settings, ScanFeature& scan, WorkspaceFeature& workspace, MenuCommands& commands,
+                   AutoPruneReport autoPrune, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     void showTab(Tab tab);
@@ -64,6 +86,8 @@ public:
     QPushButton* resetButton() const { return reset_; }
     QWidget* locationsList() const { return locations_; }
 
+    void refreshLastAutoPrune();
+
 private:
     QWidget* buildGeneral();
     QWidget* buildDisk();
@@ -71,13 +95,15 @@ private:
     QWidget* buildAbout();
     QCheckBox* makeToggle(const QString& name, const QString& text, QWidget* parent);
     void refresh();
-    void refreshLastAutoPrune();
     void refreshLocations();
     void showEvent(QShowEvent* event) override;
     void refreshTerminals();
 
-    AppModel& model_;
+    AppSettings& settings_;
+    ScanFeature& scan_;
+    WorkspaceFeature& workspace_;
     MenuCommands& commands_;
+    AutoPruneReport autoPrune_;
     QTabWidget* tabs_;
     QComboBox* appearance_ = nullptr;
     QComboBox* terminal_ = nullptr;

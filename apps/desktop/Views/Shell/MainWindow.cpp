@@ -122,11 +122,26 @@ QMenu* MainWindow::menu(const QString& title) const
     return nullptr;
 }
 
+SettingsWindow* makeSettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent)
+{
+    SettingsWindow::AutoPruneReport autoPrune;
+    autoPrune.lastRun = [&model]() -> std::optional<SettingsWindow::AutoPruneReport::Run> {
+        const auto& last = model.careFeature().lastAutoPrune();
+        if (!last) return std::nullopt;
+        return SettingsWindow::AutoPruneReport::Run{last->outcome.freedBytes, last->at};
+    };
+    autoPrune.now = [&model] { return model.now(); };
+    auto* window = new SettingsWindow(model.settings(), model.scanFeature(), model.workspaceFeature(), commands,
+                                      std::move(autoPrune), parent);
+    QObject::connect(&model.careFeature(), &CareFeature::lastAutoPruneChanged, window, &SettingsWindow::refreshLastAutoPrune);
+    return window;
+}
+
 SettingsWindow& MainWindow::settingsWindow()
 {
     // Not a child of this window: it stays open on its own when the main window closes.
     if (!settings_) {
-        settings_ = new SettingsWindow(model_, *commands_);
+        settings_ = makeSettingsWindow(model_, *commands_);
         connect(this, &QObject::destroyed, settings_, &QObject::deleteLater);
     }
     return *settings_;
@@ -176,7 +191,7 @@ void MainWindow::refreshRoot()
 {
     if (!model_.scanner().root()) {
         if (!onboarding_) {
-            onboarding_ = new OnboardingView(model_, root_);
+            onboarding_ = new OnboardingView(model_.scanFeature(), root_);
             root_->addWidget(onboarding_);
         }
         root_->setCurrentWidget(onboarding_);
@@ -208,7 +223,7 @@ QWidget* MainWindow::buildShell()
     freeSpace_->setToolTip(QStringLiteral("Your disk is getting full. Free space now (Ctrl+Shift+F)"));
     connect(freeSpace_, &QToolButton::clicked, this, [this] { model_.reliefFeature().openRelief(); });
     freeSpaceAction_ = toolbar_->addWidget(freeSpace_);
-    scanControl_ = new ScanToolbarControl(model_, toolbar_);
+    scanControl_ = new ScanToolbarControl(model_.scanFeature(), model_.workspaceFeature(), toolbar_);
     toolbar_->addWidget(scanControl_);
     connect(&model_.diskWatcher(), &DiskWatcher::levelChanged, this, &MainWindow::refreshFreeSpace);
     connect(&model_.diskWatcher(), &DiskWatcher::storageChanged, this, &MainWindow::refreshFreeSpace);
@@ -219,7 +234,13 @@ QWidget* MainWindow::buildShell()
     auto* splitter = new QSplitter(Qt::Horizontal, root_);
     splitter->setObjectName(QStringLiteral("shell"));
     splitter->setChildrenCollapsible(false);
-    sidebar_ = new SidebarView(model_, splitter);
+    sidebar_ = new SidebarView(model_.navigation(), model_.scanFeature(), model_.workspaceFeature(), model_.cleanupFeature(),
+                               [this] {
+                                   const auto& inventory = model_.mac().inventory();
+                                   return inventory ? static_cast<long long>(inventory->leftovers.size()) : 0LL;
+                               },
+                               splitter);
+    connect(&model_.mac(), &MacOverviewController::inventoryChanged, sidebar_, &SidebarView::refreshBadges);
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(280);
     auto* detail = new QWidget(splitter);
@@ -247,8 +268,8 @@ QWidget* MainWindow::buildShell()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
-    installCleanupPresentation(model_, *this);
-    installWakePresentation(model_, *this);
+    installCleanupPresentation(model_.cleanupFeature(), model_.feedback(), model_.workspaceFeature(), *this);
+    installWakePresentation(model_.workspaceFeature(), *this);
     installDeveloperDataPresentation(model_, *this);
     installCarePresentation(model_, *this, [this] { showSettings(); });
     connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
@@ -292,12 +313,12 @@ void MainWindow::buildPages()
 
     add(NavigationItem::myMac, makeMyComputerScreen(model_, pages_));
     add(NavigationItem::smartCare, makeSmartCareScreen(model_, pages_));
-    add(NavigationItem::overview, makeProjectsScreen(model_, pages_));
+    add(NavigationItem::overview, makeProjectsScreen(model_.navigation(), model_.scanFeature(), model_.workspaceFeature(), pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
     add(NavigationItem::docker, makeDockerScreen(model_.developerDataFeature(), model_.reliefFeature(), model_.careFeature(), pages_));
     add(NavigationItem::apps, makeAppsScreen(model_, pages_));
-    add(NavigationItem::activity, makeActivityScreen(model_, pages_));
+    add(NavigationItem::activity, makeActivityScreen(model_.navigation(), model_.workspaceFeature(), model_.cleanupFeature(), pages_));
 }
 
 QWidget* MainWindow::page(NavigationItem item) const

@@ -92,4 +92,7 @@ private:
     std::map<NavigationItem, QWidget*> pageFor_;
 };
 
+// The Settings window over the model's settings and features, its Disk tab told each automatic prune.
+SettingsWindow* makeSettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent = nullptr);
+
 } // namespace korvane::desktop

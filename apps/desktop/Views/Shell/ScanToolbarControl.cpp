@@ -1,6 +1,7 @@
 #include "Views/Shell/ScanToolbarControl.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
@@ -26,8 +27,8 @@ std::optional<double> ScanToolbarControl::ringFraction(const LiveScanStatus::Pha
     return std::nullopt;
 }
 
-ScanToolbarControl::ScanToolbarControl(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), lastScannedAt_(model.scanner().lastScannedAt())
+ScanToolbarControl::ScanToolbarControl(ScanFeature& scan, WorkspaceFeature& workspace, QWidget* parent)
+    : QWidget(parent), scan_(scan), workspace_(workspace), lastScannedAt_(scan.lastScannedAt())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +38,7 @@ ScanToolbarControl::ScanToolbarControl(AppModel& model, QWidget* parent)
     scanButton_->setObjectName(QStringLiteral("toolbar-scan"));
     scanButton_->setText(QStringLiteral("Scan"));
     scanButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(scanButton_, &QToolButton::clicked, this, [this] { model_.scanner().scan(); });
+    connect(scanButton_, &QToolButton::clicked, this, [this] { scan_.scan(); });
     layout->addWidget(scanButton_);
 
     capsule_ = new QWidget(this);
@@ -60,7 +61,7 @@ ScanToolbarControl::ScanToolbarControl(AppModel& model, QWidget* parent)
     cancelButton_->setAutoRaise(true);
     cancelButton_->setAccessibleName(QStringLiteral("Cancel Scan"));
     cancelButton_->setToolTip(QStringLiteral("Stop scanning and show the previous results (Ctrl+.)"));
-    connect(cancelButton_, &QToolButton::clicked, this, [this] { model_.scanner().cancelScan(); });
+    connect(cancelButton_, &QToolButton::clicked, this, [this] { scan_.cancelScan(); });
     layout->addWidget(cancelButton_);
 
     doneTimer_.setSingleShot(true);
@@ -70,16 +71,16 @@ ScanToolbarControl::ScanToolbarControl(AppModel& model, QWidget* parent)
         refreshScanButton();
     });
 
-    connect(&model.presenter(), &WorkspacePresenter::scanStatusChanged, this, &ScanToolbarControl::refresh);
-    connect(&model.scanner(), &ScanController::rootChanged, this, &ScanToolbarControl::refreshScanButton);
-    connect(&model.scanner(), &ScanController::lastScannedAtChanged, this, &ScanToolbarControl::lastScannedChanged);
+    connect(&workspace, &WorkspaceFeature::scanStatusChanged, this, &ScanToolbarControl::refresh);
+    connect(&scan, &ScanFeature::rootChanged, this, &ScanToolbarControl::refreshScanButton);
+    connect(&scan, &ScanFeature::lastScannedAtChanged, this, &ScanToolbarControl::lastScannedChanged);
     refresh();
 }
 
 void ScanToolbarControl::lastScannedChanged()
 {
     const auto old = lastScannedAt_;
-    const auto now = model_.scanner().lastScannedAt();
+    const auto now = scan_.lastScannedAt();
     lastScannedAt_ = now;
     if (!now) return;
     // Cancelling shows the previous results again with their own date, which never moves forward.
@@ -88,7 +89,7 @@ void ScanToolbarControl::lastScannedChanged()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (model_.scanner().isScanning()) return;
+            if (scan_.isScanning()) return;
             showsDone_ = true;
             doneTimer_.start();
             refreshScanButton();
@@ -98,7 +99,7 @@ void ScanToolbarControl::lastScannedChanged()
 
 void ScanToolbarControl::refreshScanButton()
 {
-    const auto& root = model_.scanner().root();
+    const auto& root = scan_.root();
     scanButton_->setIcon(symbolIcon(showsDone_ ? QStringLiteral("checkmark") : QStringLiteral("arrow.clockwise")));
     scanButton_->setEnabled(root.has_value());
     const QString folder = root ? QString::fromStdString(root->lastPathComponent()) : QStringLiteral("the chosen folder");
@@ -107,7 +108,7 @@ void ScanToolbarControl::refreshScanButton()
 
 void ScanToolbarControl::refresh()
 {
-    const auto& status = model_.presenter().scanStatus();
+    const auto& status = workspace_.scanStatus();
     scanButton_->setVisible(!status);
     capsule_->setVisible(status.has_value());
     cancelButton_->setVisible(status.has_value());

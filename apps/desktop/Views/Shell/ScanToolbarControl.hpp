@@ -16,7 +16,8 @@ class QToolButton;
 
 namespace korvane::desktop {
 
-class AppModel;
+class ScanFeature;
+class WorkspaceFeature;
 class ScanProgressRing;
 
 // The toolbar's scan control: the Scan button while idle, the progress capsule and a cancel
@@ -25,7 +26,7 @@ class ScanToolbarControl : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ScanToolbarControl(AppModel& model, QWidget* parent = nullptr);
+    ScanToolbarControl(ScanFeature& scan, WorkspaceFeature& workspace, QWidget* parent = nullptr);
 
     // How long the checkmark stays after a finished scan.
     static constexpr int doneMilliseconds = 1400;
@@ -45,7 +46,8 @@ private:
     void refreshScanButton();
     void lastScannedChanged();
 
-    AppModel& model_;
+    ScanFeature& scan_;
+    WorkspaceFeature& workspace_;
     QToolButton* scanButton_;
     QWidget* capsule_;
     ScanProgressRing* ring_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Each screen's binding to the model: the page is built here, fed from the model's state and its
-// requests sent to the model. Pages read state and call the model, nothing else.
+// Each screen's binding to the features it shows: the page is built here, fed from their state and
+// its requests sent to them. Pages read state and call actions, nothing else.
 
 #include <functional>
 
@@ -12,24 +12,32 @@ namespace korvane::desktop {
 
 class AppModel;
 class CareFeature;
+class CleanupFeature;
 class DeveloperDataFeature;
+class FeedbackFeature;
+class NavigationFeature;
 class ReliefFeature;
 class ProjectsPage;
+class ScanFeature;
+class WorkspaceFeature;
 
 QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent);
 QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
-ProjectsPage* makeProjectsScreen(AppModel& model, QWidget* parent);
+ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
+                                 QWidget* parent);
 QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent);
 QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
 QWidget* makeAppsScreen(AppModel& model, QWidget* parent);
-QWidget* makeActivityScreen(AppModel& model, QWidget* parent);
+QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
+                            QWidget* parent);
 
 // What the window presents over its pages: sheets, the toast overlay, the tray extra.
 // The cleanup review and results sheet and the cleanup toast.
-void installCleanupPresentation(AppModel& model, QMainWindow& window);
+void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                                QMainWindow& window);
 // The wake sheet of a project.
-void installWakePresentation(AppModel& model, QMainWindow& window);
+void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window);
 // The developer-data clean sheet.
 void installDeveloperDataPresentation(AppModel& model, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.

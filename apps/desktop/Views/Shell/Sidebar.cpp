@@ -1,6 +1,9 @@
 #include "Views/Shell/Sidebar.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
@@ -47,7 +50,8 @@ const KVDynamicColor& VolumeFooter::barColor(double fraction)
     return fraction > 0.9 ? KVKindColor::danger : KVColor::accent;
 }
 
-VolumeFooter::VolumeFooter(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+VolumeFooter::VolumeFooter(ScanFeature& scan, CleanupFeature& cleanup, QWidget* parent)
+    : QWidget(parent), scan_(scan), cleanup_(cleanup)
 {
     setObjectName(QStringLiteral("volume-footer"));
     auto* layout = new QVBoxLayout(this);
@@ -104,16 +108,16 @@ VolumeFooter::VolumeFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
     note->setToolTip(QStringLiteral("Korvane works entirely on %1. Nothing is uploaded.").arg(text(platform_words::thisComputer)));
     layout->addWidget(note);
 
-    connect(&model.scanner(), &ScanController::volumeStorageChanged, this, &VolumeFooter::refresh);
-    connect(&model, &AppModel::trashedBytesChanged, this, &VolumeFooter::refresh);
+    connect(&scan, &ScanFeature::volumeStorageChanged, this, &VolumeFooter::refresh);
+    connect(&cleanup, &CleanupFeature::trashedBytesChanged, this, &VolumeFooter::refresh);
     connect(&KVTheme::shared(), &KVTheme::changed, this, &VolumeFooter::refresh);
     // Back from another application: the Trash may have been emptied there, or an agent made
     // a worktrees folder.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) return;
-        model_.refreshDiskState();
-        model_.refreshAgentLocations();
-        model_.addAgentLocationsIfNeeded();
+        scan_.refreshDiskState();
+        scan_.refreshAgentLocations();
+        scan_.addAgentLocationsIfNeeded();
     });
     refresh();
 }
@@ -121,12 +125,12 @@ VolumeFooter::VolumeFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
 void VolumeFooter::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.refreshDiskState();
+    scan_.refreshDiskState();
 }
 
 void VolumeFooter::refresh()
 {
-    const auto& storage = model_.scanner().volumeStorage();
+    const auto& storage = scan_.volumeStorage();
     storage_->setVisible(storage.has_value());
     if (!storage) return;
     const auto used = storage->availableBytes < storage->totalBytes ? storage->totalBytes - storage->availableBytes : 0;
@@ -138,7 +142,7 @@ void VolumeFooter::refresh()
     bar_->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 3px; background: %1; }"
                                        "QProgressBar::chunk { border-radius: 3px; background: %2; }")
                             .arg(colorName(KVSystemColor::secondaryFill), colorName(barColor(fraction))));
-    const auto trashed = model_.trashedBytes();
+    const auto trashed = cleanup_.trashedBytes();
     trash_->setVisible(trashed != 0);
     trash_->setText(QStringLiteral("%1 in the Trash").arg(bytes(trashed)));
     storage_->setAccessibleName(QStringLiteral("%1 free, %2").arg(available_->text(), used_->text()));
@@ -146,15 +150,12 @@ void VolumeFooter::refresh()
 
 QString SidebarView::countBadge(long long count) { return count >= 1 ? QString::number(count) : QString(); }
 
-QString SidebarView::badgeText(NavigationItem item, const AppModel& model)
+QString SidebarView::badgeText(NavigationItem item) const
 {
     switch (item) {
-    case NavigationItem::overview: return countBadge(model.presenter().sidebarBadge());
-    case NavigationItem::apps: {
-        const auto& inventory = model.mac().inventory();
-        return countBadge(inventory ? static_cast<long long>(inventory->leftovers.size()) : 0);
-    }
-    case NavigationItem::activity: return countBadge(ReceiptPresentation::attentionCount(model.history().receipts()));
+    case NavigationItem::overview: return countBadge(workspace_.sidebarBadge());
+    case NavigationItem::apps: return countBadge(appsLeftovers_ ? appsLeftovers_() : 0);
+    case NavigationItem::activity: return countBadge(ReceiptPresentation::attentionCount(cleanup_.receipts()));
     // The amount ready to clean on the computer and the care insights are not in the model yet.
     case NavigationItem::myMac:
     case NavigationItem::smartCare:
@@ -165,7 +166,10 @@ QString SidebarView::badgeText(NavigationItem item, const AppModel& model)
     return {};
 }
 
-SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+SidebarView::SidebarView(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
+                         CleanupFeature& cleanup, AppsLeftoverCount appsLeftovers, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), workspace_(workspace), cleanup_(cleanup),
+      appsLeftovers_(std::move(appsLeftovers))
 {
     setObjectName(QStringLiteral("sidebar"));
     auto* layout = new QVBoxLayout(this);
@@ -209,17 +213,16 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), mo
         }
     }
     layout->addWidget(list_, 1);
-    footer_ = new VolumeFooter(model, this);
+    footer_ = new VolumeFooter(scan, cleanup, this);
     layout->addWidget(footer_);
 
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (!current || !(current->flags() & Qt::ItemIsSelectable)) return;
-        model_.navigation().setSidebarSelection(static_cast<NavigationItem>(current->data(Qt::UserRole).toInt()));
+        navigation_.setSidebarSelection(static_cast<NavigationItem>(current->data(Qt::UserRole).toInt()));
     });
-    connect(&model.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &SidebarView::refreshSelection);
-    connect(&model.presenter(), &WorkspacePresenter::sidebarBadgeChanged, this, &SidebarView::refreshBadges);
-    connect(&model.mac(), &MacOverviewController::inventoryChanged, this, &SidebarView::refreshBadges);
-    connect(&model.history(), &HistoryStore::receiptsChanged, this, &SidebarView::refreshBadges);
+    connect(&navigation, &NavigationFeature::sidebarSelectionChanged, this, &SidebarView::refreshSelection);
+    connect(&workspace, &WorkspaceFeature::sidebarBadgeChanged, this, &SidebarView::refreshBadges);
+    connect(&cleanup, &CleanupFeature::receiptsChanged, this, &SidebarView::refreshBadges);
     refreshBadges();
     refreshSelection();
 }
@@ -233,7 +236,7 @@ QLabel* SidebarView::badge(NavigationItem item) const
 void SidebarView::refreshBadges()
 {
     for (const auto& [item, label] : badges_) {
-        label->setText(badgeText(item, model_));
+        label->setText(badgeText(item));
         label->setVisible(!label->text().isEmpty());
     }
 }
@@ -254,7 +257,7 @@ void SidebarView::refreshStyle()
 void SidebarView::refreshSelection()
 {
     // Worktrees has no row of its own: it is the Projects page.
-    auto item = model_.navigation().sidebarSelection().value_or(NavigationItem::myMac);
+    auto item = navigation_.sidebarSelection().value_or(NavigationItem::myMac);
     if (item == NavigationItem::worktrees) item = NavigationItem::overview;
     const auto found = items_.find(item);
     if (found == items_.end()) return;

@@ -8,6 +8,7 @@
 #include "Models/KVColor.hpp"
 
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -19,7 +20,10 @@ class QPushButton;
 
 namespace korvane::desktop {
 
-class AppModel;
+class CleanupFeature;
+class NavigationFeature;
+class ScanFeature;
+class WorkspaceFeature;
 class PlainLabel;
 
 // The storage of the home volume under the sidebar and the local-only note.
@@ -27,7 +31,7 @@ class VolumeFooter : public QWidget {
     Q_OBJECT
 
 public:
-    explicit VolumeFooter(AppModel& model, QWidget* parent = nullptr);
+    VolumeFooter(ScanFeature& scan, CleanupFeature& cleanup, QWidget* parent = nullptr);
 
     // Used ÷ total, clamped to 0…1; 0 without a total.
     static double usedFraction(const VolumeStorage& storage);
@@ -46,7 +50,8 @@ protected:
 private:
     void refresh();
 
-    AppModel& model_;
+    ScanFeature& scan_;
+    CleanupFeature& cleanup_;
     QWidget* storage_;
     QLabel* available_;
     QLabel* used_;
@@ -59,22 +64,31 @@ class SidebarView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SidebarView(AppModel& model, QWidget* parent = nullptr);
+    // How many application leftovers the Apps row counts; its owner calls `refreshBadges` when
+    // that changes.
+    using AppsLeftoverCount = std::function<long long()>;
+
+    SidebarView(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace, CleanupFeature& cleanup,
+                AppsLeftoverCount appsLeftovers, QWidget* parent = nullptr);
 
     // The row's badge: a byte text or a count of 1 or more; empty for none.
-    static QString badgeText(NavigationItem item, const AppModel& model);
+    QString badgeText(NavigationItem item) const;
     static QString countBadge(long long count);
 
     QListWidget* list() const { return list_; }
     QLabel* badge(NavigationItem item) const;
     VolumeFooter* footer() const { return footer_; }
 
-private:
     void refreshBadges();
+
+private:
     void refreshSelection();
     void refreshStyle();
 
-    AppModel& model_;
+    NavigationFeature& navigation_;
+    WorkspaceFeature& workspace_;
+    CleanupFeature& cleanup_;
+    AppsLeftoverCount appsLeftovers_;
     QListWidget* list_;
     VolumeFooter* footer_;
     std::map<NavigationItem, QListWidgetItem*> items_;

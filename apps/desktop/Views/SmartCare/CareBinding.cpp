@@ -112,8 +112,8 @@ MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCal
     state.readyItemIDs.assign(ready.begin(), ready.end());
     state.isMeasured = model.mac().lastScannedAt().has_value();
     state.isMeasuring = model.mac().isScanning();
-    state.isBusy = model.relief().isBusy() || model.cleanup().isExecuting() || model.isPuttingBack() ||
-                   model.isEmptyingTrash();
+    state.isBusy = model.relief().isBusy() || model.cleanup().isExecuting() || model.cleanupFeature().isPuttingBack() ||
+                   model.cleanupFeature().isEmptyingTrash();
     state.free = model.trends().free();
     state.reliefSuggestions = model.reliefFeature().reliefSuggestions();
     state.insights = careInsights(model, now, calendar);
@@ -156,7 +156,7 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.receiptID = relief.receiptID();
     state.scannedVolume = model.scanner().volumeStorage();
     state.autoPrunes = model.settings().autoPrunes();
-    state.isEmptyingTrash = model.isEmptyingTrash();
+    state.isEmptyingTrash = model.cleanupFeature().isEmptyingTrash();
     if (const auto& docker = model.docker().inventory()) state.dockerEngine = docker->engine;
     return state;
 }
@@ -325,8 +325,9 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
     connect(&model_.presenter(), &WorkspacePresenter::scanStatusChanged, this, &CarePresentation::schedule);
     connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
-    for (auto signal : {&AppModel::trashedBytesChanged, &AppModel::isEmptyingTrashChanged, &AppModel::isPuttingBackChanged})
-        connect(&model_, signal, this, &CarePresentation::schedule);
+    for (auto signal : {&CleanupFeature::trashedBytesChanged, &CleanupFeature::isEmptyingTrashChanged,
+                        &CleanupFeature::isPuttingBackChanged})
+        connect(&model_.cleanupFeature(), signal, this, &CarePresentation::schedule);
     for (auto signal : {&CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
                         &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::lastAutoPruneChanged,
                         &CareFeature::idleTimeKnownChanged})
@@ -558,8 +559,8 @@ void CarePresentation::showMainWindow()
 void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
 {
     // What the button names, never the user's own ticks of the computer page; nothing while busy.
-    if (model_.relief().isBusy() || model_.cleanup().isExecuting() || model_.isPuttingBack() ||
-        model_.isEmptyingTrash())
+    if (model_.relief().isBusy() || model_.cleanup().isExecuting() || model_.cleanupFeature().isPuttingBack() ||
+        model_.cleanupFeature().isEmptyingTrash())
         return;
     tray_->popup()->hide();
     showMainWindow();
@@ -580,7 +581,7 @@ void CarePresentation::deleteRunTrash()
     const auto receipts = runTrashReceipts(model_);
     QPointer<CarePresentation> self(this);
     const auto moved = model_.relief().movedBytes();
-    model_.deleteKorvaneTrash(
+    model_.cleanupFeature().deleteKorvaneTrash(
         [self, moved, hasItems = !receipts.empty()](std::optional<TrashEmptyingOutcome> outcome) {
             if (!self || !outcome) return;
             // What could not be deleted is still in the Trash and stays counted as moved.

@@ -1,6 +1,6 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Views/Wake/WakeSheet.hpp"
 
 #include <QMainWindow>
@@ -10,20 +10,20 @@
 
 namespace korvane::desktop {
 
-void installWakePresentation(AppModel& model, QMainWindow& window)
+void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window)
 {
     struct Shown {
         QPointer<WakeSheet> sheet;
         const WakeSession* session = nullptr;
     };
     auto shown = std::make_shared<Shown>();
-    auto present = [&model, &window, shown] {
-        auto* session = model.wakeSession();
+    auto present = [&workspace, &window, shown] {
+        auto* session = workspace.wakeSession();
         if (shown->sheet && shown->session == session) return;
         // A sheet whose session was replaced or closed goes without touching that session again.
         if (shown->sheet) {
             auto* old = shown->sheet.data();
-            QObject::disconnect(old, nullptr, &model, nullptr);
+            QObject::disconnect(old, nullptr, &workspace, nullptr);
             old->hide();
             old->deleteLater();
         }
@@ -35,11 +35,11 @@ void installWakePresentation(AppModel& model, QMainWindow& window)
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         shown->sheet = sheet;
-        // Closing the sheet (Cancel, Close, Done, Escape) clears the model's session.
-        QObject::connect(sheet, &QDialog::finished, &model, [&model] { model.closeWakeSession(); });
+        // Closing the sheet (Cancel, Close, Done, Escape) clears the feature's session.
+        QObject::connect(sheet, &QDialog::finished, &workspace, [&workspace] { workspace.closeWakeSession(); });
         sheet->open();
     };
-    QObject::connect(&model, &AppModel::wakeSessionChanged, &window, present);
+    QObject::connect(&workspace, &WorkspaceFeature::wakeSessionChanged, &window, present);
     present();
 }
 

@@ -8,6 +8,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
+#include "Views/Shell/MainWindow.hpp"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -341,7 +342,8 @@ TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
     defaults->setBool("Korvane.smartScan", false);
     auto& m = make();
     MenuCommands commands(m, [](const QUrl&) { return; });
-    SettingsWindow settings(m, commands);
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(m, commands));
+    auto& settings = *window;
     settings.showTab(SettingsWindow::disk);
     settings.show();
     auto* line = settings.findChild<KVText*>("settings-last-auto-prune");

@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         if (model) {
-            waitUntil([&] { return !model->scanner().isScanning() && !model->isPuttingBack(); }, 30'000);
+            waitUntil([&] { return !model->scanner().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
             model.reset();
         }
         pool.waitForDone();
@@ -154,26 +154,26 @@ protected:
         CleanupController::Event event;
         event.kind = CleanupController::Event::Kind::prepared;
         event.result = CleanupPlanBuildResult{review.items, {}, {}};
-        m.handle(event);
+        m.cleanupFeature().handle(event);
     }
 
     static void execute(AppModel& m)
     {
         bool done = false;
-        m.executeCurrentReview([&] { done = true; });
+        m.cleanupFeature().executeCurrentReview([&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
     }
 
     // The first cleanup of a fresh model: its one receipt, once the Trash's count has caught up.
     auto firstCleanupReceipt(AppModel& m)
     {
-        m.addLocations({code()});
+        m.scanFeature().addLocations({code()});
         scanned(m);
         cleanWorktree(m);
         const auto receipts = m.history().receipts();
         EXPECT_EQ(receipts.size(), 1u);
         const auto receipt = receipts.at(0);
-        EXPECT_TRUE(waitUntil([&] { return m.trashedBytes() == receipt.estimatedBytes; }));
+        EXPECT_TRUE(waitUntil([&] { return m.cleanupFeature().trashedBytes() == receipt.estimatedBytes; }));
         return receipt;
     }
 
@@ -205,15 +205,15 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
 {
     {
         auto& m = make();
-        QSignalSpy restored(&m, &AppModel::launchRestored);
+        QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
         EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::myMac);
         EXPECT_EQ(m.navigation().projectsViewMode(), KVViewMode::map);
         EXPECT_TRUE(m.navigation().isInspectorPresented());
-        EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::none);
-        EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
+        EXPECT_EQ(m.workspaceFeature().worktreeGrouping(), WorktreeGrouping::none);
+        EXPECT_EQ(m.workspaceFeature().worktreeFilter(), WorktreeFilter::all);
         EXPECT_FALSE(m.feedback().toast());
-        EXPECT_FALSE(m.cleanupSheet());
-        EXPECT_FALSE(m.wakeSession());
+        EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
+        EXPECT_FALSE(m.workspaceFeature().wakeSession());
         EXPECT_EQ(m.presenter().throttle().interval, 0.5);
         EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
         EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
@@ -226,7 +226,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.scanner().isScanning());
         EXPECT_TRUE(announcer->texts.empty());
 
-        m.addLocations({code()});
+        m.scanFeature().addLocations({code()});
         scanned(m);
         ASSERT_EQ(m.scanner().projects().size(), 2u);
         EXPECT_EQ(m.scanner().root()->path(), code().path());
@@ -242,7 +242,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     announcer->texts.clear();
     {
         auto& m = make();
-        QSignalSpy restored(&m, &AppModel::launchRestored);
+        QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
         ASSERT_TRUE(m.scanner().root());
         EXPECT_TRUE(m.scanner().projects().empty());
         ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
@@ -256,7 +256,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     }
     {
         auto& m = make();
-        QSignalSpy restored(&m, &AppModel::launchRestored);
+        QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
         ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
         EXPECT_TRUE(m.scanner().isScanning());
         EXPECT_EQ(m.scanner().projects(), firstProjects) << "the cache is shown while the rescan runs";
@@ -273,13 +273,13 @@ TEST_F(AppModelTest, AQuitRightAfterAScanFinishesStillLeavesItsCacheForTheNextLa
     {
         auto& m = make();
         m.settings().setScanOnLaunch(false);
-        m.addLocations({code()});
+        m.scanFeature().addLocations({code()});
         scanned(m);
         ASSERT_EQ(m.scanner().projects().size(), 2u);
         model.reset();
     }
     auto& m = make();
-    QSignalSpy restored(&m, &AppModel::launchRestored);
+    QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
     ASSERT_TRUE(m.scanner().root());
     EXPECT_TRUE(cacheOf(m, *m.scanner().root()).has_value()) << "the last scan's cache was dropped at quit";
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
@@ -296,11 +296,11 @@ TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
     EXPECT_FALSE(production->scanner().isScanning());
     EXPECT_FALSE(production->developerData().isScanning());
     EXPECT_TRUE(production->settings().scanOnLaunch());
-    production->setWorktreeGrouping(WorktreeGrouping::repository);
+    production->workspaceFeature().setWorktreeGrouping(WorktreeGrouping::repository);
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
     production.reset();
-    EXPECT_EQ(JsonFileSettingsStore(JsonFileSettingsStore::defaultPath()).stringValue(AppModel::groupingKey),
+    EXPECT_EQ(JsonFileSettingsStore(JsonFileSettingsStore::defaultPath()).stringValue(WorkspaceFeature::groupingKey),
               "repository")
         << "the settings file of the configuration folder";
 }
@@ -310,13 +310,13 @@ TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
 {
     {
         auto& m = make();
-        m.addLocations({code()});
+        m.scanFeature().addLocations({code()});
         scanned(m);
         ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
     }
     fs::create_directories(home() / "elsewhere");
     auto& m = make();
-    QSignalSpy restored(&m, &AppModel::launchRestored);
+    QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
     bool cachedShown = false;
     QObject::connect(&m.scanner(), &ScanController::projectsChanged,
                      [&] { cachedShown = cachedShown || !m.scanner().projects().empty(); });
@@ -341,36 +341,36 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     auto& m = make();
     const std::vector<FileURL> agents{FileURL::directory((home() / ".codex/worktrees").string()),
                                       FileURL::directory((home() / ".cursor/worktrees").string())};
-    EXPECT_EQ(m.detectedAgentLocations().size(), 2u) << "no Documents folder before one is scanned";
-    QSignalSpy restored(&m, &AppModel::launchRestored);
+    EXPECT_EQ(m.scanFeature().detectedAgentLocations().size(), 2u) << "no Documents folder before one is scanned";
+    QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Now scanning Codex and Cursor worktrees too.");
     EXPECT_EQ(m.scanner().locations().size(), 3u);
     scanned(m);
     EXPECT_EQ(announcer->count("Scanning "), 1);
-    EXPECT_FALSE(m.addAgentLocationsIfNeeded()) << "covered now";
+    EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "covered now";
 
-    m.removeLocation(m.scanner().locations()[1]);
-    EXPECT_EQ(m.dismissedAgentLocations(), NormalizedPathSet{LocationSet::normalized(agents[0]).path()});
+    m.scanFeature().removeLocation(m.scanner().locations()[1]);
+    EXPECT_EQ(m.scanFeature().dismissedAgentLocations(), NormalizedPathSet{LocationSet::normalized(agents[0]).path()});
     JsonFileSettingsStore stored(JsonFileSettingsStore::defaultPath());
-    EXPECT_EQ(stored.stringListValue(AppModel::dismissedAgentLocationsKey),
+    EXPECT_EQ(stored.stringListValue(ScanFeature::dismissedAgentLocationsKey),
               std::vector<std::string>{LocationSet::normalized(agents[0]).path()});
     scanned(m);
     EXPECT_EQ(m.scanner().locations().size(), 2u);
-    EXPECT_FALSE(m.addAgentLocationsIfNeeded()) << "a dismissed folder is never added again";
+    EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "a dismissed folder is never added again";
 
     // Dropping files only says so; a folder among files is added.
     const auto note = home() / "note.txt";
     korvane::testing::writeFile(note, "x");
-    m.addLocations({FileURL::path(note.string())});
+    m.scanFeature().addLocations({FileURL::path(note.string())});
     ASSERT_TRUE(m.feedback().toast());
-    EXPECT_EQ(m.feedback().toast()->title, AppModel::dropFoldersText);
-    m.addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
+    EXPECT_EQ(m.feedback().toast()->title, ScanStatusText::dropFolders);
+    m.scanFeature().addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
     scanned(m);
     EXPECT_EQ(m.scanner().locations().size(), 3u);
-    m.refreshAgentLocations();
-    EXPECT_EQ(m.detectedAgentLocations().size(), 3u) << "a location in Documents lets its agent folder be found";
+    m.scanFeature().refreshAgentLocations();
+    EXPECT_EQ(m.scanFeature().detectedAgentLocations().size(), 3u) << "a location in Documents lets its agent folder be found";
 }
 
 TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
@@ -379,99 +379,99 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     const auto root = FileURL::directory("/work/code");
 
     m.feedback().setErrorMessage("old");
-    m.handle(ev::BroadRoot{});
-    EXPECT_TRUE(m.isScanningBroadRoot());
-    EXPECT_EQ(m.statusMessage(), AppModel::broadRootText);
-    m.handle(ev::Started{root});
+    m.scanFeature().handle(ev::BroadRoot{});
+    EXPECT_TRUE(m.scanFeature().isScanningBroadRoot());
+    EXPECT_EQ(m.scanFeature().statusMessage(), ScanStatusText::broadRoot);
+    m.scanFeature().handle(ev::Started{root});
     EXPECT_FALSE(m.feedback().errorMessage());
-    EXPECT_FALSE(m.isScanningBroadRoot());
-    EXPECT_EQ(m.statusMessage(), "Scanning code\u2026");
+    EXPECT_FALSE(m.scanFeature().isScanningBroadRoot());
+    EXPECT_EQ(m.scanFeature().statusMessage(), "Scanning code\u2026");
     EXPECT_EQ(announcer->texts.back(), "Scanning code.");
     ASSERT_TRUE(m.presenter().scanStatus());
     EXPECT_EQ(m.presenter().scanStatus()->detail, "Scanning code\u2026") << "the presenter gets the model's line";
 
     scanner::ScanProgress discovering;
     discovering.discoveredRepositories = 3;
-    m.handle(ev::Progressed{discovering});
-    EXPECT_EQ(m.statusMessage(), *ScanStatusText::message(discovering, "selected folder", false));
-    EXPECT_NE(m.statusMessage(), "Scanning code\u2026");
-    const auto before = m.statusMessage();
+    m.scanFeature().handle(ev::Progressed{discovering});
+    EXPECT_EQ(m.scanFeature().statusMessage(), *ScanStatusText::message(discovering, "selected folder", false));
+    EXPECT_NE(m.scanFeature().statusMessage(), "Scanning code\u2026");
+    const auto before = m.scanFeature().statusMessage();
     scanner::ScanProgress completed;
     completed.phase = scanner::ScanProgress::Phase::completed;
-    m.handle(ev::Progressed{completed});
-    EXPECT_EQ(m.statusMessage(), before);
+    m.scanFeature().handle(ev::Progressed{completed});
+    EXPECT_EQ(m.scanFeature().statusMessage(), before);
 
     scanner::ScanResult empty{root, models::Date{800'000'000}, {}, {}, {}};
-    m.handle(ev::Completed{empty, root});
+    m.scanFeature().handle(ev::Completed{empty, root});
     EXPECT_EQ(announcer->texts.back(), "Scan finished. 0 projects, 0 KB reclaimable.");
     auto one = project("a", "shop", "main", "/work/code/shop");
     one.reclaimableBytes = 1'500'000;
-    m.setWorktreeSelection({"a", "gone"});
-    QSignalSpy selection(&m, &AppModel::worktreeSelectionChanged);
-    m.handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    m.workspaceFeature().setWorktreeSelection({"a", "gone"});
+    QSignalSpy selection(&m.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged);
+    m.scanFeature().handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
     EXPECT_EQ(announcer->texts.back(), "Scan finished. 1 projects, " + byteText(1'500'000) + " reclaimable.");
-    EXPECT_EQ(m.worktreeSelection(), ProjectIDSet{"a"});
-    m.handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    EXPECT_EQ(m.workspaceFeature().worktreeSelection(), ProjectIDSet{"a"});
+    m.scanFeature().handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
     EXPECT_EQ(selection.count(), 1) << "nothing dropped, nobody told";
 
-    m.handle(ev::Failed{nullptr, "The folder is gone."});
+    m.scanFeature().handle(ev::Failed{nullptr, "The folder is gone."});
     EXPECT_EQ(m.feedback().errorMessage(), "The folder is gone.");
-    EXPECT_TRUE(m.worktreeSelection().empty()) << "pruned to what is on screen";
+    EXPECT_TRUE(m.workspaceFeature().worktreeSelection().empty()) << "pruned to what is on screen";
 
-    m.handle(ev::LocationAlreadyIncluded{root, root});
+    m.scanFeature().handle(ev::LocationAlreadyIncluded{root, root});
     EXPECT_EQ(m.feedback().toast()->title, "code is already scanned.");
     const auto firstToast = m.feedback().toast()->id;
-    m.handle(ev::LocationAlreadyIncluded{root.appending("shop", true), root});
+    m.scanFeature().handle(ev::LocationAlreadyIncluded{root.appending("shop", true), root});
     EXPECT_EQ(m.feedback().toast()->title, "shop is already scanned as part of code.");
     EXPECT_NE(m.feedback().toast()->id, firstToast);
 
-    m.handle(ev::RootAccessNotSaved{});
+    m.scanFeature().handle(ev::RootAccessNotSaved{});
     EXPECT_EQ(m.feedback().errorMessage(), "Korvane could not save access to this folder. Choose it again from the folder "
                                 "picker and try once more.");
 
     m.navigation().setSidebarSelection(NavigationItem::activity);
-    m.setWorktreeSelection({"a"});
+    m.workspaceFeature().setWorktreeSelection({"a"});
     m.navigation().setActivitySelection("receipt");
-    m.handle(ev::RootSelected{});
+    m.scanFeature().handle(ev::RootSelected{});
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::overview);
-    EXPECT_TRUE(m.worktreeSelection().empty());
+    EXPECT_TRUE(m.workspaceFeature().worktreeSelection().empty());
     EXPECT_FALSE(m.navigation().activitySelection());
 
     const auto texts = announcer->texts.size();
     const auto error = m.feedback().errorMessage();
-    m.handle(ev::BlockedByCleanup{});
-    m.handle(ev::UsageRefreshed{});
+    m.scanFeature().handle(ev::BlockedByCleanup{});
+    m.scanFeature().handle(ev::UsageRefreshed{});
     EXPECT_EQ(m.feedback().errorMessage(), error);
     EXPECT_EQ(announcer->texts.size(), texts);
 
     using Kind = CleanupController::Event::Kind;
     CleanupController::Event event;
     event.kind = Kind::preparing;
-    m.handle(event);
+    m.cleanupFeature().handle(event);
     EXPECT_FALSE(m.feedback().errorMessage());
     event.kind = Kind::prepared;
     const BlockedProject blocked{project("b", "api", "main", "/work/code/api"), safety::ProjectUsage::unknown("The process list could not be read.")};
     event.result = CleanupPlanBuildResult{{}, {}, {"One failed.", "Two failed."}};
-    m.handle(event);
+    m.cleanupFeature().handle(event);
     EXPECT_EQ(m.feedback().errorMessage(), "One failed. Two failed.");
     event.result = CleanupPlanBuildResult{{}, {blocked, blocked}, {"One failed."}};
-    m.handle(event);
+    m.cleanupFeature().handle(event);
     EXPECT_EQ(m.feedback().errorMessage(), blocked.message() + " " + blocked.message());
-    QSignalSpy sheets(&m, &AppModel::cleanupSheetChanged);
+    QSignalSpy sheets(&m.cleanupFeature(), &CleanupFeature::cleanupSheetChanged);
     const auto item = CleanupReviewItem{one, plan(one, {"/work/code/shop/node_modules"})};
     m.cleanup().setCurrentReview(CleanupReview{{item}});
     event.result = CleanupPlanBuildResult{{item}, {blocked}, {"One failed."}};
-    m.handle(event);
-    ASSERT_TRUE(m.cleanupSheet());
-    EXPECT_EQ(m.cleanupSheet()->id, CleanupReview{{item}}.id());
-    EXPECT_FALSE(m.cleanupSheet()->results);
+    m.cleanupFeature().handle(event);
+    ASSERT_TRUE(m.cleanupFeature().cleanupSheet());
+    EXPECT_EQ(m.cleanupFeature().cleanupSheet()->id, CleanupReview{{item}}.id());
+    EXPECT_FALSE(m.cleanupFeature().cleanupSheet()->results);
     EXPECT_EQ(m.feedback().errorMessage(), "Skipped some projects. " + blocked.message() +
                                     " The remaining projects are ready for review.");
-    m.handle(event);
+    m.cleanupFeature().handle(event);
     EXPECT_EQ(sheets.count(), 2) << "the same sheet again still opens it";
     event.kind = Kind::historyUnavailable;
     event.reason = "disk I/O error";
-    m.handle(event);
+    m.cleanupFeature().handle(event);
     EXPECT_EQ(m.feedback().errorMessage(), "Korvane can't open its history database (disk I/O error), so it won't change "
                                 "files without keeping a receipt.");
 }
@@ -483,17 +483,17 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
                                                               {"Korvane.care.dismissed", {{"a", 10.0}, {"b", "x"}}},
                                                               {"Korvane.dismissedAgentLocations", {"/x/y"}}});
     auto& m = make(store);
-    EXPECT_EQ(m.worktreeGrouping(), WorktreeGrouping::repository);
+    EXPECT_EQ(m.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
     EXPECT_FALSE(m.careFeature().autopilotPausedUntil());
     EXPECT_TRUE(m.careFeature().dismissedInsights().empty()) << "one value that is not a number drops them all";
-    EXPECT_EQ(m.dismissedAgentLocations(), NormalizedPathSet{"/x/y"});
+    EXPECT_EQ(m.scanFeature().dismissedAgentLocations(), NormalizedPathSet{"/x/y"});
 
-    QSignalSpy grouping(&m, &AppModel::worktreeGroupingChanged);
+    QSignalSpy grouping(&m.workspaceFeature(), &WorkspaceFeature::worktreeGroupingChanged);
     const auto saves = store->saveCount();
-    m.setWorktreeGrouping(WorktreeGrouping::repository);
+    m.workspaceFeature().setWorktreeGrouping(WorktreeGrouping::repository);
     EXPECT_EQ(grouping.count(), 0);
     EXPECT_EQ(store->saveCount(), saves + 1) << "stored on every assignment";
-    m.setWorktreeGrouping(WorktreeGrouping::none);
+    m.workspaceFeature().setWorktreeGrouping(WorktreeGrouping::none);
     EXPECT_EQ(grouping.count(), 1);
     EXPECT_EQ(store->stringValue("Korvane.worktrees.grouping"), "none");
 
@@ -522,14 +522,14 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_FALSE(m.feedback().toast());
     EXPECT_EQ(toasts.count(), 3);
 
-    QSignalSpy selection(&m, &AppModel::worktreeSelectionChanged);
+    QSignalSpy selection(&m.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged);
     QSignalSpy error(&m.feedback(), &FeedbackFeature::errorMessageChanged);
-    QSignalSpy filter(&m, &AppModel::worktreeFilterChanged);
-    m.setWorktreeSelection({"a"});
-    m.setWorktreeSelection({"a"});
+    QSignalSpy filter(&m.workspaceFeature(), &WorkspaceFeature::worktreeFilterChanged);
+    m.workspaceFeature().setWorktreeSelection({"a"});
+    m.workspaceFeature().setWorktreeSelection({"a"});
     m.feedback().setErrorMessage("x");
     m.feedback().setErrorMessage("x");
-    m.setWorktreeFilter(WorktreeFilter::all);
+    m.workspaceFeature().setWorktreeFilter(WorktreeFilter::all);
     EXPECT_EQ(selection.count(), 1);
     EXPECT_EQ(error.count(), 1);
     EXPECT_EQ(filter.count(), 0);
@@ -555,33 +555,33 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
 TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto feature = scannedProject(m, worktree());
-    QSignalSpy sheets(&m, &AppModel::cleanupSheetChanged);
+    QSignalSpy sheets(&m.cleanupFeature(), &CleanupFeature::cleanupSheetChanged);
     m.cleanup().buildPlans({feature}, models::CleanupMode::trash);
-    ASSERT_TRUE(waitUntil([&] { return m.cleanupSheet().has_value(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().cleanupSheet().has_value(); }, 30'000));
     EXPECT_EQ(sheets.count(), 1);
-    EXPECT_EQ(m.cleanupSheet()->id, m.cleanup().currentReview()->id());
+    EXPECT_EQ(m.cleanupFeature().cleanupSheet()->id, m.cleanup().currentReview()->id());
     const auto before = contentsOf(worktree());
 
     bool done = false;
-    m.executeCurrentReview([&] { done = true; });
+    m.cleanupFeature().executeCurrentReview([&] { done = true; });
     ASSERT_TRUE(m.cleanup().isExecuting());
     bool secondDone = false;
-    m.executeCurrentReview([&] { secondDone = true; });
+    m.cleanupFeature().executeCurrentReview([&] { secondDone = true; });
     EXPECT_TRUE(secondDone);
-    EXPECT_TRUE(m.cleanupSheet()) << "confirming again while it runs changes nothing";
+    EXPECT_TRUE(m.cleanupFeature().cleanupSheet()) << "confirming again while it runs changes nothing";
     EXPECT_EQ(sheets.count(), 1);
     m.scanner().scan();
     EXPECT_FALSE(m.scanner().isScanning()) << "no scan starts while a cleanup executes";
-    EXPECT_FALSE(m.canPutBack());
-    EXPECT_FALSE(m.beginTrashDeletion());
-    m.closeCleanupSheet(m.cleanupSheet()->id);
-    EXPECT_TRUE(m.cleanupSheet()) << "the sheet stays while the cleanup runs";
+    EXPECT_FALSE(m.cleanupFeature().canPutBack());
+    EXPECT_FALSE(m.cleanupFeature().beginTrashDeletion());
+    m.cleanupFeature().closeCleanupSheet(m.cleanupFeature().cleanupSheet()->id);
+    EXPECT_TRUE(m.cleanupFeature().cleanupSheet()) << "the sheet stays while the cleanup runs";
     ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
 
-    EXPECT_FALSE(m.cleanupSheet());
+    EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
     EXPECT_TRUE(m.scanner().isScanning()) << "what moved is rescanned";
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
@@ -596,16 +596,16 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     scanned(m);
 
     const auto moved = m.feedback().toast()->receipts;
-    m.showInTrash(moved);
+    m.cleanupFeature().showInTrash(moved);
     ASSERT_TRUE(waitUntil([&] { return revealer->asked.size() == 1u; }));
     EXPECT_EQ(revealer->asked[0].size(), 3u);
 
-    QSignalSpy putting(&m, &AppModel::isPuttingBackChanged);
-    m.putBack(moved);
-    EXPECT_TRUE(m.isPuttingBack());
+    QSignalSpy putting(&m.cleanupFeature(), &CleanupFeature::isPuttingBackChanged);
+    m.cleanupFeature().putBack(moved);
+    EXPECT_TRUE(m.cleanupFeature().isPuttingBack());
     EXPECT_FALSE(m.feedback().toast()) << "the toast is cleared while Put Back runs";
-    m.putBack(moved);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(moved);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     EXPECT_EQ(putting.count(), 2) << "the second Put Back was ignored";
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
@@ -618,12 +618,12 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 
     // Nothing is left to put back, and nothing is left to show.
     const auto shown = m.feedback().toast()->id;
-    m.putBack(m.history().receipts());
-    EXPECT_FALSE(m.isPuttingBack());
+    m.cleanupFeature().putBack(m.history().receipts());
+    EXPECT_FALSE(m.cleanupFeature().isPuttingBack());
     EXPECT_EQ(m.feedback().toast()->id, shown);
-    m.showInTrash(moved);
+    m.cleanupFeature().showInTrash(moved);
     ASSERT_TRUE(waitUntil([&] { return m.feedback().toast()->id != shown; }));
-    EXPECT_EQ(m.feedback().toast()->title, AppModel::noLongerInTrashText);
+    EXPECT_EQ(m.feedback().toast()->title, CleanupToast::noLongerInTrashText);
 }
 
 // A run that moved folders while another project's plan had expired needs attention: the open
@@ -632,7 +632,7 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasClosed)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto feature = scannedProject(m, worktree());
     const auto main = scannedProject(m, checkout());
@@ -644,19 +644,19 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     // The sheet stays open: it shows the results, and no toast comes yet.
     prepare(m, review);
     execute(m);
-    ASSERT_TRUE(m.cleanupSheet());
-    ASSERT_TRUE(m.cleanupSheet()->results);
-    EXPECT_TRUE(m.cleanupSheet()->results->needsAttention());
+    ASSERT_TRUE(m.cleanupFeature().cleanupSheet());
+    ASSERT_TRUE(m.cleanupFeature().cleanupSheet()->results);
+    EXPECT_TRUE(m.cleanupFeature().cleanupSheet()->results->needsAttention());
     EXPECT_FALSE(m.feedback().toast());
     EXPECT_EQ(announcer->count("Moved "), 0);
     scanned(m);
     // Closing it shows the moved toast.
-    m.closeCleanupSheet(m.cleanupSheet()->id);
-    EXPECT_FALSE(m.cleanupSheet());
+    m.cleanupFeature().closeCleanupSheet(m.cleanupFeature().cleanupSheet()->id);
+    EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->actions.front(), CleanupToast::Action::putBack);
-    m.putBack(m.feedback().toast()->receipts);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(m.feedback().toast()->receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     scanned(m);
 
     // Closed as soon as the run ended, before the results were built.
@@ -664,23 +664,23 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     auto stale = planOf(scannedProject(m, checkout()));
     stale.createdAt = stale.createdAt.addingTimeInterval(-601);
     prepare(m, CleanupReview{{{main, stale}, {feature, again}}});
-    const auto id = m.cleanupSheet()->id;
+    const auto id = m.cleanupFeature().cleanupSheet()->id;
     auto connection = QObject::connect(&m.cleanup(), &CleanupController::isExecutingChanged, [&] {
-        if (!m.cleanup().isExecuting()) m.closeCleanupSheet(id);
+        if (!m.cleanup().isExecuting()) m.cleanupFeature().closeCleanupSheet(id);
     });
     execute(m);
     QObject::disconnect(connection);
-    EXPECT_FALSE(m.cleanupSheet());
+    EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title.rfind("Moved ", 0), 0u) << m.feedback().toast()->title;
     EXPECT_EQ(m.feedback().toast()->subtitle, std::string("The space comes back when you empty the Trash.\n") +
-                                       AppModel::needsAttentionLine);
+                                       CleanupToast::needsAttentionLine);
     EXPECT_EQ(m.feedback().toast()->actions,
               (std::vector<CleanupToast::Action>{CleanupToast::Action::putBack, CleanupToast::Action::showInTrash}));
     EXPECT_EQ(m.feedback().toast()->receipts.size(), 1u);
     scanned(m);
-    m.putBack(m.feedback().toast()->receipts);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(m.feedback().toast()->receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     scanned(m);
 
     // Closed, and another review opened meanwhile: that sheet is not given these results.
@@ -688,18 +688,18 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
     auto old = planOf(scannedProject(m, checkout()));
     old.createdAt = old.createdAt.addingTimeInterval(-601);
     prepare(m, CleanupReview{{{main, old}, {feature, third}}});
-    const auto ranID = m.cleanupSheet()->id;
+    const auto ranID = m.cleanupFeature().cleanupSheet()->id;
     const CleanupReview other{{{main, planOf(scannedProject(m, checkout()))}}};
     connection = QObject::connect(&m.cleanup(), &CleanupController::isExecutingChanged, [&] {
         if (m.cleanup().isExecuting()) return;
-        m.closeCleanupSheet(ranID);
+        m.cleanupFeature().closeCleanupSheet(ranID);
         prepare(m, other);
     });
     execute(m);
     QObject::disconnect(connection);
-    ASSERT_TRUE(m.cleanupSheet());
-    EXPECT_EQ(m.cleanupSheet()->id, other.id());
-    EXPECT_FALSE(m.cleanupSheet()->results) << "the newer review's sheet still shows that review";
+    ASSERT_TRUE(m.cleanupFeature().cleanupSheet());
+    EXPECT_EQ(m.cleanupFeature().cleanupSheet()->id, other.id());
+    EXPECT_FALSE(m.cleanupFeature().cleanupSheet()->results) << "the newer review's sheet still shows that review";
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title.rfind("Moved ", 0), 0u) << m.feedback().toast()->title;
     scanned(m);
@@ -709,31 +709,31 @@ TEST_F(AppModelTest, AMovedToastIsPostedWheneverFoldersMovedEvenWhenTheSheetWasC
 TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     cleanWorktree(m);
     ASSERT_TRUE(m.feedback().toast());
     const auto moved = m.feedback().toast()->receipts;
 
-    QSignalSpy emptying(&m, &AppModel::isEmptyingTrashChanged);
-    ASSERT_TRUE(m.beginTrashDeletion());
-    EXPECT_TRUE(m.isEmptyingTrash());
-    EXPECT_FALSE(m.beginTrashDeletion()) << "one deletion at a time";
-    m.putBack(moved);
-    EXPECT_FALSE(m.isPuttingBack()) << "no Put Back while the Trash items are deleted";
+    QSignalSpy emptying(&m.cleanupFeature(), &CleanupFeature::isEmptyingTrashChanged);
+    ASSERT_TRUE(m.cleanupFeature().beginTrashDeletion());
+    EXPECT_TRUE(m.cleanupFeature().isEmptyingTrash());
+    EXPECT_FALSE(m.cleanupFeature().beginTrashDeletion()) << "one deletion at a time";
+    m.cleanupFeature().putBack(moved);
+    EXPECT_FALSE(m.cleanupFeature().isPuttingBack()) << "no Put Back while the Trash items are deleted";
     EXPECT_TRUE(m.feedback().toast());
     EXPECT_FALSE(namesIn(trash() / "files").empty());
-    m.endTrashDeletion();
+    m.cleanupFeature().endTrashDeletion();
     EXPECT_EQ(emptying.count(), 2);
 
-    m.putBack(moved);
-    ASSERT_TRUE(m.isPuttingBack());
-    EXPECT_FALSE(m.beginTrashDeletion()) << "no deletion while Put Back runs";
-    EXPECT_FALSE(m.isEmptyingTrash());
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(moved);
+    ASSERT_TRUE(m.cleanupFeature().isPuttingBack());
+    EXPECT_FALSE(m.cleanupFeature().beginTrashDeletion()) << "no deletion while Put Back runs";
+    EXPECT_FALSE(m.cleanupFeature().isEmptyingTrash());
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     EXPECT_TRUE(namesIn(trash() / "files").empty());
-    EXPECT_TRUE(m.beginTrashDeletion());
-    m.endTrashDeletion();
+    EXPECT_TRUE(m.cleanupFeature().beginTrashDeletion());
+    m.cleanupFeature().endTrashDeletion();
 }
 
 // A second wake is refused while one runs, so the first command keeps its Stop.
@@ -745,29 +745,29 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
     auto other = project("other", "other", "topic", worktree().string());
 
     auto none = project("plain", "plain", "main", checkout().string(), models::PackageManager::unknown);
-    m.wake(none);
+    m.workspaceFeature().wake(none);
     EXPECT_EQ(m.feedback().errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
-    EXPECT_FALSE(m.wakeSession());
+    EXPECT_FALSE(m.workspaceFeature().wakeSession());
 
-    QSignalSpy sessions(&m, &AppModel::wakeSessionChanged);
-    m.wake(shop);
-    ASSERT_TRUE(m.wakeSession());
-    auto* first = m.wakeSession();
+    QSignalSpy sessions(&m.workspaceFeature(), &WorkspaceFeature::wakeSessionChanged);
+    m.workspaceFeature().wake(shop);
+    ASSERT_TRUE(m.workspaceFeature().wakeSession());
+    auto* first = m.workspaceFeature().wakeSession();
     ASSERT_TRUE(first->start());
     ASSERT_TRUE(waitUntil([&] { return first->state().kind == WakeSession::State::Kind::running; }));
-    m.wake(other);
-    EXPECT_EQ(m.wakeSession(), first);
+    m.workspaceFeature().wake(other);
+    EXPECT_EQ(m.workspaceFeature().wakeSession(), first);
     EXPECT_EQ(sessions.count(), 1);
     EXPECT_EQ(first->state().kind, WakeSession::State::Kind::running);
 
     first->cancel();
     ASSERT_TRUE(waitUntil([&] { return first->state().kind != WakeSession::State::Kind::running; }, 15'000));
-    m.wake(other);
-    ASSERT_TRUE(m.wakeSession());
-    EXPECT_EQ(m.wakeSession()->projectName(), "topic");
+    m.workspaceFeature().wake(other);
+    ASSERT_TRUE(m.workspaceFeature().wakeSession());
+    EXPECT_EQ(m.workspaceFeature().wakeSession()->projectName(), "topic");
     EXPECT_EQ(sessions.count(), 2);
-    m.closeWakeSession();
-    EXPECT_FALSE(m.wakeSession());
+    m.workspaceFeature().closeWakeSession();
+    EXPECT_FALSE(m.workspaceFeature().wakeSession());
 }
 
 // What a wake installed shows on the project at once: the project is measured again when its
@@ -777,16 +777,16 @@ TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
     korvane::testing::writeScript(home() / "bin/npm",
                                   "mkdir -p node_modules/woken\nhead -c 200000 /dev/zero > node_modules/woken/blob\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto before = scannedProject(m, worktree()).reclaimableBytes;
     ASSERT_GT(before, 0u);
 
-    m.wake(scannedProject(m, worktree()));
-    ASSERT_TRUE(m.wakeSession());
-    ASSERT_TRUE(m.wakeSession()->start());
-    ASSERT_TRUE(waitUntil([&] { return m.wakeSession()->state().kind == WakeSession::State::Kind::succeeded; }, 30'000))
-        << m.wakeSession()->state().message;
+    m.workspaceFeature().wake(scannedProject(m, worktree()));
+    ASSERT_TRUE(m.workspaceFeature().wakeSession());
+    ASSERT_TRUE(m.workspaceFeature().wakeSession()->start());
+    ASSERT_TRUE(waitUntil([&] { return m.workspaceFeature().wakeSession()->state().kind == WakeSession::State::Kind::succeeded; }, 30'000))
+        << m.workspaceFeature().wakeSession()->state().message;
     ASSERT_TRUE(fs::exists(worktree() / "node_modules/woken/blob"));
     EXPECT_TRUE(waitUntil([&] {
         return !m.scanner().isScanning() && scannedProject(m, worktree()).reclaimableBytes >= before + 200'000;
@@ -798,7 +798,7 @@ TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
 TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto feature = scannedProject(m, worktree());
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
@@ -808,8 +808,8 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     const auto moved = m.feedback().toast()->receipts;
     fs::remove_all(trash() / "files/dist");
 
-    m.putBack(moved);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(moved);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Put back 2 of 3 folders.");
     ASSERT_TRUE(m.feedback().toast()->subtitle);
@@ -828,7 +828,7 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
 TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto feature = scannedProject(m, worktree());
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
@@ -840,8 +840,8 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
     // The rescan's snapshot may still be being written.
     raw.setBusyTimeout(20'000);
     raw.exec("BEGIN IMMEDIATE");
-    m.putBack(moved);
-    const bool finished = waitUntil([&] { return !m.isPuttingBack(); }, 30'000);
+    m.cleanupFeature().putBack(moved);
+    const bool finished = waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000);
     raw.exec("ROLLBACK");
     ASSERT_TRUE(finished);
     ASSERT_TRUE(m.feedback().toast());
@@ -861,7 +861,7 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
 TEST_F(AppModelTest, PuttingBackDeveloperDataRefreshesItOnce)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     const auto feature = scannedProject(m, worktree());
     prepare(m, CleanupReview{{{feature, planOf(feature)}}});
@@ -871,8 +871,8 @@ TEST_F(AppModelTest, PuttingBackDeveloperDataRefreshesItOnce)
     ASSERT_EQ(receipts.size(), 1u);
     receipts[0].projectID = "devdata:npm-cache";
     ASSERT_EQ(developerDataPasses, 0);
-    m.putBack(receipts);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    m.cleanupFeature().putBack(receipts);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipts[0].estimatedBytes) + ".");
     EXPECT_TRUE(waitUntil([&] { return developerDataPasses == 1; }));
     EXPECT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
@@ -885,16 +885,16 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
 {
     {
         auto& m = make();
-        m.addLocations({code()});
+        m.scanFeature().addLocations({code()});
         scanned(m);
         const auto feature = scannedProject(m, worktree());
         prepare(m, CleanupReview{{{feature, planOf(feature)}}});
         execute(m);
         scanned(m);
         const auto moved = m.feedback().toast()->receipts;
-        m.putBack(moved);
+        m.cleanupFeature().putBack(moved);
         m.scanner().scan();
-        m.showInTrash(moved);
+        m.cleanupFeature().showInTrash(moved);
         model.reset();
     }
     quiet();
@@ -910,12 +910,12 @@ TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
     const auto receipt = firstCleanupReceipt(m);
     ASSERT_FALSE(namesIn(trash() / "files").empty());
 
-    m.emptyKorvaneTrash();
-    EXPECT_TRUE(m.isEmptyingTrash());
-    EXPECT_FALSE(m.canPutBack());
-    ASSERT_TRUE(waitUntil([&] { return !m.isEmptyingTrash(); }, 30'000));
+    m.cleanupFeature().emptyKorvaneTrash();
+    EXPECT_TRUE(m.cleanupFeature().isEmptyingTrash());
+    EXPECT_FALSE(m.cleanupFeature().canPutBack());
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isEmptyingTrash(); }, 30'000));
     EXPECT_TRUE(namesIn(trash() / "files").empty());
-    EXPECT_EQ(m.trashedBytes(), 0u);
+    EXPECT_EQ(m.cleanupFeature().trashedBytes(), 0u);
     EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::emptied);
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_TRUE(m.feedback().toast()->title.starts_with("Freed ")) << m.feedback().toast()->title;
@@ -929,7 +929,7 @@ TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
 TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink)
 {
     auto& m = make();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     cleanWorktree(m);
     const auto moved = m.feedback().toast()->receipts;
@@ -937,13 +937,13 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     ASSERT_FALSE(names.empty());
 
     // Put Back running: refused, nothing deleted.
-    m.putBack(moved);
-    ASSERT_TRUE(m.isPuttingBack());
+    m.cleanupFeature().putBack(moved);
+    ASSERT_TRUE(m.cleanupFeature().isPuttingBack());
     std::optional<std::optional<TrashEmptyingOutcome>> refused;
-    m.deleteKorvaneTrash([&](auto outcome) { refused = outcome; });
+    m.cleanupFeature().deleteKorvaneTrash([&](auto outcome) { refused = outcome; });
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused);
-    ASSERT_TRUE(waitUntil([&] { return !m.isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack(); }, 30'000));
     scanned(m);
 
     // Moved again, then every item swapped: the first for a link to precious data, the rest for
@@ -966,7 +966,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     }
 
     std::optional<std::optional<TrashEmptyingOutcome>> result;
-    m.deleteKorvaneTrash([&](auto outcome) { result = outcome; });
+    m.cleanupFeature().deleteKorvaneTrash([&](auto outcome) { result = outcome; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30'000));
     ASSERT_TRUE(*result);
     EXPECT_EQ((*result)->deleted, 0);
@@ -974,7 +974,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
     EXPECT_TRUE(fs::is_symlink(trash() / "files" / again[0]));
     for (std::size_t i = 1; i < again.size(); ++i) EXPECT_TRUE(fs::exists(trash() / "files" / again[i] / "someone-else.txt"));
-    EXPECT_EQ(m.trashedBytes(), 0u) << "replaced items are not counted as Korvane's";
+    EXPECT_EQ(m.cleanupFeature().trashedBytes(), 0u) << "replaced items are not counted as Korvane's";
 }
 
 // Two recounts of the Trash overlap: the one started first, over receipts since changed, must not
@@ -999,15 +999,15 @@ TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
     pool.setMaxThreadCount(1);
     QSemaphore release;
     pool.start([&] { release.acquire(); });
-    QSignalSpy changed(&m, &AppModel::trashedBytesChanged);
+    QSignalSpy changed(&m.cleanupFeature(), &CleanupFeature::trashedBytesChanged);
     bool olderDone = false;
     bool newerDone = false;
-    m.refreshDiskState([&] { olderDone = true; }); // counts nothing: the receipt reads emptied
+    m.scanFeature().refreshDiskState([&] { olderDone = true; }); // counts nothing: the receipt reads emptied
     setStatus(receipt.status);
-    m.refreshDiskState([&] { newerDone = true; }); // counts the receipt again
+    m.scanFeature().refreshDiskState([&] { newerDone = true; }); // counts the receipt again
     release.release();
     ASSERT_TRUE(waitUntil([&] { return olderDone && newerDone; }));
-    EXPECT_EQ(m.trashedBytes(), receipt.estimatedBytes);
+    EXPECT_EQ(m.cleanupFeature().trashedBytes(), receipt.estimatedBytes);
     EXPECT_EQ(changed.count(), 0) << "the older recount's 0 was published";
 }
 
@@ -1021,7 +1021,7 @@ TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
     m.navigation().setProjectsViewMode(KVViewMode::map);
     EXPECT_FALSE(m.navigation().isShowingWorktreeTable());
 
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned(m);
     ASSERT_TRUE(waitUntil([&] { return !m.presenter().snapshot().rows.empty(); }));
     const auto& snapshot = m.presenter().snapshot();
@@ -1032,21 +1032,21 @@ TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
                                              (recent && row.state == models::ProjectState::recent)))
                 expected.push_back(row.id);
         std::vector<std::string> got;
-        for (const auto& project : m.cleanUpCandidates(recent)) got.push_back(project.id);
+        for (const auto& project : m.workspaceFeature().cleanUpCandidates(recent)) got.push_back(project.id);
         EXPECT_EQ(got, expected) << recent;
     }
-    const auto dormant = m.cleanUpCandidates(false);
+    const auto dormant = m.workspaceFeature().cleanUpCandidates(false);
     ASSERT_EQ(dormant.size(), 1u) << "the worktree untouched for 60 days";
     EXPECT_EQ(dormant[0].path.path(), worktree().string());
 
     m.scanner().scan();
-    m.cleanUp(false);
+    m.workspaceFeature().cleanUp(false);
     EXPECT_FALSE(m.cleanup().isBuildingCleanupReview()) << "nothing while a scan runs";
     scanned(m);
-    m.cleanUp(false);
-    ASSERT_TRUE(waitUntil([&] { return m.cleanupSheet().has_value(); }, 30'000));
-    ASSERT_EQ(m.cleanupSheet()->review.items.size(), 1u);
-    EXPECT_EQ(m.cleanupSheet()->review.items[0].project.path.path(), worktree().string());
+    m.workspaceFeature().cleanUp(false);
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().cleanupSheet().has_value(); }, 30'000));
+    ASSERT_EQ(m.cleanupFeature().cleanupSheet()->review.items.size(), 1u);
+    EXPECT_EQ(m.cleanupFeature().cleanupSheet()->review.items[0].project.path.path(), worktree().string());
 }
 
 // The menu-bar item: asked for, or while the disk is watched, when it is low or free space is pinned.
@@ -1080,9 +1080,9 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
         environment.openLocation = [&](const std::string& url) { opened.push_back(url); };
     };
     auto& m = make();
-    m.setWorktreeFilter(WorktreeFilter::dormant);
+    m.workspaceFeature().setWorktreeFilter(WorktreeFilter::dormant);
     m.computerFeature().perform(MacPlanAction{MacPlanAction::Worktrees{}});
-    EXPECT_EQ(m.worktreeFilter(), WorktreeFilter::all);
+    EXPECT_EQ(m.workspaceFeature().worktreeFilter(), WorktreeFilter::all);
     EXPECT_TRUE(m.navigation().isShowingWorktreeTable());
     m.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
     EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));

@@ -109,8 +109,8 @@ protected:
         CleanupController::Event event;
         event.kind = CleanupController::Event::Kind::prepared;
         event.result = CleanupPlanBuildResult{CleanupReview{{{record, plan}}}.items, {}, {}};
-        model->handle(event);
-        model->executeCurrentReview(std::move(done));
+        model->cleanupFeature().handle(event);
+        model->cleanupFeature().executeCurrentReview(std::move(done));
     }
 
     FileURL code() const { return FileURL::directory((home() / "code").string()); }
@@ -137,7 +137,7 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     ThemeScope theme;
     auto& m = make();
     window->show();
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned();
 
     // An earlier cleanup, before the run.
@@ -214,7 +214,7 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     click(button(sheet(), "relief-delete-from-trash"));
     ASSERT_NE(sheet().deleteConfirmation(), nullptr);
     click(sheet().deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("relief-delete-confirm-delete")));
-    ASSERT_TRUE(waitUntil([&] { return m.relief().movedBytes() == 0 && !m.isEmptyingTrash(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.relief().movedBytes() == 0 && !m.cleanupFeature().isEmptyingTrash(); }, 30'000));
     EXPECT_EQ(namesIn(trash() / "files"), earlier) << "the earlier cleanup's folders stay in the Trash";
     EXPECT_GT(m.relief().freedBytes(), 0u);
     EXPECT_LE(m.relief().freedBytes(), moved + 100'000) << "only this run's items are counted";
@@ -240,7 +240,7 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
 
     // A cleanup of this month shows in the month tile.
     EXPECT_EQ(named<StatTile>(page, "smart-care-month")->footnote(), QString("No cleanups yet"));
-    m.addLocations({code()});
+    m.scanFeature().addLocations({code()});
     scanned();
     bool done = false;
     cleanUpProject(worktree(), [&] { done = true; });

@@ -150,7 +150,7 @@ protected:
 
     void scanCode()
     {
-        model->addLocations({FileURL::directory(home + "/code")});
+        model->scanFeature().addLocations({FileURL::directory(home + "/code")});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 30'000));
     }
 

@@ -75,17 +75,18 @@ protected:
         window->resize(1100, 760);
         pages = new QStackedWidget(window.get());
         window->setCentralWidget(pages);
-        activity = static_cast<ActivityView*>(makeActivityScreen(*model, pages));
+        activity = static_cast<ActivityView*>(makeActivityScreen(model->navigation(), model->workspaceFeature(), model->cleanupFeature(), pages));
         pages->addWidget(activity);
         // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
         // executor's own clock still finds a plan made stale below expired.
-        presentation = installCleanupPresentation(*model, *window, clock, timers);
+        presentation = installCleanupPresentation(model->cleanupFeature(), model->feedback(), model->workspaceFeature(), *window,
+                                                  clock, timers);
         window->show();
     }
 
     void TearDown() override
     {
-        if (model) waitUntil([&] { return !model->scanner().isScanning() && !model->isPuttingBack(); }, 30'000);
+        if (model) waitUntil([&] { return !model->scanner().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
         window.reset();
         settle();
         model.reset();
@@ -118,7 +119,7 @@ protected:
         CleanupController::Event event;
         event.kind = CleanupController::Event::Kind::prepared;
         event.result = CleanupPlanBuildResult{review.items, {}, {}};
-        model->handle(event);
+        model->cleanupFeature().handle(event);
     }
 
     ReviewCleanupView* sheet() const { return presentation->dialog() ? presentation->dialog()->sheet() : nullptr; }
@@ -153,7 +154,7 @@ protected:
 TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
 {
     useDesignFonts();
-    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
     scanned();
     const auto feature = scannedProject(worktree());
     const auto main = scannedProject(checkout());
@@ -188,7 +189,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     EXPECT_EQ(presentation->dialog(), dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(model->cleanupSheet());
+    EXPECT_TRUE(model->cleanupFeature().cleanupSheet());
 
     // The stale plan needs attention: the same sheet turns into the results.
     ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->showsResults() && !sheet()->isExecuting(); }, 60'000));
@@ -204,7 +205,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     // Close: the sheet goes and the moved toast comes over the page with Put Back and Undo.
     close->click();
     settle();
-    EXPECT_FALSE(model->cleanupSheet());
+    EXPECT_FALSE(model->cleanupFeature().cleanupSheet());
     EXPECT_FALSE(presentation->dialog());
     ASSERT_TRUE(model->feedback().toast());
     auto* card = presentation->overlay()->card();
@@ -237,10 +238,10 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
 
     // Put Back from the toast: the folders come back, the receipt is reverted, and the undo of
     // that move is spent, so Ctrl+Z has nothing left to do.
-    QSignalSpy putting(model.get(), &AppModel::isPuttingBackChanged);
+    QSignalSpy putting(&model->cleanupFeature(), &CleanupFeature::isPuttingBackChanged);
     card->putBackButton()->click();
-    EXPECT_TRUE(model->isPuttingBack());
-    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    EXPECT_TRUE(model->cleanupFeature().isPuttingBack());
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     EXPECT_EQ(contentsOf(worktree()), featureBefore);
     const auto reverted = std::find_if(model->history().receipts().begin(), model->history().receipts().end(),
                                        [&](const auto& receipt) { return receipt.id == moved->id; });
@@ -254,7 +255,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     settle();
-    EXPECT_FALSE(model->isPuttingBack());
+    EXPECT_FALSE(model->cleanupFeature().isPuttingBack());
     EXPECT_EQ(putting.count(), 2);
     keep(*window, "activity-after-put-back");
     scanned();
@@ -264,7 +265,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     prepare(CleanupReview{{{again, planOf(again)}}});
     ASSERT_TRUE(sheet());
     QTest::keyClick(sheet(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
     ASSERT_TRUE(waitUntil([&] { return !presentation->dialog(); }));
     EXPECT_EQ(model->feedback().toast()->title.rfind("Moved ", 0), 0u) << model->feedback().toast()->title;
@@ -274,9 +275,9 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(model->isPuttingBack());
+    EXPECT_TRUE(model->cleanupFeature().isPuttingBack());
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     settle();
     EXPECT_EQ(putting.count(), 2) << "one Put Back for one Undo";
@@ -288,13 +289,13 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
 // cleanup never brings the newer move's receipt back by the old one's ids: it acts for the newer only.
 TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
 {
-    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
     scanned();
     auto feature = scannedProject(worktree());
     prepare(CleanupReview{{{feature, planOf(feature)}}});
     ASSERT_TRUE(sheet());
     sheet()->form()->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->isPuttingBack(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanupFeature().isPuttingBack(); }, 60'000));
     scanned();
     const auto first = model->feedback().toast()->receipts.at(0).id;
 
@@ -307,7 +308,7 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     ASSERT_TRUE(putBack);
     ASSERT_TRUE(putBack->isEnabled());
     putBack->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     scanned();
     EXPECT_FALSE(presentation->undoAction()->isEnabled()) << "the first move's undo is spent";
 
@@ -315,14 +316,14 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     feature = scannedProject(worktree());
     prepare(CleanupReview{{{feature, planOf(feature)}}});
     sheet()->form()->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
     scanned();
     const auto second = model->feedback().toast()->receipts.at(0).id;
     ASSERT_NE(first, second);
     EXPECT_EQ(presentation->undoStack()->index(), 1);
     presentation->undoAction()->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !model->isPuttingBack(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     for (const auto& receipt : model->history().receipts())
         EXPECT_EQ(receipt.status, CleanupStatus::reverted) << receipt.id;
     EXPECT_FALSE(presentation->undoAction()->isEnabled());
@@ -332,7 +333,7 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
 // projects, which opens as a new sheet.
 TEST_F(CleanupRoadTest, AnExpiredReviewIsPreparedAgainInANewSheet)
 {
-    model->addLocations({FileURL::directory(tree.path("home/code"))});
+    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
     scanned();
     const auto feature = scannedProject(worktree());
     const auto plan = planOf(feature);
@@ -346,18 +347,18 @@ TEST_F(CleanupRoadTest, AnExpiredReviewIsPreparedAgainInANewSheet)
     EXPECT_TRUE(sheet()->form()->confirmRenewsReview());
     EXPECT_TRUE(confirm->isEnabled());
     const auto before = contentsOf(worktree());
-    QSignalSpy sheets(model.get(), &AppModel::cleanupSheetChanged);
+    QSignalSpy sheets(&model->cleanupFeature(), &CleanupFeature::cleanupSheetChanged);
     confirm->click();
     // Closed, then open again with a review made now (the same folders give the same id).
-    ASSERT_TRUE(waitUntil([&] { return sheets.count() >= 2 && model->cleanupSheet(); }, 30'000));
-    EXPECT_GT(model->cleanupSheet()->review.items.at(0).plan.createdAt.secondsSinceReferenceDate,
+    ASSERT_TRUE(waitUntil([&] { return sheets.count() >= 2 && model->cleanupFeature().cleanupSheet(); }, 30'000));
+    EXPECT_GT(model->cleanupFeature().cleanupSheet()->review.items.at(0).plan.createdAt.secondsSinceReferenceDate,
               plan.createdAt.secondsSinceReferenceDate);
     EXPECT_FALSE(model->cleanup().isExecuting());
     EXPECT_EQ(contentsOf(worktree()), before) << "nothing moved";
     EXPECT_TRUE(model->history().receipts().empty());
-    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->reviewID() == model->cleanupSheet()->id; }));
-    ASSERT_EQ(model->cleanupSheet()->review.items.size(), 1u);
-    EXPECT_EQ(model->cleanupSheet()->review.items[0].project.id, feature.id);
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->reviewID() == model->cleanupFeature().cleanupSheet()->id; }));
+    ASSERT_EQ(model->cleanupFeature().cleanupSheet()->review.items.size(), 1u);
+    EXPECT_EQ(model->cleanupFeature().cleanupSheet()->review.items[0].project.id, feature.id);
 }
 
 } // namespace

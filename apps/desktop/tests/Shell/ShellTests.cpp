@@ -457,9 +457,9 @@ TEST_F(ShellTest, MenusFollowTheModel)
     EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::activity);
 
     commands.action(M::grouping)->trigger();
-    EXPECT_EQ(model->worktreeGrouping(), WorktreeGrouping::repository);
+    EXPECT_EQ(model->workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
     EXPECT_EQ(commands.action(M::grouping)->text(), "Stop Grouping by Repository");
-    EXPECT_EQ(defaults->stringValue(AppModel::groupingKey), "repository");
+    EXPECT_EQ(defaults->stringValue(WorkspaceFeature::groupingKey), "repository");
 }
 
 TEST_F(ShellTest, HelpItemsOpenTheWebsiteAndTheFeedbackMail)
@@ -593,7 +593,7 @@ TEST_F(ShellTest, SettingsLocationsFollowTheScanner)
     auto& shown = open();
     chooseCode(shown);
     auto& settings = shown.settingsWindow();
-    model->addLocations({FileURL::directory((home() / "more").string())});
+    model->scanFeature().addLocations({FileURL::directory((home() / "more").string())});
     QCoreApplication::processEvents();
     auto live = [&] { return settings.locationsList()->findChildren<QToolButton*>("settings-location-remove"); };
     ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));

@@ -187,8 +187,8 @@ TEST_F(ThemeTest, ASwitchOfAppearanceReachesEveryPageBuiltBeforeIt)
         SCOPED_TRACE(name(appearance));
         theme.set(appearance);
 
-        model->select(NavigationItem::overview);
-        model->setProjectsViewMode(KVViewMode::map);
+        model->navigation().select(NavigationItem::overview);
+        model->navigation().setProjectsViewMode(KVViewMode::map);
         ASSERT_TRUE(waitUntil([&] { return !projects->isListMode() && projects->isVisible(); }));
         QImage image = shot();
         image.save(QDir::temp().filePath(QString::fromStdString("korvane-theme-projects-" + name(appearance) + ".png")));
@@ -215,7 +215,7 @@ TEST_F(ThemeTest, ASwitchOfAppearanceReachesEveryPageBuiltBeforeIt)
         ASSERT_TRUE(add);
         expectDesignButton(image, *window, *add, appearance, 0.08, 4.5, "Add Folder…");
 
-        model->select(NavigationItem::worktrees);
+        model->navigation().select(NavigationItem::worktrees);
         ASSERT_TRUE(waitUntil([&] { return worktrees->table()->isVisible(); }));
         image = shot();
         image.save(QDir::temp().filePath(QString::fromStdString("korvane-theme-worktrees-" + name(appearance) + ".png")));

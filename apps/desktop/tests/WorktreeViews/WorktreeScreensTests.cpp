@@ -124,14 +124,14 @@ protected:
         environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         model = std::make_unique<AppModel>(std::move(environment));
-        model->addLocations({FileURL::directory(tree.path("home/code"))});
+        model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return model->presenter().snapshot().rows.size() == 3; }, 10'000));
 
         window = std::make_unique<QMainWindow>();
-        page = makeProjectsScreen(*model, window.get());
+        page = makeProjectsScreen(model->navigation(), model->scanFeature(), model->workspaceFeature(), window.get());
         window->setCentralWidget(page);
-        installWakePresentation(*model, *window);
+        installWakePresentation(model->workspaceFeature(), *window);
         window->resize(1300, 800);
         window->show();
         window->activateWindow();
@@ -186,10 +186,10 @@ protected:
     // The review the cleanup controller prepared, by project path.
     std::set<std::string> reviewedPaths()
     {
-        EXPECT_TRUE(waitUntil([&] { return model->cleanupSheet().has_value(); }, 30'000));
+        EXPECT_TRUE(waitUntil([&] { return model->cleanupFeature().cleanupSheet().has_value(); }, 30'000));
         std::set<std::string> paths;
-        if (model->cleanupSheet())
-            for (const auto& item : model->cleanupSheet()->review.items) paths.insert(item.project.path.path());
+        if (model->cleanupFeature().cleanupSheet())
+            for (const auto& item : model->cleanupFeature().cleanupSheet()->review.items) paths.insert(item.project.path.path());
         return paths;
     }
 
@@ -220,7 +220,7 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     EXPECT_EQ(table.proxyModel()->rowCount(), 3);
     EXPECT_EQ(table.visibleIDs().front(), id("shop-feature"));
     // Grouping from the model: one section per repository, in the snapshot's group order.
-    model->setWorktreeGrouping(WorktreeGrouping::repository);
+    model->workspaceFeature().setWorktreeGrouping(WorktreeGrouping::repository);
     ASSERT_EQ(table.proxyModel()->rowCount(), 2);
     for (int section = 0; section < 2; ++section)
         EXPECT_TRUE(table.proxyModel()->index(section, 0).data(WorktreesTableModel::IsSectionRole).toBool());
@@ -228,7 +228,7 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     // And back from the toolbar's Group picker.
     for (auto* item : worktrees->toolbar()->filterButton()->menu()->actions())
         if (item->text() == "No Grouping") item->trigger();
-    EXPECT_EQ(model->worktreeGrouping(), WorktreeGrouping::none);
+    EXPECT_EQ(model->workspaceFeature().worktreeGrouping(), WorktreeGrouping::none);
     EXPECT_EQ(table.proxyModel()->rowCount(), 3);
 
     // A click on the Branch header sorts by branch name, a second one reverses it.
@@ -242,16 +242,16 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     // Clicks with Ctrl and Shift, the model's selection and the status bar agree.
     click(table, id("shop"));
     click(table, id("api"), Qt::ControlModifier);
-    EXPECT_EQ(model->worktreeSelection(), (ProjectIDSet{id("shop"), id("api")}));
+    EXPECT_EQ(model->workspaceFeature().worktreeSelection(), (ProjectIDSet{id("shop"), id("api")}));
     EXPECT_TRUE(worktrees->statusBar()->text().startsWith("2 selected"));
     click(table, table.visibleIDs().front());
     click(table, table.visibleIDs().back(), Qt::ShiftModifier);
-    EXPECT_EQ(model->worktreeSelection().size(), 3u);
+    EXPECT_EQ(model->workspaceFeature().worktreeSelection().size(), 3u);
     table.setFocus();
     QTest::keyClick(&table, Qt::Key_Escape);
-    EXPECT_TRUE(model->worktreeSelection().empty());
+    EXPECT_TRUE(model->workspaceFeature().worktreeSelection().empty());
     EXPECT_TRUE(worktrees->statusBar()->text().startsWith("3 worktrees"));
-    model->setWorktreeSelection({id("api")});
+    model->workspaceFeature().setWorktreeSelection({id("api")});
     EXPECT_EQ(table.selectedIDs(), ProjectIDSet{id("api")});
     EXPECT_EQ(worktrees->inspector()->content(), InspectorPresentation::Content::project);
 
@@ -270,20 +270,20 @@ TEST_F(WorktreeScreensTest, TheTableSelectionGroupingFilterAndInspectorAreTheMod
     model->navigation().setInspectorPresented(true);
 
     // The filter: the model's value shows in the toolbar; a filter that hides the selection prunes it.
-    model->setWorktreeFilter(WorktreeFilter::dormant);
+    model->workspaceFeature().setWorktreeFilter(WorktreeFilter::dormant);
     EXPECT_EQ(worktrees->toolbar()->filterButton()->toolTip(), "Showing dormant worktrees");
     EXPECT_EQ(table.visibleIDs(), std::vector<std::string>{id("shop-feature")});
-    EXPECT_TRUE(model->worktreeSelection().empty()) << "hidden rows never stay selected";
+    EXPECT_TRUE(model->workspaceFeature().worktreeSelection().empty()) << "hidden rows never stay selected";
     for (auto* item : worktrees->toolbar()->filterButton()->menu()->actions())
         if (item->text() == "All worktrees") item->trigger();
-    EXPECT_EQ(model->worktreeFilter(), WorktreeFilter::all);
+    EXPECT_EQ(model->workspaceFeature().worktreeFilter(), WorktreeFilter::all);
 
     // A search keeps only its rows selected; the field's focus is the model's.
-    model->setWorktreeSelection({id("shop"), id("api")});
+    model->workspaceFeature().setWorktreeSelection({id("shop"), id("api")});
     worktrees->searchField()->setText("api");
-    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    EXPECT_EQ(model->workspaceFeature().worktreeSelection(), ProjectIDSet{id("api")});
     worktrees->searchField()->clear();
-    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    EXPECT_EQ(model->workspaceFeature().worktreeSelection(), ProjectIDSet{id("api")});
     table.setFocus();
     EXPECT_FALSE(model->navigation().isSearchFieldFocused());
     model->navigation().setSearchFocusRequest(model->navigation().searchFocusRequest() + 1);
@@ -299,9 +299,9 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
 {
     open();
     auto& table = list();
-    model->setWorktreeSelection({id("shop")});
+    model->workspaceFeature().setWorktreeSelection({id("shop")});
 
-    std::unique_ptr<QMenu> one(table.contextMenuFor(model->worktreeSelection(), nullptr));
+    std::unique_ptr<QMenu> one(table.contextMenuFor(model->workspaceFeature().worktreeSelection(), nullptr));
     EXPECT_EQ(titles(*one), (QStringList{"Review Cleanup…", "-", "Reveal in File Manager", "Open in Terminal", "Copy Path"}));
     action(*one, "Reveal in File Manager")->trigger();
     ASSERT_EQ(opened.urls.size(), 1);
@@ -311,8 +311,8 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
     EXPECT_EQ(terminal->opened, std::vector<std::string>{checkout().string()});
     EXPECT_FALSE(model->feedback().errorMessage());
 
-    model->setWorktreeSelection({id("shop"), id("shop-feature")});
-    std::unique_ptr<QMenu> two(table.contextMenuFor(model->worktreeSelection(), nullptr));
+    model->workspaceFeature().setWorktreeSelection({id("shop"), id("shop-feature")});
+    std::unique_ptr<QMenu> two(table.contextMenuFor(model->workspaceFeature().worktreeSelection(), nullptr));
     EXPECT_EQ(titles(*two), (QStringList{"Review Cleanup for 2 Worktrees…", "-", "Reveal in File Manager", "Copy Path"}));
     QApplication::clipboard()->setText("before");
     action(*two, "Copy Path")->trigger();
@@ -324,18 +324,18 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
     // Ctrl+Return reviews the selection in the Trash mode; while it is being built nothing else starts.
     table.setFocus();
     QTest::keyClick(&table, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(model->cleanup().isBuildingCleanupReview() || model->cleanupSheet());
+    EXPECT_TRUE(model->cleanup().isBuildingCleanupReview() || model->cleanupFeature().cleanupSheet());
     if (model->cleanup().isBuildingCleanupReview()) {
         EXPECT_FALSE(worktrees->toolbar()->reviewButton()->isEnabled());
         EXPECT_TRUE(worktrees->statusBar()->text().endsWith("Preparing review…"));
     }
     EXPECT_EQ(reviewedPaths(), (std::set<std::string>{checkout().string(), worktree().string()}));
-    for (const auto& item : model->cleanupSheet()->review.items) EXPECT_EQ(item.plan.mode, models::CleanupMode::trash);
+    for (const auto& item : model->cleanupFeature().cleanupSheet()->review.items) EXPECT_EQ(item.plan.mode, models::CleanupMode::trash);
     EXPECT_TRUE(worktrees->toolbar()->reviewButton()->isEnabled());
 
     // The toolbar's Review Cleanup reviews the selection too.
-    model->closeCleanupSheet(model->cleanupSheet()->id);
-    model->setWorktreeSelection({id("api")});
+    model->cleanupFeature().closeCleanupSheet(model->cleanupFeature().cleanupSheet()->id);
+    model->workspaceFeature().setWorktreeSelection({id("api")});
     worktrees->toolbar()->reviewButton()->click();
     EXPECT_EQ(reviewedPaths(), std::set<std::string>{tree.path("home/code/api")});
 }
@@ -350,22 +350,22 @@ trap 'exit 143' TERM
 while :; do echo tick; sleep 0.1; done)");
     open();
     list();
-    model->setWorktreeSelection({id("shop-feature")});
+    model->workspaceFeature().setWorktreeSelection({id("shop-feature")});
     auto* inspector = worktrees->inspector();
     ASSERT_EQ(inspector->content(), InspectorPresentation::Content::project);
     EXPECT_EQ(inspector->sectionTitles(), (QStringList{"Storage", "What Korvane found", "Safety", "Location"}));
     EXPECT_TRUE(inspector->reviewButton()->isEnabled());
-    model->setWorktreeSelection({id("shop-feature"), id("api")});
+    model->workspaceFeature().setWorktreeSelection({id("shop-feature"), id("api")});
     EXPECT_EQ(inspector->content(), InspectorPresentation::Content::multiple);
     EXPECT_EQ(inspector->reviewButton()->text(), "Review Cleanup for 2 Worktrees…");
-    model->setWorktreeSelection({});
+    model->workspaceFeature().setWorktreeSelection({});
     EXPECT_EQ(inspector->content(), InspectorPresentation::Content::placeholder);
 
-    model->setWorktreeSelection({id("shop-feature")});
+    model->workspaceFeature().setWorktreeSelection({id("shop-feature")});
     auto* wake = inspector->findChild<QToolButton*>("wake-button");
     ASSERT_TRUE(wake);
     wake->click();
-    ASSERT_TRUE(model->wakeSession());
+    ASSERT_TRUE(model->workspaceFeature().wakeSession());
     auto* sheet = window->findChild<WakeSheet*>("wake-sheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 2'000));
@@ -373,18 +373,18 @@ while :; do echo tick; sleep 0.1; done)");
     EXPECT_EQ(sheet->buttons().size(), 2u);
 
     sheet->button(WakeSheetPresentation::Button::wake)->click();
-    EXPECT_EQ(model->wakeSession()->state().kind, WakeSession::State::Kind::running);
+    EXPECT_EQ(model->workspaceFeature().wakeSession()->state().kind, WakeSession::State::Kind::running);
     ASSERT_TRUE(waitUntil([&] { return sheet->log()->toPlainText().contains("tick"); }));
     EXPECT_TRUE(sheet->log()->toPlainText().contains(QString::fromStdString("installing in " + worktree().string())));
     sheet->reject();
     EXPECT_TRUE(sheet->isVisible()) << "a running wake keeps its sheet";
-    EXPECT_TRUE(model->wakeSession());
+    EXPECT_TRUE(model->workspaceFeature().wakeSession());
 
     sheet->button(WakeSheetPresentation::Button::stop)->click();
-    ASSERT_TRUE(waitUntil([&] { return model->wakeSession()->state().kind == WakeSession::State::Kind::cancelled; }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return model->workspaceFeature().wakeSession()->state().kind == WakeSession::State::Kind::cancelled; }, 15'000));
     EXPECT_EQ(sheet->status()->text(), "Stopped.");
     sheet->button(WakeSheetPresentation::Button::close)->click();
-    EXPECT_FALSE(model->wakeSession());
+    EXPECT_FALSE(model->workspaceFeature().wakeSession());
     settle();
     EXPECT_FALSE(window->findChild<WakeSheet*>("wake-sheet") && window->findChild<WakeSheet*>("wake-sheet")->isVisible());
 
@@ -397,7 +397,7 @@ while :; do echo tick; sleep 0.1; done)");
             if (shown->isVisible()) return true;
         return false;
     }, 2'000));
-    model->closeWakeSession();
+    model->workspaceFeature().closeWakeSession();
     settle();
     for (auto* shown : window->findChildren<WakeSheet*>("wake-sheet")) EXPECT_FALSE(shown->isVisible());
 }
@@ -422,14 +422,14 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     ASSERT_TRUE(map->cleanButton()->isEnabled());
     map->cleanButton()->click();
     EXPECT_EQ(reviewedPaths(), (std::set<std::string>{worktree().string(), tree.path("home/code/api")}));
-    model->closeCleanupSheet(model->cleanupSheet()->id);
+    model->cleanupFeature().closeCleanupSheet(model->cleanupFeature().cleanupSheet()->id);
 
     // Show in List: the table with that one project selected and the inspector open.
     model->navigation().setInspectorPresented(false);
-    model->setWorktreeFilter(WorktreeFilter::recent);
+    model->workspaceFeature().setWorktreeFilter(WorktreeFilter::recent);
     emit map->showInListRequested(QString::fromStdString(id("api")));
-    EXPECT_EQ(model->worktreeFilter(), WorktreeFilter::all);
-    EXPECT_EQ(model->worktreeSelection(), ProjectIDSet{id("api")});
+    EXPECT_EQ(model->workspaceFeature().worktreeFilter(), WorktreeFilter::all);
+    EXPECT_EQ(model->workspaceFeature().worktreeSelection(), ProjectIDSet{id("api")});
     EXPECT_TRUE(model->navigation().isInspectorPresented());
     EXPECT_EQ(model->navigation().projectsViewMode(), KVViewMode::list);
     EXPECT_TRUE(page->isListMode());
@@ -454,7 +454,7 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     };
     drop(tree.path("home/code/shop/package.json"));
     ASSERT_TRUE(model->feedback().toast());
-    EXPECT_EQ(model->feedback().toast()->title, AppModel::dropFoldersText);
+    EXPECT_EQ(model->feedback().toast()->title, ScanStatusText::dropFolders);
     EXPECT_EQ(model->scanner().locations().size(), 1u);
     tree.folder("home/elsewhere/tool");
     tree.file("home/elsewhere/tool/package.json", "{}");

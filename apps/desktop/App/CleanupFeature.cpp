@@ -1,0 +1,402 @@
+// Executing a confirmed review and moving the cleanup sheet along, Put Back, Show in Trash, and
+// Korvane's own items in the Trash.
+#include "App/CleanupFeature.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+#include "Models/DisplayFunctions.hpp"
+
+#include "korvane/safety/TrashRestorer.hpp"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace korvane::desktop {
+
+namespace {
+
+std::vector<std::string> messages(const std::vector<BlockedProject>& blocked)
+{
+    std::vector<std::string> out;
+    for (const auto& project : blocked) out.push_back(project.message());
+    return out;
+}
+
+std::vector<models::CleanupReceipt> eligible(const std::vector<models::CleanupReceipt>& receipts,
+                                             const std::optional<std::set<std::string>>& only = std::nullopt)
+{
+    std::vector<models::CleanupReceipt> out;
+    for (const auto& receipt : receipts)
+        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied &&
+            (!only || only->contains(receipt.id)))
+            out.push_back(receipt);
+    return out;
+}
+
+} // namespace
+
+CleanupFeature::CleanupFeature(Dependencies dependencies, QObject* parent) : QObject(parent), d_(std::move(dependencies))
+{
+    auto& cleanup = d_.cleanup;
+    connect(&cleanup, &CleanupController::isExecutingChanged, this, &CleanupFeature::isExecutingChanged);
+    connect(&cleanup, &CleanupController::executionProgressChanged, this, &CleanupFeature::executionProgressChanged);
+    connect(&cleanup, &CleanupController::isBuildingCleanupReviewChanged, this,
+            &CleanupFeature::isBuildingCleanupReviewChanged);
+    connect(&d_.history, &HistoryStore::receiptsChanged, this, &CleanupFeature::receiptsChanged);
+    connect(&d_.history, &HistoryStore::problemChanged, this, &CleanupFeature::historyProblemChanged);
+}
+
+void CleanupFeature::setCleanupSheet(std::optional<CleanupSheet> value)
+{
+    cleanupSheet_ = std::move(value);
+    emit cleanupSheetChanged();
+}
+
+void CleanupFeature::setPuttingBack(bool value)
+{
+    if (isPuttingBack_ == value) return;
+    isPuttingBack_ = value;
+    emit isPuttingBackChanged();
+}
+
+void CleanupFeature::setEmptyingTrash(bool value)
+{
+    if (isEmptyingTrash_ == value) return;
+    isEmptyingTrash_ = value;
+    emit isEmptyingTrashChanged();
+}
+
+void CleanupFeature::setTrashedBytes(std::uint64_t value)
+{
+    if (trashedBytes_ == value) return;
+    trashedBytes_ = value;
+    emit trashedBytesChanged();
+}
+
+void CleanupFeature::handle(const CleanupController::Event& event)
+{
+    auto& feedback = d_.feedback;
+    using Kind = CleanupController::Event::Kind;
+    switch (event.kind) {
+    case Kind::preparing: feedback.setErrorMessage(std::nullopt); break;
+    case Kind::prepared: {
+        if (!event.result) break;
+        const auto& result = *event.result;
+        if (!result.failures.empty()) feedback.setErrorMessage(joined(result.failures, " "));
+        if (!result.reviewItems.empty()) {
+            if (const auto& review = d_.cleanup.currentReview())
+                setCleanupSheet(CleanupSheet{review->id(), *review, std::nullopt});
+            if (!result.blockedProjects.empty())
+                feedback.setErrorMessage("Skipped some projects. " + joined(messages(result.blockedProjects), " ") +
+                                         " The remaining projects are ready for review.");
+        } else if (!result.blockedProjects.empty()) {
+            feedback.setErrorMessage(joined(messages(result.blockedProjects), " "));
+        }
+        break;
+    }
+    case Kind::historyUnavailable:
+        feedback.setErrorMessage("Korvane can't open its history database (" + event.reason +
+                                 "), so it won't change files without keeping a receipt.");
+        break;
+    }
+}
+
+void CleanupFeature::executeCurrentReview(std::function<void()> done)
+{
+    const auto reviewID = d_.cleanup.currentReview() ? d_.cleanup.currentReview()->id() : std::string();
+    QPointer<CleanupFeature> self(this);
+    auto noOutcome = [self, done] {
+        if (!self) return;
+        // Refused because another execution runs: nothing changes.
+        if (!self->d_.cleanup.isExecuting()) {
+            self->setCleanupSheet(std::nullopt);
+            self->d_.cleanup.setCurrentReview(std::nullopt);
+        }
+        if (done) done();
+    };
+    const bool started = d_.cleanup.executeCurrentReview([self, reviewID, done, noOutcome](auto outcome) {
+        if (!self) return;
+        if (!outcome) {
+            noOutcome();
+            return;
+        }
+        self->finishExecution(reviewID, *outcome, done);
+    });
+    if (!started) noOutcome();
+}
+
+void CleanupFeature::finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome,
+                                     std::function<void()> done)
+{
+    QPointer<CleanupFeature> self(this);
+    d_.history.reloadReceipts([self, reviewID, outcome, done] {
+        if (!self) return;
+        self->d_.refreshDiskState([self, reviewID, outcome, done] {
+            if (!self) return;
+            const auto receipts = outcome.receipts();
+            const bool listsPaths =
+                std::any_of(receipts.begin(), receipts.end(), [](const auto& receipt) { return !receipt.paths.empty(); });
+            if (listsPaths) self->d_.scanner.scan();
+
+            const CleanupResults results(outcome, self->d_.home.path());
+            std::uint64_t movedBytes = 0;
+            for (const auto& receipt : results.movedReceipts) movedBytes += receipt.estimatedBytes;
+            const auto movedAnnouncement = "Moved " + byteText(movedBytes) + " to the Trash.";
+            auto& feedback = self->d_.feedback;
+
+            // Only the sheet of this very review turns into its results; the user may have closed it,
+            // or opened another review, while the receipts were reloaded.
+            const bool sheetShowsThisReview = self->cleanupSheet_ && self->cleanupSheet_->id == reviewID;
+            if (results.needsAttention()) {
+                if (sheetShowsThisReview) {
+                    auto sheet = *self->cleanupSheet_;
+                    sheet.results = results;
+                    self->setCleanupSheet(std::move(sheet));
+                } else if (auto toast = CleanupToast::moved(results.movedReceipts)) {
+                    // With no sheet left to show the results, the moved folders still get their Put Back.
+                    toast->subtitle = toast->subtitle.value_or("") + "\n" + CleanupToast::needsAttentionLine;
+                    feedback.setToast(std::move(toast));
+                    feedback.announce(movedAnnouncement);
+                }
+            } else {
+                if (self->cleanupSheet_) self->setCleanupSheet(std::nullopt);
+                feedback.setToast(CleanupToast::moved(results.movedReceipts));
+                if (!results.movedReceipts.empty()) feedback.announce(movedAnnouncement);
+            }
+            if (done) done();
+        });
+    });
+}
+
+void CleanupFeature::closeCleanupSheet(const std::string& id)
+{
+    if (d_.cleanup.isExecuting()) return;
+    if (!cleanupSheet_ || cleanupSheet_->id != id) return;
+    const bool matchesReview = d_.cleanup.currentReview() && d_.cleanup.currentReview()->id() == id;
+    const auto closed = *cleanupSheet_;
+    setCleanupSheet(std::nullopt);
+    if (matchesReview) d_.cleanup.setCurrentReview(std::nullopt);
+    const auto moved = closed.results ? closed.results->movedReceipts : std::vector<models::CleanupReceipt>{};
+    if (auto toast = CleanupToast::moved(moved)) d_.feedback.setToast(std::move(toast));
+}
+
+void CleanupFeature::reviewAgain()
+{
+    if (d_.cleanup.isExecuting()) return;
+    if (!cleanupSheet_ || !cleanupSheet_->results) return;
+    std::vector<models::ProjectRecord> projects;
+    for (const auto& kept : cleanupSheet_->results->retryProjects()) {
+        const auto& scanned = d_.scanner.projects();
+        auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == kept.id; });
+        projects.push_back(latest != scanned.end() ? *latest : kept);
+    }
+    setCleanupSheet(std::nullopt);
+    d_.cleanup.setCurrentReview(std::nullopt);
+    if (!projects.empty()) d_.cleanup.buildPlans(projects, models::CleanupMode::trash);
+}
+
+void CleanupFeature::renewCleanupReview(const std::string& id)
+{
+    if (d_.cleanup.isExecuting()) return;
+    if (!cleanupSheet_ || cleanupSheet_->id != id) return;
+    std::vector<models::ProjectRecord> projects;
+    const auto& scanned = d_.scanner.projects();
+    for (const auto& item : cleanupSheet_->review.items) {
+        auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == item.project.id; });
+        projects.push_back(latest != scanned.end() ? *latest : item.project);
+    }
+    setCleanupSheet(std::nullopt);
+    d_.cleanup.setCurrentReview(std::nullopt);
+    if (!projects.empty()) d_.cleanup.buildPlans(projects, models::CleanupMode::trash);
+}
+
+bool CleanupFeature::canPutBack() const { return !isPuttingBack_ && !d_.cleanup.isExecuting() && !isEmptyingTrash_; }
+
+void CleanupFeature::putBack(const std::vector<models::CleanupReceipt>& receipts)
+{
+    // One Put Back at a time, never during a cleanup, never while Korvane deletes its Trash items.
+    if (!canPutBack()) return;
+    std::vector<models::CleanupReceipt> kept;
+    for (const auto& receipt : receipts)
+        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied)
+            kept.push_back(receipt);
+    if (kept.empty()) return;
+    setPuttingBack(true);
+    d_.feedback.setToast(std::nullopt);
+
+    PutBackOutcome::ProjectRoots roots;
+    for (const auto& project : d_.scanner.projects()) roots.emplace(project.id, project.path);
+    QPointer<CleanupFeature> self(this);
+    const auto home = d_.home.path();
+    runInBackground(
+        d_.pool, this, [kept, roots, home] { return PutBackOutcome::perform(kept, roots, safety::TrashRestorer(), home); },
+        [self, kept](BackgroundOutcome<PutBackOutcome> result) {
+            if (!self) return;
+            if (!result.value) {
+                self->d_.feedback.setErrorMessage(describeError(result.error));
+                self->setPuttingBack(false);
+                return;
+            }
+            auto outcome = std::make_shared<PutBackOutcome>(std::move(*result.value));
+            auto ids = outcome->revertedReceiptIDs;
+            self->markReverted(std::move(ids), 0, outcome, [self, outcome, kept] {
+                if (!self) return;
+                self->d_.history.reloadReceipts([self, outcome, kept] {
+                    if (!self) return;
+                    self->d_.refreshDiskState([self, outcome, kept] {
+                        if (!self) return;
+                        if (outcome->restored >= 1) {
+                            self->d_.scanner.scan();
+                            const bool developerData = std::any_of(kept.begin(), kept.end(), [](const auto& receipt) {
+                                return receipt.projectID.rfind("devdata:", 0) == 0;
+                            });
+                            if (developerData) self->d_.developerData.refresh();
+                        }
+                        self->d_.feedback.setToast(CleanupToast::putBack(*outcome, kept));
+                        self->setPuttingBack(false);
+                    });
+                });
+            });
+        });
+}
+
+// One status write at a time, in order; a failed one takes its receipt out of the reverted ones.
+void CleanupFeature::markReverted(std::vector<std::string> ids, std::size_t next,
+                                  std::shared_ptr<PutBackOutcome> outcome, std::function<void()> done)
+{
+    if (next >= ids.size()) {
+        done();
+        return;
+    }
+    QPointer<CleanupFeature> self(this);
+    const auto id = ids[next];
+    d_.history.updateReceiptStatus(
+        id, models::CleanupStatus::reverted,
+        [self, ids = std::move(ids), next, outcome, done = std::move(done), id](std::exception_ptr error) mutable {
+            if (!self) return;
+            if (error) *outcome = outcome->recordingFailed(id, describeError(error));
+            self->markReverted(std::move(ids), next + 1, outcome, std::move(done));
+        });
+}
+
+void CleanupFeature::showInTrash(const std::vector<models::CleanupReceipt>& receipts)
+{
+    QPointer<CleanupFeature> self(this);
+    d_.actions.showInTrash(PutBackOutcome::trashURLs(receipts), this, [self](WorkspaceActions::TrashReveal reveal) {
+        if (!self) return;
+        switch (reveal) {
+        case WorkspaceActions::TrashReveal::shown: break;
+        case WorkspaceActions::TrashReveal::nothingLeft:
+            self->d_.feedback.setToast(
+                CleanupToast{CleanupToast::newID(), CleanupToast::noLongerInTrashText, std::nullopt, {}, {}});
+            break;
+        case WorkspaceActions::TrashReveal::notShown:
+            // The items are there: saying they are gone would be wrong.
+            self->d_.feedback.setErrorMessage("Korvane couldn't ask the file manager to show these folders in the Trash.");
+            break;
+        }
+    });
+}
+
+void CleanupFeature::recountTrash(std::function<void()> done)
+{
+    // Recounts may overlap; a slower older one must not overwrite a newer figure.
+    const auto generation = ++trashCountGeneration_;
+    runInBackground(
+        d_.pool, this, [receipts = eligible(d_.history.receipts())] { return bytesStillInTrash(receipts); },
+        [this, generation, done = std::move(done)](BackgroundOutcome<std::uint64_t> outcome) {
+            if (outcome.value && generation == trashCountGeneration_) setTrashedBytes(*outcome.value);
+            if (done) done();
+        });
+}
+
+bool CleanupFeature::beginTrashDeletion()
+{
+    if (isEmptyingTrash_ || isPuttingBack_ || d_.cleanup.isExecuting()) return false;
+    setEmptyingTrash(true);
+    return true;
+}
+
+void CleanupFeature::endTrashDeletion() { setEmptyingTrash(false); }
+
+void CleanupFeature::markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done)
+{
+    if (next >= ids.size()) {
+        done();
+        return;
+    }
+    QPointer<CleanupFeature> self(this);
+    // A receipt left unmarked is harmless: none of its items is found in the Trash any more.
+    const auto id = ids[next];
+    d_.history.updateReceiptStatus(id, models::CleanupStatus::emptied,
+                                   [self, ids = std::move(ids), next, done = std::move(done)](std::exception_ptr) mutable {
+                                       if (self) self->markEmptied(std::move(ids), next + 1, std::move(done));
+                                   });
+}
+
+void CleanupFeature::deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done,
+                                        std::optional<std::set<std::string>> onlyReceipts)
+{
+    if (!beginTrashDeletion()) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    QPointer<CleanupFeature> self(this);
+    runInBackground(
+        d_.pool, this,
+        [receipts = eligible(d_.history.receipts(), onlyReceipts)] { return deleteKorvaneItemsFromTrash(receipts); },
+        [self, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
+            if (!self) return;
+            TrashEmptyingOutcome outcome;
+            if (result.value) {
+                outcome = *result.value;
+            } else {
+                outcome.failed = 1;
+                outcome.firstProblem = describeError(result.error);
+            }
+            self->markEmptied(outcome.emptiedReceiptIDs, 0, [self, outcome, done = std::move(done)]() mutable {
+                if (!self) return;
+                self->d_.history.reloadReceipts([self, outcome, done = std::move(done)]() mutable {
+                    if (!self) return;
+                    self->d_.refreshDiskState([self, outcome, done = std::move(done)] {
+                        if (!self) return;
+                        self->endTrashDeletion();
+                        if (done) done(outcome);
+                    });
+                });
+            });
+        });
+}
+
+void CleanupFeature::emptyKorvaneTrash()
+{
+    if (isEmptyingTrash_ || d_.cleanup.isExecuting() || isPuttingBack_) return;
+    QPointer<CleanupFeature> self(this);
+    deleteKorvaneTrash([self](std::optional<TrashEmptyingOutcome> outcome) {
+        if (!self || !outcome) return;
+        CleanupToast toast;
+        toast.id = CleanupToast::newID();
+        const auto bytes = byteText(outcome->freedBytes);
+        if (outcome->failed > 0) {
+            const auto n = outcome->failed;
+            toast.title = "Freed " + bytes + ". " + std::to_string(n) + " item" + (n == 1 ? "" : "s") +
+                          " couldn't be deleted.";
+        } else {
+            toast.title = "Freed " + bytes + " \u2014 Korvane's folders are gone from the Trash.";
+        }
+        self->d_.feedback.setToast(toast);
+    });
+}
+
+void CleanupFeature::openTrash()
+{
+    if (d_.openLocation) {
+        d_.openLocation("trash:///");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(QStringLiteral("trash:///")));
+}
+
+} // namespace korvane::desktop

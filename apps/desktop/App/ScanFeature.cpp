@@ -1,0 +1,269 @@
+// Launch restore, the scan locations the user drops or removes, the agents' worktree folders, what
+// each scan event shows, and the disk state after changes on disk.
+#include "App/ScanFeature.hpp"
+
+#include "Controllers/BackgroundWork.hpp"
+#include "Models/DisplayFunctions.hpp"
+#include "Models/LocationSet.hpp"
+#include "Presentation/AgentWorktrees.hpp"
+#include "Presentation/ScanCacheCodec.hpp"
+#include "Presentation/ScanStatus.hpp"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <filesystem>
+#include <type_traits>
+
+namespace korvane::desktop {
+
+namespace {
+
+namespace ev = scan_events;
+
+std::string normalizedPath(const models::FileURL& url) { return LocationSet::normalized(url).path(); }
+
+} // namespace
+
+ScanFeature::ScanFeature(Dependencies dependencies, QObject* parent) : QObject(parent), d_(std::move(dependencies))
+{
+    // The agent folders that exist; Documents ones wait until a location lies in Documents.
+    detectedAgentLocations_ = AgentWorktrees::existing(d_.home, false);
+    if (auto stored = d_.defaults.stringListValue(dismissedAgentLocationsKey))
+        dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
+
+    auto& scanner = d_.scanner;
+    connect(&scanner, &ScanController::rootChanged, this, &ScanFeature::rootChanged);
+    connect(&scanner, &ScanController::rootChanged, this, &ScanFeature::locationsChanged);
+    connect(&scanner, &ScanController::additionalRootsChanged, this, &ScanFeature::locationsChanged);
+    connect(&scanner, &ScanController::isScanningChanged, this, &ScanFeature::isScanningChanged);
+    connect(&scanner, &ScanController::lastScannedAtChanged, this, &ScanFeature::lastScannedAtChanged);
+    connect(&scanner, &ScanController::volumeStorageChanged, this, &ScanFeature::volumeStorageChanged);
+}
+
+void ScanFeature::setStatusMessage(std::string value)
+{
+    if (statusMessage_ == value) return;
+    statusMessage_ = std::move(value);
+    emit statusMessageChanged();
+}
+
+void ScanFeature::setDetectedAgentLocations(AgentLocationList value)
+{
+    if (detectedAgentLocations_ == value) return;
+    detectedAgentLocations_ = std::move(value);
+    emit detectedAgentLocationsChanged();
+}
+
+void ScanFeature::setScanningBroadRoot(bool value)
+{
+    if (isScanningBroadRoot_ == value) return;
+    isScanningBroadRoot_ = value;
+    emit isScanningBroadRootChanged();
+}
+
+void ScanFeature::showCachedResultsThenRefresh(const models::FileURL& root)
+{
+    QPointer<ScanFeature> self(this);
+    auto refresh = [self] {
+        if (!self) return;
+        if (!self->addAgentLocationsIfNeeded() && self->d_.settings.scanOnLaunch() && !self->d_.scanner.isScanning())
+            self->d_.scanner.scan();
+        emit self->launchRestored();
+    };
+    d_.history.scanCacheRecord(root, [self, root, refresh](std::optional<persistence::ScanCacheRecord> record) {
+        if (!self) return;
+        if (!record) {
+            refresh();
+            return;
+        }
+        // A large cache is decoded off the main thread.
+        runInBackground(
+            self->d_.pool, self.data(), [record = *record] { return ScanCacheCodec::decode(record); },
+            [self, root, refresh](BackgroundOutcome<std::optional<CachedScan>> outcome) {
+                if (!self) return;
+                // The root may have changed while the cache was read.
+                if (outcome.value && *outcome.value && self->d_.scanner.root() == std::optional(root)) {
+                    const auto& cached = **outcome.value;
+                    if (self->d_.scanner.showCachedResults(cached.result, cached.savedAt)) {
+                        self->d_.workspace.pruneSelection(self->d_.scanner.projects());
+                        self->d_.presenter.publishBoundary();
+                    }
+                }
+                refresh();
+            });
+    });
+}
+
+void ScanFeature::addLocations(const std::vector<models::FileURL>& urls)
+{
+    std::vector<models::FileURL> folders;
+    for (const auto& url : urls) {
+        std::error_code error;
+        if (std::filesystem::is_directory(url.path(), error) && !error)
+            folders.push_back(models::FileURL::directory(url.path()));
+    }
+    if (folders.empty()) {
+        d_.feedback.setToast(CleanupToast{CleanupToast::newID(), ScanStatusText::dropFolders, std::nullopt, {}, {}});
+        return;
+    }
+    d_.scanner.addLocations(folders);
+}
+
+void ScanFeature::removeLocation(const models::FileURL& url)
+{
+    if (AgentWorktrees::agent(url, d_.home)) {
+        const auto wanted = normalizedPath(url);
+        for (const auto& detected : detectedAgentLocations_) {
+            if (normalizedPath(detected) != wanted) continue;
+            dismissAgentLocation(url);
+            d_.scanner.removeLocation(url);
+            return;
+        }
+    }
+    d_.scanner.removeLocation(url);
+}
+
+void ScanFeature::chooseAdditionalLocations() { d_.scanner.chooseAdditionalLocations(); }
+
+void ScanFeature::dismissAgentLocation(const models::FileURL& url)
+{
+    dismissedAgentLocations_.insert(normalizedPath(url));
+    emit dismissedAgentLocationsChanged();
+    d_.defaults.setStringList(dismissedAgentLocationsKey, std::vector<std::string>(dismissedAgentLocations_.begin(),
+                                                                                   dismissedAgentLocations_.end()));
+}
+
+std::vector<models::FileURL> ScanFeature::uncoveredAgentLocations() const
+{
+    const auto locations = d_.scanner.locations();
+    std::vector<models::FileURL> out;
+    for (const auto& folder : detectedAgentLocations_) {
+        if (dismissedAgentLocations_.count(normalizedPath(folder))) continue;
+        bool covered = false;
+        for (const auto& location : locations)
+            if (LocationSet::path(location, folder)) covered = true;
+        if (!covered) out.push_back(folder);
+    }
+    return out;
+}
+
+bool ScanFeature::addAgentLocationsIfNeeded()
+{
+    if (!d_.scanner.root()) return false;
+    if (d_.cleanup.isExecuting()) return false;
+    const auto uncovered = uncoveredAgentLocations();
+    if (uncovered.empty()) return false;
+    d_.scanner.addLocations(uncovered);
+    std::string names;
+    for (std::size_t i = 0; i < uncovered.size(); ++i) {
+        if (i > 0) names += " and ";
+        names += AgentWorktrees::displayName(uncovered[i], d_.home);
+    }
+    d_.feedback.setToast(
+        CleanupToast{CleanupToast::newID(), "Now scanning " + names + " worktrees too.", std::nullopt, {}, {}});
+    return true;
+}
+
+void ScanFeature::refreshAgentLocations()
+{
+    const auto documents = d_.home.appending("Documents", true).standardized().path();
+    bool documentsAllowed = false;
+    for (const auto& location : d_.scanner.locations()) {
+        const auto path = location.standardized().path();
+        if (path == documents || path.rfind(documents + "/", 0) == 0) documentsAllowed = true;
+    }
+    setDetectedAgentLocations(AgentWorktrees::existing(d_.home, documentsAllowed));
+}
+
+void ScanFeature::refreshDiskState(std::function<void()> done)
+{
+    d_.scanner.refreshVolumeStorage();
+    d_.diskWatcher.sample();
+    if (const auto& storage = d_.scanner.volumeStorage()) d_.trends.recordFree(storage->availableBytes, d_.clock->now());
+    d_.recountTrash(std::move(done));
+}
+
+std::string ScanFeature::statusMessage(const scanner::ScanProgress& progress) const
+{
+    const auto& root = d_.scanner.root();
+    const auto rootName = root ? root->lastPathComponent() : std::string("selected folder");
+    if (auto text = ScanStatusText::message(progress, rootName, isScanningBroadRoot_)) return *text;
+    return statusMessage_;
+}
+
+void ScanFeature::handle(const ScanEvent& event)
+{
+    std::visit(
+        [this](const auto& happening) {
+            using T = std::decay_t<decltype(happening)>;
+            auto& feedback = d_.feedback;
+            if constexpr (std::is_same_v<T, ev::Started>) {
+                feedback.setErrorMessage(std::nullopt);
+                setScanningBroadRoot(false);
+                const auto name = happening.root.lastPathComponent();
+                setStatusMessage("Scanning " + name + "\u2026");
+                feedback.announce("Scanning " + name + ".");
+            } else if constexpr (std::is_same_v<T, ev::Progressed>) {
+                setStatusMessage(statusMessage(happening.progress));
+            } else if constexpr (std::is_same_v<T, ev::Completed>) {
+                const auto& result = happening.result;
+                std::uint64_t reclaimable = 0;
+                for (const auto& project : result.projects) reclaimable += project.reclaimableBytes;
+                feedback.announce("Scan finished. " + std::to_string(result.projects.size()) + " projects, " +
+                                  byteText(reclaimable) + " reclaimable.");
+                saveScan(result);
+                setScanningBroadRoot(false);
+                d_.workspace.pruneSelection(result.projects);
+                QPointer<ScanFeature> self(this);
+                QMetaObject::invokeMethod(
+                    this,
+                    [self] {
+                        if (self) self->addAgentLocationsIfNeeded();
+                    },
+                    Qt::QueuedConnection);
+            } else if constexpr (std::is_same_v<T, ev::Cancelled>) {
+                setScanningBroadRoot(false);
+                d_.workspace.pruneSelection(d_.scanner.projects());
+            } else if constexpr (std::is_same_v<T, ev::Failed>) {
+                setScanningBroadRoot(false);
+                d_.workspace.pruneSelection(d_.scanner.projects());
+                feedback.setErrorMessage(happening.description);
+            } else if constexpr (std::is_same_v<T, ev::LocationAlreadyIncluded>) {
+                const auto name = happening.url.lastPathComponent();
+                const auto title = happening.url == happening.by
+                                       ? name + " is already scanned."
+                                       : name + " is already scanned as part of " + happening.by.lastPathComponent() + ".";
+                feedback.setToast(CleanupToast{CleanupToast::newID(), title, std::nullopt, {}, {}});
+            } else if constexpr (std::is_same_v<T, ev::RootAccessNotSaved>) {
+                feedback.setErrorMessage(std::string(ScanStatusText::rootAccessNotSaved));
+            } else if constexpr (std::is_same_v<T, ev::RootSelected>) {
+                d_.navigation.setSidebarSelection(NavigationItem::overview);
+                d_.workspace.setWorktreeSelection({});
+                d_.navigation.setActivitySelection(std::nullopt);
+            } else if constexpr (std::is_same_v<T, ev::BroadRoot>) {
+                setScanningBroadRoot(true);
+                setStatusMessage(ScanStatusText::broadRoot);
+            }
+            // blockedByCleanup and usageRefreshed change nothing here.
+        },
+        event);
+    d_.presenter.ingest(event, statusMessage_);
+}
+
+// The snapshot, then the cache of the root; either may fail without touching what is on screen.
+void ScanFeature::saveScan(const scanner::ScanResult& result)
+{
+    persistence::ScanSnapshot snapshot;
+    snapshot.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    snapshot.root = result.root;
+    snapshot.scannedAt = result.scannedAt;
+    snapshot.projectCount = static_cast<std::int64_t>(result.projects.size());
+    snapshot.repositoryCount = static_cast<std::int64_t>(result.repositories.size());
+    // Both go to the history's one worker at once, in this order: a quit right after the scan waits
+    // for them there, where a hop through the event loop would be dropped with the model.
+    d_.history.save(snapshot);
+    d_.history.saveScanCache(result, result.scannedAt);
+}
+
+} // namespace korvane::desktop

@@ -1,0 +1,142 @@
+#pragma once
+
+// Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
+#include <QObject>
+#include <QThreadPool>
+
+#include "App/AppSettings.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
+#include "Controllers/CleanupController.hpp"
+#include "Controllers/DiskWatcher.hpp"
+#include "Controllers/HistoryStore.hpp"
+#include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
+#include "Controllers/WorkspacePresenter.hpp"
+#include "Services/Clock.hpp"
+#include "Services/SettingsStore.hpp"
+
+#include "korvane/models/FileURL.hpp"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::desktop {
+
+// Property types, named so moc can read them.
+using AgentLocationList = std::vector<models::FileURL>;
+using NormalizedPathSet = std::set<std::string>;
+
+// The folders Korvane scans: the launch restore, locations dropped, chosen or removed, the agents'
+// worktree folders, what each scan event shows, and the disk state after changes on disk.
+// Main thread only.
+class ScanFeature final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::string statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(korvane::desktop::AgentLocationList detectedAgentLocations READ detectedAgentLocations NOTIFY detectedAgentLocationsChanged)
+    Q_PROPERTY(korvane::desktop::NormalizedPathSet dismissedAgentLocations READ dismissedAgentLocations NOTIFY dismissedAgentLocationsChanged)
+    Q_PROPERTY(bool isScanningBroadRoot READ isScanningBroadRoot NOTIFY isScanningBroadRootChanged)
+    Q_PROPERTY(korvane::desktop::ScanOptionalURL root READ root NOTIFY rootChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(korvane::desktop::ScanOptionalDate lastScannedAt READ lastScannedAt NOTIFY lastScannedAtChanged)
+    Q_PROPERTY(korvane::desktop::OptionalVolumeStorage volumeStorage READ volumeStorage NOTIFY volumeStorageChanged)
+
+public:
+    static constexpr const char* dismissedAgentLocationsKey = "Korvane.dismissedAgentLocations";
+
+    struct Dependencies {
+        ScanController& scanner;
+        HistoryStore& history;
+        WorkspacePresenter& presenter;
+        CleanupController& cleanup;
+        DiskWatcher& diskWatcher;
+        TrendsStore& trends;
+        AppSettings& settings;
+        SettingsStore& defaults;
+        std::shared_ptr<Clock> clock;
+        QThreadPool* pool;
+        models::FileURL home;
+        NavigationFeature& navigation;
+        FeedbackFeature& feedback;
+        WorkspaceFeature& workspace;
+        // Recounts Korvane's items in the Trash, then continues with its argument.
+        std::function<void(std::function<void()>)> recountTrash;
+    };
+
+    explicit ScanFeature(Dependencies dependencies, QObject* parent = nullptr);
+
+    const std::string& statusMessage() const { return statusMessage_; }
+    // The detail line shown for a scan progress.
+    std::string statusMessage(const scanner::ScanProgress& progress) const;
+    bool isScanningBroadRoot() const { return isScanningBroadRoot_; }
+    const AgentLocationList& detectedAgentLocations() const { return detectedAgentLocations_; }
+    const NormalizedPathSet& dismissedAgentLocations() const { return dismissedAgentLocations_; }
+
+    // The user's home folder, which locations are shown relative to.
+    const models::FileURL& home() const { return d_.home; }
+
+    // The scanner's state.
+    const ScanOptionalURL& root() const { return d_.scanner.root(); }
+    // The root followed by the additional folders; empty without a root.
+    std::vector<models::FileURL> locations() const { return d_.scanner.locations(); }
+    bool isScanning() const { return d_.scanner.isScanning(); }
+    const ScanOptionalDate& lastScannedAt() const { return d_.scanner.lastScannedAt(); }
+    const OptionalVolumeStorage& volumeStorage() const { return d_.scanner.volumeStorage(); }
+    // The likely project folders of the first-run screen, found once per run.
+    const std::vector<SuggestedLocation>& suggestedLocations() { return d_.scanner.suggestedLocations(); }
+    void chooseRoot(std::optional<models::FileURL> startingAt = std::nullopt) { d_.scanner.chooseRoot(std::move(startingAt)); }
+    void scan() { d_.scanner.scan(); }
+    void cancelScan() { d_.scanner.cancelScan(); }
+
+    // Shows the cached scan of `root` when nothing was scanned yet, then adds uncovered agent folders,
+    // or rescans when scan-on-launch is on. Emits `launchRestored` at the end.
+    void showCachedResultsThenRefresh(const models::FileURL& root);
+    // Folders dropped or chosen: the folders among them are added and scanned.
+    void addLocations(const std::vector<models::FileURL>& urls);
+    // Stops scanning a location; an agent folder is remembered as dismissed.
+    void removeLocation(const models::FileURL& url);
+    void chooseAdditionalLocations();
+    std::vector<models::FileURL> uncoveredAgentLocations() const;
+    // Adds the agent folders no location covers; answers whether it did.
+    bool addAgentLocationsIfNeeded();
+    void dismissAgentLocation(const models::FileURL& url);
+    // Finds the agent folders again (Documents ones only when a location lies in Documents).
+    void refreshAgentLocations();
+    // Re-reads the volume and the disk watcher and recounts Korvane's items in the Trash;
+    // continues with `done` once the count is in.
+    void refreshDiskState(std::function<void()> done = {});
+
+    // What the scan controller calls back with (wired at construction).
+    void handle(const ScanEvent& event);
+
+signals:
+    void statusMessageChanged();
+    void detectedAgentLocationsChanged();
+    void dismissedAgentLocationsChanged();
+    void isScanningBroadRootChanged();
+    void rootChanged();
+    void locationsChanged();
+    void isScanningChanged();
+    void lastScannedAtChanged();
+    void volumeStorageChanged();
+    // The launch restore has shown what it could and started what it should.
+    void launchRestored();
+
+private:
+    void saveScan(const scanner::ScanResult& result);
+    void setStatusMessage(std::string value);
+    void setDetectedAgentLocations(AgentLocationList value);
+    void setScanningBroadRoot(bool value);
+
+    Dependencies d_;
+    std::string statusMessage_;
+    AgentLocationList detectedAgentLocations_;
+    NormalizedPathSet dismissedAgentLocations_;
+    bool isScanningBroadRoot_ = false;
+};
+
+} // namespace korvane::desktop
