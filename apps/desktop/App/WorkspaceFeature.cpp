@@ -160,10 +160,51 @@ void WorkspaceFeature::setWakeSession(std::unique_ptr<WakeSession> value)
             self->scanner_.scan();
             if (self->hooks_.refreshDiskState) self->hooks_.refreshDiskState();
         });
+        connect(wakeSession_.get(), &WakeSession::stateChanged, this, &WorkspaceFeature::wakeStateChanged);
+        connect(wakeSession_.get(), &WakeSession::logChanged, this, &WorkspaceFeature::wakeLogChanged);
     }
     emit wakeSessionChanged();
 }
 
 void WorkspaceFeature::closeWakeSession() { setWakeSession(nullptr); }
+
+std::string WorkspaceFeature::wakeSessionID() const { return wakeSession_ ? wakeSession_->id() : std::string(); }
+
+std::string WorkspaceFeature::wakeProjectName() const
+{
+    return wakeSession_ ? wakeSession_->projectName() : std::string();
+}
+
+safety::WakePlan WorkspaceFeature::wakePlan() const { return wakeSession_ ? wakeSession_->plan() : safety::WakePlan{}; }
+
+WakeSheetPresentation::State WorkspaceFeature::wakeState() const
+{
+    using K = WakeSession::State::Kind;
+    using S = WakeSheetPresentation::State;
+    if (!wakeSession_) return S::ready;
+    switch (wakeSession_->state().kind) {
+    case K::ready: return S::ready;
+    case K::waiting: return S::waiting;
+    case K::running: return S::running;
+    case K::succeeded: return S::succeeded;
+    case K::failed: return S::failed;
+    case K::cancelled: return S::cancelled;
+    }
+    return S::ready;
+}
+
+std::string WorkspaceFeature::wakeFailure() const
+{
+    return wakeSession_ ? wakeSession_->state().message : std::string();
+}
+
+QString WorkspaceFeature::wakeLog() const { return wakeSession_ ? wakeSession_->log() : QString(); }
+
+bool WorkspaceFeature::startWake() { return wakeSession_ && wakeSession_->start(); }
+
+void WorkspaceFeature::cancelWake()
+{
+    if (wakeSession_) wakeSession_->cancel();
+}
 
 } // namespace korvane::desktop

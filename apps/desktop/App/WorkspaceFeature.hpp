@@ -13,6 +13,11 @@
 #include "Presentation/WorktreeListPresentation.hpp"
 #include "Services/SettingsStore.hpp"
 
+// moc cannot read the standard concepts these records pull in.
+#ifndef Q_MOC_RUN
+#include "Presentation/WorktreeScreenTexts.hpp"
+#endif
+
 #include "korvane/models/FileURL.hpp"
 #include "korvane/models/ProjectRecord.hpp"
 
@@ -93,6 +98,18 @@ public:
     WakeSession* wakeSession() const { return wakeSession_.get(); }
     // The wake sheet closes with nothing; notifies on every assignment.
     void closeWakeSession();
+    // What the wake sheet shows of its session, and its buttons; the empty id and the ready state
+    // while there is none.
+    std::string wakeSessionID() const;
+    std::string wakeProjectName() const;
+    safety::WakePlan wakePlan() const;
+    WakeSheetPresentation::State wakeState() const;
+    // For the failed state: the sentence shown to the user.
+    std::string wakeFailure() const;
+    QString wakeLog() const;
+    // Starts or restarts the command; refused (false) as the session refuses it.
+    bool startWake();
+    void cancelWake();
 
 signals:
     void worktreeSelectionChanged();
@@ -102,6 +119,9 @@ signals:
     void scanStatusChanged();
     void sidebarBadgeChanged();
     void wakeSessionChanged();
+    // The open session's state or log changed.
+    void wakeStateChanged();
+    void wakeLogChanged();
     // Either of `isBuildingCleanupReview` and `isExecutingCleanup` changed.
     void cleanupBusyChanged();
 

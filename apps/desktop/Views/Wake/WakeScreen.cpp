@@ -14,23 +14,24 @@ void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window)
 {
     struct Shown {
         QPointer<WakeSheet> sheet;
-        const WakeSession* session = nullptr;
+        std::string sessionID;
     };
     auto shown = std::make_shared<Shown>();
     auto present = [&workspace, &window, shown] {
-        auto* session = workspace.wakeSession();
-        if (shown->sheet && shown->session == session) return;
+        const auto sessionID = workspace.wakeSessionID();
+        if (shown->sheet && shown->sessionID == sessionID) return;
         // A sheet whose session was replaced or closed goes without touching that session again.
         if (shown->sheet) {
             auto* old = shown->sheet.data();
             QObject::disconnect(old, nullptr, &workspace, nullptr);
+            QObject::disconnect(&workspace, nullptr, old, nullptr);
             old->hide();
             old->deleteLater();
         }
         shown->sheet = nullptr;
-        shown->session = session;
-        if (!session) return;
-        auto* sheet = new WakeSheet(*session, &window);
+        shown->sessionID = sessionID;
+        if (sessionID.empty()) return;
+        auto* sheet = new WakeSheet(workspace, &window);
         sheet->setObjectName("wake-sheet");
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);

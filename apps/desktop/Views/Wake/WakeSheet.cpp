@@ -2,7 +2,7 @@
 
 #include "Views/DesignSystem/KVButton.hpp"
 
-#include "Controllers/WakeSession.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -30,20 +30,6 @@ using Button = WakeSheetPresentation::Button;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-WakeSheetPresentation::State stateOf(const WakeSession::State& state)
-{
-    using K = WakeSession::State::Kind;
-    switch (state.kind) {
-    case K::ready: return WakeSheetPresentation::State::ready;
-    case K::waiting: return WakeSheetPresentation::State::waiting;
-    case K::running: return WakeSheetPresentation::State::running;
-    case K::succeeded: return WakeSheetPresentation::State::succeeded;
-    case K::failed: return WakeSheetPresentation::State::failed;
-    case K::cancelled: return WakeSheetPresentation::State::cancelled;
-    }
-    return WakeSheetPresentation::State::ready;
-}
-
 void tint(QWidget* widget, const KVDynamicColor& color)
 {
     kvSetColor(widget, color);
@@ -51,14 +37,14 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 
 } // namespace
 
-WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
-    : QDialog(parent), session_(session), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
+WakeSheet::WakeSheet(WorkspaceFeature& workspace, QWidget* parent)
+    : QDialog(parent), workspace_(workspace), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
       statusSymbol_(new QLabel(this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");
     setWindowModality(Qt::WindowModal);
     setFixedSize(620, 560);
-    setWindowTitle(q(WakeSheetPresentation::title(session.projectName())));
+    setWindowTitle(q(WakeSheetPresentation::title(workspace.wakeProjectName())));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +56,7 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     headerLayout->setSpacing(8);
     QFont titleFont = KVType::section();
     titleFont.setWeight(QFont::DemiBold);
-    auto* title = new QLabel(q(WakeSheetPresentation::title(session.projectName())), header);
+    auto* title = new QLabel(q(WakeSheetPresentation::title(workspace.wakeProjectName())), header);
     title->setObjectName("wake-title");
     title->setTextFormat(Qt::PlainText);
     title->setFont(titleFont);
@@ -78,10 +64,11 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     explanation->setWordWrap(true);
     explanation->setFont(KVType::meta());
     tint(explanation, KVSystemColor::secondaryLabel);
-    std::vector<std::string> words{session.plan().executable};
-    words.insert(words.end(), session.plan().arguments.begin(), session.plan().arguments.end());
-    auto* command = new CommandField(q(session.plan().displayCommand()), q(posixCommand(words)), {}, {}, header);
-    auto* folder = new QLabel(q(korvaneCompactPath(session.plan().workingDirectory)), header);
+    const auto plan = workspace.wakePlan();
+    std::vector<std::string> words{plan.executable};
+    words.insert(words.end(), plan.arguments.begin(), plan.arguments.end());
+    auto* command = new CommandField(q(plan.displayCommand()), q(posixCommand(words)), {}, {}, header);
+    auto* folder = new QLabel(q(korvaneCompactPath(plan.workingDirectory)), header);
     folder->setObjectName("wake-folder");
     folder->setTextFormat(Qt::PlainText);
     folder->setFont(kvPathFont());
@@ -133,33 +120,33 @@ WakeSheet::WakeSheet(WakeSession& session, QWidget* parent)
     connect(buttons_[Button::cancel], &QAbstractButton::clicked, this, &QDialog::reject);
     connect(buttons_[Button::close], &QAbstractButton::clicked, this, &QDialog::reject);
     connect(buttons_[Button::done], &QAbstractButton::clicked, this, &QDialog::accept);
-    connect(buttons_[Button::wake], &QAbstractButton::clicked, this, [this] { session_.start(); });
-    connect(buttons_[Button::tryAgain], &QAbstractButton::clicked, this, [this] { session_.start(); });
-    connect(buttons_[Button::stop], &QAbstractButton::clicked, this, [this] { session_.cancel(); });
+    connect(buttons_[Button::wake], &QAbstractButton::clicked, this, [this] { workspace_.startWake(); });
+    connect(buttons_[Button::tryAgain], &QAbstractButton::clicked, this, [this] { workspace_.startWake(); });
+    connect(buttons_[Button::stop], &QAbstractButton::clicked, this, [this] { workspace_.cancelWake(); });
     column->addWidget(footer);
 
-    connect(&session_, &WakeSession::stateChanged, this, &WakeSheet::stateChanged);
-    connect(&session_, &WakeSession::logChanged, this, &WakeSheet::logChanged);
+    connect(&workspace_, &WorkspaceFeature::wakeStateChanged, this, &WakeSheet::stateChanged);
+    connect(&workspace_, &WorkspaceFeature::wakeLogChanged, this, &WakeSheet::logChanged);
     stateChanged();
-    shown_ = session_.log();
+    shown_ = workspace_.wakeLog();
     log_->setPlainText(shown_);
 }
 
 bool WakeSheet::running() const
 {
-    return session_.state().kind == WakeSession::State::Kind::running ||
-           session_.state().kind == WakeSession::State::Kind::waiting;
+    const auto state = workspace_.wakeState();
+    return state == WakeSheetPresentation::State::running || state == WakeSheetPresentation::State::waiting;
 }
 
 void WakeSheet::stateChanged()
 {
-    const auto footer = WakeSheetPresentation::footer(stateOf(session_.state()), session_.state().message);
+    const auto footer = WakeSheetPresentation::footer(workspace_.wakeState(), workspace_.wakeFailure());
     spinner_->setVisible(footer.showsProgress);
     status_->setText(q(footer.status));
     status_->setVisible(!footer.status.empty());
     statusSymbol_->setVisible(!footer.symbol.empty());
     statusSymbol_->setProperty("systemImage", q(footer.symbol));
-    const auto state = stateOf(session_.state());
+    const auto state = workspace_.wakeState();
     const auto& color = state == WakeSheetPresentation::State::succeeded ? KVColor::active
                         : state == WakeSheetPresentation::State::failed  ? KVColor::warning
                                                                          : KVSystemColor::secondaryLabel;
@@ -184,7 +171,7 @@ void WakeSheet::stateChanged()
 
 void WakeSheet::logChanged()
 {
-    const QString& text = session_.log();
+    const QString text = workspace_.wakeLog();
     // Only the new output is appended while the log grows; a restarted or capped log is set anew.
     if (text.startsWith(shown_) && !shown_.isEmpty()) {
         auto cursor = log_->textCursor();

@@ -1,7 +1,10 @@
 // The worktree and projects widgets over a snapshot of a real scan, driven by keys, clicks and drops.
 #include "WorktreeViews/ScannedWorkspace.hpp"
 
+#include "App/AppModel.hpp"
 #include "Controllers/WakeSession.hpp"
+#include "Support/FakeWakeSource.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -42,6 +45,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScannedWorkspace;
+
+// A model over `home` with nothing to scan or measure, whose wake sheets run with `options`.
+std::unique_ptr<AppModel> wakeModel(const fs::path& home, WakeOptions options)
+{
+    AppModel::Environment environment;
+    environment.diskReader = testing::roomyDisk();
+    DeveloperDataController::Measuring measuring;
+    measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
+    measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
+        throw std::runtime_error("nothing to measure");
+    };
+    measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+    environment.developerDataMeasuring = measuring;
+    environment.defaults = std::make_shared<InMemorySettingsStore>();
+    environment.home = models::FileURL::directory(home.string());
+    environment.wakeSource = std::make_shared<testing::FakeWakeSource>();
+    environment.applyAppearance = [](AppSettings::Appearance) {};
+    environment.wakeOptions = std::move(options);
+    return std::make_unique<AppModel>(std::move(environment));
+}
 
 class WorktreeViewsTest : public ::testing::Test {
 protected:
@@ -431,9 +454,12 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     project.packageManager = models::PackageManager::pnpm;
     WakeOptions options;
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
-    auto session = WakeSession::make(project, options);
+    auto model = wakeModel(folder.path(), options);
+    auto& workspace = model->workspaceFeature();
+    workspace.wake(project);
+    auto* session = workspace.wakeSession();
     ASSERT_TRUE(session);
-    WakeSheet sheet(*session);
+    WakeSheet sheet(workspace);
     sheet.show();
 
     using B = WakeSheetPresentation::Button;
@@ -481,10 +507,13 @@ while :; do sleep 0.1; done)");
     WakeOptions options;
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     options.terminationGrace = std::chrono::milliseconds(300);
-    auto session = WakeSession::make(project, options);
+    auto model = wakeModel(folder.path(), options);
+    auto& workspace = model->workspaceFeature();
+    workspace.wake(project);
+    auto* session = workspace.wakeSession();
     ASSERT_TRUE(session);
 
-    WakeSheet sheet(*session);
+    WakeSheet sheet(workspace);
     sheet.show();
     auto titles = [&] {
         QStringList list;
