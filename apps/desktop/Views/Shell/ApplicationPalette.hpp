@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/AppSettings.hpp"
+
 #include <QPalette>
 
 namespace korvane::desktop {
@@ -8,5 +10,7 @@ namespace korvane::desktop {
 QPalette kvApplicationPalette();
 // Sets it on the application now and again whenever the theme changes.
 void kvFollowThemeWithApplicationPalette();
+// Makes the settings' appearance the theme's choice; the application gives it to its settings.
+void kvApplyAppearanceToTheme(AppSettings::Appearance appearance);
 
 } // namespace korvane::desktop

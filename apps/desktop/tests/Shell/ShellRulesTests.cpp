@@ -8,6 +8,7 @@
 #include "Presentation/SettingsPresentation.hpp"
 #include "Services/LoginItem.hpp"
 #include "Services/SettingsStore.hpp"
+#include "Support/NoLoginItem.hpp"
 
 #include "korvane/platform/DesktopEntry.hpp"
 
@@ -215,15 +216,10 @@ TEST(QuitRule, LastWindowEndsKorvaneOnlyWithWatchingStoredOffAndNoTray)
 
 TEST(QuitRule, FollowsTheSettingsAsTheyChange)
 {
-    class NoLoginItem final : public LoginItemControlling {
-    public:
-        bool isEnabled() const override { return false; }
-        void setEnabled(bool) override {}
-    };
     const bool before = QGuiApplication::quitOnLastWindowClosed();
     auto store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings(store, [](const std::string&) { return std::optional<std::string>(); },
-                         std::make_shared<NoLoginItem>(), {}, [](AppSettings::Appearance) {});
+                         std::make_shared<desktop::testing::NoLoginItem>(), {}, [](AppSettings::Appearance) {});
     application::installQuitRule(store, settings);
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     settings.setWatchesDisk(false);
