@@ -2,11 +2,12 @@
 
 #include "App/AppModel.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
-#include "Views/DesignSystem/KorvaneMark.hpp"
 
 #include <QEvent>
 #include <QFrame>
@@ -26,8 +27,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 // The mark inside its ring, the accent arc drawn over 0.72 of it from the top.
 class OnboardingMark final : public QWidget {
@@ -217,7 +216,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent) : QWidget(paren
     auto* promises = new QHBoxLayout;
     promises->setSpacing(24);
     promises->addWidget(promise(QStringLiteral("lock.shield"), QStringLiteral("Local only"),
-                                QStringLiteral("Nothing leaves %1.").arg(text(platform_words::thisComputer)), columnWidget),
+                                QStringLiteral("Nothing leaves %1.").arg(q(platform_words::thisComputer)), columnWidget),
                         1);
     promises->addWidget(promise(QStringLiteral("checkmark.shield"), QStringLiteral("Review first"),
                                 QStringLiteral("Source, Git and lockfiles are never touched."), columnWidget),

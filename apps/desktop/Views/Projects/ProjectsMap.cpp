@@ -1,12 +1,13 @@
 #include "Views/Projects/ProjectsMap.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/KVColor.hpp"
 #include "Models/ProjectStateDisplay.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
-#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
@@ -22,8 +23,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
 {

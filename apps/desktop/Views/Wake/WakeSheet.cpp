@@ -1,5 +1,6 @@
 #include "Views/Wake/WakeSheet.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
 #include "Controllers/WakeSession.hpp"
@@ -27,8 +28,6 @@ namespace korvane::desktop {
 namespace {
 
 using Button = WakeSheetPresentation::Button;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 WakeSheetPresentation::State stateOf(const WakeSession::State& state)
 {
