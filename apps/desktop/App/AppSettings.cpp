@@ -2,7 +2,6 @@
 
 #include "Presentation/Logging.hpp"
 
-#include "Views/DesignSystem/KVTheme.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,15 +31,6 @@ constexpr const char* criticalThresholdKey = "Korvane.criticalThresholdGB";
 constexpr const char* pinsKey = "Korvane.pinsFreeSpaceInMenuBar";
 constexpr const char* appearanceKey = "Korvane.appearance";
 
-void applyToTheme(AppSettings::Appearance appearance)
-{
-    switch (appearance) {
-    case AppSettings::Appearance::system: KVTheme::shared().setChoice(KVAppearanceChoice::system); break;
-    case AppSettings::Appearance::light: KVTheme::shared().setChoice(KVAppearanceChoice::light); break;
-    case AppSettings::Appearance::dark: KVTheme::shared().setChoice(KVAppearanceChoice::dark); break;
-    }
-}
-
 } // namespace
 
 AppSettings::AppSettings(std::shared_ptr<SettingsStore> defaults, Workspace workspace,
@@ -53,7 +43,7 @@ AppSettings::AppSettings(std::shared_ptr<SettingsStore> defaults, Workspace work
     if (!workspace_) workspace_ = &AppSettings::findOnSearchPath;
     if (!loginItem_) loginItem_ = std::make_shared<SystemLoginItem>();
     if (!clock_) clock_ = SystemClock::shared();
-    if (!applyAppearance_) applyAppearance_ = &applyToTheme;
+    if (!applyAppearance_) applyAppearance_ = [](Appearance) {};
 
     const auto& store = *defaults_;
     terminalBundleID_ = store.stringValue(terminalKey).value_or(defaultTerminal);

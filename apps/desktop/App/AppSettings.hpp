@@ -61,7 +61,8 @@ public:
     static constexpr const char* defaultTerminal = "x-terminal-emulator";
 
     // Reads every preference; writes nothing. Absent collaborators are the production ones: the
-    // search path, the autostart entry, the system clock, the design system's theme.
+    // search path, the autostart entry, the system clock; the appearance goes where the views' layer
+    // says (kvApplyAppearanceToTheme), and nowhere when none is given.
     AppSettings(std::shared_ptr<SettingsStore> defaults, Workspace workspace = {},
                 std::shared_ptr<LoginItemControlling> loginItem = {}, std::shared_ptr<Clock> clock = {},
                 AppearanceApplier applyAppearance = {}, QObject* parent = nullptr);

@@ -121,6 +121,7 @@ int main(int argc, char* argv[])
 
     // The saved appearance is applied before the first window shows; the standard widgets follow the theme.
     AppModel::Environment environment;
+    environment.applyAppearance = &kvApplyAppearanceToTheme;
     auto defaults = std::make_shared<JsonFileSettingsStore>(JsonFileSettingsStore::defaultPath());
     environment.defaults = defaults;
     AppModel model(std::move(environment));

@@ -1,5 +1,7 @@
 #include "Controllers/SystemNotifier.hpp"
 
+#include "Models/QtText.hpp"
+
 #include <algorithm>
 
 namespace korvane::desktop {
@@ -8,11 +10,6 @@ namespace {
 
 // A server that never reports closing would otherwise make the list grow for the whole run.
 constexpr std::size_t rememberedLimit = 64;
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 bool isUrgent(const DiskAlert& alert)
 {
@@ -76,10 +73,10 @@ NotificationRequest SystemNotifier::request(const DiskAlert& alert, std::uint32_
     request.summary = QString::fromStdString(alert.title);
     request.body = QString::fromStdString(alert.body);
     const std::string_view kind = category(alert);
-    request.category = text(kind);
+    request.category = q(kind);
     // Every kind opens something on a click of its body.
-    request.actions << text(defaultActionKey) << QString();
-    const auto add = [&request](Action action) { request.actions << text(rawValue(action)) << text(title(action)); };
+    request.actions << q(defaultActionKey) << QString();
+    const auto add = [&request](Action action) { request.actions << q(rawValue(action)) << q(title(action)); };
     if (kind == cleanupReadyCategory) {
         add(Action::cleanUp);
     } else if (kind == diskWarningCategory) {

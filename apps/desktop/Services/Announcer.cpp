@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QLabel>
 
 namespace korvane::desktop {
 
@@ -9,6 +10,11 @@ AccessibleAnnouncer::AccessibleAnnouncer(QLabel* statusLabel, EventSink sink)
     : label_(statusLabel), sink_(std::move(sink))
 {
     if (!sink_) sink_ = [](QAccessibleEvent* event) { QAccessible::updateAccessibility(event); };
+}
+
+void AccessibleAnnouncer::setStatusLabel(QLabel* statusLabel)
+{
+    label_ = statusLabel;
 }
 
 void AccessibleAnnouncer::announce(const std::string& text)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QLabel>
 #include <QPointer>
 
 #include <functional>
 #include <string>
 
 class QAccessibleEvent;
-
-
+// A widget, known here by name only: the layers above stay clear of the widget headers.
+class QLabel;
 
 namespace korvane::desktop {
 
@@ -28,7 +27,7 @@ public:
 
     explicit AccessibleAnnouncer(QLabel* statusLabel = nullptr, EventSink sink = {});
 
-    void setStatusLabel(QLabel* statusLabel) { label_ = statusLabel; }
+    void setStatusLabel(QLabel* statusLabel);
     void announce(const std::string& text) override;
 
 private:

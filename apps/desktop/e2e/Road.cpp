@@ -36,6 +36,7 @@ void Road::launch()
     // As main() builds them; the chooser is the only thing given.
     AppModel::Environment environment;
     environment.folderChooser = chooser_;
+    environment.applyAppearance = &kvApplyAppearanceToTheme;
     // The reading a low disk is made of; the real volume otherwise.
     environment.diskReader = [this]() -> std::optional<VolumeStorage> {
         return volume ? volume : readHomeVolumeSpace();

@@ -19,31 +19,6 @@ namespace korvane::desktop::testing {
 
 namespace {
 
-// Every test of this executable runs inside one QApplication.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qApp) return;
-        static int argc = 1;
-        static char name[] = "korvane_desktop_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-
-    void TearDown() override
-    {
-        delete application_;
-        application_ = nullptr;
-    }
-
-private:
-    QApplication* application_ = nullptr;
-};
-
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment());
-
 class Backdrop : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override

@@ -1,8 +1,7 @@
 #include "Services/ProjectRootStore.hpp"
 
+#include "Support/TemporaryHome.hpp"
 #include "korvane/platform/FileIdentity.hpp"
-#include "korvane/testing/ScopedEnvironment.hpp"
-#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +17,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using models::FileURL;
 using korvane::testing::readFile;
-using korvane::testing::ScopedEnvironment;
-using korvane::testing::TemporaryFolder;
+using desktop::testing::TemporaryHome;
 using korvane::testing::writeFile;
 
 constexpr const char* bookmarkKey = "Korvane.selectedProjectRootBookmark.fallback";
@@ -28,25 +26,6 @@ constexpr const char* legacyKey = "Korvane.selectedProjectRootBookmark";
 constexpr const char* additionalBookmarksKey = "Korvane.additionalProjectRootBookmarks";
 constexpr const char* additionalPathsKey = "Korvane.additionalProjectRootPaths";
 
-// A home of its own whose settings live in the real settings file.
-struct TemporaryHome {
-    TemporaryFolder root;
-    ScopedEnvironment home{"HOME", root / "home"};
-    ScopedEnvironment config{"XDG_CONFIG_HOME", root / "home/.config"};
-    TemporaryHome() { fs::create_directories(root.path() / "home"); }
-
-    std::string folder(const std::string& relative) const
-    {
-        fs::create_directories(root.path() / "home" / relative);
-        return root / ("home/" + relative);
-    }
-    std::string settingsFile() const { return JsonFileSettingsStore::defaultPath(); }
-    std::shared_ptr<JsonFileSettingsStore> settings() const
-    {
-        return std::make_shared<JsonFileSettingsStore>(settingsFile());
-    }
-    Json onDisk() const { return fs::exists(settingsFile()) ? Json::parse(readFile(settingsFile())) : Json(); }
-};
 
 Json bookmarkOf(const std::string& path)
 {
@@ -65,7 +44,7 @@ TEST(ProjectRootStore, WritesItsKeysInTheirTypes)
     ASSERT_EQ(store.rememberRoot(FileURL::directory(root)), ProjectRootStore::Remembered::saved);
     ASSERT_TRUE(store.saveAdditional({FileURL::directory(more), FileURL::directory(home.root / "home/gone")}));
 
-    const auto file = home.onDisk();
+    const auto file = home.settingsOnDisk();
     EXPECT_TRUE(file[pathKey].is_string());
     EXPECT_EQ(file[pathKey], root);
     const auto& bookmark = file[bookmarkKey];
@@ -214,7 +193,7 @@ TEST(ProjectRootStore, AStaleRootFallsBackToAFolderStillAtItsPath)
     fs::create_directory(root);
     EXPECT_FALSE(FolderBookmark::fromJson(*settings->value(bookmarkKey))->resolve());
     EXPECT_EQ(ProjectRootStore(home.settings()).resolve(), FileURL::directory(root));
-    EXPECT_EQ(home.onDisk()[bookmarkKey], bookmarkOf(root)) << "rewritten for the folder there now";
+    EXPECT_EQ(home.settingsOnDisk()[bookmarkKey], bookmarkOf(root)) << "rewritten for the folder there now";
 
     // Deleted: nothing is found and nothing is rewritten.
     fs::remove_all(root);

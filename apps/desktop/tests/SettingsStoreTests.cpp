@@ -1,8 +1,7 @@
 #include "Services/SettingsStore.hpp"
 #include "Support/LogCapture.hpp"
 
-#include "korvane/testing/ScopedEnvironment.hpp"
-#include "korvane/testing/TemporaryFolder.hpp"
+#include "Support/TemporaryHome.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Json = SettingsStore::Json;
 using korvane::testing::readFile;
-using korvane::testing::ScopedEnvironment;
-using korvane::testing::TemporaryFolder;
+using desktop::testing::TemporaryHome;
 using korvane::testing::writeFile;
 
 // A home of its own with the configuration folder not made yet.
-struct TemporaryHome {
-    TemporaryFolder root;
-    ScopedEnvironment home{"HOME", root / "home"};
-    ScopedEnvironment config{"XDG_CONFIG_HOME", root / "home/.config"};
-    TemporaryHome() { fs::create_directories(root.path() / "home"); }
-    std::string settingsFile() const { return root / "home/.config/Korvane/settings.json"; }
-};
 
 unsigned modeOf(const std::string& path)
 {

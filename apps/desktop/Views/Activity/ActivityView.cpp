@@ -1,5 +1,6 @@
 #include "Views/Activity/ActivityView.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -29,8 +30,6 @@ namespace korvane::desktop {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
 using Page = ActivityPagePresentation;
 
 constexpr ActivityFilter filters[]{ActivityFilter::all, ActivityFilter::completed, ActivityFilter::attention};
@@ -54,14 +53,14 @@ ReceiptRow::ReceiptRow(const models::CleanupReceipt& receipt, const std::string&
     : QWidget(parent), receiptID_(receipt.id)
 {
     const auto look = statusLook(receipt.status);
-    icon_ = new KVSymbolView(qs(look.systemImage), look.color, 20, this);
-    icon_->setAccessibleName(qs(look.label));
-    auto* name = new KVText(qs(title), kvSystemFont(KVTextStyle::body), KVSystemColor::label, this);
+    icon_ = new KVSymbolView(q(look.systemImage), look.color, 20, this);
+    icon_->setAccessibleName(q(look.label));
+    auto* name = new KVText(q(title), kvSystemFont(KVTextStyle::body), KVSystemColor::label, this);
     name->setElideMode(Qt::ElideMiddle);
     const auto detail = ReceiptPresentation::detail(receipt);
-    auto* line = new KVText(qs(detail), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
+    auto* line = new KVText(q(detail), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
     line->setTabularDigits(true);
-    auto* clock = new KVText(qs(time), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
+    auto* clock = new KVText(q(time), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
     clock->setTabularDigits(true);
     clock->setElideMode(Qt::ElideNone);
 
@@ -79,8 +78,8 @@ ReceiptRow::ReceiptRow(const models::CleanupReceipt& receipt, const std::string&
     layout->addSpacing(12);
     layout->addWidget(clock, 0, Qt::AlignVCenter);
 
-    setObjectName(qs("activity-row-" + receipt.id));
-    setAccessibleName(qs(look.label + ", " + title + ", " + detail + ", " + time));
+    setObjectName(q("activity-row-" + receipt.id));
+    setAccessibleName(q(look.label + ", " + title + ", " + detail + ", " + time));
     setFocusPolicy(Qt::ClickFocus);
     kvFollowTheme(this);
 }
@@ -102,13 +101,13 @@ void ReceiptRow::paintEvent(QPaintEvent*)
 
 void ReceiptRow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) emit clicked(qs(receiptID_));
+    if (event->button() == Qt::LeftButton) emit clicked(q(receiptID_));
     QWidget::mousePressEvent(event);
 }
 
 void ReceiptRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    emit contextMenuRequested(qs(receiptID_), event->globalPos());
+    emit contextMenuRequested(q(receiptID_), event->globalPos());
     event->accept();
 }
 
@@ -122,32 +121,32 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     setObjectName(QStringLiteral("activity-page"));
 
     search_->setObjectName(QStringLiteral("activity-search"));
-    search_->setPlaceholderText(qs(Page::searchPrompt));
-    search_->setAccessibleName(qs(Page::searchPrompt));
+    search_->setPlaceholderText(q(Page::searchPrompt));
+    search_->setAccessibleName(q(Page::searchPrompt));
     search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
 
     // The inline "Show" picker: the three filters, one checked.
-    filterMenu_->addSection(qs(Page::showTitle));
+    filterMenu_->addSection(q(Page::showTitle));
     auto* group = new QActionGroup(filterMenu_);
     group->setExclusive(true);
     for (const auto choice : filters) {
-        auto* action = filterMenu_->addAction(qs(Page::title(choice)));
+        auto* action = filterMenu_->addAction(q(Page::title(choice)));
         action->setCheckable(true);
-        action->setData(qs(rawValue(choice)));
+        action->setData(q(rawValue(choice)));
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, choice] { setFilter(choice); });
     }
     filterButton_->setObjectName(QStringLiteral("activity-filter"));
-    filterButton_->setText(qs(Page::filterTitle));
+    filterButton_->setText(q(Page::filterTitle));
     filterButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     filterButton_->setMenu(filterMenu_);
     filterButton_->setAutoRaise(true);
 
     inspectorButton_->setObjectName(QStringLiteral("activity-inspector-button"));
-    inspectorButton_->setText(qs(Page::inspectorTitle));
+    inspectorButton_->setText(q(Page::inspectorTitle));
     inspectorButton_->setIcon(symbolIcon(QStringLiteral("sidebar.trailing")));
     inspectorButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     inspectorButton_->setAutoRaise(true);
@@ -212,7 +211,7 @@ void ActivityView::setReceipts(std::vector<models::CleanupReceipt> receipts)
 
 void ActivityView::setHistoryProblem(const std::optional<std::string>& problem)
 {
-    historyProblem_->setText(problem ? qs(*problem) : QString());
+    historyProblem_->setText(problem ? q(*problem) : QString());
     historyProblem_->setAccessibleName(historyProblem_->text());
     historyProblem_->setVisible(problem.has_value());
 }
@@ -270,11 +269,11 @@ bool ActivityView::eventFilter(QObject* watched, QEvent* event)
 void ActivityView::refreshToolbar()
 {
     const auto menu = Page::filterMenu(filter_);
-    filterButton_->setIcon(symbolIcon(qs(menu.systemImage)));
-    filterButton_->setToolTip(qs(menu.help));
+    filterButton_->setIcon(symbolIcon(q(menu.systemImage)));
+    filterButton_->setToolTip(q(menu.help));
     for (auto* action : filterMenu_->actions())
-        if (action->isCheckable()) action->setChecked(action->data().toString() == qs(rawValue(filter_)));
-    inspectorButton_->setToolTip(qs(Page::inspectorHelp(inspectorPresented_)));
+        if (action->isCheckable()) action->setChecked(action->data().toString() == q(rawValue(filter_)));
+    inspectorButton_->setToolTip(q(Page::inspectorHelp(inspectorPresented_)));
 }
 
 const models::CleanupReceipt* ActivityView::receipt(const std::string& id) const
@@ -304,7 +303,7 @@ void ActivityView::rebuild()
     const auto sections =
         ReceiptPresentation::sections(receipts_, filter_, query, projects_, calendar_, clock_->now());
     for (const auto& section : sections) {
-        auto* title = new KVText(qs(section.title), kvSystemFont(KVTextStyle::subheadline, QFont::DemiBold),
+        auto* title = new KVText(q(section.title), kvSystemFont(KVTextStyle::subheadline, QFont::DemiBold),
                                  KVSystemColor::secondaryLabel);
         title->setObjectName(QStringLiteral("activity-section-title"));
         listLayout_->addSpacing(listLayout_->count() == 0 ? 4 : 12);
@@ -332,9 +331,9 @@ void ActivityView::rebuild()
         std::function<void()> action;
         if (state.kind == Page::EmptyState::Kind::noReceipts) action = [this] { emit showWorktreesRequested(); };
         if (state.kind == Page::EmptyState::Kind::emptyFilter) action = [this] { setFilter(ActivityFilter::all); };
-        empty_ = new KVEmptyState(qs(state.title), qs(state.systemImage),
-                                  state.detail ? std::optional<QString>(qs(*state.detail)) : std::nullopt,
-                                  state.actionTitle ? std::optional<QString>(qs(*state.actionTitle)) : std::nullopt,
+        empty_ = new KVEmptyState(q(state.title), q(state.systemImage),
+                                  state.detail ? std::optional<QString>(q(*state.detail)) : std::nullopt,
+                                  state.actionTitle ? std::optional<QString>(q(*state.actionTitle)) : std::nullopt,
                                   std::move(action));
         empty_->setObjectName(QStringLiteral("activity-empty"));
         emptyHolder_->layout()->addWidget(empty_);
@@ -357,25 +356,25 @@ std::unique_ptr<QMenu> ActivityView::menuFor(const std::string& receiptID)
     const auto known = project(*found);
     const auto items = Page::menu(*found, known.has_value(), busy_);
     auto menu = std::make_unique<QMenu>();
-    const QString id = qs(receiptID);
-    const QString projectID = qs(found->projectID);
+    const QString id = q(receiptID);
+    const QString projectID = q(found->projectID);
     if (items.putBack) {
-        auto* action = menu->addAction(qs(Page::putBackItem), this, [this, id] { emit putBackRequested(id); });
+        auto* action = menu->addAction(q(Page::putBackItem), this, [this, id] { emit putBackRequested(id); });
         action->setEnabled(items.putBackEnabled);
     }
     if (items.showInTrash)
-        menu->addAction(qs(Page::showInTrashItem), this, [this, id] { emit showInTrashRequested(id); });
+        menu->addAction(q(Page::showInTrashItem), this, [this, id] { emit showInTrashRequested(id); });
     if (items.copyReinstallCommand) {
-        const QString command = qs(*found->wakeCommand);
-        menu->addAction(qs(Page::copyReinstallItem), this, [command] {
+        const QString command = q(*found->wakeCommand);
+        menu->addAction(q(Page::copyReinstallItem), this, [command] {
             QGuiApplication::clipboard()->clear();
             QGuiApplication::clipboard()->setText(command);
         });
     }
-    if (items.wake) menu->addAction(qs(Page::wakeItem), this, [this, projectID] { emit wakeRequested(projectID); });
+    if (items.wake) menu->addAction(q(Page::wakeItem), this, [this, projectID] { emit wakeRequested(projectID); });
     if (items.openProjectFolder) {
         menu->addSeparator();
-        menu->addAction(qs(Page::openProjectFolderItem), this,
+        menu->addAction(q(Page::openProjectFolderItem), this,
                         [this, projectID] { emit openProjectFolderRequested(projectID); });
     }
     return menu;

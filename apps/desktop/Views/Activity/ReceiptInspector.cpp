@@ -1,5 +1,6 @@
 #include "Views/Activity/ReceiptInspector.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
@@ -35,8 +36,6 @@ QString breakable(const QString& text)
     }
     return out;
 }
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 using Detail = ReceiptDetailPresentation;
 
@@ -127,19 +126,19 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
                                   const std::optional<models::ProjectRecord>& project, bool busy)
 {
     const Detail facts(receipt, project, home_, calendar_, busy);
-    const QString id = qs(receipt.id);
+    const QString id = q(receipt.id);
     auto* form = new QWidget();
     form->setObjectName(QStringLiteral("receipt-detail"));
     auto* sections = vertical(form, 18);
 
     // Header.
-    auto* title = new KVText(qs(facts.title), kvSystemFont(KVTextStyle::title3, QFont::DemiBold), KVSystemColor::label);
+    auto* title = new KVText(q(facts.title), kvSystemFont(KVTextStyle::title3, QFont::DemiBold), KVSystemColor::label);
     title->setObjectName(QStringLiteral("receipt-title"));
     title->setWordWrap(true);
-    auto* date = new KVText(qs(facts.date), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+    auto* date = new KVText(q(facts.date), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
     date->setObjectName(QStringLiteral("receipt-date"));
-    auto* badge = new StatusBadge(qs(facts.status.label), facts.status.color, qs(facts.status.systemImage),
-                                  qs(facts.status.label), StatusBadge::Style::capsule);
+    auto* badge = new StatusBadge(q(facts.status.label), facts.status.color, q(facts.status.systemImage),
+                                  q(facts.status.label), StatusBadge::Style::capsule);
     badge->setObjectName(QStringLiteral("receipt-status"));
     auto* size = new SizeLabel(facts.bytes, SizeLabel::Role::total);
     size->setFont(kvSystemFont(KVTextStyle::subheadline, QFont::Medium));
@@ -155,21 +154,21 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
     for (const auto& line : facts.changes) {
         QLabel* label = nullptr;
         if (facts.isStepRun) {
-            label = new PlainLabel(qs(line), kvSystemFont(KVTextStyle::callout), KVSystemColor::label);
+            label = new PlainLabel(q(line), kvSystemFont(KVTextStyle::callout), KVSystemColor::label);
         } else {
-            label = new PlainLabel(qs(line), kvPathFont(), KVSystemColor::label);
+            label = new PlainLabel(q(line), kvPathFont(), KVSystemColor::label);
             static_cast<PlainLabel*>(label)->setSelectable(true);
         }
         label->setWordWrap(true);
         changesLayout->addWidget(label);
     }
     if (facts.changesPlaceholder) {
-        auto* none = new KVText(qs(*facts.changesPlaceholder), kvSystemFont(KVTextStyle::body),
+        auto* none = new KVText(q(*facts.changesPlaceholder), kvSystemFont(KVTextStyle::body),
                                 KVSystemColor::secondaryLabel);
         changesLayout->addWidget(none);
     }
-    if (facts.changesNote) changesLayout->addWidget(secondaryText(qs(*facts.changesNote)));
-    auto* changesSection = new FormSection(formSectionTitle(qs(facts.changesTitle)), changes);
+    if (facts.changesNote) changesLayout->addWidget(secondaryText(q(*facts.changesNote)));
+    auto* changesSection = new FormSection(formSectionTitle(q(facts.changesTitle)), changes);
     changesSection->setObjectName(QStringLiteral("receipt-changes"));
     sections->addWidget(changesSection);
 
@@ -178,8 +177,8 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
         auto* list = new QWidget();
         auto* listLayout = vertical(list, 10);
         for (const auto& entry : facts.notCleaned) {
-            auto* name = new PlainLabel(breakable(qs(entry.name)), kvPathFont(), KVSystemColor::label);
-            auto* reason = new PlainLabel(breakable(qs(entry.reason)), kvSystemFont(KVTextStyle::subheadline),
+            auto* name = new PlainLabel(breakable(q(entry.name)), kvPathFont(), KVSystemColor::label);
+            auto* reason = new PlainLabel(breakable(q(entry.reason)), kvSystemFont(KVTextStyle::subheadline),
                                           KVSystemColor::secondaryLabel);
             name->setWordWrap(true);
             reason->setWordWrap(true);
@@ -206,7 +205,7 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
             static_cast<QHBoxLayout*>(buttons->layout())->addStretch(1);
             restoreLayout->addWidget(column({secondaryText(QString::fromUtf8(Detail::putBackText)), buttons}, 8));
         } else if (facts.restoredLabel) {
-            auto* text = new KVText(qs(*facts.restoredLabel), kvSystemFont(KVTextStyle::body),
+            auto* text = new KVText(q(*facts.restoredLabel), kvSystemFont(KVTextStyle::body),
                                     KVSystemColor::secondaryLabel);
             text->setWordWrap(true);
             auto* label = row({new KVSymbolView(QStringLiteral("checkmark.circle.fill"), KVSystemColor::secondaryLabel, 15),
@@ -217,14 +216,14 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
             restoreLayout->addWidget(label);
         }
         if (facts.wakeCommand) {
-            auto* command = new SheetCommandField(qs(*facts.wakeCommand));
+            auto* command = new SheetCommandField(q(*facts.wakeCommand));
             command->setObjectName(QStringLiteral("receipt-wake-command"));
             auto* block = column({secondaryText(QString::fromUtf8(Detail::reinstallText)), command}, 8);
             if (facts.showsWake) {
                 auto* wake = new KVButton(QString::fromUtf8(Detail::wakeTitle), KVButton::Style::bordered);
                 wake->setObjectName(QStringLiteral("receipt-wake"));
                 wake->setToolTip(QString::fromUtf8(Detail::wakeHelp));
-                const QString projectID = qs(receipt.projectID);
+                const QString projectID = q(receipt.projectID);
                 connect(wake, &QAbstractButton::clicked, this, [this, projectID] { emit wakeRequested(projectID); });
                 block->layout()->addWidget(wake);
                 static_cast<QVBoxLayout*>(block->layout())->setAlignment(wake, Qt::AlignLeft);
@@ -234,7 +233,7 @@ QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
         if (facts.showsOpenProjectFolder) {
             auto* open = new KVButton(QString::fromUtf8(Detail::openProjectFolderTitle), KVButton::Style::bordered);
             open->setObjectName(QStringLiteral("receipt-open-project-folder"));
-            const QString projectID = qs(receipt.projectID);
+            const QString projectID = q(receipt.projectID);
             connect(open, &QAbstractButton::clicked, this,
                     [this, projectID] { emit openProjectFolderRequested(projectID); });
             restoreLayout->addWidget(open, 0, Qt::AlignLeft);

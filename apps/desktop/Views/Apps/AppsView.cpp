@@ -2,6 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/MacMap.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
@@ -120,7 +121,7 @@ private:
     std::function<void(QMenu&)> menu_;
 };
 
-QString showInFileManager() { return qs(std::string(platform_words::showInFileManager)); }
+QString showInFileManager() { return q(std::string(platform_words::showInFileManager)); }
 
 } // namespace
 
@@ -166,7 +167,7 @@ AppsView::AppsView(QWidget* parent)
     bodyRow->addWidget(inspectorHolder_);
     pageColumn->addWidget(body, 1);
 
-    auto* whole = kvActionBar(new KVPageBackground(page), "0 selected", qs(AppsPage::barNote()), "Move to Trash · 0 KB", false,
+    auto* whole = kvActionBar(new KVPageBackground(page), "0 selected", q(AppsPage::barNote()), "Move to Trash · 0 KB", false,
                               QKeySequence("Ctrl+Return"), [this] { askMove(); }, &bar_);
     bar_->setObjectName("apps-action-bar");
     bar_->button()->setObjectName("apps-move-to-trash");
@@ -242,13 +243,13 @@ void AppsView::rebuild()
 {
     const auto& inventory = inputs_.inventory;
     allAsList_->setVisible(inventory.has_value());
-    if (inventory) allAsList_->setText(qs(AppsPage::allAsListTitle(inventory->apps.size())));
+    if (inventory) allAsList_->setText(q(AppsPage::allAsListTitle(inventory->apps.size())));
     allAsList_->setEnabled(segment_.has_value());
     readAgain_->setEnabled(!inputs_.isReadingApps);
 
     const auto selection = AppsPage::selection(inventory, inputs_.appSelection, inputs_.runningApps, inputs_.removeCommands);
-    bar_->setCount(qs(AppsPage::barCount(selection)));
-    bar_->setTitle(qs(AppsPage::barTitle(selection)));
+    bar_->setCount(q(AppsPage::barCount(selection)));
+    bar_->setTitle(q(AppsPage::barTitle(selection)));
     bar_->setActionEnabled(AppsPage::barEnabled(selection));
 
     clearLayout(column_);
@@ -268,7 +269,7 @@ void AppsView::rebuild()
     } else if (inventory->apps.empty() && inventory->leftovers.empty() && inventory->installers.empty()) {
         auto* empty = new KVEmptyState("No apps found", "square.grid.2x2",
                                        QString("Korvane found no apps, no leftover folders in %1 and no installers in Downloads.")
-                                           .arg(qs(std::string(platform_words::yourDataFolders))),
+                                           .arg(q(std::string(platform_words::yourDataFolders))),
                                        QString("Read Again"), [this] { emit readAgainRequested(); });
         empty->setObjectName("apps-empty");
         column_->addWidget(empty, 1);
@@ -306,10 +307,10 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
     layout->addWidget(header);
     std::vector<ChartPart> barParts;
     for (const auto& part : parts)
-        if (part.bytes > 0) barParts.push_back({qs(part.id), qs(part.label), static_cast<double>(part.bytes), tokenColor(part.color)});
+        if (part.bytes > 0) barParts.push_back({q(part.id), q(part.label), static_cast<double>(part.bytes), tokenColor(part.color)});
     auto* bar = new ProportionBar(barParts, 26, true);
     bar->setObjectName("apps-recency-bar");
-    if (segment_) bar->setSelection(qs(std::string(rawValue(*segment_))));
+    if (segment_) bar->setSelection(q(std::string(rawValue(*segment_))));
     connect(bar, &ProportionBar::selectionChanged, this, [this](const std::optional<QString>& id) {
         // The bar clears its own selection on a second click; "other" chooses nothing.
         const std::optional<std::string> raw = id ? std::optional<std::string>(id->toStdString()) : std::nullopt;
@@ -330,13 +331,13 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
     for (const auto& part : parts) {
         const std::string id = part.id;
         const bool isOn = segment_ && rawValue(*segment_) == part.id;
-        auto* chip = new KVChip(qs(AppsPage::chipTitle(part)), tokenColor(part.color), isOn,
+        auto* chip = new KVChip(q(AppsPage::chipTitle(part)), tokenColor(part.color), isOn,
                                 [this, id] { setSegment(AppsPage::choosing(segment_, id)); });
-        chip->setObjectName(qs("apps-chip-" + part.id));
-        chip->setAccessibleName(qs(AppsPage::chipTitle(part)));
+        chip->setObjectName(q("apps-chip-" + part.id));
+        chip->setAccessibleName(q(AppsPage::chipTitle(part)));
         if (part.id == "other") {
             chip->setEnabled(false);
-            chip->setToolTip(qs(AppsPage::otherChipHelp()));
+            chip->setToolTip(q(AppsPage::otherChipHelp()));
         }
         grid->addWidget(chip, index / 3, index % 3, Qt::AlignLeft);
         ++index;
@@ -390,18 +391,18 @@ QWidget* AppsView::appRow(const devdata::InstalledApp& app, std::uint64_t larges
     auto* entry = new MenuRow([this, id] {
         focusedID_ = id;
         rebuild();
-    }, [this, id](QMenu& menu) { menu.addAction(showInFileManager(), this, [this, id] { emit revealRequested(qs(id)); }); });
-    entry->setObjectName(qs("apps-app-" + id));
+    }, [this, id](QMenu& menu) { menu.addAction(showInFileManager(), this, [this, id] { emit revealRequested(q(id)); }); });
+    entry->setObjectName(q("apps-app-" + id));
     entry->setHighlighted(focused && focused->id() == id);
-    entry->setAccessibleName(qs(values.accessibleName));
+    entry->setAccessibleName(q(values.accessibleName));
     entry->setAccessibleDescription("Shows it in the inspector");
     auto* layout = row(entry, 12, {0, 8, 0, 8});
     auto* tick = new QCheckBox;
     tick->setObjectName("apps-row-tick");
-    tick->setAccessibleName(qs("Select " + app.name));
+    tick->setAccessibleName(q("Select " + app.name));
     tick->setChecked(values.selectable && ticked);
     tick->setEnabled(values.tickEnabled);
-    tick->setToolTip(qs(values.tickHelp));
+    tick->setToolTip(q(values.tickHelp));
     tick->setVisible(!command);
     connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
     layout->addWidget(tick);
@@ -425,8 +426,8 @@ QWidget* AppsView::appRow(const devdata::InstalledApp& app, std::uint64_t larges
     texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(texts, 1);
     if (command) {
-        const QString text = qs(*command);
-        auto* copy = new KVButton(qs(std::string(AppsPage::copyCommandTitle)), KVButton::Style::bordered,
+        const QString text = q(*command);
+        auto* copy = new KVButton(q(std::string(AppsPage::copyCommandTitle)), KVButton::Style::bordered,
                                   [this, text] { emit copyRequested(text); });
         copy->setObjectName("apps-row-copy-command");
         copy->setToolTip(text);
@@ -445,20 +446,20 @@ QWidget* AppsView::fileRow(const std::string& id, const std::string& path, const
                            const std::string& detail, std::uint64_t bytes, std::uint64_t largest)
 {
     auto* entry = new MenuRow({}, [this, path](QMenu& menu) {
-        menu.addAction(showInFileManager(), this, [this, path] { emit revealRequested(qs(path)); });
+        menu.addAction(showInFileManager(), this, [this, path] { emit revealRequested(q(path)); });
     });
-    entry->setObjectName(qs("apps-file-" + id));
-    entry->setAccessibleName(qs(name + ", " + detail + ", " + byteText(bytes)));
+    entry->setObjectName(q("apps-file-" + id));
+    entry->setAccessibleName(q(name + ", " + detail + ", " + byteText(bytes)));
     auto* layout = row(entry, 12, {0, 8, 0, 8});
     auto* tick = new QCheckBox;
     tick->setObjectName("apps-file-tick");
-    tick->setAccessibleName(qs("Select " + name));
+    tick->setAccessibleName(q("Select " + name));
     tick->setChecked(inputs_.appSelection.count(id) > 0);
     connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
     layout->addWidget(tick);
-    layout->addWidget(new IconTile(qs(symbol), KVKindColor::system, 28));
+    layout->addWidget(new IconTile(q(symbol), KVKindColor::system, 28));
     auto* texts = new QWidget;
-    texts->setToolTip(qs(path));
+    texts->setToolTip(q(path));
     auto* textColumn = column(texts, 2);
     auto* title = makeText(name, KVType::bodyMedium());
     title->setElideMode(Qt::ElideMiddle);
@@ -511,7 +512,7 @@ QWidget* AppsView::installersCard(const devdata::AppInventory& inventory)
     titleColumn->addWidget(subtitle);
     headerRow->addWidget(titles, 1);
     if (!inventory.installers.empty()) {
-        auto* selectAll = new KVButton(qs(AppsPage::installersSelectAllTitle(inventory, inputs_.appSelection)), KVButton::Style::bordered,
+        auto* selectAll = new KVButton(q(AppsPage::installersSelectAllTitle(inventory, inputs_.appSelection)), KVButton::Style::bordered,
                                        [this] {
                                            if (inputs_.inventory)
                                                emit selectionRequested(AppsPage::toggledInstallers(*inputs_.inventory, inputs_.appSelection));
@@ -537,8 +538,8 @@ QWidget* AppsView::inspector()
     const auto now = now_();
     const auto app = AppsPage::focusedApp(inputs_.inventory, focusedID_, segment_, now);
     if (!app) {
-        auto* empty = new KVEmptyState(qs(std::string(AppsPage::noSelectionTitle)), "square.grid.2x2",
-                                       qs(std::string(AppsPage::noSelectionText)), std::nullopt, {});
+        auto* empty = new KVEmptyState(q(std::string(AppsPage::noSelectionTitle)), "square.grid.2x2",
+                                       q(std::string(AppsPage::noSelectionText)), std::nullopt, {});
         empty->setObjectName("apps-inspector-empty");
         return empty;
     }
@@ -595,7 +596,7 @@ QWidget* AppsView::inspector()
     const auto sizeRow = [&](const std::string& label, std::uint64_t bytes, bool bold) {
         auto* line = new QWidget;
         line->setObjectName("apps-inspector-size-row");
-        line->setAccessibleName(qs(label));
+        line->setAccessibleName(q(label));
         auto* lineRow = row(line, 8);
         QFont font = KVType::body();
         if (bold) font.setWeight(QFont::DemiBold);
@@ -616,17 +617,17 @@ QWidget* AppsView::inspector()
         auto* texts = new QWidget;
         auto* textColumn = column(texts, 2);
         textColumn->addWidget(makeText(kind, KVType::body()));
-        auto* path = kvPath(qs(korvaneCompactPath(url)));
+        auto* path = kvPath(q(korvaneCompactPath(url)));
         textColumn->addWidget(path);
         texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lineRow->addWidget(texts, 1);
         auto* size = new SizeLabel(bytes, SizeLabel::Role::total);
         size->setForeground(KVSystemColor::secondaryLabel);
         lineRow->addWidget(size);
-        const QString target = qs(url.path());
+        const QString target = q(url.path());
         auto* reveal = new KVButton("⌕", KVButton::Style::bordered, [this, target] { emit revealRequested(target); });
         reveal->setToolTip(showInFileManager());
-        reveal->setAccessibleName(qs("Show " + kind + " in " + std::string(platform_words::fileManagerTitle)));
+        reveal->setAccessibleName(q("Show " + kind + " in " + std::string(platform_words::fileManagerTitle)));
         lineRow->addWidget(reveal);
         layout->addWidget(line);
     };

@@ -1,5 +1,6 @@
 #include "Views/Cleanup/CleanupResultsView.hpp"
 
+#include "Models/QtText.hpp"
 #include "Presentation/CleanupSheetPresentation.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -15,8 +16,6 @@ namespace korvane::desktop {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 using Results = ResultsSheetPresentation;
 
 QWidget* lineRow(const CleanupResults::Line& line)
@@ -26,24 +25,24 @@ QWidget* lineRow(const CleanupResults::Line& line)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     if (line.name) {
-        auto* name = new KVText(qs(*line.name), kvPathFont(), KVSystemColor::label);
+        auto* name = new KVText(q(*line.name), kvPathFont(), KVSystemColor::label);
         // The end of a long path is the part that tells folders apart.
         name->setElideMode(Qt::ElideLeft);
-        if (const auto help = Results::help(line)) name->setToolTip(plainToolTip(qs(*help)));
+        if (const auto help = Results::help(line)) name->setToolTip(plainToolTip(q(*help)));
         layout->addWidget(name);
     }
     auto* reason =
-        new PlainLabel(qs(line.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+        new PlainLabel(q(line.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
     reason->setWordWrap(true);
     reason->setSelectable(true);
     layout->addWidget(reason);
 
-    auto* icon = new KVSymbolView(qs(Results::systemImage(line)), KVColor::warning, 16);
+    auto* icon = new KVSymbolView(q(Results::systemImage(line)), KVColor::warning, 16);
     auto* entry = row({icon, texts}, 10);
     static_cast<QHBoxLayout*>(entry->layout())->setStretch(1, 1);
     static_cast<QHBoxLayout*>(entry->layout())->setAlignment(icon, Qt::AlignTop);
-    entry->setObjectName(qs("results-line-" + line.id));
-    entry->setAccessibleName(qs((line.name ? *line.name + ", " : std::string()) + line.reason));
+    entry->setObjectName(q("results-line-" + line.id));
+    entry->setAccessibleName(q((line.name ? *line.name + ", " : std::string()) + line.reason));
     return entry;
 }
 
@@ -85,7 +84,7 @@ void CleanupResultsView::setResults(const CleanupResults& results)
     }
 
     auto* title = new KVText(QString::fromUtf8(Results::title), kvTitleFont(), KVSystemColor::label);
-    auto* headline = new KVText(qs(Results::headline(results)), kvSystemFont(KVTextStyle::callout),
+    auto* headline = new KVText(q(Results::headline(results)), kvSystemFont(KVTextStyle::callout),
                                 KVSystemColor::secondaryLabel);
     headline->setWordWrap(true);
     headline->setObjectName(QStringLiteral("results-headline"));
@@ -96,11 +95,11 @@ void CleanupResultsView::setResults(const CleanupResults& results)
     sections_->addWidget(header);
 
     for (const auto& resultRow : results.rows) {
-        auto* name = new KVText(qs(resultRow.title), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
+        auto* name = new KVText(q(resultRow.title), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
                                 KVSystemColor::label);
         name->setElideMode(Qt::ElideMiddle);
         const auto look = Results::badge(resultRow.badge);
-        auto* badge = new StatusBadge(qs(look.title), look.tint, qs(look.systemImage), qs(look.title),
+        auto* badge = new StatusBadge(q(look.title), look.tint, q(look.systemImage), q(look.title),
                                       StatusBadge::Style::capsule);
         auto* sectionHeader = row({name, badge}, 8);
         static_cast<QHBoxLayout*>(sectionHeader->layout())->setStretch(0, 1);
@@ -114,7 +113,7 @@ void CleanupResultsView::setResults(const CleanupResults& results)
             for (const auto& line : resultRow.lines) linesLayout->addWidget(lineRow(line));
         }
         QWidget* section = lines ? static_cast<QWidget*>(new FormSection(sectionHeader, lines)) : sectionHeader;
-        section->setObjectName(qs("results-row-" + resultRow.id));
+        section->setObjectName(q("results-row-" + resultRow.id));
         sections_->addWidget(section);
     }
 

@@ -1,6 +1,7 @@
 #include "Views/Cleanup/ReviewForm.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"
@@ -23,24 +24,22 @@ namespace korvane::desktop {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 using Sheet = ReviewSheetPresentation;
 
 // One folder that will move: its name and reason, its size at the trailing edge.
 QWidget* itemRow(const CleanupTrustSummary::ChangeItem& item)
 {
-    auto* name = new KVText(qs(item.name), kvPathFont(), KVSystemColor::label);
+    auto* name = new KVText(q(item.name), kvPathFont(), KVSystemColor::label);
     name->setElideMode(Qt::ElideMiddle);
-    auto* reason = new KVText(qs(item.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+    auto* reason = new KVText(q(item.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
     reason->setWordWrap(true);
     auto* texts = column({name, reason}, 2);
     auto* size = new SizeLabel(item.bytes, SizeLabel::Role::total);
     auto* line = row({texts, size}, 12);
     static_cast<QHBoxLayout*>(line->layout())->setStretch(0, 1);
-    line->setObjectName(qs("review-item-" + item.id));
-    line->setToolTip(plainToolTip(qs(korvaneCompactPath(item.path))));
-    line->setAccessibleName(qs(item.name + ", " + item.reason + ", ") + size->text());
+    line->setObjectName(q("review-item-" + item.id));
+    line->setToolTip(plainToolTip(q(korvaneCompactPath(item.path))));
+    line->setAccessibleName(q(item.name + ", " + item.reason + ", ") + size->text());
     return line;
 }
 
@@ -125,9 +124,9 @@ void WhatChangesRows::rebuild()
             continue;
         }
         const QString size = SizeLabel::text(Sheet::bytes(group), SizeLabel::Role::total);
-        auto* disclosure = new ExpandableRow(qs(group.title), std::nullopt, size, KVColor::accent, QStringLiteral("folder"),
+        auto* disclosure = new ExpandableRow(q(group.title), std::nullopt, size, KVColor::accent, QStringLiteral("folder"),
                                              [group] { return itemRows(group); }, this);
-        disclosure->setObjectName(qs("review-group-" + group.id));
+        disclosure->setObjectName(q("review-group-" + group.id));
         const auto remembered = expanded_.find(group.id);
         if (remembered == expanded_.end() ? layout.startsExpanded : remembered->second) disclosure->toggle();
         connect(disclosure->header(), &QAbstractButton::clicked, this,
@@ -135,7 +134,7 @@ void WhatChangesRows::rebuild()
         layout_->addWidget(disclosure);
     }
     if (layout.moreTitle) {
-        more_ = new MoreGroupsButton(qs(*layout.moreTitle), layout.moreBytes, this);
+        more_ = new MoreGroupsButton(q(*layout.moreTitle), layout.moreBytes, this);
         connect(more_, &QAbstractButton::clicked, this, [this] {
             showsAll_ = true;
             // Leave the button's own click before it goes.
@@ -207,7 +206,7 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     auto* figure = new SizeLabel(summary.bytes, SizeLabel::Role::total);
     figure->setFont(kvHeroNumeralFont());
     figure->setObjectName(QStringLiteral("review-total"));
-    auto* subtitle = new KVText(qs(Sheet::subtitle(summary)), kvSystemFont(KVTextStyle::callout),
+    auto* subtitle = new KVText(q(Sheet::subtitle(summary)), kvSystemFont(KVTextStyle::callout),
                                 KVSystemColor::secondaryLabel);
     subtitle->setObjectName(QStringLiteral("review-subtitle"));
     auto* header = row({new KVSymbolView(QStringLiteral("trash"), KVSystemColor::secondaryLabel, 34),
@@ -235,7 +234,7 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     whySafeLayout->setSpacing(8);
     for (const auto& evidence : summary.whySafe) whySafeLayout->addWidget(new EvidenceRow(evidence));
     if (const auto validity = Sheet::validityLine(summary, calendar_)) {
-        auto* text = new KVText(qs(*validity), kvSystemFont(KVTextStyle::body), KVSystemColor::label);
+        auto* text = new KVText(q(*validity), kvSystemFont(KVTextStyle::body), KVSystemColor::label);
         text->setWordWrap(true);
         auto* line = labelRow(QStringLiteral("clock"), KVSystemColor::secondaryLabel, text);
         line->setObjectName(QStringLiteral("review-valid-until"));
@@ -248,7 +247,7 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     untouchedLayout->setContentsMargins(0, 0, 0, 0);
     untouchedLayout->setSpacing(8);
     for (const auto& line : summary.untouched) {
-        auto* text = new PlainLabel(qs(line), kvSystemFont(KVTextStyle::body), KVSystemColor::label);
+        auto* text = new PlainLabel(q(line), kvSystemFont(KVTextStyle::body), KVSystemColor::label);
         text->setWordWrap(true);
         untouchedLayout->addWidget(labelRow(QStringLiteral("checkmark.circle.fill"), KVColor::active, text));
     }
@@ -256,7 +255,7 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
         const auto paths = summary.protectedPaths;
         const auto projects = summary.projectCount;
         auto* disclosure = new ExpandableRow(
-            qs(Sheet::protectedPathsTitle(paths.size())), std::nullopt, QString(), KVSystemColor::secondaryLabel,
+            q(Sheet::protectedPathsTitle(paths.size())), std::nullopt, QString(), KVSystemColor::secondaryLabel,
             QStringLiteral("lock"),
             [paths, projects] {
                 auto* list = new QWidget();
@@ -264,13 +263,13 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
                 listLayout->setContentsMargins(0, 4, 0, 4);
                 listLayout->setSpacing(8);
                 for (const auto& path : paths) {
-                    auto* name = new PlainLabel(qs(Sheet::protectedPathName(path, projects)), kvPathFont(),
+                    auto* name = new PlainLabel(q(Sheet::protectedPathName(path, projects)), kvPathFont(),
                                                 KVSystemColor::label);
-                    auto* reason = new PlainLabel(qs(path.reason), kvSystemFont(KVTextStyle::subheadline),
+                    auto* reason = new PlainLabel(q(path.reason), kvSystemFont(KVTextStyle::subheadline),
                                                   KVSystemColor::secondaryLabel);
                     reason->setWordWrap(true);
                     auto* entry = column({name, reason}, 2);
-                    entry->setObjectName(qs("review-protected-" + path.id));
+                    entry->setObjectName(q("review-protected-" + path.id));
                     listLayout->addWidget(entry);
                 }
                 return list;
@@ -285,18 +284,18 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     restoreLayout->setContentsMargins(0, 0, 0, 0);
     restoreLayout->setSpacing(12);
     for (const auto& step : summary.restore) {
-        auto* title = new KVText(qs(step.title), kvSystemFont(KVTextStyle::body, QFont::Medium), KVSystemColor::label);
-        auto* detail = new KVText(qs(step.detail), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
+        auto* title = new KVText(q(step.title), kvSystemFont(KVTextStyle::body, QFont::Medium), KVSystemColor::label);
+        auto* detail = new KVText(q(step.detail), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
         detail->setWordWrap(true);
         auto* entry = column({title, detail}, 4);
         entry->layout()->setContentsMargins(0, 2, 0, 2);
         if (step.command) {
-            auto* command = new SheetCommandField(qs(*step.command));
-            command->setObjectName(qs("review-command-" + step.id));
+            auto* command = new SheetCommandField(q(*step.command));
+            command->setObjectName(q("review-command-" + step.id));
             static_cast<QVBoxLayout*>(entry->layout())->addSpacing(2);
             entry->layout()->addWidget(command);
         }
-        entry->setObjectName(qs("review-restore-" + step.id));
+        entry->setObjectName(q("review-restore-" + step.id));
         restoreLayout->addWidget(entry);
     }
     sections_->addWidget(new TrustSection(TrustQuestion::restore, restore));
@@ -309,9 +308,9 @@ void ReviewForm::setFooter(bool isExecuting, std::optional<std::pair<int, int>> 
     cancel_->setEnabled(!isExecuting);
     const auto confirm = Sheet::confirm(*summary_, now, isExecuting, isPuttingBack, calendar_);
     renews_ = confirm.renewsReview;
-    confirm_->setText(qs(confirm.title));
-    confirm_->setAccessibleName(qs(confirm.title));
-    confirm_->setToolTip(confirm.help ? qs(*confirm.help) : QString());
+    confirm_->setText(q(confirm.title));
+    confirm_->setAccessibleName(q(confirm.title));
+    confirm_->setToolTip(confirm.help ? q(*confirm.help) : QString());
     confirm_->setEnabled(confirm.enabled);
     confirm_->updateGeometry();
 
@@ -319,8 +318,8 @@ void ReviewForm::setFooter(bool isExecuting, std::optional<std::pair<int, int>> 
     const auto moving = Sheet::progress(progress, summary_->candidateCount);
     progressBar_->setRange(0, moving.total);
     progressBar_->setValue(moving.done);
-    progressText_->setText(qs(moving.text));
-    progress_->setAccessibleName(qs(moving.text));
+    progressText_->setText(q(moving.text));
+    progress_->setAccessibleName(q(moving.text));
 }
 
 } // namespace korvane::desktop

@@ -1,5 +1,6 @@
 #include "Views/Cleanup/ToastOverlay.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -22,19 +23,17 @@ namespace korvane::desktop {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QStringList idsOf(const std::vector<std::string>& ids)
 {
     QStringList list;
-    for (const auto& id : ids) list << qs(id);
+    for (const auto& id : ids) list << q(id);
     return list;
 }
 
 QStringList receiptIDs(const CleanupToast& toast)
 {
     QStringList list;
-    for (const auto& receipt : toast.receipts) list << qs(receipt.id);
+    for (const auto& receipt : toast.receipts) list << q(receipt.id);
     return list;
 }
 
@@ -110,7 +109,7 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
     setMaximumWidth(maximumCardWidth + shadowRoom.left() + shadowRoom.right());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* title = new PlainLabel(qs(toast.title), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
+    auto* title = new PlainLabel(q(toast.title), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
                                  KVSystemColor::label, this);
     title->setObjectName(QStringLiteral("toast-title"));
     title->setWordWrap(true);
@@ -119,7 +118,7 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
     texts->setSpacing(2);
     texts->addWidget(title);
     if (toast.subtitle) {
-        auto* subtitle = new PlainLabel(qs(*toast.subtitle), kvSystemFont(KVTextStyle::subheadline),
+        auto* subtitle = new PlainLabel(q(*toast.subtitle), kvSystemFont(KVTextStyle::subheadline),
                                         KVSystemColor::secondaryLabel, this);
         subtitle->setObjectName(QStringLiteral("toast-subtitle"));
         subtitle->setWordWrap(true);
@@ -131,7 +130,7 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
     layout->setContentsMargins(16 + shadowRoom.left(), 12 + shadowRoom.top(), 16 + shadowRoom.right(),
                                12 + shadowRoom.bottom());
     layout->setSpacing(12);
-    auto* icon = new KVSymbolView(qs(presentation_.systemImage), KVColor::accent, 24, this);
+    auto* icon = new KVSymbolView(q(presentation_.systemImage), KVColor::accent, 24, this);
     icon->setObjectName(QStringLiteral("toast-icon"));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
@@ -154,8 +153,8 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
     connect(dismiss_, &QAbstractButton::clicked, this, &ToastCard::dismissClicked);
     layout->addWidget(dismiss_, 0, Qt::AlignVCenter);
 
-    setAccessibleName(qs(toast.title));
-    if (toast.subtitle) setAccessibleDescription(qs(*toast.subtitle));
+    setAccessibleName(q(toast.title));
+    if (toast.subtitle) setAccessibleDescription(q(*toast.subtitle));
     kvFollowTheme(this);
     countdown_ = timers.repeating(ToastLinger::tickSeconds, this, [this] { tick(); });
 }
@@ -247,7 +246,7 @@ void ToastOverlay::setToast(const std::optional<CleanupToast>& toast)
     auto* card = new ToastCard(*toast, *timers_, this);
     card_ = card;
     card->setPutBackBlocked(putBackBlocked_);
-    const QString id = qs(toast->id);
+    const QString id = q(toast->id);
     const QStringList ids = receiptIDs(*toast);
     connect(card, &ToastCard::putBackClicked, this, [this, ids] { emit putBackRequested(ids); });
     connect(card, &ToastCard::showInTrashClicked, this, [this, ids] { emit showInTrashRequested(ids); });

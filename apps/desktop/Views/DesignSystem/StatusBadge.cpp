@@ -1,6 +1,7 @@
 #include "Views/DesignSystem/StatusBadge.hpp"
 
 #include "Models/ProjectStateDisplay.hpp"
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVAccessible.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -21,11 +22,6 @@ constexpr qreal capsuleVerticalPadding = 3;
 // The small symbol scale: a little below the text's height.
 constexpr qreal iconScale = 0.8;
 
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
-
 } // namespace
 
 StatusBadge::StatusBadge(const QString& title, const KVDynamicColor& tint, const QString& systemImage,
@@ -40,13 +36,13 @@ StatusBadge::StatusBadge(const QString& title, const KVDynamicColor& tint, const
 }
 
 StatusBadge::StatusBadge(models::ProjectState state, Style style, QWidget* parent)
-    : StatusBadge(text(desktop::title(state)), badge(state).tint, text(badge(state).systemImage), std::nullopt, style,
+    : StatusBadge(q(desktop::title(state)), badge(state).tint, q(badge(state).systemImage), std::nullopt, style,
                   parent)
 {
 }
 
 StatusBadge::StatusBadge(const SafetyBadge& badge, Style style, QWidget* parent)
-    : StatusBadge(text(badge.title), badge.tint, text(badge.systemImage), text(badge.detail), style, parent)
+    : StatusBadge(q(badge.title), badge.tint, q(badge.systemImage), q(badge.detail), style, parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 
+#include "Models/QtText.hpp"
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -27,11 +28,6 @@ namespace korvane::desktop {
 using Texts = DevDataSheetTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 {

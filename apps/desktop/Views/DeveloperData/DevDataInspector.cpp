@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DevDataInspector.hpp"
 
+#include "Models/QtText.hpp"
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
@@ -27,11 +28,6 @@ using Inspector = DevDataInspectorTexts;
 using List = DevDataListTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr std::array<DevDataCleanLevel, 2> levels{DevDataCleanLevel::keepInUse, DevDataCleanLevel::everything};
 

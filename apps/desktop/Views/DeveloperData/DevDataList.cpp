@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DevDataList.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -24,12 +25,6 @@ using devdata::DevDataMeasurement;
 using List = DevDataListTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 DevDataRow::DevDataRow(const DevDataMeasurement& m, bool isTicked, bool isInspected, const DevDataGrowthMap& growth,

@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DevDataMap.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -31,11 +32,6 @@ using devdata::DevDataMeasurement;
 using Map = DevDataMapTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Lines rising at 45 degrees, 12 points apart along x, stroked 5 wide: the hatching of
 // shown-only cells.

@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
@@ -32,11 +33,6 @@ using Page = DevDataPageTexts;
 using Notes = DevDataNotesTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A note's rounded rectangle on the quaternary fill.
 class NoteCard : public QWidget {

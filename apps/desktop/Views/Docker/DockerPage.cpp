@@ -1,5 +1,6 @@
 #include "Views/Docker/DockerPage.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -41,11 +42,6 @@ using Row = DockerLanes::Row;
 using PageTexts = DockerPageTexts;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QWidget* divider(QWidget* parent)
 {

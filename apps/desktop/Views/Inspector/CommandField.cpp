@@ -1,8 +1,9 @@
 #include "Views/Inspector/CommandField.hpp"
 
+#include "Models/KVColor.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Services/Clock.hpp"
-#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -17,8 +18,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const QString& name)
 {

@@ -1,9 +1,10 @@
 #include "Views/Inspector/WorktreeInspector.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/KVColor.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
-#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -26,8 +27,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent, bool wrap = true)
 {

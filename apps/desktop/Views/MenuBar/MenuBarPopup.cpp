@@ -1,4 +1,6 @@
 #include "Views/MenuBar/MenuBarPopup.hpp"
+
+#include "Models/QtText.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
 #include "Views/DesignSystem/KVDot.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
@@ -31,7 +33,6 @@ namespace {
 
 using P = MenuBarPresentation;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString us(const char* text) { return QString::fromUtf8(text); }
 
 const KVDynamicColor& toneColor(P::Tone tone)
@@ -48,9 +49,9 @@ const KVDynamicColor& toneColor(P::Tone tone)
 
 KVButton* button(const std::string& title, KVButton::Style style, const QString& name, std::function<void()> action)
 {
-    auto* result = new KVButton(qs(title), style, std::move(action));
+    auto* result = new KVButton(q(title), style, std::move(action));
     result->setObjectName(name);
-    result->setAccessibleName(qs(title));
+    result->setAccessibleName(q(title));
     return result;
 }
 
@@ -93,10 +94,10 @@ FreeRing::FreeRing(const VolumeStorage& storage, std::uint64_t readyBytes, const
     setFixedSize(92, 92);
     setObjectName(QStringLiteral("menu-bar-ring"));
     setAccessibleName(QStringLiteral("Disk"));
-    setAccessibleDescription(qs(P::ringAccessibleValue(storage)));
+    setAccessibleDescription(q(P::ringAccessibleValue(storage)));
     auto* layout = vbox(this, 0, {12, 0, 12, 0});
     layout->addStretch(1);
-    const QString figure = qs(byteText(storage.availableBytes));
+    const QString figure = q(byteText(storage.availableBytes));
     auto* free = new KVText(figure, fitted(KVFont::lexend(17, QFont::Bold), figure, 66, 0.7), KVSystemColor::label);
     free->setTabularDigits(true);
     free->setAlignment(Qt::AlignCenter);
@@ -126,11 +127,11 @@ void FreeRing::paintEvent(QPaintEvent*)
 }
 
 QuickAction::QuickAction(const MenuBarPresentation::Tile& tile, QWidget* parent)
-    : QAbstractButton(parent), symbol_(qs(tile.symbol))
+    : QAbstractButton(parent), symbol_(q(tile.symbol))
 {
-    setText(qs(tile.title));
-    setToolTip(qs(tile.help));
-    setAccessibleName(qs(tile.title));
+    setText(q(tile.title));
+    setToolTip(q(tile.help));
+    setAccessibleName(q(tile.title));
     setMinimumHeight(58);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -174,7 +175,7 @@ void MenuBarPopup::refreshSparklineHeader()
 {
     if (!sparklineReadout_) return;
     const auto shown = P::shownPoint(week_, hovered_);
-    sparklineReadout_->setText(shown ? qs(P::pointDay(week_[*shown], state_.now, calendar_, locale_) + " · " +
+    sparklineReadout_->setText(shown ? q(P::pointDay(week_[*shown], state_.now, calendar_, locale_) + " · " +
                                           P::pointValue(week_[*shown].value))
                                      : QString());
 }
@@ -204,7 +205,7 @@ QWidget* MenuBarPopup::sparkline()
         auto* chart = new Sparkline(week_, KVKindColor::free, 44, true);
         chart->setObjectName(QStringLiteral("menu-bar-sparkline-chart"));
         chart->setAccessibleName(us(P::sparklineLabel));
-        chart->setAccessibleDescription(qs(P::sparklineSummary(week_)));
+        chart->setAccessibleDescription(q(P::sparklineSummary(week_)));
         chart->setSelection(hovered_);
         connect(chart, &Sparkline::selectionChanged, this, [this](const std::optional<models::Date>& date) {
             hovered_ = date;
@@ -238,7 +239,7 @@ void MenuBarPopup::rebuild()
     if (s.scanStatus) {
         auto* ring = new ScanProgressRing(ScanToolbarControl::ringFraction(s.scanStatus->phase), 14, 2);
         ring->setObjectName(QStringLiteral("menu-bar-scan-ring"));
-        ring->setToolTip(qs(s.scanStatus->detail));
+        ring->setToolTip(q(s.scanStatus->detail));
         headerLayout->addWidget(ring);
     }
     stack->addWidget(header);
@@ -256,17 +257,17 @@ void MenuBarPopup::rebuild()
         auto* figureLayout = vbox(figures, 6);
         for (const auto& figure : P::figures(s.readyBytes, *s.storage, s.isMeasured, s.isMeasuring, s.burnRate, s.free)) {
             auto* line = new QWidget();
-            line->setObjectName(qs("menu-bar-figure-" + figure.label));
+            line->setObjectName(q("menu-bar-figure-" + figure.label));
             auto* lineLayout = hbox(line, 8);
-            lineLayout->addWidget(new KVText(qs(figure.label), KVType::body(), KVSystemColor::secondaryLabel));
+            lineLayout->addWidget(new KVText(q(figure.label), KVType::body(), KVSystemColor::secondaryLabel));
             lineLayout->addStretch(1);
             QFont bold = KVType::body();
             bold.setWeight(QFont::Bold);
-            auto* value = new KVText(qs(figure.value), bold, toneColor(figure.tone));
+            auto* value = new KVText(q(figure.value), bold, toneColor(figure.tone));
             value->setObjectName(QStringLiteral("menu-bar-figure-value"));
             value->setTabularDigits(true);
             lineLayout->addWidget(value);
-            line->setAccessibleName(qs(figure.label + " " + figure.value));
+            line->setAccessibleName(q(figure.label + " " + figure.value));
             figureLayout->addWidget(line);
         }
         heroLayout->addWidget(figures, 1, Qt::AlignVCenter);
@@ -285,7 +286,7 @@ void MenuBarPopup::rebuild()
             b = button(P::cleanUpTitle(s.readyBytes), style, QStringLiteral("menu-bar-clean-up"), [this] {
                 if (state_.isBusy) return;
                 QStringList ids;
-                for (const auto& id : state_.readyItemIDs) ids << qs(id);
+                for (const auto& id : state_.readyItemIDs) ids << q(id);
                 emit cleanUpRequested(ids);
             });
             b->setToolTip(us(P::cleanUpHelp));
@@ -331,18 +332,18 @@ void MenuBarPopup::rebuild()
         boxLayout->addWidget(new KVDot(SmartCarePresentation::kindColor(insight.kind), 8));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 1);
-        auto* title = new PlainLabel(qs(insight.title), KVType::meta(), KVSystemColor::label);
+        auto* title = new PlainLabel(q(insight.title), KVType::meta(), KVSystemColor::label);
         title->setWordWrap(true);
         textLayout->addWidget(title);
         if (!insight.size.empty()) {
-            auto* size = new KVText(qs(insight.size), KVType::caption(), KVSystemColor::secondaryLabel);
+            auto* size = new KVText(q(insight.size), KVType::caption(), KVSystemColor::secondaryLabel);
             size->setTabularDigits(true);
             textLayout->addWidget(size);
         }
         boxLayout->addWidget(texts, 1);
         auto* see = button(P::seeTitle, KVButton::Style::borderless, QStringLiteral("menu-bar-insight-see"),
-                           [this, id = insight.id] { emit insightRequested(qs(id)); });
-        see->setAccessibleName(qs(std::string(P::seeTitle) + ": " + insight.title));
+                           [this, id = insight.id] { emit insightRequested(q(id)); });
+        see->setAccessibleName(q(std::string(P::seeTitle) + ": " + insight.title));
         boxLayout->addWidget(see);
         stack->addWidget(box);
     }
@@ -354,18 +355,18 @@ void MenuBarPopup::rebuild()
     auto* statusRow = new QWidget();
     auto* statusLayout = hbox(statusRow, 8);
     statusLayout->addWidget(new KVDot(status ? KVKindColor::free : KVSystemColor::secondaryLabel, 7));
-    auto* statusText = new KVText(qs(P::autopilotLine(status)), KVType::meta(), KVSystemColor::secondaryLabel);
+    auto* statusText = new KVText(q(P::autopilotLine(status)), KVType::meta(), KVSystemColor::secondaryLabel);
     statusText->setObjectName(QStringLiteral("menu-bar-autopilot"));
     statusText->setTabularDigits(true);
     statusLayout->addWidget(statusText, 1);
     auto* autopilotButton = button(P::autopilotButton(status.has_value()), KVButton::Style::borderless,
                                    QStringLiteral("menu-bar-autopilot-open"), [this] { emit smartCareRequested(); });
-    autopilotButton->setAccessibleName(qs(P::autopilotButtonLabel(status.has_value())));
+    autopilotButton->setAccessibleName(q(P::autopilotButtonLabel(status.has_value())));
     statusLayout->addWidget(autopilotButton);
     autopilotLayout->addWidget(statusRow);
     if (s.lastAutoPrune) {
         if (const auto line = P::lastPruneLine(s.lastAutoPrune->first, s.lastAutoPrune->second, s.now)) {
-            auto* prune = new KVText(qs(*line), KVType::caption(), KVSystemColor::secondaryLabel);
+            auto* prune = new KVText(q(*line), KVType::caption(), KVSystemColor::secondaryLabel);
             prune->setObjectName(QStringLiteral("menu-bar-last-prune"));
             prune->setContentsMargins(15, 0, 0, 0);
             autopilotLayout->addWidget(prune);
@@ -381,7 +382,7 @@ void MenuBarPopup::rebuild()
         if (!s.hasProjectsFolder) {
             lineLayout->addWidget(new KVText(us(P::chooseProjects), KVType::meta(), KVSystemColor::secondaryLabel), 1);
         } else {
-            auto* text = new KVText(qs(P::worktreesLine(s.worktreeBytes, s.isScanning, s.lastScannedAt, s.now)),
+            auto* text = new KVText(q(P::worktreesLine(s.worktreeBytes, s.isScanning, s.lastScannedAt, s.now)),
                                     KVType::meta(), KVSystemColor::secondaryLabel);
             text->setTabularDigits(true);
             lineLayout->addWidget(text, 1);
@@ -425,7 +426,7 @@ void TrayExtra::setState(const MenuBarState& state)
 {
     const auto look = P::icon(state.storage, state.level, state.pinsFreeSpace);
     tray_->setIcon(iconFor(look));
-    tray_->setToolTip(qs(P::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
+    tray_->setToolTip(q(P::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
     popup_->setState(state);
 }
 
@@ -453,7 +454,7 @@ QIcon TrayExtra::iconFor(const MenuBarPresentation::Icon& look)
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        symbolIcon(qs(look.symbol), side).paint(&painter, QRect(0, 0, side, side));
+        symbolIcon(q(look.symbol), side).paint(&painter, QRect(0, 0, side, side));
         if (look.badge) {
             const qreal r = side * 0.22;
             painter.setPen(QPen(Qt::white, side / 16.0));

@@ -1,5 +1,6 @@
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -14,7 +15,7 @@ CleanUpConfirmationDialog::CleanUpConfirmationDialog(const MyComputer::CleanUpCo
     : QDialog(parent)
 {
     setObjectName("cleanup-confirmation");
-    setWindowTitle(qs(confirmation.title));
+    setWindowTitle(q(confirmation.title));
     setModal(true);
     auto* layout = column(this, 12, {20, 20, 20, 16});
     auto* title = makeText(confirmation.title, KVType::section());
@@ -26,7 +27,7 @@ CleanUpConfirmationDialog::CleanUpConfirmationDialog(const MyComputer::CleanUpCo
     list_->setFont(KVType::body());
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     // Names come from the disk; a QListWidget item is plain text.
-    for (const auto& line : confirmation.lines) list_->addItem(qs(line));
+    for (const auto& line : confirmation.lines) list_->addItem(q(line));
     list_->setMaximumHeight(std::min(220, 26 * static_cast<int>(confirmation.lines.size()) + 8));
     layout->addWidget(list_);
     auto* message = makeText(confirmation.message, KVType::meta(), KVSystemColor::secondaryLabel);

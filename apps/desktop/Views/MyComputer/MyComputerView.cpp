@@ -1,6 +1,7 @@
 #include "Views/MyComputer/MyComputerView.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/MacMap.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
@@ -71,7 +72,7 @@ private:
 
 ChartPart chartPart(const DiskPart& part)
 {
-    return ChartPart{qs(part.id), qs(part.label), static_cast<double>(part.bytes), tokenColor(part.color)};
+    return ChartPart{q(part.id), q(part.label), static_cast<double>(part.bytes), tokenColor(part.color)};
 }
 
 // A figure keeps to one line: it shrinks to fit `width`, down to half its size.
@@ -121,10 +122,10 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     picker_->setObjectName("mycomputer-mode");
     connect(picker_, &KVViewModePicker::modeChanged, this, [this](KVViewMode chosen) { setMode(chosen); });
     tools->addWidget(picker_);
-    measureAgain_ = new KVButton(qs(std::string(measureAgainTitle)), KVButton::Style::bordered,
+    measureAgain_ = new KVButton(q(std::string(measureAgainTitle)), KVButton::Style::bordered,
                                  [this] { emit measureAgainRequested(); });
     measureAgain_->setObjectName("mycomputer-measure-again");
-    measureAgain_->setToolTip(qs(std::string(measureAgainHelp)));
+    measureAgain_->setToolTip(q(std::string(measureAgainHelp)));
     tools->addWidget(measureAgain_);
     pageColumn->addWidget(toolbar);
 
@@ -181,7 +182,7 @@ void MyComputerView::setReliefPresented(bool presented, bool pendingProjectRevie
         QTimer::singleShot(idleReviewDelayMs, this, [this] { emit idleProjectsReviewRequested(); });
 }
 
-QString MyComputerView::modeRawValue() const { return qs(std::string(rawValue(mode_))); }
+QString MyComputerView::modeRawValue() const { return q(std::string(rawValue(mode_))); }
 
 void MyComputerView::setMode(KVViewMode mode)
 {
@@ -211,10 +212,10 @@ void MyComputerView::setInputs(MyComputerInputs inputs)
 
 void MyComputerView::refreshToolbar()
 {
-    pill_->setText(qs(smartCarePillText(inputs_.smartScan, inputs_.isScanning, inputs_.lastScannedAt, now_())));
+    pill_->setText(q(smartCarePillText(inputs_.smartScan, inputs_.isScanning, inputs_.lastScannedAt, now_())));
     pill_->setColor(inputs_.smartScan ? KVKindColor::free : KVSystemColor::secondaryLabel);
     pillButton_->setAccessibleName(inputs_.smartScan ? "Smart Care on" : "Smart Care off");
-    pillButton_->setToolTip(qs(smartCarePillHelp(inputs_.smartScan)));
+    pillButton_->setToolTip(q(smartCarePillHelp(inputs_.smartScan)));
     pillButton_->setFixedSize(pill_->sizeHint());
     measureAgain_->setEnabled(!inputs_.isScanning);
     if (inputs_.smartScan && !pillTimer_->isActive()) pillTimer_->start();
@@ -227,9 +228,9 @@ void MyComputerView::refreshBar()
     std::optional<std::uint64_t> available;
     if (inputs_.volume) available = inputs_.volume->availableBytes;
     const auto texts = MyComputer::actionBar(ready, available, inputs_.isCleanUpRunning);
-    bar_->setCount(qs(texts.count));
-    bar_->setNote(texts.note ? std::optional<QString>(qs(*texts.note)) : std::nullopt);
-    bar_->setTitle(qs(texts.title));
+    bar_->setCount(q(texts.count));
+    bar_->setNote(texts.note ? std::optional<QString>(q(*texts.note)) : std::nullopt);
+    bar_->setTitle(q(texts.title));
     bar_->setActionEnabled(texts.isEnabled);
 }
 
@@ -305,7 +306,7 @@ QWidget* MyComputerView::diskCard()
     center->setFixedWidth(150);
     auto* centerColumn = column(center, 2);
     centerColumn->addStretch(1);
-    auto* figure = makeText(byteText(current.bytes), fitted(KVType::hero(), qs(byteText(current.bytes)), 146),
+    auto* figure = makeText(byteText(current.bytes), fitted(KVType::hero(), q(byteText(current.bytes)), 146),
                             tokenColor(current.color));
     figure->setTabularDigits(true);
     figure->setAlignment(Qt::AlignHCenter);
@@ -317,13 +318,13 @@ QWidget* MyComputerView::diskCard()
     share->setAlignment(Qt::AlignHCenter);
     centerColumn->addWidget(share);
     centerColumn->addStretch(1);
-    center->setAccessibleName(qs(byteText(current.bytes) + ", " + current.label + ", " + centerShareText(current.bytes, total)));
+    center->setAccessibleName(q(byteText(current.bytes) + ", " + current.label + ", " + centerShareText(current.bytes, total)));
     std::vector<ChartPart> chartParts;
     for (const auto& part : parts) chartParts.push_back(chartPart(part));
     auto* ring = new RingChart(chartParts, 0.2, center);
     ring->setObjectName("mycomputer-ring");
     ring->setFixedSize(260, 260);
-    ring->setSelection(qs(current.id));
+    ring->setSelection(q(current.id));
     connect(ring, &RingChart::selectionChanged, this, [this](const std::optional<QString>& id) {
         if (!id) return;
         selectedPart_ = id->toStdString();
@@ -337,13 +338,13 @@ QWidget* MyComputerView::diskCard()
     int index = 0;
     for (const auto& part : parts) {
         const std::string id = part.id;
-        auto* chip = new KVChip(qs(part.chip), tokenColor(part.color), part.id == current.id, [this, id] {
+        auto* chip = new KVChip(q(part.chip), tokenColor(part.color), part.id == current.id, [this, id] {
             selectedPart_ = id;
             rebuild();
         });
-        chip->setObjectName(qs("mycomputer-chip-" + part.id));
-        chip->setToolTip(qs(part.label));
-        chip->setAccessibleName(qs(part.chip));
+        chip->setObjectName(q("mycomputer-chip-" + part.id));
+        chip->setToolTip(q(part.label));
+        chip->setAccessibleName(q(part.chip));
         grid->addWidget(chip, index / 3, index % 3);
         ++index;
     }
@@ -368,7 +369,7 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
     auto* layout = column(body, 16);
     auto* header = new QWidget;
     auto* headerRow = row(header, 12);
-    headerRow->addWidget(new IconTile(qs(part.symbol), tokenColor(part.color), 40));
+    headerRow->addWidget(new IconTile(q(part.symbol), tokenColor(part.color), 40));
     auto* titles = new QWidget;
     auto* titleColumn = column(titles, 2);
     titleColumn->addWidget(makeText(part.label, KVType::section()));
@@ -376,7 +377,7 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
     line->setTabularDigits(true);
     titleColumn->addWidget(line);
     headerRow->addWidget(titles, 1);
-    header->setAccessibleName(qs(part.label + ", " + kindHeaderLine(part.bytes, total)));
+    header->setAccessibleName(q(part.label + ", " + kindHeaderLine(part.bytes, total)));
     layout->addWidget(header);
 
     if (contributors.empty()) {
@@ -392,7 +393,7 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
         for (const auto& contributor : contributors) {
             auto* entry = new QWidget;
             entry->setObjectName("mycomputer-contributor");
-            entry->setAccessibleName(qs(contributor.name + ", " + byteText(contributor.bytes)));
+            entry->setAccessibleName(q(contributor.name + ", " + byteText(contributor.bytes)));
             auto* entryColumn = column(entry, 5);
             auto* textLine = new QWidget;
             auto* textRow = row(textLine, 8);
@@ -421,7 +422,7 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
 
     const auto action = kindAction(part.kind, contributors, inputs_.hasHomebrew, inputs_.paths.home, ready,
                                    inputs_.isCleanUpRunning);
-    auto* button = new KVButton(qs(action.title), action.prominent ? KVButton::Style::prominent : KVButton::Style::bordered,
+    auto* button = new KVButton(q(action.title), action.prominent ? KVButton::Style::prominent : KVButton::Style::bordered,
                                 [this, action] {
                                     using Run = KindAction::Run;
                                     switch (action.run) {
@@ -480,7 +481,7 @@ QWidget* MyComputerView::freeSpaceCard()
         auto* chart = new TrendChart(card.history, card.forecast, inputs_.markers, inputs_.warningLevel, KVKindColor::free, 190);
         chart->setObjectName("mycomputer-free-space-chart");
         connect(chart, &TrendChart::hoverLabelChanged, readout, [readout, card](const std::optional<QString>& label) {
-            readout->setText(qs(card.header(label ? std::optional<std::string>(label->toStdString()) : std::nullopt)));
+            readout->setText(q(card.header(label ? std::optional<std::string>(label->toStdString()) : std::nullopt)));
         });
         layout->addWidget(chart);
     }
@@ -514,7 +515,7 @@ QWidget* MyComputerView::planCards()
         const auto items = plan.itemsIn(tier);
         if (items.empty()) continue;
         auto* body = new QWidget;
-        body->setObjectName(qs("mycomputer-plan-card-" + std::string(models::rawValue(tier))));
+        body->setObjectName(q("mycomputer-plan-card-" + std::string(models::rawValue(tier))));
         auto* cardColumn = column(body, 10);
         cardColumn->addWidget(makeText(tierTitle(tier), KVType::meta(), KVSystemColor::secondaryLabel));
         auto* figure = makeText(byteText(plan.bytesIn(tier)), KVType::figure());
@@ -522,7 +523,7 @@ QWidget* MyComputerView::planCards()
         cardColumn->addWidget(figure);
         std::vector<ChartPart> parts;
         for (const auto& item : items)
-            parts.push_back({qs(item.id), qs(item.title), static_cast<double>(item.bytes), tokenColor(planItemColor(item))});
+            parts.push_back({q(item.id), q(item.title), static_cast<double>(item.bytes), tokenColor(planItemColor(item))});
         cardColumn->addWidget(new ProportionBar(parts, 6, false));
         if (tier == MacPlanTier::safe)
             if (auto line = safeSelectedLine(plan, inputs_.selection)) {
@@ -534,13 +535,13 @@ QWidget* MyComputerView::planCards()
         if (tier == MacPlanTier::safe) {
             auto* button = new KVButton("Clean Up", KVButton::Style::prominent, [this] { askCleanUp(); });
             button->setObjectName("mycomputer-plan-clean-up");
-            button->setToolTip(qs(std::string(cleanUpHelp)));
+            button->setToolTip(q(std::string(cleanUpHelp)));
             button->setEnabled(plan.selectedBytes(inputs_.selection) > 0 && !inputs_.isCleanUpRunning);
             cardColumn->addWidget(button, 0, Qt::AlignLeft);
         } else {
             auto* link = new QToolButton;
-            link->setObjectName(qs("mycomputer-plan-link-" + std::string(models::rawValue(tier))));
-            link->setText(qs(reviewLinkText(items.size())));
+            link->setObjectName(q("mycomputer-plan-link-" + std::string(models::rawValue(tier))));
+            link->setText(q(reviewLinkText(items.size())));
             link->setAutoRaise(true);
             link->setFont(KVType::meta());
             link->setCursor(Qt::PointingHandCursor);
@@ -589,7 +590,7 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
 {
     const std::string raw(models::rawValue(tier));
     auto* section = new QWidget;
-    section->setObjectName(qs("mycomputer-tier-" + raw));
+    section->setObjectName(q("mycomputer-tier-" + raw));
     auto* layout = column(section, 10);
     auto* header = new QWidget;
     auto* headerRow = row(header, 12, {4, 0, 4, 0});
@@ -600,8 +601,8 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
     headerRow->addWidget(titles, 1);
     if (!tickableIDs(items).empty()) {
         auto* selectAll = new QToolButton;
-        selectAll->setObjectName(qs("mycomputer-select-all-" + raw));
-        selectAll->setText(qs(selectAllTitle(items, inputs_.selection)));
+        selectAll->setObjectName(q("mycomputer-select-all-" + raw));
+        selectAll->setText(q(selectAllTitle(items, inputs_.selection)));
         selectAll->setAutoRaise(true);
         selectAll->setFont(KVType::meta());
         connect(selectAll, &QToolButton::clicked, this, [this, tier] { emit tierToggled(tier); });
@@ -615,7 +616,7 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
     layout->addWidget(header);
 
     auto* rows = new QWidget;
-    rows->setObjectName(qs("mycomputer-tier-rows-" + raw));
+    rows->setObjectName(q("mycomputer-tier-rows-" + raw));
     auto* rowsColumn = column(rows, 0);
     const bool showsAll = showsAll_[tier];
     const auto visible = visibleRowCount(items.size(), showsAll);
@@ -632,9 +633,9 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
     if (auto title = showMoreTitle(items.size(), showsAll)) {
         divider();
         auto* more = new QToolButton;
-        more->setObjectName(qs("mycomputer-show-more-" + raw));
-        more->setText(qs(*title + (showsAll ? "  ⌃" : "  ⌄")));
-        more->setAccessibleName(qs(*title));
+        more->setObjectName(q("mycomputer-show-more-" + raw));
+        more->setText(q(*title + (showsAll ? "  ⌃" : "  ⌄")));
+        more->setAccessibleName(q(*title));
         more->setAutoRaise(true);
         more->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(more, &QToolButton::clicked, this, [this, tier] {
@@ -651,9 +652,9 @@ QWidget* MyComputerView::planRow(const MacPlanItem& item)
 {
     const bool tickable = isTickable(item);
     const bool isSelected = tickable && inputs_.selection.count(item.id) > 0;
-    const QString id = qs(item.id);
+    const QString id = q(item.id);
     auto* entry = new ClickRow(tickable ? std::function<void()>([this, id] { emit itemToggled(id); }) : std::function<void()>{});
-    entry->setObjectName(qs("mycomputer-plan-row-" + item.id));
+    entry->setObjectName(q("mycomputer-plan-row-" + item.id));
     auto* layout = row(entry, 12, {14, 10, 12, 10});
     auto* tickColumn = new QWidget;
     tickColumn->setFixedWidth(18);
@@ -661,8 +662,8 @@ QWidget* MyComputerView::planRow(const MacPlanItem& item)
         auto* tick = new QCheckBox(tickColumn);
         tick->setObjectName("mycomputer-plan-tick");
         tick->setChecked(isSelected);
-        tick->setAccessibleName(qs(item.title));
-        tick->setToolTip(qs(rowToggleHelp(isSelected)));
+        tick->setAccessibleName(q(item.title));
+        tick->setToolTip(q(rowToggleHelp(isSelected)));
         // The box shows the selection it is given; a click asks for the change.
         connect(tick, &QCheckBox::clicked, this, [this, id, tick, isSelected] {
             tick->setChecked(isSelected);
@@ -670,9 +671,9 @@ QWidget* MyComputerView::planRow(const MacPlanItem& item)
         });
     }
     layout->addWidget(tickColumn);
-    layout->addWidget(new IconTile(qs(item.symbol), tokenColor(planItemColor(item)), 28));
+    layout->addWidget(new IconTile(q(item.symbol), tokenColor(planItemColor(item)), 28));
     auto* texts = new QWidget;
-    texts->setToolTip(qs(item.detail));
+    texts->setToolTip(q(item.detail));
     auto* textColumn = column(texts, 2);
     auto* title = makeText(item.title, KVType::body());
     title->setElideMode(Qt::ElideMiddle);
@@ -691,19 +692,19 @@ QWidget* MyComputerView::planRow(const MacPlanItem& item)
     if (item.isUpperBound) sizeColumn->addWidget(makeText("up to", KVType::caption(), KVSystemColor::tertiaryLabel), 0, Qt::AlignRight);
     layout->addWidget(sizes);
     if (item.removeCommand) {
-        const QString command = qs(*item.removeCommand);
-        auto* copy = new KVButton(qs(std::string(copyRemoveCommandTitle)), KVButton::Style::bordered,
+        const QString command = q(*item.removeCommand);
+        auto* copy = new KVButton(q(std::string(copyRemoveCommandTitle)), KVButton::Style::bordered,
                                   [this, command] { emit copyRequested(command); });
         copy->setObjectName("mycomputer-plan-copy-command");
-        copy->setToolTip(qs(removeCommandHelp(*item.removeCommand)));
+        copy->setToolTip(q(removeCommandHelp(*item.removeCommand)));
         layout->addWidget(copy);
     } else {
         const auto action = item.action;
-        auto* button = new KVButton(tickable ? "›" : qs(item.actionTitle), KVButton::Style::bordered,
+        auto* button = new KVButton(tickable ? "›" : q(item.actionTitle), KVButton::Style::bordered,
                                     [this, action] { emit actionRequested(action); });
         button->setObjectName("mycomputer-plan-action");
-        button->setToolTip(tickable ? qs(std::string(rowChevronHelp)) : qs(item.actionTitle));
-        button->setAccessibleName(tickable ? qs(std::string(rowChevronHelp)) : qs(item.actionTitle));
+        button->setToolTip(tickable ? q(std::string(rowChevronHelp)) : q(item.actionTitle));
+        button->setAccessibleName(tickable ? q(std::string(rowChevronHelp)) : q(item.actionTitle));
         layout->addWidget(button);
     }
     return entry;
@@ -720,7 +721,7 @@ QWidget* MyComputerView::spaceMapSection()
         rebuild();
     });
     header->setObjectName("mycomputer-space-map-header");
-    header->setAccessibleName(qs(std::string(mapTitle)));
+    header->setAccessibleName(q(std::string(mapTitle)));
     auto* headerRow = row(header, 12, {4, 0, 4, 0});
     auto* titles = new QWidget;
     titles->setAttribute(Qt::WA_TransparentForMouseEvents);

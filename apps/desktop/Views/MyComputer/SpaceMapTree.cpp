@@ -1,7 +1,9 @@
 #include "Views/MyComputer/SpaceMapTree.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/KVColor.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Models/KVColor.hpp"
@@ -48,7 +50,7 @@ QIcon rootIcon(const std::string& symbol)
     static std::map<std::string, QIcon> drawn;
     auto found = drawn.find(symbol);
     if (found != drawn.end()) return found->second;
-    IconTile tile(qs(symbol), KVKindColor::system, 22);
+    IconTile tile(q(symbol), KVKindColor::system, 22);
     tile.resize(22, 22);
     return drawn.emplace(symbol, QIcon(tile.grab())).first->second;
 }
@@ -125,12 +127,12 @@ void SpaceMapTree::add(QTreeWidgetItem* parent, const devdata::DiskMapNode& node
                        const std::string& home, const std::set<std::string>& expanded)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-    item->setText(nameColumn, qs(MyComputer::mapRowName(node, depth, home)));
-    item->setToolTip(nameColumn, qs(node.path));
+    item->setText(nameColumn, q(MyComputer::mapRowName(node, depth, home)));
+    item->setToolTip(nameColumn, q(node.path));
     item->setIcon(nameColumn, depth == 0 ? rootIcon(MyComputer::mapRootSymbol(node)) : folderIcon());
-    item->setData(nameColumn, pathRole, qs(node.path));
+    item->setData(nameColumn, pathRole, q(node.path));
     item->setData(shareColumn, fractionRole, MyComputer::shareFraction(node.bytes, parentBytes));
-    item->setText(sizeColumn, qs(byteText(node.bytes)));
+    item->setText(sizeColumn, q(byteText(node.bytes)));
     item->setTextAlignment(sizeColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setSizeHint(nameColumn, {0, 28});
     for (const auto& child : node.children) add(item, child, node.bytes, depth + 1, home, expanded);
@@ -149,7 +151,7 @@ QMenu* SpaceMapTree::menuFor(QTreeWidgetItem* item)
     const QString path = item->data(nameColumn, pathRole).toString();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(qs(std::string(platform_words::showInFileManager)), this, [this, path] { emit revealRequested(path); });
+    menu->addAction(q(std::string(platform_words::showInFileManager)), this, [this, path] { emit revealRequested(path); });
     menu->addAction("Copy Path", this, [this, path] { emit copyRequested(path); });
     return menu;
 }

@@ -1,5 +1,6 @@
 #include "Views/MyComputer/ViewSupport.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Views/DesignSystem/KVText.hpp"
@@ -38,8 +39,8 @@ KVDynamicColor tokenColor(ColorToken token)
 
 KVText* makeText(const std::string& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
 {
-    auto* label = new KVText(qs(text), font, color, parent);
-    label->setAccessibleName(qs(text));
+    auto* label = new KVText(q(text), font, color, parent);
+    label->setAccessibleName(q(text));
     return label;
 }
 

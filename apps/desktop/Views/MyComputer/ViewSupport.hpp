@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Presentation/ColorToken.hpp"
 #include "Models/KVColor.hpp"
+#include "Models/QtText.hpp"
+#include "Presentation/ColorToken.hpp"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -18,8 +19,6 @@ class KVText;
 
 // The design colour of a presentation colour name.
 KVDynamicColor tokenColor(ColorToken token);
-
-inline QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A text in a design font and colour; outside text (names, paths) is drawn as plain text by KVText.
 KVText* makeText(const std::string& text, const QFont& font, const KVDynamicColor& color = KVSystemColor::label,

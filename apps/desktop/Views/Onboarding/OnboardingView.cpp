@@ -2,13 +2,14 @@
 
 #include "App/ScanFeature.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVStyle.hpp"
+#include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
-#include "Views/DesignSystem/KorvaneMark.hpp"
 
 #include <QEvent>
 #include <QFrame>
@@ -28,8 +29,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 // The mark inside its ring, the accent arc drawn over 0.72 of it from the top.
 class OnboardingMark final : public QWidget {
@@ -228,7 +227,7 @@ OnboardingView::OnboardingView(ScanFeature& scan, QWidget* parent) : QWidget(par
     auto* promises = new QHBoxLayout;
     promises->setSpacing(24);
     promises->addWidget(promise(QStringLiteral("lock.shield"), QStringLiteral("Local only"),
-                                QStringLiteral("Nothing leaves %1.").arg(text(platform_words::thisComputer)), columnWidget),
+                                QStringLiteral("Nothing leaves %1.").arg(q(platform_words::thisComputer)), columnWidget),
                         1);
     promises->addWidget(promise(QStringLiteral("checkmark.shield"), QStringLiteral("Review first"),
                                 QStringLiteral("Source, Git and lockfiles are never touched."), columnWidget),

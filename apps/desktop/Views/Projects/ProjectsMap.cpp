@@ -1,7 +1,9 @@
 #include "Views/Projects/ProjectsMap.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/KVColor.hpp"
 #include "Models/ProjectStateDisplay.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -23,8 +25,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
 {

@@ -1,14 +1,15 @@
 #include "Views/Projects/ProjectsPage.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/KVColor.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
-#include "Views/DesignSystem/KVSymbolView.hpp"
-#include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -34,8 +35,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
 {

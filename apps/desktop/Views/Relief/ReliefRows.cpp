@@ -1,4 +1,6 @@
 #include "Views/Relief/ReliefRows.hpp"
+
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -26,18 +28,16 @@ namespace {
 using P = ReliefSheetPresentation;
 using Status = ReliefRowStatus;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 // The title and, for a skipped, failed or partial step, its reason below it.
 QWidget* titleColumn(const ReliefSheetRow& row, const QFont& font, const KVDynamicColor& color)
 {
     auto* texts = new QWidget();
     auto* layout = vbox(texts, 1);
-    auto* title = new PlainLabel(qs(row.title), font, color);
+    auto* title = new PlainLabel(q(row.title), font, color);
     title->setObjectName(QStringLiteral("relief-row-title"));
     layout->addWidget(title);
     if (const auto line = P::problemLine(row.status)) {
-        auto* problem = new PlainLabel(qs(*line), KVType::meta(), KVKindColor::warning);
+        auto* problem = new PlainLabel(q(*line), KVType::meta(), KVKindColor::warning);
         problem->setWordWrap(true);
         problem->setObjectName(QStringLiteral("relief-row-problem"));
         layout->addWidget(problem);
@@ -47,9 +47,9 @@ QWidget* titleColumn(const ReliefSheetRow& row, const QFont& font, const KVDynam
 
 QWidget* smallButton(const std::string& title, const QString& name, std::function<void()> action)
 {
-    auto* button = new KVButton(qs(title), KVButton::Style::bordered, std::move(action));
+    auto* button = new KVButton(q(title), KVButton::Style::bordered, std::move(action));
     button->setObjectName(name);
-    button->setAccessibleName(qs(title));
+    button->setAccessibleName(q(title));
     return button;
 }
 
@@ -136,14 +136,14 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
 {
     using K = ReliefSuggestion::Kind;
     auto* entry = new QWidget();
-    entry->setObjectName(qs("relief-suggestion-" + suggestion.id));
+    entry->setObjectName(q("relief-suggestion-" + suggestion.id));
     auto* layout = hbox(entry, 12, {0, 4, 0, 4});
 
     const bool selectable = P::isSelectable(suggestion.kind);
     if (selectable) {
         auto* tick = new QCheckBox();
-        tick->setObjectName(qs("relief-tick-" + suggestion.id));
-        tick->setAccessibleName(qs(suggestion.title));
+        tick->setObjectName(q("relief-tick-" + suggestion.id));
+        tick->setAccessibleName(q(suggestion.title));
         tick->setChecked(isSelected);
         QObject::connect(tick, &QCheckBox::clicked, tick, [tick, isSelected, id = suggestion.id, actions] {
             // The controller owns the ticks; the box shows them until the sheet draws again.
@@ -160,8 +160,8 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
 
     auto* texts = new QWidget();
     auto* textLayout = vbox(texts, 2);
-    textLayout->addWidget(new PlainLabel(qs(suggestion.title), KVType::title(), KVSystemColor::label));
-    auto* detail = new PlainLabel(qs(suggestion.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+    textLayout->addWidget(new PlainLabel(q(suggestion.title), KVType::title(), KVSystemColor::label));
+    auto* detail = new PlainLabel(q(suggestion.detail), KVType::meta(), KVSystemColor::secondaryLabel);
     detail->setWordWrap(true);
     textLayout->addWidget(detail);
     auto* tags = new QWidget();
@@ -173,7 +173,7 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
                                     KVType::caption(), KVSystemColor::secondaryLabel));
     if (suggestion.caution) {
         tagLayout->addWidget(new KVSymbolView(QStringLiteral("exclamationmark.triangle"), KVColor::warning, 11));
-        auto* caution = new PlainLabel(qs(*suggestion.caution), KVType::caption(), KVColor::warning);
+        auto* caution = new PlainLabel(q(*suggestion.caution), KVType::caption(), KVColor::warning);
         caution->setObjectName(QStringLiteral("relief-caution"));
         tagLayout->addWidget(caution);
     }
@@ -185,7 +185,7 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
     auto* trailing = new QWidget();
     auto* trailingLayout = vbox(trailing, 4);
     const bool accent = selectable || suggestion.kind.is<K::Folders>();
-    auto* amount = new KVText(qs(P::amountText(suggestion)), KVType::title(),
+    auto* amount = new KVText(q(P::amountText(suggestion)), KVType::title(),
                               accent ? KVColor::accent : KVSystemColor::secondaryLabel);
     amount->setTabularDigits(true);
     amount->setAlignment(Qt::AlignRight);
@@ -206,14 +206,14 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
     }
     trailingLayout->addStretch(1);
     layout->addWidget(trailing);
-    entry->setAccessibleName(qs(suggestion.title + ", " + P::amountText(suggestion)));
+    entry->setAccessibleName(q(suggestion.title + ", " + P::amountText(suggestion)));
     return entry;
 }
 
 QWidget* stepRow(const ReliefSheetRow& row)
 {
     auto* entry = new QWidget();
-    entry->setObjectName(qs("relief-step-" + row.id));
+    entry->setObjectName(q("relief-step-" + row.id));
     entry->setMinimumHeight(48);
     auto* layout = hbox(entry, 12);
     layout->addWidget(new StepMark(row.status));
@@ -225,13 +225,13 @@ QWidget* stepRow(const ReliefSheetRow& row)
     layout->addSpacing(12);
     std::string accessible = row.title;
     if (const auto figure = P::trailingFigure(row)) {
-        auto* text = new PlainLabel(qs(*figure), KVType::body(), running ? KVColor::accent : KVSystemColor::secondaryLabel);
+        auto* text = new PlainLabel(q(*figure), KVType::body(), running ? KVColor::accent : KVSystemColor::secondaryLabel);
         text->setObjectName(QStringLiteral("relief-step-figure"));
         layout->addWidget(text);
         if (*figure != "—") accessible += ", " + *figure;
     }
     if (const auto line = P::problemLine(row.status)) accessible += ", " + *line;
-    entry->setAccessibleName(qs(accessible));
+    entry->setAccessibleName(q(accessible));
     return entry;
 }
 
@@ -252,18 +252,18 @@ QWidget* opensLastRow(const QString& title, const QString& note)
 QWidget* problemRow(const ReliefSheetRow& row, bool isBusy, std::function<void(const std::string& id)> rerun)
 {
     auto* entry = new QWidget();
-    entry->setObjectName(qs("relief-problem-" + row.id));
+    entry->setObjectName(q("relief-problem-" + row.id));
     entry->setMinimumHeight(52);
     auto* layout = hbox(entry, 12);
     layout->addWidget(new StepMark(row.status));
     layout->addWidget(titleColumn(row, KVType::bodyMedium(), KVSystemColor::label), 1);
     layout->addSpacing(12);
-    auto* button = new KVButton(qs(P::runAgainTitle(row.status)), KVButton::Style::bordered,
+    auto* button = new KVButton(q(P::runAgainTitle(row.status)), KVButton::Style::bordered,
                                 [id = row.id, rerun] {
                                     if (rerun) rerun(id);
                                 });
     button->setObjectName(QStringLiteral("relief-run-again"));
-    button->setAccessibleName(qs(P::runAgainAccessibleLabel(row.title)));
+    button->setAccessibleName(q(P::runAgainAccessibleLabel(row.title)));
     button->setEnabled(!isBusy);
     layout->addWidget(button);
     return entry;
@@ -275,7 +275,7 @@ QWidget* coveredItems(const ReliefSheetRow& row)
     list->setObjectName(QStringLiteral("relief-covered-items"));
     auto* layout = vbox(list, 6);
     if (row.items.empty()) {
-        auto* text = new PlainLabel(qs(row.how.value_or(row.title)), KVType::meta(), KVSystemColor::secondaryLabel);
+        auto* text = new PlainLabel(q(row.how.value_or(row.title)), KVType::meta(), KVSystemColor::secondaryLabel);
         text->setWordWrap(true);
         text->setSelectable(true);
         layout->addWidget(text);
@@ -284,11 +284,11 @@ QWidget* coveredItems(const ReliefSheetRow& row)
     for (const auto& item : row.items) {
         auto* line = new QWidget();
         auto* lineLayout = hbox(line, 12);
-        auto* name = new PlainLabel(qs(item.name), KVType::meta(), KVSystemColor::secondaryLabel);
+        auto* name = new PlainLabel(q(item.name), KVType::meta(), KVSystemColor::secondaryLabel);
         name->setSelectable(true);
         lineLayout->addWidget(name, 1);
         if (item.bytes) {
-            auto* size = new KVText(qs(byteText(*item.bytes)), KVType::meta(), KVSystemColor::secondaryLabel);
+            auto* size = new KVText(q(byteText(*item.bytes)), KVType::meta(), KVSystemColor::secondaryLabel);
             size->setTabularDigits(true);
             lineLayout->addWidget(size);
         }
@@ -325,25 +325,25 @@ QWidget* bar(const std::string& title, std::uint64_t free, const KVDynamicColor&
              const std::vector<P::BarPart>& parts)
 {
     auto* entry = new QWidget();
-    entry->setObjectName(qs("relief-bar-" + title));
+    entry->setObjectName(q("relief-bar-" + title));
     auto* layout = hbox(entry, 12);
-    auto* name = new KVText(qs(title), KVType::meta(), KVSystemColor::secondaryLabel);
+    auto* name = new KVText(q(title), KVType::meta(), KVSystemColor::secondaryLabel);
     name->setFixedWidth(44);
     layout->addWidget(name);
     std::vector<ChartPart> chartParts;
     for (const auto& part : parts)
-        chartParts.push_back({qs(part.id), qs(part.label), static_cast<double>(part.bytes), partColor(part.id)});
+        chartParts.push_back({q(part.id), q(part.label), static_cast<double>(part.bytes), partColor(part.id)});
     auto* proportion = new ProportionBar(std::move(chartParts), 14, false);
     proportion->setObjectName(QStringLiteral("relief-bar-parts"));
     layout->addWidget(proportion, 1);
     QFont font = KVType::meta();
     font.setWeight(QFont::DemiBold);
-    auto* figure = new KVText(qs(byteText(free)), font, color);
+    auto* figure = new KVText(q(byteText(free)), font, color);
     figure->setTabularDigits(true);
     figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     figure->setFixedWidth(72);
     layout->addWidget(figure);
-    entry->setAccessibleName(qs(P::barAccessibleLabel(title, parts, free)));
+    entry->setAccessibleName(q(P::barAccessibleLabel(title, parts, free)));
     return entry;
 }
 

@@ -1,4 +1,6 @@
 #include "Views/Relief/ReliefSheet.hpp"
+
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -33,7 +35,6 @@ namespace {
 using P = ReliefSheetPresentation;
 using Phase = ReliefSheetPhase;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString us(const char* text) { return QString::fromUtf8(text); }
 
 QWidget* scrolling(QWidget* content)
@@ -184,14 +185,14 @@ QWidget* ReliefSheet::choosingView()
     auto* header = new QWidget();
     auto* headerLayout = hbox(header, 12, {16, 16, 16, 16});
     const bool danger = P::driveIsDanger(state_.level);
-    auto* drive = new KVSymbolView(qs(P::driveSymbol(state_.level)), danger ? KVColor::danger : KVColor::warning, 30);
-    drive->setObjectName(qs("relief-drive-" + P::driveSymbol(state_.level)));
+    auto* drive = new KVSymbolView(q(P::driveSymbol(state_.level)), danger ? KVColor::danger : KVColor::warning, 30);
+    drive->setObjectName(q("relief-drive-" + P::driveSymbol(state_.level)));
     headerLayout->addWidget(drive, 0, Qt::AlignTop);
     auto* texts = new QWidget();
     auto* textLayout = vbox(texts, 4);
     textLayout->addWidget(new KVText(us(P::title), KVFont::lexend(20, QFont::DemiBold), KVSystemColor::label));
     if (state_.storage) {
-        auto* line = new KVText(qs(P::storageLine(*state_.storage)), KVType::body(), KVSystemColor::secondaryLabel);
+        auto* line = new KVText(q(P::storageLine(*state_.storage)), KVType::body(), KVSystemColor::secondaryLabel);
         line->setTabularDigits(true);
         line->setObjectName(QStringLiteral("relief-storage"));
         textLayout->addWidget(line);
@@ -201,7 +202,7 @@ QWidget* ReliefSheet::choosingView()
         line->setObjectName(QStringLiteral("relief-full-in"));
         auto* lineLayout = hbox(line, 6);
         lineLayout->addWidget(new KVSymbolView(QStringLiteral("hourglass"), KVColor::danger, 12));
-        lineLayout->addWidget(new KVText(qs(*fullIn), KVType::meta(), KVColor::danger));
+        lineLayout->addWidget(new KVText(q(*fullIn), KVType::meta(), KVColor::danger));
         lineLayout->addStretch(1);
         textLayout->addWidget(line);
     }
@@ -218,14 +219,14 @@ QWidget* ReliefSheet::choosingView()
         list->setObjectName(QStringLiteral("relief-suggestions"));
         SuggestionActions actions{
             [this](const std::string& id) {
-                if (!state_.isBusy) emit toggleRequested(qs(id));
+                if (!state_.isBusy) emit toggleRequested(q(id));
             },
             [this](const std::vector<std::string>& ids) {
                 QStringList list;
-                for (const auto& id : ids) list << qs(id);
+                for (const auto& id : ids) list << q(id);
                 emit reviewFoldersRequested(list);
             },
-            [this](const std::string& id) { emit showTargetRequested(qs(id)); },
+            [this](const std::string& id) { emit showTargetRequested(q(id)); },
         };
         for (const auto& suggestion : state_.suggestions)
             list->addRow(suggestionRow(suggestion, selection.contains(suggestion.id), actions));
@@ -264,14 +265,14 @@ QWidget* ReliefSheet::choosingView()
 
     auto* notNow = button(P::notNowTitle, KVButton::Style::bordered, QStringLiteral("relief-not-now"));
     connect(notNow, &QAbstractButton::clicked, this, &ReliefSheet::reject);
-    auto* free = new KVButton(qs(P::freeTitle(selected)), KVButton::Style::prominent);
+    auto* free = new KVButton(q(P::freeTitle(selected)), KVButton::Style::prominent);
     free->setObjectName(QStringLiteral("relief-free"));
     free->setAccessibleName(free->text());
     free->setEnabled(selected > 0 && !state_.isBusy);
     connect(free, &QAbstractButton::clicked, this, [this, selection] {
         if (state_.isBusy) return;
         QStringList ids;
-        for (const auto& id : selection) ids << qs(id);
+        for (const auto& id : selection) ids << q(id);
         emit freeRequested(ids);
     });
     default_ = free;
@@ -287,13 +288,13 @@ QWidget* ReliefSheet::runningView()
 
     auto* progress = new QWidget();
     auto* progressLayout = vbox(progress, 14, {32, 32, 32, 24});
-    auto* ring = new ReliefProgressRing(P::fraction(state_.rows), qs(byteText(state_.freedBytes)));
+    auto* ring = new ReliefProgressRing(P::fraction(state_.rows), q(byteText(state_.freedBytes)));
     ring->setObjectName(QStringLiteral("relief-progress"));
-    ring->setAccessibleName(qs(P::progressAccessibleLabel(state_.rows, state_.freedBytes)));
+    ring->setAccessibleName(q(P::progressAccessibleLabel(state_.rows, state_.freedBytes)));
     progressLayout->addWidget(ring, 0, Qt::AlignHCenter);
     progressLayout->addWidget(new KVText(us(P::cleaningTitle), KVFont::lexend(20, QFont::DemiBold), KVSystemColor::label),
                               0, Qt::AlignHCenter);
-    auto* step = new PlainLabel(qs(P::stepLine(state_.rows)), KVType::body(), KVSystemColor::secondaryLabel);
+    auto* step = new PlainLabel(q(P::stepLine(state_.rows)), KVType::body(), KVSystemColor::secondaryLabel);
     step->setObjectName(QStringLiteral("relief-step-line"));
     step->setWordWrap(true);
     step->setAlignment(Qt::AlignHCenter);
@@ -305,7 +306,7 @@ QWidget* ReliefSheet::runningView()
     auto* list = new KVList();
     list->setObjectName(QStringLiteral("relief-steps"));
     for (const auto& row : state_.rows) list->addRow(stepRow(row));
-    if (state_.opensLast) list->addRow(opensLastRow(qs(*state_.opensLast), us(P::opensLastRunning)));
+    if (state_.opensLast) list->addRow(opensLastRow(q(*state_.opensLast), us(P::opensLastRunning)));
     auto* holder = new QWidget();
     auto* holderLayout = vbox(holder, 0, {24, 0, 24, 12});
     holderLayout->addWidget(list);
@@ -331,13 +332,13 @@ QWidget* ReliefSheet::finishedView()
     headerLayout->addWidget(new OutcomeMark(P::outcomeIsPositive(state_.freedBytes, state_.movedBytes)));
     auto* texts = new QWidget();
     auto* textLayout = vbox(texts, 3);
-    auto* headline = new KVText(qs(P::headline(state_.freedBytes, state_.movedBytes)), KVFont::lexend(28, QFont::Bold),
+    auto* headline = new KVText(q(P::headline(state_.freedBytes, state_.movedBytes)), KVFont::lexend(28, QFont::Bold),
                                 KVSystemColor::label);
     headline->setTabularDigits(true);
     headline->setObjectName(QStringLiteral("relief-headline"));
     textLayout->addWidget(headline);
     if (const auto detail = P::detail(state_.scannedVolume, state_.duration); !detail.empty()) {
-        auto* line = new KVText(qs(detail), KVType::body(), KVSystemColor::secondaryLabel);
+        auto* line = new KVText(q(detail), KVType::body(), KVSystemColor::secondaryLabel);
         line->setTabularDigits(true);
         line->setObjectName(QStringLiteral("relief-detail"));
         textLayout->addWidget(line);
@@ -361,22 +362,22 @@ QWidget* ReliefSheet::finishedView()
         const auto& row = rows[index];
         const auto look = P::coveredLook(row);
         std::optional<QString> subtitle;
-        if (const auto line = P::problemLine(row.status)) subtitle = qs(*line);
-        else if (row.how) subtitle = qs(*row.how);
-        auto* expandable = new ExpandableRow(qs(row.title), subtitle, qs(byteText(P::bytes(row.status))), look.color,
-                                             qs(look.symbol), [row] { return coveredItems(row); });
-        expandable->setObjectName(qs("relief-covered-" + row.id));
+        if (const auto line = P::problemLine(row.status)) subtitle = q(*line);
+        else if (row.how) subtitle = q(*row.how);
+        auto* expandable = new ExpandableRow(q(row.title), subtitle, q(byteText(P::bytes(row.status))), look.color,
+                                             q(look.symbol), [row] { return coveredItems(row); });
+        expandable->setObjectName(q("relief-covered-" + row.id));
         list->addRow(expandable);
     }
     for (const auto index : P::problemRows(rows))
         list->addRow(problemRow(rows[index], state_.isBusy, [this](const std::string& id) {
-            if (!state_.isBusy) emit rerunRequested(qs(id));
+            if (!state_.isBusy) emit rerunRequested(q(id));
         }));
-    if (state_.opensLast) list->addRow(opensLastRow(qs(*state_.opensLast), us(P::opensLastFinished)));
+    if (state_.opensLast) list->addRow(opensLastRow(q(*state_.opensLast), us(P::opensLastFinished)));
     if (list->rowCount() > 0) scrolledLayout->addWidget(list);
     else list->deleteLater();
     if (const auto other = P::otherStepsLine(rows)) {
-        auto* line = new KVText(qs(*other), KVType::meta(), KVSystemColor::secondaryLabel);
+        auto* line = new KVText(q(*other), KVType::meta(), KVSystemColor::secondaryLabel);
         line->setObjectName(QStringLiteral("relief-other-steps"));
         line->setContentsMargins(14, 0, 14, 0);
         scrolledLayout->addWidget(line);
@@ -389,7 +390,7 @@ QWidget* ReliefSheet::finishedView()
     if (state_.movedBytes > 0) {
         auto* trash = new QWidget();
         auto* trashLayout = hbox(trash, 8);
-        auto* line = new PlainLabel(qs(P::trashLine(state_.movedBytes)), KVType::meta(), KVSystemColor::secondaryLabel);
+        auto* line = new PlainLabel(q(P::trashLine(state_.movedBytes)), KVType::meta(), KVSystemColor::secondaryLabel);
         line->setObjectName(QStringLiteral("relief-trash-line"));
         line->setWordWrap(true);
         trashLayout->addWidget(line, 1);
@@ -400,7 +401,7 @@ QWidget* ReliefSheet::finishedView()
         notesLayout->addWidget(trash);
     }
     if (const auto note = P::runNote(rows)) {
-        auto* line = new PlainLabel(qs(*note), KVType::meta(), KVSystemColor::secondaryLabel);
+        auto* line = new PlainLabel(q(*note), KVType::meta(), KVSystemColor::secondaryLabel);
         line->setObjectName(QStringLiteral("relief-run-note"));
         line->setWordWrap(true);
         notesLayout->addWidget(line);
@@ -423,7 +424,7 @@ QWidget* ReliefSheet::finishedView()
         receipt->setEnabled(!state_.isBusy);
         connect(receipt, &QAbstractButton::clicked, this, [this] {
             if (state_.isBusy || !state_.receiptID) return;
-            const auto id = qs(*state_.receiptID);
+            const auto id = q(*state_.receiptID);
             reject();
             emit openReceiptRequested(id);
         });
@@ -450,7 +451,7 @@ void ReliefSheet::askToDeleteFromTrash()
                                QMessageBox::NoButton, this);
     confirm_->setObjectName(QStringLiteral("relief-delete-confirm"));
     confirm_->setTextFormat(Qt::PlainText);
-    confirm_->setInformativeText(qs(P::deleteConfirmMessage(state_.movedBytes)) + QStringLiteral("\n\n") +
+    confirm_->setInformativeText(q(P::deleteConfirmMessage(state_.movedBytes)) + QStringLiteral("\n\n") +
                                  us(P::deleteConfirmDetail));
     auto* remove = confirm_->addButton(us(P::deleteConfirmAction), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("relief-delete-confirm-delete"));

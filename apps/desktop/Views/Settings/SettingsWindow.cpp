@@ -4,12 +4,13 @@
 #include "App/ScanFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "App/MenuCommands.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
-#include "Views/DesignSystem/KorvaneMark.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,8 +34,6 @@ namespace korvane::desktop {
 namespace {
 
 using P = SettingsPresentation;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const QString& name, const KVDynamicColor& color = KVSystemColor::label)
 {

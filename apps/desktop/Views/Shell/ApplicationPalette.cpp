@@ -55,4 +55,13 @@ void kvFollowThemeWithApplicationPalette()
     QObject::connect(&KVTheme::shared(), &KVTheme::changed, qApp, [] { QApplication::setPalette(kvApplicationPalette()); });
 }
 
+void kvApplyAppearanceToTheme(AppSettings::Appearance appearance)
+{
+    switch (appearance) {
+    case AppSettings::Appearance::system: KVTheme::shared().setChoice(KVAppearanceChoice::system); break;
+    case AppSettings::Appearance::light: KVTheme::shared().setChoice(KVAppearanceChoice::light); break;
+    case AppSettings::Appearance::dark: KVTheme::shared().setChoice(KVAppearanceChoice::dark); break;
+    }
+}
+
 } // namespace korvane::desktop

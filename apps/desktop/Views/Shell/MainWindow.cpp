@@ -4,6 +4,7 @@
 #include "App/MenuCommands.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -11,9 +12,9 @@
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
-#include "Views/Shell/Screens.hpp"
-#include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
+#include "Views/Shell/ScanToolbarControl.hpp"
+#include "Views/Shell/Screens.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
 #include <QMenuBar>
@@ -31,9 +32,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 } // namespace
 
 MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "App/WorkspaceFeature.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -29,8 +30,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 QString bytes(std::uint64_t value) { return QString::fromStdString(byteText(value)); }
 
@@ -88,7 +87,7 @@ VolumeFooter::VolumeFooter(ScanFeature& scan, CleanupFeature& cleanup, QWidget* 
     trash_->setIcon(symbolIcon(QStringLiteral("trash"), 12));
     trash_->setFont(KVType::caption());
     trash_->setToolTip(QStringLiteral("Disk space from cleanups returns when you empty the Trash. Click to open it in your %1.")
-                           .arg(text(platform_words::fileManager)));
+                           .arg(q(platform_words::fileManager)));
     connect(trash_, &QPushButton::clicked, this, [] {
         const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
         QDesktopServices::openUrl(QUrl::fromLocalFile(trash));
@@ -101,11 +100,11 @@ VolumeFooter::VolumeFooter(ScanFeature& scan, CleanupFeature& cleanup, QWidget* 
     noteLayout->setContentsMargins(0, 0, 0, 0);
     noteLayout->setSpacing(4);
     noteLayout->addWidget(new KVSymbolView(QStringLiteral("lock"), KVSystemColor::secondaryLabel, 12, note));
-    auto* noteText = new PlainLabel(QStringLiteral("Local only \u2014 nothing leaves %1").arg(text(platform_words::thisComputer)),
+    auto* noteText = new PlainLabel(QStringLiteral("Local only \u2014 nothing leaves %1").arg(q(platform_words::thisComputer)),
                                     KVType::caption(), KVSystemColor::secondaryLabel, note);
     noteText->setWordWrap(true);
     noteLayout->addWidget(noteText, 1);
-    note->setToolTip(QStringLiteral("Korvane works entirely on %1. Nothing is uploaded.").arg(text(platform_words::thisComputer)));
+    note->setToolTip(QStringLiteral("Korvane works entirely on %1. Nothing is uploaded.").arg(q(platform_words::thisComputer)));
     layout->addWidget(note);
 
     connect(&scan, &ScanFeature::volumeStorageChanged, this, &VolumeFooter::refresh);
@@ -198,8 +197,8 @@ SidebarView::SidebarView(NavigationFeature& navigation, ScanFeature& scan, Works
             auto* rowLayout = new QHBoxLayout(rowWidget);
             rowLayout->setContentsMargins(10, 0, 10, 0);
             rowLayout->setSpacing(8);
-            rowLayout->addWidget(new KVSymbolView(text(navigation::systemImage(item)), KVColor::accent, 16, rowWidget));
-            const QString title = text(navigation::title(item));
+            rowLayout->addWidget(new KVSymbolView(q(navigation::systemImage(item)), KVColor::accent, 16, rowWidget));
+            const QString title = q(navigation::title(item));
             rowLayout->addWidget(new PlainLabel(title, KVType::body(), KVSystemColor::label, rowWidget));
             rowLayout->addStretch();
             auto* badge = new PlainLabel(QString(), KVType::caption(), KVSystemColor::secondaryLabel, rowWidget);

@@ -2,6 +2,7 @@
 
 #include "App/AppModel.hpp"
 #include "App/MenuCommands.hpp"
+#include "Models/QtText.hpp"
 #include "Presentation/CareRecovery.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
 
@@ -24,8 +25,6 @@ namespace korvane::desktop {
 namespace {
 
 using SP = SmartCarePresentation;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::optional<CareInsight> insightByID(const AppModel& model, const std::string& id, models::Date now,
                                        const CareCalendar& calendar)
@@ -486,7 +485,7 @@ void CarePresentation::refreshTray()
         menuAction_->setVisible(asked && !hasTrayHost);
         menuAction_->setIcon(TrayExtra::iconFor(MenuBarPresentation::icon(state.storage, state.level, state.pinsFreeSpace)));
         menuAction_->setToolTip(
-            qs(MenuBarPresentation::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
+            q(MenuBarPresentation::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "Views/SmartCare/SmartCareView.hpp"
+
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVDot.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 
@@ -32,7 +34,6 @@ namespace {
 
 using P = SmartCarePresentation;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString us(const char* text) { return QString::fromUtf8(text); }
 
 KVText* text(const QString& value, const QFont& font, const KVDynamicColor& color, const QString& name = {})
@@ -72,7 +73,7 @@ private:
 
 QWidget* tile(const P::Tile& values, const KVDynamicColor& highlight, const QString& name)
 {
-    auto* result = new StatTile(qs(values.label), qs(values.value), qs(values.footnote),
+    auto* result = new StatTile(q(values.label), q(values.value), q(values.footnote),
                                 values.isHighlighted ? highlight : KVSystemColor::label);
     result->setObjectName(name);
     return result;
@@ -126,7 +127,7 @@ void RecoveredWeeksChart::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(kvColor(KVSystemColor::secondaryLabel));
         painter.drawText(QRectF(plot.right() + 6, y - 8, 50, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         qs(scale.labels[static_cast<std::size_t>(i)]));
+                         q(scale.labels[static_cast<std::size_t>(i)]));
     }
     const auto shown = P::shownWeek(weeks_, selected_);
     const double slot = weeks_.empty() ? 0 : plot.width() / static_cast<double>(weeks_.size());
@@ -143,7 +144,7 @@ void RecoveredWeeksChart::paintEvent(QPaintEvent*)
         painter.drawRect(QRectF(column.left(), plot.bottom() - manual - autopilot, column.width(), autopilot));
         painter.setPen(kvColor(KVSystemColor::secondaryLabel));
         painter.drawText(QRectF(column.left() - 6, plot.bottom() + 4, column.width() + 12, 16), Qt::AlignHCenter | Qt::AlignTop,
-                         qs(P::weekDay(week.start, locale_)));
+                         q(P::weekDay(week.start, locale_)));
     }
     // Legend.
     qreal x = 0;
@@ -247,7 +248,7 @@ QWidget* SmartCareView::watchCard()
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 4);
         textLayout->addWidget(text(us(P::watchingTitle), KVType::section(), KVSystemColor::label));
-        auto* status = text(qs(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)), KVType::meta(),
+        auto* status = text(q(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)), KVType::meta(),
                             KVSystemColor::secondaryLabel, QStringLiteral("smart-care-watch-status"));
         status->setTabularDigits(true);
         textLayout->addWidget(status);
@@ -279,7 +280,7 @@ void SmartCareView::refreshReadout()
 {
     if (!readout_) return;
     const auto shown = P::shownWeek(state_.weeks, selectedWeek_);
-    readout_->setText(shown ? qs(P::weekReadout(state_.weeks[*shown], locale_)) : QString());
+    readout_->setText(shown ? q(P::weekReadout(state_.weeks[*shown], locale_)) : QString());
 }
 
 QWidget* SmartCareView::weeksCard()
@@ -324,13 +325,13 @@ QWidget* SmartCareView::autopilotCard()
     auto* list = new KVList();
     for (const auto& rule : P::rules(state_.rules, state_.now, calendar_, locale_)) {
         auto* entry = new QWidget();
-        entry->setObjectName(qs("autopilot-rule-" + rule.name));
+        entry->setObjectName(q("autopilot-rule-" + rule.name));
         auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
-        rowLayout->addWidget(new IconTile(qs(rule.symbol), rule.color, 28));
+        rowLayout->addWidget(new IconTile(q(rule.symbol), rule.color, 28));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 2);
-        textLayout->addWidget(text(qs(rule.title), KVType::bodyMedium(), KVSystemColor::label));
-        auto* detail = text(qs(rule.detail), KVType::meta(), KVSystemColor::secondaryLabel,
+        textLayout->addWidget(text(q(rule.title), KVType::bodyMedium(), KVSystemColor::label));
+        auto* detail = text(q(rule.detail), KVType::meta(), KVSystemColor::secondaryLabel,
                             QStringLiteral("autopilot-rule-detail"));
         detail->setTabularDigits(true);
         textLayout->addWidget(detail);
@@ -338,7 +339,7 @@ QWidget* SmartCareView::autopilotCard()
         rowLayout->addSpacing(8);
         auto* toggle = new QCheckBox();
         toggle->setObjectName(QStringLiteral("autopilot-switch"));
-        toggle->setAccessibleName(qs(rule.title));
+        toggle->setAccessibleName(q(rule.title));
         toggle->setChecked(rule.isOn);
         toggle->setEnabled(rule.isEnabled);
         connect(toggle, &QCheckBox::clicked, this, [this, toggle, rule] {
@@ -355,7 +356,7 @@ QWidget* SmartCareView::autopilotCard()
         line->setObjectName(QStringLiteral("autopilot-pause"));
         auto* lineLayout = hbox(line, 6);
         lineLayout->addWidget(new KVSymbolView(QStringLiteral("pause.circle"), KVSystemColor::label, 13));
-        lineLayout->addWidget(text(qs(*pause), KVType::meta(), KVSystemColor::label));
+        lineLayout->addWidget(text(q(*pause), KVType::meta(), KVSystemColor::label));
         lineLayout->addStretch(1);
         auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::borderless,
                                     [this] { emit resumeAutopilotRequested(); });
@@ -380,7 +381,7 @@ QWidget* SmartCareView::noticedCard()
     auto* headerLayout = hbox(header, 6);
     headerLayout->addWidget(text(us(P::noticedTitle), KVType::section(), KVSystemColor::label));
     if (const auto count = P::noticedCount(state_.insights.size())) {
-        auto* label = text(qs(*count), KVType::section(), KVSystemColor::secondaryLabel, QStringLiteral("noticed-count"));
+        auto* label = text(q(*count), KVType::section(), KVSystemColor::secondaryLabel, QStringLiteral("noticed-count"));
         label->setTabularDigits(true);
         headerLayout->addWidget(label);
     }
@@ -395,48 +396,48 @@ QWidget* SmartCareView::noticedCard()
         placeLayout->addWidget(new KVSymbolView(QStringLiteral("checkmark.circle"), KVKindColor::free, 26), 0,
                                Qt::AlignHCenter);
         const auto title = P::placeholderTitle(state_.isLooking);
-        placeLayout->addWidget(text(qs(title), KVType::bodyMedium(), KVSystemColor::label), 0, Qt::AlignHCenter);
+        placeLayout->addWidget(text(q(title), KVType::bodyMedium(), KVSystemColor::label), 0, Qt::AlignHCenter);
         placeLayout->addWidget(text(us(P::placeholderDetail), KVType::meta(), KVSystemColor::secondaryLabel), 0,
                                Qt::AlignHCenter);
         placeLayout->addStretch(1);
-        placeholder->setAccessibleName(qs(title) + QStringLiteral(", ") + us(P::placeholderDetail));
+        placeholder->setAccessibleName(q(title) + QStringLiteral(", ") + us(P::placeholderDetail));
         layout->addWidget(placeholder);
     } else {
         auto* list = new KVList();
         for (const auto& insight : state_.insights) {
             auto* entry = new QWidget();
-            entry->setObjectName(qs("insight-" + insight.id));
+            entry->setObjectName(q("insight-" + insight.id));
             auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
             rowLayout->addWidget(new KVDot(P::kindColor(insight.kind), 8));
             auto* texts = new QWidget();
             auto* textLayout = vbox(texts, 2);
-            auto* title = new PlainLabel(qs(insight.title), KVType::bodyMedium(), KVSystemColor::label);
+            auto* title = new PlainLabel(q(insight.title), KVType::bodyMedium(), KVSystemColor::label);
             title->setWordWrap(true);
             title->setMaximumHeight(QFontMetrics(KVType::bodyMedium()).lineSpacing() * 2 + 2);
             textLayout->addWidget(title);
-            auto* detail = new KVText(qs(insight.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+            auto* detail = new KVText(q(insight.detail), KVType::meta(), KVSystemColor::secondaryLabel);
             detail->setElideMode(Qt::ElideRight);
             textLayout->addWidget(detail);
             rowLayout->addWidget(texts, 1);
             rowLayout->addSpacing(8);
             if (!insight.size.empty()) {
-                auto* size = text(qs(insight.size), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("insight-size"));
+                auto* size = text(q(insight.size), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("insight-size"));
                 size->setTabularDigits(true);
                 rowLayout->addWidget(size);
             }
-            auto* action = new KVButton(qs(insight.actionTitle),
+            auto* action = new KVButton(q(insight.actionTitle),
                                         P::isProminent(insight.kind) ? KVButton::Style::prominent : KVButton::Style::bordered,
-                                        [this, id = insight.id] { emit insightActionRequested(qs(id)); });
+                                        [this, id = insight.id] { emit insightActionRequested(q(id)); });
             action->setObjectName(QStringLiteral("insight-action"));
-            action->setAccessibleName(qs(insight.actionTitle));
+            action->setAccessibleName(q(insight.actionTitle));
             rowLayout->addWidget(action);
             auto* hide = new QToolButton();
             hide->setAutoRaise(true);
             hide->setIcon(symbolIcon(QStringLiteral("xmark"), 12));
-            connect(hide, &QToolButton::clicked, this, [this, id = insight.id] { emit insightDismissRequested(qs(id)); });
+            connect(hide, &QToolButton::clicked, this, [this, id = insight.id] { emit insightDismissRequested(q(id)); });
             hide->setObjectName(QStringLiteral("insight-hide"));
             hide->setToolTip(us(P::hideHelp));
-            hide->setAccessibleName(qs(P::dismissLabel(insight.title)));
+            hide->setAccessibleName(q(P::dismissLabel(insight.title)));
             rowLayout->addWidget(hide);
             list->addRow(entry);
         }

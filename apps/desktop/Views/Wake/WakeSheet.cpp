@@ -1,5 +1,6 @@
 #include "Views/Wake/WakeSheet.hpp"
 
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
 #include "App/WorkspaceFeature.hpp"
@@ -28,7 +29,6 @@ namespace {
 
 using Button = WakeSheetPresentation::Button;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void tint(QWidget* widget, const KVDynamicColor& color)
 {

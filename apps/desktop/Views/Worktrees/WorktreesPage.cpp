@@ -1,5 +1,6 @@
 #include "Views/Worktrees/WorktreesPage.hpp"
 
+#include "Models/QtText.hpp"
 #include "Services/Clock.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
@@ -19,9 +20,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 } // namespace
 
 WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "Views/Worktrees/WorktreesTable.hpp"
 
+#include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
 #include "Views/Worktrees/WorktreesTableDelegate.hpp"
@@ -15,9 +16,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 } // namespace
 
 WorktreesTable::WorktreesTable(QWidget* parent)

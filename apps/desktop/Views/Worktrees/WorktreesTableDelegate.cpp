@@ -1,7 +1,8 @@
 #include "Views/Worktrees/WorktreesTableDelegate.hpp"
 
-#include "Models/ProjectStateDisplay.hpp"
 #include "Models/KVColor.hpp"
+#include "Models/ProjectStateDisplay.hpp"
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -23,8 +24,6 @@ const WorktreesTableModel* tableModel(const QModelIndex& index, QModelIndex& sou
     source = proxy->mapToSource(index);
     return qobject_cast<const WorktreesTableModel*>(proxy->sourceModel());
 }
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

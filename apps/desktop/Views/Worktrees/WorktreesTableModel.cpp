@@ -2,6 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/ProjectStateDisplay.hpp"
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ constexpr int columnTotal = 6;
 constexpr quintptr sectionItem = 0;
 
 WorktreeColumn columnOf(int column) { return static_cast<WorktreeColumn>(column); }
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Removes runs of rows missing from `keep`, bottom up, so every index stays valid while it goes.
 template <class Entry, class Remove>

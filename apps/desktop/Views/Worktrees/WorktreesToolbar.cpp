@@ -1,7 +1,8 @@
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
-#include "Presentation/WorktreeScreenTexts.hpp"
 #include "Models/KVColor.hpp"
+#include "Models/QtText.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
@@ -15,8 +16,6 @@
 namespace korvane::desktop {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QIcon symbolIcon(const std::string& name)
 {

@@ -6,9 +6,10 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/FakeWakeSource.hpp"
-#include "Support/Settle.hpp"
-#include "Support/RoomyDisk.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
+#include "Support/RoomyDisk.hpp"
+#include "Support/Settle.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -54,11 +55,7 @@ public:
 
 using desktop::testing::RecordingRevealer;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 class AppModelTest : public CleanupWorkspace {
 protected:

@@ -7,6 +7,7 @@
 #include "Support/FakeNotifier.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/Settle.hpp"
 
 #include "korvane/devdata/DevDataCatalog.hpp"
@@ -44,11 +45,7 @@ public:
     void announce(const std::string&) override {}
 };
 
-class NoLoginItemHere final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 class NoRunningProcesses final : public devdata::RunningProcessSource {
 public:
@@ -108,7 +105,7 @@ protected:
         environment.pool = &pool;
         environment.announcer = std::make_shared<SilentAnnouncer>();
         environment.wakeSource = wake;
-        environment.loginItem = std::make_shared<NoLoginItemHere>();
+        environment.loginItem = std::make_shared<NoLoginItem>();
         environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
         environment.diskReader = [this] { return space; };

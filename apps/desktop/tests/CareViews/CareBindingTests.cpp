@@ -5,8 +5,9 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
-#include "Support/Settle.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/Settle.hpp"
 
 #include "App/AppModel.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -28,11 +29,7 @@ namespace {
 using namespace desktop::testing;
 using models::FileURL;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 class CareBindingTest : public CleanupWorkspace {
 protected:

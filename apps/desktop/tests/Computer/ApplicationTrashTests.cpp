@@ -1,8 +1,8 @@
 #include "Controllers/MacOverviewController.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/TemporaryHome.hpp"
 
 #include <korvane/devdata/ProcRunningProcesses.hpp>
-#include <korvane/testing/ScopedEnvironment.hpp>
 #include <korvane/testing/TemporaryFolder.hpp>
 
 #include <QProcess>
@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvane::testing::readFile;
-using korvane::testing::ScopedEnvironment;
-using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
 using models::FileURL;
 using Outcome = MacOverviewController::TrashOutcome;
@@ -29,17 +27,7 @@ public:
 };
 
 // A home folder of its own, with the XDG variables pointing into it, so the real Trash is the test's.
-struct TemporaryHome {
-    TemporaryFolder folder;
-    std::string home = folder / "home";
-    ScopedEnvironment homeVariable{"HOME", home};
-    ScopedEnvironment data{"XDG_DATA_HOME", home + "/.local/share"};
-    ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
-    ScopedEnvironment cache{"XDG_CACHE_HOME", std::nullopt};
-    ScopedEnvironment state{"XDG_STATE_HOME", std::nullopt};
-
-    TemporaryHome() { fs::create_directories(home + "/.local/share"); }
-
+struct TrashHome : desktop::testing::TemporaryHome {
     std::unique_ptr<MacOverviewController> controller(std::shared_ptr<const devdata::RunningProcessSource> processes = {})
     {
         MacOverviewController::Services services;
@@ -68,7 +56,7 @@ struct TemporaryHome {
 
 TEST(ApplicationTrashTest, MovesTheUsersOwnAppImageLeftoverAndInstallerToTheRealTrash)
 {
-    TemporaryHome t;
+    TrashHome t;
     const std::string appImage = t.home + "/Applications/Tool-1.2-x86_64.AppImage";
     writeFile(appImage, "\x7f" "ELF appimage");
     const std::string leftover = t.home + "/.config/OldTool";
@@ -77,7 +65,7 @@ TEST(ApplicationTrashTest, MovesTheUsersOwnAppImageLeftoverAndInstallerToTheReal
     writeFile(installer, "deb");
     auto controller = t.controller();
 
-    const auto outcome = TemporaryHome::move(
+    const auto outcome = TrashHome::move(
         *controller, {FileURL::path(appImage), FileURL::directory(leftover), FileURL::path(installer)});
     EXPECT_TRUE(outcome.failed.empty()) << (outcome.failed.empty() ? "" : outcome.failed.front().second);
     EXPECT_EQ(outcome.moved, (FileURLs{FileURL::path(appImage), FileURL::directory(leftover), FileURL::path(installer)}));
@@ -95,7 +83,7 @@ TEST(ApplicationTrashTest, MovesTheUsersOwnAppImageLeftoverAndInstallerToTheReal
 
 TEST(ApplicationTrashTest, ARunningApplicationStaysAndTheItemsAfterItStillMove)
 {
-    TemporaryHome t;
+    TrashHome t;
     const std::string runnerFolder = t.home + "/Applications/Runner";
     fs::create_directories(runnerFolder);
     const std::string runner = runnerFolder + "/runner";
@@ -110,7 +98,7 @@ TEST(ApplicationTrashTest, ARunningApplicationStaysAndTheItemsAfterItStillMove)
 
     // Written with ".." it still names the folder the process runs from.
     const auto dotted = FileURL::directory(t.home + "/Applications/x/../Runner");
-    const auto outcome = TemporaryHome::move(*controller, {dotted, FileURL::path(after)});
+    const auto outcome = TrashHome::move(*controller, {dotted, FileURL::path(after)});
     process.kill();
     process.waitForFinished();
 
@@ -124,16 +112,16 @@ TEST(ApplicationTrashTest, ARunningApplicationStaysAndTheItemsAfterItStillMove)
 
 TEST(ApplicationTrashTest, PackageManagerInstallsAreNeverMovedButSayHowToRemoveThem)
 {
-    TemporaryHome t;
+    TrashHome t;
     const std::string flatpak = t.home + "/.local/share/flatpak/app/org.example.Tool/current";
     fs::create_directories(flatpak + "/active");
     const std::string flatpakData = t.home + "/.var/app/org.example.Tool";
     writeFile(flatpakData + "/config/x", "x");
-    const std::string elsewhere = t.folder / "system/thing";
+    const std::string elsewhere = t.root / "system/thing";
     writeFile(elsewhere, "x");
     auto controller = t.controller();
 
-    const auto outcome = TemporaryHome::move(*controller, {FileURL::path("/usr/share/applications/firefox-esr.desktop"),
+    const auto outcome = TrashHome::move(*controller, {FileURL::path("/usr/share/applications/firefox-esr.desktop"),
                                                            FileURL::directory(flatpak), FileURL::path("/var/lib/snapd/snaps/spotify_80.snap"),
                                                            FileURL::directory("/opt/google"), FileURL::path(elsewhere),
                                                            FileURL::directory(flatpakData)});
@@ -153,15 +141,15 @@ TEST(ApplicationTrashTest, PackageManagerInstallsAreNeverMovedButSayHowToRemoveT
 
 TEST(ApplicationTrashTest, ALinkIsMovedAndWhatItPointsToStays)
 {
-    TemporaryHome t;
-    const std::string target = t.folder / "system/App";
+    TrashHome t;
+    const std::string target = t.root / "system/App";
     writeFile(target + "/bin/app", "x");
     fs::create_directories(t.home + "/Applications");
     const std::string link = t.home + "/Applications/App";
     fs::create_directory_symlink(target, link);
     auto controller = t.controller();
 
-    const auto outcome = TemporaryHome::move(*controller, {FileURL::directory(link)});
+    const auto outcome = TrashHome::move(*controller, {FileURL::directory(link)});
     EXPECT_EQ(outcome.moved, (FileURLs{FileURL::directory(link)}));
     EXPECT_TRUE(fs::exists(target + "/bin/app"));
     EXPECT_TRUE(fs::is_symlink(t.home + "/.local/share/Trash/files/App"));
@@ -169,12 +157,12 @@ TEST(ApplicationTrashTest, ALinkIsMovedAndWhatItPointsToStays)
 
 TEST(ApplicationTrashTest, ADownloadFolderSetToTheHomeFolderMakesNothingOfTheHomeFolderMovable)
 {
-    TemporaryHome t;
+    TrashHome t;
     writeFile(t.home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
     const std::string notes = t.home + "/notes.txt";
     writeFile(notes, "mine");
     auto controller = t.controller();
-    const auto outcome = TemporaryHome::move(*controller, {FileURL::path(notes)});
+    const auto outcome = TrashHome::move(*controller, {FileURL::path(notes)});
     ASSERT_EQ(outcome.failed.size(), 1u);
     EXPECT_EQ(outcome.failed[0].second, MacOverviewController::notOwnText);
     EXPECT_TRUE(fs::exists(notes));
@@ -182,20 +170,20 @@ TEST(ApplicationTrashTest, ADownloadFolderSetToTheHomeFolderMakesNothingOfTheHom
 
 TEST(ApplicationTrashTest, NothingMovesWhenTheProcessTableCannotBeRead)
 {
-    TemporaryHome t;
+    TrashHome t;
     const std::string appImage = t.home + "/Applications/Tool.AppImage";
     writeFile(appImage, "x");
     auto controller = t.controller(std::make_shared<NoProcesses>());
-    const auto outcome = TemporaryHome::move(*controller, {FileURL::path(appImage)});
+    const auto outcome = TrashHome::move(*controller, {FileURL::path(appImage)});
     ASSERT_EQ(outcome.failed.size(), 1u);
     EXPECT_EQ(outcome.failed[0].second, "Korvane couldn't check which apps are running, so it won't change anything.");
     EXPECT_TRUE(fs::exists(appImage));
-    EXPECT_EQ(TemporaryHome::move(*controller, {}), Outcome{});
+    EXPECT_EQ(TrashHome::move(*controller, {}), Outcome{});
 }
 
 TEST(ComputerOverviewDefaultsTest, TheDefaultScannersMeasureTheHomeFolderAndFindItsAppImage)
 {
-    TemporaryHome t;
+    TrashHome t;
     writeFile(t.home + "/Applications/Tool.AppImage", std::string(60'000, 'x'));
     writeFile(t.home + "/work/site/node_modules/big.bin", std::string(1'000'000, 'x'));
     MacOverviewController controller;

@@ -6,8 +6,9 @@
 #include "ComputerViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
-#include "Support/RoomyDisk.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -55,11 +56,7 @@ using testing::waitUntil;
 
 using desktop::testing::RecordingRevealer;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 class ComputerScreensTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -58,11 +59,7 @@ using korvane::testing::ScopedEnvironment;
 using State = DevDataCleaningState;
 using testing::waitUntil;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 // A process table the test changes as it goes.
 class SwitchableProcesses final : public devdata::RunningProcessSource {

@@ -4,6 +4,8 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "ReviewViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/NoLoginItem.hpp"
+#include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
 
 #include "Views/Activity/ActivityView.hpp"
@@ -34,17 +36,6 @@ using namespace desktop::testing;
 using models::CleanupStatus;
 using models::FileURL;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
-
-class NoReveal final : public ItemRevealer {
-public:
-    void reveal(const std::vector<std::string>&, QObject*, Done done) override { done(true); }
-};
-
 class CleanupRoadTest : public CleanupWorkspace {
 protected:
     void SetUp() override
@@ -62,7 +53,7 @@ protected:
         environment.defaults = std::make_shared<InMemorySettingsStore>();
         environment.home = FileURL::directory(home().string());
         environment.pool = &pool;
-        environment.revealer = std::make_shared<NoReveal>();
+        environment.revealer = std::make_shared<RecordingRevealer>();
         environment.wakeSource = std::make_shared<FakeWakeSource>();
         environment.folderChooser = std::make_shared<FakeFolderChooser>();
         environment.loginItem = std::make_shared<NoLoginItem>();

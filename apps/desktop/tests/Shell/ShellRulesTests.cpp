@@ -8,6 +8,7 @@
 #include "Presentation/SettingsPresentation.hpp"
 #include "Services/LoginItem.hpp"
 #include "Services/SettingsStore.hpp"
+#include "Support/NoLoginItem.hpp"
 
 #include "korvane/platform/DesktopEntry.hpp"
 
@@ -215,15 +216,10 @@ TEST(QuitRule, LastWindowEndsKorvaneOnlyWithWatchingStoredOffAndNoTray)
 
 TEST(QuitRule, FollowsTheSettingsAsTheyChange)
 {
-    class NoLoginItem final : public LoginItemControlling {
-    public:
-        bool isEnabled() const override { return false; }
-        void setEnabled(bool) override {}
-    };
     const bool before = QGuiApplication::quitOnLastWindowClosed();
     auto store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings(store, [](const std::string&) { return std::optional<std::string>(); },
-                         std::make_shared<NoLoginItem>(), {}, [](AppSettings::Appearance) {});
+                         std::make_shared<desktop::testing::NoLoginItem>(), {}, [](AppSettings::Appearance) {});
     application::installQuitRule(store, settings);
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     settings.setWatchesDisk(false);
@@ -358,13 +354,13 @@ TEST(PageHeader, LinesUnderEachPageTitle)
 TEST(DesktopFile, TheBuildInstallsTheEntryTheLauncherAndAutostartName)
 {
     namespace fs = std::filesystem;
-    const fs::path share = fs::path(QT_TESTCASE_BUILDDIR).parent_path().parent_path() / "share";
+    const fs::path share = fs::path(KORVANE_BINARY_DIR) / "share";
     const auto entry = platform::readDesktopEntry((share / "applications/korvane.desktop").string(), "korvane.desktop");
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->isShownApplication());
     EXPECT_EQ(entry->name, "Korvane");
     ASSERT_TRUE(entry->exec.has_value());
-    EXPECT_EQ(*entry->exec, "\"" + (fs::path(QT_TESTCASE_BUILDDIR) / "korvane").string() + "\"");
+    EXPECT_EQ(*entry->exec, "\"" + std::string(KORVANE_APPLICATION) + "\"");
     EXPECT_TRUE(fs::is_regular_file(share / "icons/hicolor/scalable/apps/korvane.svg"));
     // The same id everywhere: the autostart entry and the launcher badge's application://korvane.desktop.
     EXPECT_EQ(fs::path(SystemLoginItem::entryPath()).filename(), "korvane.desktop");

@@ -3,8 +3,14 @@
 #include "App/AppModel.hpp"
 #include "Presentation/ReliefSteps.hpp"
 #include "Presentation/SettingsPresentation.hpp"
+#include "App/MenuCommands.hpp"
+#include "Services/SingleInstance.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/NoLoginItem.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Support/RecordingRevealer.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
@@ -12,11 +18,6 @@
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
-#include "App/MenuCommands.hpp"
-#include "Services/SingleInstance.hpp"
-#include "Support/PrivateBus.hpp"
-#include "Support/RoomyDisk.hpp"
-#include "Support/RecordingRevealer.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 
@@ -49,11 +50,7 @@ namespace fs = std::filesystem;
 using desktop::testing::waitUntil;
 using models::FileURL;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 using desktop::testing::RecordingRevealer;
 

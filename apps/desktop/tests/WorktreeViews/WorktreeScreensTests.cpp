@@ -3,9 +3,10 @@
 #include "App/AppModel.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
-#include "Support/Settle.hpp"
-#include "Support/RoomyDisk.hpp"
+#include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
+#include "Support/RoomyDisk.hpp"
+#include "Support/Settle.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -26,6 +27,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -65,11 +67,7 @@ public:
     }
 };
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
+using desktop::testing::NoLoginItem;
 
 class WorktreeScreensTest : public CleanupWorkspace {
 protected:

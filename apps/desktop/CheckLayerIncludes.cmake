@@ -1,0 +1,22 @@
+# cmake -DLAYER_DIR=<folder> -DSTAMP=<file> -P CheckLayerIncludes.cmake
+# Fails when a source of the layer includes, by a relative path, a file outside the layer's folder:
+# the include roots keep the layers above out of reach only for includes named from a root.
+file(GLOB_RECURSE sources ${LAYER_DIR}/*.cpp ${LAYER_DIR}/*.hpp)
+set(problems "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+    get_filename_component(folder ${source} DIRECTORY)
+    get_filename_component(target ${folder}/${included} ABSOLUTE)
+    string(FIND "${target}/" "${LAYER_DIR}/" at)
+    if(NOT at EQUAL 0)
+      file(RELATIVE_PATH name ${LAYER_DIR}/.. ${source})
+      string(APPEND problems "  ${name}: #include \"${included}\"\n")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "These includes climb out of their layer's folder; name the header from its layer instead:\n${problems}")
+endif()
+file(TOUCH ${STAMP})
