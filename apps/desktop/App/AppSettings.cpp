@@ -1,6 +1,6 @@
 #include "App/AppSettings.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // one main window.
 #include "App/AppModel.hpp"
 #include "App/MenuCommands.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVType.hpp"

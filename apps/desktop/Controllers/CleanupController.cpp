@@ -1,6 +1,6 @@
 #include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/CleanupController.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/persistence/PersistenceError.hpp"

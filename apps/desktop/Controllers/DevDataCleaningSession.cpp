@@ -2,7 +2,7 @@
 #include "Controllers/DevDataCleaningSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"

@@ -1,6 +1,6 @@
 #include "Controllers/DiskAlerts.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Controllers/DiskWatcher.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 #include "Services/HomeVolume.hpp"
 
 #include <korvane/advisor/DiskPressure.hpp>

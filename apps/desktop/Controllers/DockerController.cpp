@@ -1,7 +1,7 @@
 #include "Controllers/DockerController.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/devdata/ToolCommandRunner.hpp"
 

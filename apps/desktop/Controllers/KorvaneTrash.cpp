@@ -2,7 +2,7 @@
 
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/HistoryStore.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include <korvane/platform/LinkFreeOpen.hpp>
 #include <korvane/platform/Trash.hpp>

@@ -1,5 +1,5 @@
 #include "Controllers/ScanController.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/git/CanonicalPath.hpp"
 #include "korvane/models/Cancellation.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 #include "Presentation/ReliefStep.hpp"
 
 #include <string>

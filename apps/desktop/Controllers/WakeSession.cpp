@@ -1,7 +1,7 @@
 #include "Controllers/WakeSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/Paths.hpp"

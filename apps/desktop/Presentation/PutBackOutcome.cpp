@@ -1,6 +1,6 @@
 #include "Presentation/PutBackOutcome.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 #include "Presentation/PathNames.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Services/SettingsStore.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include "korvane/platform/Paths.hpp"
 

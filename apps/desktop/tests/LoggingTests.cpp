@@ -1,6 +1,6 @@
 #include "Support/LogCapture.hpp"
 
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include <gtest/gtest.h>
 

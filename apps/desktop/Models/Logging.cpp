@@ -1,4 +1,4 @@
-#include "Presentation/Logging.hpp"
+#include "Models/Logging.hpp"
 
 #include <cstdio>
 
