@@ -1,5 +1,6 @@
 // The model's state, its construction and the rules by which changes reach observers.
 #include "App/AppModel.hpp"
+#include "App/MenuCommands.hpp"
 
 #include "Presentation/AgentWorktrees.hpp"
 #include "Presentation/ReliefSteps.hpp"
@@ -151,8 +152,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
-        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_},
-        *reliefFeature_, *developerDataFeature_, env.clock, home_, std::move(computerHooks));
+        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
+                                     *diskWatcher_, *trends_},
+        *reliefFeature_, *developerDataFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
@@ -196,6 +198,13 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
             },
             Qt::QueuedConnection);
     }
+}
+
+AppFeatures AppModel::features()
+{
+    return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *cleanupFeature_,
+                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_, *this,
+                       [this](QObject* parent) { return new MenuCommands(*this, {}, parent); }};
 }
 
 AppModel::~AppModel()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "App/AppFeatures.hpp"
 #include "App/AppSettings.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/FeedbackFeature.hpp"
@@ -173,6 +174,8 @@ public:
     DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
     ComputerFeature& computerFeature() const { return *computerFeature_; }
     CareFeature& careFeature() const { return *careFeature_; }
+    // Every feature at once, for the window.
+    AppFeatures features();
     const models::FileURL& home() const { return home_; }
     // The preferences store, for the one value a page writes itself: the My Computer page's mode.
     SettingsStore& defaults() const { return *environment_.defaults; }

@@ -8,6 +8,7 @@
 #include "App/AppSettings.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
+#include "App/MenuCommands.hpp"
 #include "App/ReliefFeature.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DockerController.hpp"
@@ -103,6 +104,12 @@ CareFeature::CareFeature(Controllers controllers, Features features, Environment
 CareFeature::~CareFeature() = default;
 
 const TrendSeries& CareFeature::dockerCacheHistory() const { return trends_.dockerCache(); }
+const std::vector<models::CleanupReceipt>& CareFeature::receipts() const { return history_.receipts(); }
+
+bool CareFeature::keepsRunningWithoutWindow() const
+{
+    return !application::quitsAfterLastWindowCloses(*environment_.defaults);
+}
 void CareFeature::setAutopilotPausedUntil(OptionalDate value)
 {
     const bool changed = autopilotPausedUntil_ != value;

@@ -20,6 +20,7 @@
 #include "Services/WakeSource.hpp"
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
+#include "korvane/models/CleanupReceipt.hpp"
 #include "korvane/models/Date.hpp"
 
 #include <cstdint>
@@ -164,6 +165,12 @@ public:
     // Decides by itself; the idle time is asked first, so a due clean starts once it answers.
     void weeklySafeCleanIfDue(models::Date now);
     const std::optional<LastAutoPrune>& lastAutoPrune() const { return lastAutoPrune_; }
+    // The receipts the recovered space is counted from; `recoveryChanged` follows them.
+    const std::vector<models::CleanupReceipt>& receipts() const;
+    // The feature's clock, which the care views read relative times against.
+    models::Date now() const { return environment_.clock->now(); }
+    // With the window closed Korvane goes on running, unless watching and the tray are both off.
+    bool keepsRunningWithoutWindow() const;
     // Whether the desktop told the user's idle time when the weekly clean last asked; true until an
     // answer says not.
     // Without it the weekly safe clean waits only while Korvane is the active application.

@@ -15,6 +15,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/MacCleanupPlanner.hpp"
+#include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
 #include <QPointer>
@@ -25,7 +26,8 @@
 namespace korvane::desktop {
 
 ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
-                                 std::shared_ptr<Clock> clock, models::FileURL home, Hooks hooks, QObject* parent)
+                                 std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
+                                 models::FileURL home, Hooks hooks, QObject* parent)
     : QObject(parent),
       mac_(controllers.mac),
       developerData_(controllers.developerData),
@@ -34,13 +36,79 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       history_(controllers.history),
       cleanup_(controllers.cleanup),
       reliefController_(controllers.relief),
+      diskWatcher_(controllers.diskWatcher),
+      trends_(controllers.trends),
       relief_(relief),
       developerDataFeature_(developerData),
       clock_(std::move(clock)),
+      defaults_(std::move(defaults)),
       home_(std::move(home)),
       hooks_(std::move(hooks))
 {
+    using M = MacOverviewController;
+    connect(&mac_, &M::mapChanged, this, &ComputerFeature::mapChanged);
+    connect(&mac_, &M::inventoryChanged, this, &ComputerFeature::inventoryChanged);
+    connect(&mac_, &M::progressChanged, this, &ComputerFeature::progressChanged);
+    connect(&mac_, &M::isScanningChanged, this, &ComputerFeature::isScanningChanged);
+    connect(&mac_, &M::lastScannedAtChanged, this, &ComputerFeature::lastScannedAtChanged);
+    connect(&mac_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
+    connect(&mac_, &M::pendingProjectReviewChanged, this, &ComputerFeature::pendingProjectReviewChanged);
+    connect(&mac_, &M::nextSmartScanAtChanged, this, &ComputerFeature::nextSmartScanAtChanged);
+    connect(&mac_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
+    connect(&mac_, &M::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
+    for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
+        connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);
+    connect(&scanner_, &ScanController::volumeStorageChanged, this, &ComputerFeature::scannedVolumeChanged);
+    using D = DeveloperDataController;
+    connect(&developerData_, &D::measurementsChanged, this, &ComputerFeature::developerDataMeasurementsChanged);
+    connect(&developerData_, &D::isScanningChanged, this, &ComputerFeature::isMeasuringDeveloperDataChanged);
+    connect(&developerData_, &D::growthChanged, this, &ComputerFeature::developerDataGrowthChanged);
+    connect(&developerData_, &D::memoryChanged, this, &ComputerFeature::developerDataMemoryChanged);
+    connect(&diskWatcher_, &DiskWatcher::storageChanged, this, &ComputerFeature::diskStorageChanged);
+    connect(&diskWatcher_, &DiskWatcher::levelChanged, this, &ComputerFeature::diskLevelChanged);
+    connect(&diskWatcher_, &DiskWatcher::burnRateChanged, this, &ComputerFeature::diskBurnRateChanged);
+    connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
+    connect(&trends_, &TrendsStore::appUseDaysChanged, this, &ComputerFeature::appUseDaysChanged);
 }
+
+const OptionalDiskMap& ComputerFeature::map() const { return mac_.map(); }
+const OptionalAppInventory& ComputerFeature::inventory() const { return mac_.inventory(); }
+const OptionalDiskMapProgress& ComputerFeature::progress() const { return mac_.progress(); }
+bool ComputerFeature::isScanning() const { return mac_.isScanning(); }
+const OptionalDate& ComputerFeature::lastScannedAt() const { return mac_.lastScannedAt(); }
+const OptionalPathSet& ComputerFeature::planSelection() const { return mac_.planSelection(); }
+void ComputerFeature::setPlanSelection(const OptionalPathSet& selection) { mac_.setPlanSelection(selection); }
+bool ComputerFeature::pendingProjectReview() const { return mac_.pendingProjectReview(); }
+const OptionalDate& ComputerFeature::nextSmartScanAt() const { return mac_.nextSmartScanAt(); }
+bool ComputerFeature::hasFullDiskAccess() const { return mac_.hasFullDiskAccess(); }
+const ComputerPaths& ComputerFeature::paths() const { return mac_.paths(); }
+const DevDataMeasurementList& ComputerFeature::developerDataMeasurements() const { return developerData_.measurements(); }
+bool ComputerFeature::isMeasuringDeveloperData() const { return developerData_.isScanning(); }
+std::uint64_t ComputerFeature::developerDataOnDiskBytes() const { return developerData_.totalOnDiskBytes(); }
+const OptionalVolumeStorage& ComputerFeature::scannedVolume() const { return scanner_.volumeStorage(); }
+const OptionalVolumeSpace& ComputerFeature::diskStorage() const { return diskWatcher_.storage(); }
+advisor::DiskLevel ComputerFeature::diskLevel() const { return diskWatcher_.level(); }
+const OptionalBurnRate& ComputerFeature::diskBurnRate() const { return diskWatcher_.burnRate(); }
+const TrendSeries& ComputerFeature::freeSpaceHistory() const { return trends_.free(); }
+const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
+
+void ComputerFeature::rerunFreeSpaceRow(const std::string& id)
+{
+    QPointer<ComputerFeature> self(this);
+    relief_.rerun(id, [self] {
+        if (!self) return;
+        self->history_.reloadReceipts({});
+        self->refreshMac(false);
+    });
+}
+
+KVViewMode ComputerFeature::myComputerMode() const
+{
+    return MyComputer::storedMode(defaults_->stringValue(std::string(MyComputer::modeKey)));
+}
+
+void ComputerFeature::setMyComputerMode(KVViewMode mode) { defaults_->setString(std::string(MyComputer::modeKey), rawValue(mode)); }
 
 std::uint64_t ComputerFeature::readyToCleanBytes() const
 {

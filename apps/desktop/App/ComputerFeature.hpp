@@ -4,6 +4,12 @@
 #include <QObject>
 
 #include "App/NavigationItem.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskWatcher.hpp"
+#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
+#include "Models/KVViewMode.hpp"
 #include "Presentation/AppsFilter.hpp"
 #include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CleanupToast.hpp"
@@ -11,6 +17,7 @@
 #include "Presentation/MacPlan.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Services/Clock.hpp"
+#include "Services/SettingsStore.hpp"
 
 #include "korvane/devdata/AppInventory.hpp"
 #include "korvane/models/FileURL.hpp"
@@ -26,20 +33,34 @@
 namespace korvane::desktop {
 
 class CleanupController;
-class DeveloperDataController;
 class DeveloperDataFeature;
 class DockerController;
 class HistoryStore;
-class MacOverviewController;
 class ReliefController;
 class ReliefFeature;
-class ScanController;
 
 // The whole computer and its applications: the plan of what can go, the user's ticks, the rows'
 // actions, one clean-up run of the ticked rows, and moving applications to the Trash. Main
 // thread only.
 class ComputerFeature final : public QObject {
     Q_OBJECT
+    Q_PROPERTY(korvane::desktop::OptionalDiskMap map READ map NOTIFY mapChanged)
+    Q_PROPERTY(korvane::desktop::OptionalAppInventory inventory READ inventory NOTIFY inventoryChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDiskMapProgress progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDate lastScannedAt READ lastScannedAt NOTIFY lastScannedAtChanged)
+    Q_PROPERTY(korvane::desktop::OptionalPathSet planSelection READ planSelection WRITE setPlanSelection NOTIFY planSelectionChanged)
+    Q_PROPERTY(bool pendingProjectReview READ pendingProjectReview NOTIFY pendingProjectReviewChanged)
+    Q_PROPERTY(korvane::desktop::OptionalDate nextSmartScanAt READ nextSmartScanAt NOTIFY nextSmartScanAtChanged)
+    Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
+    Q_PROPERTY(korvane::desktop::DevDataMeasurementList developerDataMeasurements READ developerDataMeasurements NOTIFY developerDataMeasurementsChanged)
+    Q_PROPERTY(bool isMeasuringDeveloperData READ isMeasuringDeveloperData NOTIFY isMeasuringDeveloperDataChanged)
+    Q_PROPERTY(korvane::desktop::OptionalVolumeStorage scannedVolume READ scannedVolume NOTIFY scannedVolumeChanged)
+    Q_PROPERTY(korvane::desktop::OptionalVolumeSpace diskStorage READ diskStorage NOTIFY diskStorageChanged)
+    Q_PROPERTY(korvane::advisor::DiskLevel diskLevel READ diskLevel NOTIFY diskLevelChanged)
+    Q_PROPERTY(korvane::desktop::OptionalBurnRate diskBurnRate READ diskBurnRate NOTIFY diskBurnRateChanged)
+    Q_PROPERTY(korvane::desktop::TrendSeries freeSpaceHistory READ freeSpaceHistory NOTIFY freeSpaceHistoryChanged)
+    Q_PROPERTY(korvane::desktop::AppUseDays appUseDays READ appUseDays NOTIFY appUseDaysChanged)
 
 public:
     struct Controllers {
@@ -50,6 +71,8 @@ public:
         HistoryStore& history;
         CleanupController& cleanup;
         ReliefController& relief;
+        DiskWatcher& diskWatcher;
+        TrendsStore& trends;
     };
     // What lives in other areas of the application.
     struct Hooks {
@@ -68,8 +91,40 @@ public:
         std::function<void()> updateLauncherBadge;
     };
 
+    // `defaults` keeps the My Computer page's mode.
     ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
-                    std::shared_ptr<Clock> clock, models::FileURL home, Hooks hooks, QObject* parent = nullptr);
+                    std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults, models::FileURL home,
+                    Hooks hooks, QObject* parent = nullptr);
+
+    // The whole-computer overview as its controller keeps it.
+    const OptionalDiskMap& map() const;
+    const OptionalAppInventory& inventory() const;
+    const OptionalDiskMapProgress& progress() const;
+    bool isScanning() const;
+    const OptionalDate& lastScannedAt() const;
+    // None until the user ticks anything.
+    const OptionalPathSet& planSelection() const;
+    void setPlanSelection(const OptionalPathSet& selection);
+    bool pendingProjectReview() const;
+    const OptionalDate& nextSmartScanAt() const;
+    bool hasFullDiskAccess() const;
+    const ComputerPaths& paths() const;
+    // Developer data as its measuring keeps it.
+    const DevDataMeasurementList& developerDataMeasurements() const;
+    bool isMeasuringDeveloperData() const;
+    std::uint64_t developerDataOnDiskBytes() const;
+    // The volume of the scanned folders.
+    const OptionalVolumeStorage& scannedVolume() const;
+    // The disk watcher's reading of the home volume.
+    const OptionalVolumeSpace& diskStorage() const;
+    advisor::DiskLevel diskLevel() const;
+    const OptionalBurnRate& diskBurnRate() const;
+    // The trends' free space by day, and the days each application was used.
+    const TrendSeries& freeSpaceHistory() const;
+    const AppUseDays& appUseDays() const;
+    // The My Computer page's mode, stored.
+    KVViewMode myComputerMode() const;
+    void setMyComputerMode(KVViewMode mode);
 
     // The whole-computer plan, built afresh from the controllers on every call.
     MacPlan macPlan() const;
@@ -92,6 +147,9 @@ public:
     void reviewIdleProjects();
     // Shows My Computer (closing an idle Free Space Now sheet) and brings the window forward.
     void openMyMac();
+    // The retry of one row of the Free Space Now sheet; afterwards the receipts and the computer are
+    // read again, as after the whole run.
+    void rerunFreeSpaceRow(const std::string& id);
 
     // Applications. Moves each application bundle, then (only when it moved) its data, then the
     // leftovers and installers together; the inventory forgets what moved.
@@ -104,6 +162,30 @@ public:
     // The Free Space Now step of a plan row with an apps action.
     ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
 
+signals:
+    void mapChanged();
+    void inventoryChanged();
+    void progressChanged();
+    void isScanningChanged();
+    void lastScannedAtChanged();
+    void planSelectionChanged();
+    void pendingProjectReviewChanged();
+    void nextSmartScanAtChanged();
+    void hasFullDiskAccessChanged();
+    // Something else the plan is built from changed: running applications, Docker, the scanned
+    // projects or folders.
+    void planInputsChanged();
+    void developerDataMeasurementsChanged();
+    void isMeasuringDeveloperDataChanged();
+    void developerDataGrowthChanged();
+    void developerDataMemoryChanged();
+    void scannedVolumeChanged();
+    void diskStorageChanged();
+    void diskLevelChanged();
+    void diskBurnRateChanged();
+    void freeSpaceHistoryChanged();
+    void appUseDaysChanged();
+
 private:
     struct AppsTrashRun;
     void trashApps(std::shared_ptr<AppsTrashRun> run);
@@ -115,9 +197,12 @@ private:
     HistoryStore& history_;
     CleanupController& cleanup_;
     ReliefController& reliefController_;
+    DiskWatcher& diskWatcher_;
+    TrendsStore& trends_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<SettingsStore> defaults_;
     models::FileURL home_;
     Hooks hooks_;
 };

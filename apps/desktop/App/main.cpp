@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
     // Closing the window keeps Korvane watching the disk unless both watching and the tray are off.
     application::installQuitRule(defaults, model.settings());
 
-    MainWindow window(model);
+    MainWindow window(model.features());
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     window.show();
     return QApplication::exec();

@@ -50,7 +50,7 @@ void Road::launch()
     model_ = std::make_unique<AppModel>(std::move(environment));
     model_->settings().applyStoredAppearance();
     kvFollowThemeWithApplicationPalette();
-    window_ = std::make_unique<MainWindow>(*model_);
+    window_ = std::make_unique<MainWindow>(model_->features());
     window_->show();
     window_->activateWindow();
     (void)QTest::qWaitForWindowExposed(window_.get());

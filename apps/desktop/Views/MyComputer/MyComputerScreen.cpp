@@ -1,6 +1,10 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/AppSettings.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ReliefFeature.hpp"
 #include "Presentation/MacMap.hpp"
 #include "Views/MyComputer/MyComputerView.hpp"
 
@@ -27,98 +31,90 @@ bool hasHomebrew()
     return found;
 }
 
-MyComputerInputs inputsOf(const AppModel& model)
+MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& relief, const AppSettings& settings,
+                          const std::vector<models::CleanupReceipt>& receipts)
 {
-    const auto& mac = model.mac();
     const auto now = SystemClock::shared()->now();
     MyComputerInputs inputs;
-    inputs.plan = model.computerFeature().macPlan();
-    inputs.selection = model.computerFeature().macSelection();
-    inputs.measurements = model.developerData().measurements();
-    inputs.volume = model.scanner().volumeStorage();
-    inputs.breakdown = model.computerFeature().diskBreakdown();
-    inputs.map = mac.map();
-    inputs.inventory = mac.inventory();
-    inputs.progress = mac.progress();
-    inputs.isScanning = mac.isScanning();
-    inputs.isMeasuringDeveloperData = model.developerData().isScanning();
-    inputs.isCleanUpRunning = model.relief().phase() == ReliefPhase::running;
-    inputs.smartScan = model.settings().smartScan();
-    inputs.lastScannedAt = mac.lastScannedAt();
-    inputs.freeSeries = model.trends().free();
+    inputs.plan = computer.macPlan();
+    inputs.selection = computer.macSelection();
+    inputs.measurements = computer.developerDataMeasurements();
+    inputs.volume = computer.scannedVolume();
+    inputs.breakdown = computer.diskBreakdown();
+    inputs.map = computer.map();
+    inputs.inventory = computer.inventory();
+    inputs.progress = computer.progress();
+    inputs.isScanning = computer.isScanning();
+    inputs.isMeasuringDeveloperData = computer.isMeasuringDeveloperData();
+    inputs.isCleanUpRunning = relief.phase() == ReliefPhase::running;
+    inputs.smartScan = settings.smartScan();
+    inputs.lastScannedAt = computer.lastScannedAt();
+    inputs.freeSeries = computer.freeSpaceHistory();
     // Marks go on the days the chart draws.
     const auto history = MyComputer::freeSpaceCard(inputs.freeSeries, now).history;
-    inputs.markers = MacMap::cleanupMarkers(model.history().receipts(), history, MacMap::MarkerCalendar::local());
+    inputs.markers = MacMap::cleanupMarkers(receipts, history, MacMap::MarkerCalendar::local());
     if (inputs.volume)
         inputs.warningLevel =
-            MyComputer::warningLevel(model.settings().lowThresholdGB(), model.settings().criticalThresholdGB(), inputs.volume->totalBytes);
-    inputs.paths = mac.paths();
+            MyComputer::warningLevel(settings.lowThresholdGB(), settings.criticalThresholdGB(), inputs.volume->totalBytes);
+    inputs.paths = computer.paths();
     inputs.hasHomebrew = hasHomebrew();
-    inputs.hasFullDiskAccess = mac.hasFullDiskAccess();
+    inputs.hasFullDiskAccess = computer.hasFullDiskAccess();
     return inputs;
 }
 
 } // namespace
 
-QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent)
+QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
+                              CleanupFeature& cleanup, AppSettings& settings, QWidget* parent)
 {
-    const auto key = std::string(MyComputer::modeKey);
-    auto* computer = new MyComputerView(MyComputer::storedMode(model.defaults().stringValue(key)), parent);
-    auto& mac = model.mac();
+    auto* page = new MyComputerView(computer.myComputerMode(), parent);
+    const auto inputs = [&computer, &relief, &settings, &cleanup] { return inputsOf(computer, relief, settings, cleanup.receipts()); };
 
     // Several of the model's values change together (a finished walk, a run's end); the page is drawn once for them.
-    auto* pending = new QTimer(computer);
+    auto* pending = new QTimer(page);
     pending->setSingleShot(true);
     pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, computer, [&model, computer] { computer->setInputs(inputsOf(model)); });
+    QObject::connect(pending, &QTimer::timeout, page, [inputs, page] { page->setInputs(inputs()); });
     const auto changed = [pending] { pending->start(); };
-    for (auto signal : {&MacOverviewController::mapChanged, &MacOverviewController::inventoryChanged,
-                        &MacOverviewController::progressChanged, &MacOverviewController::isScanningChanged,
-                        &MacOverviewController::lastScannedAtChanged, &MacOverviewController::planSelectionChanged,
-                        &MacOverviewController::runningAppsChanged, &MacOverviewController::hasFullDiskAccessChanged})
-        QObject::connect(&mac, signal, pending, changed);
-    for (auto signal : {&ScanController::volumeStorageChanged, &ScanController::projectsChanged, &ScanController::rootChanged,
-                        &ScanController::additionalRootsChanged})
-        QObject::connect(&model.scanner(), signal, pending, changed);
-    for (auto signal : {&DeveloperDataController::measurementsChanged, &DeveloperDataController::isScanningChanged})
-        QObject::connect(&model.developerData(), signal, pending, changed);
-    QObject::connect(&model.docker(), &DockerController::inventoryChanged, pending, changed);
-    QObject::connect(&model.relief(), &ReliefController::phaseChanged, pending, changed);
-    QObject::connect(&model.trends(), &TrendsStore::freeChanged, pending, changed);
-    QObject::connect(&model.history(), &HistoryStore::receiptsChanged, pending, changed);
+    using C = ComputerFeature;
+    for (auto signal : {&C::mapChanged, &C::inventoryChanged, &C::progressChanged, &C::isScanningChanged,
+                        &C::lastScannedAtChanged, &C::planSelectionChanged, &C::planInputsChanged,
+                        &C::hasFullDiskAccessChanged, &C::scannedVolumeChanged, &C::developerDataMeasurementsChanged,
+                        &C::isMeasuringDeveloperDataChanged, &C::freeSpaceHistoryChanged})
+        QObject::connect(&computer, signal, pending, changed);
+    QObject::connect(&relief, &ReliefFeature::phaseChanged, pending, changed);
+    QObject::connect(&cleanup, &CleanupFeature::receiptsChanged, pending, changed);
     for (auto signal : {&AppSettings::smartScanChanged, &AppSettings::lowThresholdGBChanged, &AppSettings::criticalThresholdGBChanged})
-        QObject::connect(&model.settings(), signal, pending, changed);
+        QObject::connect(&settings, signal, pending, changed);
 
-    QObject::connect(&model.relief(), &ReliefController::isPresentedChanged, computer, [&model, computer] {
-        computer->setReliefPresented(model.relief().isPresented(), model.mac().pendingProjectReview());
+    QObject::connect(&relief, &ReliefFeature::isPresentedChanged, page, [&relief, &computer, page] {
+        page->setReliefPresented(relief.isPresented(), computer.pendingProjectReview());
     });
-    computer->setReliefPresented(model.relief().isPresented(), mac.pendingProjectReview());
+    page->setReliefPresented(relief.isPresented(), computer.pendingProjectReview());
 
-    QObject::connect(computer, &MyComputerView::modeChanged, computer, [&model, key](KVViewMode mode) {
-        model.defaults().setString(key, rawValue(mode));
+    QObject::connect(page, &MyComputerView::modeChanged, page, [&computer](KVViewMode mode) { computer.setMyComputerMode(mode); });
+    QObject::connect(page, &MyComputerView::appeared, page, [&computer] { computer.refreshMac(false); });
+    QObject::connect(page, &MyComputerView::measureAgainRequested, page, [&computer] { computer.refreshMac(true); });
+    QObject::connect(page, &MyComputerView::smartCareRequested, page, [&navigation] { navigation.select(NavigationItem::smartCare); });
+    QObject::connect(page, &MyComputerView::developerDataRequested, page,
+                     [&navigation] { navigation.select(NavigationItem::developerData); });
+    QObject::connect(page, &MyComputerView::cleanUpRequested, page, [&computer] { computer.cleanUpMac(); });
+    QObject::connect(page, &MyComputerView::itemToggled, page,
+                     [&computer](const QString& id) { computer.toggleMacSelection(id.toStdString()); });
+    QObject::connect(page, &MyComputerView::tierToggled, page, [&computer](MacPlanTier tier) { computer.toggleMacTier(tier); });
+    QObject::connect(page, &MyComputerView::actionRequested, page,
+                     [&computer](const MacPlanAction& action) { computer.perform(action); });
+    QObject::connect(page, &MyComputerView::revealRequested, page, [&computer](const QString& path) {
+        computer.perform({MacPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
     });
-    QObject::connect(computer, &MyComputerView::appeared, computer, [&model] { model.computerFeature().refreshMac(false); });
-    QObject::connect(computer, &MyComputerView::measureAgainRequested, computer, [&model] { model.computerFeature().refreshMac(true); });
-    QObject::connect(computer, &MyComputerView::smartCareRequested, computer, [&model] { model.navigation().select(NavigationItem::smartCare); });
-    QObject::connect(computer, &MyComputerView::developerDataRequested, computer,
-                     [&model] { model.navigation().select(NavigationItem::developerData); });
-    QObject::connect(computer, &MyComputerView::cleanUpRequested, computer, [&model] { model.computerFeature().cleanUpMac(); });
-    QObject::connect(computer, &MyComputerView::itemToggled, computer,
-                     [&model](const QString& id) { model.computerFeature().toggleMacSelection(id.toStdString()); });
-    QObject::connect(computer, &MyComputerView::tierToggled, computer, [&model](MacPlanTier tier) { model.computerFeature().toggleMacTier(tier); });
-    QObject::connect(computer, &MyComputerView::actionRequested, computer,
-                     [&model](const MacPlanAction& action) { model.computerFeature().perform(action); });
-    QObject::connect(computer, &MyComputerView::revealRequested, computer, [&model](const QString& path) {
-        model.computerFeature().perform({MacPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
-    });
-    QObject::connect(computer, &MyComputerView::copyRequested, computer, [](const QString& text) {
+    QObject::connect(page, &MyComputerView::copyRequested, page, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
     });
-    QObject::connect(computer, &MyComputerView::idleProjectsReviewRequested, computer, [&model] { model.computerFeature().reviewIdleProjects(); });
-    computer->setInputs(inputsOf(model));
-    return computer;
+    QObject::connect(page, &MyComputerView::idleProjectsReviewRequested, page, [&computer] { computer.reviewIdleProjects(); });
+    page->setInputs(inputs());
+    return page;
 }
 
 } // namespace korvane::desktop

@@ -1,7 +1,16 @@
 #include "Views/Shell/MainWindow.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/AppSettings.hpp"
+#include "App/CareFeature.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
+#include "App/FeedbackFeature.hpp"
 #include "App/MenuCommands.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ReliefFeature.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
@@ -34,8 +43,8 @@ namespace korvane::desktop {
 namespace {
 } // namespace
 
-MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)
-    : QMainWindow(parent), model_(model), commands_(commands ? commands : new MenuCommands(model, {}, this))
+MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWidget* parent)
+    : QMainWindow(parent), features_(features), model_(features.model), commands_(commands ? commands : features.makeCommands(this))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
@@ -47,10 +56,10 @@ MainWindow::MainWindow(AppModel& model, MenuCommands* commands, QWidget* parent)
     setCentralWidget(root_);
     buildMenus();
     connect(commands_, &MenuCommands::settingsRequested, this, &MainWindow::showSettings);
-    connect(&model.scanner(), &ScanController::rootChanged, this, &MainWindow::refreshRoot);
+    connect(&features.scan, &ScanFeature::rootChanged, this, &MainWindow::refreshRoot);
     // Free Space Now from a notification or the tray shows its sheet over this window.
-    connect(&model.navigation(), &NavigationFeature::mainWindowRequested, this, &MainWindow::bringForward);
-    connect(&model.feedback(), &FeedbackFeature::errorMessageChanged, this, &MainWindow::refreshAttention);
+    connect(&features.navigation, &NavigationFeature::mainWindowRequested, this, &MainWindow::bringForward);
+    connect(&features.feedback, &FeedbackFeature::errorMessageChanged, this, &MainWindow::refreshAttention);
     refreshRoot();
     refreshAttention();
 }
@@ -120,18 +129,19 @@ QMenu* MainWindow::menu(const QString& title) const
     return nullptr;
 }
 
-SettingsWindow* makeSettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent)
+SettingsWindow* makeSettingsWindow(const AppFeatures& features, MenuCommands& commands, QWidget* parent)
 {
+    auto& care = features.care;
     SettingsWindow::AutoPruneReport autoPrune;
-    autoPrune.lastRun = [&model]() -> std::optional<SettingsWindow::AutoPruneReport::Run> {
-        const auto& last = model.careFeature().lastAutoPrune();
+    autoPrune.lastRun = [&care]() -> std::optional<SettingsWindow::AutoPruneReport::Run> {
+        const auto& last = care.lastAutoPrune();
         if (!last) return std::nullopt;
         return SettingsWindow::AutoPruneReport::Run{last->outcome.freedBytes, last->at};
     };
-    autoPrune.now = [&model] { return model.now(); };
-    auto* window = new SettingsWindow(model.settings(), model.scanFeature(), model.workspaceFeature(), commands,
+    autoPrune.now = [&care] { return care.now(); };
+    auto* window = new SettingsWindow(features.settings, features.scan, features.workspace, commands,
                                       std::move(autoPrune), parent);
-    QObject::connect(&model.careFeature(), &CareFeature::lastAutoPruneChanged, window, &SettingsWindow::refreshLastAutoPrune);
+    QObject::connect(&care, &CareFeature::lastAutoPruneChanged, window, &SettingsWindow::refreshLastAutoPrune);
     return window;
 }
 
@@ -139,7 +149,7 @@ SettingsWindow& MainWindow::settingsWindow()
 {
     // Not a child of this window: it stays open on its own when the main window closes.
     if (!settings_) {
-        settings_ = makeSettingsWindow(model_, *commands_);
+        settings_ = makeSettingsWindow(features_, *commands_);
         connect(this, &QObject::destroyed, settings_, &QObject::deleteLater);
     }
     return *settings_;
@@ -156,7 +166,7 @@ void MainWindow::showSettings(bool about)
 
 void MainWindow::refreshAttention()
 {
-    const auto& message = model_.feedback().errorMessage();
+    const auto& message = features_.feedback.errorMessage();
     if (!message) {
         if (attention_) attention_->hide();
         return;
@@ -168,7 +178,7 @@ void MainWindow::refreshAttention()
         attention_->setWindowModality(Qt::WindowModal);
         // OK, Escape or closing it: the error has been seen.
         connect(attention_, &QMessageBox::finished, this, [this] {
-            if (model_.feedback().errorMessage()) model_.feedback().setErrorMessage(std::nullopt);
+            if (features_.feedback.errorMessage()) features_.feedback.setErrorMessage(std::nullopt);
         });
     }
     attention_->setInformativeText(q(*message));
@@ -187,9 +197,9 @@ bool MainWindow::showsOnboarding() const { return onboarding_ && root_->currentW
 
 void MainWindow::refreshRoot()
 {
-    if (!model_.scanner().root()) {
+    if (!features_.scan.root()) {
         if (!onboarding_) {
-            onboarding_ = new OnboardingView(model_.scanFeature(), root_);
+            onboarding_ = new OnboardingView(features_.scan, root_);
             root_->addWidget(onboarding_);
         }
         root_->setCurrentWidget(onboarding_);
@@ -219,12 +229,12 @@ QWidget* MainWindow::buildShell()
     freeSpace_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     freeSpace_->setAutoRaise(true);
     freeSpace_->setToolTip(QStringLiteral("Your disk is getting full. Free space now (Ctrl+Shift+F)"));
-    connect(freeSpace_, &QToolButton::clicked, this, [this] { model_.reliefFeature().openRelief(); });
+    connect(freeSpace_, &QToolButton::clicked, this, [this] { features_.relief.openRelief(); });
     freeSpaceAction_ = toolbar_->addWidget(freeSpace_);
-    scanControl_ = new ScanToolbarControl(model_.scanFeature(), model_.workspaceFeature(), toolbar_);
+    scanControl_ = new ScanToolbarControl(features_.scan, features_.workspace, toolbar_);
     toolbar_->addWidget(scanControl_);
-    connect(&model_.diskWatcher(), &DiskWatcher::levelChanged, this, &MainWindow::refreshFreeSpace);
-    connect(&model_.diskWatcher(), &DiskWatcher::storageChanged, this, &MainWindow::refreshFreeSpace);
+    connect(&features_.computer, &ComputerFeature::diskLevelChanged, this, &MainWindow::refreshFreeSpace);
+    connect(&features_.computer, &ComputerFeature::diskStorageChanged, this, &MainWindow::refreshFreeSpace);
     connect(&KVTheme::shared(), &KVTheme::changed, this, &MainWindow::refreshFreeSpace);
     refreshFreeSpace();
     addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -232,13 +242,13 @@ QWidget* MainWindow::buildShell()
     auto* splitter = new QSplitter(Qt::Horizontal, root_);
     splitter->setObjectName(QStringLiteral("shell"));
     splitter->setChildrenCollapsible(false);
-    sidebar_ = new SidebarView(model_.navigation(), model_.scanFeature(), model_.workspaceFeature(), model_.cleanupFeature(),
+    sidebar_ = new SidebarView(features_.navigation, features_.scan, features_.workspace, features_.cleanup,
                                [this] {
-                                   const auto& inventory = model_.mac().inventory();
+                                   const auto& inventory = features_.computer.inventory();
                                    return inventory ? static_cast<long long>(inventory->leftovers.size()) : 0LL;
                                },
                                splitter);
-    connect(&model_.mac(), &MacOverviewController::inventoryChanged, sidebar_, &SidebarView::refreshBadges);
+    connect(&features_.computer, &ComputerFeature::inventoryChanged, sidebar_, &SidebarView::refreshBadges);
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(280);
     auto* detail = new QWidget(splitter);
@@ -266,27 +276,25 @@ QWidget* MainWindow::buildShell()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
-    installCleanupPresentation(model_.cleanupFeature(), model_.feedback(), model_.workspaceFeature(), *this);
-    installWakePresentation(model_.workspaceFeature(), *this);
+    installCleanupPresentation(features_.cleanup, features_.feedback, features_.workspace, *this);
+    installWakePresentation(features_.workspace, *this);
     installDeveloperDataPresentation(model_, *this);
-    installCarePresentation(model_, *this, [this] { showSettings(); });
-    connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
+    installCarePresentation(features_, *this, [this] { showSettings(); });
+    connect(&features_.navigation, &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
-    auto& scanner = model_.scanner();
-    connect(&scanner, &ScanController::isScanningChanged, this, &MainWindow::refreshHeader);
-    connect(&scanner, &ScanController::lastScannedAtChanged, this, &MainWindow::refreshHeader);
-    connect(&scanner, &ScanController::rootChanged, this, &MainWindow::refreshHeader);
-    connect(&scanner, &ScanController::additionalRootsChanged, this, &MainWindow::refreshHeader);
-    connect(&scanner, &ScanController::volumeStorageChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.docker(), &DockerController::inventoryChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.docker(), &DockerController::isAvailableChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.developerData(), &DeveloperDataController::measurementsChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.developerData(), &DeveloperDataController::isScanningChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.settings(), &AppSettings::smartScanChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.mac(), &MacOverviewController::inventoryChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.mac(), &MacOverviewController::isScanningChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.mac(), &MacOverviewController::progressChanged, this, &MainWindow::refreshHeader);
-    connect(&model_.history(), &HistoryStore::receiptsChanged, this, &MainWindow::refreshHeader);
+    auto& scan = features_.scan;
+    connect(&scan, &ScanFeature::isScanningChanged, this, &MainWindow::refreshHeader);
+    connect(&scan, &ScanFeature::lastScannedAtChanged, this, &MainWindow::refreshHeader);
+    connect(&scan, &ScanFeature::locationsChanged, this, &MainWindow::refreshHeader);
+    connect(&scan, &ScanFeature::volumeStorageChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.developerData, &DeveloperDataFeature::dockerAvailableChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.settings, &AppSettings::smartScanChanged, this, &MainWindow::refreshHeader);
+    for (auto signal : {&ComputerFeature::developerDataMeasurementsChanged, &ComputerFeature::isMeasuringDeveloperDataChanged,
+                        &ComputerFeature::inventoryChanged, &ComputerFeature::isScanningChanged,
+                        &ComputerFeature::progressChanged})
+        connect(&features_.computer, signal, this, &MainWindow::refreshHeader);
+    connect(&features_.cleanup, &CleanupFeature::receiptsChanged, this, &MainWindow::refreshHeader);
     minute_ = new QTimer(this);
     minute_->setTimerType(Qt::VeryCoarseTimer);
     auto startOfMinute = [this] {
@@ -309,14 +317,16 @@ void MainWindow::buildPages()
         pageFor_[item] = widget;
     };
 
-    add(NavigationItem::myMac, makeMyComputerScreen(model_, pages_));
-    add(NavigationItem::smartCare, makeSmartCareScreen(model_, pages_));
-    add(NavigationItem::overview, makeProjectsScreen(model_.navigation(), model_.scanFeature(), model_.workspaceFeature(), pages_));
+    add(NavigationItem::myMac, makeMyComputerScreen(features_.computer, features_.relief, features_.navigation,
+                                                    features_.cleanup, features_.settings, pages_));
+    add(NavigationItem::smartCare, makeSmartCareScreen(features_.care, features_.computer, features_.relief,
+                                                       features_.navigation, features_.settings, pages_));
+    add(NavigationItem::overview, makeProjectsScreen(features_.navigation, features_.scan, features_.workspace, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
-    add(NavigationItem::docker, makeDockerScreen(model_.developerDataFeature(), model_.reliefFeature(), model_.careFeature(), pages_));
+    add(NavigationItem::docker, makeDockerScreen(features_.developerData, features_.relief, features_.care, pages_));
     add(NavigationItem::apps, makeAppsScreen(model_, pages_));
-    add(NavigationItem::activity, makeActivityScreen(model_.navigation(), model_.workspaceFeature(), model_.cleanupFeature(), pages_));
+    add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
 }
 
 QWidget* MainWindow::page(NavigationItem item) const
@@ -329,7 +339,7 @@ QWidget* MainWindow::currentPage() const { return pages_ ? pages_->currentWidget
 
 void MainWindow::refreshPage()
 {
-    if (auto* shown = page(model_.navigation().sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
+    if (auto* shown = page(features_.navigation.sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
     refreshHeader();
 }
 
@@ -337,28 +347,30 @@ void MainWindow::refreshHeader()
 {
     if (!pageTitle_) return;
     using H = PageHeaderPresentation;
-    const auto item = model_.navigation().sidebarSelection().value_or(NavigationItem::myMac);
+    const auto item = features_.navigation.sidebarSelection().value_or(NavigationItem::myMac);
     pageTitle_->setText(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())));
-    auto& scanner = model_.scanner();
+    const auto& scanner = features_.scan;
+    const auto& computer = features_.computer;
     std::string line;
     switch (item) {
-    case NavigationItem::docker: line = H::docker(model_.docker().inventory(), model_.docker().isAvailable()); break;
-    case NavigationItem::developerData: {
-        const auto& data = model_.developerData();
-        line = H::developerData(data.isScanning(), !data.measurements().empty(), data.totalOnDiskBytes());
+    case NavigationItem::docker:
+        line = H::docker(features_.developerData.dockerInventory(), features_.developerData.isDockerAvailable());
         break;
-    }
+    case NavigationItem::developerData:
+        line = H::developerData(computer.isMeasuringDeveloperData(), !computer.developerDataMeasurements().empty(),
+                                computer.developerDataOnDiskBytes());
+        break;
     // The care insights are counted by the model's Smart Care part; until then the line says only that it watches.
-    case NavigationItem::smartCare: line = H::smartCare(model_.settings().smartScan(), std::nullopt); break;
-    case NavigationItem::apps: line = H::apps(model_.mac().inventory()); break;
+    case NavigationItem::smartCare: line = H::smartCare(features_.settings.smartScan(), std::nullopt); break;
+    case NavigationItem::apps: line = H::apps(computer.inventory()); break;
     case NavigationItem::overview:
     case NavigationItem::worktrees:
         line = H::projects(H::projectsName(scanner.locations(), scanner.root()), scanner.isScanning(),
                            scanner.lastScannedAt(), models::Date::now());
         break;
-    case NavigationItem::activity: line = H::activity(model_.history().receipts()); break;
+    case NavigationItem::activity: line = H::activity(features_.cleanup.receipts()); break;
     case NavigationItem::myMac:
-        line = H::myComputer(model_.mac().isScanning(), model_.mac().progress(), scanner.volumeStorage());
+        line = H::myComputer(computer.isScanning(), computer.progress(), scanner.volumeStorage());
         break;
     }
     pageSubtitle_->setText(q(line));
@@ -366,11 +378,11 @@ void MainWindow::refreshHeader()
 
 void MainWindow::refreshFreeSpace()
 {
-    const auto& watcher = model_.diskWatcher();
-    const bool shows = watcher.level() != advisor::DiskLevel::ok && watcher.storage().has_value();
+    const auto& computer = features_.computer;
+    const bool shows = computer.diskLevel() != advisor::DiskLevel::ok && computer.diskStorage().has_value();
     freeSpaceAction_->setVisible(shows);
     if (!shows) return;
-    const auto& tint = watcher.level() == advisor::DiskLevel::low ? KVColor::warning : KVColor::danger;
+    const auto& tint = computer.diskLevel() == advisor::DiskLevel::low ? KVColor::warning : KVColor::danger;
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     {
@@ -379,7 +391,7 @@ void MainWindow::refreshFreeSpace()
         kvDrawSymbol(painter, QRectF(2, 2, 28, 28), QStringLiteral("externaldrive.badge.exclamationmark"), kvColor(tint));
     }
     freeSpace_->setIcon(QIcon(pixmap));
-    freeSpace_->setText(q(byteText(watcher.storage()->availableBytes) + " left"));
+    freeSpace_->setText(q(byteText(computer.diskStorage()->availableBytes) + " left"));
     auto palette = freeSpace_->palette();
     palette.setColor(QPalette::ButtonText, kvColor(tint));
     freeSpace_->setPalette(palette);

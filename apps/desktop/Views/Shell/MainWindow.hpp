@@ -3,6 +3,7 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QMainWindow>
 
+#include "App/AppFeatures.hpp"
 #include "App/NavigationItem.hpp"
 
 
@@ -36,7 +37,7 @@ public:
     static constexpr QSize defaultSize{1240, 800};
 
     // `commands` are the menus' actions; the window makes its own when none are given.
-    explicit MainWindow(AppModel& model, MenuCommands* commands = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(const AppFeatures& features, MenuCommands* commands = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     MenuCommands& commands() const { return *commands_; }
@@ -51,7 +52,7 @@ public:
     KVText* pageTitle() const { return pageTitle_; }
     KVText* pageSubtitle() const { return pageSubtitle_; }
     QToolButton* freeSpaceButton() const { return freeSpace_; }
-    // "Korvane needs attention" with the model's error; made the first time there is one.
+    // "Korvane needs attention" with the feedback's error; made the first time there is one.
     QMessageBox* attentionAlert() const { return attention_; }
 
     bool showsOnboarding() const;
@@ -73,6 +74,8 @@ private:
     QWidget* buildShell();
     void buildPages();
 
+    AppFeatures features_;
+    // Only passed on, to the screens that still take the whole model.
     AppModel& model_;
     MenuCommands* commands_;
     SettingsWindow* settings_ = nullptr;
@@ -92,7 +95,7 @@ private:
     std::map<NavigationItem, QWidget*> pageFor_;
 };
 
-// The Settings window over the model's settings and features, its Disk tab told each automatic prune.
-SettingsWindow* makeSettingsWindow(AppModel& model, MenuCommands& commands, QWidget* parent = nullptr);
+// The Settings window over the settings and features, its Disk tab told each automatic prune.
+SettingsWindow* makeSettingsWindow(const AppFeatures& features, MenuCommands& commands, QWidget* parent = nullptr);
 
 } // namespace korvane::desktop

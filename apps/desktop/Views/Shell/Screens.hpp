@@ -11,8 +11,11 @@ class QWidget;
 namespace korvane::desktop {
 
 class AppModel;
+class AppSettings;
+struct AppFeatures;
 class CareFeature;
 class CleanupFeature;
+class ComputerFeature;
 class DeveloperDataFeature;
 class FeedbackFeature;
 class NavigationFeature;
@@ -21,8 +24,10 @@ class ProjectsPage;
 class ScanFeature;
 class WorkspaceFeature;
 
-QWidget* makeMyComputerScreen(AppModel& model, QWidget* parent);
-QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent);
+QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
+                              CleanupFeature& cleanup, AppSettings& settings, QWidget* parent);
+QWidget* makeSmartCareScreen(CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
+                             NavigationFeature& navigation, AppSettings& settings, QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
                                  QWidget* parent);
@@ -41,6 +46,6 @@ void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window);
 // The developer-data clean sheet.
 void installDeveloperDataPresentation(AppModel& model, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
-void installCarePresentation(AppModel& model, QMainWindow& window, std::function<void()> openSettings);
+void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings);
 
 } // namespace korvane::desktop

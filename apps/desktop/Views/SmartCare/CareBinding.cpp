@@ -1,7 +1,14 @@
 #include "Views/SmartCare/CareBinding.hpp"
 
-#include "App/AppModel.hpp"
-#include "App/MenuCommands.hpp"
+#include "App/AppSettings.hpp"
+#include "App/CareFeature.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ReliefFeature.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Models/QtText.hpp"
 #include "Presentation/CareRecovery.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
@@ -26,10 +33,10 @@ namespace {
 
 using SP = SmartCarePresentation;
 
-std::optional<CareInsight> insightByID(const AppModel& model, const std::string& id, models::Date now,
+std::optional<CareInsight> insightByID(const CareFeature& care, const std::string& id, models::Date now,
                                        const CareCalendar& calendar)
 {
-    for (auto& insight : careInsights(model, now, calendar))
+    for (auto& insight : careInsights(care, now, calendar))
         if (insight.id == id) return insight;
     return std::nullopt;
 }
@@ -57,27 +64,27 @@ private:
 
 } // namespace
 
-std::vector<CareInsight> careInsights(const AppModel& model, models::Date now, const CareCalendar& calendar)
+std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now, const CareCalendar& calendar)
 {
-    // The model's inputs, read at the screen's own time and calendar.
-    auto inputs = model.careFeature().careInputs();
+    // The feature's inputs, read at the screen's own time and calendar.
+    auto inputs = care.careInputs();
     inputs.now = now;
     inputs.calendar = calendar;
-    return CareDismissals::visible(CareInsights::make(inputs), model.careFeature().dismissedInsights(), now);
+    return CareDismissals::visible(CareInsights::make(inputs), care.dismissedInsights(), now);
 }
 
-SmartCareState smartCareState(const AppModel& model, models::Date now, const CareCalendar& calendar)
+SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
+                              models::Date now, const CareCalendar& calendar)
 {
-    const auto& settings = model.settings();
-    const auto& receipts = model.history().receipts();
+    const auto& receipts = care.receipts();
     SmartCareState state;
     state.now = now;
     state.smartScan = settings.smartScan();
-    state.nextSmartScanAt = model.mac().nextSmartScanAt();
-    state.isMeasuring = model.mac().isScanning();
+    state.nextSmartScanAt = computer.nextSmartScanAt();
+    state.isMeasuring = computer.isScanning();
     state.month = CareRecovery::month(receipts, now, calendar);
-    state.volume = model.scanner().volumeStorage();
-    state.free = model.trends().free();
+    state.volume = computer.scannedVolume();
+    state.free = computer.freeSpaceHistory();
     state.weeks = CareRecovery::weeks(receipts, 8, now, calendar);
     state.rules.smartScan = settings.smartScan();
     state.rules.weeklySafeClean = settings.weeklySafeClean();
@@ -87,65 +94,69 @@ SmartCareState smartCareState(const AppModel& model, models::Date now, const Car
     state.rules.showsCleanupBadge = settings.showsCleanupBadge();
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
-    state.rules.weeklyLastRun = model.careFeature().weeklySafeCleanLastRun();
-    state.rules.idleTimeKnown = model.careFeature().isIdleTimeKnown();
-    state.pausedUntil = model.careFeature().autopilotPausedUntil();
-    state.insights = careInsights(model, now, calendar);
-    state.isLooking = model.mac().isScanning() || model.developerData().isScanning();
+    state.rules.weeklyLastRun = care.weeklySafeCleanLastRun();
+    state.rules.idleTimeKnown = care.isIdleTimeKnown();
+    state.pausedUntil = care.autopilotPausedUntil();
+    state.insights = careInsights(care, now, calendar);
+    state.isLooking = computer.isScanning() || computer.isMeasuringDeveloperData();
     return state;
 }
 
-MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCalendar& calendar)
+MenuBarState menuBarState(const AppFeatures& features, models::Date now, const CareCalendar& calendar)
 {
-    const auto& settings = model.settings();
+    const auto& settings = features.settings;
+    const auto& computer = features.computer;
+    const auto& care = features.care;
+    const auto& cleanup = features.cleanup;
+    const auto& scan = features.scan;
     MenuBarState state;
     state.now = now;
-    state.storage = model.diskWatcher().storage();
-    if (!state.storage) state.storage = model.scanner().volumeStorage();
-    state.level = model.diskWatcher().level();
-    state.burnRate = model.diskWatcher().burnRate();
+    state.storage = computer.diskStorage();
+    if (!state.storage) state.storage = scan.volumeStorage();
+    state.level = computer.diskLevel();
+    state.burnRate = computer.diskBurnRate();
     state.pinsFreeSpace = settings.pinsFreeSpaceInMenuBar();
-    const auto plan = model.computerFeature().macPlan();
+    const auto plan = computer.macPlan();
     const auto ready = plan.defaultSelection();
     state.readyBytes = plan.selectedBytes(ready);
     state.readyItemIDs.assign(ready.begin(), ready.end());
-    state.isMeasured = model.mac().lastScannedAt().has_value();
-    state.isMeasuring = model.mac().isScanning();
-    state.isBusy = model.relief().isBusy() || model.cleanup().isExecuting() || model.cleanupFeature().isPuttingBack() ||
-                   model.cleanupFeature().isEmptyingTrash();
-    state.free = model.trends().free();
-    state.reliefSuggestions = model.reliefFeature().reliefSuggestions();
-    state.insights = careInsights(model, now, calendar);
+    state.isMeasured = computer.lastScannedAt().has_value();
+    state.isMeasuring = computer.isScanning();
+    state.isBusy = features.relief.isBusy() || cleanup.isExecuting() || cleanup.isPuttingBack() || cleanup.isEmptyingTrash();
+    state.free = computer.freeSpaceHistory();
+    state.reliefSuggestions = features.relief.reliefSuggestions();
+    state.insights = careInsights(care, now, calendar);
     state.autopilot.autoPrunes = settings.autoPrunes();
     state.autopilot.watchesDisk = settings.watchesDisk();
     state.autopilot.weeklySafeClean = settings.weeklySafeClean();
-    state.autopilot.pausedUntil = model.careFeature().autopilotPausedUntil();
-    state.autopilot.weeklyLastRun = model.careFeature().weeklySafeCleanLastRun();
-    state.autopilot.idleTimeKnown = model.careFeature().isIdleTimeKnown();
-    if (const auto& prune = model.careFeature().lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
+    state.autopilot.pausedUntil = care.autopilotPausedUntil();
+    state.autopilot.weeklyLastRun = care.weeklySafeCleanLastRun();
+    state.autopilot.idleTimeKnown = care.isIdleTimeKnown();
+    if (const auto& prune = care.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
-    state.hasProjectsFolder = model.scanner().root().has_value();
-    state.worktreeBytes = model.presenter().snapshot().totals.reclaimableBytes;
-    state.isScanning = model.scanner().isScanning();
-    state.lastScannedAt = model.scanner().lastScannedAt();
-    state.scanStatus = model.presenter().scanStatus();
+    state.hasProjectsFolder = scan.root().has_value();
+    state.worktreeBytes = features.workspace.snapshot().totals.reclaimableBytes;
+    state.isScanning = scan.isScanning();
+    state.lastScannedAt = scan.lastScannedAt();
+    state.scanStatus = features.workspace.scanStatus();
     return state;
 }
 
-ReliefSheetState reliefSheetState(const AppModel& model)
+ReliefSheetState reliefSheetState(const AppFeatures& features)
 {
-    const auto& relief = model.relief();
+    const auto& relief = features.relief;
+    const auto& computer = features.computer;
     ReliefSheetState state;
     state.phase = relief.phase();
     state.isBusy = relief.isBusy();
     if (state.phase == ReliefSheetPhase::choosing) {
-        state.suggestions = model.reliefFeature().reliefSuggestions();
+        state.suggestions = relief.reliefSuggestions();
         state.chosen = relief.selection(state.suggestions);
     }
-    state.stillMeasuring = model.developerData().isScanning() || model.docker().isLoading();
-    state.storage = model.diskWatcher().storage();
-    state.level = model.diskWatcher().level();
-    state.burnRate = model.diskWatcher().burnRate();
+    state.stillMeasuring = computer.isMeasuringDeveloperData() || features.developerData.isDockerLoading();
+    state.storage = computer.diskStorage();
+    state.level = computer.diskLevel();
+    state.burnRate = computer.diskBurnRate();
     state.rows = relief.rows();
     state.freedBytes = relief.freedBytes();
     state.movedBytes = relief.movedBytes();
@@ -153,19 +164,19 @@ ReliefSheetState reliefSheetState(const AppModel& model)
     state.duration = relief.duration();
     state.opensLast = relief.opensLast();
     state.receiptID = relief.receiptID();
-    state.scannedVolume = model.scanner().volumeStorage();
-    state.autoPrunes = model.settings().autoPrunes();
-    state.isEmptyingTrash = model.cleanupFeature().isEmptyingTrash();
-    if (const auto& docker = model.docker().inventory()) state.dockerEngine = docker->engine;
+    state.scannedVolume = features.scan.volumeStorage();
+    state.autoPrunes = features.settings.autoPrunes();
+    state.isEmptyingTrash = features.cleanup.isEmptyingTrash();
+    if (const auto& docker = features.developerData.dockerInventory()) state.dockerEngine = docker->engine;
     return state;
 }
 
-std::set<std::string> runTrashReceipts(const AppModel& model)
+std::set<std::string> runTrashReceipts(const ReliefFeature& relief, const CleanupFeature& cleanup)
 {
     std::set<std::string> ids;
-    const auto& started = model.relief().startedAt();
+    const auto& started = relief.startedAt();
     if (!started) return ids;
-    for (const auto& receipt : model.history().receipts()) {
+    for (const auto& receipt : cleanup.receipts()) {
         if (receipt.createdAt < *started || receipt.mode != models::CleanupMode::trash) continue;
         // The run's own receipt keeps no items; automatic prunes are never moves of this run. While
         // the sheet is up it holds the window, so nothing else the user starts there moves files.
@@ -177,30 +188,31 @@ std::set<std::string> runTrashReceipts(const AppModel& model)
     return ids;
 }
 
-void performInsight(AppModel& model, const CareInsight& insight)
+void performInsight(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
+                    const CareInsight& insight)
 {
     std::visit(
         [&](const auto& action) {
             using T = std::decay_t<decltype(action)>;
             if constexpr (std::is_same_v<T, CareInsight::Action::FreeSpace>) {
-                model.reliefFeature().openRelief();
+                relief.openRelief();
             } else if constexpr (std::is_same_v<T, CareInsight::Action::MyComputer>) {
-                model.navigation().select(NavigationItem::myMac);
+                navigation.select(NavigationItem::myMac);
             } else if constexpr (std::is_same_v<T, CareInsight::Action::Activity>) {
-                model.navigation().select(NavigationItem::activity);
+                navigation.select(NavigationItem::activity);
             } else {
                 std::visit(
                     [&](const auto& plan) {
                         using A = std::decay_t<decltype(plan)>;
                         if constexpr (std::is_same_v<A, CarePlanAction::Docker>) {
-                            model.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
+                            computer.perform(MacPlanAction{MacPlanAction::Docker{}});
                         } else if constexpr (std::is_same_v<A, CarePlanAction::ShowDeveloperData>) {
-                            model.computerFeature().perform(MacPlanAction{MacPlanAction::ShowDeveloperData{plan.targetID}});
+                            computer.perform(MacPlanAction{MacPlanAction::ShowDeveloperData{plan.targetID}});
                         } else {
-                            const auto items = model.computerFeature().macPlan().items;
+                            const auto items = computer.macPlan().items;
                             const auto it = std::find_if(items.begin(), items.end(),
                                                          [&](const auto& item) { return item.id == plan.itemID; });
-                            if (it != items.end()) model.computerFeature().perform(it->action);
+                            if (it != items.end()) computer.perform(it->action);
                         }
                     },
                     action.action.value);
@@ -209,13 +221,16 @@ void performInsight(AppModel& model, const CareInsight& insight)
         insight.action.value);
 }
 
-void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> clock)
+void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
+                   NavigationFeature& navigation, AppSettings& settings, std::shared_ptr<Clock> clock)
 {
     if (!clock) clock = SystemClock::shared();
     auto calendar = std::make_shared<CareCalendar>(userCalendar());
     auto* view_ = &view;
     auto pending = std::make_shared<bool>(false);
-    auto feed = [view_, &model, clock, calendar] { view_->setState(smartCareState(model, clock->now(), *calendar)); };
+    auto feed = [view_, &care, &computer, &settings, clock, calendar] {
+        view_->setState(smartCareState(care, computer, settings, clock->now(), *calendar));
+    };
     // Many properties change together (a measurement ending): one redraw for all of them.
     auto schedule = [view_, feed, pending] {
         if (*pending) return;
@@ -225,28 +240,22 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
             feed();
         });
     };
-    auto& settings = model.settings();
     for (auto signal : {&AppSettings::smartScanChanged, &AppSettings::weeklySafeCleanChanged,
                         &AppSettings::autoPrunesChanged, &AppSettings::cleanupRemindersChanged,
                         &AppSettings::monthlyReportChanged, &AppSettings::showsCleanupBadgeChanged,
                         &AppSettings::watchesDiskChanged, &AppSettings::criticalThresholdGBChanged})
         QObject::connect(&settings, signal, view_, schedule);
-    for (auto signal : {&MacOverviewController::nextSmartScanAtChanged, &MacOverviewController::isScanningChanged,
-                        &MacOverviewController::mapChanged, &MacOverviewController::inventoryChanged})
-        QObject::connect(&model.mac(), signal, view_, schedule);
-    QObject::connect(&model.history(), &HistoryStore::receiptsChanged, view_, schedule);
-    QObject::connect(&model.scanner(), &ScanController::volumeStorageChanged, view_, schedule);
-    QObject::connect(&model.scanner(), &ScanController::projectsChanged, view_, schedule);
-    QObject::connect(&model.trends(), &TrendsStore::freeChanged, view_, schedule);
-    QObject::connect(&model.trends(), &TrendsStore::dockerCacheChanged, view_, schedule);
-    QObject::connect(&model.developerData(), &DeveloperDataController::isScanningChanged, view_, schedule);
-    QObject::connect(&model.developerData(), &DeveloperDataController::measurementsChanged, view_, schedule);
-    QObject::connect(&model.developerData(), &DeveloperDataController::growthChanged, view_, schedule);
-    QObject::connect(&model.docker(), &DockerController::inventoryChanged, view_, schedule);
-    QObject::connect(&model.careFeature(), &CareFeature::autopilotPausedUntilChanged, view_, schedule);
-    QObject::connect(&model.careFeature(), &CareFeature::dismissedInsightsChanged, view_, schedule);
-    QObject::connect(&model.careFeature(), &CareFeature::weeklySafeCleanLastRunChanged, view_, schedule);
-    QObject::connect(&model.careFeature(), &CareFeature::idleTimeKnownChanged, view_, schedule);
+    using C = ComputerFeature;
+    // The scanned projects, with the other inputs of the plan (Docker among them).
+    for (auto signal : {&C::nextSmartScanAtChanged, &C::isScanningChanged, &C::mapChanged, &C::inventoryChanged,
+                        &C::scannedVolumeChanged, &C::planInputsChanged, &C::freeSpaceHistoryChanged,
+                        &C::isMeasuringDeveloperDataChanged, &C::developerDataMeasurementsChanged,
+                        &C::developerDataGrowthChanged})
+        QObject::connect(&computer, signal, view_, schedule);
+    for (auto signal : {&CareFeature::recoveryChanged, &CareFeature::dockerCacheHistoryChanged,
+                        &CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
+                        &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::idleTimeKnownChanged})
+        QObject::connect(&care, signal, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -255,7 +264,7 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
     minute->start();
 
     using RuleID = SP::RuleID;
-    view_->installEventFilter(new ShownFilter(view_, [&model] { model.computerFeature().refreshMac(false); }));
+    view_->installEventFilter(new ShownFilter(view_, [&computer] { computer.refreshMac(false); }));
 
     QObject::connect(view_, &SmartCareView::turnOnSmartScanRequested, view_,
                      [&settings] { settings.setSmartScan(true); });
@@ -274,21 +283,21 @@ void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> 
         }
     });
     QObject::connect(view_, &SmartCareView::resumeAutopilotRequested, view_,
-                     [&model] { model.careFeature().setAutopilotPausedUntil(std::nullopt); });
+                     [&care] { care.setAutopilotPausedUntil(std::nullopt); });
     QObject::connect(view_, &SmartCareView::insightActionRequested, view_,
-                     [&model, clock, calendar](const QString& id) {
-                         if (auto insight = insightByID(model, id.toStdString(), clock->now(), *calendar))
-                             performInsight(model, *insight);
+                     [&care, &computer, &relief, &navigation, clock, calendar](const QString& id) {
+                         if (auto insight = insightByID(care, id.toStdString(), clock->now(), *calendar))
+                             performInsight(computer, relief, navigation, *insight);
                      });
-    QObject::connect(view_, &SmartCareView::insightDismissRequested, view_, [&model, clock](const QString& id) {
-        model.careFeature().setDismissedInsights(CareDismissals::dismissing(id.toStdString(), model.careFeature().dismissedInsights(), clock->now()));
+    QObject::connect(view_, &SmartCareView::insightDismissRequested, view_, [&care, clock](const QString& id) {
+        care.setDismissedInsights(CareDismissals::dismissing(id.toStdString(), care.dismissedInsights(), clock->now()));
     });
     feed();
 }
 
-CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock)
+CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock)
     : QObject(&window),
-      model_(model),
+      features_(features),
       window_(window),
       clock_(clock ? std::move(clock) : SystemClock::shared()),
       calendar_(userCalendar()),
@@ -296,42 +305,37 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
       tray_(std::make_unique<TrayExtra>(calendar_, QLocale()))
 {
     setObjectName(QStringLiteral("care-presentation"));
-    auto& relief = model_.relief();
-    for (auto signal : {&ReliefController::isPresentedChanged, &ReliefController::phaseChanged,
-                        &ReliefController::rowsChanged, &ReliefController::freedBytesChanged,
-                        &ReliefController::movedBytesChanged, &ReliefController::availableBeforeChanged,
-                        &ReliefController::finishedAtChanged, &ReliefController::opensLastChanged,
-                        &ReliefController::receiptIDChanged, &ReliefController::isBusyChanged})
+    auto& relief = features_.relief;
+    for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged, &ReliefFeature::rowsChanged,
+                        &ReliefFeature::freedBytesChanged, &ReliefFeature::movedBytesChanged,
+                        &ReliefFeature::availableBeforeChanged, &ReliefFeature::finishedAtChanged,
+                        &ReliefFeature::opensLastChanged, &ReliefFeature::receiptIDChanged, &ReliefFeature::isBusyChanged})
         connect(&relief, signal, this, &CarePresentation::schedule);
-    // The sheet's presence follows the controller at once, not on the next turn.
-    connect(&relief, &ReliefController::isPresentedChanged, this, &CarePresentation::refreshSheet);
-    connect(&model_.developerData(), &DeveloperDataController::measurementsChanged, this, &CarePresentation::schedule);
-    connect(&model_.developerData(), &DeveloperDataController::isScanningChanged, this, &CarePresentation::schedule);
-    connect(&model_.developerData(), &DeveloperDataController::memoryChanged, this, &CarePresentation::schedule);
-    connect(&model_.docker(), &DockerController::inventoryChanged, this, &CarePresentation::schedule);
-    connect(&model_.docker(), &DockerController::isLoadingChanged, this, &CarePresentation::schedule);
-    for (auto signal : {&DiskWatcher::storageChanged, &DiskWatcher::levelChanged, &DiskWatcher::burnRateChanged})
-        connect(&model_.diskWatcher(), signal, this, &CarePresentation::schedule);
-    for (auto signal : {&ScanController::volumeStorageChanged, &ScanController::projectsChanged,
-                        &ScanController::isScanningChanged, &ScanController::lastScannedAtChanged,
-                        &ScanController::rootChanged})
-        connect(&model_.scanner(), signal, this, &CarePresentation::schedule);
-    for (auto signal : {&MacOverviewController::mapChanged, &MacOverviewController::inventoryChanged,
-                        &MacOverviewController::isScanningChanged, &MacOverviewController::lastScannedAtChanged})
-        connect(&model_.mac(), signal, this, &CarePresentation::schedule);
-    connect(&model_.history(), &HistoryStore::receiptsChanged, this, &CarePresentation::schedule);
-    connect(&model_.trends(), &TrendsStore::freeChanged, this, &CarePresentation::schedule);
-    connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &CarePresentation::schedule);
-    connect(&model_.presenter(), &WorkspacePresenter::scanStatusChanged, this, &CarePresentation::schedule);
-    connect(&model_.cleanup(), &CleanupController::isExecutingChanged, this, &CarePresentation::schedule);
-    for (auto signal : {&CleanupFeature::trashedBytesChanged, &CleanupFeature::isEmptyingTrashChanged,
+    // The sheet's presence follows the feature at once, not on the next turn.
+    connect(&relief, &ReliefFeature::isPresentedChanged, this, &CarePresentation::refreshSheet);
+    using C = ComputerFeature;
+    // The scanned projects come with the plan's other inputs (Docker's among them).
+    for (auto signal : {&C::developerDataMeasurementsChanged, &C::isMeasuringDeveloperDataChanged,
+                        &C::developerDataMemoryChanged, &C::diskStorageChanged, &C::diskLevelChanged,
+                        &C::diskBurnRateChanged, &C::scannedVolumeChanged, &C::planInputsChanged, &C::mapChanged,
+                        &C::inventoryChanged, &C::isScanningChanged, &C::lastScannedAtChanged,
+                        &C::freeSpaceHistoryChanged})
+        connect(&features_.computer, signal, this, &CarePresentation::schedule);
+    connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &CarePresentation::schedule);
+    connect(&features_.developerData, &DeveloperDataFeature::dockerLoadingChanged, this, &CarePresentation::schedule);
+    for (auto signal : {&ScanFeature::isScanningChanged, &ScanFeature::lastScannedAtChanged, &ScanFeature::rootChanged})
+        connect(&features_.scan, signal, this, &CarePresentation::schedule);
+    connect(&features_.workspace, &WorkspaceFeature::snapshotChanged, this, &CarePresentation::schedule);
+    connect(&features_.workspace, &WorkspaceFeature::scanStatusChanged, this, &CarePresentation::schedule);
+    for (auto signal : {&CleanupFeature::receiptsChanged, &CleanupFeature::isExecutingChanged,
+                        &CleanupFeature::trashedBytesChanged, &CleanupFeature::isEmptyingTrashChanged,
                         &CleanupFeature::isPuttingBackChanged})
-        connect(&model_.cleanupFeature(), signal, this, &CarePresentation::schedule);
+        connect(&features_.cleanup, signal, this, &CarePresentation::schedule);
     for (auto signal : {&CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
                         &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::lastAutoPruneChanged,
                         &CareFeature::idleTimeKnownChanged})
-        connect(&model_.careFeature(), signal, this, &CarePresentation::schedule);
-    auto& settings = model_.settings();
+        connect(&features_.care, signal, this, &CarePresentation::schedule);
+    auto& settings = features_.settings;
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
                         &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::autoPrunesChanged,
                         &AppSettings::weeklySafeCleanChanged})
@@ -342,75 +346,68 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
     connect(minute, &QTimer::timeout, this, &CarePresentation::schedule);
     minute->start();
 
-    // The sheet asks; the model and its relief controller answer.
+    // The sheet asks; the features answer.
     connect(sheet_, &ReliefSheet::closeRequested, this, [this] {
-        if (!model_.relief().isBusy()) model_.relief().setPresented(false);
+        if (!features_.relief.isBusy()) features_.relief.setPresented(false);
     });
     connect(sheet_, &ReliefSheet::toggleRequested, this, [this](const QString& id) {
-        auto& relief = model_.relief();
+        auto& relief = features_.relief;
         if (relief.isBusy()) return;
-        relief.toggle(id.toStdString(), relief.selection(model_.reliefFeature().reliefSuggestions()));
+        relief.toggle(id.toStdString(), relief.selection(relief.reliefSuggestions()));
         refreshSheet();
     });
     connect(sheet_, &ReliefSheet::freeRequested, this, [this](const QStringList& ids) {
         std::set<std::string> selection;
         for (const auto& id : ids) selection.insert(id.toStdString());
-        model_.reliefFeature().freeSpaceNow(selection);
+        features_.relief.freeSpaceNow(selection);
     });
     connect(sheet_, &ReliefSheet::reviewFoldersRequested, this, [this](const QStringList& ids) {
         std::vector<std::string> projects;
         for (const auto& id : ids) projects.push_back(id.toStdString());
-        model_.reliefFeature().reviewReliefFolders(projects);
+        features_.relief.reviewReliefFolders(projects);
     });
     connect(sheet_, &ReliefSheet::showTargetRequested, this, [this](const QString& target) {
-        if (!model_.relief().isBusy()) model_.relief().setPresented(false);
-        model_.developerDataFeature().openDeveloperData(target.toStdString());
+        if (!features_.relief.isBusy()) features_.relief.setPresented(false);
+        features_.developerData.openDeveloperData(target.toStdString());
     });
-    connect(sheet_, &ReliefSheet::rerunRequested, this, [this](const QString& id) {
-        QPointer<CarePresentation> self(this);
-        // Afterwards the receipts and the disk are read again, as after the whole run.
-        model_.relief().rerun(id.toStdString(), [self] {
-            if (!self) return;
-            self->model_.history().reloadReceipts({});
-            self->model_.computerFeature().refreshMac(false);
-        });
-    });
+    connect(sheet_, &ReliefSheet::rerunRequested, this,
+            [this](const QString& id) { features_.computer.rerunFreeSpaceRow(id.toStdString()); });
     connect(sheet_, &ReliefSheet::deleteFromTrashConfirmed, this, &CarePresentation::deleteRunTrash);
     connect(sheet_, &ReliefSheet::openReceiptRequested, this, [this](const QString& receiptID) {
-        if (model_.relief().isBusy()) return;
-        model_.relief().setPresented(false);
-        model_.navigation().select(NavigationItem::activity);
-        model_.navigation().setActivitySelection(receiptID.toStdString());
+        if (features_.relief.isBusy()) return;
+        features_.relief.setPresented(false);
+        features_.navigation.select(NavigationItem::activity);
+        features_.navigation.setActivitySelection(receiptID.toStdString());
     });
-    connect(sheet_, &ReliefSheet::turnOnAutopilotRequested, this, [this] { model_.settings().setAutoPrunes(true); });
+    connect(sheet_, &ReliefSheet::turnOnAutopilotRequested, this, [this] { features_.settings.setAutoPrunes(true); });
 
-    // The popup asks; the window and the model answer.
+    // The popup asks; the window and the features answer.
     auto* popup = tray_->popup();
     connect(popup, &MenuBarPopup::cleanUpRequested, this, &CarePresentation::cleanUpDefault);
     connect(popup, &MenuBarPopup::freeSpaceRequested, this, [this] {
         tray_->popup()->hide();
-        model_.reliefFeature().openRelief();
+        features_.relief.openRelief();
     });
-    connect(popup, &MenuBarPopup::measureRequested, this, [this] { model_.computerFeature().refreshMac(true); });
+    connect(popup, &MenuBarPopup::measureRequested, this, [this] { features_.computer.refreshMac(true); });
     connect(popup, &MenuBarPopup::openRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
     });
     connect(popup, &MenuBarPopup::pauseRequested, this, [this](bool pause) {
-        model_.careFeature().setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
+        features_.care.setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
     });
     connect(popup, &MenuBarPopup::insightRequested, this, [this](const QString& id) {
         tray_->popup()->hide();
         showMainWindow();
-        if (auto insight = insightByID(model_, id.toStdString(), clock_->now(), calendar_))
-            performInsight(model_, *insight);
+        if (auto insight = insightByID(features_.care, id.toStdString(), clock_->now(), calendar_))
+            performInsight(features_.computer, features_.relief, features_.navigation, *insight);
     });
     connect(popup, &MenuBarPopup::smartCareRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
-        model_.navigation().select(NavigationItem::smartCare);
+        features_.navigation.select(NavigationItem::smartCare);
     });
-    connect(popup, &MenuBarPopup::scanRequested, this, [this] { model_.scanner().scan(); });
+    connect(popup, &MenuBarPopup::scanRequested, this, [this] { features_.scan.scan(); });
     connect(popup, &MenuBarPopup::settingsRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
@@ -420,7 +417,7 @@ CarePresentation::CarePresentation(AppModel& model, QMainWindow& window, std::sh
         tray_->popup()->hide();
         emit quitRequested();
     });
-    connect(&model_.navigation(), &NavigationFeature::mainWindowRequested, this, &CarePresentation::showMainWindow);
+    connect(&features_.navigation, &NavigationFeature::mainWindowRequested, this, &CarePresentation::showMainWindow);
 
     // The shell builds its menus on its own schedule: look again whenever the window's menu bar changes.
     window_.installEventFilter(this);
@@ -444,8 +441,8 @@ void CarePresentation::schedule()
 
 void CarePresentation::refreshSheet()
 {
-    const bool presented = model_.relief().isPresented();
-    if (presented || sheet_->isVisible()) sheet_->setState(reliefSheetState(model_));
+    const bool presented = features_.relief.isPresented();
+    if (presented || sheet_->isVisible()) sheet_->setState(reliefSheetState(features_));
     if (presented && !sheet_->isVisible()) {
         sheet_->open();
         sheet_->raise();
@@ -466,14 +463,14 @@ QMessageBox* CarePresentation::keepsRunningNotice() const { return notice_.data(
 
 bool CarePresentation::keepsRunningWithoutWindow() const
 {
-    return !application::quitsAfterLastWindowCloses(model_.defaults());
+    return features_.care.keepsRunningWithoutWindow();
 }
 
 void CarePresentation::refreshTray()
 {
-    const auto state = menuBarState(model_, clock_->now(), calendar_);
+    const auto state = menuBarState(features_, clock_->now(), calendar_);
     tray_->setState(state);
-    const bool asked = model_.careFeature().showsMenuBarItem();
+    const bool asked = features_.care.showsMenuBarItem();
     const bool hasTrayHost = hasTrayHost_();
     // Running on with the window closed, the icon is the way back whatever the disk says (a window
     // not shown yet is about to be).
@@ -526,7 +523,7 @@ void CarePresentation::windowClosed()
         return;
     }
     using P = MenuBarPresentation;
-    const bool watching = model_.settings().watchesDisk();
+    const bool watching = features_.settings.watchesDisk();
     // Its own window: the main window it would belong to is gone.
     auto* notice = new QMessageBox(QMessageBox::Information, QString::fromUtf8(P::keepsRunningTitle),
                                    QString::fromUtf8(watching ? P::keepsWatchingText : P::keepsRunningText));
@@ -558,36 +555,36 @@ void CarePresentation::showMainWindow()
 void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
 {
     // What the button names, never the user's own ticks of the computer page; nothing while busy.
-    if (model_.relief().isBusy() || model_.cleanup().isExecuting() || model_.cleanupFeature().isPuttingBack() ||
-        model_.cleanupFeature().isEmptyingTrash())
-        return;
+    auto& relief = features_.relief;
+    const auto& cleanup = features_.cleanup;
+    if (relief.isBusy() || cleanup.isExecuting() || cleanup.isPuttingBack() || cleanup.isEmptyingTrash()) return;
     tray_->popup()->hide();
     showMainWindow();
-    if (!model_.relief().isBusy()) model_.relief().setPresented(false);
-    model_.navigation().select(NavigationItem::myMac);
-    auto& mac = model_.mac();
-    const auto userTicks = mac.planSelection();
+    if (!relief.isBusy()) relief.setPresented(false);
+    features_.navigation.select(NavigationItem::myMac);
+    auto& computer = features_.computer;
+    const auto userTicks = computer.planSelection();
     std::set<std::string> ids;
     for (const auto& id : itemIDs) ids.insert(id.toStdString());
-    mac.setPlanSelection(ids);
-    model_.computerFeature().cleanUpMac();
+    computer.setPlanSelection(ids);
+    computer.cleanUpMac();
     // Nothing ran: the user's ticks come back as they were.
-    if (!model_.relief().isBusy()) mac.setPlanSelection(userTicks);
+    if (!relief.isBusy()) computer.setPlanSelection(userTicks);
 }
 
 void CarePresentation::deleteRunTrash()
 {
-    const auto receipts = runTrashReceipts(model_);
+    const auto receipts = runTrashReceipts(features_.relief, features_.cleanup);
     QPointer<CarePresentation> self(this);
-    const auto moved = model_.relief().movedBytes();
-    model_.cleanupFeature().deleteKorvaneTrash(
+    const auto moved = features_.relief.movedBytes();
+    features_.cleanup.deleteKorvaneTrash(
         [self, moved, hasItems = !receipts.empty()](std::optional<TrashEmptyingOutcome> outcome) {
             if (!self || !outcome) return;
             // What could not be deleted is still in the Trash and stays counted as moved.
             const std::uint64_t remaining = outcome->failed == 0 && hasItems
                                                 ? 0
                                                 : moved - std::min<std::uint64_t>(moved, outcome->freedBytes);
-            self->model_.relief().trashEmptied(outcome->freedBytes, remaining);
+            self->features_.relief.trashEmptied(outcome->freedBytes, remaining);
         },
         receipts);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #ifndef Q_MOC_RUN
+#include "App/AppFeatures.hpp"
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Services/Clock.hpp"
@@ -25,33 +26,34 @@ class QMenu;
 
 namespace korvane::desktop {
 
-class AppModel;
-
-// What the care views draw, read from the model. Each is the one place its state is put
-// together, so it can follow the model's own accessors as they arrive.
-std::vector<CareInsight> careInsights(const AppModel& model, models::Date now, const CareCalendar& calendar);
-SmartCareState smartCareState(const AppModel& model, models::Date now, const CareCalendar& calendar);
-MenuBarState menuBarState(const AppModel& model, models::Date now, const CareCalendar& calendar);
-ReliefSheetState reliefSheetState(const AppModel& model);
+// What the care views draw, read from the features. Each is the one place its state is put
+// together.
+std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now, const CareCalendar& calendar);
+SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
+                              models::Date now, const CareCalendar& calendar);
+MenuBarState menuBarState(const AppFeatures& features, models::Date now, const CareCalendar& calendar);
+ReliefSheetState reliefSheetState(const AppFeatures& features);
 
 // The receipts of what the sheet's run moved to the Trash: those written since it started, but
 // for its own receipt and automatic prunes.
-std::set<std::string> runTrashReceipts(const AppModel& model);
+std::set<std::string> runTrashReceipts(const ReliefFeature& relief, const CleanupFeature& cleanup);
 
 // What an insight's button does.
-void performInsight(AppModel& model, const CareInsight& insight);
+void performInsight(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
+                    const CareInsight& insight);
 
-// Binds the Smart Care page to the model: its state follows the model, its requests go to it.
-void bindSmartCare(SmartCareView& view, AppModel& model, std::shared_ptr<Clock> clock);
+// Binds the Smart Care page to the features: its state follows them, its requests go to them.
+void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
+                   NavigationFeature& navigation, AppSettings& settings, std::shared_ptr<Clock> clock);
 
 // The window's care presentation: the Free Space Now sheet, shown window-modal while the relief
-// controller says so, and the tray extra, shown while the model asks for the menu-bar item.
+// feature says so, and the tray extra, shown while the care feature asks for the menu-bar item.
 // Without a tray host the popup opens from the window's "menu-window" menu instead.
 class CarePresentation final : public QObject {
     Q_OBJECT
 
 public:
-    CarePresentation(AppModel& model, QMainWindow& window, std::shared_ptr<Clock> clock = SystemClock::shared());
+    CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock = SystemClock::shared());
     ~CarePresentation() override;
 
     ReliefSheet* sheet() const { return sheet_; }
@@ -81,7 +83,7 @@ private:
     bool keepsRunningWithoutWindow() const;
     void windowClosed();
 
-    AppModel& model_;
+    AppFeatures features_;
     QMainWindow& window_;
     std::shared_ptr<Clock> clock_;
     CareCalendar calendar_;

@@ -1,6 +1,5 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
 
 #include <QCoreApplication>
@@ -8,16 +7,17 @@
 
 namespace korvane::desktop {
 
-QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent)
+QWidget* makeSmartCareScreen(CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
+                             NavigationFeature& navigation, AppSettings& settings, QWidget* parent)
 {
     auto* view = new SmartCareView(careCalendar(QLocale().firstDayOfWeek()), QLocale(), parent);
-    bindSmartCare(*view, model, SystemClock::shared());
+    bindSmartCare(*view, care, computer, relief, navigation, settings, SystemClock::shared());
     return view;
 }
 
-void installCarePresentation(AppModel& model, QMainWindow& window, std::function<void()> openSettings)
+void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings)
 {
-    auto* care = new CarePresentation(model, window);
+    auto* care = new CarePresentation(features, window);
     QObject::connect(care, &CarePresentation::settingsRequested, care, std::move(openSettings));
     QObject::connect(care, &CarePresentation::quitRequested, care, [] { QCoreApplication::quit(); },
                      Qt::QueuedConnection);

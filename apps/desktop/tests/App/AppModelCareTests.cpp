@@ -342,7 +342,7 @@ TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
     defaults->setBool("Korvane.smartScan", false);
     auto& m = make();
     MenuCommands commands(m, [](const QUrl&) { return; });
-    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(m, commands));
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(m.features(), commands));
     auto& settings = *window;
     settings.showTab(SettingsWindow::disk);
     settings.show();

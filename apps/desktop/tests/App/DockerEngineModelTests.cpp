@@ -153,7 +153,7 @@ TEST_F(DockerEngineModelTest, EachTickedVolumeIsTriedAndARefusalMakesTheRunParti
     // The finished sheet: the refusal is on it, and no word of space coming back later from an
     // engine that frees at once.
     ReliefSheet sheet;
-    const auto state = reliefSheetState(m);
+    const auto state = reliefSheetState(m.features());
     sheet.setState(state);
     sheet.resize(720, 640);
     EXPECT_TRUE(sheet.findChild<QWidget*>("relief-covered-docker-volumes"));

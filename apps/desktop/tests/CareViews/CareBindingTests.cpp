@@ -78,7 +78,7 @@ protected:
         model = std::make_unique<AppModel>(std::move(environment));
         window = std::make_unique<QMainWindow>();
         window->resize(1100, 760);
-        care = std::make_unique<CarePresentation>(*model, *window, clock);
+        care = std::make_unique<CarePresentation>(model->features(), *window, clock);
         return *model;
     }
 
@@ -232,7 +232,7 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     ThemeScope theme;
     auto& m = make();
     SmartCareView page(careCalendar(QLocale().firstDayOfWeek()), QLocale());
-    bindSmartCare(page, m, clock);
+    bindSmartCare(page, m.careFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
     auto* popup = care->tray()->popup();
 
     // A cleanup of this month shows in the month tile.
@@ -263,7 +263,7 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     // The tray's Resume too, and a pause that has run out counts for nothing.
     click(named<QAbstractButton>(*popup, "menu-bar-quick-pause"));
     clock->advance(3601);
-    page.setState(smartCareState(m, clock->now(), careCalendar(Qt::Monday)));
+    page.setState(smartCareState(m.careFeature(), m.computerFeature(), m.settings(), clock->now(), careCalendar(Qt::Monday)));
     EXPECT_EQ(named<KVButton>(page, "autopilot-resume"), nullptr);
 
     // A rule switch writes its setting; one that waits for another setting cannot be changed.

@@ -29,7 +29,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     ASSERT_EQ(m.computerFeature().macSelection(), userTicks);
 
     QMainWindow window;
-    CarePresentation care(m, window, clock);
+    CarePresentation care(m.features(), window, clock);
     auto* popup = care.tray()->popup();
 
     // While another run holds Free Space Now, a Clean Up request changes nothing.
@@ -74,11 +74,11 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     m.settings().setWeeklySafeClean(true);
     const auto calendar = careCalendar(Qt::Sunday);
     SmartCareView page(calendar, english);
-    bindSmartCare(page, m, clock);
+    bindSmartCare(page, m.careFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
     MenuBarPopup popup(calendar, english);
     auto weeklyLine = [&] {
-        page.setState(smartCareState(m, clock->now(), calendar));
-        popup.setState(menuBarState(m, clock->now(), calendar));
+        page.setState(smartCareState(m.careFeature(), m.computerFeature(), m.settings(), clock->now(), calendar));
+        popup.setState(menuBarState(m.features(), clock->now(), calendar));
         settle();
         auto* rule = page.findChild<QWidget*>(QStringLiteral("autopilot-rule-weekly-safe-clean"));
         auto* autopilot = popup.findChild<KVText*>(QStringLiteral("menu-bar-autopilot"));

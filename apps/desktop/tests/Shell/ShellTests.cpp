@@ -103,7 +103,7 @@ protected:
 
     MainWindow& open()
     {
-        window = std::make_unique<MainWindow>(*model);
+        window = std::make_unique<MainWindow>(model->features());
         window->show();
         return *window;
     }

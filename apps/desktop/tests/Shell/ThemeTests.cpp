@@ -152,7 +152,7 @@ protected:
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
-        window = std::make_unique<MainWindow>(*model);
+        window = std::make_unique<MainWindow>(model->features());
         window->resize(MainWindow::minimumContentSize);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

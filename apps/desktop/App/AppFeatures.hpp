@@ -1,0 +1,43 @@
+#pragma once
+
+// The feature objects the window and its screens are built over, by reference; the model that owns
+// them outlives every window.
+
+#include <functional>
+
+class QObject;
+
+namespace korvane::desktop {
+
+class AppModel;
+class AppSettings;
+class CareFeature;
+class CleanupFeature;
+class ComputerFeature;
+class DeveloperDataFeature;
+class FeedbackFeature;
+class MenuCommands;
+class NavigationFeature;
+class ReliefFeature;
+class ScanFeature;
+class WorkspaceFeature;
+
+struct AppFeatures {
+    AppSettings& settings;
+    NavigationFeature& navigation;
+    FeedbackFeature& feedback;
+    ScanFeature& scan;
+    WorkspaceFeature& workspace;
+    CleanupFeature& cleanup;
+    ReliefFeature& relief;
+    DeveloperDataFeature& developerData;
+    ComputerFeature& computer;
+    CareFeature& care;
+    // Only for the screens that still take the whole model, until they take features; the window
+    // passes it on and reaches nothing through it.
+    AppModel& model;
+    // The menus' actions over the same model, for a window given none.
+    std::function<MenuCommands*(QObject* parent)> makeCommands;
+};
+
+} // namespace korvane::desktop
