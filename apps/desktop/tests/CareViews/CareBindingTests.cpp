@@ -4,6 +4,7 @@
 #include "CareViews/CareViewTesting.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -55,25 +56,9 @@ protected:
 
     AppModel& make()
     {
-        AppModel::Environment environment;
-        environment.diskReader = korvane::desktop::testing::roomyDisk();
-        DeveloperDataController::Measuring measuring;
-        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-            throw std::runtime_error("nothing to measure");
-        };
-        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-        environment.developerDataMeasuring = measuring;
+        auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.defaults = defaults;
-        environment.home = FileURL::directory(home().string());
-        environment.pool = &pool;
         environment.clock = clock;
-        environment.wakeSource = std::make_shared<FakeWakeSource>();
-        environment.folderChooser = std::make_shared<FakeFolderChooser>();
-        environment.loginItem = std::make_shared<NoLoginItem>();
-        environment.applyAppearance = [](AppSettings::Appearance) {};
-        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(VolumeStorage{500 * GB, 40 * GB}); };
         model = std::make_unique<AppModel>(std::move(environment));
         window = std::make_unique<QMainWindow>();

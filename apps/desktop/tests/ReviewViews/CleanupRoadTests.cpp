@@ -4,6 +4,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "ReviewViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -41,25 +42,8 @@ protected:
     void SetUp() override
     {
         CleanupWorkspace::SetUp();
-        AppModel::Environment environment;
-        environment.diskReader = korvane::desktop::testing::roomyDisk();
-        DeveloperDataController::Measuring measuring;
-        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-            throw std::runtime_error("nothing to measure");
-        };
-        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-        environment.developerDataMeasuring = measuring;
-        environment.defaults = std::make_shared<InMemorySettingsStore>();
-        environment.home = FileURL::directory(home().string());
-        environment.pool = &pool;
+        auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.revealer = std::make_shared<RecordingRevealer>();
-        environment.wakeSource = std::make_shared<FakeWakeSource>();
-        environment.folderChooser = std::make_shared<FakeFolderChooser>();
-        environment.loginItem = std::make_shared<NoLoginItem>();
-        environment.applyAppearance = [](AppSettings::Appearance) {};
-        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
         model = std::make_unique<AppModel>(std::move(environment));
 
         window = std::make_unique<QMainWindow>();

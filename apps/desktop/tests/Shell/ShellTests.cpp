@@ -6,6 +6,7 @@
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/PrivateBus.hpp"
@@ -77,25 +78,10 @@ protected:
 
     AppModel& make(std::optional<VolumeStorage> volume = std::nullopt)
     {
-        AppModel::Environment environment;
-        environment.diskReader = korvane::desktop::testing::roomyDisk();
-        DeveloperDataController::Measuring measuring;
-        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-            throw std::runtime_error("nothing to measure");
-        };
-        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-        environment.developerDataMeasuring = measuring;
+        auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.defaults = defaults;
-        environment.home = FileURL::directory(home().string());
-        environment.pool = &pool;
-        environment.wakeSource = std::make_shared<desktop::testing::FakeWakeSource>();
         environment.folderChooser = chooser;
-        environment.loginItem = std::make_shared<NoLoginItem>();
-        environment.applyAppearance = [](AppSettings::Appearance) {};
-        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
         environment.volumeReader = [volume](const FileURL&) { return volume; };
-        environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
         environment.revealer = revealer;
         model = std::make_unique<AppModel>(std::move(environment));
         return *model;

@@ -5,6 +5,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "DesignTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Support/Settle.hpp"
 
@@ -129,25 +130,8 @@ protected:
     // The main window over ~/code, scanned, at its minimum size.
     void open()
     {
-        AppModel::Environment environment;
-        environment.diskReader = korvane::desktop::testing::roomyDisk();
-        DeveloperDataController::Measuring measuring;
-        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-            throw std::runtime_error("nothing to measure");
-        };
-        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-        environment.developerDataMeasuring = measuring;
-        environment.defaults = std::make_shared<InMemorySettingsStore>();
-        environment.home = FileURL::directory(home().string());
-        environment.pool = &pool;
-        environment.wakeSource = std::make_shared<FakeWakeSource>();
-        environment.folderChooser = std::make_shared<FakeFolderChooser>();
-        environment.loginItem = std::make_shared<NoLoginItem>();
-        environment.applyAppearance = [](AppSettings::Appearance) {};
-        environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
+        auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(); };
-        environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));

@@ -3,6 +3,7 @@
 #include "App/AppModel.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -100,25 +101,11 @@ protected:
     // The model scanned over ~/code and the Projects screen in a window of its own.
     void open()
     {
-        AppModel::Environment environment;
-        environment.diskReader = korvane::desktop::testing::roomyDisk();
-        DeveloperDataController::Measuring measuring;
-        measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-        measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-            throw std::runtime_error("nothing to measure");
-        };
-        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-        environment.developerDataMeasuring = measuring;
-        environment.defaults = std::make_shared<InMemorySettingsStore>();
-        environment.home = FileURL::directory(home().string());
-        environment.pool = &pool;
+        auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.revealer = revealer;
         environment.terminalLauncher = terminal;
         environment.terminalLookup = [](const std::string& id) { return std::optional<std::string>("/usr/bin/" + id); };
-        environment.wakeSource = std::make_shared<FakeWakeSource>();
         environment.folderChooser = chooser;
-        environment.loginItem = std::make_shared<NoLoginItem>();
-        environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         model = std::make_unique<AppModel>(std::move(environment));

@@ -4,6 +4,7 @@
 #include "App/AppModel.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/QuietModel.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
@@ -49,19 +50,7 @@ using testing::ScannedWorkspace;
 // A model over `home` with nothing to scan or measure, whose wake sheets run with `options`.
 std::unique_ptr<AppModel> wakeModel(const fs::path& home, WakeOptions options)
 {
-    AppModel::Environment environment;
-    environment.diskReader = testing::roomyDisk();
-    DeveloperDataController::Measuring measuring;
-    measuring.detect = [] { return std::vector<DeveloperDataController::Job>{}; };
-    measuring.measure = [](const DeveloperDataController::Job&, const auto&) -> devdata::DevDataMeasurement {
-        throw std::runtime_error("nothing to measure");
-    };
-    measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
-    environment.developerDataMeasuring = measuring;
-    environment.defaults = std::make_shared<InMemorySettingsStore>();
-    environment.home = models::FileURL::directory(home.string());
-    environment.wakeSource = std::make_shared<testing::FakeWakeSource>();
-    environment.applyAppearance = [](AppSettings::Appearance) {};
+    auto environment = korvane::desktop::testing::quietModelEnvironment(home.string());
     environment.wakeOptions = std::move(options);
     return std::make_unique<AppModel>(std::move(environment));
 }
