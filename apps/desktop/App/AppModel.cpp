@@ -151,7 +151,8 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
-        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_},
+        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_, *trends_,
+                                     *diskWatcher_},
         *reliefFeature_, *developerDataFeature_, env.clock, home_, std::move(computerHooks));
 
     // Callbacks hold the model weakly.

@@ -7,6 +7,7 @@
 #include "App/ReliefFeature.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/MacOverviewController.hpp"
@@ -34,12 +35,54 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       history_(controllers.history),
       cleanup_(controllers.cleanup),
       reliefController_(controllers.relief),
+      trends_(controllers.trends),
+      diskWatcher_(controllers.diskWatcher),
       relief_(relief),
       developerDataFeature_(developerData),
       clock_(std::move(clock)),
       home_(std::move(home)),
       hooks_(std::move(hooks))
 {
+    using C = MacOverviewController;
+    using F = ComputerFeature;
+    connect(&mac_, &C::inventoryChanged, this, &F::inventoryChanged);
+    connect(&mac_, &C::isReadingAppsChanged, this, &F::isReadingAppsChanged);
+    connect(&mac_, &C::runningAppsChanged, this, &F::runningAppsChanged);
+    connect(&mac_, &C::appSelectionChanged, this, &F::appSelectionChanged);
+    connect(&mac_, &C::hasFullDiskAccessChanged, this, &F::hasFullDiskAccessChanged);
+    connect(&mac_, &C::appsFilterChanged, this, &F::appsFilterChanged);
+    connect(&trends_, &TrendsStore::appUseDaysChanged, this, &F::appUseDaysChanged);
+    connect(&trends_, &TrendsStore::freeChanged, this, &F::freeChanged);
+}
+
+const OptionalAppInventory& ComputerFeature::inventory() const { return mac_.inventory(); }
+bool ComputerFeature::isReadingApps() const { return mac_.isReadingApps(); }
+const PathSet& ComputerFeature::runningApps() const { return mac_.runningApps(); }
+const PathSet& ComputerFeature::appSelection() const { return mac_.appSelection(); }
+void ComputerFeature::setAppSelection(const PathSet& selection) { mac_.setAppSelection(selection); }
+bool ComputerFeature::hasFullDiskAccess() const { return mac_.hasFullDiskAccess(); }
+const ComputerPaths& ComputerFeature::paths() const { return mac_.paths(); }
+const AppsFilter& ComputerFeature::appsFilter() const { return mac_.appsFilter(); }
+void ComputerFeature::setAppsFilter(const AppsFilter& filter) { mac_.setAppsFilter(filter); }
+void ComputerFeature::refreshApps() { mac_.refreshApps(); }
+void ComputerFeature::refreshRunningApps() { mac_.refreshRunningApps(); }
+const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
+const TrendSeries& ComputerFeature::free() const { return trends_.free(); }
+
+void ComputerFeature::moveAppFilesToTrash(FileURLs locations,
+                                          std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done)
+{
+    mac_.moveToTrash(std::move(locations), [done = std::move(done)](MacOverviewController::TrashOutcome outcome) {
+        if (done) done(std::move(outcome.moved), std::move(outcome.failed));
+    });
+}
+
+void ComputerFeature::forgetApps(const FileURLs& locations) { mac_.forget(locations); }
+
+void ComputerFeature::sampleDiskSpace()
+{
+    scanner_.refreshVolumeStorage();
+    diskWatcher_.sample();
 }
 
 std::uint64_t ComputerFeature::readyToCleanBytes() const

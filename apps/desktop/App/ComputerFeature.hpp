@@ -4,6 +4,8 @@
 #include <QObject>
 
 #include "App/NavigationItem.hpp"
+#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/TrendsStore.hpp"
 #include "Presentation/AppsFilter.hpp"
 #include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CleanupToast.hpp"
@@ -28,9 +30,9 @@ namespace korvane::desktop {
 class CleanupController;
 class DeveloperDataController;
 class DeveloperDataFeature;
+class DiskWatcher;
 class DockerController;
 class HistoryStore;
-class MacOverviewController;
 class ReliefController;
 class ReliefFeature;
 class ScanController;
@@ -50,6 +52,8 @@ public:
         HistoryStore& history;
         CleanupController& cleanup;
         ReliefController& relief;
+        TrendsStore& trends;
+        DiskWatcher& diskWatcher;
     };
     // What lives in other areas of the application.
     struct Hooks {
@@ -104,6 +108,39 @@ public:
     // The Free Space Now step of a plan row with an apps action.
     ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
 
+    // What the Apps screen shows and asks, as the whole-computer controller and the trends keep it.
+    const OptionalAppInventory& inventory() const;
+    bool isReadingApps() const;
+    const PathSet& runningApps() const;
+    const PathSet& appSelection() const;
+    void setAppSelection(const PathSet& selection);
+    bool hasFullDiskAccess() const;
+    const ComputerPaths& paths() const;
+    // A request from another page to the Apps screen, taken once and set back.
+    const AppsFilter& appsFilter() const;
+    void setAppsFilter(const AppsFilter& filter);
+    void refreshApps();
+    void refreshRunningApps();
+    const AppUseDays& appUseDays() const;
+    const TrendSeries& free() const;
+    // Moves each location to the Trash in turn in the background; `done` has, on the main thread,
+    // what moved and what stayed with why.
+    void moveAppFilesToTrash(FileURLs locations, std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done);
+    // Drops the moved items from the inventory and the selection at once.
+    void forgetApps(const FileURLs& locations);
+    // The volume's free space read again and the disk watcher's sample, after something moved.
+    void sampleDiskSpace();
+
+signals:
+    void inventoryChanged();
+    void isReadingAppsChanged();
+    void runningAppsChanged();
+    void appSelectionChanged();
+    void hasFullDiskAccessChanged();
+    void appsFilterChanged();
+    void appUseDaysChanged();
+    void freeChanged();
+
 private:
     struct AppsTrashRun;
     void trashApps(std::shared_ptr<AppsTrashRun> run);
@@ -115,6 +152,8 @@ private:
     HistoryStore& history_;
     CleanupController& cleanup_;
     ReliefController& reliefController_;
+    TrendsStore& trends_;
+    DiskWatcher& diskWatcher_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
     std::shared_ptr<Clock> clock_;

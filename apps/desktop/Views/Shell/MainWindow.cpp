@@ -268,7 +268,7 @@ QWidget* MainWindow::buildShell()
     buildPages();
     installCleanupPresentation(model_.cleanupFeature(), model_.feedback(), model_.workspaceFeature(), *this);
     installWakePresentation(model_.workspaceFeature(), *this);
-    installDeveloperDataPresentation(model_, *this);
+    installDeveloperDataPresentation(model_.developerDataFeature(), *this);
     installCarePresentation(model_, *this, [this] { showSettings(); });
     connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
@@ -313,9 +313,10 @@ void MainWindow::buildPages()
     add(NavigationItem::smartCare, makeSmartCareScreen(model_, pages_));
     add(NavigationItem::overview, makeProjectsScreen(model_.navigation(), model_.scanFeature(), model_.workspaceFeature(), pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
-    add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
+    add(NavigationItem::developerData,
+        makeDeveloperDataScreen(model_.developerDataFeature(), model_.cleanupFeature(), model_.navigation(), pages_));
     add(NavigationItem::docker, makeDockerScreen(model_.developerDataFeature(), model_.reliefFeature(), model_.careFeature(), pages_));
-    add(NavigationItem::apps, makeAppsScreen(model_, pages_));
+    add(NavigationItem::apps, makeAppsScreen(model_.computerFeature(), model_.navigation(), model_.feedback(), pages_));
     add(NavigationItem::activity, makeActivityScreen(model_.navigation(), model_.workspaceFeature(), model_.cleanupFeature(), pages_));
 }
 

@@ -13,6 +13,7 @@ namespace korvane::desktop {
 class AppModel;
 class CareFeature;
 class CleanupFeature;
+class ComputerFeature;
 class DeveloperDataFeature;
 class FeedbackFeature;
 class NavigationFeature;
@@ -26,9 +27,11 @@ QWidget* makeSmartCareScreen(AppModel& model, QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
                                  QWidget* parent);
-QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent);
+QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
+                                 QWidget* parent);
 QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
-QWidget* makeAppsScreen(AppModel& model, QWidget* parent);
+QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation, FeedbackFeature& feedback,
+                        QWidget* parent);
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
                             QWidget* parent);
 
@@ -39,7 +42,7 @@ void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedba
 // The wake sheet of a project.
 void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window);
 // The developer-data clean sheet.
-void installDeveloperDataPresentation(AppModel& model, QMainWindow& window);
+void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
 void installCarePresentation(AppModel& model, QMainWindow& window, std::function<void()> openSettings);
 
