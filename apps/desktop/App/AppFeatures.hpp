@@ -9,7 +9,6 @@ class QObject;
 
 namespace korvane::desktop {
 
-class AppModel;
 class AppSettings;
 class CareFeature;
 class CleanupFeature;
@@ -33,9 +32,6 @@ struct AppFeatures {
     DeveloperDataFeature& developerData;
     ComputerFeature& computer;
     CareFeature& care;
-    // Only for the screens that still take the whole model, until they take features; the window
-    // passes it on and reaches nothing through it.
-    AppModel& model;
     // The menus' actions over the same model, for a window given none.
     std::function<MenuCommands*(QObject* parent)> makeCommands;
 };

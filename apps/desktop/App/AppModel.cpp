@@ -203,7 +203,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 AppFeatures AppModel::features()
 {
     return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *cleanupFeature_,
-                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_, *this,
+                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_,
                        [this](QObject* parent) { return new MenuCommands(*this, {}, parent); }};
 }
 

@@ -7,6 +7,7 @@
 #include "App/ReliefFeature.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/MacOverviewController.hpp"
@@ -70,10 +71,44 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&diskWatcher_, &DiskWatcher::burnRateChanged, this, &ComputerFeature::diskBurnRateChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
     connect(&trends_, &TrendsStore::appUseDaysChanged, this, &ComputerFeature::appUseDaysChanged);
+    connect(&mac_, &M::isReadingAppsChanged, this, &ComputerFeature::isReadingAppsChanged);
+    connect(&mac_, &M::runningAppsChanged, this, &ComputerFeature::runningAppsChanged);
+    connect(&mac_, &M::appSelectionChanged, this, &ComputerFeature::appSelectionChanged);
+    connect(&mac_, &M::appsFilterChanged, this, &ComputerFeature::appsFilterChanged);
+    connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeChanged);
+}
+
+const OptionalAppInventory& ComputerFeature::inventory() const { return mac_.inventory(); }
+bool ComputerFeature::isReadingApps() const { return mac_.isReadingApps(); }
+const PathSet& ComputerFeature::runningApps() const { return mac_.runningApps(); }
+const PathSet& ComputerFeature::appSelection() const { return mac_.appSelection(); }
+void ComputerFeature::setAppSelection(const PathSet& selection) { mac_.setAppSelection(selection); }
+bool ComputerFeature::hasFullDiskAccess() const { return mac_.hasFullDiskAccess(); }
+const ComputerPaths& ComputerFeature::paths() const { return mac_.paths(); }
+const AppsFilter& ComputerFeature::appsFilter() const { return mac_.appsFilter(); }
+void ComputerFeature::setAppsFilter(const AppsFilter& filter) { mac_.setAppsFilter(filter); }
+void ComputerFeature::refreshApps() { mac_.refreshApps(); }
+void ComputerFeature::refreshRunningApps() { mac_.refreshRunningApps(); }
+const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
+const TrendSeries& ComputerFeature::free() const { return trends_.free(); }
+
+void ComputerFeature::moveAppFilesToTrash(FileURLs locations,
+                                          std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done)
+{
+    mac_.moveToTrash(std::move(locations), [done = std::move(done)](MacOverviewController::TrashOutcome outcome) {
+        if (done) done(std::move(outcome.moved), std::move(outcome.failed));
+    });
+}
+
+void ComputerFeature::forgetApps(const FileURLs& locations) { mac_.forget(locations); }
+
+void ComputerFeature::sampleDiskSpace()
+{
+    scanner_.refreshVolumeStorage();
+    diskWatcher_.sample();
 }
 
 const OptionalDiskMap& ComputerFeature::map() const { return mac_.map(); }
-const OptionalAppInventory& ComputerFeature::inventory() const { return mac_.inventory(); }
 const OptionalDiskMapProgress& ComputerFeature::progress() const { return mac_.progress(); }
 bool ComputerFeature::isScanning() const { return mac_.isScanning(); }
 const OptionalDate& ComputerFeature::lastScannedAt() const { return mac_.lastScannedAt(); }
@@ -81,8 +116,6 @@ const OptionalPathSet& ComputerFeature::planSelection() const { return mac_.plan
 void ComputerFeature::setPlanSelection(const OptionalPathSet& selection) { mac_.setPlanSelection(selection); }
 bool ComputerFeature::pendingProjectReview() const { return mac_.pendingProjectReview(); }
 const OptionalDate& ComputerFeature::nextSmartScanAt() const { return mac_.nextSmartScanAt(); }
-bool ComputerFeature::hasFullDiskAccess() const { return mac_.hasFullDiskAccess(); }
-const ComputerPaths& ComputerFeature::paths() const { return mac_.paths(); }
 const DevDataMeasurementList& ComputerFeature::developerDataMeasurements() const { return developerData_.measurements(); }
 bool ComputerFeature::isMeasuringDeveloperData() const { return developerData_.isScanning(); }
 std::uint64_t ComputerFeature::developerDataOnDiskBytes() const { return developerData_.totalOnDiskBytes(); }
@@ -91,7 +124,6 @@ const OptionalVolumeSpace& ComputerFeature::diskStorage() const { return diskWat
 advisor::DiskLevel ComputerFeature::diskLevel() const { return diskWatcher_.level(); }
 const OptionalBurnRate& ComputerFeature::diskBurnRate() const { return diskWatcher_.burnRate(); }
 const TrendSeries& ComputerFeature::freeSpaceHistory() const { return trends_.free(); }
-const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
 
 void ComputerFeature::rerunFreeSpaceRow(const std::string& id)
 {

@@ -34,6 +34,7 @@ namespace korvane::desktop {
 
 class CleanupController;
 class DeveloperDataFeature;
+class DiskWatcher;
 class DockerController;
 class HistoryStore;
 class ReliefController;
@@ -162,6 +163,25 @@ public:
     // The Free Space Now step of a plan row with an apps action.
     ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
 
+    // What the Apps screen shows and asks, as the whole-computer controller and the trends keep it.
+    bool isReadingApps() const;
+    const PathSet& runningApps() const;
+    const PathSet& appSelection() const;
+    void setAppSelection(const PathSet& selection);
+    // A request from another page to the Apps screen, taken once and set back.
+    const AppsFilter& appsFilter() const;
+    void setAppsFilter(const AppsFilter& filter);
+    void refreshApps();
+    void refreshRunningApps();
+    const TrendSeries& free() const;
+    // Moves each location to the Trash in turn in the background; `done` has, on the main thread,
+    // what moved and what stayed with why.
+    void moveAppFilesToTrash(FileURLs locations, std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done);
+    // Drops the moved items from the inventory and the selection at once.
+    void forgetApps(const FileURLs& locations);
+    // The volume's free space read again and the disk watcher's sample, after something moved.
+    void sampleDiskSpace();
+
 signals:
     void mapChanged();
     void inventoryChanged();
@@ -185,6 +205,11 @@ signals:
     void diskBurnRateChanged();
     void freeSpaceHistoryChanged();
     void appUseDaysChanged();
+    void isReadingAppsChanged();
+    void runningAppsChanged();
+    void appSelectionChanged();
+    void appsFilterChanged();
+    void freeChanged();
 
 private:
     struct AppsTrashRun;

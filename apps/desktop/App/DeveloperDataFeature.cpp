@@ -34,7 +34,34 @@ DeveloperDataFeature::DeveloperDataFeature(Controllers controllers, ReliefFeatur
             &DeveloperDataFeature::dockerEngineNoteChanged);
     connect(&docker_, &DockerController::isAvailableChanged, this, &DeveloperDataFeature::dockerEngineNoteChanged);
     connect(&docker_, &DockerController::lastLoadedAtChanged, this, &DeveloperDataFeature::dockerEngineNoteChanged);
+
+    using C = DeveloperDataController;
+    using F = DeveloperDataFeature;
+    connect(&developerData_, &C::measurementsChanged, this, &F::measurementsChanged);
+    connect(&developerData_, &C::memoryChanged, this, &F::memoryChanged);
+    connect(&developerData_, &C::isScanningChanged, this, &F::isScanningChanged);
+    connect(&developerData_, &C::lastScannedAtChanged, this, &F::lastScannedAtChanged);
+    connect(&developerData_, &C::selectionChanged, this, &F::selectionChanged);
+    connect(&developerData_, &C::growthChanged, this, &F::growthChanged);
+    connect(&developerData_, &C::cleanChoiceChanged, this, &F::cleanChoiceChanged);
+    connect(&developerData_, &C::viewModeChanged, this, &F::viewModeChanged);
+    connect(&relief_, &ReliefFeature::isBusyChanged, this, &F::reliefBusyChanged);
 }
+
+const DevDataMeasurementList& DeveloperDataFeature::measurements() const { return developerData_.measurements(); }
+const OptionalMemorySnapshot& DeveloperDataFeature::memory() const { return developerData_.memory(); }
+bool DeveloperDataFeature::isScanning() const { return developerData_.isScanning(); }
+const OptionalScanDate& DeveloperDataFeature::lastScannedAt() const { return developerData_.lastScannedAt(); }
+const OptionalTargetID& DeveloperDataFeature::selection() const { return developerData_.selection(); }
+void DeveloperDataFeature::setSelection(OptionalTargetID id) { developerData_.setSelection(std::move(id)); }
+const DevDataGrowthMap& DeveloperDataFeature::growth() const { return developerData_.growth(); }
+const OptionalTargetIDs& DeveloperDataFeature::cleanChoice() const { return developerData_.cleanChoice(); }
+void DeveloperDataFeature::setCleanChoice(OptionalTargetIDs choice) { developerData_.setCleanChoice(std::move(choice)); }
+KVViewMode DeveloperDataFeature::viewMode() const { return developerData_.viewMode(); }
+void DeveloperDataFeature::setViewMode(KVViewMode mode) { developerData_.setViewMode(mode); }
+void DeveloperDataFeature::refresh() { developerData_.refresh(); }
+void DeveloperDataFeature::refreshIfStale(models::Date now) { developerData_.refreshIfStale(now); }
+bool DeveloperDataFeature::isReliefBusy() const { return relief_.isBusy(); }
 
 const OptionalDockerInventory& DeveloperDataFeature::dockerInventory() const { return docker_.inventory(); }
 OptionalBool DeveloperDataFeature::isDockerAvailable() const { return docker_.isAvailable(); }
@@ -72,6 +99,27 @@ void DeveloperDataFeature::openDeveloperData(const std::string& target)
 
 bool DeveloperDataFeature::isCleaning() const { return devDataCleaning_ && devDataCleaning_->state().isRunning(); }
 
+std::optional<std::string> DeveloperDataFeature::devDataCleaningID() const
+{
+    if (!devDataCleaning_) return std::nullopt;
+    return devDataCleaning_->id();
+}
+
+std::optional<DevDataCleaningPlan> DeveloperDataFeature::devDataCleaningPlan() const
+{
+    if (!devDataCleaning_) return std::nullopt;
+    return devDataCleaning_->plan();
+}
+
+DevDataCleaningState DeveloperDataFeature::devDataCleaningState() const
+{
+    return devDataCleaning_ ? devDataCleaning_->state() : DevDataCleaningState{};
+}
+
+QString DeveloperDataFeature::devDataCleaningLog() const { return devDataCleaning_ ? devDataCleaning_->log() : QString(); }
+
+bool DeveloperDataFeature::runDevDataCleaning() { return devDataCleaning_ && devDataCleaning_->run(); }
+
 void DeveloperDataFeature::reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan)
 {
     if (isCleaning()) return;
@@ -104,6 +152,8 @@ void DeveloperDataFeature::reviewDeveloperDataCleanup(const DevDataCleaningPlan&
             self->hooks_.showToast(CleanupToast::moved(matching));
         });
     };
+    connect(session.get(), &DevDataCleaningSession::stateChanged, this, &DeveloperDataFeature::devDataCleaningStateChanged);
+    connect(session.get(), &DevDataCleaningSession::logChanged, this, &DeveloperDataFeature::devDataCleaningLogChanged);
     devDataCleaning_ = std::move(session);
     emit devDataCleaningChanged();
 }

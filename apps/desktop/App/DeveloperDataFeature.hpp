@@ -2,6 +2,7 @@
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
+#include <QString>
 #include <QThreadPool>
 
 #include "Controllers/DevDataCleaningSession.hpp"
@@ -9,6 +10,7 @@
 #include "Controllers/DockerController.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataCleaningState.hpp"
 #include "Services/Clock.hpp"
 #include "Services/ItemRevealer.hpp"
 
@@ -71,6 +73,14 @@ public:
     void checkDevDataCleaningAgain();
     // Whether the sheet's cleaning runs now.
     bool isCleaning() const;
+    // What the clean sheet shows of the session open now, and its Run; none open: no sheet.
+    // The log and the state's texts come from the tools: views show them as plain text.
+    std::optional<std::string> devDataCleaningID() const;
+    std::optional<DevDataCleaningPlan> devDataCleaningPlan() const;
+    DevDataCleaningState devDataCleaningState() const;
+    QString devDataCleaningLog() const;
+    // Starts the open session from a review without a blocking reason; answers whether it started.
+    bool runDevDataCleaning();
     // The Developer Data page's Clean: the ticked targets at their keep-what's-in-use level as one
     // Free Space Now run, the user's ticks cleared once it ran. Nothing when no step results; a run
     // refused because one is busy says so and keeps the ticks.
@@ -81,6 +91,23 @@ public:
     // to three steps of a Free Space Now run. A run refused because one is busy says so and keeps
     // the ticks.
     void cleanUpDocker(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames);
+
+    // What the Developer Data page shows, as the developer-data controller keeps it.
+    const DevDataMeasurementList& measurements() const;
+    const OptionalMemorySnapshot& memory() const;
+    bool isScanning() const;
+    const OptionalScanDate& lastScannedAt() const;
+    const OptionalTargetID& selection() const;
+    void setSelection(OptionalTargetID id);
+    const DevDataGrowthMap& growth() const;
+    const OptionalTargetIDs& cleanChoice() const;
+    void setCleanChoice(OptionalTargetIDs choice);
+    KVViewMode viewMode() const;
+    void setViewMode(KVViewMode mode);
+    void refresh();
+    void refreshIfStale(models::Date now);
+    // Whether a Free Space Now run is on, which the page's Clean waits for.
+    bool isReliefBusy() const;
 
     // What the Docker page shows, as the Docker controller keeps it.
     const OptionalDockerInventory& dockerInventory() const;
@@ -102,6 +129,17 @@ public:
 
 signals:
     void devDataCleaningChanged();
+    void devDataCleaningStateChanged();
+    void devDataCleaningLogChanged();
+    void measurementsChanged();
+    void memoryChanged();
+    void isScanningChanged();
+    void lastScannedAtChanged();
+    void selectionChanged();
+    void growthChanged();
+    void cleanChoiceChanged();
+    void viewModeChanged();
+    void reliefBusyChanged();
     void dockerInventoryChanged();
     void dockerAvailableChanged();
     void dockerLoadingChanged();

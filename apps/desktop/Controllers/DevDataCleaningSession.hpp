@@ -11,6 +11,7 @@
 #include "Controllers/WakeLog.hpp"
 #include "Models/OutsideText.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataCleaningState.hpp"
 #include "Services/Clock.hpp"
 
 #include "korvane/devdata/DevDataCleaner.hpp"
@@ -26,37 +27,6 @@
 #include <variant>
 
 namespace korvane::desktop {
-
-// Where a cleaning session stands.
-struct DevDataCleaningState {
-    // Waiting for the user; a reason says why it cannot run now.
-    struct Review {
-        std::optional<std::string> blockingReason;
-        bool operator==(const Review&) const = default;
-    };
-    struct Running {
-        bool operator==(const Running&) const = default;
-    };
-    // Bytes freed (command plans) or moved to the Trash; a problem when only part of it worked.
-    struct Finished {
-        std::uint64_t freedBytes = 0;
-        std::optional<OutsideText> problem;
-        // Of the items a plan removes one by one, how many it tried and how many went.
-        int parts = 0;
-        int partsDone = 0;
-        bool operator==(const Finished&) const = default;
-    };
-    struct Failed {
-        OutsideText reason;
-        bool operator==(const Failed&) const = default;
-    };
-
-    std::variant<Review, Running, Finished, Failed> value = Review{};
-
-    bool isRunning() const { return std::holds_alternative<Running>(value); }
-    bool isFinal() const { return std::holds_alternative<Finished>(value) || std::holds_alternative<Failed>(value); }
-    bool operator==(const DevDataCleaningState&) const = default;
-};
 
 struct DevDataCleaningOutcome;
 
@@ -98,7 +68,7 @@ public:
         std::optional<std::string> tool;
     };
 
-    static constexpr qsizetype logLimit = 200'000;
+    static constexpr qsizetype logLimit = devDataCleaningLogLimit;
     static constexpr const char* notRecordedPrefix = "Korvane couldn't record this cleanup, so it didn't run it. ";
     static constexpr const char* stoppedReason = "Stopped.";
 

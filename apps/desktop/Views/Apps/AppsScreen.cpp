@@ -1,6 +1,8 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "App/NavigationFeature.hpp"
 #include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 
@@ -12,69 +14,68 @@ namespace korvane::desktop {
 
 namespace {
 
-AppsInputs inputsOf(const AppModel& model)
+AppsInputs inputsOf(const ComputerFeature& computer, const NavigationFeature& navigation)
 {
-    const auto& mac = model.mac();
     AppsInputs inputs;
-    inputs.inventory = mac.inventory();
-    inputs.isReadingApps = mac.isReadingApps();
-    inputs.runningApps = mac.runningApps();
-    inputs.appSelection = mac.appSelection();
-    inputs.hasFullDiskAccess = mac.hasFullDiskAccess();
-    inputs.appUseDays = model.trends().appUseDays();
-    inputs.free = model.trends().free();
+    inputs.inventory = computer.inventory();
+    inputs.isReadingApps = computer.isReadingApps();
+    inputs.runningApps = computer.runningApps();
+    inputs.appSelection = computer.appSelection();
+    inputs.hasFullDiskAccess = computer.hasFullDiskAccess();
+    inputs.appUseDays = computer.appUseDays();
+    inputs.free = computer.free();
     // Flatpak and snap installs leave through their own command; the controller refuses any other
     // package's files when they are asked to move.
-    if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, mac.paths());
-    inputs.isInspectorPresented = model.navigation().isInspectorPresented();
+    if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, computer.paths());
+    inputs.isInspectorPresented = navigation.isInspectorPresented();
     return inputs;
 }
 
 } // namespace
 
-QWidget* makeAppsScreen(AppModel& model, QWidget* parent)
+QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation, FeedbackFeature& feedback, QWidget* parent)
 {
     auto* apps = new AppsView(parent);
-    auto& mac = model.mac();
 
     auto* pending = new QTimer(apps);
     pending->setSingleShot(true);
     pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, apps, [&model, apps] { apps->setInputs(inputsOf(model)); });
+    QObject::connect(pending, &QTimer::timeout, apps,
+                     [&computer, &navigation, apps] { apps->setInputs(inputsOf(computer, navigation)); });
     const auto changed = [pending] { pending->start(); };
-    for (auto signal : {&MacOverviewController::inventoryChanged, &MacOverviewController::isReadingAppsChanged,
-                        &MacOverviewController::runningAppsChanged, &MacOverviewController::appSelectionChanged,
-                        &MacOverviewController::hasFullDiskAccessChanged})
-        QObject::connect(&mac, signal, pending, changed);
-    QObject::connect(&model.trends(), &TrendsStore::appUseDaysChanged, pending, changed);
-    QObject::connect(&model.trends(), &TrendsStore::freeChanged, pending, changed);
-    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, pending, changed);
+    for (auto signal : {&ComputerFeature::inventoryChanged, &ComputerFeature::isReadingAppsChanged,
+                        &ComputerFeature::runningAppsChanged, &ComputerFeature::appSelectionChanged,
+                        &ComputerFeature::hasFullDiskAccessChanged, &ComputerFeature::appUseDaysChanged,
+                        &ComputerFeature::freeChanged})
+        QObject::connect(&computer, signal, pending, changed);
+    QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, pending, changed);
 
     // A request from another page (a plan row, a kind card, an insight) is taken once and set back.
-    const auto take = [&mac, apps] { apps->open(mac.appsFilter()); };
-    QObject::connect(&mac, &MacOverviewController::appsFilterChanged, apps, take);
-    QObject::connect(apps, &AppsView::filterConsumed, apps, [&mac] { mac.setAppsFilter(AppsFilter::all()); });
-    QObject::connect(apps, &AppsView::appeared, apps, [&mac, take] {
-        if (mac.inventory())
-            mac.refreshRunningApps();
+    const auto take = [&computer, apps] { apps->open(computer.appsFilter()); };
+    QObject::connect(&computer, &ComputerFeature::appsFilterChanged, apps, take);
+    QObject::connect(apps, &AppsView::filterConsumed, apps, [&computer] { computer.setAppsFilter(AppsFilter::all()); });
+    QObject::connect(apps, &AppsView::appeared, apps, [&computer, take] {
+        if (computer.inventory())
+            computer.refreshRunningApps();
         else
-            mac.refreshApps();
+            computer.refreshApps();
         take();
     });
 
-    QObject::connect(apps, &AppsView::selectionRequested, apps, [&mac](const PathSelection& selection) { mac.setAppSelection(selection); });
+    QObject::connect(apps, &AppsView::selectionRequested, apps,
+                     [&computer](const PathSelection& selection) { computer.setAppSelection(selection); });
     QObject::connect(apps, &AppsView::moveToTrashRequested, apps,
-                     [&model](const AppsSelection& items) { moveAppsToTrash(model, items); });
-    QObject::connect(apps, &AppsView::readAgainRequested, apps, [&mac] { mac.refreshApps(); });
-    QObject::connect(apps, &AppsView::revealRequested, apps, [&model](const QString& path) {
-        model.computerFeature().perform({MacPlanAction::Reveal{models::FileURL::path(path.toStdString())}});
+                     [&computer, &feedback](const AppsSelection& items) { moveAppsToTrash(computer, feedback, items); });
+    QObject::connect(apps, &AppsView::readAgainRequested, apps, [&computer] { computer.refreshApps(); });
+    QObject::connect(apps, &AppsView::revealRequested, apps, [&computer](const QString& path) {
+        computer.perform({MacPlanAction::Reveal{models::FileURL::path(path.toStdString())}});
     });
     QObject::connect(apps, &AppsView::copyRequested, apps, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
     });
-    apps->setInputs(inputsOf(model));
+    apps->setInputs(inputsOf(computer, navigation));
     take();
     return apps;
 }

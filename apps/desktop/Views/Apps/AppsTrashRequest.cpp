@@ -1,6 +1,7 @@
 #include "Views/Apps/AppsTrashRequest.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/FeedbackFeature.hpp"
 
 #include <QPointer>
 
@@ -12,6 +13,8 @@ namespace korvane::desktop {
 namespace {
 
 struct TrashRun {
+    QPointer<ComputerFeature> computer;
+    QPointer<FeedbackFeature> feedback;
     AppsPage::Selection items;
     std::size_t nextApp = 0;
     std::uint64_t movedBytes = 0;
@@ -19,28 +22,29 @@ struct TrashRun {
     AppsPage::TrashFailures failures;
     std::function<void(std::uint64_t)> done;
 
-    void take(MacOverviewController::TrashOutcome& outcome)
+    void take(const FileURLs& movedNow, const AppsPage::TrashFailures& failedNow)
     {
-        moved.insert(moved.end(), outcome.moved.begin(), outcome.moved.end());
-        failures.insert(failures.end(), outcome.failed.begin(), outcome.failed.end());
+        moved.insert(moved.end(), movedNow.begin(), movedNow.end());
+        failures.insert(failures.end(), failedNow.begin(), failedNow.end());
     }
+    // The run goes on only while the application that asked for it is still there.
+    bool isOver() const { return !computer || !feedback; }
 };
 
-void finish(QPointer<AppModel> model, const std::shared_ptr<TrashRun>& run)
+void finish(const std::shared_ptr<TrashRun>& run)
 {
-    auto& mac = model->mac();
-    mac.forget(run->moved);
+    auto& computer = *run->computer;
+    computer.forgetApps(run->moved);
     CleanupToast toast;
     toast.id = CleanupToast::newID();
     toast.title = AppsPage::trashToastTitle(run->movedBytes, run->failures);
-    model->feedback().setToast(toast);
-    mac.refreshApps();
-    model->scanner().refreshVolumeStorage();
-    model->diskWatcher().sample();
+    run->feedback->setToast(toast);
+    computer.refreshApps();
+    computer.sampleDiskSpace();
     if (run->done) run->done(run->movedBytes);
 }
 
-void moveFiles(QPointer<AppModel> model, const std::shared_ptr<TrashRun>& run)
+void moveFiles(const std::shared_ptr<TrashRun>& run)
 {
     FileURLs files;
     std::map<std::string, std::uint64_t> bytes;
@@ -52,56 +56,59 @@ void moveFiles(QPointer<AppModel> model, const std::shared_ptr<TrashRun>& run)
         files.push_back(installer.url);
         bytes.emplace(installer.url.standardized().path(), installer.bytes);
     }
-    model->mac().moveToTrash(files, [model, run, bytes](MacOverviewController::TrashOutcome outcome) {
-        if (!model) return;
-        for (const auto& url : outcome.moved)
+    run->computer->moveAppFilesToTrash(files, [run, bytes](FileURLs moved, AppsPage::TrashFailures failed) {
+        if (run->isOver()) return;
+        for (const auto& url : moved)
             if (auto found = bytes.find(url.standardized().path()); found != bytes.end()) run->movedBytes += found->second;
-        run->take(outcome);
-        finish(model, run);
+        run->take(moved, failed);
+        finish(run);
     });
 }
 
-void moveNextApp(QPointer<AppModel> model, const std::shared_ptr<TrashRun>& run)
+void moveNextApp(const std::shared_ptr<TrashRun>& run)
 {
     if (run->nextApp >= run->items.apps.size()) {
-        moveFiles(model, run);
+        moveFiles(run);
         return;
     }
     const auto app = run->items.apps[run->nextApp++];
-    model->mac().moveToTrash({app.url}, [model, run, app](MacOverviewController::TrashOutcome outcome) {
-        if (!model) return;
-        const bool went = !outcome.moved.empty();
-        run->take(outcome);
+    run->computer->moveAppFilesToTrash({app.url}, [run, app](FileURLs moved, AppsPage::TrashFailures failed) {
+        if (run->isOver()) return;
+        const bool went = !moved.empty();
+        run->take(moved, failed);
         // An application that stays keeps its data: without it the data would be of no use, and its settings lost.
         if (!went) {
-            moveNextApp(model, run);
+            moveNextApp(run);
             return;
         }
         run->movedBytes += app.bundleBytes;
         FileURLs data;
         for (const auto& location : app.dataLocations) data.push_back(location.url);
-        model->mac().moveToTrash(data, [model, run, app](MacOverviewController::TrashOutcome dataOutcome) {
-            if (!model) return;
+        run->computer->moveAppFilesToTrash(data, [run, app](FileURLs dataMoved, AppsPage::TrashFailures dataFailed) {
+            if (run->isOver()) return;
             for (const auto& location : app.dataLocations)
-                for (const auto& url : dataOutcome.moved)
+                for (const auto& url : dataMoved)
                     if (url.standardized().path() == location.url.standardized().path()) {
                         run->movedBytes += location.bytes;
                         break;
                     }
-            run->take(dataOutcome);
-            moveNextApp(model, run);
+            run->take(dataMoved, dataFailed);
+            moveNextApp(run);
         });
     });
 }
 
 } // namespace
 
-void moveAppsToTrash(AppModel& model, AppsPage::Selection items, std::function<void(std::uint64_t movedBytes)> done)
+void moveAppsToTrash(ComputerFeature& computer, FeedbackFeature& feedback, AppsPage::Selection items,
+                     std::function<void(std::uint64_t movedBytes)> done)
 {
     auto run = std::make_shared<TrashRun>();
+    run->computer = &computer;
+    run->feedback = &feedback;
     run->items = std::move(items);
     run->done = std::move(done);
-    moveNextApp(QPointer<AppModel>(&model), run);
+    moveNextApp(run);
 }
 
 } // namespace korvane::desktop

@@ -9,11 +9,12 @@
 
 namespace korvane::desktop {
 
-DevDataCleanDialog::DevDataCleanDialog(DevDataCleaningSession& session, QWidget* parent)
-    : QDialog(parent), session_(&session), sheet_(new DevDataCleanSheet(session.plan(), this))
+DevDataCleanDialog::DevDataCleanDialog(std::string cleaningID, const DevDataCleaningPlan& plan,
+                                       const DevDataCleaningState& state, const QString& log, QWidget* parent)
+    : QDialog(parent), cleaningID_(std::move(cleaningID)), sheet_(new DevDataCleanSheet(plan, this))
 {
     setObjectName("devdata-clean-dialog");
-    setWindowTitle(QString::fromStdString(session.plan().title));
+    setWindowTitle(QString::fromStdString(plan.title));
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +24,9 @@ DevDataCleanDialog::DevDataCleanDialog(DevDataCleaningSession& session, QWidget*
     setMinimumHeight(420);
     const int room = parent ? parent->height() - 80 : 640;
     resize(600, std::max(420, std::min(640, room)));
-    sheet_->attach(session);
+    sheet_->setLog(log);
+    sheet_->setState(state);
+    connect(sheet_, &DevDataCleanSheet::runRequested, this, &DevDataCleanDialog::runRequested);
     connect(sheet_, &DevDataCleanSheet::dismissRequested, this, &DevDataCleanDialog::dismissRequested);
     connect(sheet_, &DevDataCleanSheet::checkAgainRequested, this, &DevDataCleanDialog::checkAgainRequested);
     sheet_->setFocus();

@@ -2,30 +2,36 @@
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QDialog>
-#include <QPointer>
 
-#include "Controllers/DevDataCleaningSession.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataCleaningState.hpp"
+
+#include <string>
 
 namespace korvane::desktop {
 
 class DevDataCleanSheet;
 
-// The clean sheet as the window shows it: modal to the window, 600 wide, following one session.
+// The clean sheet as the window shows it: modal to the window, 600 wide, for one cleaning.
 // It closes only by asking (Cancel, Done, Close, Escape, the window's close), and never while
-// the cleaning runs; whoever owns the session decides and takes the dialog down.
+// the cleaning runs; whoever owns the cleaning decides and takes the dialog down.
 class DevDataCleanDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    DevDataCleanDialog(DevDataCleaningSession& session, QWidget* parent);
+    // `cleaningID` names the cleaning it shows, `state` and `log` where it stands; whoever binds it
+    // feeds the sheet from then on.
+    DevDataCleanDialog(std::string cleaningID, const DevDataCleaningPlan& plan, const DevDataCleaningState& state,
+                       const QString& log, QWidget* parent);
 
-    DevDataCleaningSession* session() const { return session_.data(); }
+    const std::string& cleaningID() const { return cleaningID_; }
     DevDataCleanSheet* sheet() const { return sheet_; }
 
     // Escape and the window's close ask; the dialog itself stays until it is taken down.
     void reject() override;
 
 signals:
+    void runRequested();
     void dismissRequested();
     void checkAgainRequested();
 
@@ -35,7 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPointer<DevDataCleaningSession> session_;
+    std::string cleaningID_;
     DevDataCleanSheet* sheet_;
     bool inForward_ = false;
 };

@@ -75,23 +75,6 @@ DevDataCleanSheet::DevDataCleanSheet(DevDataCleaningPlan plan, QWidget* parent)
     rebuild();
 }
 
-void DevDataCleanSheet::attach(DevDataCleaningSession& session)
-{
-    auto follow = [this, s = QPointer<DevDataCleaningSession>(&session)] {
-        if (!s) return;
-        setLog(s->log());
-        setState(s->state());
-    };
-    connect(&session, &DevDataCleaningSession::stateChanged, this, follow);
-    connect(&session, &DevDataCleaningSession::logChanged, this, [this, s = QPointer<DevDataCleaningSession>(&session)] {
-        if (s) setLog(s->log());
-    });
-    connect(this, &DevDataCleanSheet::runRequested, &session, [s = QPointer<DevDataCleaningSession>(&session)] {
-        if (s) s->run();
-    });
-    follow();
-}
-
 void DevDataCleanSheet::setState(const DevDataCleaningState& state)
 {
     if (state == state_ && current_) return;
@@ -101,7 +84,7 @@ void DevDataCleanSheet::setState(const DevDataCleaningState& state)
 
 void DevDataCleanSheet::setLog(const QString& log)
 {
-    QString text = log.size() > DevDataCleaningSession::logLimit ? log.right(DevDataCleaningSession::logLimit) : log;
+    QString text = log.size() > devDataCleaningLogLimit ? log.right(devDataCleaningLogLimit) : log;
     if (text == logText_) return;
     if (!logText_.isEmpty() && text.startsWith(logText_)) {
         // Only what is new goes in, so a long log is not laid out again for every line.

@@ -2,11 +2,16 @@
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <QString>
 #include <QWidget>
 
-#include "Controllers/DevDataCleaningSession.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataCleaningState.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -26,9 +31,6 @@ public:
     void setState(const DevDataCleaningState& state);
     // The whole log as the session keeps it; new output is added at the end and kept in view.
     void setLog(const QString& log);
-    // Follows a session's state and log; Run starts it. Check Again is left to the caller,
-    // which checks the processes off the main thread.
-    void attach(DevDataCleaningSession& session);
 
     const DevDataCleaningState& state() const { return state_; }
     // Closing by Escape or the window's close is refused while a run is on.

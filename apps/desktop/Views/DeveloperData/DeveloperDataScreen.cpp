@@ -1,7 +1,10 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/CleanupFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
+#include "App/NavigationFeature.hpp"
 #include "Views/DeveloperData/DevDataCleanDialog.hpp"
+#include "Views/DeveloperData/DevDataCleanSheet.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
 #include "Views/DeveloperData/DevDataWidgets.hpp"
 
@@ -13,11 +16,10 @@
 
 namespace korvane::desktop {
 
-QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
+QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
+                                 QWidget* parent)
 {
     auto* page = new DeveloperDataPage(parent);
-    auto& devdata = model.developerData();
-    auto& relief = model.relief();
 
     auto feedMeasurements = [page, &devdata] { page->setMeasurements(devdata.measurements()); };
     auto feedScanning = [page, &devdata] { page->setScanning(devdata.isScanning(), devdata.lastScannedAt()); };
@@ -26,47 +28,48 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     auto feedSelection = [page, &devdata] { page->setSelection(devdata.selection()); };
     auto feedMode = [page, &devdata] { page->setViewMode(devdata.viewMode()); };
     auto feedMemory = [page, &devdata] { page->setMemory(devdata.memory()); };
-    auto feedTrash = [page, &model] { page->setTrash(model.cleanupFeature().trashedBytes(), model.cleanupFeature().isEmptyingTrash()); };
-    auto feedRelief = [page, &relief] { page->setReliefRunning(relief.isBusy()); };
-    auto feedInspector = [page, &model] { page->setInspectorPresented(model.navigation().isInspectorPresented()); };
+    auto feedTrash = [page, &cleanup] { page->setTrash(cleanup.trashedBytes(), cleanup.isEmptyingTrash()); };
+    auto feedRelief = [page, &devdata] { page->setReliefRunning(devdata.isReliefBusy()); };
+    auto feedInspector = [page, &navigation] { page->setInspectorPresented(navigation.isInspectorPresented()); };
 
-    QObject::connect(&devdata, &DeveloperDataController::measurementsChanged, page, feedMeasurements);
-    QObject::connect(&devdata, &DeveloperDataController::isScanningChanged, page, feedScanning);
-    QObject::connect(&devdata, &DeveloperDataController::lastScannedAtChanged, page, feedScanning);
-    QObject::connect(&devdata, &DeveloperDataController::growthChanged, page, feedGrowth);
-    QObject::connect(&devdata, &DeveloperDataController::cleanChoiceChanged, page, feedChoice);
-    QObject::connect(&devdata, &DeveloperDataController::selectionChanged, page, feedSelection);
-    QObject::connect(&devdata, &DeveloperDataController::viewModeChanged, page, feedMode);
-    QObject::connect(&devdata, &DeveloperDataController::memoryChanged, page, feedMemory);
-    QObject::connect(&model.cleanupFeature(), &CleanupFeature::trashedBytesChanged, page, feedTrash);
-    QObject::connect(&model.cleanupFeature(), &CleanupFeature::isEmptyingTrashChanged, page, feedTrash);
-    QObject::connect(&relief, &ReliefController::isBusyChanged, page, feedRelief);
-    QObject::connect(&model.navigation(), &NavigationFeature::isInspectorPresentedChanged, page, feedInspector);
+    using F = DeveloperDataFeature;
+    QObject::connect(&devdata, &F::measurementsChanged, page, feedMeasurements);
+    QObject::connect(&devdata, &F::isScanningChanged, page, feedScanning);
+    QObject::connect(&devdata, &F::lastScannedAtChanged, page, feedScanning);
+    QObject::connect(&devdata, &F::growthChanged, page, feedGrowth);
+    QObject::connect(&devdata, &F::cleanChoiceChanged, page, feedChoice);
+    QObject::connect(&devdata, &F::selectionChanged, page, feedSelection);
+    QObject::connect(&devdata, &F::viewModeChanged, page, feedMode);
+    QObject::connect(&devdata, &F::memoryChanged, page, feedMemory);
+    QObject::connect(&cleanup, &CleanupFeature::trashedBytesChanged, page, feedTrash);
+    QObject::connect(&cleanup, &CleanupFeature::isEmptyingTrashChanged, page, feedTrash);
+    QObject::connect(&devdata, &F::reliefBusyChanged, page, feedRelief);
+    QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, page, feedInspector);
 
     QObject::connect(page, &DeveloperDataPage::cleanChoiceRequested, &devdata,
                      [&devdata](const std::set<std::string>& choice) { devdata.setCleanChoice(choice); });
     QObject::connect(page, &DeveloperDataPage::selectionRequested, &devdata,
                      [&devdata](const std::string& id) { devdata.setSelection(id); });
-    QObject::connect(page, &DeveloperDataPage::inspectorRequested, &model,
-                     [&model] { model.navigation().setInspectorPresented(true); });
-    QObject::connect(page, &DeveloperDataPage::viewModeRequested, &devdata, &DeveloperDataController::setViewMode);
-    QObject::connect(page, &DeveloperDataPage::refreshRequested, &devdata, &DeveloperDataController::refresh);
-    QObject::connect(page, &DeveloperDataPage::cleanRequested, &model.developerDataFeature(), &DeveloperDataFeature::cleanDeveloperData);
-    QObject::connect(page, &DeveloperDataPage::reviewRequested, &model,
-                     [&model, &devdata](const std::string& id, devdata::DevDataCleanLevel level) {
+    QObject::connect(page, &DeveloperDataPage::inspectorRequested, &navigation,
+                     [&navigation] { navigation.setInspectorPresented(true); });
+    QObject::connect(page, &DeveloperDataPage::viewModeRequested, &devdata, &F::setViewMode);
+    QObject::connect(page, &DeveloperDataPage::refreshRequested, &devdata, &F::refresh);
+    QObject::connect(page, &DeveloperDataPage::cleanRequested, &devdata, &F::cleanDeveloperData);
+    QObject::connect(page, &DeveloperDataPage::reviewRequested, &devdata,
+                     [&devdata](const std::string& id, devdata::DevDataCleanLevel level) {
                          for (const auto& measurement : devdata.measurements()) {
                              if (measurement.id() != id) continue;
                              if (auto plan = DevDataCleaningPlan::target(measurement, level, SystemClock::shared()->now()))
-                                 model.developerDataFeature().reviewDeveloperDataCleanup(*plan);
+                                 devdata.reviewDeveloperDataCleanup(*plan);
                              return;
                          }
                      });
-    QObject::connect(page, &DeveloperDataPage::showInFileManagerRequested, &model, [&model](const QStringList& paths) {
+    QObject::connect(page, &DeveloperDataPage::showInFileManagerRequested, &devdata, [&devdata](const QStringList& paths) {
         std::vector<std::string> items;
         for (const auto& path : paths) items.push_back(path.toStdString());
-        model.developerDataFeature().showInFileManager(items);
+        devdata.showInFileManager(items);
     });
-    QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &model.cleanupFeature(), &CleanupFeature::emptyKorvaneTrash);
+    QObject::connect(page, &DeveloperDataPage::emptyTrashRequested, &cleanup, &CleanupFeature::emptyKorvaneTrash);
 
     // Measuring starts by itself when the page comes on screen and the last measurement is stale.
     // The rows judge their plans by the time the page last came on screen.
@@ -90,27 +93,42 @@ QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent)
     return page;
 }
 
-void installDeveloperDataPresentation(AppModel& model, QMainWindow& window)
+void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow& window)
 {
-    // The sheet shown for the model's current cleaning, if any.
+    // The sheet shown for the feature's current cleaning, if any.
     auto shown = std::make_shared<QPointer<DevDataCleanDialog>>();
-    auto present = [&model, &window, shown] {
-        auto* session = model.developerDataFeature().devDataCleaning();
-        if (*shown && (*shown)->session() == session && session) return;
+    auto present = [&devdata, &window, shown] {
+        const auto id = devdata.devDataCleaningID();
+        if (*shown && id && (*shown)->cleaningID() == *id) return;
         if (*shown) {
             (*shown)->hide();
             (*shown)->deleteLater();
             *shown = nullptr;
         }
-        if (!session) return;
-        auto* dialog = new DevDataCleanDialog(*session, &window);
-        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &model.developerDataFeature(), &DeveloperDataFeature::closeDevDataCleaning);
-        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &model.developerDataFeature(),
+        if (!id) return;
+        auto* dialog = new DevDataCleanDialog(*id, *devdata.devDataCleaningPlan(), devdata.devDataCleaningState(),
+                                              devdata.devDataCleaningLog(), &window);
+        auto* sheet = dialog->sheet();
+        // A sheet on its way out follows nothing of the next cleaning.
+        auto current = [&devdata, id = *id] { return devdata.devDataCleaningID() == id; };
+        QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningStateChanged, sheet, [&devdata, sheet, current] {
+            if (!current()) return;
+            sheet->setLog(devdata.devDataCleaningLog());
+            sheet->setState(devdata.devDataCleaningState());
+        });
+        QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningLogChanged, sheet, [&devdata, sheet, current] {
+            if (current()) sheet->setLog(devdata.devDataCleaningLog());
+        });
+        QObject::connect(dialog, &DevDataCleanDialog::runRequested, &devdata, [&devdata, current] {
+            if (current()) devdata.runDevDataCleaning();
+        });
+        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &devdata, &DeveloperDataFeature::closeDevDataCleaning);
+        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &devdata,
                          &DeveloperDataFeature::checkDevDataCleaningAgain);
         *shown = dialog;
         dialog->open();
     };
-    QObject::connect(&model.developerDataFeature(), &DeveloperDataFeature::devDataCleaningChanged, &window, present);
+    QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningChanged, &window, present);
     present();
 }
 

@@ -44,7 +44,7 @@ namespace {
 } // namespace
 
 MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWidget* parent)
-    : QMainWindow(parent), features_(features), model_(features.model), commands_(commands ? commands : features.makeCommands(this))
+    : QMainWindow(parent), features_(features), commands_(commands ? commands : features.makeCommands(this))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
@@ -278,7 +278,7 @@ QWidget* MainWindow::buildShell()
     buildPages();
     installCleanupPresentation(features_.cleanup, features_.feedback, features_.workspace, *this);
     installWakePresentation(features_.workspace, *this);
-    installDeveloperDataPresentation(model_, *this);
+    installDeveloperDataPresentation(features_.developerData, *this);
     installCarePresentation(features_, *this, [this] { showSettings(); });
     connect(&features_.navigation, &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
@@ -323,9 +323,9 @@ void MainWindow::buildPages()
                                                        features_.navigation, features_.settings, pages_));
     add(NavigationItem::overview, makeProjectsScreen(features_.navigation, features_.scan, features_.workspace, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
-    add(NavigationItem::developerData, makeDeveloperDataScreen(model_, pages_));
+    add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation, pages_));
     add(NavigationItem::docker, makeDockerScreen(features_.developerData, features_.relief, features_.care, pages_));
-    add(NavigationItem::apps, makeAppsScreen(model_, pages_));
+    add(NavigationItem::apps, makeAppsScreen(features_.computer, features_.navigation, features_.feedback, pages_));
     add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
 }
 

@@ -19,7 +19,6 @@ class QToolButton;
 
 namespace korvane::desktop {
 
-class AppModel;
 class KVText;
 class MenuCommands;
 class OnboardingView;
@@ -76,7 +75,6 @@ private:
 
     AppFeatures features_;
     // Only passed on, to the screens that still take the whole model.
-    AppModel& model_;
     MenuCommands* commands_;
     SettingsWindow* settings_ = nullptr;
     QMessageBox* attention_ = nullptr;

@@ -10,7 +10,6 @@ class QWidget;
 
 namespace korvane::desktop {
 
-class AppModel;
 class AppSettings;
 struct AppFeatures;
 class CareFeature;
@@ -31,9 +30,11 @@ QWidget* makeSmartCareScreen(CareFeature& care, ComputerFeature& computer, Relie
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
                                  QWidget* parent);
-QWidget* makeDeveloperDataScreen(AppModel& model, QWidget* parent);
+QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
+                                 QWidget* parent);
 QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
-QWidget* makeAppsScreen(AppModel& model, QWidget* parent);
+QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation, FeedbackFeature& feedback,
+                        QWidget* parent);
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
                             QWidget* parent);
 
@@ -44,7 +45,7 @@ void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedba
 // The wake sheet of a project.
 void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window);
 // The developer-data clean sheet.
-void installDeveloperDataPresentation(AppModel& model, QMainWindow& window);
+void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
 void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings);
 

@@ -242,7 +242,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
 
     // A row's own button opens the Apps page on the leftovers, and the page there takes the request.
-    auto& apps = show<AppsView>(makeAppsScreen(m, nullptr));
+    auto& apps = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<KVButton*>("mycomputer-plan-action")->click();
     settle();
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::apps);
@@ -345,7 +345,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     inventory->installers = {{FileURL::path(installer), 300 * MB, std::nullopt}};
     auto& m = make();
 
-    auto& page = show<AppsView>(makeAppsScreen(m, nullptr));
+    auto& page = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
     // Shown without an inventory, the page reads the applications.
     ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }, 10'000));
     redrawn();
@@ -434,7 +434,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     AppsPage::Selection stale;
     stale.apps = {running};
     std::optional<std::uint64_t> moved;
-    moveAppsToTrash(m, stale, [&](std::uint64_t bytes) { moved = bytes; });
+    moveAppsToTrash(m.computerFeature(), m.feedback(), stale, [&](std::uint64_t bytes) { moved = bytes; });
     ASSERT_TRUE(waitUntil([&] { return moved.has_value(); }, 20'000));
     process.kill();
     process.waitForFinished();

@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,25 @@ T* child(QWidget& root, const char* name)
     return found;
 }
 
+// The sheet fed from a session and its Run sent to it, as the window feeds it from the feature's session.
+void attach(DevDataCleanSheet& sheet, DevDataCleaningSession& session)
+{
+    auto follow = [&sheet, s = QPointer<DevDataCleaningSession>(&session)] {
+        if (!s) return;
+        sheet.setLog(s->log());
+        sheet.setState(s->state());
+    };
+    QObject::connect(&session, &DevDataCleaningSession::stateChanged, &sheet, follow);
+    QObject::connect(&session, &DevDataCleaningSession::logChanged, &sheet,
+                     [&sheet, s = QPointer<DevDataCleaningSession>(&session)] {
+                         if (s) sheet.setLog(s->log());
+                     });
+    QObject::connect(&sheet, &DevDataCleanSheet::runRequested, &session, [s = QPointer<DevDataCleaningSession>(&session)] {
+        if (s) s->run();
+    });
+    follow();
+}
+
 class DevDataCleanSheetTest : public ::testing::Test {
 protected:
     TemporaryFolder root;
@@ -106,7 +126,7 @@ TEST_F(DevDataCleanSheetTest, BlockedThenRunningWithTheLogThenFinished)
     const auto plan = commandPlan({{"sh", {"-c", "echo '<b>first</b>'; sleep 3; echo sec\"\"ond"}}, {"true", {}}}, {300, 400});
     auto blocked = make(plan, guardOver({"npm"}));
     DevDataCleanSheet sheet(plan);
-    sheet.attach(*blocked);
+    attach(sheet, *blocked);
     sheet.show();
     int dismissed = 0;
     int checks = 0;
@@ -137,7 +157,7 @@ TEST_F(DevDataCleanSheetTest, BlockedThenRunningWithTheLogThenFinished)
     // Nothing runs now: the same plan in a session the guard lets through.
     auto session = make(plan);
     DevDataCleanSheet live(plan);
-    live.attach(*session);
+    attach(live, *session);
     live.resize(600, 500);
     live.show();
     EXPECT_TRUE(child<KVButton>(live, "devdata-clean-run")->isEnabled());
@@ -179,7 +199,7 @@ TEST_F(DevDataCleanSheetTest, AFailedRunShowsItsReasonOverTheLog)
     const auto plan = commandPlan({{"false", {}}}, {500});
     auto session = make(plan);
     DevDataCleanSheet sheet(plan);
-    sheet.attach(*session);
+    attach(sheet, *session);
     sheet.show();
     EXPECT_EQ(child<KVButton>(sheet, "devdata-clean-run")->text(), "Run false");
     QTest::mouseClick(child<KVButton>(sheet, "devdata-clean-run"), Qt::LeftButton);

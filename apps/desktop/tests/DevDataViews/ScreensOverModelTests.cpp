@@ -183,15 +183,11 @@ protected:
     }
 
     // The window as the shell builds it: the page in the middle, the sheet's installer.
-    QMainWindow& open(QWidget* (*screen)(AppModel&, QWidget*))
-    {
-        return openWith([screen](AppModel& model, QWidget* parent) { return screen(model, parent); });
-    }
     QMainWindow& openWith(const std::function<QWidget*(AppModel&, QWidget*)>& screen)
     {
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(screen(*model, window.get()));
-        installDeveloperDataPresentation(*model, *window);
+        installDeveloperDataPresentation(model->developerDataFeature(), *window);
         window->resize(1240, 900);
         window->show();
         QCoreApplication::processEvents();
@@ -200,7 +196,9 @@ protected:
 
     DeveloperDataPage& measuredPage()
     {
-        open(makeDeveloperDataScreen);
+        openWith([](AppModel& model, QWidget* parent) {
+            return makeDeveloperDataScreen(model.developerDataFeature(), model.cleanupFeature(), model.navigation(), parent);
+        });
         EXPECT_TRUE(waitUntil([&] {
             return !model->developerData().isScanning() && model->developerData().measurements().size() == 55;
         }));
@@ -389,7 +387,7 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_EQ(shown->width(), 600);
-    EXPECT_EQ(shown->session(), m.developerDataFeature().devDataCleaning());
+    EXPECT_EQ(shown->cleaningID(), m.developerDataFeature().devDataCleaning()->id());
     auto* sheet = shown->sheet();
     const auto blocked = std::get<State::Review>(m.developerDataFeature().devDataCleaning()->state().value).blockingReason;
     ASSERT_TRUE(blocked);
