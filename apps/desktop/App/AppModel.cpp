@@ -54,11 +54,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     docker.clock = env.clock;
     docker.pool = env.pool;
     docker_ = std::make_unique<DockerController>(std::move(docker));
-    auto macServices = env.mac;
-    if (!macServices.clock) macServices.clock = env.clock;
-    if (!macServices.timers) macServices.timers = env.timers;
-    if (!macServices.wake) macServices.wake = env.wakeSource;
-    mac_ = std::make_unique<MacOverviewController>(std::move(macServices));
+    auto computerServices = env.computerOverview;
+    if (!computerServices.clock) computerServices.clock = env.clock;
+    if (!computerServices.timers) computerServices.timers = env.timers;
+    if (!computerServices.wake) computerServices.wake = env.wakeSource;
+    computerOverview_ = std::make_unique<ComputerOverviewController>(std::move(computerServices));
 
     diskWatcher_ = std::make_unique<DiskWatcher>(env.diskReader, env.clock, env.timers, env.wakeSource);
     // The one tool gate that Free Space Now, Autopilot and developer-data cleans share.
@@ -152,7 +152,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
-        ComputerFeature::Controllers{*mac_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
+        ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
                                      *diskWatcher_, *trends_},
         *reliefFeature_, *developerDataFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
 
@@ -183,7 +183,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     CareFeature::Hooks careHooks;
     careHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     careFeature_ = std::make_unique<CareFeature>(
-        CareFeature::Controllers{*settings_, *mac_, *developerData_, *docker_, *diskWatcher_, *autoPruner_, *trends_,
+        CareFeature::Controllers{*settings_, *computerOverview_, *developerData_, *docker_, *diskWatcher_, *autoPruner_, *trends_,
                                  *history_, *scanner_},
         CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_}, std::move(care),
         std::move(careHooks));

@@ -26,7 +26,7 @@
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Controllers/SystemNotifier.hpp"
@@ -44,7 +44,7 @@
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/DiskBreakdown.hpp"
-#include "Presentation/MacPlan.hpp"
+#include "Presentation/ComputerPlan.hpp"
 #include "Presentation/ReliefPlanner.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Presentation/WorktreeListPresentation.hpp"
@@ -89,7 +89,7 @@ struct AppModelEnvironment {
     // The developer-data measuring; the catalog's scanner over the home folder, three targets at once.
     std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
     DockerController::Reader dockerReader;
-    MacOverviewController::Services mac;
+    ComputerOverviewController::Services computerOverview;
     ScanController::Work scanWork;
     ScanController::UsageReader usageReader;
     ScanController::VolumeReader volumeReader;
@@ -159,7 +159,7 @@ public:
     AppSettings& settings() const { return *settings_; }
     DeveloperDataController& developerData() const { return *developerData_; }
     DockerController& docker() const { return *docker_; }
-    MacOverviewController& mac() const { return *mac_; }
+    ComputerOverviewController& computerOverview() const { return *computerOverview_; }
     DiskWatcher& diskWatcher() const { return *diskWatcher_; }
     ReliefController& relief() const { return *relief_; }
     AutoPruner& autoPruner() const { return *autoPruner_; }
@@ -219,7 +219,7 @@ private:
     // Owned collaborators, in the order they are built (and destroyed in reverse).
     std::unique_ptr<DeveloperDataController> developerData_;
     std::unique_ptr<DockerController> docker_;
-    std::unique_ptr<MacOverviewController> mac_;
+    std::unique_ptr<ComputerOverviewController> computerOverview_;
     std::unique_ptr<DiskWatcher> diskWatcher_;
     std::unique_ptr<ReliefController> relief_;
     std::unique_ptr<AutoPruner> autoPruner_;

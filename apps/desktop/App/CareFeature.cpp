@@ -13,7 +13,7 @@
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -72,7 +72,7 @@ CareFeature::CareFeature(Controllers controllers, Features features, Environment
                          QObject* parent)
     : QObject(parent),
       settings_(controllers.settings),
-      mac_(controllers.mac),
+      computerOverview_(controllers.computerOverview),
       developerData_(controllers.developerData),
       docker_(controllers.docker),
       diskWatcher_(controllers.diskWatcher),
@@ -136,17 +136,17 @@ void CareFeature::setDismissedInsights(DismissedInsights value)
 void CareFeature::configureSmartScan()
 {
     QPointer<CareFeature> self(this);
-    mac_.setOnFinished([self] {
+    computerOverview_.setOnFinished([self] {
         if (self) self->smartScanFinished();
     });
     if (settings_.smartScan()) {
-        mac_.startSmartScan(MacOverviewController::smartScanEvery, MacOverviewController::smartScanFirstAfter, [self] {
+        computerOverview_.startSmartScan(ComputerOverviewController::smartScanEvery, ComputerOverviewController::smartScanFirstAfter, [self] {
             if (!self) return;
-            self->computer_.refreshMac(false);
+            self->computer_.refreshComputer(false);
             if (self) self->weeklySafeCleanIfDue(self->environment_.clock->now());
         });
     } else {
-        mac_.stopSmartScan();
+        computerOverview_.stopSmartScan();
     }
     updateLauncherBadge();
 }
@@ -232,7 +232,7 @@ CareInputs CareFeature::careInputs() const
     for (const auto& measurement : developerData_.measurements())
         inputs.names.emplace(measurement.target.id, measurement.target.name);
     // One plan serves both the rows and the ready bytes.
-    const auto plan = computer_.macPlan();
+    const auto plan = computer_.computerPlan();
     for (const auto& item : plan.items) inputs.plan.push_back(CarePlanRow{item.id, item.title, item.detail, item.bytes});
     inputs.readyBytes = plan.selectedBytes(plan.defaultSelection());
     inputs.receipts = history_.receipts();
@@ -269,9 +269,9 @@ void CareFeature::connectCareInsights()
     connect(&trends_, &TrendsStore::dockerCacheChanged, this, queue);
     connect(&developerData_, &DeveloperDataController::growthChanged, this, queue);
     connect(&developerData_, &DeveloperDataController::measurementsChanged, this, queue);
-    connect(&mac_, &MacOverviewController::mapChanged, this, queue);
-    connect(&mac_, &MacOverviewController::inventoryChanged, this, queue);
-    connect(&mac_, &MacOverviewController::runningAppsChanged, this, queue);
+    connect(&computerOverview_, &ComputerOverviewController::mapChanged, this, queue);
+    connect(&computerOverview_, &ComputerOverviewController::inventoryChanged, this, queue);
+    connect(&computerOverview_, &ComputerOverviewController::runningAppsChanged, this, queue);
     connect(&docker_, &DockerController::inventoryChanged, this, queue);
     connect(&scanner_, &ScanController::projectsChanged, this, queue);
     connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
@@ -580,7 +580,7 @@ void CareFeature::handleNotificationAction(std::optional<SystemNotifier::Action>
     if (action == Action::snooze) {
         if (diskAlerts_) diskAlerts_->snooze(DiskAlerts::repeatInterval);
     } else if (action == Action::cleanUp) {
-        computer_.openMyMac();
+        computer_.openMyComputer();
     } else {
         relief_.openRelief();
     }
@@ -632,7 +632,7 @@ void CareFeature::configureTrends()
     docker_.onLoaded = [self](const devdata::DockerInventory& inventory) {
         if (self) self->trends_.recordDockerCache(inventory.buildCache.totalBytes, self->environment_.clock->now());
     };
-    mac_.setOnAppsRead([self](const devdata::AppInventory& inventory) {
+    computerOverview_.setOnAppsRead([self](const devdata::AppInventory& inventory) {
         if (!self) return;
         std::map<std::string, models::Date> lastUsed;
         for (const auto& app : inventory.apps)
@@ -643,7 +643,7 @@ void CareFeature::configureTrends()
 }
 
 
-bool CareFeature::showsMenuBarItem() const
+bool CareFeature::showsTrayItem() const
 {
     if (settings_.showsMenuBarExtra()) return true;
     if (!settings_.watchesDisk()) return false;

@@ -39,7 +39,7 @@ class DeveloperDataController;
 class DeveloperDataFeature;
 class DockerController;
 class HistoryStore;
-class MacOverviewController;
+class ComputerOverviewController;
 class ReliefFeature;
 class ScanController;
 
@@ -65,7 +65,7 @@ public:
     };
     struct Controllers {
         AppSettings& settings;
-        MacOverviewController& mac;
+        ComputerOverviewController& computerOverview;
         DeveloperDataController& developerData;
         DockerController& docker;
         DiskWatcher& diskWatcher;
@@ -180,7 +180,7 @@ public:
     // What the user chose in a notification (none: a click on a warning's body).
     void handleNotificationAction(std::optional<SystemNotifier::Action> action);
     // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
-    bool showsMenuBarItem() const;
+    bool showsTrayItem() const;
     // Docker's build cache by day, as the trends keep it.
     const TrendSeries& dockerCacheHistory() const;
 
@@ -228,7 +228,7 @@ private:
     void setLastAutoPrune(std::optional<LastAutoPrune> value);
 
     AppSettings& settings_;
-    MacOverviewController& mac_;
+    ComputerOverviewController& computerOverview_;
     DeveloperDataController& developerData_;
     DockerController& docker_;
     DiskWatcher& diskWatcher_;

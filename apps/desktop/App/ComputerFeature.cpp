@@ -10,12 +10,12 @@
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
-#include "Presentation/MacCleanupPlanner.hpp"
+#include "Presentation/ComputerCleanupPlanner.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
@@ -30,7 +30,7 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
                                  std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
                                  models::FileURL home, Hooks hooks, QObject* parent)
     : QObject(parent),
-      mac_(controllers.mac),
+      computerOverview_(controllers.computerOverview),
       developerData_(controllers.developerData),
       docker_(controllers.docker),
       scanner_(controllers.scanner),
@@ -46,17 +46,17 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       home_(std::move(home)),
       hooks_(std::move(hooks))
 {
-    using M = MacOverviewController;
-    connect(&mac_, &M::mapChanged, this, &ComputerFeature::mapChanged);
-    connect(&mac_, &M::inventoryChanged, this, &ComputerFeature::inventoryChanged);
-    connect(&mac_, &M::progressChanged, this, &ComputerFeature::progressChanged);
-    connect(&mac_, &M::isScanningChanged, this, &ComputerFeature::isScanningChanged);
-    connect(&mac_, &M::lastScannedAtChanged, this, &ComputerFeature::lastScannedAtChanged);
-    connect(&mac_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
-    connect(&mac_, &M::pendingProjectReviewChanged, this, &ComputerFeature::pendingProjectReviewChanged);
-    connect(&mac_, &M::nextSmartScanAtChanged, this, &ComputerFeature::nextSmartScanAtChanged);
-    connect(&mac_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
-    connect(&mac_, &M::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
+    using M = ComputerOverviewController;
+    connect(&computerOverview_, &M::mapChanged, this, &ComputerFeature::mapChanged);
+    connect(&computerOverview_, &M::inventoryChanged, this, &ComputerFeature::inventoryChanged);
+    connect(&computerOverview_, &M::progressChanged, this, &ComputerFeature::progressChanged);
+    connect(&computerOverview_, &M::isScanningChanged, this, &ComputerFeature::isScanningChanged);
+    connect(&computerOverview_, &M::lastScannedAtChanged, this, &ComputerFeature::lastScannedAtChanged);
+    connect(&computerOverview_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
+    connect(&computerOverview_, &M::pendingProjectReviewChanged, this, &ComputerFeature::pendingProjectReviewChanged);
+    connect(&computerOverview_, &M::nextSmartScanAtChanged, this, &ComputerFeature::nextSmartScanAtChanged);
+    connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
+    connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
         connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);
@@ -71,36 +71,36 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&diskWatcher_, &DiskWatcher::burnRateChanged, this, &ComputerFeature::diskBurnRateChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
     connect(&trends_, &TrendsStore::appUseDaysChanged, this, &ComputerFeature::appUseDaysChanged);
-    connect(&mac_, &M::isReadingAppsChanged, this, &ComputerFeature::isReadingAppsChanged);
-    connect(&mac_, &M::runningAppsChanged, this, &ComputerFeature::runningAppsChanged);
-    connect(&mac_, &M::appSelectionChanged, this, &ComputerFeature::appSelectionChanged);
-    connect(&mac_, &M::appsFilterChanged, this, &ComputerFeature::appsFilterChanged);
+    connect(&computerOverview_, &M::isReadingAppsChanged, this, &ComputerFeature::isReadingAppsChanged);
+    connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::runningAppsChanged);
+    connect(&computerOverview_, &M::appSelectionChanged, this, &ComputerFeature::appSelectionChanged);
+    connect(&computerOverview_, &M::appsFilterChanged, this, &ComputerFeature::appsFilterChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeChanged);
 }
 
-const OptionalAppInventory& ComputerFeature::inventory() const { return mac_.inventory(); }
-bool ComputerFeature::isReadingApps() const { return mac_.isReadingApps(); }
-const PathSet& ComputerFeature::runningApps() const { return mac_.runningApps(); }
-const PathSet& ComputerFeature::appSelection() const { return mac_.appSelection(); }
-void ComputerFeature::setAppSelection(const PathSet& selection) { mac_.setAppSelection(selection); }
-bool ComputerFeature::hasFullDiskAccess() const { return mac_.hasFullDiskAccess(); }
-const ComputerPaths& ComputerFeature::paths() const { return mac_.paths(); }
-const AppsFilter& ComputerFeature::appsFilter() const { return mac_.appsFilter(); }
-void ComputerFeature::setAppsFilter(const AppsFilter& filter) { mac_.setAppsFilter(filter); }
-void ComputerFeature::refreshApps() { mac_.refreshApps(); }
-void ComputerFeature::refreshRunningApps() { mac_.refreshRunningApps(); }
+const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.inventory(); }
+bool ComputerFeature::isReadingApps() const { return computerOverview_.isReadingApps(); }
+const PathSet& ComputerFeature::runningApps() const { return computerOverview_.runningApps(); }
+const PathSet& ComputerFeature::appSelection() const { return computerOverview_.appSelection(); }
+void ComputerFeature::setAppSelection(const PathSet& selection) { computerOverview_.setAppSelection(selection); }
+bool ComputerFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
+const ComputerPaths& ComputerFeature::paths() const { return computerOverview_.paths(); }
+const AppsFilter& ComputerFeature::appsFilter() const { return computerOverview_.appsFilter(); }
+void ComputerFeature::setAppsFilter(const AppsFilter& filter) { computerOverview_.setAppsFilter(filter); }
+void ComputerFeature::refreshApps() { computerOverview_.refreshApps(); }
+void ComputerFeature::refreshRunningApps() { computerOverview_.refreshRunningApps(); }
 const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
 const TrendSeries& ComputerFeature::free() const { return trends_.free(); }
 
 void ComputerFeature::moveAppFilesToTrash(FileURLs locations,
                                           std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done)
 {
-    mac_.moveToTrash(std::move(locations), [done = std::move(done)](MacOverviewController::TrashOutcome outcome) {
+    computerOverview_.moveToTrash(std::move(locations), [done = std::move(done)](ComputerOverviewController::TrashOutcome outcome) {
         if (done) done(std::move(outcome.moved), std::move(outcome.failed));
     });
 }
 
-void ComputerFeature::forgetApps(const FileURLs& locations) { mac_.forget(locations); }
+void ComputerFeature::forgetApps(const FileURLs& locations) { computerOverview_.forget(locations); }
 
 void ComputerFeature::sampleDiskSpace()
 {
@@ -108,14 +108,14 @@ void ComputerFeature::sampleDiskSpace()
     diskWatcher_.sample();
 }
 
-const OptionalDiskMap& ComputerFeature::map() const { return mac_.map(); }
-const OptionalDiskMapProgress& ComputerFeature::progress() const { return mac_.progress(); }
-bool ComputerFeature::isScanning() const { return mac_.isScanning(); }
-const OptionalDate& ComputerFeature::lastScannedAt() const { return mac_.lastScannedAt(); }
-const OptionalPathSet& ComputerFeature::planSelection() const { return mac_.planSelection(); }
-void ComputerFeature::setPlanSelection(const OptionalPathSet& selection) { mac_.setPlanSelection(selection); }
-bool ComputerFeature::pendingProjectReview() const { return mac_.pendingProjectReview(); }
-const OptionalDate& ComputerFeature::nextSmartScanAt() const { return mac_.nextSmartScanAt(); }
+const OptionalDiskMap& ComputerFeature::map() const { return computerOverview_.map(); }
+const OptionalDiskMapProgress& ComputerFeature::progress() const { return computerOverview_.progress(); }
+bool ComputerFeature::isScanning() const { return computerOverview_.isScanning(); }
+const OptionalDate& ComputerFeature::lastScannedAt() const { return computerOverview_.lastScannedAt(); }
+const OptionalPathSet& ComputerFeature::planSelection() const { return computerOverview_.planSelection(); }
+void ComputerFeature::setPlanSelection(const OptionalPathSet& selection) { computerOverview_.setPlanSelection(selection); }
+bool ComputerFeature::pendingProjectReview() const { return computerOverview_.pendingProjectReview(); }
+const OptionalDate& ComputerFeature::nextSmartScanAt() const { return computerOverview_.nextSmartScanAt(); }
 const DevDataMeasurementList& ComputerFeature::developerDataMeasurements() const { return developerData_.measurements(); }
 bool ComputerFeature::isMeasuringDeveloperData() const { return developerData_.isScanning(); }
 std::uint64_t ComputerFeature::developerDataOnDiskBytes() const { return developerData_.totalOnDiskBytes(); }
@@ -131,7 +131,7 @@ void ComputerFeature::rerunFreeSpaceRow(const std::string& id)
     relief_.rerun(id, [self] {
         if (!self) return;
         self->history_.reloadReceipts({});
-        self->refreshMac(false);
+        self->refreshComputer(false);
     });
 }
 
@@ -144,59 +144,59 @@ void ComputerFeature::setMyComputerMode(KVViewMode mode) { defaults_->setString(
 
 std::uint64_t ComputerFeature::readyToCleanBytes() const
 {
-    const auto plan = macPlan();
+    const auto plan = computerPlan();
     return plan.selectedBytes(plan.defaultSelection());
 }
 
 
-MacPlan ComputerFeature::macPlan() const
+ComputerPlan ComputerFeature::computerPlan() const
 {
-    MacPlanInputs inputs;
-    inputs.map = mac_.map();
-    inputs.inventory = mac_.inventory();
+    ComputerPlanInputs inputs;
+    inputs.map = computerOverview_.map();
+    inputs.inventory = computerOverview_.inventory();
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
     inputs.projects = scanner_.projects();
     inputs.locations = scannedLocations();
-    inputs.runningApps = mac_.runningApps();
+    inputs.runningApps = computerOverview_.runningApps();
     inputs.home = home_;
     inputs.now = clock_->now();
-    return MacCleanupPlanner::plan(inputs);
+    return ComputerCleanupPlanner::plan(inputs);
 }
 
 std::vector<models::FileURL> ComputerFeature::scannedLocations() const { return scanner_.locations(); }
 
 std::optional<DiskBreakdown> ComputerFeature::diskBreakdown() const
 {
-    const auto& map = mac_.map();
+    const auto& map = computerOverview_.map();
     const auto& storage = scanner_.volumeStorage();
     if (!map || !storage) return std::nullopt;
     const auto used = storage->availableBytes > storage->totalBytes ? 0 : storage->totalBytes - storage->availableBytes;
     return DiskBreakdown::make(*map, developerData_.measurements(), used, home_);
 }
 
-std::set<std::string> ComputerFeature::macSelection() const
+std::set<std::string> ComputerFeature::computerSelection() const
 {
-    const auto plan = macPlan();
-    const auto chosen = mac_.planSelection().value_or(plan.defaultSelection());
+    const auto plan = computerPlan();
+    const auto chosen = computerOverview_.planSelection().value_or(plan.defaultSelection());
     std::set<std::string> out;
     for (const auto& item : plan.items)
         if (item.isSelectable() && chosen.count(item.id)) out.insert(item.id);
     return out;
 }
 
-void ComputerFeature::toggleMacSelection(const std::string& id)
+void ComputerFeature::toggleComputerSelection(const std::string& id)
 {
-    auto selection = macSelection();
+    auto selection = computerSelection();
     if (!selection.erase(id)) selection.insert(id);
-    mac_.setPlanSelection(selection);
+    computerOverview_.setPlanSelection(selection);
 }
 
-void ComputerFeature::toggleMacTier(MacPlanTier tier)
+void ComputerFeature::toggleComputerTier(ComputerPlanTier tier)
 {
-    auto selection = macSelection();
+    auto selection = computerSelection();
     std::set<std::string> ids;
-    for (const auto& item : macPlan().itemsIn(tier))
+    for (const auto& item : computerPlan().itemsIn(tier))
         if (item.isSelectable()) ids.insert(item.id);
     const bool all = std::all_of(ids.begin(), ids.end(), [&](const auto& id) { return selection.count(id) > 0; });
     for (const auto& id : ids) {
@@ -205,12 +205,12 @@ void ComputerFeature::toggleMacTier(MacPlanTier tier)
         else
             selection.insert(id);
     }
-    mac_.setPlanSelection(selection);
+    computerOverview_.setPlanSelection(selection);
 }
 
-void ComputerFeature::perform(const MacPlanAction& action)
+void ComputerFeature::perform(const ComputerPlanAction& action)
 {
-    if (const auto* add = action.as<MacPlanAction::AddLocations>()) {
+    if (const auto* add = action.as<ComputerPlanAction::AddLocations>()) {
         if (!scanner_.root() && !add->folders.empty()) {
             scanner_.selectRoot(add->folders.front());
             if (add->folders.size() > 1) hooks_.addLocations({add->folders.begin() + 1, add->folders.end()});
@@ -218,7 +218,7 @@ void ComputerFeature::perform(const MacPlanAction& action)
             hooks_.addLocations(add->folders);
         }
         hooks_.select(NavigationItem::worktrees);
-    } else if (const auto* clean = action.as<MacPlanAction::CleanDeveloperData>()) {
+    } else if (const auto* clean = action.as<ComputerPlanAction::CleanDeveloperData>()) {
         developerDataFeature_.openDeveloperData(clean->targetID);
         const auto& measurements = developerData_.measurements();
         const auto it = std::find_if(measurements.begin(), measurements.end(),
@@ -226,33 +226,33 @@ void ComputerFeature::perform(const MacPlanAction& action)
         if (it == measurements.end()) return;
         if (auto plan = DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, clock_->now()))
             developerDataFeature_.reviewDeveloperDataCleanup(*plan);
-    } else if (const auto* show = action.as<MacPlanAction::ShowDeveloperData>()) {
+    } else if (const auto* show = action.as<ComputerPlanAction::ShowDeveloperData>()) {
         developerDataFeature_.openDeveloperData(show->targetID);
-    } else if (const auto* apps = action.as<MacPlanAction::Apps>()) {
-        mac_.setAppsFilter(apps->filter);
+    } else if (const auto* apps = action.as<ComputerPlanAction::Apps>()) {
+        computerOverview_.setAppsFilter(apps->filter);
         hooks_.select(NavigationItem::apps);
-    } else if (const auto* reveal = action.as<MacPlanAction::Reveal>()) {
+    } else if (const auto* reveal = action.as<ComputerPlanAction::Reveal>()) {
         developerDataFeature_.showInFileManager({reveal->url.path()});
-    } else if (action.is<MacPlanAction::Worktrees>()) {
+    } else if (action.is<ComputerPlanAction::Worktrees>()) {
         hooks_.showAllWorktrees();
         hooks_.select(NavigationItem::worktrees);
-    } else if (action.is<MacPlanAction::Docker>()) {
+    } else if (action.is<ComputerPlanAction::Docker>()) {
         hooks_.select(NavigationItem::docker);
-    } else if (action.is<MacPlanAction::OpenTrash>()) {
+    } else if (action.is<ComputerPlanAction::OpenTrash>()) {
         hooks_.openTrash();
     }
 }
 
-void ComputerFeature::refreshMac(bool force)
+void ComputerFeature::refreshComputer(bool force)
 {
-    mac_.setAllowedLocations(scannedLocations());
+    computerOverview_.setAllowedLocations(scannedLocations());
     if (force) {
-        mac_.refresh();
+        computerOverview_.refresh();
         developerData_.refresh();
         docker_.refresh();
     } else {
         const auto now = clock_->now();
-        mac_.refreshIfStale(now);
+        computerOverview_.refreshIfStale(now);
         developerData_.refreshIfStale(now);
         docker_.refreshIfStale(now);
     }
@@ -261,7 +261,7 @@ void ComputerFeature::refreshMac(bool force)
 
 void ComputerFeature::reviewIdleProjects()
 {
-    mac_.setPendingProjectReview(false);
+    computerOverview_.setPendingProjectReview(false);
     std::vector<models::ProjectRecord> candidates;
     for (const auto& project : scanner_.projects())
         if ((project.state == models::ProjectState::recent || project.state == models::ProjectState::dormant) &&
@@ -271,27 +271,27 @@ void ComputerFeature::reviewIdleProjects()
     cleanup_.buildPlans(candidates, models::CleanupMode::trash);
 }
 
-void ComputerFeature::cleanUpMac()
+void ComputerFeature::cleanUpComputer()
 {
-    const auto plan = macPlan();
-    const auto work = plan.selectedItems(macSelection());
+    const auto plan = computerPlan();
+    const auto work = plan.selectedItems(computerSelection());
     if (work.empty()) return;
     std::vector<ReliefStep> steps;
     std::optional<std::string> opensLast;
     const auto& measurements = developerData_.measurements();
     for (const auto& item : work) {
-        if (const auto* clean = item.action.as<MacPlanAction::CleanDeveloperData>()) {
+        if (const auto* clean = item.action.as<ComputerPlanAction::CleanDeveloperData>()) {
             const auto it = std::find_if(measurements.begin(), measurements.end(),
                                          [&](const auto& m) { return m.target.id == clean->targetID; });
             if (it == measurements.end()) continue;
             if (auto cleaning =
                     DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, clock_->now()))
                 steps.push_back(relief_.cleaningStep(*cleaning, item.id));
-        } else if (const auto* apps = item.action.as<MacPlanAction::Apps>()) {
+        } else if (const auto* apps = item.action.as<ComputerPlanAction::Apps>()) {
             steps.push_back(appsStep(apps->filter, item.title, item.id));
-        } else if (item.action.is<MacPlanAction::Worktrees>()) {
+        } else if (item.action.is<ComputerPlanAction::Worktrees>()) {
             opensLast = item.title;
-        } else if (item.action.is<MacPlanAction::Docker>()) {
+        } else if (item.action.is<ComputerPlanAction::Docker>()) {
             const auto& inventory = docker_.inventory();
             if (!inventory) continue;
             if (inventory->buildCache.reclaimableBytes > 0)
@@ -302,7 +302,7 @@ void ComputerFeature::cleanUpMac()
                 steps.push_back(relief_.cleaningStep(*images, "docker-images"));
         }
     }
-    mac_.setPendingProjectReview(opensLast.has_value());
+    computerOverview_.setPendingProjectReview(opensLast.has_value());
     if (steps.empty()) {
         if (opensLast) reviewIdleProjects();
         return;
@@ -313,8 +313,8 @@ void ComputerFeature::cleanUpMac()
     QPointer<ComputerFeature> self(this);
     auto after = [self] {
         if (!self) return;
-        if (self->mac_.planSelection()) self->mac_.setPlanSelection(std::nullopt);
-        self->mac_.refreshApps();
+        if (self->computerOverview_.planSelection()) self->computerOverview_.setPlanSelection(std::nullopt);
+        self->computerOverview_.refreshApps();
         self->hooks_.updateLauncherBadge();
     };
     if (!reliefController_.run(std::move(steps), available, opensLast, &history_, [self, after] {
@@ -371,7 +371,7 @@ void ComputerFeature::trash(const std::vector<devdata::InstalledApp>& apps, cons
 void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
 {
     QPointer<ComputerFeature> self(this);
-    auto keep = [run](const MacOverviewController::TrashOutcome& result) {
+    auto keep = [run](const ComputerOverviewController::TrashOutcome& result) {
         run->moved.insert(run->moved.end(), result.moved.begin(), result.moved.end());
         run->outcome.failures.insert(run->outcome.failures.end(), result.failed.begin(), result.failed.end());
     };
@@ -379,14 +379,14 @@ void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
     if (run->next < run->apps.size()) {
         const auto app = run->apps[run->next++];
         // The bundle alone first: its data follows only when the bundle itself went.
-        mac_.moveToTrash({app.url}, [self, run, app, keep](MacOverviewController::TrashOutcome result) {
+        computerOverview_.moveToTrash({app.url}, [self, run, app, keep](ComputerOverviewController::TrashOutcome result) {
             if (!self) return;
             keep(result);
             if (!contains(result.moved, app.url)) return self->trashApps(run);
             run->outcome.movedBytes += app.bundleBytes;
             std::vector<models::FileURL> data;
             for (const auto& location : app.dataLocations) data.push_back(location.url);
-            self->mac_.moveToTrash(data, [self, run, app, keep](MacOverviewController::TrashOutcome result) {
+            self->computerOverview_.moveToTrash(data, [self, run, app, keep](ComputerOverviewController::TrashOutcome result) {
                 if (!self) return;
                 keep(result);
                 for (const auto& location : app.dataLocations)
@@ -407,13 +407,13 @@ void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
         rest.push_back(installer.url);
         bytes.emplace(installer.url.path(), installer.bytes);
     }
-    mac_.moveToTrash(rest, [self, run, keep, bytes](MacOverviewController::TrashOutcome result) {
+    computerOverview_.moveToTrash(rest, [self, run, keep, bytes](ComputerOverviewController::TrashOutcome result) {
         if (!self) return;
         keep(result);
         for (const auto& url : result.moved)
             if (const auto it = bytes.find(url.path()); it != bytes.end()) run->outcome.movedBytes += it->second;
         // The inventory drops what moved without a new read.
-        self->mac_.forget(run->moved);
+        self->computerOverview_.forget(run->moved);
         if (run->done) run->done(run->outcome);
     });
 }
@@ -445,7 +445,7 @@ void ComputerFeature::moveToTrash(const std::vector<devdata::InstalledApp>& apps
         toast.id = CleanupToast::newID();
         toast.title = trashToastTitle(outcome);
         self->hooks_.showToast(toast);
-        self->mac_.refreshApps();
+        self->computerOverview_.refreshApps();
         self->hooks_.refreshDiskState({});
     });
 }
@@ -461,8 +461,8 @@ ReliefStep ComputerFeature::appsStep(const AppsFilter& filter, const std::string
     step.needsRunReceipt = true;
     QPointer<ComputerFeature> self(this);
     step.run = [self, filter](std::function<void(ReliefStepResult)> done) {
-        if (!self || !self->mac_.inventory()) return done(ReliefStepResult::skipped(appsNotReadText));
-        const auto& inventory = *self->mac_.inventory();
+        if (!self || !self->computerOverview_.inventory()) return done(ReliefStepResult::skipped(appsNotReadText));
+        const auto& inventory = *self->computerOverview_.inventory();
         std::vector<devdata::InstalledApp> apps;
         std::vector<devdata::AppLeftover> leftovers;
         std::vector<devdata::DownloadedInstaller> installers;
@@ -485,10 +485,10 @@ ReliefStep ComputerFeature::appsStep(const AppsFilter& filter, const std::string
     return step;
 }
 
-void ComputerFeature::openMyMac()
+void ComputerFeature::openMyComputer()
 {
     if (!reliefController_.isBusy() && reliefController_.isPresented()) reliefController_.setPresented(false);
-    hooks_.select(NavigationItem::myMac);
+    hooks_.select(NavigationItem::myComputer);
     // The shell raises the window, or opens it again when it was closed.
     hooks_.requestMainWindow();
 }

@@ -6,7 +6,7 @@
 #include "App/NavigationItem.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DiskWatcher.hpp"
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Models/KVViewMode.hpp"
@@ -14,7 +14,7 @@
 #include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DiskBreakdown.hpp"
-#include "Presentation/MacPlan.hpp"
+#include "Presentation/ComputerPlan.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
@@ -65,7 +65,7 @@ class ComputerFeature final : public QObject {
 
 public:
     struct Controllers {
-        MacOverviewController& mac;
+        ComputerOverviewController& computerOverview;
         DeveloperDataController& developerData;
         DockerController& docker;
         ScanController& scanner;
@@ -128,7 +128,7 @@ public:
     void setMyComputerMode(KVViewMode mode);
 
     // The whole-computer plan, built afresh from the controllers on every call.
-    MacPlan macPlan() const;
+    ComputerPlan computerPlan() const;
     // The root first, then the additional folders.
     std::vector<models::FileURL> scannedLocations() const;
     // Once both a disk map and the scanned volume are known.
@@ -136,18 +136,18 @@ public:
     // The bytes of the plan's default selection, never the user's ticks.
     std::uint64_t readyToCleanBytes() const;
     // The user's ticks (the plan's default until they tick anything), among the selectable items.
-    std::set<std::string> macSelection() const;
-    void toggleMacSelection(const std::string& id);
+    std::set<std::string> computerSelection() const;
+    void toggleComputerSelection(const std::string& id);
     // Ticks every selectable item of the tier, or unticks them when all are ticked.
-    void toggleMacTier(MacPlanTier tier);
+    void toggleComputerTier(ComputerPlanTier tier);
     // What a plan row's or an insight's button does.
-    void perform(const MacPlanAction& action);
-    void refreshMac(bool force = false);
+    void perform(const ComputerPlanAction& action);
+    void refreshComputer(bool force = false);
     // The ticked rows as one Free Space Now run; the idle-projects review follows it.
-    void cleanUpMac();
+    void cleanUpComputer();
     void reviewIdleProjects();
     // Shows My Computer (closing an idle Free Space Now sheet) and brings the window forward.
-    void openMyMac();
+    void openMyComputer();
     // The retry of one row of the Free Space Now sheet; afterwards the receipts and the computer are
     // read again, as after the whole run.
     void rerunFreeSpaceRow(const std::string& id);
@@ -215,7 +215,7 @@ private:
     struct AppsTrashRun;
     void trashApps(std::shared_ptr<AppsTrashRun> run);
 
-    MacOverviewController& mac_;
+    ComputerOverviewController& computerOverview_;
     DeveloperDataController& developerData_;
     DockerController& docker_;
     ScanController& scanner_;

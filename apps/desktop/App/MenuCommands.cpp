@@ -65,7 +65,7 @@ bool isEnabled(MenuCommand command, const MenuState& state)
     case MenuCommand::cancelScan: return state.isScanning;
     case MenuCommand::find: return state.hasRoot;
     case MenuCommand::inspector:
-        if (!state.page || *state.page == NavigationItem::myMac) return false;
+        if (!state.page || *state.page == NavigationItem::myComputer) return false;
         return *state.page != NavigationItem::overview || state.isShowingWorktreeTable;
     // The search field keeps Ctrl+Delete and Ctrl+Shift+Delete for its own text.
     case MenuCommand::cleanUpDormant:
@@ -120,7 +120,7 @@ std::string pageShortcut(NavigationItem item)
 
 std::optional<NavigationItem> findDestination(std::optional<NavigationItem> page)
 {
-    if (!page || *page == NavigationItem::overview || *page == NavigationItem::myMac) return NavigationItem::worktrees;
+    if (!page || *page == NavigationItem::overview || *page == NavigationItem::myComputer) return NavigationItem::worktrees;
     return std::nullopt;
 }
 

@@ -61,7 +61,7 @@ signals:
     void mainWindowRequested();
 
 private:
-    OptionalNavigationItem sidebarSelection_ = NavigationItem::myMac;
+    OptionalNavigationItem sidebarSelection_ = NavigationItem::myComputer;
     KVViewMode projectsViewMode_ = KVViewMode::map;
     bool isInspectorPresented_ = true;
     bool isSearchFieldFocused_ = false;

@@ -16,7 +16,7 @@ struct Row {
 };
 
 constexpr std::array<Row, 8> rows{{
-    {NavigationItem::myMac, "myMac", platform_words::myComputer, "laptopcomputer"},
+    {NavigationItem::myComputer, "myMac", platform_words::myComputer, "laptopcomputer"},
     {NavigationItem::smartCare, "smartCare", "Smart Care", "checkmark.shield"},
     {NavigationItem::overview, "overview", "Projects", "chart.pie"},
     {NavigationItem::worktrees, "worktrees", "Worktrees", "arrow.triangle.branch"},
@@ -43,7 +43,7 @@ const std::vector<NavigationItem>& allCases()
 const std::vector<NavigationGroup>& groups()
 {
     static const std::vector<NavigationGroup> value{
-        {"", {NavigationItem::myMac, NavigationItem::smartCare}},
+        {"", {NavigationItem::myComputer, NavigationItem::smartCare}},
         {"Clean up",
          {NavigationItem::overview, NavigationItem::developerData, NavigationItem::docker, NavigationItem::apps}},
         {"History", {NavigationItem::activity}},

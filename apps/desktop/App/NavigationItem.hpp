@@ -8,7 +8,7 @@
 namespace korvane::desktop {
 
 // The pages of the main window. `worktrees` has no sidebar row: it stands for the Projects page as a list.
-enum class NavigationItem { myMac, smartCare, overview, worktrees, developerData, docker, apps, activity };
+enum class NavigationItem { myComputer, smartCare, overview, worktrees, developerData, docker, apps, activity };
 
 struct NavigationGroup {
     // Empty for the section shown without a header.

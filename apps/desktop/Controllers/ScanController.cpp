@@ -59,7 +59,7 @@ bool ScanController::rememberRoot(const FileURL& root)
     if (!environment_.rootStore) return true;
     // A settings file that cannot be written keeps the choice for this run; only a folder that
     // cannot be recorded at all stops the change.
-    if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::bookmarkFailed) {
+    if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::folderRecordFailed) {
         send(scan_events::RootAccessNotSaved{});
         return false;
     }

@@ -53,17 +53,17 @@ std::string diskShare(std::uint64_t part, std::uint64_t total)
     return std::to_string(static_cast<std::uint64_t>(std::round(percent))) + "%";
 }
 
-CleanUpAmounts cleanUpAmounts(const MacPlan& plan, const std::set<std::string>& selection,
+CleanUpAmounts cleanUpAmounts(const ComputerPlan& plan, const std::set<std::string>& selection,
                               const std::vector<devdata::DevDataMeasurement>& measurements)
 {
     CleanUpAmounts out;
     for (const auto& item : plan.selectedItems(selection)) {
         bool frees = false;
-        if (const auto* clean = item.action.as<MacPlanAction::CleanDeveloperData>()) {
+        if (const auto* clean = item.action.as<ComputerPlanAction::CleanDeveloperData>()) {
             const auto* measurement = measurementOf(measurements, clean->targetID);
             // Without its measurement the clean's kind is unknown; counting it as freed would promise space.
             frees = measurement && measurement->target.cleaning.isPermanent();
-        } else if (item.action.is<MacPlanAction::Docker>()) {
+        } else if (item.action.is<ComputerPlanAction::Docker>()) {
             frees = true;
         }
         // Applications, their data, installers and the idle projects' folders move to the Trash.
@@ -161,9 +161,9 @@ std::string centerShareText(std::uint64_t bytes, std::uint64_t total) { return d
 
 std::string kindHeaderLine(std::uint64_t bytes, std::uint64_t total) { return byteText(bytes) + " · " + diskShare(bytes, total); }
 
-std::vector<MacMap::Contributor> freeContributors(std::uint64_t availableBytes, const CleanUpAmounts& ready)
+std::vector<ComputerMap::Contributor> freeContributors(std::uint64_t availableBytes, const CleanUpAmounts& ready)
 {
-    std::vector<MacMap::Contributor> out{{"Available now", availableBytes, std::nullopt}};
+    std::vector<ComputerMap::Contributor> out{{"Available now", availableBytes, std::nullopt}};
     if (ready.freed > 0) out.push_back({"After Clean Up", availableBytes + ready.freed, std::nullopt});
     return out;
 }
@@ -186,7 +186,7 @@ double contributorBarWidth(std::uint64_t bytes, std::uint64_t largest, double wi
     return std::max(3.0, static_cast<double>(bytes) * width / scale);
 }
 
-KindAction kindAction(std::optional<Kind> kind, const std::vector<MacMap::Contributor>& contributors, bool hasHomebrew,
+KindAction kindAction(std::optional<Kind> kind, const std::vector<ComputerMap::Contributor>& contributors, bool hasHomebrew,
                       const std::string& home, const CleanUpAmounts& ready, bool isRunning)
 {
     using Run = KindAction::Run;
@@ -216,7 +216,7 @@ KindAction kindAction(std::optional<Kind> kind, const std::vector<MacMap::Contri
     return {"Managed by the system", false, Run::none};
 }
 
-ColorToken planItemColor(const MacPlanItem& item)
+ColorToken planItemColor(const ComputerPlanItem& item)
 {
     const auto& id = item.id;
     const auto& symbol = item.symbol;
@@ -270,22 +270,22 @@ std::vector<LegendItem> freeSpaceLegend(std::optional<int> daysUntilFull, bool h
     return out;
 }
 
-std::string tierTitle(MacPlanTier tier)
+std::string tierTitle(ComputerPlanTier tier)
 {
     switch (tier) {
-    case MacPlanTier::safe: return "Safe to clean";
-    case MacPlanTier::review: return "Worth a look";
-    case MacPlanTier::apps: break;
+    case ComputerPlanTier::safe: return "Safe to clean";
+    case ComputerPlanTier::review: return "Worth a look";
+    case ComputerPlanTier::apps: break;
     }
     return "Apps you may not need";
 }
 
-std::string tierExplanation(MacPlanTier tier)
+std::string tierExplanation(ComputerPlanTier tier)
 {
     switch (tier) {
-    case MacPlanTier::safe: return "Rebuilds or downloads again by itself. Nothing of yours is lost.";
-    case MacPlanTier::review: return "May hold history, work or files you want. Open it and decide.";
-    case MacPlanTier::apps: break;
+    case ComputerPlanTier::safe: return "Rebuilds or downloads again by itself. Nothing of yours is lost.";
+    case ComputerPlanTier::review: return "May hold history, work or files you want. Open it and decide.";
+    case ComputerPlanTier::apps: break;
     }
     return "Apps you haven't used in a while, leftovers from removed apps, and old installers.";
 }
@@ -294,9 +294,9 @@ std::string itemCount(std::size_t count) { return std::to_string(count) + (count
 
 std::string reviewLinkText(std::size_t count) { return itemCount(count) + " · Review →"; }
 
-bool isTickable(const MacPlanItem& item) { return item.isSelectable() && !item.removeCommand; }
+bool isTickable(const ComputerPlanItem& item) { return item.isSelectable() && !item.removeCommand; }
 
-std::vector<std::string> tickableIDs(const std::vector<MacPlanItem>& items)
+std::vector<std::string> tickableIDs(const std::vector<ComputerPlanItem>& items)
 {
     std::vector<std::string> out;
     for (const auto& item : items)
@@ -304,18 +304,18 @@ std::vector<std::string> tickableIDs(const std::vector<MacPlanItem>& items)
     return out;
 }
 
-bool allTicked(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection)
+bool allTicked(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection)
 {
     const auto ids = tickableIDs(items);
     return !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const auto& id) { return selection.count(id) > 0; });
 }
 
-std::string selectAllTitle(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection)
+std::string selectAllTitle(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection)
 {
     return allTicked(items, selection) ? "Deselect All" : "Select All";
 }
 
-std::set<std::string> toggledTier(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection)
+std::set<std::string> toggledTier(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection)
 {
     auto out = selection;
     const bool untick = allTicked(items, selection);
@@ -346,17 +346,17 @@ std::optional<std::string> showMoreTitle(std::size_t itemCount, bool showsAll)
     return showsAll ? "Show Less" : "Show " + std::to_string(itemCount - collapsedRows) + " More";
 }
 
-std::optional<std::string> safeSelectedLine(const MacPlan& plan, const std::set<std::string>& selection)
+std::optional<std::string> safeSelectedLine(const ComputerPlan& plan, const std::set<std::string>& selection)
 {
     const auto selected = plan.selectedBytes(selection);
-    if (selected == plan.bytesIn(MacPlanTier::safe)) return std::nullopt;
+    if (selected == plan.bytesIn(ComputerPlanTier::safe)) return std::nullopt;
     return byteText(selected) + " selected for Clean Up";
 }
 
-AppsFilter appsLinkFilter(const std::vector<MacPlanItem>& appsTier)
+AppsFilter appsLinkFilter(const std::vector<ComputerPlanItem>& appsTier)
 {
     for (const auto& item : appsTier)
-        if (const auto* apps = item.action.as<MacPlanAction::Apps>(); apps && apps->filter.kind == AppsFilter::Case::app)
+        if (const auto* apps = item.action.as<ComputerPlanAction::Apps>(); apps && apps->filter.kind == AppsFilter::Case::app)
             return AppsFilter::unused();
     return AppsFilter::all();
 }
@@ -374,14 +374,14 @@ EmptyPlanTexts emptyPlan(bool measuring)
     return {"Nothing to clean right now", "Caches, builds and leftovers are all small. Korvane keeps an eye on them."};
 }
 
-std::optional<CleanUpConfirmation> cleanUpConfirmation(const MacPlan& plan, const std::set<std::string>& selection,
+std::optional<CleanUpConfirmation> cleanUpConfirmation(const ComputerPlan& plan, const std::set<std::string>& selection,
                                                        const std::optional<devdata::AppInventory>& inventory)
 {
     CleanUpConfirmation out;
     std::uint64_t bytes = 0;
     std::size_t count = 0;
     for (const auto& item : plan.selectedItems(selection)) {
-        const auto* apps = item.action.as<MacPlanAction::Apps>();
+        const auto* apps = item.action.as<ComputerPlanAction::Apps>();
         if (!apps || item.removeCommand) continue;
         bytes += item.bytes;
         const auto filter = apps->filter.kind;

@@ -3,8 +3,8 @@
 #include "Models/KVViewMode.hpp"
 #include "Presentation/ColorToken.hpp"
 #include "Presentation/DiskBreakdown.hpp"
-#include "Presentation/MacMap.hpp"
-#include "Presentation/MacPlan.hpp"
+#include "Presentation/ComputerMap.hpp"
+#include "Presentation/ComputerPlan.hpp"
 
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/DevDataMeasurement.hpp>
@@ -41,7 +41,7 @@ struct CleanUpAmounts {
     std::uint64_t total() const { return freed + moved; }
     bool operator==(const CleanUpAmounts&) const = default;
 };
-CleanUpAmounts cleanUpAmounts(const MacPlan& plan, const std::set<std::string>& selection,
+CleanUpAmounts cleanUpAmounts(const ComputerPlan& plan, const std::set<std::string>& selection,
                               const std::vector<devdata::DevDataMeasurement>& measurements);
 // "moves <bytes> to the Trash".
 std::string trashMoveText(std::uint64_t bytes);
@@ -84,7 +84,7 @@ std::string centerShareText(std::uint64_t bytes, std::uint64_t total);
 std::string kindHeaderLine(std::uint64_t bytes, std::uint64_t total);
 
 // The free part's rows: what is free now and what is free after Clean Up (only what it frees).
-std::vector<MacMap::Contributor> freeContributors(std::uint64_t availableBytes, const CleanUpAmounts& ready);
+std::vector<ComputerMap::Contributor> freeContributors(std::uint64_t availableBytes, const CleanUpAmounts& ready);
 // Under the free part's rows when Clean Up moves something to the Trash.
 std::optional<std::string> freeTrashNote(const CleanUpAmounts& ready);
 // Without contributors.
@@ -102,11 +102,11 @@ struct KindAction {
     bool isEnabled() const { return run != Run::none; }
     bool operator==(const KindAction&) const = default;
 };
-KindAction kindAction(std::optional<DiskBreakdown::Kind> kind, const std::vector<MacMap::Contributor>& contributors,
+KindAction kindAction(std::optional<DiskBreakdown::Kind> kind, const std::vector<ComputerMap::Contributor>& contributors,
                       bool hasHomebrew, const std::string& home, const CleanUpAmounts& ready, bool isRunning);
 
 // The colour of a plan item, by its id first, then its symbol.
-ColorToken planItemColor(const MacPlanItem& item);
+ColorToken planItemColor(const ComputerPlanItem& item);
 
 // The free-space history card.
 struct FreeSpaceCard {
@@ -130,25 +130,25 @@ struct LegendItem {
 std::vector<LegendItem> freeSpaceLegend(std::optional<int> daysUntilFull, bool hasMarkers, bool hasWarningLevel);
 
 // Plan tiers.
-std::string tierTitle(MacPlanTier tier);
-std::string tierExplanation(MacPlanTier tier);
+std::string tierTitle(ComputerPlanTier tier);
+std::string tierExplanation(ComputerPlanTier tier);
 std::string itemCount(std::size_t count);
 std::string reviewLinkText(std::size_t count);
 // An item is ticked for Clean Up only when the plan can run it and it is no package manager's install,
 // which leaves through its own remove command.
-bool isTickable(const MacPlanItem& item);
-std::vector<std::string> tickableIDs(const std::vector<MacPlanItem>& items);
-bool allTicked(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection);
-std::string selectAllTitle(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection);
+bool isTickable(const ComputerPlanItem& item);
+std::vector<std::string> tickableIDs(const std::vector<ComputerPlanItem>& items);
+bool allTicked(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection);
+std::string selectAllTitle(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection);
 // Select All ticks the rest of the tier, Deselect All unticks only the tier.
-std::set<std::string> toggledTier(const std::vector<MacPlanItem>& items, const std::set<std::string>& selection);
+std::set<std::string> toggledTier(const std::vector<ComputerPlanItem>& items, const std::set<std::string>& selection);
 std::set<std::string> toggledItem(const std::set<std::string>& selection, const std::string& id);
 inline constexpr std::size_t collapsedRows = 5;
 std::size_t visibleRowCount(std::size_t itemCount, bool showsAll);
 // None when the tier has fewer than 6 items.
 std::optional<std::string> showMoreTitle(std::size_t itemCount, bool showsAll);
-std::optional<std::string> safeSelectedLine(const MacPlan& plan, const std::set<std::string>& selection);
-AppsFilter appsLinkFilter(const std::vector<MacPlanItem>& appsTier);
+std::optional<std::string> safeSelectedLine(const ComputerPlan& plan, const std::set<std::string>& selection);
+AppsFilter appsLinkFilter(const std::vector<ComputerPlanItem>& appsTier);
 inline constexpr std::string_view cleanUpHelp =
     "Runs what's selected (Ctrl+Return). Only what rebuilds by itself is selected unless you change it in the list.";
 std::string rowToggleHelp(bool isSelected);
@@ -168,7 +168,7 @@ struct CleanUpConfirmation {
     std::string message;
     bool operator==(const CleanUpConfirmation&) const = default;
 };
-std::optional<CleanUpConfirmation> cleanUpConfirmation(const MacPlan& plan, const std::set<std::string>& selection,
+std::optional<CleanUpConfirmation> cleanUpConfirmation(const ComputerPlan& plan, const std::set<std::string>& selection,
                                                        const std::optional<devdata::AppInventory>& inventory);
 
 // The readable list of folders a map left out; "the Trash" for the Trash, "other apps' data" for the data folders.

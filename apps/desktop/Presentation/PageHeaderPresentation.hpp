@@ -17,7 +17,7 @@
 
 namespace korvane::desktop {
 
-// The line under each page's title (the window's subtitle on a Mac), one rule per page.
+// The line under each page's title, one rule per page.
 struct PageHeaderPresentation {
     PageHeaderPresentation() = delete;
 

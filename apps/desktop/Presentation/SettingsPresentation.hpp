@@ -59,7 +59,7 @@ struct SettingsPresentation {
     // "Version <version> (<build>)"; an em dash for either when unknown.
     static std::string versionString(const std::string& version, const std::string& build);
 
-    static constexpr const char* menuBarFooter =
+    static constexpr const char* trayFooter =
         "Keeps the recoverable total and Scan Now one click away, even with the window closed.";
     static constexpr const char* locationsFooter = "Korvane scans these folders and nothing else.";
     static constexpr const char* watchFooter =

@@ -27,15 +27,15 @@ std::optional<FolderStat> folderAt(const std::string& path)
 
 } // namespace
 
-std::optional<FolderBookmark> FolderBookmark::make(const FileURL& folder)
+std::optional<FolderRecord> FolderRecord::make(const FileURL& folder)
 {
     const auto& path = folder.path();
     auto found = folderAt(path);
     if (!found) return std::nullopt;
-    return FolderBookmark{path, found->device, found->inode};
+    return FolderRecord{path, found->device, found->inode};
 }
 
-std::optional<FolderBookmark> FolderBookmark::fromJson(const Json& value)
+std::optional<FolderRecord> FolderRecord::fromJson(const Json& value)
 {
     if (!value.is_object()) return std::nullopt;
     auto path = value.find("path");
@@ -44,14 +44,14 @@ std::optional<FolderBookmark> FolderBookmark::fromJson(const Json& value)
     if (path == value.end() || !path->is_string() || device == value.end() || !device->is_number_integer() ||
         inode == value.end() || !inode->is_number_unsigned())
         return std::nullopt;
-    FolderBookmark bookmark{path->get<std::string>(), device->get<std::int64_t>(), inode->get<std::uint64_t>()};
+    FolderRecord bookmark{path->get<std::string>(), device->get<std::int64_t>(), inode->get<std::uint64_t>()};
     if (bookmark.path.empty() || bookmark.path.front() != '/') return std::nullopt;
     return bookmark;
 }
 
-Json FolderBookmark::toJson() const { return Json{{"path", path}, {"device", device}, {"inode", inode}}; }
+Json FolderRecord::toJson() const { return Json{{"path", path}, {"device", device}, {"inode", inode}}; }
 
-std::optional<FileURL> FolderBookmark::resolve() const
+std::optional<FileURL> FolderRecord::resolve() const
 {
     auto found = folderAt(path);
     if (!found || found->device != device || found->inode != inode) return std::nullopt;
@@ -71,7 +71,7 @@ ProjectRootStore::ProjectRootStore(std::shared_ptr<SettingsStore> settings, Keys
 std::optional<FileURL> ProjectRootStore::resolve()
 {
     if (auto stored = settings_->value(keys_.bookmarkKey)) {
-        if (auto bookmark = FolderBookmark::fromJson(*stored)) {
+        if (auto bookmark = FolderRecord::fromJson(*stored)) {
             if (auto folder = bookmark->resolve()) return folder;
         }
     }
@@ -87,14 +87,14 @@ std::optional<FileURL> ProjectRootStore::resolve()
 void ProjectRootStore::refresh(const FileURL& folder)
 {
     std::vector<SettingsChange> changes{{keys_.pathKey, Json(folder.path())}};
-    if (auto bookmark = FolderBookmark::make(folder)) changes.push_back({keys_.bookmarkKey, bookmark->toJson()});
+    if (auto bookmark = FolderRecord::make(folder)) changes.push_back({keys_.bookmarkKey, bookmark->toJson()});
     settings_->apply(changes);
 }
 
 ProjectRootStore::Remembered ProjectRootStore::rememberRoot(const FileURL& root)
 {
-    auto bookmark = FolderBookmark::make(root);
-    if (!bookmark) return Remembered::bookmarkFailed;
+    auto bookmark = FolderRecord::make(root);
+    if (!bookmark) return Remembered::folderRecordFailed;
     const bool written = settings_->apply({{keys_.pathKey, Json(root.path())}, {keys_.bookmarkKey, bookmark->toJson()}});
     return written ? Remembered::saved : Remembered::notWritten;
 }
@@ -105,7 +105,7 @@ bool ProjectRootStore::saveAdditional(const std::vector<FileURL>& folders)
     Json bookmarks = Json::array();
     for (const auto& folder : folders) {
         paths.push_back(folder.path());
-        auto bookmark = FolderBookmark::make(folder);
+        auto bookmark = FolderRecord::make(folder);
         bookmarks.push_back(bookmark ? bookmark->toJson() : Json(nullptr));
     }
     return settings_->apply({{keys_.additionalPathsKey, std::move(paths)}, {keys_.additionalBookmarksKey, std::move(bookmarks)}});
@@ -125,7 +125,7 @@ std::vector<FileURL> ProjectRootStore::resolveAdditional() const
     std::vector<FileURL> folders;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i < bookmarks.size()) {
-            if (auto bookmark = FolderBookmark::fromJson(bookmarks[i])) {
+            if (auto bookmark = FolderRecord::fromJson(bookmarks[i])) {
                 if (auto folder = bookmark->resolve()) {
                     folders.push_back(*folder);
                     continue;

@@ -15,21 +15,21 @@ namespace korvane::desktop {
 // A remembered folder: its path and the device and inode of the folder it named. It resolves while
 // the path still names that very folder; a folder deleted, replaced by another of the same name, or
 // a link turned to another folder makes it stale. A moved folder is not followed.
-struct FolderBookmark {
+struct FolderRecord {
     std::string path;
     std::int64_t device = 0;
     std::uint64_t inode = 0;
 
     // Of an existing folder (links followed, so a link to a folder keeps the path as chosen).
-    static std::optional<FolderBookmark> make(const models::FileURL& folder);
+    static std::optional<FolderRecord> make(const models::FileURL& folder);
     // The stored form {"path", "device", "inode"}; nothing for any other shape or a relative path.
-    static std::optional<FolderBookmark> fromJson(const nlohmann::json& value);
+    static std::optional<FolderRecord> fromJson(const nlohmann::json& value);
     nlohmann::json toJson() const;
 
     // The folder as a directory URL, or nothing when the bookmark is stale.
     std::optional<models::FileURL> resolve() const;
 
-    bool operator==(const FolderBookmark&) const = default;
+    bool operator==(const FolderRecord&) const = default;
 };
 
 // The scan folders across launches: the primary folder (the scan root) and the additional ones, each
@@ -49,7 +49,7 @@ public:
         saved,
         // No bookmark could be made (the folder is gone or not a folder): nothing was written, so
         // the folder remembered before stays whole.
-        bookmarkFailed,
+        folderRecordFailed,
         // Path and bookmark hold for this run, but the settings file could not be written.
         notWritten,
     };

@@ -27,7 +27,7 @@ constexpr const char* additionalBookmarksKey = "Korvane.additionalProjectRootBoo
 constexpr const char* additionalPathsKey = "Korvane.additionalProjectRootPaths";
 
 
-Json bookmarkOf(const std::string& path)
+Json folderRecordOf(const std::string& path)
 {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -52,9 +52,9 @@ TEST(ProjectRootStore, WritesItsKeysInTheirTypes)
     EXPECT_TRUE(bookmark["path"].is_string());
     EXPECT_TRUE(bookmark["device"].is_number_integer());
     EXPECT_TRUE(bookmark["inode"].is_number_integer());
-    EXPECT_EQ(bookmark, bookmarkOf(root));
+    EXPECT_EQ(bookmark, folderRecordOf(root));
     EXPECT_EQ(file[additionalPathsKey], Json::array({more, home.root / "home/gone"}));
-    EXPECT_EQ(file[additionalBookmarksKey], Json::array({bookmarkOf(more), nullptr}))
+    EXPECT_EQ(file[additionalBookmarksKey], Json::array({folderRecordOf(more), nullptr}))
         << "the lists stay aligned, null where no bookmark could be made";
     EXPECT_FALSE(file.contains(legacyKey)) << "there is no earlier release whose key to carry on";
     EXPECT_EQ(file.size(), 4u);
@@ -96,7 +96,7 @@ TEST(ProjectRootStore, APathAloneIsTakenOnlyWhileAFolderIsThere)
         ProjectRootStore store(settings);
         if (c.found) {
             EXPECT_EQ(store.resolve(), FileURL::directory(folder));
-            EXPECT_EQ(settings->value(bookmarkKey), bookmarkOf(folder)) << "the missing bookmark is added";
+            EXPECT_EQ(settings->value(bookmarkKey), folderRecordOf(folder)) << "the missing bookmark is added";
         } else {
             EXPECT_FALSE(store.resolve());
             EXPECT_FALSE(settings->contains(bookmarkKey));
@@ -108,12 +108,12 @@ TEST(ProjectRootStore, TheLegacyKeyIsNotRead)
 {
     TemporaryHome home;
     const auto folder = home.folder("Projects");
-    auto settings = std::make_shared<InMemorySettingsStore>(Json{{legacyKey, bookmarkOf(folder)}});
+    auto settings = std::make_shared<InMemorySettingsStore>(Json{{legacyKey, folderRecordOf(folder)}});
     EXPECT_FALSE(ProjectRootStore(settings).resolve());
-    EXPECT_EQ(settings->snapshot(), (Json{{legacyKey, bookmarkOf(folder)}}));
+    EXPECT_EQ(settings->snapshot(), (Json{{legacyKey, folderRecordOf(folder)}}));
 }
 
-TEST(FolderBookmark, ResolvesOnlyWhileThePathNamesTheSameFolder)
+TEST(FolderRecord, ResolvesOnlyWhileThePathNamesTheSameFolder)
 {
     struct Case {
         std::string name;
@@ -152,32 +152,32 @@ TEST(FolderBookmark, ResolvesOnlyWhileThePathNamesTheSameFolder)
         // Chosen through a link: kept as chosen, the folder behind it is what counts.
         fs::create_directory_symlink(home.root / "home/real", home.root / "home/chosen");
         const auto chosen = FileURL::directory(home.root / "home/chosen");
-        auto bookmark = FolderBookmark::make(chosen);
+        auto bookmark = FolderRecord::make(chosen);
         ASSERT_TRUE(bookmark);
         EXPECT_EQ(bookmark->path, chosen.path());
         EXPECT_EQ(bookmark->inode, platform::fileIdentity(home.root / "home/real")->inode);
 
         c.change(home);
 
-        auto stored = FolderBookmark::fromJson(bookmark->toJson());
+        auto stored = FolderRecord::fromJson(bookmark->toJson());
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->resolve(), c.resolves ? std::optional(chosen) : std::nullopt);
     }
 }
 
-TEST(FolderBookmark, StoredFormsOtherThanItsOwnAreNotBookmarks)
+TEST(FolderRecord, StoredFormsOtherThanItsOwnAreNotFolderRecords)
 {
     TemporaryHome home;
-    const auto good = bookmarkOf(home.folder("a"));
-    EXPECT_TRUE(FolderBookmark::fromJson(good));
+    const auto good = folderRecordOf(home.folder("a"));
+    EXPECT_TRUE(FolderRecord::fromJson(good));
     for (const auto& bad : {Json(nullptr), Json("text"), Json::array(), Json{{"path", good["path"]}},
                             Json{{"path", "a"}, {"device", good["device"]}, {"inode", good["inode"]}},
                             Json{{"path", good["path"]}, {"device", "1"}, {"inode", good["inode"]}},
                             Json{{"path", good["path"]}, {"device", good["device"]}, {"inode", -1}}}) {
         SCOPED_TRACE(bad.dump());
-        EXPECT_FALSE(FolderBookmark::fromJson(bad));
+        EXPECT_FALSE(FolderRecord::fromJson(bad));
     }
-    EXPECT_FALSE(FolderBookmark::make(FileURL::directory(home.root / "home/missing")));
+    EXPECT_FALSE(FolderRecord::make(FileURL::directory(home.root / "home/missing")));
 }
 
 TEST(ProjectRootStore, AStaleRootFallsBackToAFolderStillAtItsPath)
@@ -191,9 +191,9 @@ TEST(ProjectRootStore, AStaleRootFallsBackToAFolderStillAtItsPath)
     // Replaced by another folder of the same name: the bookmark no longer resolves, the path does.
     fs::rename(root, home.root / "home/Projects-old");
     fs::create_directory(root);
-    EXPECT_FALSE(FolderBookmark::fromJson(*settings->value(bookmarkKey))->resolve());
+    EXPECT_FALSE(FolderRecord::fromJson(*settings->value(bookmarkKey))->resolve());
     EXPECT_EQ(ProjectRootStore(home.settings()).resolve(), FileURL::directory(root));
-    EXPECT_EQ(home.settingsOnDisk()[bookmarkKey], bookmarkOf(root)) << "rewritten for the folder there now";
+    EXPECT_EQ(home.settingsOnDisk()[bookmarkKey], folderRecordOf(root)) << "rewritten for the folder there now";
 
     // Deleted: nothing is found and nothing is rewritten.
     fs::remove_all(root);
@@ -202,7 +202,7 @@ TEST(ProjectRootStore, AStaleRootFallsBackToAFolderStillAtItsPath)
     EXPECT_EQ(readFile(home.settingsFile()), before);
 }
 
-TEST(ProjectRootStore, AFailedBookmarkLeavesTheRememberedRootWhole)
+TEST(ProjectRootStore, AFailedFolderRecordLeavesTheRememberedRootWhole)
 {
     TemporaryHome home;
     const auto root = home.folder("Projects");
@@ -213,7 +213,7 @@ TEST(ProjectRootStore, AFailedBookmarkLeavesTheRememberedRootWhole)
     for (const auto& chosen : {home.root / "home/vanished", home.root / "home/.bashrc"}) {
         SCOPED_TRACE(chosen);
         if (chosen.ends_with(".bashrc")) writeFile(chosen, "# a file");
-        EXPECT_EQ(store.rememberRoot(FileURL::directory(chosen)), ProjectRootStore::Remembered::bookmarkFailed);
+        EXPECT_EQ(store.rememberRoot(FileURL::directory(chosen)), ProjectRootStore::Remembered::folderRecordFailed);
         EXPECT_EQ(readFile(home.settingsFile()), before) << "neither the path nor the bookmark is written";
     }
     EXPECT_EQ(ProjectRootStore(home.settings()).resolve(), FileURL::directory(root))
@@ -226,7 +226,7 @@ TEST(ProjectRootStore, AFailedBookmarkLeavesTheRememberedRootWhole)
     EXPECT_EQ(unsaved.resolve(), FileURL::directory(root)) << "it still holds for the run";
 }
 
-TEST(ProjectRootStore, AdditionalFoldersComeFromTheirBookmarkOrTheirPath)
+TEST(ProjectRootStore, AdditionalFoldersComeFromTheirFolderRecordOrTheirPath)
 {
     TemporaryHome home;
     const auto a = home.folder("A");
@@ -235,7 +235,7 @@ TEST(ProjectRootStore, AdditionalFoldersComeFromTheirBookmarkOrTheirPath)
     auto settings = home.settings();
     ASSERT_TRUE(settings->apply({
         {additionalPathsKey, Json::array({a, b, c})},
-        {additionalBookmarksKey, Json::array({bookmarkOf(a), nullptr, bookmarkOf(c), bookmarkOf(a)})},
+        {additionalBookmarksKey, Json::array({folderRecordOf(a), nullptr, folderRecordOf(c), folderRecordOf(a)})},
     }));
     fs::rename(c, home.root / "home/C-moved");
     const auto before = readFile(home.settingsFile());
@@ -248,7 +248,7 @@ TEST(ProjectRootStore, AdditionalFoldersComeFromTheirBookmarkOrTheirPath)
     // A bookmark list holding anything but bookmarks and nulls is not read; the paths still are.
     auto mixed = std::make_shared<InMemorySettingsStore>(Json{
         {additionalPathsKey, Json::array({a, b})},
-        {additionalBookmarksKey, Json::array({bookmarkOf(a), "not a bookmark"})},
+        {additionalBookmarksKey, Json::array({folderRecordOf(a), "not a bookmark"})},
     });
     EXPECT_EQ(ProjectRootStore(mixed).resolveAdditional(), (std::vector{FileURL::directory(a), FileURL::directory(b)}));
     auto notTexts = std::make_shared<InMemorySettingsStore>(Json{{additionalPathsKey, Json::array({a, 7})}});

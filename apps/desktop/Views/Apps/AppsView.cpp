@@ -3,7 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
-#include "Presentation/MacMap.hpp"
+#include "Presentation/ComputerMap.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -127,7 +127,7 @@ QString showInFileManager() { return q(std::string(platform_words::showInFileMan
 
 AppsView::AppsView(QWidget* parent)
     : QWidget(parent), now_([] { return models::Date::now(); }),
-      startOfDay_([](models::Date date) { return MacMap::MarkerCalendar::local().startOfDay(date); })
+      startOfDay_([](models::Date date) { return ComputerMap::MarkerCalendar::local().startOfDay(date); })
 {
     setObjectName("apps-page");
     auto* page = new QWidget;

@@ -5,7 +5,7 @@
 #include "App/ComputerFeature.hpp"
 #include "App/NavigationFeature.hpp"
 #include "App/ReliefFeature.hpp"
-#include "Presentation/MacMap.hpp"
+#include "Presentation/ComputerMap.hpp"
 #include "Views/MyComputer/MyComputerView.hpp"
 
 
@@ -36,8 +36,8 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
 {
     const auto now = SystemClock::shared()->now();
     MyComputerInputs inputs;
-    inputs.plan = computer.macPlan();
-    inputs.selection = computer.macSelection();
+    inputs.plan = computer.computerPlan();
+    inputs.selection = computer.computerSelection();
     inputs.measurements = computer.developerDataMeasurements();
     inputs.volume = computer.scannedVolume();
     inputs.breakdown = computer.diskBreakdown();
@@ -52,7 +52,7 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
     inputs.freeSeries = computer.freeSpaceHistory();
     // Marks go on the days the chart draws.
     const auto history = MyComputer::freeSpaceCard(inputs.freeSeries, now).history;
-    inputs.markers = MacMap::cleanupMarkers(receipts, history, MacMap::MarkerCalendar::local());
+    inputs.markers = ComputerMap::cleanupMarkers(receipts, history, ComputerMap::MarkerCalendar::local());
     if (inputs.volume)
         inputs.warningLevel =
             MyComputer::warningLevel(settings.lowThresholdGB(), settings.criticalThresholdGB(), inputs.volume->totalBytes);
@@ -93,19 +93,19 @@ QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, 
     page->setReliefPresented(relief.isPresented(), computer.pendingProjectReview());
 
     QObject::connect(page, &MyComputerView::modeChanged, page, [&computer](KVViewMode mode) { computer.setMyComputerMode(mode); });
-    QObject::connect(page, &MyComputerView::appeared, page, [&computer] { computer.refreshMac(false); });
-    QObject::connect(page, &MyComputerView::measureAgainRequested, page, [&computer] { computer.refreshMac(true); });
+    QObject::connect(page, &MyComputerView::appeared, page, [&computer] { computer.refreshComputer(false); });
+    QObject::connect(page, &MyComputerView::measureAgainRequested, page, [&computer] { computer.refreshComputer(true); });
     QObject::connect(page, &MyComputerView::smartCareRequested, page, [&navigation] { navigation.select(NavigationItem::smartCare); });
     QObject::connect(page, &MyComputerView::developerDataRequested, page,
                      [&navigation] { navigation.select(NavigationItem::developerData); });
-    QObject::connect(page, &MyComputerView::cleanUpRequested, page, [&computer] { computer.cleanUpMac(); });
+    QObject::connect(page, &MyComputerView::cleanUpRequested, page, [&computer] { computer.cleanUpComputer(); });
     QObject::connect(page, &MyComputerView::itemToggled, page,
-                     [&computer](const QString& id) { computer.toggleMacSelection(id.toStdString()); });
-    QObject::connect(page, &MyComputerView::tierToggled, page, [&computer](MacPlanTier tier) { computer.toggleMacTier(tier); });
+                     [&computer](const QString& id) { computer.toggleComputerSelection(id.toStdString()); });
+    QObject::connect(page, &MyComputerView::tierToggled, page, [&computer](ComputerPlanTier tier) { computer.toggleComputerTier(tier); });
     QObject::connect(page, &MyComputerView::actionRequested, page,
-                     [&computer](const MacPlanAction& action) { computer.perform(action); });
+                     [&computer](const ComputerPlanAction& action) { computer.perform(action); });
     QObject::connect(page, &MyComputerView::revealRequested, page, [&computer](const QString& path) {
-        computer.perform({MacPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
+        computer.perform({ComputerPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
     });
     QObject::connect(page, &MyComputerView::copyRequested, page, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();

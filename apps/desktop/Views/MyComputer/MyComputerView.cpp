@@ -2,7 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/QtText.hpp"
-#include "Presentation/MacMap.hpp"
+#include "Presentation/ComputerMap.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
@@ -262,7 +262,7 @@ void MyComputerView::rebuild()
         column_->addWidget(plan.items.empty() ? emptyPlan() : planCards());
     } else {
         if (plan.items.empty()) column_->addWidget(emptyPlan());
-        for (auto tier : {MacPlanTier::safe, MacPlanTier::review, MacPlanTier::apps}) {
+        for (auto tier : {ComputerPlanTier::safe, ComputerPlanTier::review, ComputerPlanTier::apps}) {
             const auto items = plan.itemsIn(tier);
             if (!items.empty()) column_->addWidget(tierSection(tier, items));
         }
@@ -358,11 +358,11 @@ QWidget* MyComputerView::diskCard()
 QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
 {
     const auto ready = cleanUpAmounts(inputs_.plan, inputs_.selection, inputs_.measurements);
-    std::vector<MacMap::Contributor> contributors;
+    std::vector<ComputerMap::Contributor> contributors;
     if (!part.kind)
         contributors = freeContributors(inputs_.volume ? inputs_.volume->availableBytes : 0, ready);
     else if (inputs_.map)
-        contributors = MacMap::contributors(*part.kind, *inputs_.map, inputs_.measurements, inputs_.inventory, inputs_.paths, 4);
+        contributors = ComputerMap::contributors(*part.kind, *inputs_.map, inputs_.measurements, inputs_.inventory, inputs_.paths, 4);
 
     auto* body = new QWidget;
     body->setObjectName("mycomputer-kind-card");
@@ -426,16 +426,16 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
                                 [this, action] {
                                     using Run = KindAction::Run;
                                     switch (action.run) {
-                                    case Run::worktrees: emit actionRequested({MacPlanAction::Worktrees{}}); break;
+                                    case Run::worktrees: emit actionRequested({ComputerPlanAction::Worktrees{}}); break;
                                     case Run::developerData: emit developerDataRequested(); break;
-                                    case Run::unusedApps: emit actionRequested({MacPlanAction::Apps{AppsFilter::unused()}}); break;
-                                    case Run::leftovers: emit actionRequested({MacPlanAction::Apps{AppsFilter::leftovers()}}); break;
-                                    case Run::openTrash: emit actionRequested({MacPlanAction::OpenTrash{}}); break;
+                                    case Run::unusedApps: emit actionRequested({ComputerPlanAction::Apps{AppsFilter::unused()}}); break;
+                                    case Run::leftovers: emit actionRequested({ComputerPlanAction::Apps{AppsFilter::leftovers()}}); break;
+                                    case Run::openTrash: emit actionRequested({ComputerPlanAction::OpenTrash{}}); break;
                                     case Run::cleanHomebrew:
-                                        emit actionRequested({MacPlanAction::CleanDeveloperData{"homebrew"}});
+                                        emit actionRequested({ComputerPlanAction::CleanDeveloperData{"homebrew"}});
                                         break;
                                     case Run::reveal:
-                                        emit actionRequested({MacPlanAction::Reveal{models::FileURL::directory(action.revealPath)}});
+                                        emit actionRequested({ComputerPlanAction::Reveal{models::FileURL::directory(action.revealPath)}});
                                         break;
                                     case Run::cleanUp: askCleanUp(); break;
                                     case Run::none: break;
@@ -511,7 +511,7 @@ QWidget* MyComputerView::planCards()
     auto* cards = new QWidget;
     cards->setObjectName("mycomputer-plan-cards");
     auto* layout = row(cards, 14);
-    for (auto tier : {MacPlanTier::safe, MacPlanTier::review, MacPlanTier::apps}) {
+    for (auto tier : {ComputerPlanTier::safe, ComputerPlanTier::review, ComputerPlanTier::apps}) {
         const auto items = plan.itemsIn(tier);
         if (items.empty()) continue;
         auto* body = new QWidget;
@@ -525,14 +525,14 @@ QWidget* MyComputerView::planCards()
         for (const auto& item : items)
             parts.push_back({q(item.id), q(item.title), static_cast<double>(item.bytes), tokenColor(planItemColor(item))});
         cardColumn->addWidget(new ProportionBar(parts, 6, false));
-        if (tier == MacPlanTier::safe)
+        if (tier == ComputerPlanTier::safe)
             if (auto line = safeSelectedLine(plan, inputs_.selection)) {
                 auto* text = makeText(*line, KVType::caption(), KVSystemColor::secondaryLabel);
                 text->setObjectName("mycomputer-safe-selected");
                 cardColumn->addWidget(text);
             }
         cardColumn->addStretch(1);
-        if (tier == MacPlanTier::safe) {
+        if (tier == ComputerPlanTier::safe) {
             auto* button = new KVButton("Clean Up", KVButton::Style::prominent, [this] { askCleanUp(); });
             button->setObjectName("mycomputer-plan-clean-up");
             button->setToolTip(q(std::string(cleanUpHelp)));
@@ -545,17 +545,17 @@ QWidget* MyComputerView::planCards()
             link->setAutoRaise(true);
             link->setFont(KVType::meta());
             link->setCursor(Qt::PointingHandCursor);
-            if (tier == MacPlanTier::review) {
+            if (tier == ComputerPlanTier::review) {
                 link->setToolTip("Show these rows in the list");
                 connect(link, &QToolButton::clicked, this, [this] { setMode(KVViewMode::list); });
             } else {
                 link->setToolTip("Open Apps");
                 const auto filter = appsLinkFilter(items);
-                connect(link, &QToolButton::clicked, this, [this, filter] { emit actionRequested({MacPlanAction::Apps{filter}}); });
+                connect(link, &QToolButton::clicked, this, [this, filter] { emit actionRequested({ComputerPlanAction::Apps{filter}}); });
             }
             cardColumn->addWidget(link, 0, Qt::AlignLeft);
         }
-        auto* card = kvCard(body, 20, 18, tier == MacPlanTier::safe);
+        auto* card = kvCard(body, 20, 18, tier == ComputerPlanTier::safe);
         card->setContentFillsHeight(true);
         layout->addWidget(card, 1);
     }
@@ -586,7 +586,7 @@ QWidget* MyComputerView::emptyPlan()
     return framed(body, 20, 18);
 }
 
-QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlanItem>& items)
+QWidget* MyComputerView::tierSection(ComputerPlanTier tier, const std::vector<ComputerPlanItem>& items)
 {
     const std::string raw(models::rawValue(tier));
     auto* section = new QWidget;
@@ -648,7 +648,7 @@ QWidget* MyComputerView::tierSection(MacPlanTier tier, const std::vector<MacPlan
     return section;
 }
 
-QWidget* MyComputerView::planRow(const MacPlanItem& item)
+QWidget* MyComputerView::planRow(const ComputerPlanItem& item)
 {
     const bool tickable = isTickable(item);
     const bool isSelected = tickable && inputs_.selection.count(item.id) > 0;

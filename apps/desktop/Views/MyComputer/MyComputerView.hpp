@@ -7,7 +7,7 @@
 #include "Models/VolumeStorage.hpp"
 #include "Presentation/ComputerPaths.hpp"
 #include "Presentation/DiskBreakdown.hpp"
-#include "Presentation/MacPlan.hpp"
+#include "Presentation/ComputerPlan.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
@@ -33,7 +33,7 @@ class StatusPill;
 
 // Everything the My Computer screen shows, as the app model hands it over.
 struct MyComputerInputs {
-    MacPlan plan{};
+    ComputerPlan plan{};
     std::set<std::string> selection{};
     std::vector<devdata::DevDataMeasurement> measurements{};
     std::optional<VolumeStorage> volume{};
@@ -83,8 +83,8 @@ signals:
     // Clean Up, after the confirmation when it moves applications or their data.
     void cleanUpRequested();
     void itemToggled(const QString& id);
-    void tierToggled(korvane::desktop::MacPlanTier tier);
-    void actionRequested(const korvane::desktop::MacPlanAction& action);
+    void tierToggled(korvane::desktop::ComputerPlanTier tier);
+    void actionRequested(const korvane::desktop::ComputerPlanAction& action);
     void developerDataRequested();
     void revealRequested(const QString& path);
     void copyRequested(const QString& text);
@@ -104,8 +104,8 @@ private:
     QWidget* kindCard(const MyComputer::DiskPart& part, std::uint64_t total);
     QWidget* freeSpaceCard();
     QWidget* planCards();
-    QWidget* tierSection(MacPlanTier tier, const std::vector<MacPlanItem>& items);
-    QWidget* planRow(const MacPlanItem& item);
+    QWidget* tierSection(ComputerPlanTier tier, const std::vector<ComputerPlanItem>& items);
+    QWidget* planRow(const ComputerPlanItem& item);
     QWidget* emptyPlan();
     QWidget* spaceMapSection();
 
@@ -114,7 +114,7 @@ private:
     std::function<models::Date()> now_;
     // What the user opened and picked: drawn state only.
     std::optional<std::string> selectedPart_;
-    std::map<MacPlanTier, bool> showsAll_;
+    std::map<ComputerPlanTier, bool> showsAll_;
     bool mapExpanded_ = false;
     std::set<std::string> expandedNodes_;
     bool expandedNodesStarted_ = false;

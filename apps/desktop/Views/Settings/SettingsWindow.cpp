@@ -241,7 +241,7 @@ QWidget* SettingsWindow::buildGeneral()
     auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), QStringLiteral("Show Korvane in the menu bar"), menuBar);
     connect(extra, &QCheckBox::clicked, this, [&settings](bool on) { settings.setShowsMenuBarExtra(on); });
     menuBar->addRow(extra);
-    menuBar->addFooter(caption(QString::fromUtf8(P::menuBarFooter)));
+    menuBar->addFooter(caption(QString::fromUtf8(P::trayFooter)));
 
     auto* terminal = new Section(QStringLiteral("Terminal"));
     terminal_ = new QComboBox;

@@ -317,7 +317,7 @@ void MainWindow::buildPages()
         pageFor_[item] = widget;
     };
 
-    add(NavigationItem::myMac, makeMyComputerScreen(features_.computer, features_.relief, features_.navigation,
+    add(NavigationItem::myComputer, makeMyComputerScreen(features_.computer, features_.relief, features_.navigation,
                                                     features_.cleanup, features_.settings, pages_));
     add(NavigationItem::smartCare, makeSmartCareScreen(features_.care, features_.computer, features_.relief,
                                                        features_.navigation, features_.settings, pages_));
@@ -339,7 +339,7 @@ QWidget* MainWindow::currentPage() const { return pages_ ? pages_->currentWidget
 
 void MainWindow::refreshPage()
 {
-    if (auto* shown = page(features_.navigation.sidebarSelection().value_or(NavigationItem::myMac))) pages_->setCurrentWidget(shown);
+    if (auto* shown = page(features_.navigation.sidebarSelection().value_or(NavigationItem::myComputer))) pages_->setCurrentWidget(shown);
     refreshHeader();
 }
 
@@ -347,7 +347,7 @@ void MainWindow::refreshHeader()
 {
     if (!pageTitle_) return;
     using H = PageHeaderPresentation;
-    const auto item = features_.navigation.sidebarSelection().value_or(NavigationItem::myMac);
+    const auto item = features_.navigation.sidebarSelection().value_or(NavigationItem::myComputer);
     pageTitle_->setText(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())));
     const auto& scanner = features_.scan;
     const auto& computer = features_.computer;
@@ -369,7 +369,7 @@ void MainWindow::refreshHeader()
                            scanner.lastScannedAt(), models::Date::now());
         break;
     case NavigationItem::activity: line = H::activity(features_.cleanup.receipts()); break;
-    case NavigationItem::myMac:
+    case NavigationItem::myComputer:
         line = H::myComputer(computer.isScanning(), computer.progress(), scanner.volumeStorage());
         break;
     }

@@ -156,7 +156,7 @@ QString SidebarView::badgeText(NavigationItem item) const
     case NavigationItem::apps: return countBadge(appsLeftovers_ ? appsLeftovers_() : 0);
     case NavigationItem::activity: return countBadge(ReceiptPresentation::attentionCount(cleanup_.receipts()));
     // The amount ready to clean on the computer and the care insights are not in the model yet.
-    case NavigationItem::myMac:
+    case NavigationItem::myComputer:
     case NavigationItem::smartCare:
     case NavigationItem::worktrees:
     case NavigationItem::developerData:
@@ -256,7 +256,7 @@ void SidebarView::refreshStyle()
 void SidebarView::refreshSelection()
 {
     // Worktrees has no row of its own: it is the Projects page.
-    auto item = navigation_.sidebarSelection().value_or(NavigationItem::myMac);
+    auto item = navigation_.sidebarSelection().value_or(NavigationItem::myComputer);
     if (item == NavigationItem::worktrees) item = NavigationItem::overview;
     const auto found = items_.find(item);
     if (found == items_.end()) return;

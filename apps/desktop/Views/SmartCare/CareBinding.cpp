@@ -102,21 +102,21 @@ SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& co
     return state;
 }
 
-MenuBarState menuBarState(const AppFeatures& features, models::Date now, const CareCalendar& calendar)
+TrayState trayState(const AppFeatures& features, models::Date now, const CareCalendar& calendar)
 {
     const auto& settings = features.settings;
     const auto& computer = features.computer;
     const auto& care = features.care;
     const auto& cleanup = features.cleanup;
     const auto& scan = features.scan;
-    MenuBarState state;
+    TrayState state;
     state.now = now;
     state.storage = computer.diskStorage();
     if (!state.storage) state.storage = scan.volumeStorage();
     state.level = computer.diskLevel();
     state.burnRate = computer.diskBurnRate();
     state.pinsFreeSpace = settings.pinsFreeSpaceInMenuBar();
-    const auto plan = computer.macPlan();
+    const auto plan = computer.computerPlan();
     const auto ready = plan.defaultSelection();
     state.readyBytes = plan.selectedBytes(ready);
     state.readyItemIDs.assign(ready.begin(), ready.end());
@@ -197,7 +197,7 @@ void performInsight(ComputerFeature& computer, ReliefFeature& relief, Navigation
             if constexpr (std::is_same_v<T, CareInsight::Action::FreeSpace>) {
                 relief.openRelief();
             } else if constexpr (std::is_same_v<T, CareInsight::Action::MyComputer>) {
-                navigation.select(NavigationItem::myMac);
+                navigation.select(NavigationItem::myComputer);
             } else if constexpr (std::is_same_v<T, CareInsight::Action::Activity>) {
                 navigation.select(NavigationItem::activity);
             } else {
@@ -205,11 +205,11 @@ void performInsight(ComputerFeature& computer, ReliefFeature& relief, Navigation
                     [&](const auto& plan) {
                         using A = std::decay_t<decltype(plan)>;
                         if constexpr (std::is_same_v<A, CarePlanAction::Docker>) {
-                            computer.perform(MacPlanAction{MacPlanAction::Docker{}});
+                            computer.perform(ComputerPlanAction{ComputerPlanAction::Docker{}});
                         } else if constexpr (std::is_same_v<A, CarePlanAction::ShowDeveloperData>) {
-                            computer.perform(MacPlanAction{MacPlanAction::ShowDeveloperData{plan.targetID}});
+                            computer.perform(ComputerPlanAction{ComputerPlanAction::ShowDeveloperData{plan.targetID}});
                         } else {
-                            const auto items = computer.macPlan().items;
+                            const auto items = computer.computerPlan().items;
                             const auto it = std::find_if(items.begin(), items.end(),
                                                          [&](const auto& item) { return item.id == plan.itemID; });
                             if (it != items.end()) computer.perform(it->action);
@@ -264,7 +264,7 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& comp
     minute->start();
 
     using RuleID = SP::RuleID;
-    view_->installEventFilter(new ShownFilter(view_, [&computer] { computer.refreshMac(false); }));
+    view_->installEventFilter(new ShownFilter(view_, [&computer] { computer.refreshComputer(false); }));
 
     QObject::connect(view_, &SmartCareView::turnOnSmartScanRequested, view_,
                      [&settings] { settings.setSmartScan(true); });
@@ -383,37 +383,37 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
 
     // The popup asks; the window and the features answer.
     auto* popup = tray_->popup();
-    connect(popup, &MenuBarPopup::cleanUpRequested, this, &CarePresentation::cleanUpDefault);
-    connect(popup, &MenuBarPopup::freeSpaceRequested, this, [this] {
+    connect(popup, &TrayPopup::cleanUpRequested, this, &CarePresentation::cleanUpDefault);
+    connect(popup, &TrayPopup::freeSpaceRequested, this, [this] {
         tray_->popup()->hide();
         features_.relief.openRelief();
     });
-    connect(popup, &MenuBarPopup::measureRequested, this, [this] { features_.computer.refreshMac(true); });
-    connect(popup, &MenuBarPopup::openRequested, this, [this] {
+    connect(popup, &TrayPopup::measureRequested, this, [this] { features_.computer.refreshComputer(true); });
+    connect(popup, &TrayPopup::openRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
     });
-    connect(popup, &MenuBarPopup::pauseRequested, this, [this](bool pause) {
+    connect(popup, &TrayPopup::pauseRequested, this, [this](bool pause) {
         features_.care.setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
     });
-    connect(popup, &MenuBarPopup::insightRequested, this, [this](const QString& id) {
+    connect(popup, &TrayPopup::insightRequested, this, [this](const QString& id) {
         tray_->popup()->hide();
         showMainWindow();
         if (auto insight = insightByID(features_.care, id.toStdString(), clock_->now(), calendar_))
             performInsight(features_.computer, features_.relief, features_.navigation, *insight);
     });
-    connect(popup, &MenuBarPopup::smartCareRequested, this, [this] {
+    connect(popup, &TrayPopup::smartCareRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
         features_.navigation.select(NavigationItem::smartCare);
     });
-    connect(popup, &MenuBarPopup::scanRequested, this, [this] { features_.scan.scan(); });
-    connect(popup, &MenuBarPopup::settingsRequested, this, [this] {
+    connect(popup, &TrayPopup::scanRequested, this, [this] { features_.scan.scan(); });
+    connect(popup, &TrayPopup::settingsRequested, this, [this] {
         tray_->popup()->hide();
         showMainWindow();
         emit settingsRequested();
     });
-    connect(popup, &MenuBarPopup::quitRequested, this, [this] {
+    connect(popup, &TrayPopup::quitRequested, this, [this] {
         tray_->popup()->hide();
         emit quitRequested();
     });
@@ -468,9 +468,9 @@ bool CarePresentation::keepsRunningWithoutWindow() const
 
 void CarePresentation::refreshTray()
 {
-    const auto state = menuBarState(features_, clock_->now(), calendar_);
+    const auto state = trayState(features_, clock_->now(), calendar_);
     tray_->setState(state);
-    const bool asked = features_.care.showsMenuBarItem();
+    const bool asked = features_.care.showsTrayItem();
     const bool hasTrayHost = hasTrayHost_();
     // Running on with the window closed, the icon is the way back whatever the disk says (a window
     // not shown yet is about to be).
@@ -480,9 +480,9 @@ void CarePresentation::refreshTray()
     if (!shown) tray_->popup()->hide();
     if (menuAction_) {
         menuAction_->setVisible(asked && !hasTrayHost);
-        menuAction_->setIcon(TrayExtra::iconFor(MenuBarPresentation::icon(state.storage, state.level, state.pinsFreeSpace)));
+        menuAction_->setIcon(TrayExtra::iconFor(TrayPresentation::icon(state.storage, state.level, state.pinsFreeSpace)));
         menuAction_->setToolTip(
-            q(MenuBarPresentation::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
+            q(TrayPresentation::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
     }
 }
 
@@ -522,7 +522,7 @@ void CarePresentation::windowClosed()
         notice_->raise();
         return;
     }
-    using P = MenuBarPresentation;
+    using P = TrayPresentation;
     const bool watching = features_.settings.watchesDisk();
     // Its own window: the main window it would belong to is gone.
     auto* notice = new QMessageBox(QMessageBox::Information, QString::fromUtf8(P::keepsRunningTitle),
@@ -561,13 +561,13 @@ void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
     tray_->popup()->hide();
     showMainWindow();
     if (!relief.isBusy()) relief.setPresented(false);
-    features_.navigation.select(NavigationItem::myMac);
+    features_.navigation.select(NavigationItem::myComputer);
     auto& computer = features_.computer;
     const auto userTicks = computer.planSelection();
     std::set<std::string> ids;
     for (const auto& id : itemIDs) ids.insert(id.toStdString());
     computer.setPlanSelection(ids);
-    computer.cleanUpMac();
+    computer.cleanUpComputer();
     // Nothing ran: the user's ticks come back as they were.
     if (!relief.isBusy()) computer.setPlanSelection(userTicks);
 }

@@ -9,7 +9,7 @@
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Services/Clock.hpp"
-#include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Views/Tray/TrayPopup.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 #include "Views/SmartCare/SmartCareView.hpp"
 #endif
@@ -31,7 +31,7 @@ namespace korvane::desktop {
 std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now, const CareCalendar& calendar);
 SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
                               models::Date now, const CareCalendar& calendar);
-MenuBarState menuBarState(const AppFeatures& features, models::Date now, const CareCalendar& calendar);
+TrayState trayState(const AppFeatures& features, models::Date now, const CareCalendar& calendar);
 ReliefSheetState reliefSheetState(const AppFeatures& features);
 
 // The receipts of what the sheet's run moved to the Trash: those written since it started, but

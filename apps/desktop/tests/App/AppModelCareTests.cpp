@@ -400,8 +400,8 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
     std::optional<ReliefStepResult> early;
     m.computerFeature().appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
     EXPECT_EQ(early, ReliefStepResult::skipped(appsNotReadText));
-    m.mac().refreshApps();
-    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+    m.computerOverview().refreshApps();
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }));
 
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
@@ -414,14 +414,14 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
 
     EXPECT_EQ(outcome->movedBytes, 1'000u + 100 + 50 + 25);
     ASSERT_EQ(outcome->failures.size(), 1u);
-    EXPECT_EQ(outcome->failures[0].second, MacOverviewController::openText);
+    EXPECT_EQ(outcome->failures[0].second, ComputerOverviewController::openText);
     EXPECT_TRUE(fs::exists(runner));
     EXPECT_TRUE(fs::exists(home + "/.config/Runner/settings")) << "a running application's data stays";
     for (const auto* gone : {"/.config/Tool", "/.config/OldTool", "/Downloads/tool.deb"}) EXPECT_FALSE(fs::exists(home + gone)) << gone;
     EXPECT_FALSE(fs::exists(tool));
-    ASSERT_EQ(m.mac().inventory()->apps.size(), 1u);
-    EXPECT_EQ(m.mac().inventory()->apps[0].name, "Runner");
-    EXPECT_TRUE(m.mac().inventory()->leftovers.empty());
+    ASSERT_EQ(m.computerOverview().inventory()->apps.size(), 1u);
+    EXPECT_EQ(m.computerOverview().inventory()->apps[0].name, "Runner");
+    EXPECT_TRUE(m.computerOverview().inventory()->leftovers.empty());
     EXPECT_EQ(ComputerFeature::trashToastTitle(*outcome),
               "Moved " + byteText(1'175) + "; 1 stayed.\nRunner: It's open. Quit it first.");
 
@@ -487,7 +487,7 @@ TEST_F(CareModelTest, NotificationChoicesLandWhereTheySay)
     QSignalSpy window(&m.navigation(), &NavigationFeature::mainWindowRequested);
     m.navigation().setSidebarSelection(NavigationItem::activity);
     m.careFeature().handleNotificationAction(SystemNotifier::Action::cleanUp);
-    EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::myMac));
+    EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::myComputer));
     EXPECT_EQ(window.count(), 1);
     m.careFeature().handleNotificationAction(std::nullopt);
     EXPECT_TRUE(m.relief().isPresented());
@@ -531,11 +531,11 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
 TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 {
     auto& m = makeWithNpmAndLeftovers();
-    EXPECT_EQ(m.computerFeature().macSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
-    m.computerFeature().toggleMacSelection("apps-leftovers");
+    EXPECT_EQ(m.computerFeature().computerSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
+    m.computerFeature().toggleComputerSelection("apps-leftovers");
 
     QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-    m.computerFeature().cleanUpMac();
+    m.computerFeature().cleanUpComputer();
     std::vector<std::string> rows;
     for (const auto& row : m.relief().rows()) rows.push_back(row.id);
     EXPECT_EQ(rows, (std::vector<std::string>{"devdata-npm", "apps-leftovers"}));
@@ -545,7 +545,7 @@ TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
     EXPECT_FALSE(fs::exists(home + "/.config/OldTool")) << "moved to the Trash";
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/OldTool"));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
-    ASSERT_TRUE(waitUntil([&] { return !m.mac().planSelection().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m.computerOverview().planSelection().has_value(); }));
     EXPECT_EQ(m.careFeature().launcherBadgeCount(), CareFeature::badgeGigabytes(m.computerFeature().readyToCleanBytes()));
 }
 
@@ -555,13 +555,13 @@ TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
 {
     auto& m = make();
     measure(m, {measurement("npm", 6'000'000'000)});
-    EXPECT_TRUE(m.mac().isSmartScanRunning());
+    EXPECT_TRUE(m.computerOverview().isSmartScanRunning());
     m.settings().setSmartScan(false);
-    EXPECT_FALSE(m.mac().isSmartScanRunning());
-    EXPECT_FALSE(m.mac().nextSmartScanAt());
+    EXPECT_FALSE(m.computerOverview().isSmartScanRunning());
+    EXPECT_FALSE(m.computerOverview().nextSmartScanAt());
     clock->advance(100);
     m.settings().setSmartScan(true);
-    EXPECT_EQ(m.mac().nextSmartScanAt(), clock->now().addingTimeInterval(15));
+    EXPECT_EQ(m.computerOverview().nextSmartScanAt(), clock->now().addingTimeInterval(15));
 
     // A pass that does not end while the test holds it.
     std::atomic<bool> hold = true;

@@ -203,7 +203,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     {
         auto& m = make();
         QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
-        EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::myMac);
+        EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::myComputer);
         EXPECT_EQ(m.navigation().projectsViewMode(), KVViewMode::map);
         EXPECT_TRUE(m.navigation().isInspectorPresented());
         EXPECT_EQ(m.workspaceFeature().worktreeGrouping(), WorktreeGrouping::none);
@@ -1047,7 +1047,7 @@ TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
 }
 
 // The menu-bar item: asked for, or while the disk is watched, when it is low or free space is pinned.
-TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
+TEST_F(AppModelTest, TheTrayItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
 {
     std::optional<VolumeSpace> reading = VolumeSpace{1'000'000'000'000, 500'000'000'000};
     configure = [&](AppModel::Environment& environment) { environment.diskReader = [&] { return reading; }; };
@@ -1065,7 +1065,7 @@ TEST_F(AppModelTest, TheMenuBarItemShowsWhenAskedOrWhileAWatchedDiskIsLow)
         m.settings().setShowsMenuBarExtra(c.extra);
         m.settings().setWatchesDisk(c.watches);
         m.settings().setPinsFreeSpaceInMenuBar(c.pinned);
-        EXPECT_EQ(m.careFeature().showsMenuBarItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
+        EXPECT_EQ(m.careFeature().showsTrayItem(), c.shows) << c.extra << c.watches << c.pinned << c.low;
     }
 }
 
@@ -1078,28 +1078,28 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
     };
     auto& m = make();
     m.workspaceFeature().setWorktreeFilter(WorktreeFilter::dormant);
-    m.computerFeature().perform(MacPlanAction{MacPlanAction::Worktrees{}});
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::Worktrees{}});
     EXPECT_EQ(m.workspaceFeature().worktreeFilter(), WorktreeFilter::all);
     EXPECT_TRUE(m.navigation().isShowingWorktreeTable());
-    m.computerFeature().perform(MacPlanAction{MacPlanAction::Docker{}});
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::Docker{}});
     EXPECT_EQ(m.navigation().sidebarSelection(), OptionalNavigationItem(NavigationItem::docker));
-    m.computerFeature().perform(MacPlanAction{MacPlanAction::OpenTrash{}});
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::OpenTrash{}});
     EXPECT_EQ(opened, std::vector<std::string>{"trash:///"});
-    m.computerFeature().perform(MacPlanAction{MacPlanAction::Reveal{code()}});
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::Reveal{code()}});
     EXPECT_EQ(revealer->asked.back(), std::vector<std::string>{code().path()});
 
     // No root yet: the first folder becomes it and nothing more is added.
-    m.computerFeature().perform(MacPlanAction{MacPlanAction::AddLocations{{code()}}});
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
     EXPECT_EQ(m.computerFeature().scannedLocations(), std::vector<FileURL>{code()});
     scanned(m);
-    m.computerFeature().refreshMac();
-    EXPECT_EQ(m.mac().allowedLocations(), std::vector<FileURL>{code()});
+    m.computerFeature().refreshComputer();
+    EXPECT_EQ(m.computerOverview().allowedLocations(), std::vector<FileURL>{code()});
 
-    EXPECT_TRUE(m.computerFeature().macSelection().empty());
-    m.computerFeature().cleanUpMac();
-    EXPECT_FALSE(m.mac().pendingProjectReview());
+    EXPECT_TRUE(m.computerFeature().computerSelection().empty());
+    m.computerFeature().cleanUpComputer();
+    EXPECT_FALSE(m.computerOverview().pendingProjectReview());
     EXPECT_FALSE(m.relief().isPresented());
-    EXPECT_FALSE(m.mac().planSelection());
+    EXPECT_FALSE(m.computerOverview().planSelection());
 }
 
 // The developer-data cleanings, Free Space Now and Docker clean-up over fake tools.

@@ -434,7 +434,7 @@ TEST(NavigationItem, ItemsGroupsAndShortcuts)
     using navigation::fromRawValue;
     EXPECT_EQ(navigation::allCases().size(), 8u);
     const auto order = navigation::shortcutOrder();
-    EXPECT_EQ(order, (std::vector<NavigationItem>{NavigationItem::myMac, NavigationItem::smartCare,
+    EXPECT_EQ(order, (std::vector<NavigationItem>{NavigationItem::myComputer, NavigationItem::smartCare,
                                                   NavigationItem::overview, NavigationItem::developerData,
                                                   NavigationItem::docker, NavigationItem::apps,
                                                   NavigationItem::activity}));
@@ -446,7 +446,7 @@ TEST(NavigationItem, ItemsGroupsAndShortcuts)
     for (auto item : navigation::allCases()) EXPECT_EQ(fromRawValue(navigation::rawValue(item)), item);
     EXPECT_FALSE(fromRawValue("worktree"));
     EXPECT_FALSE(fromRawValue("MyMac"));
-    EXPECT_EQ(navigation::title(NavigationItem::myMac), "My Computer");
+    EXPECT_EQ(navigation::title(NavigationItem::myComputer), "My Computer");
     EXPECT_EQ(navigation::title(NavigationItem::overview), "Projects");
     EXPECT_EQ(navigation::accessibilityIdentifier(NavigationItem::developerData), "sidebar-developerData");
 }

@@ -93,13 +93,13 @@ protected:
         environment.defaults = defaults;
         environment.home = models::FileURL::directory(home);
         environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
-        environment.mac.mapScanner = [](const FileURLs&, const auto&, const auto&) { return devdata::DiskMap{}; };
-        environment.mac.appScanner = [this](const FileURLs&, const auto&) {
+        environment.computerOverview.mapScanner = [](const FileURLs&, const auto&, const auto&) { return devdata::DiskMap{}; };
+        environment.computerOverview.appScanner = [this](const FileURLs&, const auto&) {
             std::lock_guard lock(mutex);
             return apps;
         };
-        environment.mac.paths = ComputerPaths::forHome(home);
-        environment.mac.pool = &pool;
+        environment.computerOverview.paths = ComputerPaths::forHome(home);
+        environment.computerOverview.pool = &pool;
         environment.clock = clock;
         environment.timers = timers;
         environment.pool = &pool;
@@ -163,8 +163,8 @@ protected:
         apps.leftovers = {{models::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
         auto& m = make();
         measure(m, {measurement("npm", 1'500'000'000)});
-        m.mac().refreshApps();
-        EXPECT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }));
+        m.computerOverview().refreshApps();
+        EXPECT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }));
         return m;
     }
 

@@ -276,7 +276,7 @@ TEST_F(CareBindingTest, ClosingTheWindowLeavesAWayBackToIt)
     ThemeScope theme;
     auto& m = make();
     ASSERT_EQ(m.diskWatcher().level(), advisor::DiskLevel::ok);
-    ASSERT_FALSE(m.careFeature().showsMenuBarItem());
+    ASSERT_FALSE(m.careFeature().showsTrayItem());
     bool trayHost = true;
     care->setTrayHostCheck([&] { return trayHost; });
     auto* icon = care->tray()->trayIcon();
@@ -340,7 +340,7 @@ TEST_F(CareBindingTest, WithoutATrayHostThePopupOpensFromTheWindowMenu)
         m.settings().setPinsFreeSpaceInMenuBar(c.pins);
         ASSERT_TRUE(waitUntil([&] { return item->isVisible() == c.visible; }))
             << c.showsExtra << c.watches << c.pins;
-        EXPECT_EQ(m.careFeature().showsMenuBarItem(), c.visible);
+        EXPECT_EQ(m.careFeature().showsTrayItem(), c.visible);
     }
 
     m.settings().setShowsMenuBarExtra(true);

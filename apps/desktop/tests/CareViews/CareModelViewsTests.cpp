@@ -23,10 +23,10 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 {
     auto& m = makeWithNpmAndLeftovers();
-    m.computerFeature().toggleMacSelection("devdata-npm");
-    m.computerFeature().toggleMacSelection("apps-leftovers");
+    m.computerFeature().toggleComputerSelection("devdata-npm");
+    m.computerFeature().toggleComputerSelection("apps-leftovers");
     const std::set<std::string> userTicks{"apps-leftovers"};
-    ASSERT_EQ(m.computerFeature().macSelection(), userTicks);
+    ASSERT_EQ(m.computerFeature().computerSelection(), userTicks);
 
     QMainWindow window;
     CarePresentation care(m.features(), window, clock);
@@ -46,7 +46,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     }));
     emit popup->cleanUpRequested({"devdata-npm"});
     EXPECT_EQ(m.relief().rows().size(), 1u);
-    EXPECT_EQ(m.mac().planSelection(), std::optional(userTicks));
+    EXPECT_EQ(m.computerOverview().planSelection(), std::optional(userTicks));
     QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
     pending(ReliefStepResult::freed(0));
     ASSERT_TRUE(finished.count() == 1 || finished.wait(10'000));
@@ -75,10 +75,10 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     const auto calendar = careCalendar(Qt::Sunday);
     SmartCareView page(calendar, english);
     bindSmartCare(page, m.careFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
-    MenuBarPopup popup(calendar, english);
+    TrayPopup popup(calendar, english);
     auto weeklyLine = [&] {
         page.setState(smartCareState(m.careFeature(), m.computerFeature(), m.settings(), clock->now(), calendar));
-        popup.setState(menuBarState(m.features(), clock->now(), calendar));
+        popup.setState(trayState(m.features(), clock->now(), calendar));
         settle();
         auto* rule = page.findChild<QWidget*>(QStringLiteral("autopilot-rule-weekly-safe-clean"));
         auto* autopilot = popup.findChild<KVText*>(QStringLiteral("menu-bar-autopilot"));

@@ -1,4 +1,4 @@
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/TemporaryHome.hpp"
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using korvane::testing::readFile;
 using korvane::testing::writeFile;
 using models::FileURL;
-using Outcome = MacOverviewController::TrashOutcome;
+using Outcome = ComputerOverviewController::TrashOutcome;
 
 class NoProcesses final : public devdata::RunningProcessSource {
 public:
@@ -28,9 +28,9 @@ public:
 
 // A home folder of its own, with the XDG variables pointing into it, so the real Trash is the test's.
 struct TrashHome : desktop::testing::TemporaryHome {
-    std::unique_ptr<MacOverviewController> controller(std::shared_ptr<const devdata::RunningProcessSource> processes = {})
+    std::unique_ptr<ComputerOverviewController> controller(std::shared_ptr<const devdata::RunningProcessSource> processes = {})
     {
-        MacOverviewController::Services services;
+        ComputerOverviewController::Services services;
         services.mapScanner = [](const FileURLs&, const auto&, const auto&) { return devdata::DiskMap{}; };
         services.appScanner = [](const FileURLs&, const auto&) { return devdata::AppInventory{}; };
         services.processes = processes ? std::move(processes) : std::make_shared<devdata::ProcRunningProcesses>();
@@ -42,10 +42,10 @@ struct TrashHome : desktop::testing::TemporaryHome {
         auto clock = std::make_shared<korvane::desktop::testing::ManualClock>();
         services.clock = clock;
         services.timers = std::make_shared<korvane::desktop::testing::ManualTimerFactory>(clock);
-        return std::make_unique<MacOverviewController>(std::move(services));
+        return std::make_unique<ComputerOverviewController>(std::move(services));
     }
 
-    static Outcome move(MacOverviewController& controller, FileURLs locations)
+    static Outcome move(ComputerOverviewController& controller, FileURLs locations)
     {
         std::optional<Outcome> outcome;
         controller.moveToTrash(std::move(locations), [&](Outcome result) { outcome = std::move(result); });
@@ -164,7 +164,7 @@ TEST(ApplicationTrashTest, ADownloadFolderSetToTheHomeFolderMakesNothingOfTheHom
     auto controller = t.controller();
     const auto outcome = TrashHome::move(*controller, {FileURL::path(notes)});
     ASSERT_EQ(outcome.failed.size(), 1u);
-    EXPECT_EQ(outcome.failed[0].second, MacOverviewController::notOwnText);
+    EXPECT_EQ(outcome.failed[0].second, ComputerOverviewController::notOwnText);
     EXPECT_TRUE(fs::exists(notes));
 }
 
@@ -186,7 +186,7 @@ TEST(ComputerOverviewDefaultsTest, TheDefaultScannersMeasureTheHomeFolderAndFind
     TrashHome t;
     writeFile(t.home + "/Applications/Tool.AppImage", std::string(60'000, 'x'));
     writeFile(t.home + "/work/site/node_modules/big.bin", std::string(1'000'000, 'x'));
-    MacOverviewController controller;
+    ComputerOverviewController controller;
     EXPECT_TRUE(controller.hasFullDiskAccess());
     controller.refresh();
     ASSERT_TRUE(korvane::desktop::testing::waitUntil([&] { return !controller.isScanning() && !controller.isReadingApps(); }, 120'000));

@@ -1,6 +1,6 @@
 #include "Computer/ComputerFixtures.hpp"
 
-#include "Presentation/MacMap.hpp"
+#include "Presentation/ComputerMap.hpp"
 #include "Presentation/ProjectsMapPresentation.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 using Kind = DiskBreakdown::Kind;
-using MacMap::Contributor;
+using ComputerMap::Contributor;
 using models::CleanupReceipt;
 using models::CleanupStatus;
 using models::Date;
@@ -47,12 +47,12 @@ std::vector<std::string> names(const std::vector<Contributor>& contributors)
     return out;
 }
 
-TEST(MacMapTest, ContributorsOfEachKindComeFromTheBreakdownsFolders)
+TEST(ComputerMapTest, ContributorsOfEachKindComeFromTheBreakdownsFolders)
 {
     const auto map = fixtureMap();
     const auto paths = ComputerPaths::forHome(home);
     auto of = [&](Kind kind, const std::optional<devdata::AppInventory>& inventory = std::nullopt, int limit = 10) {
-        return MacMap::contributors(kind, map, {measurement("npm", {home + "/.npm"}, 2 * GB, GB), measurement("empty", {}, 0, 0),
+        return ComputerMap::contributors(kind, map, {measurement("npm", {home + "/.npm"}, 2 * GB, GB), measurement("empty", {}, 0, 0),
                                                 measurement("probe", {}, 3 * GB, GB)},
                                     inventory, paths, limit);
     };
@@ -79,7 +79,7 @@ TEST(MacMapTest, ContributorsOfEachKindComeFromTheBreakdownsFolders)
 }
 
 // "Apps 3.64 GB" over two applications holding under 1 MB: the rest is named, with its size.
-TEST(MacMapTest, TheAppsCardSaysWhatTheRestIs)
+TEST(ComputerMapTest, TheAppsCardSaysWhatTheRestIs)
 {
     devdata::DiskMap map;
     map.roots = {node("/usr/local", 3 * GB), node("/opt", 600 * MB, {node("/opt/tiny", 400'000), node("/opt/sdk", 599 * MB)})};
@@ -87,7 +87,7 @@ TEST(MacMapTest, TheAppsCardSaysWhatTheRestIs)
     devdata::AppInventory inventory{.apps = {app("/opt/tiny", "Tiny", 400'000, 0), app("/usr/local/share/applications/t.desktop",
                                                                                    "Local Tool", 300'000, 0)}};
 
-    const auto listed = MacMap::contributors(Kind::apps, map, {}, inventory, paths, 10);
+    const auto listed = ComputerMap::contributors(Kind::apps, map, {}, inventory, paths, 10);
 
     EXPECT_EQ(listed, (std::vector<Contributor>{
                           {"Rest of /usr/local (no app claims it)", 3 * GB - 300'000, FileURL::directory("/usr/local")},
@@ -97,9 +97,9 @@ TEST(MacMapTest, TheAppsCardSaysWhatTheRestIs)
                       }));
 }
 
-TEST(MacMapTest, CleanupMarkersOnePerDayWithAFreeSpaceValue)
+TEST(ComputerMapTest, CleanupMarkersOnePerDayWithAFreeSpaceValue)
 {
-    const MacMap::MarkerCalendar calendar{[](Date date) { return Date{std::floor(date.secondsSinceReferenceDate / 86'400) * 86'400}; },
+    const ComputerMap::MarkerCalendar calendar{[](Date date) { return Date{std::floor(date.secondsSinceReferenceDate / 86'400) * 86'400}; },
                                           [](Date date) { return "day " + std::to_string(static_cast<int>(date.secondsSinceReferenceDate / 86'400)); }};
     auto receipt = [](std::string project, double day, CleanupStatus status, std::uint64_t bytes) {
         CleanupReceipt out;
@@ -123,10 +123,10 @@ TEST(MacMapTest, CleanupMarkersOnePerDayWithAFreeSpaceValue)
     };
     const std::vector<charts::TrendPoint> free{{Date{12 * 86'400 + 100}, 40}, {Date{10 * 86'400 + 100}, 10},
                                                {Date{10 * 86'400 + 50'000}, 20}, {Date{11 * 86'400}, 30}};
-    const auto markers = MacMap::cleanupMarkers(receipts, free, calendar);
+    const auto markers = ComputerMap::cleanupMarkers(receipts, free, calendar);
     EXPECT_EQ(markers, (std::vector<charts::TrendMarker>{{Date{10 * 86'400}, 20, "Cleaned 3 GB on day 10"},
                                                           {Date{12 * 86'400}, 40, "Cleaned 3 GB on day 12"}}));
-    EXPECT_FALSE(MacMap::MarkerCalendar::local().dayText(Date{0}).empty());
+    EXPECT_FALSE(ComputerMap::MarkerCalendar::local().dayText(Date{0}).empty());
 }
 
 struct Row {

@@ -11,9 +11,9 @@ using namespace MyComputer;
 using testing::GB;
 using testing::MB;
 
-MacPlanItem item(std::string id, MacPlanTier tier, std::uint64_t bytes, MacPlanAction action, std::string symbol = "cpu")
+ComputerPlanItem item(std::string id, ComputerPlanTier tier, std::uint64_t bytes, ComputerPlanAction action, std::string symbol = "cpu")
 {
-    return MacPlanItem{.id = std::move(id), .tier = tier, .title = "Title", .detail = "Detail", .bytes = bytes,
+    return ComputerPlanItem{.id = std::move(id), .tier = tier, .title = "Title", .detail = "Detail", .bytes = bytes,
                        .symbol = std::move(symbol), .action = std::move(action), .actionTitle = "Open"};
 }
 
@@ -34,11 +34,11 @@ TEST(DiskShareTest, PercentTexts)
 
 TEST(CleanUpAmountsTest, OnlyWhatIsFreedCountsTowardsTheFreeSpaceAfterwards)
 {
-    MacPlan plan{{
-        item("devdata-npm", MacPlanTier::safe, 4 * GB, {MacPlanAction::CleanDeveloperData{"npm"}}),
-        item("devdata-pip", MacPlanTier::safe, 2 * GB, {MacPlanAction::CleanDeveloperData{"pip"}}),
-        item("docker-cleanable", MacPlanTier::safe, 1 * GB, {MacPlanAction::Docker{}}, "cube"),
-        item("apps-leftovers", MacPlanTier::apps, 3 * GB, {MacPlanAction::Apps{AppsFilter::leftovers()}}),
+    ComputerPlan plan{{
+        item("devdata-npm", ComputerPlanTier::safe, 4 * GB, {ComputerPlanAction::CleanDeveloperData{"npm"}}),
+        item("devdata-pip", ComputerPlanTier::safe, 2 * GB, {ComputerPlanAction::CleanDeveloperData{"pip"}}),
+        item("docker-cleanable", ComputerPlanTier::safe, 1 * GB, {ComputerPlanAction::Docker{}}, "cube"),
+        item("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}),
     }};
     // npm's clean is its tool's own (frees); pip's moves entries to the Trash.
     const std::vector measurements{testing::measurement("npm", {"/home/me/.npm"}, 4 * GB, 4 * GB), trashMeasurement("pip", 2 * GB)};
@@ -109,8 +109,8 @@ TEST(KindActionTest, ByKind)
 {
     using Kind = DiskBreakdown::Kind;
     using Run = KindAction::Run;
-    const std::vector<MacMap::Contributor> none;
-    const std::vector<MacMap::Contributor> docs{{"Report", 3 * GB, models::FileURL::directory("/home/me/Documents/Report")}};
+    const std::vector<ComputerMap::Contributor> none;
+    const std::vector<ComputerMap::Contributor> docs{{"Report", 3 * GB, models::FileURL::directory("/home/me/Documents/Report")}};
     EXPECT_EQ(kindAction(Kind::rebuildable, none, false, "/home/me", {}, false).run, Run::worktrees);
     EXPECT_EQ(kindAction(Kind::systemTools, none, true, "/home/me", {}, false).title, "Run brew cleanup");
     const auto revealHome = kindAction(Kind::systemTools, none, false, "/home/me", {}, false);
@@ -126,12 +126,12 @@ TEST(KindActionTest, ByKind)
 
 TEST(PlanItemColorTest, IdThenSymbol)
 {
-    EXPECT_EQ(planItemColor(item("projects-idle", MacPlanTier::safe, 1, {}, "cube")), ColorToken::builds);
-    EXPECT_EQ(planItemColor(item("trash", MacPlanTier::safe, 1, {})), ColorToken::danger);
-    EXPECT_EQ(planItemColor(item("apps-leftovers", MacPlanTier::apps, 1, {})), ColorToken::apps);
-    EXPECT_EQ(planItemColor(item("app-/opt/x", MacPlanTier::apps, 1, {})), ColorToken::apps);
-    EXPECT_EQ(planItemColor(item("devdata-ollama", MacPlanTier::safe, 1, {}, "cpu")), ColorToken::ai);
-    EXPECT_EQ(planItemColor(item("devdata-x", MacPlanTier::safe, 1, {}, "unknown")), ColorToken::devTools);
+    EXPECT_EQ(planItemColor(item("projects-idle", ComputerPlanTier::safe, 1, {}, "cube")), ColorToken::builds);
+    EXPECT_EQ(planItemColor(item("trash", ComputerPlanTier::safe, 1, {})), ColorToken::danger);
+    EXPECT_EQ(planItemColor(item("apps-leftovers", ComputerPlanTier::apps, 1, {})), ColorToken::apps);
+    EXPECT_EQ(planItemColor(item("app-/opt/x", ComputerPlanTier::apps, 1, {})), ColorToken::apps);
+    EXPECT_EQ(planItemColor(item("devdata-ollama", ComputerPlanTier::safe, 1, {}, "cpu")), ColorToken::ai);
+    EXPECT_EQ(planItemColor(item("devdata-x", ComputerPlanTier::safe, 1, {}, "unknown")), ColorToken::devTools);
 }
 
 TEST(FreeSpaceCardTest, HistoryForecastAndLegend)
@@ -162,9 +162,9 @@ TEST(FreeSpaceCardTest, HistoryForecastAndLegend)
 
 TEST(PlanTierTest, ShowMoreSelectAllAndPackageManagedItems)
 {
-    std::vector<MacPlanItem> items;
+    std::vector<ComputerPlanItem> items;
     for (int index = 0; index < 6; ++index)
-        items.push_back(item("devdata-" + std::to_string(index), MacPlanTier::safe, MB, {MacPlanAction::CleanDeveloperData{"t"}}));
+        items.push_back(item("devdata-" + std::to_string(index), ComputerPlanTier::safe, MB, {ComputerPlanAction::CleanDeveloperData{"t"}}));
     EXPECT_EQ(visibleRowCount(5, false), 5u);
     EXPECT_EQ(showMoreTitle(5, false), std::nullopt);
     EXPECT_EQ(visibleRowCount(6, false), 5u);
@@ -181,7 +181,7 @@ TEST(PlanTierTest, ShowMoreSelectAllAndPackageManagedItems)
     EXPECT_EQ(selection, (std::set<std::string>{"other-tier"})) << "Deselect All leaves other tiers' ticks";
     EXPECT_EQ(toggledItem({"a"}, "a"), std::set<std::string>{});
 
-    auto managed = item("app-/var/lib/flatpak/app/org.x", MacPlanTier::apps, GB, {MacPlanAction::Apps{AppsFilter::app("/x")}});
+    auto managed = item("app-/var/lib/flatpak/app/org.x", ComputerPlanTier::apps, GB, {ComputerPlanAction::Apps{AppsFilter::app("/x")}});
     managed.removeCommand = "flatpak uninstall org.x";
     EXPECT_FALSE(isTickable(managed));
     EXPECT_TRUE(tickableIDs({managed}).empty());
@@ -192,14 +192,14 @@ TEST(PlanTierTest, ShowMoreSelectAllAndPackageManagedItems)
 
 TEST(PlanCardsTest, SelectedLineAndAppsLink)
 {
-    MacPlan plan{{item("devdata-a", MacPlanTier::safe, 2 * GB, {MacPlanAction::CleanDeveloperData{"a"}}),
-                  item("apps-leftovers", MacPlanTier::apps, GB, {MacPlanAction::Apps{AppsFilter::leftovers()}})}};
+    ComputerPlan plan{{item("devdata-a", ComputerPlanTier::safe, 2 * GB, {ComputerPlanAction::CleanDeveloperData{"a"}}),
+                  item("apps-leftovers", ComputerPlanTier::apps, GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}})}};
     EXPECT_EQ(safeSelectedLine(plan, {"devdata-a"}), std::nullopt);
     EXPECT_EQ(safeSelectedLine(plan, {}), "0 KB selected for Clean Up");
     EXPECT_EQ(safeSelectedLine(plan, {"devdata-a", "apps-leftovers"}), "3 GB selected for Clean Up");
-    EXPECT_EQ(safeSelectedLine(MacPlan{}, {}), std::nullopt);
-    EXPECT_EQ(appsLinkFilter(plan.itemsIn(MacPlanTier::apps)), AppsFilter::all());
-    EXPECT_EQ(appsLinkFilter({item("app-/x", MacPlanTier::apps, GB, {MacPlanAction::Apps{AppsFilter::app("/x")}})}),
+    EXPECT_EQ(safeSelectedLine(ComputerPlan{}, {}), std::nullopt);
+    EXPECT_EQ(appsLinkFilter(plan.itemsIn(ComputerPlanTier::apps)), AppsFilter::all());
+    EXPECT_EQ(appsLinkFilter({item("app-/x", ComputerPlanTier::apps, GB, {ComputerPlanAction::Apps{AppsFilter::app("/x")}})}),
               AppsFilter::unused());
     EXPECT_EQ(emptyPlan(true).title, "Still measuring…");
     EXPECT_EQ(emptyPlan(false).title, "Nothing to clean right now");
@@ -210,10 +210,10 @@ TEST(CleanUpConfirmationTest, ListsTheApplicationsAndFoldersThatGo)
     devdata::AppInventory inventory;
     inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
                            {models::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, std::nullopt}};
-    MacPlan plan{{item("devdata-a", MacPlanTier::safe, 2 * GB, {MacPlanAction::CleanDeveloperData{"a"}}),
-                  item("apps-leftovers", MacPlanTier::apps, 3 * GB, {MacPlanAction::Apps{AppsFilter::leftovers()}}),
-                  item("app-/home/me/Applications/Tool.AppImage", MacPlanTier::apps, GB,
-                       {MacPlanAction::Apps{AppsFilter::app("/home/me/Applications/Tool.AppImage")}})}};
+    ComputerPlan plan{{item("devdata-a", ComputerPlanTier::safe, 2 * GB, {ComputerPlanAction::CleanDeveloperData{"a"}}),
+                  item("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}),
+                  item("app-/home/me/Applications/Tool.AppImage", ComputerPlanTier::apps, GB,
+                       {ComputerPlanAction::Apps{AppsFilter::app("/home/me/Applications/Tool.AppImage")}})}};
     plan.items[2].title = "Tool";
     EXPECT_EQ(cleanUpConfirmation(plan, {"devdata-a"}, inventory), std::nullopt) << "caches need no confirmation";
     const auto confirmation = cleanUpConfirmation(plan, {"devdata-a", "apps-leftovers", plan.items[2].id}, inventory);

@@ -33,9 +33,9 @@ using testing::texts;
 
 const models::Date now{800 * 86'400.0};
 
-MacPlanItem planItem(std::string id, MacPlanTier tier, std::uint64_t bytes, MacPlanAction action, std::string title = "Item")
+ComputerPlanItem planItem(std::string id, ComputerPlanTier tier, std::uint64_t bytes, ComputerPlanAction action, std::string title = "Item")
 {
-    return MacPlanItem{.id = std::move(id), .tier = tier, .title = std::move(title), .detail = "What it is.", .bytes = bytes,
+    return ComputerPlanItem{.id = std::move(id), .tier = tier, .title = std::move(title), .detail = "What it is.", .bytes = bytes,
                        .symbol = "shippingbox", .action = std::move(action), .actionTitle = "Open"};
 }
 
@@ -44,11 +44,11 @@ MyComputerInputs fixture()
     MyComputerInputs inputs;
     inputs.paths = ComputerPaths::forHome("/home/me");
     for (int index = 0; index < 7; ++index)
-        inputs.plan.items.push_back(planItem("devdata-t" + std::to_string(index), MacPlanTier::safe, (10 - index) * GB,
-                                             {MacPlanAction::CleanDeveloperData{"t" + std::to_string(index)}}));
-    inputs.plan.items.push_back(planItem("folder-/home/me/Videos", MacPlanTier::review, 8 * GB,
-                                         {MacPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}));
-    inputs.plan.items.push_back(planItem("apps-leftovers", MacPlanTier::apps, 3 * GB, {MacPlanAction::Apps{AppsFilter::leftovers()}}));
+        inputs.plan.items.push_back(planItem("devdata-t" + std::to_string(index), ComputerPlanTier::safe, (10 - index) * GB,
+                                             {ComputerPlanAction::CleanDeveloperData{"t" + std::to_string(index)}}));
+    inputs.plan.items.push_back(planItem("folder-/home/me/Videos", ComputerPlanTier::review, 8 * GB,
+                                         {ComputerPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}));
+    inputs.plan.items.push_back(planItem("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}));
     for (int index = 0; index < 7; ++index)
         inputs.measurements.push_back(testing::measurement("t" + std::to_string(index), {"/home/me/.cache/t"}, GB, GB));
     inputs.selection = inputs.plan.defaultSelection();
@@ -211,7 +211,7 @@ TEST(MyComputerViewTest, TiersShowFiveRowsUntilShowMoreAndSelectAllAsksForTheTie
     QSignalSpy tiers(&page.view, &MyComputerView::tierToggled);
     child<QToolButton>(page.view, "mycomputer-select-all-apps")->click();
     ASSERT_EQ(tiers.count(), 1);
-    EXPECT_EQ(tiers.at(0).at(0).value<MacPlanTier>(), MacPlanTier::apps);
+    EXPECT_EQ(tiers.at(0).at(0).value<ComputerPlanTier>(), ComputerPlanTier::apps);
 
     // A tick box and a click on its row ask for that item; the box keeps showing the given selection.
     QSignalSpy items(&page.view, &MyComputerView::itemToggled);

@@ -111,10 +111,10 @@ protected:
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(VolumeStorage{500 * GB, 80 * GB}); };
         environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
-        environment.mac.mapScanner = [map = map](const FileURLs&, const auto&, const auto&) { return *map; };
-        environment.mac.appScanner = [inventory = inventory](const FileURLs&, const auto&) { return *inventory; };
-        environment.mac.processes = std::make_shared<devdata::ProcRunningProcesses>();
-        environment.mac.paths = ComputerPaths::forHome(home);
+        environment.computerOverview.mapScanner = [map = map](const FileURLs&, const auto&, const auto&) { return *map; };
+        environment.computerOverview.appScanner = [inventory = inventory](const FileURLs&, const auto&) { return *inventory; };
+        environment.computerOverview.processes = std::make_shared<devdata::ProcRunningProcesses>();
+        environment.computerOverview.paths = ComputerPaths::forHome(home);
         model = std::make_unique<AppModel>(std::move(environment));
         return *model;
     }
@@ -178,7 +178,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::list) << "the stored mode";
     // Shown, the page has what is stale measured: the whole computer and developer data.
-    ASSERT_TRUE(waitUntil([&] { return m.mac().map() && m.mac().inventory() && m.developerData().measurements().size() == 7; }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().map() && m.computerOverview().inventory() && m.developerData().measurements().size() == 7; }, 30'000));
     ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && child(page, "mycomputer-tier-safe"); }, 10'000));
     redrawn();
 
@@ -191,12 +191,12 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
     EXPECT_EQ(childrenStartingWith(page, "mycomputer-plan-row-devdata-").size(), 7);
     EXPECT_EQ(child<QToolButton>(page, "mycomputer-show-more-safe")->accessibleName(), "Show Less");
-    EXPECT_EQ(m.computerFeature().macSelection().size(), 7u);
+    EXPECT_EQ(m.computerFeature().computerSelection().size(), 7u);
     auto* selectAll = child<QToolButton>(page, "mycomputer-select-all-safe");
     EXPECT_EQ(selectAll->text(), "Deselect All");
     selectAll->click();
     redrawn();
-    EXPECT_TRUE(m.computerFeature().macSelection().empty()) << "the tier's ticks went through the model";
+    EXPECT_TRUE(m.computerFeature().computerSelection().empty()) << "the tier's ticks went through the model";
     EXPECT_EQ(page.actionBar()->count(), "Nothing selected");
     EXPECT_FALSE(page.actionBar()->button()->isEnabled());
     EXPECT_EQ(child<QToolButton>(page, "mycomputer-select-all-safe")->text(), "Select All");
@@ -206,10 +206,10 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     // One row's tick box, then a click on another row.
     child(page, "mycomputer-plan-row-devdata-pip")->findChild<QCheckBox*>("mycomputer-plan-tick")->click();
     redrawn();
-    EXPECT_EQ(m.computerFeature().macSelection(), (std::set<std::string>{"devdata-pip"}));
+    EXPECT_EQ(m.computerFeature().computerSelection(), (std::set<std::string>{"devdata-pip"}));
     QTest::mouseClick(child(page, "mycomputer-plan-row-devdata-go"), Qt::LeftButton, {}, QPoint(300, 10));
     redrawn();
-    EXPECT_EQ(m.computerFeature().macSelection(), (std::set<std::string>{"devdata-pip", "devdata-go"}));
+    EXPECT_EQ(m.computerFeature().computerSelection(), (std::set<std::string>{"devdata-pip", "devdata-go"}));
     EXPECT_TRUE(page.actionBar()->button()->isEnabled());
     EXPECT_EQ(page.actionBar()->button()->text(), QString::fromStdString("Clean Up " + byteText(9 * GB)));
 
@@ -232,7 +232,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     // Ticking the leftovers asks before Clean Up moves them, naming them.
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<QCheckBox*>("mycomputer-plan-tick")->click();
     redrawn();
-    EXPECT_TRUE(m.computerFeature().macSelection().count("apps-leftovers"));
+    EXPECT_TRUE(m.computerFeature().computerSelection().count("apps-leftovers"));
     page.actionBar()->button()->click();
     auto* dialog = page.findChild<CleanUpConfirmationDialog*>("cleanup-confirmation");
     ASSERT_TRUE(dialog);
@@ -247,7 +247,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::apps);
     EXPECT_EQ(apps.segment(), AppsSegment::leftovers);
-    EXPECT_EQ(m.mac().appsFilter(), AppsFilter::all()) << "the request was taken";
+    EXPECT_EQ(m.computerOverview().appsFilter(), AppsFilter::all()) << "the request was taken";
 
     // The folder map: Show in File Manager and Copy Path of a row, with the absolute path.
     auto* header = child(page, "mycomputer-space-map-header");
@@ -294,7 +294,7 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
     scanCode();
     auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::map) << "a value of another type reads as nothing stored";
-    ASSERT_TRUE(waitUntil([&] { return m.computerFeature().diskBreakdown() && !m.developerData().isScanning() && !m.mac().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerFeature().diskBreakdown() && !m.developerData().isScanning() && !m.computerOverview().isScanning(); }, 30'000));
     redrawn();
     ASSERT_TRUE(child(page, "mycomputer-disk-card")) << "the volume and the map are known";
     EXPECT_TRUE(child(page, "mycomputer-plan-cards"));
@@ -309,13 +309,13 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
 
     // Its button is the page's Clean Up, with what the model has ticked.
     auto* action = child<KVButton>(page, "mycomputer-kind-action");
-    EXPECT_EQ(action->text(), QString::fromStdString("Clean Up " + byteText(m.computerFeature().macPlan().selectedBytes(m.computerFeature().macSelection()))));
+    EXPECT_EQ(action->text(), QString::fromStdString("Clean Up " + byteText(m.computerFeature().computerPlan().selectedBytes(m.computerFeature().computerSelection()))));
 
     // The Smart Care pill opens Smart Care; Measure Again measures everything again.
     child<QAbstractButton>(page, "mycomputer-smart-care")->click();
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::smartCare);
     child<KVButton>(page, "mycomputer-measure-again")->click();
-    EXPECT_TRUE(m.mac().isScanning() || m.developerData().isScanning());
+    EXPECT_TRUE(m.computerOverview().isScanning() || m.developerData().isScanning());
 }
 
 // The user's own AppImage with its data and a leftover folder go to the real Trash of the test's home,
@@ -347,7 +347,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
 
     auto& page = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
     // Shown without an inventory, the page reads the applications.
-    ASSERT_TRUE(waitUntil([&] { return m.mac().inventory().has_value(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }, 10'000));
     redrawn();
     EXPECT_EQ(page.segment(), AppsSegment::idle);
     const auto row = [&](const std::string& id) { return child(page, QString::fromStdString("apps-app-" + id)); };
@@ -358,19 +358,19 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     // Ticked while it was closed, the Runner then starts: the bar waits, and the tick can still go.
     tick(running.id())->click();
     redrawn();
-    EXPECT_EQ(m.mac().appSelection(), (PathSet{running.id()}));
+    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{running.id()}));
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
     ASSERT_TRUE(process.waitForStarted());
-    m.mac().refreshRunningApps();
+    m.computerOverview().refreshRunningApps();
     redrawn();
-    ASSERT_TRUE(m.mac().runningApps().count(running.url.standardized().path()));
+    ASSERT_TRUE(m.computerOverview().runningApps().count(running.url.standardized().path()));
     EXPECT_FALSE(page.actionBar()->button()->isEnabled());
     EXPECT_TRUE(tick(running.id())->isEnabled());
     EXPECT_TRUE(tick(running.id())->isChecked());
     tick(running.id())->click();
     redrawn();
-    EXPECT_TRUE(m.mac().appSelection().empty());
+    EXPECT_TRUE(m.computerOverview().appSelection().empty());
     EXPECT_FALSE(tick(running.id())->isEnabled()) << "unticked, it cannot be ticked again while it runs";
 
     // The installers' Select All, then the AppImage and the leftover.
@@ -382,16 +382,16 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_EQ(installers->text(), "Select All");
     installers->click();
     redrawn();
-    EXPECT_EQ(m.mac().appSelection(), (PathSet{installer}));
+    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{installer}));
     EXPECT_EQ(child<KVButton>(page, "apps-installers-select-all")->text(), "Deselect All");
     child<KVButton>(page, "apps-installers-select-all")->click();
     redrawn();
-    EXPECT_TRUE(m.mac().appSelection().empty()) << "Deselect All unticks only the installers";
+    EXPECT_TRUE(m.computerOverview().appSelection().empty()) << "Deselect All unticks only the installers";
     tick(appImage)->click();
     redrawn();
     child(page, QString::fromStdString("apps-file-" + leftover))->findChild<QCheckBox*>("apps-file-tick")->click();
     redrawn();
-    EXPECT_EQ(m.mac().appSelection(), (PathSet{appImage, leftover}));
+    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{appImage, leftover}));
 
     // The inspector shows the application a row focuses, and follows the window's Hide Inspector.
     QTest::mouseClick(row(appImage), Qt::LeftButton, {}, QPoint(400, 10));
@@ -426,7 +426,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_TRUE(fs::exists(trash + "/info/OldTool.trashinfo"));
     EXPECT_TRUE(fs::exists(installer)) << "unticked, it stays";
     redrawn();
-    EXPECT_TRUE(m.mac().appSelection().empty());
+    EXPECT_TRUE(m.computerOverview().appSelection().empty());
     EXPECT_EQ(page.actionBar()->count(), "0 selected");
 
     // A running application the page's reading missed: the move refuses it, and its data stays.
@@ -441,7 +441,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_EQ(*moved, 0u);
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_NE(m.feedback().toast()->id, toastID);
-    EXPECT_EQ(m.feedback().toast()->title, std::string("Nothing moved.\nRunner: ") + MacOverviewController::openText);
+    EXPECT_EQ(m.feedback().toast()->title, std::string("Nothing moved.\nRunner: ") + ComputerOverviewController::openText);
     EXPECT_TRUE(fs::exists(runner));
 }
 

@@ -21,10 +21,10 @@ using testing::MB;
 
 const models::Date now{820 * 86'400.0};
 
-MacPlanItem planItem(std::string id, MacPlanTier tier, std::uint64_t bytes, MacPlanAction action, std::string title,
+ComputerPlanItem planItem(std::string id, ComputerPlanTier tier, std::uint64_t bytes, ComputerPlanAction action, std::string title,
                      std::string detail, std::string symbol)
 {
-    return MacPlanItem{.id = std::move(id), .tier = tier, .title = std::move(title), .detail = std::move(detail), .bytes = bytes,
+    return ComputerPlanItem{.id = std::move(id), .tier = tier, .title = std::move(title), .detail = std::move(detail), .bytes = bytes,
                        .symbol = std::move(symbol), .action = std::move(action), .actionTitle = "Show in File Manager"};
 }
 
@@ -33,27 +33,27 @@ MyComputerInputs computer()
     MyComputerInputs inputs;
     inputs.paths = ComputerPaths::forHome("/home/me");
     auto& items = inputs.plan.items;
-    items.push_back(planItem("projects-idle", MacPlanTier::safe, 18 * GB, {MacPlanAction::Worktrees{}},
+    items.push_back(planItem("projects-idle", ComputerPlanTier::safe, 18 * GB, {ComputerPlanAction::Worktrees{}},
                              "Rebuildable folders in 6 idle projects", "node_modules, target and build folders.", "hammer"));
-    items.push_back(planItem("devdata-npm", MacPlanTier::safe, 9 * GB, {MacPlanAction::CleanDeveloperData{"npm"}}, "npm cache",
+    items.push_back(planItem("devdata-npm", ComputerPlanTier::safe, 9 * GB, {ComputerPlanAction::CleanDeveloperData{"npm"}}, "npm cache",
                              "Packages npm downloads again when needed.", "shippingbox"));
-    items.push_back(planItem("docker-cleanable", MacPlanTier::safe, 7 * GB, {MacPlanAction::Docker{}}, "Docker build cache",
+    items.push_back(planItem("docker-cleanable", ComputerPlanTier::safe, 7 * GB, {ComputerPlanAction::Docker{}}, "Docker build cache",
                              "Layers Docker rebuilds.", "cube"));
-    items.push_back(planItem("devdata-pip", MacPlanTier::safe, 3 * GB, {MacPlanAction::CleanDeveloperData{"pip"}}, "pip cache",
+    items.push_back(planItem("devdata-pip", ComputerPlanTier::safe, 3 * GB, {ComputerPlanAction::CleanDeveloperData{"pip"}}, "pip cache",
                              "Wheels pip downloads again.", "shippingbox"));
-    items.push_back(planItem("devdata-gradle", MacPlanTier::safe, 2 * GB, {MacPlanAction::CleanDeveloperData{"gradle"}},
+    items.push_back(planItem("devdata-gradle", ComputerPlanTier::safe, 2 * GB, {ComputerPlanAction::CleanDeveloperData{"gradle"}},
                              "Gradle caches", "Dependencies and build caches.", "hammer"));
-    items.push_back(planItem("devdata-ollama", MacPlanTier::safe, GB, {MacPlanAction::CleanDeveloperData{"ollama"}},
+    items.push_back(planItem("devdata-ollama", ComputerPlanTier::safe, GB, {ComputerPlanAction::CleanDeveloperData{"ollama"}},
                              "Ollama models", "Models you can pull again.", "cpu"));
-    items.push_back(planItem("folder-/home/me/Videos", MacPlanTier::review, 42 * GB,
-                             {MacPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}, "Videos",
+    items.push_back(planItem("folder-/home/me/Videos", ComputerPlanTier::review, 42 * GB,
+                             {ComputerPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}, "Videos",
                              "Large files of your own.", "folder"));
-    items.push_back(planItem("trash", MacPlanTier::review, 6 * GB, {MacPlanAction::OpenTrash{}}, "The Trash",
+    items.push_back(planItem("trash", ComputerPlanTier::review, 6 * GB, {ComputerPlanAction::OpenTrash{}}, "The Trash",
                              "What you moved there still takes space.", "trash"));
-    items.push_back(planItem("apps-leftovers", MacPlanTier::apps, 3 * GB, {MacPlanAction::Apps{AppsFilter::leftovers()}},
+    items.push_back(planItem("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}},
                              "Data left by 2 apps that aren't installed", "Folders no installed app claims.", "questionmark.folder"));
-    auto flatpak = planItem("app-/var/lib/flatpak/app/org.gimp.GIMP", MacPlanTier::apps, 2 * GB,
-                            {MacPlanAction::Apps{AppsFilter::app("/var/lib/flatpak/app/org.gimp.GIMP")}}, "GIMP",
+    auto flatpak = planItem("app-/var/lib/flatpak/app/org.gimp.GIMP", ComputerPlanTier::apps, 2 * GB,
+                            {ComputerPlanAction::Apps{AppsFilter::app("/var/lib/flatpak/app/org.gimp.GIMP")}}, "GIMP",
                             "Never seen in use. App 1.6 GB, its data 400 MB.", "app.dashed");
     flatpak.removeCommand = "flatpak uninstall org.gimp.GIMP";
     items.push_back(flatpak);

@@ -122,7 +122,7 @@ TEST(MenuRules, EnabledRules)
         {"nothing selected", with([](auto&) {}), M::copyPath, false},
         {"worktree list", with([](auto&) {}), M::inspector, true},
         {"projects map", with([](auto& s) { s.isShowingWorktreeTable = false; }), M::inspector, false},
-        {"my computer", with([](auto& s) { s.page = NavigationItem::myMac, s.isShowingWorktreeTable = false; }), M::inspector, false},
+        {"my computer", with([](auto& s) { s.page = NavigationItem::myComputer, s.isShowingWorktreeTable = false; }), M::inspector, false},
         {"no page", with([](auto& s) { s.page = std::nullopt, s.isShowingWorktreeTable = false; }), M::inspector, false},
         {"activity", with([](auto& s) { s.page = NavigationItem::activity, s.isShowingWorktreeTable = false; }), M::inspector, true},
         {"no folder yet", with([](auto& s) { s.hasRoot = false; }), M::addFolder, true},
@@ -160,7 +160,7 @@ TEST(MenuRules, FindShowsTheWorktreeListOnlyFromPagesWithoutASearchField)
 {
     const std::pair<std::optional<NavigationItem>, std::optional<NavigationItem>> cases[] = {
         {std::nullopt, NavigationItem::worktrees},
-        {NavigationItem::myMac, NavigationItem::worktrees},
+        {NavigationItem::myComputer, NavigationItem::worktrees},
         {NavigationItem::overview, NavigationItem::worktrees},
         {NavigationItem::activity, std::nullopt},
         {NavigationItem::developerData, std::nullopt},

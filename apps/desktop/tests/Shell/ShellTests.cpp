@@ -146,7 +146,7 @@ TEST_F(ShellTest, FirstRunChoiceUntilAFolderIsChosenThenTheShell)
     ASSERT_NE(shown.sidebar(), nullptr);
     EXPECT_TRUE(shown.sidebar()->isVisible());
     EXPECT_TRUE(shown.scanControl()->isVisible());
-    EXPECT_EQ(shown.currentPage(), shown.page(model->navigation().sidebarSelection().value_or(NavigationItem::myMac)));
+    EXPECT_EQ(shown.currentPage(), shown.page(model->navigation().sidebarSelection().value_or(NavigationItem::myComputer)));
 }
 
 TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
@@ -211,7 +211,7 @@ TEST_F(ShellTest, TheRowOfThePageOnShowIsHighlightedWhereverTheNavigationCameFro
     for (const auto& [chosen, lit] : {Case{NavigationItem::docker, NavigationItem::docker},
                                       Case{NavigationItem::activity, NavigationItem::activity},
                                       Case{NavigationItem::worktrees, NavigationItem::overview},
-                                      Case{NavigationItem::myMac, NavigationItem::myMac},
+                                      Case{NavigationItem::myComputer, NavigationItem::myComputer},
                                       Case{NavigationItem::smartCare, NavigationItem::smartCare}}) {
         model->navigation().setSidebarSelection(chosen);
         QCoreApplication::processEvents();
@@ -421,8 +421,8 @@ TEST_F(ShellTest, MenusFollowTheModel)
     EXPECT_FALSE(commands.action(M::cleanUpDormant)->isEnabled());
 
     // Pages, the inspector item and Find.
-    commands.pageAction(NavigationItem::myMac)->trigger();
-    EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::myMac);
+    commands.pageAction(NavigationItem::myComputer)->trigger();
+    EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::myComputer);
     EXPECT_FALSE(commands.action(M::inspector)->isEnabled());
     const auto request = model->navigation().searchFocusRequest();
     commands.action(M::find)->trigger();

@@ -1,4 +1,4 @@
-#include "Presentation/MenuBarPresentation.hpp"
+#include "Presentation/TrayPresentation.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/CareRecovery.hpp"
@@ -15,7 +15,7 @@ namespace korvane::desktop {
 
 namespace {
 
-using P = MenuBarPresentation;
+using P = TrayPresentation;
 using advisor::DiskLevel;
 
 QDateTime localTime(models::Date date)
@@ -25,7 +25,7 @@ QDateTime localTime(models::Date date)
 
 } // namespace
 
-P::Icon MenuBarPresentation::icon(const std::optional<VolumeStorage>& storage, DiskLevel level, bool pinsFreeSpace)
+P::Icon TrayPresentation::icon(const std::optional<VolumeStorage>& storage, DiskLevel level, bool pinsFreeSpace)
 {
     if (!storage || (level == DiskLevel::ok && !pinsFreeSpace)) return {"externaldrive.badge.timemachine", false, {}};
     switch (level) {
@@ -37,28 +37,28 @@ P::Icon MenuBarPresentation::icon(const std::optional<VolumeStorage>& storage, D
     return {"externaldrive", true, {}};
 }
 
-std::string MenuBarPresentation::label(std::uint64_t freeBytes, std::uint64_t readyBytes)
+std::string TrayPresentation::label(std::uint64_t freeBytes, std::uint64_t readyBytes)
 {
     const auto free = byteText(freeBytes);
     if (readyBytes < readyShownFrom) return free;
     return free + " · " + byteText(readyBytes) + " ready";
 }
 
-std::string MenuBarPresentation::accessibleLabel(std::uint64_t freeBytes, std::uint64_t readyBytes)
+std::string TrayPresentation::accessibleLabel(std::uint64_t freeBytes, std::uint64_t readyBytes)
 {
     auto text = byteText(freeBytes) + " free on your disk";
     if (readyBytes >= readyShownFrom) text += ", " + byteText(readyBytes) + " ready to clean";
     return text;
 }
 
-std::string MenuBarPresentation::tooltip(const std::optional<VolumeStorage>& storage, DiskLevel level,
+std::string TrayPresentation::tooltip(const std::optional<VolumeStorage>& storage, DiskLevel level,
                                          bool pinsFreeSpace, std::uint64_t readyBytes)
 {
     if (!icon(storage, level, pinsFreeSpace).showsText) return appName;
     return std::string(appName) + " — " + accessibleLabel(storage->availableBytes, readyBytes);
 }
 
-std::vector<charts::TrendPoint> MenuBarPresentation::lastWeek(const std::vector<charts::TrendPoint>& points,
+std::vector<charts::TrendPoint> TrayPresentation::lastWeek(const std::vector<charts::TrendPoint>& points,
                                                               models::Date now, const CareCalendar& calendar)
 {
     const auto today = calendar.startOfDay(now);
@@ -72,7 +72,7 @@ std::vector<charts::TrendPoint> MenuBarPresentation::lastWeek(const std::vector<
     return kept;
 }
 
-const KVDynamicColor& MenuBarPresentation::ringColor(DiskLevel level)
+const KVDynamicColor& TrayPresentation::ringColor(DiskLevel level)
 {
     switch (level) {
     case DiskLevel::ok: return KVKindColor::free;
@@ -83,7 +83,7 @@ const KVDynamicColor& MenuBarPresentation::ringColor(DiskLevel level)
     return KVKindColor::free;
 }
 
-std::optional<P::Figure> MenuBarPresentation::fullIn(const std::optional<advisor::BurnRate>& burnRate,
+std::optional<P::Figure> TrayPresentation::fullIn(const std::optional<advisor::BurnRate>& burnRate,
                                                      const std::vector<charts::TrendPoint>& free)
 {
     if (const auto seconds = ReliefSheetPresentation::fullInSeconds(burnRate))
@@ -94,7 +94,7 @@ std::optional<P::Figure> MenuBarPresentation::fullIn(const std::optional<advisor
     return Figure{"Full in", value, Tone::warning};
 }
 
-std::vector<P::Figure> MenuBarPresentation::figures(std::uint64_t readyBytes, const VolumeStorage& storage,
+std::vector<P::Figure> TrayPresentation::figures(std::uint64_t readyBytes, const VolumeStorage& storage,
                                                     bool isMeasured, bool isMeasuring,
                                                     const std::optional<advisor::BurnRate>& burnRate,
                                                     const std::vector<charts::TrendPoint>& free)
@@ -110,7 +110,7 @@ std::vector<P::Figure> MenuBarPresentation::figures(std::uint64_t readyBytes, co
     return result;
 }
 
-P::Buttons MenuBarPresentation::buttons(std::uint64_t readyBytes, bool isMeasured, DiskLevel level)
+P::Buttons TrayPresentation::buttons(std::uint64_t readyBytes, bool isMeasured, DiskLevel level)
 {
     const bool danger = level != DiskLevel::ok;
     if (readyBytes > 0) {
@@ -121,14 +121,14 @@ P::Buttons MenuBarPresentation::buttons(std::uint64_t readyBytes, bool isMeasure
     return {{Primary::measure}, false};
 }
 
-std::string MenuBarPresentation::cleanUpTitle(std::uint64_t readyBytes) { return "Clean Up " + byteText(readyBytes); }
+std::string TrayPresentation::cleanUpTitle(std::uint64_t readyBytes) { return "Clean Up " + byteText(readyBytes); }
 
-std::string MenuBarPresentation::measureTitle(bool isMeasuring)
+std::string TrayPresentation::measureTitle(bool isMeasuring)
 {
     return isMeasuring ? "Measuring your computer…" : "Measure My Computer";
 }
 
-std::string MenuBarPresentation::freeSpaceTitle(const std::vector<ReliefSuggestion>& suggestions)
+std::string TrayPresentation::freeSpaceTitle(const std::vector<ReliefSuggestion>& suggestions)
 {
     std::vector<ReliefSuggestion> kept;
     for (const auto& suggestion : suggestions)
@@ -137,33 +137,33 @@ std::string MenuBarPresentation::freeSpaceTitle(const std::vector<ReliefSuggesti
     return bytes == 0 ? "Free Space Now…" : "Free up to " + byteText(bytes) + "…";
 }
 
-bool MenuBarPresentation::isPaused(std::optional<models::Date> pausedUntil, models::Date now)
+bool TrayPresentation::isPaused(std::optional<models::Date> pausedUntil, models::Date now)
 {
     return pausedUntil && *pausedUntil > now;
 }
 
-P::Tile MenuBarPresentation::openTile() { return {"Open", "macwindow", openHelp}; }
+P::Tile TrayPresentation::openTile() { return {"Open", "macwindow", openHelp}; }
 
-P::Tile MenuBarPresentation::measureTile(bool isMeasuring)
+P::Tile TrayPresentation::measureTile(bool isMeasuring)
 {
     return {isMeasuring ? "Measuring…" : "Measure Again", "arrow.clockwise",
             "Measure the whole disk again, with apps, Developer Data and Docker"};
 }
 
-P::Tile MenuBarPresentation::pauseTile(bool paused)
+P::Tile TrayPresentation::pauseTile(bool paused)
 {
     if (paused) return {"Resume", "play", "Let Autopilot and reminders run again"};
     return {"Pause 1 h", "pause", "Hold Autopilot and cleanup reminders for an hour. Disk warnings still show."};
 }
 
-std::optional<std::size_t> MenuBarPresentation::shownInsight(const std::vector<CareInsight>& insights)
+std::optional<std::size_t> TrayPresentation::shownInsight(const std::vector<CareInsight>& insights)
 {
     for (std::size_t i = 0; i < insights.size(); ++i)
         if (insights[i].kind != CareInsight::Kind::readyToClean) return i;
     return std::nullopt;
 }
 
-std::optional<std::string> MenuBarPresentation::autopilotStatus(const AutopilotInputs& in, models::Date now,
+std::optional<std::string> TrayPresentation::autopilotStatus(const AutopilotInputs& in, models::Date now,
                                                                 const CareCalendar& calendar, const QLocale& locale)
 {
     const bool prunes = in.autoPrunes && in.watchesDisk;
@@ -184,25 +184,25 @@ std::optional<std::string> MenuBarPresentation::autopilotStatus(const AutopilotI
     return std::nullopt;
 }
 
-std::string MenuBarPresentation::autopilotLine(const std::optional<std::string>& status)
+std::string TrayPresentation::autopilotLine(const std::optional<std::string>& status)
 {
     return status.value_or("Autopilot off");
 }
 
-std::string MenuBarPresentation::autopilotButton(bool hasStatus) { return hasStatus ? "Open" : "Set Up"; }
+std::string TrayPresentation::autopilotButton(bool hasStatus) { return hasStatus ? "Open" : "Set Up"; }
 
-std::string MenuBarPresentation::autopilotButtonLabel(bool hasStatus)
+std::string TrayPresentation::autopilotButtonLabel(bool hasStatus)
 {
     return hasStatus ? "Open Smart Care" : "Set up Autopilot in Smart Care";
 }
 
-std::optional<std::string> MenuBarPresentation::lastPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
+std::optional<std::string> TrayPresentation::lastPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
 {
     if (freedBytes == 0) return std::nullopt;
     return "Last prune freed " + byteText(freedBytes) + " " + korvaneActivity(at, now);
 }
 
-std::string MenuBarPresentation::lastScanLine(bool isScanning, std::optional<models::Date> lastScannedAt,
+std::string TrayPresentation::lastScanLine(bool isScanning, std::optional<models::Date> lastScannedAt,
                                               models::Date now)
 {
     if (isScanning) return "scanning…";
@@ -210,35 +210,35 @@ std::string MenuBarPresentation::lastScanLine(bool isScanning, std::optional<mod
     return "scanned " + korvaneActivity(*lastScannedAt, now);
 }
 
-std::string MenuBarPresentation::worktreesLine(std::uint64_t reclaimableBytes, bool isScanning,
+std::string TrayPresentation::worktreesLine(std::uint64_t reclaimableBytes, bool isScanning,
                                                std::optional<models::Date> lastScannedAt, models::Date now)
 {
     return byteText(reclaimableBytes) + " in worktrees · " + lastScanLine(isScanning, lastScannedAt, now);
 }
 
-std::string MenuBarPresentation::scanTitle(bool isScanning) { return isScanning ? "Scanning…" : "Scan Now"; }
+std::string TrayPresentation::scanTitle(bool isScanning) { return isScanning ? "Scanning…" : "Scan Now"; }
 
-double MenuBarPresentation::usedFraction(const VolumeStorage& storage)
+double TrayPresentation::usedFraction(const VolumeStorage& storage)
 {
     if (storage.totalBytes == 0) return 0;
     const auto used = storage.availableBytes < storage.totalBytes ? storage.totalBytes - storage.availableBytes : 0;
     return std::clamp(static_cast<double>(used) / static_cast<double>(storage.totalBytes), 0.0, 1.0);
 }
 
-double MenuBarPresentation::readyFraction(const VolumeStorage& storage, std::uint64_t readyBytes)
+double TrayPresentation::readyFraction(const VolumeStorage& storage, std::uint64_t readyBytes)
 {
     if (storage.totalBytes == 0) return 0;
     return std::min(usedFraction(storage), static_cast<double>(readyBytes) / static_cast<double>(storage.totalBytes));
 }
 
-std::string MenuBarPresentation::ringAccessibleValue(const VolumeStorage& storage)
+std::string TrayPresentation::ringAccessibleValue(const VolumeStorage& storage)
 {
     const auto percent = static_cast<long long>(std::round(usedFraction(storage) * 100));
     return byteText(storage.availableBytes) + " free of " + byteText(storage.totalBytes) + ", " +
            std::to_string(percent) + " percent used";
 }
 
-std::optional<std::size_t> MenuBarPresentation::shownPoint(const std::vector<charts::TrendPoint>& points,
+std::optional<std::size_t> TrayPresentation::shownPoint(const std::vector<charts::TrendPoint>& points,
                                                            std::optional<models::Date> hovered)
 {
     if (points.empty()) return std::nullopt;
@@ -250,20 +250,20 @@ std::optional<std::size_t> MenuBarPresentation::shownPoint(const std::vector<cha
     return best;
 }
 
-std::string MenuBarPresentation::pointDay(const charts::TrendPoint& point, models::Date now,
+std::string TrayPresentation::pointDay(const charts::TrendPoint& point, models::Date now,
                                           const CareCalendar& calendar, const QLocale& locale)
 {
     if (calendar.isSameDay(point.date, now)) return "Today";
     return locale.toString(localTime(point.date), QStringLiteral("ddd")).toStdString();
 }
 
-std::string MenuBarPresentation::pointValue(double value)
+std::string TrayPresentation::pointValue(double value)
 {
     if (!(value > 0)) return byteText(0);
     return byteText(static_cast<std::uint64_t>(std::min(value, 1.8e19)));
 }
 
-std::string MenuBarPresentation::sparklineSummary(const std::vector<charts::TrendPoint>& points)
+std::string TrayPresentation::sparklineSummary(const std::vector<charts::TrendPoint>& points)
 {
     if (points.empty()) return {};
     return "From " + pointValue(points.front().value) + " to " + pointValue(points.back().value);

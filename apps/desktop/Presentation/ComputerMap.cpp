@@ -1,4 +1,4 @@
-#include "Presentation/MacMap.hpp"
+#include "Presentation/ComputerMap.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-namespace korvane::desktop::MacMap {
+namespace korvane::desktop::ComputerMap {
 
 using devdata::DiskMap;
 using devdata::DiskMapNode;
@@ -214,4 +214,4 @@ std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<models::Cleanu
     return out;
 }
 
-} // namespace korvane::desktop::MacMap
+} // namespace korvane::desktop::ComputerMap

@@ -1,6 +1,6 @@
 #include "Computer/ComputerFixtures.hpp"
 
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
 
@@ -44,7 +44,7 @@ struct Walk {
 
 class ScriptedMapScanner {
 public:
-    MacOverviewController::MapScanner scanner()
+    ComputerOverviewController::MapScanner scanner()
     {
         return [this](const FileURLs&, const std::function<void(const devdata::DiskMapProgress&)>& progress,
                       const std::function<bool()>& isCancelled) {
@@ -114,12 +114,12 @@ struct Harness {
     ScriptedMapScanner walks;
     std::atomic<int> appReads = 0;
     devdata::AppInventory nextInventory{};
-    std::unique_ptr<MacOverviewController> controller;
+    std::unique_ptr<ComputerOverviewController> controller;
     int finished = 0;
 
     Harness()
     {
-        MacOverviewController::Services services;
+        ComputerOverviewController::Services services;
         services.mapScanner = walks.scanner();
         services.appScanner = [this](const FileURLs&, const std::function<bool()>&) {
             ++appReads;
@@ -132,7 +132,7 @@ struct Harness {
         services.clock = clock;
         services.timers = timers;
         services.wake = wake;
-        controller = std::make_unique<MacOverviewController>(std::move(services));
+        controller = std::make_unique<ComputerOverviewController>(std::move(services));
         controller->setOnFinished([this] { ++finished; });
     }
 
@@ -146,11 +146,11 @@ struct Harness {
     }
 };
 
-TEST(MacOverviewControllerTest, AFailedFirstRefreshEndsWithoutAMapAndTheNextStaleCheckTriesAgain)
+TEST(ComputerOverviewControllerTest, AFailedFirstRefreshEndsWithoutAMapAndTheNextStaleCheckTriesAgain)
 {
     Harness h;
     EXPECT_TRUE(h.controller->hasFullDiskAccess());
-    QSignalSpy scanning(h.controller.get(), &MacOverviewController::isScanningChanged);
+    QSignalSpy scanning(h.controller.get(), &ComputerOverviewController::isScanningChanged);
     h.controller->refresh();
     EXPECT_TRUE(h.controller->isScanning());
     ASSERT_TRUE(h.walkStarted(1));
@@ -169,7 +169,7 @@ TEST(MacOverviewControllerTest, AFailedFirstRefreshEndsWithoutAMapAndTheNextStal
     ASSERT_TRUE(h.refreshEnded());
 }
 
-TEST(MacOverviewControllerTest, TheMapIsStaleFrom1800SecondsAndAStaleCheckNeverReplacesAWalk)
+TEST(ComputerOverviewControllerTest, TheMapIsStaleFrom1800SecondsAndAStaleCheckNeverReplacesAWalk)
 {
     Harness h;
     h.controller->refresh();
@@ -196,10 +196,10 @@ TEST(MacOverviewControllerTest, TheMapIsStaleFrom1800SecondsAndAStaleCheckNeverR
     EXPECT_EQ(h.controller->map(), mapOf(2 * GB));
 }
 
-TEST(MacOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestOnePublishes)
+TEST(ComputerOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestOnePublishes)
 {
     Harness h;
-    QSignalSpy maps(h.controller.get(), &MacOverviewController::mapChanged);
+    QSignalSpy maps(h.controller.get(), &ComputerOverviewController::mapChanged);
     h.controller->refresh();
     ASSERT_TRUE(h.walkStarted(1));
     const auto first = h.walks.walk(0);
@@ -237,12 +237,12 @@ TEST(MacOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestOnePub
     EXPECT_EQ(h.appReads, 3);
 }
 
-TEST(MacOverviewControllerTest, SmartScanScheduleOnTheWallClock)
+TEST(ComputerOverviewControllerTest, SmartScanScheduleOnTheWallClock)
 {
     Harness h;
     int runs = 0;
     const Date start = h.clock->now();
-    h.controller->startSmartScan(MacOverviewController::smartScanEvery, MacOverviewController::smartScanFirstAfter, [&] { ++runs; });
+    h.controller->startSmartScan(ComputerOverviewController::smartScanEvery, ComputerOverviewController::smartScanFirstAfter, [&] { ++runs; });
     EXPECT_TRUE(h.controller->isSmartScanRunning());
     EXPECT_EQ(h.controller->nextSmartScanAt(), start.addingTimeInterval(15));
     h.timers->advance(14);
@@ -281,14 +281,14 @@ TEST(MacOverviewControllerTest, SmartScanScheduleOnTheWallClock)
     EXPECT_EQ(newRuns, 1);
 }
 
-TEST(MacOverviewControllerTest, RunningAppsComeFromTheProcessTable)
+TEST(ComputerOverviewControllerTest, RunningAppsComeFromTheProcessTable)
 {
     Harness h;
     h.nextInventory.apps = {app("/home/me/Applications/Tool.AppImage", "Tool", GB), app("/opt/Editor", "Editor", GB),
                             app("/opt/Idle", "Idle", GB)};
     h.processes->list = std::vector{process("/home/me/Applications/Tool.AppImage"), process("/opt/Editor/bin/editor"),
                                     process("/opt/Editor/bin/editor"), process("/opt/Idler"), process("")};
-    QSignalSpy running(h.controller.get(), &MacOverviewController::runningAppsChanged);
+    QSignalSpy running(h.controller.get(), &ComputerOverviewController::runningAppsChanged);
     h.controller->refreshApps();
     ASSERT_TRUE(h.refreshEnded());
     EXPECT_EQ(h.controller->runningApps(), (PathSet{"/home/me/Applications/Tool.AppImage", "/opt/Editor"}));
@@ -296,7 +296,7 @@ TEST(MacOverviewControllerTest, RunningAppsComeFromTheProcessTable)
     EXPECT_EQ(running.count(), 1);
 }
 
-TEST(MacOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
+TEST(ComputerOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
 {
     Harness h;
     h.controller->setAppSelection({"/opt/Editor", "/home/me/.config/Old"});
@@ -311,7 +311,7 @@ TEST(MacOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
     h.controller->refreshApps();
     ASSERT_TRUE(h.refreshEnded());
 
-    QSignalSpy inventories(h.controller.get(), &MacOverviewController::inventoryChanged);
+    QSignalSpy inventories(h.controller.get(), &ComputerOverviewController::inventoryChanged);
     h.controller->forget({FileURL::directory("/opt/Nothing")});
     EXPECT_EQ(inventories.count(), 0);
     h.controller->forget({FileURL::path("/opt/x/../Editor"), FileURL::directory("/home/me/.config/Old")});
@@ -329,12 +329,12 @@ TEST(MacOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
     EXPECT_EQ(h.controller->inventory(), h.nextInventory);
 }
 
-TEST(MacOverviewControllerTest, PropertiesNotifyOnlyOnChange)
+TEST(ComputerOverviewControllerTest, PropertiesNotifyOnlyOnChange)
 {
     Harness h;
-    QSignalSpy filter(h.controller.get(), &MacOverviewController::appsFilterChanged);
-    QSignalSpy plan(h.controller.get(), &MacOverviewController::planSelectionChanged);
-    QSignalSpy review(h.controller.get(), &MacOverviewController::pendingProjectReviewChanged);
+    QSignalSpy filter(h.controller.get(), &ComputerOverviewController::appsFilterChanged);
+    QSignalSpy plan(h.controller.get(), &ComputerOverviewController::planSelectionChanged);
+    QSignalSpy review(h.controller.get(), &ComputerOverviewController::pendingProjectReviewChanged);
     h.controller->setAppsFilter(AppsFilter::all());
     h.controller->setAppsFilter(AppsFilter::app("/opt/A"));
     h.controller->setAppsFilter(AppsFilter::app("/opt/A"));

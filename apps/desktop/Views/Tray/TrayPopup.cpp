@@ -1,4 +1,4 @@
-#include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Views/Tray/TrayPopup.hpp"
 
 #include "Models/QtText.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
@@ -31,7 +31,7 @@ namespace korvane::desktop {
 
 namespace {
 
-using P = MenuBarPresentation;
+using P = TrayPresentation;
 
 QString us(const char* text) { return QString::fromUtf8(text); }
 
@@ -126,7 +126,7 @@ void FreeRing::paintEvent(QPaintEvent*)
     arc(kvColor(color_), used_, 1);
 }
 
-QuickAction::QuickAction(const MenuBarPresentation::Tile& tile, QWidget* parent)
+QuickAction::QuickAction(const TrayPresentation::Tile& tile, QWidget* parent)
     : QAbstractButton(parent), symbol_(q(tile.symbol))
 {
     setText(q(tile.title));
@@ -155,7 +155,7 @@ void QuickAction::paintEvent(QPaintEvent*)
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
 }
 
-MenuBarPopup::MenuBarPopup(CareCalendar calendar, QLocale locale, QWidget* parent)
+TrayPopup::TrayPopup(CareCalendar calendar, QLocale locale, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), calendar_(std::move(calendar)), locale_(std::move(locale))
 {
     setObjectName(QStringLiteral("menu-bar-popup"));
@@ -165,13 +165,13 @@ MenuBarPopup::MenuBarPopup(CareCalendar calendar, QLocale locale, QWidget* paren
     rebuild();
 }
 
-void MenuBarPopup::setState(MenuBarState state)
+void TrayPopup::setState(TrayState state)
 {
     state_ = std::move(state);
     rebuild();
 }
 
-void MenuBarPopup::refreshSparklineHeader()
+void TrayPopup::refreshSparklineHeader()
 {
     if (!sparklineReadout_) return;
     const auto shown = P::shownPoint(week_, hovered_);
@@ -180,7 +180,7 @@ void MenuBarPopup::refreshSparklineHeader()
                                      : QString());
 }
 
-QWidget* MenuBarPopup::sparkline()
+QWidget* TrayPopup::sparkline()
 {
     week_ = P::lastWeek(state_.free, state_.now, calendar_);
     auto* box = new QWidget();
@@ -216,7 +216,7 @@ QWidget* MenuBarPopup::sparkline()
     return box;
 }
 
-void MenuBarPopup::rebuild()
+void TrayPopup::rebuild()
 {
     sparklineReadout_ = nullptr;
     if (content_) {
@@ -311,11 +311,11 @@ void MenuBarPopup::rebuild()
     auto* quickLayout = hbox(quick, 8);
     auto* open = new QuickAction(P::openTile());
     open->setObjectName(QStringLiteral("menu-bar-quick-open"));
-    connect(open, &QAbstractButton::clicked, this, &MenuBarPopup::openRequested);
+    connect(open, &QAbstractButton::clicked, this, &TrayPopup::openRequested);
     auto* again = new QuickAction(P::measureTile(s.isMeasuring));
     again->setObjectName(QStringLiteral("menu-bar-quick-measure"));
     again->setEnabled(!s.isMeasuring);
-    connect(again, &QAbstractButton::clicked, this, &MenuBarPopup::measureRequested);
+    connect(again, &QAbstractButton::clicked, this, &TrayPopup::measureRequested);
     const bool paused = P::isPaused(s.autopilot.pausedUntil, s.now);
     auto* pause = new QuickAction(P::pauseTile(paused));
     pause->setObjectName(QStringLiteral("menu-bar-quick-pause"));
@@ -408,7 +408,7 @@ void MenuBarPopup::rebuild()
 }
 
 TrayExtra::TrayExtra(CareCalendar calendar, QLocale locale, QObject* parent)
-    : QObject(parent), popup_(new MenuBarPopup(std::move(calendar), std::move(locale))), tray_(new QSystemTrayIcon(this))
+    : QObject(parent), popup_(new TrayPopup(std::move(calendar), std::move(locale))), tray_(new QSystemTrayIcon(this))
 {
     tray_->setIcon(iconFor(P::icon(std::nullopt, advisor::DiskLevel::ok, false)));
     tray_->setToolTip(us(P::appName));
@@ -422,7 +422,7 @@ TrayExtra::TrayExtra(CareCalendar calendar, QLocale locale, QObject* parent)
 
 TrayExtra::~TrayExtra() { delete popup_; }
 
-void TrayExtra::setState(const MenuBarState& state)
+void TrayExtra::setState(const TrayState& state)
 {
     const auto look = P::icon(state.storage, state.level, state.pinsFreeSpace);
     tray_->setIcon(iconFor(look));
@@ -446,7 +446,7 @@ void TrayExtra::showPopup(QPoint anchor)
     popup_->activateWindow();
 }
 
-QIcon TrayExtra::iconFor(const MenuBarPresentation::Icon& look)
+QIcon TrayExtra::iconFor(const TrayPresentation::Icon& look)
 {
     QIcon icon;
     for (const int side : {16, 22, 24, 32, 48}) {

@@ -2,7 +2,7 @@
 
 // moc cannot read the standard concepts these records pull in.
 #ifndef Q_MOC_RUN
-#include "Presentation/MenuBarPresentation.hpp"
+#include "Presentation/TrayPresentation.hpp"
 #include "Presentation/ScanStatus.hpp"
 #endif
 
@@ -19,7 +19,7 @@ namespace korvane::desktop {
 class KVText;
 
 // Everything the tray popup draws.
-struct MenuBarState {
+struct TrayState {
     models::Date now;
     // The watcher's reading, else the scanner's.
     std::optional<VolumeStorage> storage;
@@ -38,7 +38,7 @@ struct MenuBarState {
     std::vector<charts::TrendPoint> free;
     std::vector<ReliefSuggestion> reliefSuggestions;
     std::vector<CareInsight> insights;
-    MenuBarPresentation::AutopilotInputs autopilot;
+    TrayPresentation::AutopilotInputs autopilot;
     std::optional<std::pair<std::uint64_t, models::Date>> lastAutoPrune;
     bool showsWorktrees = false;
     bool hasProjectsFolder = false;
@@ -72,7 +72,7 @@ class QuickAction : public QAbstractButton {
     Q_OBJECT
 
 public:
-    QuickAction(const MenuBarPresentation::Tile& tile, QWidget* parent = nullptr);
+    QuickAction(const TrayPresentation::Tile& tile, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {100, 58}; }
 
 protected:
@@ -84,14 +84,14 @@ private:
 
 // The popup of the tray icon, 360 points wide. It draws the state it is given and asks through
 // its signals; the shell shows it from the tray icon or from its Window menu.
-class MenuBarPopup : public QWidget {
+class TrayPopup : public QWidget {
     Q_OBJECT
 
 public:
-    MenuBarPopup(CareCalendar calendar, QLocale locale, QWidget* parent = nullptr);
+    TrayPopup(CareCalendar calendar, QLocale locale, QWidget* parent = nullptr);
 
-    void setState(MenuBarState state);
-    const MenuBarState& state() const { return state_; }
+    void setState(TrayState state);
+    const TrayState& state() const { return state_; }
 
 signals:
     // The ids of the default selection whose bytes the button shows.
@@ -114,7 +114,7 @@ private:
 
     CareCalendar calendar_;
     QLocale locale_;
-    MenuBarState state_;
+    TrayState state_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     // The date under the pointer on the sparkline: view state kept across redraws.
@@ -134,16 +134,16 @@ public:
     ~TrayExtra() override;
 
     static bool isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    void setState(const MenuBarState& state);
-    MenuBarPopup* popup() const { return popup_; }
+    void setState(const TrayState& state);
+    TrayPopup* popup() const { return popup_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     // Shows the popup near `anchor` (global), kept on the screen.
     void showPopup(QPoint anchor);
     // The picture of the icon, for tests and for a Window-menu item.
-    static QIcon iconFor(const MenuBarPresentation::Icon& look);
+    static QIcon iconFor(const TrayPresentation::Icon& look);
 
 private:
-    MenuBarPopup* popup_;
+    TrayPopup* popup_;
     QSystemTrayIcon* tray_;
 };
 

@@ -19,7 +19,7 @@
 
 // What the My Computer screen draws beside the breakdown: the biggest contributors of each kind and the
 // markers of past cleanups on the free-space trend.
-namespace korvane::desktop::MacMap {
+namespace korvane::desktop::ComputerMap {
 
 struct Contributor {
     std::string name;
@@ -55,4 +55,4 @@ struct MarkerCalendar {
 std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<models::CleanupReceipt>& receipts,
                                                 const std::vector<charts::TrendPoint>& free, const MarkerCalendar& calendar);
 
-} // namespace korvane::desktop::MacMap
+} // namespace korvane::desktop::ComputerMap

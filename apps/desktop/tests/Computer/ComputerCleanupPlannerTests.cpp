@@ -1,7 +1,7 @@
 #include "Computer/ComputerFixtures.hpp"
 
 #include "Presentation/AppsPresentation.hpp"
-#include "Presentation/MacCleanupPlanner.hpp"
+#include "Presentation/ComputerCleanupPlanner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ using models::ProjectState;
 const std::string home = "/home/me";
 const Date now{800'000'000};
 
-MacPlanInputs inputs()
+ComputerPlanInputs inputs()
 {
-    MacPlanInputs in;
+    ComputerPlanInputs in;
     in.home = FileURL::directory(home);
     in.now = now;
     in.paths = ComputerPaths::forHome(home);
@@ -37,45 +37,45 @@ devdata::DiskMap mapWith(std::vector<devdata::DiskMapNode> homeChildren, std::ve
     return map;
 }
 
-const MacPlanItem* item(const MacPlan& plan, const std::string& id)
+const ComputerPlanItem* item(const ComputerPlan& plan, const std::string& id)
 {
-    auto found = std::find_if(plan.items.begin(), plan.items.end(), [&](const MacPlanItem& item) { return item.id == id; });
+    auto found = std::find_if(plan.items.begin(), plan.items.end(), [&](const ComputerPlanItem& item) { return item.id == id; });
     return found == plan.items.end() ? nullptr : &*found;
 }
 
 Date daysAgo(double days) { return now.addingTimeInterval(-days * 86'400); }
 
-TEST(MacPlanTest, EmptyPlanAndEmptyInputs)
+TEST(ComputerPlanTest, EmptyPlanAndEmptyInputs)
 {
-    const MacPlan empty;
+    const ComputerPlan empty;
     EXPECT_TRUE(empty.defaultSelection().empty());
     EXPECT_TRUE(empty.selectedItems({"trash", "projects-idle"}).empty());
     EXPECT_EQ(empty.selectedBytes({"trash"}), 0u);
-    for (auto tier : models::allCases<MacPlanTier>()) {
+    for (auto tier : models::allCases<ComputerPlanTier>()) {
         EXPECT_TRUE(empty.itemsIn(tier).empty());
         EXPECT_EQ(empty.bytesIn(tier), 0u);
     }
-    EXPECT_EQ(MacCleanupPlanner::plan(inputs()), MacPlan{});
-    EXPECT_EQ(models::fromRawValue<MacPlanTier>("review"), MacPlanTier::review);
-    EXPECT_FALSE(models::fromRawValue<MacPlanTier>("Safe").has_value());
+    EXPECT_EQ(ComputerCleanupPlanner::plan(inputs()), ComputerPlan{});
+    EXPECT_EQ(models::fromRawValue<ComputerPlanTier>("review"), ComputerPlanTier::review);
+    EXPECT_FALSE(models::fromRawValue<ComputerPlanTier>("Safe").has_value());
 }
 
-TEST(MacPlanTest, OnlySelectableItemsAreTickedAndDefaultIsTheSafeTier)
+TEST(ComputerPlanTest, OnlySelectableItemsAreTickedAndDefaultIsTheSafeTier)
 {
-    auto make = [](std::string id, MacPlanTier tier, MacPlanAction action, std::uint64_t bytes) {
-        return MacPlanItem{.id = std::move(id), .tier = tier, .bytes = bytes, .action = std::move(action)};
+    auto make = [](std::string id, ComputerPlanTier tier, ComputerPlanAction action, std::uint64_t bytes) {
+        return ComputerPlanItem{.id = std::move(id), .tier = tier, .bytes = bytes, .action = std::move(action)};
     };
-    const MacPlan plan{{
-        make("projects-idle", MacPlanTier::safe, {MacPlanAction::Worktrees{}}, 1 * GB),
-        make("devdata-npm", MacPlanTier::safe, {MacPlanAction::CleanDeveloperData{"npm"}}, 2 * GB),
-        make("docker-cleanable", MacPlanTier::safe, {MacPlanAction::Docker{}}, 3 * GB),
-        make("trash", MacPlanTier::safe, {MacPlanAction::OpenTrash{}}, 4 * GB),
-        make("projects-outside", MacPlanTier::safe, {MacPlanAction::AddLocations{}}, 5 * GB),
-        make("projects-active", MacPlanTier::review, {MacPlanAction::Worktrees{}}, 6 * GB),
-        make("docker-volumes", MacPlanTier::review, {MacPlanAction::Docker{}}, 7 * GB),
-        make("devdata-ollama", MacPlanTier::review, {MacPlanAction::ShowDeveloperData{"ollama"}}, 8 * GB),
-        make("folder-/home/me/Videos", MacPlanTier::review, {MacPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, 9 * GB),
-        make("apps-leftovers", MacPlanTier::apps, {MacPlanAction::Apps{AppsFilter::leftovers()}}, 10 * GB),
+    const ComputerPlan plan{{
+        make("projects-idle", ComputerPlanTier::safe, {ComputerPlanAction::Worktrees{}}, 1 * GB),
+        make("devdata-npm", ComputerPlanTier::safe, {ComputerPlanAction::CleanDeveloperData{"npm"}}, 2 * GB),
+        make("docker-cleanable", ComputerPlanTier::safe, {ComputerPlanAction::Docker{}}, 3 * GB),
+        make("trash", ComputerPlanTier::safe, {ComputerPlanAction::OpenTrash{}}, 4 * GB),
+        make("projects-outside", ComputerPlanTier::safe, {ComputerPlanAction::AddLocations{}}, 5 * GB),
+        make("projects-active", ComputerPlanTier::review, {ComputerPlanAction::Worktrees{}}, 6 * GB),
+        make("docker-volumes", ComputerPlanTier::review, {ComputerPlanAction::Docker{}}, 7 * GB),
+        make("devdata-ollama", ComputerPlanTier::review, {ComputerPlanAction::ShowDeveloperData{"ollama"}}, 8 * GB),
+        make("folder-/home/me/Videos", ComputerPlanTier::review, {ComputerPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, 9 * GB),
+        make("apps-leftovers", ComputerPlanTier::apps, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}, 10 * GB),
     }};
     EXPECT_EQ(plan.defaultSelection(), (std::set<std::string>{"projects-idle", "devdata-npm", "docker-cleanable"}));
 
@@ -90,9 +90,9 @@ TEST(MacPlanTest, OnlySelectableItemsAreTickedAndDefaultIsTheSafeTier)
                                   "folder-/home/me/Videos"}),
               0u);
     // A tier's bytes count what cannot be ticked as well.
-    EXPECT_EQ(plan.bytesIn(MacPlanTier::safe), 15 * GB);
-    EXPECT_EQ(plan.bytesIn(MacPlanTier::review), 30 * GB);
-    EXPECT_EQ(plan.itemsIn(MacPlanTier::apps).size(), 1u);
+    EXPECT_EQ(plan.bytesIn(ComputerPlanTier::safe), 15 * GB);
+    EXPECT_EQ(plan.bytesIn(ComputerPlanTier::review), 30 * GB);
+    EXPECT_EQ(plan.itemsIn(ComputerPlanTier::apps).size(), 1u);
 }
 
 TEST(AppsFilterTest, EqualityAndHashCountThePathOnlyForOneApp)
@@ -105,7 +105,7 @@ TEST(AppsFilterTest, EqualityAndHashCountThePathOnlyForOneApp)
 }
 
 // Every item the builders make, with its id, tier, texts, symbol, action and button.
-TEST(MacCleanupPlannerTest, EveryItemWithItsTexts)
+TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
 {
     auto in = inputs();
     in.projects = {project("/home/me/code/a", ProjectState::dormant, 300 * MB),
@@ -136,57 +136,57 @@ TEST(MacCleanupPlannerTest, EveryItemWithItsTexts)
     inventory.apps = {estimated, app("/opt/Viewer", "Viewer", 400 * MB)};
     in.inventory = inventory;
 
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     struct Expected {
         std::string id;
-        MacPlanTier tier;
+        ComputerPlanTier tier;
         std::string title;
         std::string detail;
         std::uint64_t bytes;
         std::string symbol;
         bool isUpperBound;
-        MacPlanAction action;
+        ComputerPlanAction action;
         std::string actionTitle;
     };
     const std::vector<Expected> expected{
-        {"devdata-npm", MacPlanTier::safe, "Target npm", "Why npm is safe.", 2 * GB, "shippingbox", true,
-         {MacPlanAction::CleanDeveloperData{"npm"}}, "Clean…"},
-        {"trash", MacPlanTier::safe, "The Trash",
+        {"devdata-npm", ComputerPlanTier::safe, "Target npm", "Why npm is safe.", 2 * GB, "shippingbox", true,
+         {ComputerPlanAction::CleanDeveloperData{"npm"}}, "Clean…"},
+        {"trash", ComputerPlanTier::safe, "The Trash",
          "What's in the Trash still takes space until it's emptied. Check it, then Empty Trash in your file manager.", 2 * GB, "trash",
-         false, {MacPlanAction::OpenTrash{}}, "Open Trash"},
-        {"projects-outside", MacPlanTier::safe, "node_modules and builds in 1 project Korvane doesn't scan yet",
+         false, {ComputerPlanAction::OpenTrash{}}, "Open Trash"},
+        {"projects-outside", ComputerPlanTier::safe, "node_modules and builds in 1 project Korvane doesn't scan yet",
          "In ~/other/x (1 GB). Scan these folders to review them project by project.", 1 * GB, "folder.badge.plus", false,
-         {MacPlanAction::AddLocations{{FileURL::directory("/home/me/other/x")}}}, "Scan Folders"},
-        {"docker-cleanable", MacPlanTier::safe, "Docker build cache and unused images",
+         {ComputerPlanAction::AddLocations{{FileURL::directory("/home/me/other/x")}}}, "Scan Folders"},
+        {"docker-cleanable", ComputerPlanTier::safe, "Docker build cache and unused images",
          "Cache no build uses and images no container uses. Containers and volumes are never touched.", 700 * MB, "shippingbox", false,
-         {MacPlanAction::Docker{}}, "Review"},
-        {"projects-idle", MacPlanTier::safe, "Rebuildable folders in 2 idle projects",
+         {ComputerPlanAction::Docker{}}, "Review"},
+        {"projects-idle", ComputerPlanTier::safe, "Rebuildable folders in 2 idle projects",
          "node_modules, builds and caches in projects you haven't touched lately. They move to the Trash after a Git check, with "
          "Put Back.",
-         500 * MB, "arrow.triangle.branch", false, {MacPlanAction::Worktrees{}}, "Review"},
-        {"folder-/home/me/Videos", MacPlanTier::review, "Videos — ~/Videos",
+         500 * MB, "arrow.triangle.branch", false, {ComputerPlanAction::Worktrees{}}, "Review"},
+        {"folder-/home/me/Videos", ComputerPlanTier::review, "Videos — ~/Videos",
          "Largest inside: a 5 GB, b 4 GB. Your media. Move what you don't need nearby to an external drive.", 12 * GB,
-         "photo.on.rectangle", false, {MacPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, "Show in File Manager"},
-        {"devdata-ollama", MacPlanTier::review, "Target ollama", "Summary of ollama. Why ollama is safe.", 5 * GB, "shippingbox", false,
-         {MacPlanAction::ShowDeveloperData{"ollama"}}, "Show"},
-        {"docker-volumes", MacPlanTier::review, "2 Docker volumes no container uses",
+         "photo.on.rectangle", false, {ComputerPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, "Show in File Manager"},
+        {"devdata-ollama", ComputerPlanTier::review, "Target ollama", "Summary of ollama. Why ollama is safe.", 5 * GB, "shippingbox", false,
+         {ComputerPlanAction::ShowDeveloperData{"ollama"}}, "Show"},
+        {"docker-volumes", ComputerPlanTier::review, "2 Docker volumes no container uses",
          "Volumes hold databases and uploads, so none is ticked for you. Tick one you're sure about on the Docker page.", 600 * MB,
-         "cylinder.split.1x2", false, {MacPlanAction::Docker{}}, "Show"},
-        {"projects-active", MacPlanTier::review, "Rebuildable folders in 1 project you're working on",
+         "cylinder.split.1x2", false, {ComputerPlanAction::Docker{}}, "Show"},
+        {"projects-active", ComputerPlanTier::review, "Rebuildable folders in 1 project you're working on",
          "They come back with the next install or build, which will be slower.", 400 * MB, "bolt", false,
-         {MacPlanAction::Worktrees{}}, "Review"},
-        {"app-/home/me/Applications/Editor.AppImage", MacPlanTier::apps, "Editor",
+         {ComputerPlanAction::Worktrees{}}, "Review"},
+        {"app-/home/me/Applications/Editor.AppImage", ComputerPlanTier::apps, "Editor",
          "Last used 45 days ago (by its data). App 500 MB, its data 100 MB.", 600 * MB, "app.dashed", false,
-         {MacPlanAction::Apps{AppsFilter::app("/home/me/Applications/Editor.AppImage")}}, "Review"},
-        {"apps-leftovers", MacPlanTier::apps, "Data left by 1 app that aren't installed",
+         {ComputerPlanAction::Apps{AppsFilter::app("/home/me/Applications/Editor.AppImage")}}, "Review"},
+        {"apps-leftovers", ComputerPlanTier::apps, "Data left by 1 app that aren't installed",
          "Folders in your data folders no installed app claims, like OldApp. Check each one; they move to the Trash, with your file "
          "manager's Restore.",
-         400 * MB, "questionmark.folder", false, {MacPlanAction::Apps{AppsFilter::leftovers()}}, "Review"},
-        {"app-/opt/Viewer", MacPlanTier::apps, "Viewer", "Never seen in use. App 400 MB, its data 0 KB.", 400 * MB, "app.dashed", false,
-         {MacPlanAction::Apps{AppsFilter::app("/opt/Viewer")}}, "Review"},
-        {"apps-installers", MacPlanTier::apps, "2 installers in Downloads",
+         400 * MB, "questionmark.folder", false, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}, "Review"},
+        {"app-/opt/Viewer", ComputerPlanTier::apps, "Viewer", "Never seen in use. App 400 MB, its data 0 KB.", 400 * MB, "app.dashed", false,
+         {ComputerPlanAction::Apps{AppsFilter::app("/opt/Viewer")}}, "Review"},
+        {"apps-installers", ComputerPlanTier::apps, "2 installers in Downloads",
          "Disk images and packages you already installed from. They move to the Trash, with your file manager's Restore.", 300 * MB,
-         "opticaldiscdrive", false, {MacPlanAction::Apps{AppsFilter::installers()}}, "Review"},
+         "opticaldiscdrive", false, {ComputerPlanAction::Apps{AppsFilter::installers()}}, "Review"},
     };
     ASSERT_EQ(plan.items.size(), expected.size());
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -206,27 +206,27 @@ TEST(MacCleanupPlannerTest, EveryItemWithItsTexts)
     }
 }
 
-TEST(MacCleanupPlannerTest, FloorsOfEveryBuilder)
+TEST(ComputerCleanupPlannerTest, FloorsOfEveryBuilder)
 {
     struct Case {
         std::string name;
-        std::function<void(MacPlanInputs&)> setUp;
+        std::function<void(ComputerPlanInputs&)> setUp;
         std::string id;
         bool listed;
     };
     auto idle = [](std::uint64_t bytes) {
-        return [bytes](MacPlanInputs& in) { in.projects = {project("/home/me/p", ProjectState::dormant, bytes)}; };
+        return [bytes](ComputerPlanInputs& in) { in.projects = {project("/home/me/p", ProjectState::dormant, bytes)}; };
     };
     auto shown = [](std::uint64_t bytes) {
-        return [bytes](MacPlanInputs& in) {
+        return [bytes](ComputerPlanInputs& in) {
             in.measurements = {measurement("models", {"/home/me/.models"}, bytes, 0, std::nullopt, true)};
         };
     };
     auto folder = [](std::uint64_t bytes) {
-        return [bytes](MacPlanInputs& in) { in.map = mapWith({node("/home/me/stuff", bytes)}); };
+        return [bytes](ComputerPlanInputs& in) { in.map = mapWith({node("/home/me/stuff", bytes)}); };
     };
     auto unusedApp = [](std::uint64_t bytes, double days) {
-        return [bytes, days](MacPlanInputs& in) {
+        return [bytes, days](ComputerPlanInputs& in) {
             in.inventory = devdata::AppInventory{.apps = {app("/home/me/Applications/A.AppImage", "A", bytes, 0, daysAgo(days))}};
         };
     };
@@ -246,24 +246,24 @@ TEST(MacCleanupPlannerTest, FloorsOfEveryBuilder)
         SCOPED_TRACE(test.name);
         auto in = inputs();
         test.setUp(in);
-        EXPECT_EQ(item(MacCleanupPlanner::plan(in), test.id) != nullptr, test.listed);
+        EXPECT_EQ(item(ComputerCleanupPlanner::plan(in), test.id) != nullptr, test.listed);
     }
 }
 
-TEST(MacCleanupPlannerTest, CleanedDeveloperDataBoundAndZeroFreeable)
+TEST(ComputerCleanupPlannerTest, CleanedDeveloperDataBoundAndZeroFreeable)
 {
     auto in = inputs();
     in.measurements = {measurement("a", {"/home/me/.a"}, GB, 0), measurement("b", {"/home/me/.b"}, 2 * GB, GB, GB)};
-    const auto built = MacCleanupPlanner::developerDataItems(in);
+    const auto built = ComputerCleanupPlanner::developerDataItems(in);
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(built[0].bytes, 0u);
     EXPECT_FALSE(built[1].isUpperBound);
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].id, "devdata-b");
 }
 
-TEST(MacCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
+TEST(ComputerCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
 {
     auto in = inputs();
     devdata::AppInventory inventory;
@@ -277,7 +277,7 @@ TEST(MacCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
     in.inventory = inventory;
     in.runningApps = {"/opt/Running"};
 
-    const auto unused = MacCleanupPlanner::unusedApps(in);
+    const auto unused = ComputerCleanupPlanner::unusedApps(in);
     ASSERT_EQ(unused.size(), 10u);
     EXPECT_EQ(unused[0].name, "GIMP Flatpak");
     EXPECT_EQ(unused[1].url.path(), "/opt/App0");
@@ -286,7 +286,7 @@ TEST(MacCleanupPlannerTest, UnusedAppsSkipRunningSystemPackagesAndStopAtTen)
 
 // An estimate that read only part of an app's data says it was used at least that recently,
 // never that it is unused.
-TEST(MacCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused)
+TEST(ComputerCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused)
 {
     auto in = inputs();
     auto partly = app("/opt/Partly", "Partly", 2 * GB);
@@ -298,14 +298,14 @@ TEST(MacCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused)
     wholly.lastUsedIsLowerBound = false;
     in.inventory = devdata::AppInventory{.apps = {partly, wholly}};
 
-    const auto unused = MacCleanupPlanner::unusedApps(in);
+    const auto unused = ComputerCleanupPlanner::unusedApps(in);
     ASSERT_EQ(unused.size(), 1u);
     EXPECT_EQ(unused[0].url.path(), "/opt/Wholly");
     EXPECT_EQ(AppsPage::segmentOf(partly, in.now), AppsSegment::other);
     EXPECT_EQ(AppsPage::segmentOf(wholly, in.now), AppsSegment::idle);
 }
 
-TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
+TEST(ComputerCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
 {
     auto in = inputs();
     auto flatpak = app("/var/lib/flatpak/app/org.gimp.GIMP/x86_64/stable/abc", "GIMP", 2 * GB);
@@ -316,7 +316,7 @@ TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
     snap.isAppStore = true;
     auto crafted = app("/var/lib/flatpak/app/x;rm -rf ~.a.b/current", "Crafted", GB);
     in.inventory = devdata::AppInventory{.apps = {flatpak, userFlatpak, snap, crafted, app("/home/me/Applications/Own.AppImage", "Own", GB)}};
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     auto command = [&](const std::string& path) { return item(plan, "app-" + path)->removeCommand; };
     EXPECT_EQ(command(flatpak.url.path()), "flatpak uninstall org.gimp.GIMP");
     EXPECT_EQ(command(userFlatpak.url.path()), "flatpak uninstall com.example.Tool");
@@ -326,37 +326,37 @@ TEST(MacCleanupPlannerTest, PackageManagerAppsCarryTheirRemoveCommand)
     EXPECT_EQ(command("/home/me/Applications/Own.AppImage"), std::nullopt);
 }
 
-TEST(MacCleanupPlannerTest, ScanLocationsCoverOnlyTheirOwnFolders)
+TEST(ComputerCleanupPlannerTest, ScanLocationsCoverOnlyTheirOwnFolders)
 {
     auto in = inputs();
     in.locations = {FileURL::directory("/home/me/work")};
     in.map = mapWith({}, {find("/home/me/work", 300 * MB), find("/home/me/work/app/node_modules", 300 * MB),
                           find("/home/me/workshop/site/node_modules", 200 * MB)});
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     const auto* outside = item(plan, "projects-outside");
     ASSERT_NE(outside, nullptr);
     EXPECT_EQ(outside->bytes, 200 * MB);
-    EXPECT_EQ(outside->action, (MacPlanAction{MacPlanAction::AddLocations{{FileURL::directory("/home/me/workshop/site")}}}));
+    EXPECT_EQ(outside->action, (ComputerPlanAction{ComputerPlanAction::AddLocations{{FileURL::directory("/home/me/workshop/site")}}}));
 }
 
-TEST(MacCleanupPlannerTest, ProjectFoldersGroupAsAUserWouldAddThem)
+TEST(ComputerCleanupPlannerTest, ProjectFoldersGroupAsAUserWouldAddThem)
 {
     const auto homeURL = FileURL::directory(home);
     using Folders = std::vector<std::pair<FileURL, std::uint64_t>>;
-    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 1), find("/home/me/work/y/node_modules", 2)}, homeURL),
+    EXPECT_EQ(ComputerCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 1), find("/home/me/work/y/node_modules", 2)}, homeURL),
               (Folders{{FileURL::directory("/home/me/work"), 3}}));
-    EXPECT_EQ(MacCleanupPlanner::projectFolders(
+    EXPECT_EQ(ComputerCleanupPlanner::projectFolders(
                   {find("/home/me/Projects/x/node_modules", 1), find("/home/me/Projects/y/node_modules", 2)}, homeURL),
               (Folders{{FileURL::directory("/home/me/Projects/y"), 2}, {FileURL::directory("/home/me/Projects/x"), 1}}));
-    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 5)}, homeURL),
+    EXPECT_EQ(ComputerCleanupPlanner::projectFolders({find("/home/me/work/x/node_modules", 5)}, homeURL),
               (Folders{{FileURL::directory("/home/me/work/x"), 5}}));
-    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/home/me/site/node_modules", 5), find("/home/me/node_modules", 1)}, homeURL),
+    EXPECT_EQ(ComputerCleanupPlanner::projectFolders({find("/home/me/site/node_modules", 5), find("/home/me/node_modules", 1)}, homeURL),
               (Folders{{FileURL::directory("/home/me/site"), 5}, {FileURL::directory("/home/me/node_modules"), 1}}));
-    EXPECT_EQ(MacCleanupPlanner::projectFolders({find("/srv/app/node_modules", 5)}, homeURL),
+    EXPECT_EQ(ComputerCleanupPlanner::projectFolders({find("/srv/app/node_modules", 5)}, homeURL),
               (Folders{{FileURL::directory("/srv/app"), 5}}));
 }
 
-TEST(MacCleanupPlannerTest, FiveUnscannedFoldersNameFourAndCarryAll)
+TEST(ComputerCleanupPlannerTest, FiveUnscannedFoldersNameFourAndCarryAll)
 {
     auto in = inputs();
     std::vector<devdata::GeneratedFolderFind> finds;
@@ -365,39 +365,39 @@ TEST(MacCleanupPlannerTest, FiveUnscannedFoldersNameFourAndCarryAll)
     // Outside the home folder, and beside it with a name that only starts like it: neither is shortened.
     finds.push_back(find("/home/meg/q/node_modules", 50 * MB));
     in.map = mapWith({}, finds);
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     const auto* outside = item(plan, "projects-outside");
     ASSERT_NE(outside, nullptr);
     EXPECT_EQ(outside->title, "node_modules and builds in 6 projects Korvane doesn't scan yet");
     EXPECT_EQ(outside->detail, "In ~/p0 (500 MB), ~/p1 (400 MB), ~/p2 (300 MB), ~/p3 (200 MB), and 2 more. Scan these folders to "
                                "review them project by project.");
-    ASSERT_TRUE(outside->action.is<MacPlanAction::AddLocations>());
-    const auto& folders = outside->action.as<MacPlanAction::AddLocations>()->folders;
+    ASSERT_TRUE(outside->action.is<ComputerPlanAction::AddLocations>());
+    const auto& folders = outside->action.as<ComputerPlanAction::AddLocations>()->folders;
     ASSERT_EQ(folders.size(), 6u);
     EXPECT_EQ(folders.back(), FileURL::directory("/home/meg/q"));
 
     auto single = inputs();
     single.map = mapWith({}, {find("/home/meg/q/node_modules", 200 * MB)});
-    const auto singlePlan = MacCleanupPlanner::plan(single);
+    const auto singlePlan = ComputerCleanupPlanner::plan(single);
     ASSERT_NE(item(singlePlan, "projects-outside"), nullptr);
     EXPECT_EQ(item(singlePlan, "projects-outside")->detail,
               "In /home/meg/q (200 MB). Scan these folders to review them project by project.");
 }
 
-TEST(MacCleanupPlannerTest, HomeFolderRestCountsEachByteOnce)
+TEST(ComputerCleanupPlannerTest, HomeFolderRestCountsEachByteOnce)
 {
     // 5 GB with 3.5 GB counted elsewhere leaves 1.5 GB: no item.
     auto in = inputs();
     in.map = mapWith({node("/home/me/code", 5 * GB)}, {find("/home/me/code/a/node_modules", 2 * GB)});
     in.measurements = {measurement("m", {"/home/me/code/.cache"}, 1'500 * MB, 0)};
-    EXPECT_EQ(item(MacCleanupPlanner::plan(in), "folder-/home/me/code"), nullptr);
+    EXPECT_EQ(item(ComputerCleanupPlanner::plan(in), "folder-/home/me/code"), nullptr);
 
     // A scanned project's node_modules that the map found too is subtracted once, not twice.
     auto scanned = inputs();
     scanned.map = mapWith({node("/home/me/code", 5 * GB)}, {find("/home/me/code/a/node_modules", 1 * GB)});
     scanned.projects = {project("/home/me/code/a", ProjectState::active, 1'200 * MB,
                                 {generated("node_modules", 1 * GB), generated("dist", 200 * MB)})};
-    const auto scannedPlan = MacCleanupPlanner::plan(scanned);
+    const auto scannedPlan = ComputerCleanupPlanner::plan(scanned);
     const auto* rest = item(scannedPlan, "folder-/home/me/code");
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(rest->bytes, 5 * GB - 1'200 * MB);
@@ -408,24 +408,24 @@ TEST(MacCleanupPlannerTest, HomeFolderRestCountsEachByteOnce)
     auto over = inputs();
     over.map = mapWith({node("/home/me/code", 3 * GB)});
     over.measurements = {measurement("m", {"/home/me/code"}, 4 * GB, 0, std::nullopt, true)};
-    EXPECT_EQ(item(MacCleanupPlanner::plan(over), "folder-/home/me/code"), nullptr);
+    EXPECT_EQ(item(ComputerCleanupPlanner::plan(over), "folder-/home/me/code"), nullptr);
 }
 
-TEST(MacCleanupPlannerTest, LibraryTrashAndCoveredFoldersNeverGiveAFolderItem)
+TEST(ComputerCleanupPlannerTest, LibraryTrashAndCoveredFoldersNeverGiveAFolderItem)
 {
     auto in = inputs();
     in.map = mapWith({node("/home/me/.local", 9 * GB), node("/home/me/.cache", 9 * GB), node("/home/me/.config", 9 * GB),
                       node("/home/me/.var", 9 * GB), node("/home/me/.rustup", 9 * GB), node("/home/me/Downloads", 9 * GB),
                       node("/home/me/.hidden", 9 * GB)});
     in.measurements = {measurement("rustup", {"/home/me/.rustup"}, 100, 0, std::nullopt, true)};
-    const auto plan = MacCleanupPlanner::plan(in);
+    const auto plan = ComputerCleanupPlanner::plan(in);
     std::vector<std::string> folders;
     for (const auto& entry : plan.items)
         if (entry.id.starts_with("folder-")) folders.push_back(entry.title);
     EXPECT_EQ(folders, (std::vector<std::string>{"Downloads — ~/Downloads", "Hidden folder .hidden — ~/.hidden"}));
 }
 
-TEST(MacCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)
+TEST(ComputerCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)
 {
     auto in = inputs();
     in.map = mapWith({node("/home/me/big", 3 * GB)});
@@ -434,7 +434,7 @@ TEST(MacCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)
     in.docker = docker;
     in.projects = {project("/home/me/a", ProjectState::active, 2 * GB), project("/home/me/b", ProjectState::dormant, 200 * MB)};
     std::vector<std::string> order;
-    for (const auto& entry : MacCleanupPlanner::plan(in).items) order.push_back(entry.id);
+    for (const auto& entry : ComputerCleanupPlanner::plan(in).items) order.push_back(entry.id);
     EXPECT_EQ(order, (std::vector<std::string>{"projects-idle", "folder-/home/me/big", "projects-active", "docker-volumes"}));
 }
 

@@ -1,4 +1,4 @@
-#include "Presentation/MacCleanupPlanner.hpp"
+#include "Presentation/ComputerCleanupPlanner.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-namespace korvane::desktop::MacCleanupPlanner {
+namespace korvane::desktop::ComputerCleanupPlanner {
 
 using devdata::DevDataCategory;
 using devdata::GeneratedFolderFind;
@@ -21,7 +21,7 @@ std::string counted(std::size_t count, std::string_view word)
     return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
 }
 
-ComputerPaths pathsOf(const MacPlanInputs& inputs)
+ComputerPaths pathsOf(const ComputerPlanInputs& inputs)
 {
     return inputs.paths ? *inputs.paths : ComputerPaths::forHome(inputs.home.standardized().path());
 }
@@ -51,27 +51,27 @@ const std::set<std::string>& managedByTheirApp()
     return ids;
 }
 
-MacPlan plan(const MacPlanInputs& given)
+ComputerPlan plan(const ComputerPlanInputs& given)
 {
-    MacPlanInputs inputs = given;
+    ComputerPlanInputs inputs = given;
     if (!inputs.paths) inputs.paths = pathsOf(given);
 
-    std::vector<MacPlanItem> all;
+    std::vector<ComputerPlanItem> all;
     for (auto* builder : {projectItems, developerDataItems, dockerItems, trashItems, folderItems, appItems}) {
         auto items = builder(inputs);
         std::move(items.begin(), items.end(), std::back_inserter(all));
     }
-    std::erase_if(all, [](const MacPlanItem& item) { return item.bytes < minimumItemBytes; });
-    std::stable_sort(all.begin(), all.end(), [](const MacPlanItem& a, const MacPlanItem& b) {
+    std::erase_if(all, [](const ComputerPlanItem& item) { return item.bytes < minimumItemBytes; });
+    std::stable_sort(all.begin(), all.end(), [](const ComputerPlanItem& a, const ComputerPlanItem& b) {
         if (a.tier != b.tier) return a.tier < b.tier;
         return a.bytes > b.bytes;
     });
-    return MacPlan{std::move(all)};
+    return ComputerPlan{std::move(all)};
 }
 
-std::vector<MacPlanItem> projectItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> projectItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     std::size_t idleCount = 0, activeCount = 0;
     std::uint64_t idleBytes = 0, activeBytes = 0;
     for (const auto& project : inputs.projects) {
@@ -86,22 +86,22 @@ std::vector<MacPlanItem> projectItems(const MacPlanInputs& inputs)
     }
     if (idleCount > 0)
         out.push_back({.id = "projects-idle",
-                       .tier = MacPlanTier::safe,
+                       .tier = ComputerPlanTier::safe,
                        .title = "Rebuildable folders in " + counted(idleCount, "idle project"),
                        .detail = "node_modules, builds and caches in projects you haven't touched lately. They move to "
                                  "the Trash after a Git check, with Put Back.",
                        .bytes = idleBytes,
                        .symbol = "arrow.triangle.branch",
-                       .action = {MacPlanAction::Worktrees{}},
+                       .action = {ComputerPlanAction::Worktrees{}},
                        .actionTitle = "Review"});
     if (activeCount > 0)
         out.push_back({.id = "projects-active",
-                       .tier = MacPlanTier::review,
+                       .tier = ComputerPlanTier::review,
                        .title = "Rebuildable folders in " + counted(activeCount, "project") + " you're working on",
                        .detail = "They come back with the next install or build, which will be slower.",
                        .bytes = activeBytes,
                        .symbol = "bolt",
-                       .action = {MacPlanAction::Worktrees{}},
+                       .action = {ComputerPlanAction::Worktrees{}},
                        .actionTitle = "Review"});
 
     if (!inputs.map) return out;
@@ -134,12 +134,12 @@ std::vector<MacPlanItem> projectItems(const MacPlanInputs& inputs)
     std::vector<FileURL> urls;
     for (const auto& folder : folders) urls.push_back(folder.first);
     out.push_back({.id = "projects-outside",
-                   .tier = MacPlanTier::safe,
+                   .tier = ComputerPlanTier::safe,
                    .title = "node_modules and builds in " + counted(parents.size(), "project") + " Korvane doesn't scan yet",
                    .detail = std::move(detail),
                    .bytes = total,
                    .symbol = "folder.badge.plus",
-                   .action = {MacPlanAction::AddLocations{std::move(urls)}},
+                   .action = {ComputerPlanAction::AddLocations{std::move(urls)}},
                    .actionTitle = "Scan Folders"});
     return out;
 }
@@ -204,50 +204,50 @@ std::vector<std::pair<FileURL, std::uint64_t>> projectFolders(const std::vector<
     return out;
 }
 
-std::vector<MacPlanItem> developerDataItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> developerDataItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     for (const auto& measurement : inputs.measurements) {
         const auto& target = measurement.target;
         if (target.probe == devdata::DevDataProbe::docker || managedByTheirApp().count(target.id) > 0) continue;
         if (!target.cleaning.isInformational()) {
             out.push_back({.id = "devdata-" + target.id,
-                           .tier = MacPlanTier::safe,
+                           .tier = ComputerPlanTier::safe,
                            .title = target.name,
                            .detail = target.whySafe,
                            .bytes = measurement.freeableBytes,
                            .symbol = std::string(devdata::symbol(target.category)),
                            .isUpperBound = measurement.keepInUseBytes < measurement.freeableBytes,
-                           .action = {MacPlanAction::CleanDeveloperData{target.id}},
+                           .action = {ComputerPlanAction::CleanDeveloperData{target.id}},
                            .actionTitle = "Clean…"});
         } else if (measurement.onDiskBytes >= minimumShownDeveloperBytes) {
             out.push_back({.id = "devdata-" + target.id,
-                           .tier = MacPlanTier::review,
+                           .tier = ComputerPlanTier::review,
                            .title = target.name,
                            .detail = target.summary + " " + target.whySafe,
                            .bytes = measurement.onDiskBytes,
                            .symbol = std::string(devdata::symbol(target.category)),
-                           .action = {MacPlanAction::ShowDeveloperData{target.id}},
+                           .action = {ComputerPlanAction::ShowDeveloperData{target.id}},
                            .actionTitle = "Show"});
         }
     }
     return out;
 }
 
-std::vector<MacPlanItem> dockerItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> dockerItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     if (!inputs.docker) return out;
     const auto& docker = *inputs.docker;
     const std::uint64_t cleanable = docker.buildCache.reclaimableBytes + docker.unusedImageBytes();
     if (cleanable > 0)
         out.push_back({.id = "docker-cleanable",
-                       .tier = MacPlanTier::safe,
+                       .tier = ComputerPlanTier::safe,
                        .title = "Docker build cache and unused images",
                        .detail = "Cache no build uses and images no container uses. Containers and volumes are never touched.",
                        .bytes = cleanable,
                        .symbol = "shippingbox",
-                       .action = {MacPlanAction::Docker{}},
+                       .action = {ComputerPlanAction::Docker{}},
                        .actionTitle = "Review"});
     std::size_t unusedCount = 0;
     std::uint64_t unusedBytes = 0;
@@ -258,37 +258,37 @@ std::vector<MacPlanItem> dockerItems(const MacPlanInputs& inputs)
         }
     if (unusedBytes > 0)
         out.push_back({.id = "docker-volumes",
-                       .tier = MacPlanTier::review,
+                       .tier = ComputerPlanTier::review,
                        .title = counted(unusedCount, "Docker volume") + " no container uses",
                        .detail = "Volumes hold databases and uploads, so none is ticked for you. Tick one you're sure about "
                                  "on the Docker page.",
                        .bytes = unusedBytes,
                        .symbol = "cylinder.split.1x2",
-                       .action = {MacPlanAction::Docker{}},
+                       .action = {ComputerPlanAction::Docker{}},
                        .actionTitle = "Show"});
     return out;
 }
 
-std::vector<MacPlanItem> trashItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> trashItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     if (!inputs.map) return out;
     const auto paths = pathsOf(inputs);
     const auto* node = inputs.map->node(paths.trash);
     if (node == nullptr || node->bytes == 0) return out;
     out.push_back({.id = "trash",
-                   .tier = MacPlanTier::safe,
+                   .tier = ComputerPlanTier::safe,
                    .title = "The Trash",
                    .detail = "What's in the Trash still takes space until it's emptied. Check it, then Empty Trash in your " +
                              std::string(platform_words::fileManager) + ".",
                    .bytes = node->bytes,
                    .symbol = "trash",
-                   .action = {MacPlanAction::OpenTrash{}},
+                   .action = {ComputerPlanAction::OpenTrash{}},
                    .actionTitle = "Open Trash"});
     return out;
 }
 
-std::vector<std::string> coveredPaths(const MacPlanInputs& inputs)
+std::vector<std::string> coveredPaths(const ComputerPlanInputs& inputs)
 {
     std::vector<std::string> out;
     for (const auto& measurement : inputs.measurements)
@@ -299,7 +299,7 @@ std::vector<std::string> coveredPaths(const MacPlanInputs& inputs)
     return out;
 }
 
-std::uint64_t coveredBytes(std::string_view path, const MacPlanInputs& inputs)
+std::uint64_t coveredBytes(std::string_view path, const ComputerPlanInputs& inputs)
 {
     std::uint64_t total = 0;
     for (const auto& measurement : inputs.measurements)
@@ -325,9 +325,9 @@ FolderKind folderKind(std::string_view path, std::string_view name, const Comput
     return {std::string(name), "Check what's inside.", "folder"};
 }
 
-std::vector<MacPlanItem> folderItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> folderItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     if (!inputs.map) return out;
     const auto paths = pathsOf(inputs);
     const std::string home = inputs.home.standardized().path();
@@ -382,18 +382,18 @@ std::vector<MacPlanItem> folderItems(const MacPlanInputs& inputs)
             detail = largest + ". " + kind.detail;
         }
         out.push_back({.id = "folder-" + child.path,
-                       .tier = MacPlanTier::review,
+                       .tier = ComputerPlanTier::review,
                        .title = kind.title + " — " + compactHomePath(child.path, home),
                        .detail = std::move(detail),
                        .bytes = child.bytes - elsewhere,
                        .symbol = kind.symbol,
-                       .action = {MacPlanAction::Reveal{FileURL::directory(child.path)}},
+                       .action = {ComputerPlanAction::Reveal{FileURL::directory(child.path)}},
                        .actionTitle = std::string(platform_words::showInFileManager)});
     }
     return out;
 }
 
-std::vector<devdata::InstalledApp> unusedApps(const MacPlanInputs& inputs)
+std::vector<devdata::InstalledApp> unusedApps(const ComputerPlanInputs& inputs)
 {
     std::vector<devdata::InstalledApp> out;
     if (!inputs.inventory) return out;
@@ -412,9 +412,9 @@ std::vector<devdata::InstalledApp> unusedApps(const MacPlanInputs& inputs)
     return out;
 }
 
-std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs)
+std::vector<ComputerPlanItem> appItems(const ComputerPlanInputs& inputs)
 {
-    std::vector<MacPlanItem> out;
+    std::vector<ComputerPlanItem> out;
     if (!inputs.inventory) return out;
     const auto& inventory = *inputs.inventory;
     const std::string restore = std::string(models::platform_words::fileManagersPutBack);
@@ -425,23 +425,23 @@ std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs)
             names += inventory.leftovers[index].url.lastPathComponent();
         }
         out.push_back({.id = "apps-leftovers",
-                       .tier = MacPlanTier::apps,
+                       .tier = ComputerPlanTier::apps,
                        .title = "Data left by " + counted(inventory.leftovers.size(), "app") + " that aren't installed",
                        .detail = "Folders in " + std::string(platform_words::yourDataFolders) + " no installed app claims, like " +
                                  names + ". Check each one; they move to the Trash, with " + restore + ".",
                        .bytes = inventory.leftoverBytes(),
                        .symbol = "questionmark.folder",
-                       .action = {MacPlanAction::Apps{AppsFilter::leftovers()}},
+                       .action = {ComputerPlanAction::Apps{AppsFilter::leftovers()}},
                        .actionTitle = "Review"});
     }
     if (inventory.installerBytes() > 0)
         out.push_back({.id = "apps-installers",
-                       .tier = MacPlanTier::apps,
+                       .tier = ComputerPlanTier::apps,
                        .title = counted(inventory.installers.size(), "installer") + " in Downloads",
                        .detail = "Disk images and packages you already installed from. They move to the Trash, with " + restore + ".",
                        .bytes = inventory.installerBytes(),
                        .symbol = "opticaldiscdrive",
-                       .action = {MacPlanAction::Apps{AppsFilter::installers()}},
+                       .action = {ComputerPlanAction::Apps{AppsFilter::installers()}},
                        .actionTitle = "Review"});
     const auto paths = pathsOf(inputs);
     for (const auto& app : unusedApps(inputs)) {
@@ -449,16 +449,16 @@ std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs)
         std::string lastUse = idle ? "Last used " + std::to_string(*idle) + " days ago" : "Never seen in use";
         if (idle && app.lastUsedIsEstimate) lastUse += " (by its data)";
         out.push_back({.id = "app-" + app.url.path(),
-                       .tier = MacPlanTier::apps,
+                       .tier = ComputerPlanTier::apps,
                        .title = app.name,
                        .detail = lastUse + ". App " + byteText(app.bundleBytes) + ", its data " + byteText(app.dataBytes()) + ".",
                        .bytes = app.dataBytes() + app.bundleBytes,
                        .symbol = "app.dashed",
-                       .action = {MacPlanAction::Apps{AppsFilter::app(app.url.path())}},
+                       .action = {ComputerPlanAction::Apps{AppsFilter::app(app.url.path())}},
                        .actionTitle = "Review",
                        .removeCommand = packageRemoveCommand(app.url.path(), paths)});
     }
     return out;
 }
 
-} // namespace korvane::desktop::MacCleanupPlanner
+} // namespace korvane::desktop::ComputerCleanupPlanner

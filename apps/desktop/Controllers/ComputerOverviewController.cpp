@@ -1,4 +1,4 @@
-#include "Controllers/MacOverviewController.hpp"
+#include "Controllers/ComputerOverviewController.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
 #include "Presentation/AppRemoval.hpp"
@@ -62,8 +62,8 @@ bool isInsideAny(std::string_view path, const std::vector<std::string>& folders,
 
 // Why one item stays, or nothing when it reached the Trash. Runs in the background.
 std::optional<std::string> trashOne(const FileURL& location, const ComputerPaths& paths,
-                                    const MacOverviewController::Trasher& trash,
-                                    const MacOverviewController::PackageOwner& packageOwner)
+                                    const ComputerOverviewController::Trasher& trash,
+                                    const ComputerOverviewController::PackageOwner& packageOwner)
 {
     const std::string path = location.standardized().path();
     // Flatpak and snap installs leave only through their package manager.
@@ -79,16 +79,16 @@ std::optional<std::string> trashOne(const FileURL& location, const ComputerPaths
         const bool inUserData = isInsideAny(path, userData, true);
         const bool inOwnApps = isInsideAny(path, paths.ownApplicationFolders, true);
         if (!inUserData && packageOwner) package = packageOwner(path);
-        if (!package && !inUserData && !inOwnApps) return std::string(MacOverviewController::notOwnText);
+        if (!package && !inUserData && !inOwnApps) return std::string(ComputerOverviewController::notOwnText);
     }
     if (storeInstall || package) {
         if (auto command = packageRemoveCommand(path, paths, package))
-            return std::string(MacOverviewController::packageManagedText) + *command;
-        return std::string(MacOverviewController::packageManagedWithoutCommandText);
+            return std::string(ComputerOverviewController::packageManagedText) + *command;
+        return std::string(ComputerOverviewController::packageManagedWithoutCommandText);
     }
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return std::string(MacOverviewController::goneText);
-    if (status.st_uid != ::geteuid()) return std::string(MacOverviewController::otherUserText);
+    if (::lstat(path.c_str(), &status) != 0) return std::string(ComputerOverviewController::goneText);
+    if (status.st_uid != ::geteuid()) return std::string(ComputerOverviewController::otherUserText);
     try {
         trash(FileURL::path(path, S_ISDIR(status.st_mode)));
     } catch (const std::exception& error) {
@@ -99,14 +99,14 @@ std::optional<std::string> trashOne(const FileURL& location, const ComputerPaths
 
 } // namespace
 
-struct MacOverviewController::TrashRun {
+struct ComputerOverviewController::TrashRun {
     FileURLs locations;
     std::size_t next = 0;
     TrashOutcome outcome;
     std::function<void(TrashOutcome)> done;
 };
 
-MacOverviewController::MapScanner MacOverviewController::defaultMapScanner()
+ComputerOverviewController::MapScanner ComputerOverviewController::defaultMapScanner()
 {
     return [](const FileURLs& allowed, const std::function<void(const DiskMapProgress&)>& progress,
               const std::function<bool()>& isCancelled) {
@@ -119,7 +119,7 @@ MacOverviewController::MapScanner MacOverviewController::defaultMapScanner()
     };
 }
 
-MacOverviewController::AppScanner MacOverviewController::defaultAppScanner()
+ComputerOverviewController::AppScanner ComputerOverviewController::defaultAppScanner()
 {
     return [](const FileURLs& allowed, const std::function<bool()>& isCancelled) {
         auto sources = currentSources();
@@ -131,9 +131,9 @@ MacOverviewController::AppScanner MacOverviewController::defaultAppScanner()
     };
 }
 
-MacOverviewController::MacOverviewController() : MacOverviewController(Services{}) {}
+ComputerOverviewController::ComputerOverviewController() : ComputerOverviewController(Services{}) {}
 
-MacOverviewController::MacOverviewController(Services services, QObject* parent)
+ComputerOverviewController::ComputerOverviewController(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
     if (!services_.mapScanner) services_.mapScanner = defaultMapScanner();
@@ -148,7 +148,7 @@ MacOverviewController::MacOverviewController(Services services, QObject* parent)
     pool_ = services_.pool ? services_.pool : utilityPool();
 }
 
-MacOverviewController::~MacOverviewController()
+ComputerOverviewController::~ComputerOverviewController()
 {
     cancel(scanCancelled_);
     cancel(appsCancelled_);
@@ -157,13 +157,13 @@ MacOverviewController::~MacOverviewController()
     if (!services_.pool) utilityPool()->waitForDone();
 }
 
-void MacOverviewController::cancel(Flag& flag)
+void ComputerOverviewController::cancel(Flag& flag)
 {
     if (flag) flag->store(true);
     flag.reset();
 }
 
-void MacOverviewController::refresh()
+void ComputerOverviewController::refresh()
 {
     // The replaced walk stops at its next check instead of walking the whole disk a second time.
     cancel(scanCancelled_);
@@ -174,7 +174,7 @@ void MacOverviewController::refresh()
 
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     scanCancelled_ = cancelled;
-    QPointer<MacOverviewController> self(this);
+    QPointer<ComputerOverviewController> self(this);
     auto progress = [self, generation](const DiskMapProgress& report) {
         deliverToMainThread([self, generation, report] {
             if (self && self->scanGeneration_ == generation) self->setProgress(report);
@@ -197,7 +197,7 @@ void MacOverviewController::refresh()
         });
 }
 
-void MacOverviewController::refreshIfStale(Date now)
+void ComputerOverviewController::refreshIfStale(Date now)
 {
     refreshRunningApps();
     if (lastScannedAt_ && now.timeIntervalSince(*lastScannedAt_) < staleAfter && map_) return;
@@ -205,7 +205,7 @@ void MacOverviewController::refreshIfStale(Date now)
     refresh();
 }
 
-void MacOverviewController::refreshApps()
+void ComputerOverviewController::refreshApps()
 {
     cancel(appsCancelled_);
     const std::uint64_t generation = ++appsGeneration_;
@@ -230,7 +230,7 @@ void MacOverviewController::refreshApps()
         });
 }
 
-void MacOverviewController::refreshRunningApps()
+void ComputerOverviewController::refreshRunningApps()
 {
     const auto processes = services_.processes->processes();
     if (!processes) {
@@ -244,7 +244,7 @@ void MacOverviewController::refreshRunningApps()
     updateRunningApps();
 }
 
-void MacOverviewController::updateRunningApps()
+void ComputerOverviewController::updateRunningApps()
 {
     if (!executables_ || !inventory_) return;
     PathSet running;
@@ -257,7 +257,7 @@ void MacOverviewController::updateRunningApps()
     setRunningApps(std::move(running));
 }
 
-void MacOverviewController::startSmartScan(double every, double firstAfter, std::function<void()> run)
+void ComputerOverviewController::startSmartScan(double every, double firstAfter, std::function<void()> run)
 {
     stopSmartScan();
     loopEvery_ = every;
@@ -265,14 +265,14 @@ void MacOverviewController::startSmartScan(double every, double firstAfter, std:
     const std::uint64_t generation = loopGeneration_;
     setNextSmartScanAt(services_.clock->now().addingTimeInterval(firstAfter));
     setLoopRunning(true);
-    QPointer<MacOverviewController> self(this);
+    QPointer<ComputerOverviewController> self(this);
     loopWake_ = services_.wake->observeWake(this, [self, generation] {
         if (self) self->loopWoke(generation);
     });
     scheduleLoop(firstAfter);
 }
 
-void MacOverviewController::stopSmartScan()
+void ComputerOverviewController::stopSmartScan()
 {
     ++loopGeneration_;
     loopTimer_.reset();
@@ -282,13 +282,13 @@ void MacOverviewController::stopSmartScan()
     setNextSmartScanAt(std::nullopt);
 }
 
-void MacOverviewController::scheduleLoop(double seconds)
+void ComputerOverviewController::scheduleLoop(double seconds)
 {
     const std::uint64_t generation = loopGeneration_;
     loopTimer_ = services_.timers->singleShot(std::max(seconds, 0.0), this, [this, generation] { loopTurn(generation); });
 }
 
-void MacOverviewController::loopTurn(std::uint64_t generation)
+void ComputerOverviewController::loopTurn(std::uint64_t generation)
 {
     if (!loopRunning_ || generation != loopGeneration_) return;
     setNextSmartScanAt(services_.clock->now().addingTimeInterval(loopEvery_));
@@ -299,7 +299,7 @@ void MacOverviewController::loopTurn(std::uint64_t generation)
     scheduleLoop(loopEvery_);
 }
 
-void MacOverviewController::loopWoke(std::uint64_t generation)
+void ComputerOverviewController::loopWoke(std::uint64_t generation)
 {
     if (!loopRunning_ || generation != loopGeneration_ || !nextSmartScanAt_) return;
     // Timers do not count the time asleep: wait only for what is left of the wall-clock wait.
@@ -312,7 +312,7 @@ void MacOverviewController::loopWoke(std::uint64_t generation)
     }
 }
 
-void MacOverviewController::moveToTrash(FileURLs locations, std::function<void(TrashOutcome)> done)
+void ComputerOverviewController::moveToTrash(FileURLs locations, std::function<void(TrashOutcome)> done)
 {
     refreshRunningApps();
     auto run = std::make_shared<TrashRun>();
@@ -321,7 +321,7 @@ void MacOverviewController::moveToTrash(FileURLs locations, std::function<void(T
     trashNext(run);
 }
 
-void MacOverviewController::trashNext(const std::shared_ptr<TrashRun>& run)
+void ComputerOverviewController::trashNext(const std::shared_ptr<TrashRun>& run)
 {
     while (run->next < run->locations.size()) {
         const FileURL location = run->locations[run->next];
@@ -359,7 +359,7 @@ void MacOverviewController::trashNext(const std::shared_ptr<TrashRun>& run)
     if (run->done) run->done(std::move(run->outcome));
 }
 
-void MacOverviewController::forget(const FileURLs& locations)
+void ComputerOverviewController::forget(const FileURLs& locations)
 {
     if (!inventory_) return;
     PathSet gone;
@@ -380,7 +380,7 @@ void MacOverviewController::forget(const FileURLs& locations)
 }
 
 #define KORVANE_SETTER(name, member, type, signal)        \
-    void MacOverviewController::name(type value)          \
+    void ComputerOverviewController::name(type value)          \
     {                                                     \
         if (member == value) return;                      \
         member = std::move(value);                        \

@@ -40,7 +40,7 @@ using FileURLs = std::vector<models::FileURL>;
 // Measures the whole computer for the My Computer and Apps screens: the disk map and the application
 // inventory, read in the background on demand and on the smart-scan schedule; which applications run;
 // moving applications, their leftovers and installers to the Trash. Main thread only.
-class MacOverviewController final : public QObject {
+class ComputerOverviewController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(korvane::desktop::OptionalDiskMap map READ map NOTIFY mapChanged)
     Q_PROPERTY(korvane::desktop::OptionalAppInventory inventory READ inventory NOTIFY inventoryChanged)
@@ -102,9 +102,9 @@ public:
 
     // Empty services take the defaults: the home folder's map and inventory, /proc, the freedesktop Trash,
     // dpkg, the system clock and timers, logind's wake-ups. Starts no work.
-    MacOverviewController();
-    explicit MacOverviewController(Services services, QObject* parent = nullptr);
-    ~MacOverviewController() override;
+    ComputerOverviewController();
+    explicit ComputerOverviewController(Services services, QObject* parent = nullptr);
+    ~ComputerOverviewController() override;
 
     static MapScanner defaultMapScanner();
     static AppScanner defaultAppScanner();

@@ -4,7 +4,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
-#include "Views/MenuBar/MenuBarPopup.hpp"
+#include "Views/Tray/TrayPopup.hpp"
 
 #include <QSignalSpy>
 
@@ -12,7 +12,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace testing;
-using P = MenuBarPresentation;
+using P = TrayPresentation;
 using advisor::DiskLevel;
 using models::Date;
 
@@ -22,7 +22,7 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 
 Date unix(double seconds) { return Date::fromUnix(seconds); }
 
-TEST(MenuBarPresentation, IconPerLevelAndPin)
+TEST(TrayPresentation, IconPerLevelAndPin)
 {
     const VolumeStorage disk{500 * GB, 40 * GB};
     const struct {
@@ -55,7 +55,7 @@ TEST(MenuBarPresentation, IconPerLevelAndPin)
     EXPECT_EQ(P::tooltip(disk, DiskLevel::low, false, 0), "Korvane — " + byteText(40 * GB) + " free on your disk");
 }
 
-TEST(MenuBarPresentation, FullInBoundaryAndFigures)
+TEST(TrayPresentation, FullInBoundaryAndFigures)
 {
     const VolumeStorage disk{500 * GB, 6 * GB};
     const std::vector<charts::TrendPoint> none;
@@ -94,7 +94,7 @@ TEST(MenuBarPresentation, FullInBoundaryAndFigures)
     EXPECT_EQ(P::freeSpaceTitle({folders, prune}), "Free up to " + byteText(3 * GB) + "…");
 }
 
-TEST(MenuBarPresentation, AutopilotLineWeekAndRing)
+TEST(TrayPresentation, AutopilotLineWeekAndRing)
 {
     ScopedTimeZone zone("UTC");
     const auto calendar = careCalendar(Qt::Sunday);
@@ -138,9 +138,9 @@ TEST(MenuBarPresentation, AutopilotLineWeekAndRing)
     EXPECT_DOUBLE_EQ(P::readyFraction(VolumeStorage{100 * GB, 90 * GB}, 50 * GB), 0.1);
 }
 
-MenuBarState trayState()
+TrayState trayState()
 {
-    MenuBarState s;
+    TrayState s;
     s.now = unix(1'775'034'000);
     s.storage = VolumeStorage{500 * GB, 30 * GB};
     s.level = DiskLevel::low;
@@ -167,15 +167,15 @@ MenuBarState trayState()
     return s;
 }
 
-TEST(MenuBarPopup, CleanUpRunsTheShownSelectionAndWaitsWhileBusy)
+TEST(TrayPopup, CleanUpRunsTheShownSelectionAndWaitsWhileBusy)
 {
     ScopedTimeZone zone("UTC");
     ThemeScope theme;
-    MenuBarPopup popup(careCalendar(Qt::Sunday), english);
-    QSignalSpy cleanUp(&popup, &MenuBarPopup::cleanUpRequested);
-    QSignalSpy pause(&popup, &MenuBarPopup::pauseRequested);
-    QSignalSpy quit(&popup, &MenuBarPopup::quitRequested);
-    QSignalSpy insight(&popup, &MenuBarPopup::insightRequested);
+    TrayPopup popup(careCalendar(Qt::Sunday), english);
+    QSignalSpy cleanUp(&popup, &TrayPopup::cleanUpRequested);
+    QSignalSpy pause(&popup, &TrayPopup::pauseRequested);
+    QSignalSpy quit(&popup, &TrayPopup::quitRequested);
+    QSignalSpy insight(&popup, &TrayPopup::insightRequested);
     auto state = trayState();
     popup.setState(state);
     EXPECT_EQ(popup.width(), 360);
@@ -230,10 +230,10 @@ TEST(MenuBarPopup, CleanUpRunsTheShownSelectionAndWaitsWhileBusy)
     EXPECT_EQ(quit.size(), 1);
 }
 
-TEST(MenuBarPopup, HeaderRingFollowsAProjectScan)
+TEST(TrayPopup, HeaderRingFollowsAProjectScan)
 {
     ThemeScope theme;
-    MenuBarPopup popup(careCalendar(Qt::Sunday), english);
+    TrayPopup popup(careCalendar(Qt::Sunday), english);
     auto state = trayState();
     popup.setState(state);
     EXPECT_EQ(named<ScanProgressRing>(popup, "menu-bar-scan-ring"), nullptr);

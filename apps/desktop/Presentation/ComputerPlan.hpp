@@ -21,13 +21,13 @@
 #include <vector>
 
 // The whole computer's cleanup plan: one flat list of candidates for freeing space, in three tiers.
-// Plain values, built afresh by MacCleanupPlanner whenever the plan is read, never stored.
+// Plain values, built afresh by ComputerCleanupPlanner whenever the plan is read, never stored.
 namespace korvane::desktop {
 
-enum class MacPlanTier { safe, review, apps };
+enum class ComputerPlanTier { safe, review, apps };
 
 // What a plan row's button does; the app model carries it out.
-struct MacPlanAction {
+struct ComputerPlanAction {
     struct AddLocations {
         std::vector<models::FileURL> folders;
         bool operator==(const AddLocations&) const = default;
@@ -72,13 +72,13 @@ struct MacPlanAction {
         return std::get_if<Case>(&value);
     }
 
-    bool operator==(const MacPlanAction&) const = default;
+    bool operator==(const ComputerPlanAction&) const = default;
 };
 
-struct MacPlanItem {
+struct ComputerPlanItem {
     // Stable across rebuilds; ticks are kept by it.
     std::string id{};
-    MacPlanTier tier = MacPlanTier::safe;
+    ComputerPlanTier tier = ComputerPlanTier::safe;
     std::string title{};
     std::string detail{};
     std::uint64_t bytes = 0;
@@ -86,7 +86,7 @@ struct MacPlanItem {
     std::string symbol{};
     // `bytes` is the most a clean can free; it may free less.
     bool isUpperBound = false;
-    MacPlanAction action{};
+    ComputerPlanAction action{};
     std::string actionTitle{};
     // For an application its package manager installed: the command that removes it, for the user to
     // copy and run. Korvane never moves such an application nor runs the command.
@@ -95,25 +95,25 @@ struct MacPlanItem {
     // Only these can be ticked and cleaned together.
     bool isSelectable() const;
 
-    bool operator==(const MacPlanItem&) const = default;
+    bool operator==(const ComputerPlanItem&) const = default;
 };
 
-struct MacPlan {
+struct ComputerPlan {
     // Tiers in order, largest first inside a tier.
-    std::vector<MacPlanItem> items;
+    std::vector<ComputerPlanItem> items;
 
     // The selectable items of tier safe.
     std::set<std::string> defaultSelection() const;
-    std::vector<MacPlanItem> selectedItems(const std::set<std::string>& ids) const;
+    std::vector<ComputerPlanItem> selectedItems(const std::set<std::string>& ids) const;
     std::uint64_t selectedBytes(const std::set<std::string>& ids) const;
-    std::vector<MacPlanItem> itemsIn(MacPlanTier tier) const;
+    std::vector<ComputerPlanItem> itemsIn(ComputerPlanTier tier) const;
     // Selectable or not.
-    std::uint64_t bytesIn(MacPlanTier tier) const;
+    std::uint64_t bytesIn(ComputerPlanTier tier) const;
 
-    bool operator==(const MacPlan&) const = default;
+    bool operator==(const ComputerPlan&) const = default;
 };
 
-struct MacPlanInputs {
+struct ComputerPlanInputs {
     // None before the first map.
     std::optional<devdata::DiskMap> map{};
     std::optional<devdata::AppInventory> inventory{};
@@ -132,8 +132,8 @@ struct MacPlanInputs {
 } // namespace korvane::desktop
 
 template <>
-struct korvane::models::RawValues<korvane::desktop::MacPlanTier> {
-    using T = korvane::desktop::MacPlanTier;
+struct korvane::models::RawValues<korvane::desktop::ComputerPlanTier> {
+    using T = korvane::desktop::ComputerPlanTier;
     static constexpr std::array<std::pair<T, std::string_view>, 3> table{{
         {T::safe, "safe"},
         {T::review, "review"},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presentation/MacPlan.hpp"
+#include "Presentation/ComputerPlan.hpp"
 
 #include <set>
 #include <string>
@@ -10,7 +10,7 @@
 
 // Turns what is known of the whole computer into its cleanup plan. Pure and cheap: the plan is rebuilt on
 // every read, touches no disk and runs nothing.
-namespace korvane::desktop::MacCleanupPlanner {
+namespace korvane::desktop::ComputerCleanupPlanner {
 
 // Items below this many bytes are left out of every plan.
 inline constexpr std::uint64_t minimumItemBytes = 100'000'000;
@@ -23,20 +23,20 @@ inline constexpr std::uint64_t minimumUnusedAppBytes = 300'000'000;
 inline constexpr std::int64_t unusedAppIdleDays = 30;
 inline constexpr std::size_t maximumUnusedApps = 10;
 
-MacPlan plan(const MacPlanInputs& inputs);
+ComputerPlan plan(const ComputerPlanInputs& inputs);
 
-std::vector<MacPlanItem> projectItems(const MacPlanInputs& inputs);
-std::vector<MacPlanItem> developerDataItems(const MacPlanInputs& inputs);
-std::vector<MacPlanItem> dockerItems(const MacPlanInputs& inputs);
-std::vector<MacPlanItem> trashItems(const MacPlanInputs& inputs);
-std::vector<MacPlanItem> folderItems(const MacPlanInputs& inputs);
-std::vector<MacPlanItem> appItems(const MacPlanInputs& inputs);
+std::vector<ComputerPlanItem> projectItems(const ComputerPlanInputs& inputs);
+std::vector<ComputerPlanItem> developerDataItems(const ComputerPlanInputs& inputs);
+std::vector<ComputerPlanItem> dockerItems(const ComputerPlanInputs& inputs);
+std::vector<ComputerPlanItem> trashItems(const ComputerPlanInputs& inputs);
+std::vector<ComputerPlanItem> folderItems(const ComputerPlanInputs& inputs);
+std::vector<ComputerPlanItem> appItems(const ComputerPlanInputs& inputs);
 
 // The project folders a user would add as scan locations for these generated folders, largest first.
 std::vector<std::pair<models::FileURL, std::uint64_t>> projectFolders(const std::vector<devdata::GeneratedFolderFind>& finds,
                                                                      const models::FileURL& home);
-std::vector<std::string> coveredPaths(const MacPlanInputs& inputs);
-std::uint64_t coveredBytes(std::string_view path, const MacPlanInputs& inputs);
+std::vector<std::string> coveredPaths(const ComputerPlanInputs& inputs);
+std::uint64_t coveredBytes(std::string_view path, const ComputerPlanInputs& inputs);
 
 struct FolderKind {
     std::string title;
@@ -46,9 +46,9 @@ struct FolderKind {
 // By the folder's place in the table (downloads, media, documents), else by its name.
 FolderKind folderKind(std::string_view path, std::string_view name, const ComputerPaths& paths);
 
-std::vector<devdata::InstalledApp> unusedApps(const MacPlanInputs& inputs);
+std::vector<devdata::InstalledApp> unusedApps(const ComputerPlanInputs& inputs);
 
 // Data their own applications manage.
 const std::set<std::string>& managedByTheirApp();
 
-} // namespace korvane::desktop::MacCleanupPlanner
+} // namespace korvane::desktop::ComputerCleanupPlanner

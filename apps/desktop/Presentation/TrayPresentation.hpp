@@ -21,9 +21,9 @@
 namespace korvane::desktop {
 
 // The texts and rules of the tray icon and its popup. Pure: the date, calendar and locale come in.
-class MenuBarPresentation {
+class TrayPresentation {
 public:
-    MenuBarPresentation() = delete;
+    TrayPresentation() = delete;
 
     static constexpr std::uint64_t readyShownFrom = 1'000'000'000;
 
