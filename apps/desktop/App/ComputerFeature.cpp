@@ -75,7 +75,6 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::runningAppsChanged);
     connect(&computerOverview_, &M::appSelectionChanged, this, &ComputerFeature::appSelectionChanged);
     connect(&computerOverview_, &M::appsFilterChanged, this, &ComputerFeature::appsFilterChanged);
-    connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeChanged);
 }
 
 const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.inventory(); }
@@ -90,7 +89,6 @@ void ComputerFeature::setAppsFilter(const AppsFilter& filter) { computerOverview
 void ComputerFeature::refreshApps() { computerOverview_.refreshApps(); }
 void ComputerFeature::refreshRunningApps() { computerOverview_.refreshRunningApps(); }
 const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
-const TrendSeries& ComputerFeature::free() const { return trends_.free(); }
 
 void ComputerFeature::moveAppFilesToTrash(FileURLs locations,
                                           std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done)

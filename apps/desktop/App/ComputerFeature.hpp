@@ -173,7 +173,6 @@ public:
     void setAppsFilter(const AppsFilter& filter);
     void refreshApps();
     void refreshRunningApps();
-    const TrendSeries& free() const;
     // Moves each location to the Trash in turn in the background; `done` has, on the main thread,
     // what moved and what stayed with why.
     void moveAppFilesToTrash(FileURLs locations, std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done);
@@ -209,7 +208,6 @@ signals:
     void runningAppsChanged();
     void appSelectionChanged();
     void appsFilterChanged();
-    void freeChanged();
 
 private:
     struct AppsTrashRun;

@@ -23,7 +23,7 @@ AppsInputs inputsOf(const ComputerFeature& computer, const NavigationFeature& na
     inputs.appSelection = computer.appSelection();
     inputs.hasFullDiskAccess = computer.hasFullDiskAccess();
     inputs.appUseDays = computer.appUseDays();
-    inputs.free = computer.free();
+    inputs.free = computer.freeSpaceHistory();
     // Flatpak and snap installs leave through their own command; the controller refuses any other
     // package's files when they are asked to move.
     if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, computer.paths());
@@ -46,7 +46,7 @@ QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation
     for (auto signal : {&ComputerFeature::inventoryChanged, &ComputerFeature::isReadingAppsChanged,
                         &ComputerFeature::runningAppsChanged, &ComputerFeature::appSelectionChanged,
                         &ComputerFeature::hasFullDiskAccessChanged, &ComputerFeature::appUseDaysChanged,
-                        &ComputerFeature::freeChanged})
+                        &ComputerFeature::freeSpaceHistoryChanged})
         QObject::connect(&computer, signal, pending, changed);
     QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, pending, changed);
 
