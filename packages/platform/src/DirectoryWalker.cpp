@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -120,6 +121,47 @@ struct DirectoryWalker::Folder {
     }
 };
 
+namespace {
+
+// A subfolder found and not taken yet: all that listing it needs, and no more, since a folder of
+// many thousand subfolders queues them all at once. Its Folder is made only when it is taken.
+class PendingFolder {
+public:
+    static PendingFolder* make(DirectoryWalker::Folder* parent, std::string_view name, std::uint32_t index, void* context)
+    {
+        void* memory = ::operator new(sizeof(PendingFolder) + name.size());
+        auto* pending = new (memory) PendingFolder(parent, index, context, name.size());
+        std::memcpy(pending->nameData(), name.data(), name.size());
+        return pending;
+    }
+
+    static void free(PendingFolder* pending)
+    {
+        pending->~PendingFolder();
+        ::operator delete(pending);
+    }
+
+    DirectoryWalker::Folder* parent() const { return parent_; }
+    std::string_view name() const { return {nameData(), nameLength_}; }
+    std::uint32_t index() const { return index_; }
+    void* context() const { return context_; }
+
+private:
+    PendingFolder(DirectoryWalker::Folder* parent, std::uint32_t index, void* context, std::size_t nameLength)
+        : parent_(parent), context_(context), index_(index), nameLength_(static_cast<std::uint32_t>(nameLength))
+    {
+    }
+    char* nameData() { return reinterpret_cast<char*>(this + 1); }
+    const char* nameData() const { return reinterpret_cast<const char*>(this + 1); }
+
+    DirectoryWalker::Folder* parent_;
+    void* context_;
+    std::uint32_t index_;
+    std::uint32_t nameLength_;
+};
+
+} // namespace
+
 std::string_view DirectoryWalker::Entry::topLevelName() const
 {
     std::string_view below = std::string_view(path_).substr(rootLength_ + 1);
@@ -206,9 +248,9 @@ public:
         if (int error = readOpenedFolder(descriptor, top->opened); error != 0) return error;
         root_ = top.get();
         rootFolder_ = std::move(top);
-        queue_.push_back(root_);
+        active_ = 1;
 
-        work(0);
+        work(0, true);
         // A thread may start another until it ends, so join until none is left.
         for (;;) {
             std::vector<std::thread> helpers;
@@ -222,11 +264,9 @@ public:
         }
         if (options_.statistics) *options_.statistics = DirectoryWalker::Statistics{pathBytes_, started_};
         // Folders still queued after a stop are finished unwalked, so every context is handed back.
-        for (auto& job : queue_) {
-            job->error = ECANCELED;
-            finish(job);
-        }
-        queue_.clear();
+        std::vector<PendingFolder*> unwalked;
+        unwalked.swap(queue_);
+        for (PendingFolder* pending : unwalked) abandon(pending, ECANCELED);
         if (failure_) std::rethrow_exception(failure_);
         if (cancelled_) return ECANCELED;
         return rootError_;
@@ -254,21 +294,32 @@ private:
         return static_cast<int>(std::clamp(static_cast<long>(threads) + room / 4, static_cast<long>(threads), static_cast<long>(maximum)));
     }
 
-    void work(int worker)
+    // Lists folders until none is left; the calling thread's begins with the root.
+    void work(int worker, bool atRoot = false)
     {
-        auto buffer = std::make_unique<char[]>(listingBufferSize);
+        // Left unfilled, so that a thread that lists only small folders keeps only a page of it.
+        auto buffer = std::make_unique_for_overwrite<char[]>(listingBufferSize);
         Entry entry;
         entry.worker_ = worker;
         entry.rootLength_ = rootPath_.size();
         entry.path_ = rootPath_;
         Trail trail;
         trail.steps.push_back({root_->serial, rootPath_.size()});
-        std::vector<Folder*> found;
+        std::vector<PendingFolder*> found;
         long blocks = growing_.load(std::memory_order_relaxed) ? inputBlocks() : 0;
+        bool done = false;
         bool read = false;
-        for (Folder* job = next(worker, false, false); job; job = next(worker, true, read)) {
+        for (;;) {
+            PendingFolder* pending = nullptr;
+            if (!atRoot) {
+                pending = next(worker, done, read);
+                if (!pending) break;
+            }
+            done = true;
             read = false;
             try {
+                Folder* job = atRoot ? root_ : take(pending);
+                atRoot = false;
                 process(job, entry, trail, buffer.get(), found);
                 if (growing_.load(std::memory_order_relaxed)) {
                     // Waiting for other threads reads nothing, so the count since the last folder is this folder's.
@@ -302,7 +353,7 @@ private:
 
     // The next folder to list, or nothing once the walk is over or stopped. `done` hands back
     // the folder listed before, `read` tells that it waited on the disk: one lock for both.
-    Folder* next(int worker, bool done, bool read)
+    PendingFolder* next(int worker, bool done, bool read)
     {
         std::unique_lock lock(mutex_);
         if (done) --active_;
@@ -310,7 +361,7 @@ private:
         for (;;) {
             if (stopped_) return nullptr;
             if (!queue_.empty()) {
-                Folder* job = queue_.back();
+                PendingFolder* job = queue_.back();
                 queue_.pop_back();
                 ++active_;
                 return job;
@@ -357,8 +408,39 @@ private:
         changed_.notify_all();
     }
 
+    // The Folder of a subfolder taken from the queue, made outside the queue's lock.
+    Folder* take(PendingFolder* pending)
+    {
+        std::unique_ptr<Folder> folder;
+        try {
+            folder = std::make_unique<Folder>();
+            folder->name = pending->name();
+        } catch (...) {
+            abandon(pending, ECANCELED);
+            throw;
+        }
+        folder->parent = pending->parent();
+        folder->index = pending->index();
+        folder->depth = folder->parent->depth + 1;
+        folder->context = pending->context();
+        folder->hasContext = folder->context != nullptr;
+        folder->serial = serials_.fetch_add(1, std::memory_order_relaxed) + 1;
+        PendingFolder::free(pending);
+        return folder.release();
+    }
+
+    // A subfolder left unlisted, finished with `error`.
+    void abandon(PendingFolder* pending, int error)
+    {
+        Folder* parent = pending->parent();
+        void* context = pending->context();
+        PendingFolder::free(pending);
+        if (context && options_.folderFinished) options_.folderFinished(context, error);
+        finish(parent);
+    }
+
     // Queues the subfolders of `folder` that one listing batch found, each lock taken once for all.
-    void queue(Folder* folder, std::vector<Folder*>& found)
+    void queue(Folder* folder, std::vector<PendingFolder*>& found)
     {
         if (found.empty()) return;
         {
@@ -559,14 +641,14 @@ private:
         return askPoll();
     }
 
-    void process(Folder* job, Entry& entry, Trail& trail, char* buffer, std::vector<Folder*>& found)
+    void process(Folder* job, Entry& entry, Trail& trail, char* buffer, std::vector<PendingFolder*>& found)
     {
         Folder* folder = job;
         const bool isRoot = folder == root_;
         struct Finisher {
             WalkRun* run;
             Folder* folder;
-            std::vector<Folder*>& found;
+            std::vector<PendingFolder*>& found;
             ~Finisher()
             {
                 if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
@@ -574,10 +656,7 @@ private:
                 try {
                     run->queue(folder, found);
                 } catch (...) {
-                    for (Folder* child : found) {
-                        child->error = ECANCELED;
-                        run->finish(child);
-                    }
+                    for (PendingFolder* child : found) run->abandon(child, ECANCELED);
                     found.clear();
                 }
                 run->finish(folder);
@@ -663,15 +742,13 @@ private:
                 }
                 if (action != Action::proceed || !entry.isDirectory()) continue;
 
-                auto* child = new Folder();
-                child->parent = job;
-                child->name = nameText;
-                child->serial = serials_.fetch_add(1, std::memory_order_relaxed) + 1;
-                child->index = entry.index_;
-                child->depth = entry.depth_;
-                child->context = entry.childContext_;
-                child->hasContext = entry.childContext_ != nullptr;
-                found.push_back(child);
+                PendingFolder* child = PendingFolder::make(job, nameText, entry.index_, entry.childContext_);
+                try {
+                    found.push_back(child);
+                } catch (...) {
+                    PendingFolder::free(child);
+                    throw;
+                }
                 folder->unfinished.fetch_add(1, std::memory_order_relaxed);
             }
             queue(folder, found);
@@ -711,7 +788,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Folder*> queue_;
+    std::vector<PendingFolder*> queue_;
     std::unique_ptr<Folder> rootFolder_;
     std::vector<std::thread> helpers_;
     int active_ = 0;
@@ -745,7 +822,7 @@ Result<std::vector<std::string>> directoryEntryNames(int directoryDescriptor, co
     std::vector<std::string> names;
     int descriptor = ::openat(directoryDescriptor, name, directoryFlags);
     if (descriptor < 0) return Failure{errno, {}};
-    auto buffer = std::make_unique<char[]>(listingBufferSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(listingBufferSize);
     int readError = 0;
     for (;;) {
         long count = getdents64(descriptor, buffer.get(), listingBufferSize);
