@@ -161,6 +161,20 @@ void KVStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover, true);
 }
 
+namespace {
+
+// A plain button's capsule, the look of both its panel and its bevel.
+void fillPlainCapsule(const QStyleOptionButton& button, QPainter* painter)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(button.rect);
+    painter->fillPath(kvRoundedRect(rect, capsuleRadius(rect)), plainFill(button.state));
+    painter->restore();
+}
+
+} // namespace
+
 void KVStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const
 {
@@ -171,10 +185,7 @@ void KVStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
         return;
     case PE_PanelButtonCommand:
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->fillPath(kvRoundedRect(QRectF(button->rect), capsuleRadius(QRectF(button->rect))), plainFill(button->state));
-            painter->restore();
+            fillPlainCapsule(*button, painter);
             return;
         }
         break;
@@ -204,10 +215,7 @@ void KVStyle::drawControl(ControlElement element, const QStyleOption* option, QP
         break;
     case CE_PushButtonBevel:
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->fillPath(kvRoundedRect(QRectF(button->rect), capsuleRadius(QRectF(button->rect))), plainFill(button->state));
-            painter->restore();
+            fillPlainCapsule(*button, painter);
             return;
         }
         break;
