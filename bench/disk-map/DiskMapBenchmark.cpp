@@ -137,7 +137,7 @@ int wideFolder(const std::string& root)
     }
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+    devdata::DiskMapScanner scanner({records::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
     devdata::DiskMap map;
     double took = seconds([&] { map = scanner.scan(); });
     rusage after{};
@@ -157,7 +157,7 @@ int deepChain(const std::string& root, int depth)
         int fd = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     });
-    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+    devdata::DiskMapScanner scanner({records::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
     Times map, du;
     for (int round = 0; round < 3; ++round) {
         map.runs.push_back(seconds([&] { scanner.scan(); }));
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     if (mode == "deep") return deepChain(root, argc > 2 ? std::atoi(argv[2]) : 15000);
     buildTree(root);
 
-    devdata::DiskMapScanner scanner({models::FileURL::directory(root)}, 3, 50'000'000, 40, 10'000'000, {}, {});
+    devdata::DiskMapScanner scanner({records::FileURL::directory(root)}, 3, 50'000'000, 40, 10'000'000, {}, {});
     devdata::DiskMapScanner single = scanner;
     single.setThreadCount(1);
     std::printf("tree: %llu entries below %s; %u cores, %d walking threads%s\n", static_cast<unsigned long long>(entries), root.c_str(),

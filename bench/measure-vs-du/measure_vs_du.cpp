@@ -1,7 +1,7 @@
 // Times StorageMeasurer::measure against `du -s` on one synthetic tree, each run in its own
 // child process so that both peak memories are read the same way (wait4's rusage).
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
 #include "korvane/testing/HostileTrees.hpp"
@@ -151,7 +151,7 @@ Run runMeasure(const std::string& root, std::uint64_t* allocated, int threads)
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) std::exit(1);
     Run run = inChild([&] {
-        auto m = korvane::storage::StorageMeasurer(threads).measure(korvane::models::FileURL::directory(root));
+        auto m = korvane::storage::StorageMeasurer(threads).measure(korvane::records::FileURL::directory(root));
         std::uint64_t answer = m.uniqueAllocatedBytes;
         if (write(pipeEnds[1], &answer, sizeof answer) != sizeof answer) _exit(1);
     });

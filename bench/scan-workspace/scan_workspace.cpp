@@ -6,8 +6,8 @@
 #include "korvane/advisor/MergedBranches.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/git/GitExecutable.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/RawValue.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
@@ -318,7 +318,7 @@ int main(int argc, char** argv)
 
     Fixture fixture(base, *realGit);
     auto buildSeconds = secondsOf([&] { fixture.build(repositoryCount); });
-    const auto root = models::FileURL::directory(fixture.root().string());
+    const auto root = records::FileURL::directory(fixture.root().string());
     std::printf("fixture: %d repositories, %d linked worktrees (+%d removed), %zu files, built in %.1f s at %s\n",
                 fixture.repositories(), fixture.linkedWorktrees(), fixture.staleWorktrees(), fixture.files(), buildSeconds,
                 fixture.root().c_str());
@@ -346,15 +346,15 @@ int main(int argc, char** argv)
     const double probedSeconds = secondsOf([&] { probed = makeScanner((probe / "git").string()).scan(root); });
     const GitCalls calls = readCalls(probe / "calls.log");
 
-    const auto now = models::Date::now();
+    const auto now = records::Date::now();
     advisor::RecommendationContext context;
     context.agentWorkspaceProjectIDs = advisor::AgentDetector().workspaceProjectIDs(result.projects);
     context.mergedBranchProjectIDs = advisor::MergedBranchProjects::find(
         result.repositories, result.projects,
-        [&](const models::RepositoryRecord& repository) { return scanner.gitDiscoverer().mergedBranchNames(repository.root, "main"); });
+        [&](const records::RepositoryRecord& repository) { return scanner.gitDiscoverer().mergedBranchNames(repository.root, "main"); });
     auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, now);
 
-    std::map<models::ProjectState, int> states;
+    std::map<records::ProjectState, int> states;
     std::size_t items = 0, eligible = 0;
     std::uint64_t total = 0, reclaimable = 0;
     for (const auto& project : result.projects) {
@@ -368,8 +368,8 @@ int main(int argc, char** argv)
     for (const auto& r : recommendations) ++kinds[r.kind()];
 
     std::printf("projects: %zu (active %d, recent %d, dormant %d), %zu generated items (%zu eligible), %.1f MB of %.1f MB reclaimable\n",
-                result.projects.size(), states[models::ProjectState::active], states[models::ProjectState::recent],
-                states[models::ProjectState::dormant], items, eligible, static_cast<double>(reclaimable) / 1e6,
+                result.projects.size(), states[records::ProjectState::active], states[records::ProjectState::recent],
+                states[records::ProjectState::dormant], items, eligible, static_cast<double>(reclaimable) / 1e6,
                 static_cast<double>(total) / 1e6);
     std::printf("issues: %zu; recommendations: %zu (agentWorkspace %d, mergedBranch %d, dormantWorktree %d, unusedEnvironment %d)\n",
                 result.issues.size(), recommendations.size(), kinds[advisor::RecommendationKind::agentWorkspace],
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
     expect(result.repositories.size() == static_cast<std::size_t>(fixture.repositories()), "every repository");
     expect(result.projects.size() == static_cast<std::size_t>(worktrees), "one project per present worktree");
     expect(result.issues.size() == static_cast<std::size_t>(fixture.staleWorktrees()), "one issue per removed worktree");
-    expect(states[models::ProjectState::dormant] == fixture.dormantProjects(), "the dormant projects");
+    expect(states[records::ProjectState::dormant] == fixture.dormantProjects(), "the dormant projects");
     expect(kinds[advisor::RecommendationKind::agentWorkspace] == fixture.agentWorkspaces(), "the agent workspaces");
     expect(kinds[advisor::RecommendationKind::mergedBranch] == fixture.mergedWorktrees() - fixture.agentWorkspaces(),
            "the merged branches");

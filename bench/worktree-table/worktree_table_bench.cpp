@@ -20,21 +20,21 @@ WorkspaceSnapshot snapshot(std::size_t count, int round)
 {
     std::mt19937_64 random(42 + static_cast<unsigned>(round));
     std::lognormal_distribution<double> bytes(18, 2);
-    std::vector<models::ProjectRecord> projects;
-    std::vector<models::RepositoryRecord> repositories;
+    std::vector<records::ProjectRecord> projects;
+    std::vector<records::RepositoryRecord> repositories;
     for (std::size_t i = 0; i < count; ++i) {
-        models::ProjectRecord project;
+        records::ProjectRecord project;
         project.id = "p" + std::to_string(i);
         project.repositoryName = "repo-" + std::to_string(i % 100);
         project.branchName = "branch-" + std::to_string((i * 7919) % count);
-        project.path = models::FileURL::directory("/home/me/work/" + project.repositoryName + "/" + project.branchName);
+        project.path = records::FileURL::directory("/home/me/work/" + project.repositoryName + "/" + project.branchName);
         project.totalBytes = static_cast<std::uint64_t>(bytes(random)) + 1;
         project.reclaimableBytes = project.totalBytes / 2;
-        project.state = static_cast<models::ProjectState>(i % 3);
+        project.state = static_cast<records::ProjectState>(i % 3);
         project.isGitWorktree = true;
         projects.push_back(project);
     }
-    return WorkspaceSnapshot::make(projects, repositories, {}, {}, models::FileURL::directory("/home/me"));
+    return WorkspaceSnapshot::make(projects, repositories, {}, {}, records::FileURL::directory("/home/me"));
 }
 
 void applyAndSort(benchmark::State& state, WorktreeGrouping grouping)

@@ -5,10 +5,10 @@
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 #include "korvane/platform/FileIdentity.hpp"
@@ -49,9 +49,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korvane;
-using models::CandidateResult;
-using models::CleanupStatus;
-using models::FileURL;
+using records::CandidateResult;
+using records::CleanupStatus;
+using records::FileURL;
 using korvane::testing::TemporaryTree;
 using korvane::testing::ScopedEnvironment;
 
@@ -209,9 +209,9 @@ protected:
     }
 
     // The dormant worktree, as the advisor proposes it from the scan.
-    models::ProjectRecord proposedProject(const scanner::ScanResult& result) const
+    records::ProjectRecord proposedProject(const scanner::ScanResult& result) const
     {
-        auto proposals = advisor::RecommendationEngine().recommend(result.projects, models::Date::now());
+        auto proposals = advisor::RecommendationEngine().recommend(result.projects, records::Date::now());
         EXPECT_EQ(proposals.size(), 1u);
         for (const auto& proposal : proposals) {
             EXPECT_EQ(proposal.kind(), advisor::RecommendationKind::dormantWorktree);
@@ -233,12 +233,12 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
     ASSERT_EQ(result.projects.size(), 2u);
     const auto project = proposedProject(result);
     ASSERT_EQ(project.path.path(), worktree().string());
-    EXPECT_EQ(project.state, models::ProjectState::dormant);
+    EXPECT_EQ(project.state, records::ProjectState::dormant);
     EXPECT_EQ(project.branchName, "feature");
-    EXPECT_EQ(project.packageManager, models::PackageManager::npm);
+    EXPECT_EQ(project.packageManager, records::PackageManager::npm);
 
     const safety::SafetyPolicy policy(project.path, {});
-    const auto plan = policy.makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+    const auto plan = policy.makePlan(project, project.generatedPaths, records::CleanupMode::trash);
     std::vector<std::string> planned;
     for (const auto& candidate : plan.candidates) planned.push_back(candidate.path.path());
     EXPECT_EQ(planned, (std::vector<std::string>{worktree() / "dist", worktree() / "node_modules"}));
@@ -253,7 +253,7 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
     auto store = persistence::openHistoryStore();
     ASSERT_TRUE(fs::exists(dataHome() / "Korvane/history.sqlite"));
     const std::string receiptID = "6f1c2a0e-4b7d-4f53-9a61-0d2f1b9e8c11";
-    const auto createdAt = models::Date::now();
+    const auto createdAt = records::Date::now();
     const auto plannedReceipt = safety::CleanupExecutor::plannedReceipt(plan, project, receiptID, createdAt);
     std::vector<std::pair<int, int>> progress;
     auto hooks = safety::CleanupExecutionHooks::live(
@@ -261,7 +261,7 @@ TEST_F(CleanupRoadTest, MovesOnlyIgnoredGeneratedFoldersToTheTrashWithAReceiptAn
         [&](int index, const CandidateResult& candidateResult) { store->appendResult(receiptID, index, candidateResult); },
         [&](int done, int total) { progress.emplace_back(done, total); });
 
-    models::CleanupReceipt receipt;
+    records::CleanupReceipt receipt;
     try {
         receipt = safety::CleanupExecutor().execute(plan, project, policy, true, receiptID, createdAt, hooks);
     } catch (const safety::SafetyEngineError& error) {
@@ -356,7 +356,7 @@ TEST_F(CleanupRoadTest, AProcessWorkingInTheProjectRefusesTheCleanupBeforeAnythi
     const auto project = proposedProject(result);
     ASSERT_EQ(project.path.path(), worktree().string());
     const safety::SafetyPolicy policy(project.path, {});
-    const auto plan = policy.makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+    const auto plan = policy.makePlan(project, project.generatedPaths, records::CleanupMode::trash);
     ASSERT_EQ(plan.candidates.size(), 2u);
     const auto before = contentsOf(worktree());
 
@@ -365,7 +365,7 @@ TEST_F(CleanupRoadTest, AProcessWorkingInTheProjectRefusesTheCleanupBeforeAnythi
 
     auto store = persistence::openHistoryStore();
     const std::string receiptID = "0b7e5d7c-1f0a-4a43-8c3e-5e2b9d6a4f20";
-    const auto createdAt = models::Date::now();
+    const auto createdAt = records::Date::now();
     int begun = 0;
     int recorded = 0;
     auto hooks = safety::CleanupExecutionHooks::live(
@@ -408,7 +408,7 @@ TEST_F(CleanupRoadTest, AProcessWorkingInTheProjectRefusesTheCleanupBeforeAnythi
 enum class SwapMoment { duringTheEarlierMove, duringItsOwnRecheck };
 struct SwapCase {
     std::string name;
-    models::CleanupMode mode;
+    records::CleanupMode mode;
     SwapMoment when;
     friend void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -457,9 +457,9 @@ TEST_P(CandidateSwapTest, TheFolderSwappedInForACandidateStaysAndTheRunGoesOn)
         remove(entry);
     };
 
-    models::CleanupReceipt receipt;
+    records::CleanupReceipt receipt;
     try {
-        receipt = safety::CleanupExecutor().execute(plan, project, policy, true, "receipt", models::Date::now(), hooks);
+        receipt = safety::CleanupExecutor().execute(plan, project, policy, true, "receipt", records::Date::now(), hooks);
     } catch (const safety::SafetyEngineError& error) {
         FAIL() << "the cleanup was refused: " << error.what();
     }
@@ -468,7 +468,7 @@ TEST_P(CandidateSwapTest, TheFolderSwappedInForACandidateStaysAndTheRunGoesOn)
     EXPECT_EQ(contentsOf(worktree() / "node_modules"), source) << "the swapped-in source folder is untouched";
     ASSERT_EQ(receipt.results.size(), 3u);
     const auto succeeded = [&](const CandidateResult& r) {
-        return c.mode == models::CleanupMode::trash ? std::holds_alternative<CandidateResult::Trashed>(r.outcome)
+        return c.mode == records::CleanupMode::trash ? std::holds_alternative<CandidateResult::Trashed>(r.outcome)
                                                     : std::holds_alternative<CandidateResult::Removed>(r.outcome);
     };
     EXPECT_TRUE(succeeded(receipt.results[0])) << receipt.results[0].path;
@@ -478,7 +478,7 @@ TEST_P(CandidateSwapTest, TheFolderSwappedInForACandidateStaysAndTheRunGoesOn)
     EXPECT_EQ(receipt.status, CleanupStatus::partial);
     EXPECT_FALSE(fs::exists(worktree() / "dist"));
     EXPECT_FALSE(fs::exists(worktree() / "coverage"));
-    if (c.mode == models::CleanupMode::trash)
+    if (c.mode == records::CleanupMode::trash)
         EXPECT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{"coverage", "dist"}));
     else
         EXPECT_TRUE(namesIn(trash() / "files").empty());
@@ -486,13 +486,13 @@ TEST_P(CandidateSwapTest, TheFolderSwappedInForACandidateStaysAndTheRunGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryModeAndMoment, CandidateSwapTest,
-    ::testing::Values(SwapCase{"TrashSwappedWhileTheFolderBeforeItMoves", models::CleanupMode::trash,
+    ::testing::Values(SwapCase{"TrashSwappedWhileTheFolderBeforeItMoves", records::CleanupMode::trash,
                                SwapMoment::duringTheEarlierMove},
-                      SwapCase{"TrashSwappedDuringItsOwnRecheck", models::CleanupMode::trash,
+                      SwapCase{"TrashSwappedDuringItsOwnRecheck", records::CleanupMode::trash,
                                SwapMoment::duringItsOwnRecheck},
-                      SwapCase{"PermanentSwappedWhileTheFolderBeforeItGoes", models::CleanupMode::hibernate,
+                      SwapCase{"PermanentSwappedWhileTheFolderBeforeItGoes", records::CleanupMode::hibernate,
                                SwapMoment::duringTheEarlierMove},
-                      SwapCase{"PermanentSwappedDuringItsOwnRecheck", models::CleanupMode::hibernate,
+                      SwapCase{"PermanentSwappedDuringItsOwnRecheck", records::CleanupMode::hibernate,
                                SwapMoment::duringItsOwnRecheck}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 

@@ -34,7 +34,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!env.idleMonitor) env.idleMonitor = SessionIdleMonitor::shared();
     if (!env.isApplicationActive)
         env.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    home_ = env.home.value_or(models::FileURL::directory(platform::homeDirectory()));
+    home_ = env.home.value_or(records::FileURL::directory(platform::homeDirectory()));
     navigation_ = std::make_unique<NavigationFeature>();
     feedback_ = std::make_unique<FeedbackFeature>(env.announcer);
 
@@ -90,7 +90,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         [history](TrendsStore::Records records) {
             if (history) history->saveDailySamples(records);
         },
-        [history](const std::string& series, models::Date since, std::function<void(TrendsStore::Records)> done) {
+        [history](const std::string& series, records::Date since, std::function<void(TrendsStore::Records)> done) {
             if (history) history->dailySamples(series, since, std::move(done));
         });
 
@@ -143,7 +143,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         std::move(developerDataHooks));
     ComputerFeature::Hooks computerHooks;
     computerHooks.select = [this](NavigationItem item) { select(item); };
-    computerHooks.addLocations = [this](const std::vector<models::FileURL>& urls) { addLocations(urls); };
+    computerHooks.addLocations = [this](const std::vector<records::FileURL>& urls) { addLocations(urls); };
     computerHooks.showAllWorktrees = [this] { setWorktreeFilter(WorktreeFilter::all); };
     computerHooks.openTrash = [this] { openTrash(); };
     computerHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };

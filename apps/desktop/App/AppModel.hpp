@@ -60,10 +60,10 @@
 #include "Services/WakeSource.hpp"
 #include "Models/KVViewMode.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -77,15 +77,15 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using OptionalDate = std::optional<models::Date>;
-using DismissedInsights = std::map<std::string, models::Date>;
+using OptionalDate = std::optional<records::Date>;
+using DismissedInsights = std::map<std::string, records::Date>;
 
 // What the model is built over; each absent one is the production one.
 struct AppModelEnvironment {
     // The preferences and small state; the settings file of the configuration folder.
     std::shared_ptr<SettingsStore> defaults;
     // The current user's home folder.
-    std::optional<models::FileURL> home;
+    std::optional<records::FileURL> home;
     // The developer-data measuring; the catalog's scanner over the home folder, three targets at once.
     std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
     DockerController::Reader dockerReader;
@@ -176,11 +176,11 @@ public:
     CareFeature& careFeature() const { return *careFeature_; }
     // Every feature at once, for the window.
     AppFeatures features();
-    const models::FileURL& home() const { return home_; }
+    const records::FileURL& home() const { return home_; }
     // The preferences store, for the one value a page writes itself: the My Computer page's mode.
     SettingsStore& defaults() const { return *environment_.defaults; }
     // The model's clock, which the screens read relative times against.
-    models::Date now() const { return environment_.clock->now(); }
+    records::Date now() const { return environment_.clock->now(); }
 
     // Tracked state; setters notify only on a real change unless said otherwise.
 
@@ -204,12 +204,12 @@ private:
     void refreshDiskState(std::function<void()> done = {}) { scanFeature_->refreshDiskState(std::move(done)); }
     bool beginTrashDeletion() { return cleanupFeature_->beginTrashDeletion(); }
     void endTrashDeletion() { cleanupFeature_->endTrashDeletion(); }
-    void addLocations(const std::vector<models::FileURL>& urls) { scanFeature_->addLocations(urls); }
+    void addLocations(const std::vector<records::FileURL>& urls) { scanFeature_->addLocations(urls); }
     void setWorktreeFilter(WorktreeFilter value) { workspaceFeature_->setWorktreeFilter(value); }
     void openTrash() { cleanupFeature_->openTrash(); }
 
     Environment environment_;
-    models::FileURL home_;
+    records::FileURL home_;
     // Built first and gone last: anything built after them may tell the user something.
     std::unique_ptr<NavigationFeature> navigation_;
     std::unique_ptr<FeedbackFeature> feedback_;

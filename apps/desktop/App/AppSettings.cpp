@@ -116,7 +116,7 @@ std::optional<std::string> AppSettings::findOnSearchPath(const std::string& name
     return std::nullopt;
 }
 
-std::string AppSettings::monthKey(models::Date date)
+std::string AppSettings::monthKey(records::Date date)
 {
     const auto seconds = static_cast<std::time_t>(date.unixTime());
     std::tm local {};

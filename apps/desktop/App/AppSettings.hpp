@@ -76,7 +76,7 @@ public:
     // Looks `name` up on $PATH (absolute entries only): an executable regular file.
     static std::optional<std::string> findOnSearchPath(const std::string& name);
     // "YYYY-MM" of `date` in the local calendar.
-    static std::string monthKey(models::Date date);
+    static std::string monthKey(records::Date date);
 
     const std::string& terminalBundleID() const { return terminalBundleID_; }
     QString terminalBundleIDText() const { return QString::fromStdString(terminalBundleID_); }

@@ -49,7 +49,7 @@ std::map<std::string, std::string> namesByID(const std::vector<devdata::DevDataM
 OptionalDate pausedUntilFrom(const SettingsStore& store)
 {
     const auto seconds = store.doubleValue(CareFeature::pausedUntilKey);
-    if (seconds && *seconds > 0) return models::Date::fromUnix(*seconds);
+    if (seconds && *seconds > 0) return records::Date::fromUnix(*seconds);
     return std::nullopt;
 }
 
@@ -61,7 +61,7 @@ DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
     DismissedInsights out;
     for (const auto& [key, value] : stored->items()) {
         if (!value.is_number()) return {};
-        out[key] = models::Date::fromUnix(value.get<double>());
+        out[key] = records::Date::fromUnix(value.get<double>());
     }
     return out;
 }
@@ -104,7 +104,7 @@ CareFeature::CareFeature(Controllers controllers, Features features, Environment
 CareFeature::~CareFeature() = default;
 
 const TrendSeries& CareFeature::dockerCacheHistory() const { return trends_.dockerCache(); }
-const std::vector<models::CleanupReceipt>& CareFeature::receipts() const { return history_.receipts(); }
+const std::vector<records::CleanupReceipt>& CareFeature::receipts() const { return history_.receipts(); }
 
 bool CareFeature::keepsRunningWithoutWindow() const
 {
@@ -195,7 +195,7 @@ void CareFeature::updateLauncherBadge()
     emit launcherBadgeChanged();
 }
 
-void CareFeature::remindToCleanIfWorthIt(models::Date now, std::function<void()> done)
+void CareFeature::remindToCleanIfWorthIt(records::Date now, std::function<void()> done)
 {
     auto finish = [&done] {
         if (done) done();
@@ -296,7 +296,7 @@ void CareFeature::queueCareInsightsChanged()
 
 // Pausing.
 
-bool CareFeature::isPausedAt(models::Date now) const { return autopilotPausedUntil_ && *autopilotPausedUntil_ > now; }
+bool CareFeature::isPausedAt(records::Date now) const { return autopilotPausedUntil_ && *autopilotPausedUntil_ > now; }
 
 bool CareFeature::isAutopilotPaused() const { return isPausedAt(environment_.clock->now()); }
 
@@ -348,7 +348,7 @@ std::optional<std::string> CareFeature::monthlyReportLastMonth() const
     return environment_.defaults->stringValue(monthlyReportLastMonthKey);
 }
 
-void CareFeature::monthlyReportIfDue(models::Date now, std::function<void()> done)
+void CareFeature::monthlyReportIfDue(records::Date now, std::function<void()> done)
 {
     auto finish = [&done] {
         if (done) done();
@@ -368,10 +368,10 @@ OptionalDate CareFeature::weeklySafeCleanLastRun() const
 {
     const auto seconds = environment_.defaults->doubleValue(weeklySafeCleanLastRunKey);
     if (!seconds || !(*seconds > 0)) return std::nullopt;
-    return models::Date::fromUnix(*seconds);
+    return records::Date::fromUnix(*seconds);
 }
 
-void CareFeature::weeklySafeCleanIfDue(models::Date now)
+void CareFeature::weeklySafeCleanIfDue(records::Date now)
 {
     if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
     const auto last = weeklySafeCleanLastRun();
@@ -389,7 +389,7 @@ void CareFeature::weeklySafeCleanIfDue(models::Date now)
     });
 }
 
-void CareFeature::weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds)
+void CareFeature::weeklySafeCleanDecide(records::Date now, std::optional<double> idleSeconds)
 {
     // Asked again: the answer may come after a setting, a pause or another run changed things.
     if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
@@ -634,7 +634,7 @@ void CareFeature::configureTrends()
     };
     computerOverview_.setOnAppsRead([self](const devdata::AppInventory& inventory) {
         if (!self) return;
-        std::map<std::string, models::Date> lastUsed;
+        std::map<std::string, records::Date> lastUsed;
         for (const auto& app : inventory.apps)
             if (app.lastUsed) lastUsed.emplace(app.url.path(), *app.lastUsed);
         self->trends_.recordAppsLastUsed(lastUsed, self->environment_.clock->now());

@@ -20,8 +20,8 @@
 #include "Services/WakeSource.hpp"
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +44,8 @@ class ReliefFeature;
 class ScanController;
 
 // Property types, named so moc can read them.
-using OptionalDate = std::optional<models::Date>;
-using DismissedInsights = std::map<std::string, models::Date>;
+using OptionalDate = std::optional<records::Date>;
+using DismissedInsights = std::map<std::string, records::Date>;
 
 // Care and Autopilot: the smart scan and the launcher badge, the ready-to-clean reminder, the
 // insights and the recovered space, the Autopilot clock with its weekly safe clean, monthly report
@@ -60,7 +60,7 @@ public:
     // What the last automatic prune did, and when.
     struct LastAutoPrune {
         AutoPruner::Outcome outcome;
-        models::Date at;
+        records::Date at;
         bool operator==(const LastAutoPrune&) const = default;
     };
     struct Controllers {
@@ -138,7 +138,7 @@ public:
     // The same as a label, "2 GB".
     std::optional<std::string> launcherBadgeLabel() const;
     // Posts the ready-to-clean reminder when every condition holds; `done` runs either way.
-    void remindToCleanIfWorthIt(models::Date now, std::function<void()> done = {});
+    void remindToCleanIfWorthIt(records::Date now, std::function<void()> done = {});
 
     // Care insights, recovery and Autopilot, for the Smart Care page and the tray.
     const CareCalendar& calendar() const { return calendar_; }
@@ -158,17 +158,17 @@ public:
     bool isAutopilotClockRunning() const { return autopilotTimer_ != nullptr; }
     const OptionalDate& nextAutopilotTickAt() const { return nextAutopilotTickAt_; }
     // Posts last month's report once a month, from the first Monday 09:00; `done` runs either way.
-    void monthlyReportIfDue(models::Date now, std::function<void()> done = {});
+    void monthlyReportIfDue(records::Date now, std::function<void()> done = {});
     std::optional<std::string> monthlyReportLastMonth() const;
     // The last weekly safe clean, none before the first.
     OptionalDate weeklySafeCleanLastRun() const;
     // Decides by itself; the idle time is asked first, so a due clean starts once it answers.
-    void weeklySafeCleanIfDue(models::Date now);
+    void weeklySafeCleanIfDue(records::Date now);
     const std::optional<LastAutoPrune>& lastAutoPrune() const { return lastAutoPrune_; }
     // The receipts the recovered space is counted from; `recoveryChanged` follows them.
-    const std::vector<models::CleanupReceipt>& receipts() const;
+    const std::vector<records::CleanupReceipt>& receipts() const;
     // The feature's clock, which the care views read relative times against.
-    models::Date now() const { return environment_.clock->now(); }
+    records::Date now() const { return environment_.clock->now(); }
     // With the window closed Korvane goes on running, unless watching and the tray are both off.
     bool keepsRunningWithoutWindow() const;
     // Whether the desktop told the user's idle time when the weekly clean last asked; true until an
@@ -214,12 +214,12 @@ private:
     void autopilotTick();
     void autopilotWoke();
     void scheduleAutopilotTick(double seconds);
-    bool isPausedAt(models::Date now) const;
+    bool isPausedAt(records::Date now) const;
     // The gates every automatic run shares: no run of the pruner under way or tried in the last
     // 1,800 s, no developer-data cleaning and no Free Space Now run going on.
     bool autoPruneGatesOpen() const;
     void autoPruneIfDue();
-    void weeklySafeCleanDecide(models::Date now, std::optional<double> idleSeconds);
+    void weeklySafeCleanDecide(records::Date now, std::optional<double> idleSeconds);
     void setIdleTimeKnown(bool known);
     void runAutoPrune(std::function<void()> done = {});
     void pruneMeasured(std::function<void()> done);

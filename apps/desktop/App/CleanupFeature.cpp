@@ -24,12 +24,12 @@ std::vector<std::string> messages(const std::vector<BlockedProject>& blocked)
     return out;
 }
 
-std::vector<models::CleanupReceipt> eligible(const std::vector<models::CleanupReceipt>& receipts,
+std::vector<records::CleanupReceipt> eligible(const std::vector<records::CleanupReceipt>& receipts,
                                              const std::optional<std::set<std::string>>& only = std::nullopt)
 {
-    std::vector<models::CleanupReceipt> out;
+    std::vector<records::CleanupReceipt> out;
     for (const auto& receipt : receipts)
-        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied &&
+        if (receipt.status != records::CleanupStatus::reverted && receipt.status != records::CleanupStatus::emptied &&
             (!only || only->contains(receipt.id)))
             out.push_back(receipt);
     return out;
@@ -178,7 +178,7 @@ void CleanupFeature::closeCleanupSheet(const std::string& id)
     const auto closed = *cleanupSheet_;
     setCleanupSheet(std::nullopt);
     if (matchesReview) d_.cleanup.setCurrentReview(std::nullopt);
-    const auto moved = closed.results ? closed.results->movedReceipts : std::vector<models::CleanupReceipt>{};
+    const auto moved = closed.results ? closed.results->movedReceipts : std::vector<records::CleanupReceipt>{};
     if (auto toast = CleanupToast::moved(moved)) d_.feedback.setToast(std::move(toast));
 }
 
@@ -186,7 +186,7 @@ void CleanupFeature::reviewAgain()
 {
     if (d_.cleanup.isExecuting()) return;
     if (!cleanupSheet_ || !cleanupSheet_->results) return;
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& kept : cleanupSheet_->results->retryProjects()) {
         const auto& scanned = d_.scanner.projects();
         auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == kept.id; });
@@ -194,14 +194,14 @@ void CleanupFeature::reviewAgain()
     }
     setCleanupSheet(std::nullopt);
     d_.cleanup.setCurrentReview(std::nullopt);
-    if (!projects.empty()) d_.cleanup.buildPlans(projects, models::CleanupMode::trash);
+    if (!projects.empty()) d_.cleanup.buildPlans(projects, records::CleanupMode::trash);
 }
 
 void CleanupFeature::renewCleanupReview(const std::string& id)
 {
     if (d_.cleanup.isExecuting()) return;
     if (!cleanupSheet_ || cleanupSheet_->id != id) return;
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     const auto& scanned = d_.scanner.projects();
     for (const auto& item : cleanupSheet_->review.items) {
         auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == item.project.id; });
@@ -209,18 +209,18 @@ void CleanupFeature::renewCleanupReview(const std::string& id)
     }
     setCleanupSheet(std::nullopt);
     d_.cleanup.setCurrentReview(std::nullopt);
-    if (!projects.empty()) d_.cleanup.buildPlans(projects, models::CleanupMode::trash);
+    if (!projects.empty()) d_.cleanup.buildPlans(projects, records::CleanupMode::trash);
 }
 
 bool CleanupFeature::canPutBack() const { return !isPuttingBack_ && !d_.cleanup.isExecuting() && !isEmptyingTrash_; }
 
-void CleanupFeature::putBack(const std::vector<models::CleanupReceipt>& receipts)
+void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipts)
 {
     // One Put Back at a time, never during a cleanup, never while Korvane deletes its Trash items.
     if (!canPutBack()) return;
-    std::vector<models::CleanupReceipt> kept;
+    std::vector<records::CleanupReceipt> kept;
     for (const auto& receipt : receipts)
-        if (receipt.status != models::CleanupStatus::reverted && receipt.status != models::CleanupStatus::emptied)
+        if (receipt.status != records::CleanupStatus::reverted && receipt.status != records::CleanupStatus::emptied)
             kept.push_back(receipt);
     if (kept.empty()) return;
     setPuttingBack(true);
@@ -273,7 +273,7 @@ void CleanupFeature::markReverted(std::vector<std::string> ids, std::size_t next
     QPointer<CleanupFeature> self(this);
     const auto id = ids[next];
     d_.history.updateReceiptStatus(
-        id, models::CleanupStatus::reverted,
+        id, records::CleanupStatus::reverted,
         [self, ids = std::move(ids), next, outcome, done = std::move(done), id](std::exception_ptr error) mutable {
             if (!self) return;
             if (error) *outcome = outcome->recordingFailed(id, describeError(error));
@@ -281,7 +281,7 @@ void CleanupFeature::markReverted(std::vector<std::string> ids, std::size_t next
         });
 }
 
-void CleanupFeature::showInTrash(const std::vector<models::CleanupReceipt>& receipts)
+void CleanupFeature::showInTrash(const std::vector<records::CleanupReceipt>& receipts)
 {
     QPointer<CleanupFeature> self(this);
     d_.actions.showInTrash(PutBackOutcome::trashURLs(receipts), this, [self](WorkspaceActions::TrashReveal reveal) {
@@ -330,7 +330,7 @@ void CleanupFeature::markEmptied(std::vector<std::string> ids, std::size_t next,
     QPointer<CleanupFeature> self(this);
     // A receipt left unmarked is harmless: none of its items is found in the Trash any more.
     const auto id = ids[next];
-    d_.history.updateReceiptStatus(id, models::CleanupStatus::emptied,
+    d_.history.updateReceiptStatus(id, records::CleanupStatus::emptied,
                                    [self, ids = std::move(ids), next, done = std::move(done)](std::exception_ptr) mutable {
                                        if (self) self->markEmptied(std::move(ids), next + 1, std::move(done));
                                    });

@@ -14,8 +14,8 @@
 #include "Presentation/CleanupSheet.hpp"
 #include "Presentation/PutBackOutcome.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +46,7 @@ public:
         WorkspaceActions& actions;
         FeedbackFeature& feedback;
         QThreadPool* pool;
-        models::FileURL home;
+        records::FileURL home;
         // Re-reads the disk state (and recounts the Trash, see `recountTrash`), then continues.
         std::function<void(std::function<void()>)> refreshDiskState;
         // Opens a location ("trash:///") in the file manager; the desktop's URL handler when empty.
@@ -60,11 +60,11 @@ public:
     const std::optional<CleanupProgress>& executionProgress() const { return d_.cleanup.executionProgress(); }
     bool isBuildingCleanupReview() const { return d_.cleanup.isBuildingCleanupReview(); }
     // The receipts, newest first, as the history holds them.
-    const std::vector<models::CleanupReceipt>& receipts() const { return d_.history.receipts(); }
+    const std::vector<records::CleanupReceipt>& receipts() const { return d_.history.receipts(); }
     // Why the history cannot be read or written, when it cannot.
     const std::optional<std::string>& historyProblem() const { return d_.history.problem(); }
     // The user's home folder, which results are shown relative to.
-    const models::FileURL& home() const { return d_.home; }
+    const records::FileURL& home() const { return d_.home; }
 
     // Executing a review and the cleanup sheet. `done` runs when everything after the run is done.
     const std::optional<CleanupSheet>& cleanupSheet() const { return cleanupSheet_; }
@@ -81,8 +81,8 @@ public:
     bool isPuttingBack() const { return isPuttingBack_; }
     // Whether files may be moved back from the Trash now.
     bool canPutBack() const;
-    void putBack(const std::vector<models::CleanupReceipt>& receipts);
-    void showInTrash(const std::vector<models::CleanupReceipt>& receipts);
+    void putBack(const std::vector<records::CleanupReceipt>& receipts);
+    void showInTrash(const std::vector<records::CleanupReceipt>& receipts);
 
     // Korvane's items in the Trash.
     std::uint64_t trashedBytes() const { return trashedBytes_; }

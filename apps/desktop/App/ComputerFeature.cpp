@@ -28,7 +28,7 @@ namespace korvane::desktop {
 
 ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
                                  std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
-                                 models::FileURL home, Hooks hooks, QObject* parent)
+                                 records::FileURL home, Hooks hooks, QObject* parent)
     : QObject(parent),
       computerOverview_(controllers.computerOverview),
       developerData_(controllers.developerData),
@@ -162,7 +162,7 @@ ComputerPlan ComputerFeature::computerPlan() const
     return ComputerCleanupPlanner::plan(inputs);
 }
 
-std::vector<models::FileURL> ComputerFeature::scannedLocations() const { return scanner_.locations(); }
+std::vector<records::FileURL> ComputerFeature::scannedLocations() const { return scanner_.locations(); }
 
 std::optional<DiskBreakdown> ComputerFeature::diskBreakdown() const
 {
@@ -260,13 +260,13 @@ void ComputerFeature::refreshComputer(bool force)
 void ComputerFeature::reviewIdleProjects()
 {
     computerOverview_.setPendingProjectReview(false);
-    std::vector<models::ProjectRecord> candidates;
+    std::vector<records::ProjectRecord> candidates;
     for (const auto& project : scanner_.projects())
-        if ((project.state == models::ProjectState::recent || project.state == models::ProjectState::dormant) &&
+        if ((project.state == records::ProjectState::recent || project.state == records::ProjectState::dormant) &&
             project.reclaimableBytes > 0)
             candidates.push_back(project);
     if (candidates.empty()) return;
-    cleanup_.buildPlans(candidates, models::CleanupMode::trash);
+    cleanup_.buildPlans(candidates, records::CleanupMode::trash);
 }
 
 void ComputerFeature::cleanUpComputer()
@@ -333,18 +333,18 @@ struct ComputerFeature::AppsTrashRun {
     std::vector<devdata::DownloadedInstaller> installers;
     std::size_t next = 0;
     AppsTrashOutcome outcome;
-    std::vector<models::FileURL> moved;
+    std::vector<records::FileURL> moved;
     std::function<void(AppsTrashOutcome)> done;
 };
 
 namespace {
 
-bool contains(const std::vector<models::FileURL>& urls, const models::FileURL& url)
+bool contains(const std::vector<records::FileURL>& urls, const records::FileURL& url)
 {
     return std::any_of(urls.begin(), urls.end(), [&](const auto& each) { return each.path() == url.path(); });
 }
 
-std::string withoutExtension(const models::FileURL& url)
+std::string withoutExtension(const records::FileURL& url)
 {
     auto name = url.lastPathComponent();
     // A leading dot starts a hidden name, not an extension.
@@ -382,7 +382,7 @@ void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
             keep(result);
             if (!contains(result.moved, app.url)) return self->trashApps(run);
             run->outcome.movedBytes += app.bundleBytes;
-            std::vector<models::FileURL> data;
+            std::vector<records::FileURL> data;
             for (const auto& location : app.dataLocations) data.push_back(location.url);
             self->computerOverview_.moveToTrash(data, [self, run, app, keep](ComputerOverviewController::TrashOutcome result) {
                 if (!self) return;
@@ -395,7 +395,7 @@ void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
         return;
     }
 
-    std::vector<models::FileURL> rest;
+    std::vector<records::FileURL> rest;
     std::map<std::string, std::uint64_t> bytes;
     for (const auto& leftover : run->leftovers) {
         rest.push_back(leftover.url);

@@ -20,7 +20,7 @@
 #include "Services/SettingsStore.hpp"
 
 #include "korvane/devdata/AppInventory.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -80,7 +80,7 @@ public:
         // Shows a page of the window.
         std::function<void(NavigationItem item)> select;
         // Folders chosen to scan.
-        std::function<void(const std::vector<models::FileURL>& urls)> addLocations;
+        std::function<void(const std::vector<records::FileURL>& urls)> addLocations;
         // The Worktrees table shows every worktree.
         std::function<void()> showAllWorktrees;
         std::function<void()> openTrash;
@@ -94,7 +94,7 @@ public:
 
     // `defaults` keeps the My Computer page's mode.
     ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
-                    std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults, models::FileURL home,
+                    std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults, records::FileURL home,
                     Hooks hooks, QObject* parent = nullptr);
 
     // The whole-computer overview as its controller keeps it.
@@ -130,7 +130,7 @@ public:
     // The whole-computer plan, built afresh from the controllers on every call.
     ComputerPlan computerPlan() const;
     // The root first, then the additional folders.
-    std::vector<models::FileURL> scannedLocations() const;
+    std::vector<records::FileURL> scannedLocations() const;
     // Once both a disk map and the scanned volume are known.
     std::optional<DiskBreakdown> diskBreakdown() const;
     // The bytes of the plan's default selection, never the user's ticks.
@@ -226,7 +226,7 @@ private:
     DeveloperDataFeature& developerDataFeature_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<SettingsStore> defaults_;
-    models::FileURL home_;
+    records::FileURL home_;
     Hooks hooks_;
 };
 

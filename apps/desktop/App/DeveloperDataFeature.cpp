@@ -60,7 +60,7 @@ void DeveloperDataFeature::setCleanChoice(OptionalTargetIDs choice) { developerD
 KVViewMode DeveloperDataFeature::viewMode() const { return developerData_.viewMode(); }
 void DeveloperDataFeature::setViewMode(KVViewMode mode) { developerData_.setViewMode(mode); }
 void DeveloperDataFeature::refresh() { developerData_.refresh(); }
-void DeveloperDataFeature::refreshIfStale(models::Date now) { developerData_.refreshIfStale(now); }
+void DeveloperDataFeature::refreshIfStale(records::Date now) { developerData_.refreshIfStale(now); }
 bool DeveloperDataFeature::isReliefBusy() const { return relief_.isBusy(); }
 
 const OptionalDockerInventory& DeveloperDataFeature::dockerInventory() const { return docker_.inventory(); }
@@ -71,7 +71,7 @@ void DeveloperDataFeature::setDockerDeselected(StringSet ids) { docker_.setDesel
 const StringSet& DeveloperDataFeature::dockerTickedVolumes() const { return docker_.tickedVolumes(); }
 void DeveloperDataFeature::setDockerTickedVolumes(StringSet names) { docker_.setTickedVolumes(std::move(names)); }
 void DeveloperDataFeature::refreshDocker() { docker_.refresh(); }
-void DeveloperDataFeature::refreshDockerIfStale(models::Date now) { docker_.refreshIfStale(now); }
+void DeveloperDataFeature::refreshDockerIfStale(records::Date now) { docker_.refreshIfStale(now); }
 
 std::optional<std::string> DeveloperDataFeature::dockerEngineNote() const
 {
@@ -145,7 +145,7 @@ void DeveloperDataFeature::reviewDeveloperDataCleanup(const DevDataCleaningPlan&
         self->hooks_.announce("Moved " + bytes + " of " + plan.name + " to the Trash.");
         self->history_.reloadReceipts([self, receiptID = ended.receiptID()] {
             if (!self) return;
-            std::vector<models::CleanupReceipt> matching;
+            std::vector<records::CleanupReceipt> matching;
             if (receiptID)
                 for (const auto& receipt : self->history_.receipts())
                     if (receipt.id == *receiptID) matching.push_back(receipt);

@@ -105,7 +105,7 @@ public:
     KVViewMode viewMode() const;
     void setViewMode(KVViewMode mode);
     void refresh();
-    void refreshIfStale(models::Date now);
+    void refreshIfStale(records::Date now);
     // Whether a Free Space Now run is on, which the page's Clean waits for.
     bool isReliefBusy() const;
 
@@ -118,7 +118,7 @@ public:
     const StringSet& dockerTickedVolumes() const;
     void setDockerTickedVolumes(StringSet names);
     void refreshDocker();
-    void refreshDockerIfStale(models::Date now);
+    void refreshDockerIfStale(records::Date now);
     // Why Docker did not answer: as the developer-data scan put it on the Docker engine target (a
     // socket that refuses this user says how to get in), else the reader's own reason.
     std::optional<std::string> dockerEngineNote() const;

@@ -280,7 +280,7 @@ void MenuCommands::perform(MenuCommand command)
     case MenuCommand::website: openUrl_(menu::website()); break;
     case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, KORVANE_BUILD, menu::systemDescription())); break;
     case MenuCommand::cleanUpDormant: model_.workspaceFeature().cleanUp(false); break;
-    case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.workspaceFeature().selectedWorktrees(), models::CleanupMode::trash); break;
+    case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.workspaceFeature().selectedWorktrees(), records::CleanupMode::trash); break;
     case MenuCommand::reveal:
         for (const auto& project : model_.workspaceFeature().selectedWorktrees())
             openUrl_(QUrl::fromLocalFile(QString::fromStdString(project.path.path())));

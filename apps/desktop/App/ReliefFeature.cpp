@@ -213,13 +213,13 @@ bool ReliefFeature::freeSpaceNow(const std::set<std::string>& selection)
 void ReliefFeature::reviewReliefFolders(const std::vector<std::string>& projectIDs)
 {
     const auto& byID = presenter_.snapshot().projectsByID;
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& id : projectIDs)
         if (const auto it = byID.find(id); it != byID.end()) projects.push_back(it->second);
     if (projects.empty()) return;
     if (!relief_.isBusy()) relief_.setPresented(false);
     // The sheet closes before the review opens in its place.
-    QTimer::singleShot(350, this, [this, projects] { cleanup_.buildPlans(projects, models::CleanupMode::trash); });
+    QTimer::singleShot(350, this, [this, projects] { cleanup_.buildPlans(projects, records::CleanupMode::trash); });
 }
 
 void ReliefFeature::openRelief()

@@ -12,7 +12,7 @@
 #include "Presentation/ReliefStep.hpp"
 #include "Services/Clock.hpp"
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -65,7 +65,7 @@ public:
         QThreadPool* pool = nullptr;
         std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
         DevDataCleaningSession::CleanerFactory devDataCleaner;
-        models::FileURL home;
+        records::FileURL home;
     };
     // What lives in other areas of the application.
     struct Hooks {

@@ -21,7 +21,7 @@ namespace {
 
 namespace ev = scan_events;
 
-std::string normalizedPath(const models::FileURL& url) { return LocationSet::normalized(url).path(); }
+std::string normalizedPath(const records::FileURL& url) { return LocationSet::normalized(url).path(); }
 
 } // namespace
 
@@ -62,7 +62,7 @@ void ScanFeature::setScanningBroadRoot(bool value)
     emit isScanningBroadRootChanged();
 }
 
-void ScanFeature::showCachedResultsThenRefresh(const models::FileURL& root)
+void ScanFeature::showCachedResultsThenRefresh(const records::FileURL& root)
 {
     QPointer<ScanFeature> self(this);
     auto refresh = [self] {
@@ -95,13 +95,13 @@ void ScanFeature::showCachedResultsThenRefresh(const models::FileURL& root)
     });
 }
 
-void ScanFeature::addLocations(const std::vector<models::FileURL>& urls)
+void ScanFeature::addLocations(const std::vector<records::FileURL>& urls)
 {
-    std::vector<models::FileURL> folders;
+    std::vector<records::FileURL> folders;
     for (const auto& url : urls) {
         std::error_code error;
         if (std::filesystem::is_directory(url.path(), error) && !error)
-            folders.push_back(models::FileURL::directory(url.path()));
+            folders.push_back(records::FileURL::directory(url.path()));
     }
     if (folders.empty()) {
         d_.feedback.setToast(CleanupToast{CleanupToast::newID(), ScanStatusText::dropFolders, std::nullopt, {}, {}});
@@ -110,7 +110,7 @@ void ScanFeature::addLocations(const std::vector<models::FileURL>& urls)
     d_.scanner.addLocations(folders);
 }
 
-void ScanFeature::removeLocation(const models::FileURL& url)
+void ScanFeature::removeLocation(const records::FileURL& url)
 {
     if (AgentWorktrees::agent(url, d_.home)) {
         const auto wanted = normalizedPath(url);
@@ -126,7 +126,7 @@ void ScanFeature::removeLocation(const models::FileURL& url)
 
 void ScanFeature::chooseAdditionalLocations() { d_.scanner.chooseAdditionalLocations(); }
 
-void ScanFeature::dismissAgentLocation(const models::FileURL& url)
+void ScanFeature::dismissAgentLocation(const records::FileURL& url)
 {
     dismissedAgentLocations_.insert(normalizedPath(url));
     emit dismissedAgentLocationsChanged();
@@ -134,10 +134,10 @@ void ScanFeature::dismissAgentLocation(const models::FileURL& url)
                                                                                    dismissedAgentLocations_.end()));
 }
 
-std::vector<models::FileURL> ScanFeature::uncoveredAgentLocations() const
+std::vector<records::FileURL> ScanFeature::uncoveredAgentLocations() const
 {
     const auto locations = d_.scanner.locations();
-    std::vector<models::FileURL> out;
+    std::vector<records::FileURL> out;
     for (const auto& folder : detectedAgentLocations_) {
         if (dismissedAgentLocations_.count(normalizedPath(folder))) continue;
         bool covered = false;

@@ -17,7 +17,7 @@
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using AgentLocationList = std::vector<models::FileURL>;
+using AgentLocationList = std::vector<records::FileURL>;
 using NormalizedPathSet = std::set<std::string>;
 
 // The folders Korvane scans: the launch restore, locations dropped, chosen or removed, the agents'
@@ -59,7 +59,7 @@ public:
         SettingsStore& defaults;
         std::shared_ptr<Clock> clock;
         QThreadPool* pool;
-        models::FileURL home;
+        records::FileURL home;
         NavigationFeature& navigation;
         FeedbackFeature& feedback;
         WorkspaceFeature& workspace;
@@ -77,33 +77,33 @@ public:
     const NormalizedPathSet& dismissedAgentLocations() const { return dismissedAgentLocations_; }
 
     // The user's home folder, which locations are shown relative to.
-    const models::FileURL& home() const { return d_.home; }
+    const records::FileURL& home() const { return d_.home; }
 
     // The scanner's state.
     const ScanOptionalURL& root() const { return d_.scanner.root(); }
     // The root followed by the additional folders; empty without a root.
-    std::vector<models::FileURL> locations() const { return d_.scanner.locations(); }
+    std::vector<records::FileURL> locations() const { return d_.scanner.locations(); }
     bool isScanning() const { return d_.scanner.isScanning(); }
     const ScanOptionalDate& lastScannedAt() const { return d_.scanner.lastScannedAt(); }
     const OptionalVolumeStorage& volumeStorage() const { return d_.scanner.volumeStorage(); }
     // The likely project folders of the first-run screen, found once per run.
     const std::vector<SuggestedLocation>& suggestedLocations() { return d_.scanner.suggestedLocations(); }
-    void chooseRoot(std::optional<models::FileURL> startingAt = std::nullopt) { d_.scanner.chooseRoot(std::move(startingAt)); }
+    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt) { d_.scanner.chooseRoot(std::move(startingAt)); }
     void scan() { d_.scanner.scan(); }
     void cancelScan() { d_.scanner.cancelScan(); }
 
     // Shows the cached scan of `root` when nothing was scanned yet, then adds uncovered agent folders,
     // or rescans when scan-on-launch is on. Emits `launchRestored` at the end.
-    void showCachedResultsThenRefresh(const models::FileURL& root);
+    void showCachedResultsThenRefresh(const records::FileURL& root);
     // Folders dropped or chosen: the folders among them are added and scanned.
-    void addLocations(const std::vector<models::FileURL>& urls);
+    void addLocations(const std::vector<records::FileURL>& urls);
     // Stops scanning a location; an agent folder is remembered as dismissed.
-    void removeLocation(const models::FileURL& url);
+    void removeLocation(const records::FileURL& url);
     void chooseAdditionalLocations();
-    std::vector<models::FileURL> uncoveredAgentLocations() const;
+    std::vector<records::FileURL> uncoveredAgentLocations() const;
     // Adds the agent folders no location covers; answers whether it did.
     bool addAgentLocationsIfNeeded();
-    void dismissAgentLocation(const models::FileURL& url);
+    void dismissAgentLocation(const records::FileURL& url);
     // Finds the agent folders again (Documents ones only when a location lies in Documents).
     void refreshAgentLocations();
     // Re-reads the volume and the disk watcher and recounts Korvane's items in the Trash;

@@ -61,9 +61,9 @@ void WorkspaceFeature::setWorktreeFilter(WorktreeFilter value)
     emit worktreeFilterChanged();
 }
 
-std::vector<models::ProjectRecord> WorkspaceFeature::selectedWorktrees() const
+std::vector<records::ProjectRecord> WorkspaceFeature::selectedWorktrees() const
 {
-    std::vector<models::ProjectRecord> out;
+    std::vector<records::ProjectRecord> out;
     const auto& snapshot = presenter_.snapshot();
     for (const auto& row : snapshot.rows) {
         if (!worktreeSelection_.count(row.id)) continue;
@@ -73,7 +73,7 @@ std::vector<models::ProjectRecord> WorkspaceFeature::selectedWorktrees() const
 }
 
 ProjectIDSet WorkspaceFeature::prunedSelection(const ProjectIDSet& selection,
-                                               const std::vector<models::ProjectRecord>& projects)
+                                               const std::vector<records::ProjectRecord>& projects)
 {
     if (selection.empty()) return selection;
     std::set<std::string> ids;
@@ -84,20 +84,20 @@ ProjectIDSet WorkspaceFeature::prunedSelection(const ProjectIDSet& selection,
     return kept.size() == selection.size() ? selection : kept;
 }
 
-void WorkspaceFeature::pruneSelection(const std::vector<models::ProjectRecord>& projects)
+void WorkspaceFeature::pruneSelection(const std::vector<records::ProjectRecord>& projects)
 {
     auto pruned = prunedSelection(worktreeSelection_, projects);
     if (pruned != worktreeSelection_) setWorktreeSelection(std::move(pruned));
 }
 
-std::vector<models::ProjectRecord> WorkspaceFeature::cleanUpCandidates(bool includingRecent) const
+std::vector<records::ProjectRecord> WorkspaceFeature::cleanUpCandidates(bool includingRecent) const
 {
-    std::vector<models::ProjectRecord> out;
+    std::vector<records::ProjectRecord> out;
     const auto& snapshot = presenter_.snapshot();
     for (const auto& row : snapshot.rows) {
         if (row.reclaimableBytes == 0) continue;
-        const bool idle = row.state == models::ProjectState::dormant ||
-                          (includingRecent && row.state == models::ProjectState::recent);
+        const bool idle = row.state == records::ProjectState::dormant ||
+                          (includingRecent && row.state == records::ProjectState::recent);
         if (!idle) continue;
         if (const auto it = snapshot.projectsByID.find(row.id); it != snapshot.projectsByID.end())
             out.push_back(it->second);
@@ -110,16 +110,16 @@ void WorkspaceFeature::cleanUp(bool includingRecent)
     if (scanner_.isScanning() || cleanup_.isExecuting() || cleanup_.isBuildingCleanupReview()) return;
     auto candidates = cleanUpCandidates(includingRecent);
     if (candidates.empty()) return;
-    cleanup_.buildPlans(candidates, models::CleanupMode::trash);
+    cleanup_.buildPlans(candidates, records::CleanupMode::trash);
 }
 
-void WorkspaceFeature::reviewCleanup(const std::vector<models::ProjectRecord>& projects)
+void WorkspaceFeature::reviewCleanup(const std::vector<records::ProjectRecord>& projects)
 {
     if (cleanup_.isBuildingCleanupReview() || cleanup_.isExecuting() || projects.empty()) return;
-    cleanup_.buildPlans(projects, models::CleanupMode::trash);
+    cleanup_.buildPlans(projects, records::CleanupMode::trash);
 }
 
-void WorkspaceFeature::openTerminal(const models::ProjectRecord& project)
+void WorkspaceFeature::openTerminal(const records::ProjectRecord& project)
 {
     const auto terminal = settings_.resolvedTerminal();
     if (!terminal) {
@@ -130,11 +130,11 @@ void WorkspaceFeature::openTerminal(const models::ProjectRecord& project)
         feedback_.setErrorMessage(std::move(message));
 }
 
-void WorkspaceFeature::reveal(const std::vector<models::FileURL>& items) { actions_.reveal(items, this); }
+void WorkspaceFeature::reveal(const std::vector<records::FileURL>& items) { actions_.reveal(items, this); }
 
-void WorkspaceFeature::openFolders(const std::vector<models::FileURL>& folders) { actions_.openFolders(folders); }
+void WorkspaceFeature::openFolders(const std::vector<records::FileURL>& folders) { actions_.openFolders(folders); }
 
-void WorkspaceFeature::wake(const models::ProjectRecord& project)
+void WorkspaceFeature::wake(const records::ProjectRecord& project)
 {
     // A running session keeps its sheet: replacing it would leave its command with no Stop.
     if (wakeSession_ && (wakeSession_->state().kind == WakeSession::State::Kind::running ||

@@ -18,8 +18,8 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
 #endif
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <functional>
 #include <memory>
@@ -71,30 +71,30 @@ public:
     void setWorktreeFilter(WorktreeFilter value);
 
     // The selected worktrees' projects, in the order of the snapshot's rows.
-    std::vector<models::ProjectRecord> selectedWorktrees() const;
+    std::vector<records::ProjectRecord> selectedWorktrees() const;
     // The selection without the ids no longer among `projects`; the same set when nothing was dropped.
-    static ProjectIDSet prunedSelection(const ProjectIDSet& selection, const std::vector<models::ProjectRecord>& projects);
+    static ProjectIDSet prunedSelection(const ProjectIDSet& selection, const std::vector<records::ProjectRecord>& projects);
     // Drops from the selection the ids no longer among `projects`.
-    void pruneSelection(const std::vector<models::ProjectRecord>& projects);
+    void pruneSelection(const std::vector<records::ProjectRecord>& projects);
 
     // The projects "Clean Up Dormant Worktrees" would review, in the table's order: dormant rows
     // (and recent ones when asked) with something to reclaim.
-    std::vector<models::ProjectRecord> cleanUpCandidates(bool includingRecent) const;
+    std::vector<records::ProjectRecord> cleanUpCandidates(bool includingRecent) const;
     // Opens the review of those; nothing while a scan, a cleanup or a review build runs.
     void cleanUp(bool includingRecent);
     // A review of these projects in the Trash mode, unless one is being built or a cleanup runs.
-    void reviewCleanup(const std::vector<models::ProjectRecord>& projects);
+    void reviewCleanup(const std::vector<records::ProjectRecord>& projects);
     // The cleanup controller's state a review request waits on.
     bool isBuildingCleanupReview() const { return cleanup_.isBuildingCleanupReview(); }
     bool isExecutingCleanup() const { return cleanup_.isExecuting(); }
 
     // Opens the project's folder in the chosen terminal; a failure raises the error alert.
-    void openTerminal(const models::ProjectRecord& project);
-    void reveal(const std::vector<models::FileURL>& items);
-    void openFolders(const std::vector<models::FileURL>& folders);
+    void openTerminal(const records::ProjectRecord& project);
+    void reveal(const std::vector<records::FileURL>& items);
+    void openFolders(const std::vector<records::FileURL>& folders);
 
     // Opens the wake sheet for a project; refused while a wake runs.
-    void wake(const models::ProjectRecord& project);
+    void wake(const records::ProjectRecord& project);
     WakeSession* wakeSession() const { return wakeSession_.get(); }
     // The wake sheet closes with nothing; notifies on every assignment.
     void closeWakeSession();

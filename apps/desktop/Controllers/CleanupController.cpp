@@ -20,7 +20,7 @@ namespace {
 std::string newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 
 struct ItemRun {
-    std::optional<models::CleanupReceipt> receipt;
+    std::optional<records::CleanupReceipt> receipt;
     std::optional<std::string> interruption;
     bool expired = false;
 };
@@ -28,7 +28,7 @@ struct ItemRun {
 
 // A moved or removed folder keeps the plan's size for it, so a receipt finished later from its
 // results, and its Put Back, name what really moved.
-models::CandidateResult withBytes(models::CandidateResult result, const safety::CleanupPlan& plan)
+records::CandidateResult withBytes(records::CandidateResult result, const safety::CleanupPlan& plan)
 {
     if (!safety::CleanupTotals::succeeded(result)) return result;
     for (const auto& candidate : plan.candidates)
@@ -57,14 +57,14 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
 
     const safety::SafetyPolicy policy(project.path, {});
     bool began = false;
-    std::vector<models::CandidateResult> recorded;
+    std::vector<records::CandidateResult> recorded;
     auto hooks = safety::CleanupExecutionHooks::live(
         project, policy, git,
         [&] {
             history.insertPlannedReceipt(intended);
             began = true;
         },
-        [&](int ordinal, const models::CandidateResult& result) {
+        [&](int ordinal, const records::CandidateResult& result) {
             auto kept = withBytes(result, plan);
             history.appendResult(receiptID, ordinal, kept);
             recorded.push_back(std::move(kept));
@@ -104,7 +104,7 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
         const safety::CleanupTotals totals(results, plan);
         if (finalizeReceiptWithRetry(history, receiptID, totals.status, totals.paths, totals.estimatedBytes))
             reason += std::string(" ") + CleanupController::receiptStaysOpen;
-        models::CleanupReceipt receipt;
+        records::CleanupReceipt receipt;
         receipt.id = receiptID;
         receipt.projectID = project.id;
         receipt.mode = plan.mode;
@@ -151,10 +151,10 @@ void logOutcome(const CleanupReviewOutcome& outcome)
             }
             ++notMoved;
             // Skipped and failed folders say why in the engine's words: a check, or the system's error.
-            if (const auto* failed = std::get_if<models::CandidateResult::Failed>(&result.outcome))
+            if (const auto* failed = std::get_if<records::CandidateResult::Failed>(&result.outcome))
                 qCWarning(cleanupLog, "couldn't move %s: %s", logText(result.path).constData(),
                           logText(failed->message).constData());
-            else if (const auto* skipped = std::get_if<models::CandidateResult::Skipped>(&result.outcome))
+            else if (const auto* skipped = std::get_if<records::CandidateResult::Skipped>(&result.outcome))
                 qCInfo(cleanupLog, "refused to move %s: %s", logText(result.path).constData(),
                        logText(skipped->reason).constData());
         }
@@ -216,7 +216,7 @@ void CleanupController::setExecutionProgress(std::optional<CleanupProgress> prog
     emit executionProgressChanged();
 }
 
-void CleanupController::buildPlans(const std::vector<models::ProjectRecord>& projects, models::CleanupMode mode)
+void CleanupController::buildPlans(const std::vector<records::ProjectRecord>& projects, records::CleanupMode mode)
 {
     auto ordered = reviewOrder(projects);
     if (currentBuild_) currentBuild_->cancelled = true;

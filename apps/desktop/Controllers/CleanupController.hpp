@@ -5,7 +5,7 @@
 #include "Presentation/CleanupReview.hpp"
 #include "Services/Clock.hpp"
 
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 #include "korvane/safety/ProcessUsageDetector.hpp"
 
@@ -75,7 +75,7 @@ public:
 
     // Builds a review of the projects (duplicates by id dropped, ordered by repository name).
     // A newer request supersedes this one, whose answer is then dropped.
-    void buildPlans(const std::vector<models::ProjectRecord>& projects, models::CleanupMode mode);
+    void buildPlans(const std::vector<records::ProjectRecord>& projects, records::CleanupMode mode);
 
     // Runs the current review. Returns false at once, with nothing sent, when there is no review
     // or one is already executing; otherwise `done` gets the outcome later, or nothing when the

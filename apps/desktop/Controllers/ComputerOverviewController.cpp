@@ -24,8 +24,8 @@ using devdata::AppInventory;
 using devdata::DiskMap;
 using devdata::DiskMapProgress;
 using devdata::DiskMapScanner;
-using models::Date;
-using models::FileURL;
+using records::Date;
+using records::FileURL;
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/DiskMap.hpp>
 #include <korvane/devdata/RunningProcess.hpp>
-#include <korvane/models/Date.hpp>
-#include <korvane/models/FileURL.hpp>
+#include <korvane/records/Date.hpp>
+#include <korvane/records/FileURL.hpp>
 #endif
 
 #include <atomic>
@@ -32,10 +32,10 @@ namespace korvane::desktop {
 using OptionalDiskMap = std::optional<devdata::DiskMap>;
 using OptionalAppInventory = std::optional<devdata::AppInventory>;
 using OptionalDiskMapProgress = std::optional<devdata::DiskMapProgress>;
-using OptionalDate = std::optional<models::Date>;
+using OptionalDate = std::optional<records::Date>;
 using PathSet = std::set<std::string>;
 using OptionalPathSet = std::optional<std::set<std::string>>;
-using FileURLs = std::vector<models::FileURL>;
+using FileURLs = std::vector<records::FileURL>;
 
 // Measures the whole computer for the My Computer and Apps screens: the disk map and the application
 // inventory, read in the background on demand and on the smart-scan schedule; which applications run;
@@ -59,7 +59,7 @@ class ComputerOverviewController final : public QObject {
     Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
 
 public:
-    // Walks the disk; may throw, and throws models::CancellationError once `isCancelled` answers true.
+    // Walks the disk; may throw, and throws records::CancellationError once `isCancelled` answers true.
     // `progress` may be called from any thread.
     using MapScanner = std::function<devdata::DiskMap(const FileURLs& allowed,
                                                       const std::function<void(const devdata::DiskMapProgress&)>& progress,
@@ -67,7 +67,7 @@ public:
     // Reads the applications; a cancelled read may stop early.
     using AppScanner = std::function<devdata::AppInventory(const FileURLs& allowed, const std::function<bool()>& isCancelled)>;
     // Moves one item to the Trash; throws with a sentence for the user.
-    using Trasher = std::function<void(const models::FileURL&)>;
+    using Trasher = std::function<void(const records::FileURL&)>;
     // The distribution package that owns a path, when one does.
     using PackageOwner = std::function<std::optional<std::string>(const std::string& path)>;
 
@@ -112,7 +112,7 @@ public:
     // Forced: cancels the walk under way, starts a new one and a new application read.
     void refresh();
     // Refreshes the running applications, and the map only when it is stale and no walk is under way.
-    void refreshIfStale(models::Date now);
+    void refreshIfStale(records::Date now);
     // A new application read; the map stays.
     void refreshApps();
     void refreshRunningApps();
@@ -123,7 +123,7 @@ public:
 
     struct TrashOutcome {
         FileURLs moved;
-        std::vector<std::pair<models::FileURL, std::string>> failed;
+        std::vector<std::pair<records::FileURL, std::string>> failed;
         bool operator==(const TrashOutcome&) const = default;
     };
     // Moves each location to the Trash in turn, in the background, and hands both lists to `done` on the

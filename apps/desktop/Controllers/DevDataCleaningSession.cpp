@@ -7,7 +7,7 @@
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 
 #include <QPointer>
@@ -21,16 +21,16 @@
 namespace korvane::desktop {
 
 using devdata::DevDataCleaner;
-using models::CandidateResult;
-using models::CleanupReceipt;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupReceipt;
+using records::CleanupStatus;
 using State = DevDataCleaningState;
 
 namespace {
 
 std::string newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 
-std::vector<std::string> pathsOf(const std::vector<models::FileURL>& urls)
+std::vector<std::string> pathsOf(const std::vector<records::FileURL>& urls)
 {
     std::vector<std::string> paths;
     for (const auto& url : urls) paths.push_back(url.path());
@@ -65,14 +65,14 @@ namespace {
 OptionalProblem notFinished(const std::optional<std::string>& failure)
 {
     if (!failure) return std::nullopt;
-    return "The cleaning ran, but Korvane couldn't finish its receipt: " + models::trimmedDescription(*failure) +
+    return "The cleaning ran, but Korvane couldn't finish its receipt: " + records::trimmedDescription(*failure) +
            ". The receipt stays open in History until the next launch sets it from what was recorded.";
 }
 
 struct Run {
     DevDataCleaningPlan plan;
     std::string receiptID;
-    models::Date createdAt;
+    records::Date createdAt;
     ReceiptWriting* history;
     DevDataCleaner cleaner;
     std::shared_ptr<std::atomic<bool>> stopped;
@@ -86,7 +86,7 @@ CleanupReceipt plannedReceipt(const Run& run, bool trash)
     CleanupReceipt receipt;
     receipt.id = run.receiptID;
     receipt.projectID = "devdata:" + run.plan.receiptID;
-    receipt.mode = trash ? models::CleanupMode::trash : models::CleanupMode::toolCommand;
+    receipt.mode = trash ? records::CleanupMode::trash : records::CleanupMode::toolCommand;
     receipt.createdAt = run.createdAt;
     if (trash) {
         for (const auto& item : run.plan.trashItems) {
@@ -355,7 +355,7 @@ DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
             return result;
         };
         // After Stop the entries not yet moved stay where they are.
-        auto trash = [isStopped](const models::FileURL& url) {
+        auto trash = [isStopped](const records::FileURL& url) {
             if (isStopped()) throw std::runtime_error(stoppedReason);
             return safety::CleanupExecutionHooks::moveToTrash(url);
         };

@@ -2,7 +2,7 @@
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/SystemMemory.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -151,7 +151,7 @@ void DeveloperDataController::measureDetected(std::uint64_t generation, std::vec
         runInBackground(
             environment_.pool, this,
             [measure = environment_.measuring.measure, job = std::move(jobs[index]), cancelled] {
-                if (*cancelled) throw models::CancellationError();
+                if (*cancelled) throw records::CancellationError();
                 return measure(job, [cancelled] { return cancelled->load(); });
             },
             [this, generation, index](BackgroundOutcome<DevDataMeasurement> outcome) {
@@ -188,7 +188,7 @@ void DeveloperDataController::finishPass(std::optional<std::vector<DevDataMeasur
     assign(isScanning_, false, &DeveloperDataController::isScanningChanged);
 }
 
-void DeveloperDataController::refreshIfStale(models::Date now)
+void DeveloperDataController::refreshIfStale(records::Date now)
 {
     refreshMemory();
     // A refresh asked for by staleness never replaces one under way.

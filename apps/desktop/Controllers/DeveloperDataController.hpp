@@ -13,7 +13,7 @@
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/devdata/DevDataTarget.hpp"
 #include "korvane/devdata/SystemMemorySnapshot.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +30,7 @@ namespace korvane::desktop {
 // Property types, named so moc can read them.
 using DevDataMeasurementList = std::vector<devdata::DevDataMeasurement>;
 using OptionalMemorySnapshot = std::optional<devdata::SystemMemorySnapshot>;
-using OptionalScanDate = std::optional<models::Date>;
+using OptionalScanDate = std::optional<records::Date>;
 using OptionalTargetID = std::optional<std::string>;
 using OptionalTargetIDs = std::optional<std::set<std::string>>;
 
@@ -58,7 +58,7 @@ public:
     // One target of a pass, as detected, with the other targets' folders its walk leaves out.
     struct Job {
         devdata::DevDataTarget target;
-        std::vector<models::FileURL> locations;
+        std::vector<records::FileURL> locations;
         std::set<std::string> skipping;
         std::optional<std::string> note;
     };
@@ -121,7 +121,7 @@ public:
     void refresh();
     // Starts a full pass unless the last one ended less than 600 s before `now` with something
     // measured, or one is under way already.
-    void refreshIfStale(models::Date now);
+    void refreshIfStale(records::Date now);
     // Measures one catalog target again; an unknown id does nothing.
     void remeasure(const std::string& targetID);
     // Measures again every current target measured by the Docker probe.

@@ -97,7 +97,7 @@ void DiskWatcher::sample()
         qCDebug(diskLog, "the home volume couldn't be read");
         return;
     }
-    const models::Date now = clock_->now();
+    const records::Date now = clock_->now();
 
     samples_.push_back({now, reading->availableBytes});
     std::erase_if(samples_, [now](const advisor::DiskSample& sample) {

@@ -59,7 +59,7 @@ void DockerController::refresh()
                     });
 }
 
-void DockerController::refreshIfStale(models::Date now)
+void DockerController::refreshIfStale(records::Date now)
 {
     if (lastLoadedAt_ && now.timeIntervalSince(*lastLoadedAt_) < staleSeconds && inventory_) return;
     refresh();

@@ -7,7 +7,7 @@
 #include "Services/Clock.hpp"
 
 #include "korvane/devdata/DockerInventory.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ namespace korvane::desktop {
 // Property types, named so moc can read them.
 using OptionalDockerInventory = std::optional<devdata::DockerInventory>;
 using OptionalBool = std::optional<bool>;
-using OptionalDate = std::optional<models::Date>;
+using OptionalDate = std::optional<records::Date>;
 using StringSet = std::set<std::string>;
 
 // The application's picture of Docker: the last inventory the docker command gave, whether
@@ -77,7 +77,7 @@ public:
     // Starts a read unless one is under way (a second call is dropped, not queued).
     void refresh();
     // Starts a read unless the last one gave an inventory less than 120 s before `now`.
-    void refreshIfStale(models::Date now);
+    void refreshIfStale(records::Date now);
 
 signals:
     void inventoryChanged();

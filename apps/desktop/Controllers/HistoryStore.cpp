@@ -21,10 +21,10 @@ using persistence::SQLiteStore;
 
 namespace {
 
-bool succeeded(const models::CandidateResult& result)
+bool succeeded(const records::CandidateResult& result)
 {
-    return std::holds_alternative<models::CandidateResult::Trashed>(result.outcome) ||
-           std::holds_alternative<models::CandidateResult::Removed>(result.outcome);
+    return std::holds_alternative<records::CandidateResult::Trashed>(result.outcome) ||
+           std::holds_alternative<records::CandidateResult::Removed>(result.outcome);
 }
 
 // A receipt still planned at launch belongs to a run that never ended (quit, crash, power loss)
@@ -35,12 +35,12 @@ void repairUnfinishedReceipts(SQLiteStore& store)
 {
     if (store.readOnlyReason()) return;
     for (const auto& receipt : store.receipts().receipts) {
-        if (receipt.status != models::CleanupStatus::planned) continue;
+        if (receipt.status != records::CleanupStatus::planned) continue;
         // A free-space-now run keeps one result per step; "didn't finish" is its own state.
         if (receipt.projectID.starts_with("cleanup:")) continue;
         try {
             if (receipt.results.empty()) {
-                store.finalizeReceipt(receipt.id, models::CleanupStatus::canceled, {}, 0,
+                store.finalizeReceipt(receipt.id, records::CleanupStatus::canceled, {}, 0,
                                       std::string(HistoryStore::interruptedBeforeAnythingMoved));
                 continue;
             }
@@ -53,20 +53,20 @@ void repairUnfinishedReceipts(SQLiteStore& store)
                 if (result.bytes) movedBytes += *result.bytes;
                 else everyMovedSizeKnown = false;
             }
-            const bool isCommand = receipt.mode == models::CleanupMode::toolCommand;
+            const bool isCommand = receipt.mode == records::CleanupMode::toolCommand;
             // A tool-command clean records one result for the whole run, whatever its folders.
             const bool everythingRan = isCommand || receipt.results.size() >= receipt.paths.size();
-            models::CleanupStatus status = models::CleanupStatus::partial;
-            if (cleaned.empty()) status = models::CleanupStatus::failed;
-            else if (cleaned.size() == receipt.results.size() && everythingRan) status = models::CleanupStatus::completed;
+            records::CleanupStatus status = records::CleanupStatus::partial;
+            if (cleaned.empty()) status = records::CleanupStatus::failed;
+            else if (cleaned.size() == receipt.results.size() && everythingRan) status = records::CleanupStatus::completed;
             // The tool cleaned every folder of the receipt, not only the one its result names.
-            if (isCommand && status == models::CleanupStatus::completed) cleaned = receipt.paths;
+            if (isCommand && status == records::CleanupStatus::completed) cleaned = receipt.paths;
             // The estimate covers every intended folder: a complete run earned it where the sizes
             // of what moved are unknown; otherwise only what the results say moved counts.
             std::uint64_t bytes = movedBytes;
-            if (status == models::CleanupStatus::completed && !everyMovedSizeKnown) bytes = receipt.estimatedBytes;
+            if (status == records::CleanupStatus::completed && !everyMovedSizeKnown) bytes = receipt.estimatedBytes;
             std::optional<std::string> note;
-            if (status != models::CleanupStatus::completed) note = std::string(HistoryStore::interruptedPartWay);
+            if (status != records::CleanupStatus::completed) note = std::string(HistoryStore::interruptedPartWay);
             store.finalizeReceipt(receipt.id, status, cleaned, bytes, note);
         } catch (const PersistenceError&) {
             // Left for the next launch.
@@ -187,7 +187,7 @@ auto HistoryStore::onDatabaseBlocking(Work work) -> decltype(work(std::declval<H
     return answer.get();
 }
 
-void HistoryStore::setReceipts(std::vector<models::CleanupReceipt> receipts)
+void HistoryStore::setReceipts(std::vector<records::CleanupReceipt> receipts)
 {
     if (receipts == receipts_) return;
     receipts_ = std::move(receipts);
@@ -197,7 +197,7 @@ void HistoryStore::setReceipts(std::vector<models::CleanupReceipt> receipts)
 void HistoryStore::reloadReceipts(std::function<void()> done)
 {
     struct Reading {
-        std::optional<std::vector<models::CleanupReceipt>> receipts;
+        std::optional<std::vector<records::CleanupReceipt>> receipts;
         std::optional<std::string> problem;
         std::optional<std::chrono::milliseconds> retry;
     };
@@ -268,14 +268,14 @@ void HistoryStore::save(const persistence::ScanSnapshot& scan, Completion done)
                     completionOf(std::move(done)));
 }
 
-void HistoryStore::updateReceiptStatus(const std::string& id, models::CleanupStatus status, Completion done)
+void HistoryStore::updateReceiptStatus(const std::string& id, records::CleanupStatus status, Completion done)
 {
     runInBackground(&serial_, this,
                     [database = database_, id, status] { database->require().updateReceiptStatus(id, status); },
                     completionOf(std::move(done)));
 }
 
-void HistoryStore::devDataSizes(models::Date since,
+void HistoryStore::devDataSizes(records::Date since,
                                 std::function<void(std::vector<persistence::DevDataSizeRecord>)> done)
 {
     runInBackground(
@@ -294,7 +294,7 @@ void HistoryStore::devDataSizes(models::Date since,
         });
 }
 
-void HistoryStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date at,
+void HistoryStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date at,
                                     Completion done)
 {
     runInBackground(
@@ -322,7 +322,7 @@ void HistoryStore::saveDailySamples(const std::vector<persistence::DailySampleRe
         });
 }
 
-void HistoryStore::dailySamples(const std::string& series, models::Date since,
+void HistoryStore::dailySamples(const std::string& series, records::Date since,
                                 std::function<void(std::vector<persistence::DailySampleRecord>)> done)
 {
     runInBackground(
@@ -341,7 +341,7 @@ void HistoryStore::dailySamples(const std::string& series, models::Date since,
         });
 }
 
-void HistoryStore::saveScanCache(const scanner::ScanResult& result, models::Date savedAt, Completion done)
+void HistoryStore::saveScanCache(const scanner::ScanResult& result, records::Date savedAt, Completion done)
 {
     runInBackground(
         &serial_, this,
@@ -352,7 +352,7 @@ void HistoryStore::saveScanCache(const scanner::ScanResult& result, models::Date
         completionOf(std::move(done)));
 }
 
-void HistoryStore::scanCacheRecord(const models::FileURL& root,
+void HistoryStore::scanCacheRecord(const records::FileURL& root,
                                    std::function<void(std::optional<persistence::ScanCacheRecord>)> done)
 {
     runInBackground(
@@ -384,19 +384,19 @@ void HistoryStore::unavailableReason(QObject* context, std::function<void(std::o
         });
 }
 
-void HistoryStore::insertPlannedReceipt(const models::CleanupReceipt& receipt)
+void HistoryStore::insertPlannedReceipt(const records::CleanupReceipt& receipt)
 {
     onDatabaseBlocking([receipt](HistoryDatabase& database) { database.require().insertPlannedReceipt(receipt); });
 }
 
-void HistoryStore::appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result)
+void HistoryStore::appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result)
 {
     onDatabaseBlocking([receiptID, ordinal, result](HistoryDatabase& database) {
         database.require().appendResult(receiptID, ordinal, result);
     });
 }
 
-void HistoryStore::finalizeReceipt(const std::string& id, models::CleanupStatus status,
+void HistoryStore::finalizeReceipt(const std::string& id, records::CleanupStatus status,
                                    const std::vector<std::string>& paths, std::uint64_t estimatedBytes)
 {
     onDatabaseBlocking([id, status, paths, estimatedBytes](HistoryDatabase& database) {

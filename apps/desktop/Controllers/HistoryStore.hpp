@@ -6,9 +6,9 @@
 
 #include "Controllers/ReceiptWriting.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 #include "korvane/persistence/SampleRecords.hpp"
 #include "korvane/persistence/ScanRecords.hpp"
@@ -47,7 +47,7 @@ public:
     ~HistoryStore() override;
 
     // Newest first, each with its results, as last read.
-    const std::vector<models::CleanupReceipt>& receipts() const { return receipts_; }
+    const std::vector<records::CleanupReceipt>& receipts() const { return receipts_; }
     // What the user should know about the history as last read: why it is unavailable or
     // read only, what was set aside or repaired, what could not be read. Nothing when all is well.
     const std::optional<std::string>& problem() const { return problem_; }
@@ -63,25 +63,25 @@ public:
     void reloadReceipts(std::function<void()> done = {});
 
     void save(const persistence::ScanSnapshot& scan, Completion done = {});
-    void updateReceiptStatus(const std::string& id, models::CleanupStatus status, Completion done = {});
-    void devDataSizes(models::Date since, std::function<void(std::vector<persistence::DevDataSizeRecord>)> done);
+    void updateReceiptStatus(const std::string& id, records::CleanupStatus status, Completion done = {});
+    void devDataSizes(records::Date since, std::function<void(std::vector<persistence::DevDataSizeRecord>)> done);
     // Keeps thirty days of sizes before `at`.
-    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date at, Completion done = {});
+    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date at, Completion done = {});
     // Keeps ninety days before the newest day of the batch; failures are dropped.
     void saveDailySamples(const std::vector<persistence::DailySampleRecord>& samples, std::function<void()> done = {});
-    void dailySamples(const std::string& series, models::Date since,
+    void dailySamples(const std::string& series, records::Date since,
                       std::function<void(std::vector<persistence::DailySampleRecord>)> done);
     // The result is encoded before the database is asked, so an encoding error comes first.
-    void saveScanCache(const scanner::ScanResult& result, models::Date savedAt, Completion done = {});
+    void saveScanCache(const scanner::ScanResult& result, records::Date savedAt, Completion done = {});
     // The stored row of a root folder; nothing when absent, unreadable or unavailable.
-    void scanCacheRecord(const models::FileURL& root,
+    void scanCacheRecord(const records::FileURL& root,
                          std::function<void(std::optional<persistence::ScanCacheRecord>)> done);
 
     void unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done) override;
 
-    void insertPlannedReceipt(const models::CleanupReceipt& receipt) override;
-    void appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result) override;
-    void finalizeReceipt(const std::string& id, models::CleanupStatus status, const std::vector<std::string>& paths,
+    void insertPlannedReceipt(const records::CleanupReceipt& receipt) override;
+    void appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result) override;
+    void finalizeReceipt(const std::string& id, records::CleanupStatus status, const std::vector<std::string>& paths,
                          std::uint64_t estimatedBytes) override;
     void saveManifest(const persistence::CleanupManifest& manifest) override;
 
@@ -99,12 +99,12 @@ private:
     template <class Work>
     auto onDatabaseBlocking(Work work) -> decltype(work(std::declval<HistoryDatabase&>()));
 
-    void setReceipts(std::vector<models::CleanupReceipt> receipts);
+    void setReceipts(std::vector<records::CleanupReceipt> receipts);
     void setProblem(std::optional<std::string> problem);
 
     std::shared_ptr<HistoryDatabase> database_;
     QThreadPool serial_;
-    std::vector<models::CleanupReceipt> receipts_;
+    std::vector<records::CleanupReceipt> receipts_;
     std::optional<std::string> problem_;
     bool retryScheduled_ = false;
 };

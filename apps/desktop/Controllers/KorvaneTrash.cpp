@@ -14,11 +14,11 @@
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupStatus;
 using platform::TrashDeletion;
 
-TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::CleanupReceipt>& receipts)
+TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<records::CleanupReceipt>& receipts)
 {
     TrashEmptyingOutcome outcome;
     for (const auto& receipt : receipts) {
@@ -69,7 +69,7 @@ bool isStillInTrash(const CandidateResult::Trashed& item)
     return status->identity.isSameItemAs(expected);
 }
 
-std::uint64_t bytesStillInTrash(const std::vector<models::CleanupReceipt>& receipts)
+std::uint64_t bytesStillInTrash(const std::vector<records::CleanupReceipt>& receipts)
 {
     std::uint64_t total = 0;
     for (const auto& receipt : receipts) {

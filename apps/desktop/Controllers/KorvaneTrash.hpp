@@ -2,7 +2,7 @@
 
 #include "Presentation/ReliefStep.hpp"
 
-#include <korvane/models/CleanupReceipt.hpp>
+#include <korvane/records/CleanupReceipt.hpp>
 
 #include <QObject>
 #include <QThreadPool>
@@ -32,16 +32,16 @@ struct TrashEmptyingOutcome {
 
 // Deletes for good every item the receipts moved to the Trash (those not put back and not
 // emptied yet) that is provably still the moved item. Blocks: run it off the main thread.
-TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<models::CleanupReceipt>& receipts);
+TrashEmptyingOutcome deleteKorvaneItemsFromTrash(const std::vector<records::CleanupReceipt>& receipts);
 
 // Whether a moved item provably still lies where its receipt says: its recorded device and inode
 // (and birth time where both sides know one) found at the trash path without following a link.
 // An item whose identity was never recorded never counts. Blocks on the file system.
-bool isStillInTrash(const models::CandidateResult::Trashed& item);
+bool isStillInTrash(const records::CandidateResult::Trashed& item);
 
 // The estimated bytes of every receipt (not put back, not emptied) of which at least one moved item
 // is still in the Trash. Blocks: run it off the main thread.
-std::uint64_t bytesStillInTrash(const std::vector<models::CleanupReceipt>& receipts);
+std::uint64_t bytesStillInTrash(const std::vector<records::CleanupReceipt>& receipts);
 
 // Freed bytes when nothing failed, partial with the count when some items were deleted and
 // others could not be, failed when none could.

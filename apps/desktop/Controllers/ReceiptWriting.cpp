@@ -5,7 +5,7 @@
 namespace korvane::desktop {
 
 std::optional<std::string> finalizeReceiptWithRetry(ReceiptWriting& history, const std::string& id,
-                                                    models::CleanupStatus status, const std::vector<std::string>& paths,
+                                                    records::CleanupStatus status, const std::vector<std::string>& paths,
                                                     std::uint64_t bytes)
 {
     std::string failure;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 #include "korvane/persistence/ScanRecords.hpp"
 
 #include <cstdint>
@@ -20,16 +20,16 @@ namespace korvane::desktop {
 class ReceiptWriting {
 public:
     virtual ~ReceiptWriting() = default;
-    virtual void insertPlannedReceipt(const models::CleanupReceipt& receipt) = 0;
-    virtual void appendResult(const std::string& receiptID, int ordinal, const models::CandidateResult& result) = 0;
-    virtual void finalizeReceipt(const std::string& id, models::CleanupStatus status,
+    virtual void insertPlannedReceipt(const records::CleanupReceipt& receipt) = 0;
+    virtual void appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result) = 0;
+    virtual void finalizeReceipt(const std::string& id, records::CleanupStatus status,
                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes) = 0;
 };
 
 // Finishes a receipt, trying once more when the first write fails: a receipt left planned would
 // show cleaned data as never cleaned. Answers the text of the last failure, nothing on success.
 std::optional<std::string> finalizeReceiptWithRetry(ReceiptWriting& history, const std::string& id,
-                                                    models::CleanupStatus status, const std::vector<std::string>& paths,
+                                                    records::CleanupStatus status, const std::vector<std::string>& paths,
                                                     std::uint64_t bytes);
 
 // What the cleanup controller needs of the history.

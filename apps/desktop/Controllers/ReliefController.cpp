@@ -11,8 +11,8 @@
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
-using models::CleanupReceipt;
+using records::CandidateResult;
+using records::CleanupReceipt;
 
 namespace {
 
@@ -102,10 +102,10 @@ CleanupReceipt ReliefController::umbrellaReceipt() const
     CleanupReceipt receipt;
     receipt.id = id;
     receipt.projectID = "cleanup:" + id;
-    receipt.mode = models::CleanupMode::toolCommand;
+    receipt.mode = records::CleanupMode::toolCommand;
     receipt.createdAt = startedAt_.value_or(environment_.clock->now());
     receipt.estimatedBytes = 0;
-    receipt.status = models::CleanupStatus::planned;
+    receipt.status = records::CleanupStatus::planned;
     receipt.repositoryName = "Clean Up";
     const auto count = steps_.size();
     receipt.branchName = std::to_string(count) + " step" + (count == 1 ? "" : "s");

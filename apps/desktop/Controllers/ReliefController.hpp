@@ -22,7 +22,7 @@ namespace korvane::desktop {
 
 using ReliefRows = std::vector<ReliefRow>;
 using OptionalBytes = std::optional<std::uint64_t>;
-using OptionalDate = std::optional<models::Date>;
+using OptionalDate = std::optional<records::Date>;
 using OptionalText = std::optional<std::string>;
 
 // Runs a list of cleaning steps strictly one after another and keeps the free-space-now sheet's
@@ -118,7 +118,7 @@ private:
     void perform(std::size_t index, std::function<void()> done);
     void earlierMovesDeleted(std::size_t index);
     void finalizeReceipt(std::function<void()> done);
-    models::CleanupReceipt umbrellaReceipt() const;
+    records::CleanupReceipt umbrellaReceipt() const;
 
     Environment environment_;
     bool isPresented_ = false;

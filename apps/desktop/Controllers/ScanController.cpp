@@ -2,7 +2,7 @@
 #include "Models/Logging.hpp"
 
 #include "korvane/git/CanonicalPath.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -10,7 +10,7 @@
 
 namespace korvane::desktop {
 
-using models::FileURL;
+using records::FileURL;
 using scanner::ScanProgress;
 
 ScanController::ScanController(Environment environment, QObject* parent)
@@ -225,7 +225,7 @@ void ScanController::scan()
     const auto locations = scannedLocations();
     CancellationQuery isCancelled = [cancellation] { return cancellation->isSet(); };
     ProgressSink progress = [accumulator](const ScanProgress& report) { accumulator->record(report); };
-    std::function<models::Date()> now = [clock = environment_.clock] { return clock->now(); };
+    std::function<records::Date()> now = [clock = environment_.clock] { return clock->now(); };
 
     // Everything is in place before any event goes out, so a receiver that rescans or cancels
     // from its handler finds this scan.
@@ -320,7 +320,7 @@ void ScanController::finish(BackgroundOutcome<ScanOutput> outcome, const FileURL
         bool cancelled = false;
         try {
             if (outcome.error) std::rethrow_exception(outcome.error);
-        } catch (const models::CancellationError&) {
+        } catch (const records::CancellationError&) {
             cancelled = true;
         } catch (...) {
         }
@@ -363,7 +363,7 @@ void ScanController::publish(const DisplayedResults& results)
         emit projectUsageChanged();
 }
 
-bool ScanController::showCachedResults(const scanner::ScanResult& result, models::Date savedAt)
+bool ScanController::showCachedResults(const scanner::ScanResult& result, records::Date savedAt)
 {
     if (isScanning_ || lastScannedAt_ || !root_ || !samePath(result.root, *root_)) return false;
     publish({root_, result.repositories, result.projects, result.issues, {}, savedAt});
@@ -371,7 +371,7 @@ bool ScanController::showCachedResults(const scanner::ScanResult& result, models
     return true;
 }
 
-void ScanController::refreshProjectUsage(const std::vector<models::ProjectRecord>& projects)
+void ScanController::refreshProjectUsage(const std::vector<records::ProjectRecord>& projects)
 {
     if (projects.empty()) return;
     std::map<FileURL, std::string> index;
@@ -400,20 +400,20 @@ void ScanController::refreshProjectUsage(const std::vector<models::ProjectRecord
 
 ScanController::ScanOutput ScanController::scanAll(const std::vector<FileURL>& locations, const Work& work,
                                                    const CancellationQuery& isCancelled, const ProgressSink& progress,
-                                                   const std::function<models::Date()>& now)
+                                                   const std::function<records::Date()>& now)
 {
-    if (locations.empty()) throw models::CancellationError();
+    if (locations.empty()) throw records::CancellationError();
     if (locations.size() == 1) return work(locations.front(), isCancelled, progress);
 
-    std::vector<models::RepositoryRecord> repositories;
-    std::vector<models::ProjectRecord> projects;
-    std::vector<models::ScanIssue> issues;
+    std::vector<records::RepositoryRecord> repositories;
+    std::vector<records::ProjectRecord> projects;
+    std::vector<records::ScanIssue> issues;
     std::vector<advisor::Recommendation> recommendations;
     std::unordered_set<std::string> repositoryIDs;
     std::unordered_set<std::string> projectIDs;
 
     for (std::size_t i = 0; i < locations.size(); ++i) {
-        if (isCancelled()) throw models::CancellationError();
+        if (isCancelled()) throw records::CancellationError();
         const bool isLast = i + 1 == locations.size();
         const auto mergedRepositories = repositories;
         const auto earlierRepositories = static_cast<std::int64_t>(repositories.size());

@@ -11,11 +11,11 @@
 #include "Services/ProjectRootStore.hpp"
 #include "korvane/advisor/Recommendation.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
-#include "korvane/models/ScanIssue.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
+#include "korvane/records/ScanIssue.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 #include "korvane/scanner/ScanProgress.hpp"
 #include "korvane/scanner/ScanResult.hpp"
@@ -33,14 +33,14 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using ScanOptionalURL = std::optional<models::FileURL>;
-using ScanURLList = std::vector<models::FileURL>;
-using ScanRepositoryList = std::vector<models::RepositoryRecord>;
-using ScanProjectList = std::vector<models::ProjectRecord>;
-using ScanIssueList = std::vector<models::ScanIssue>;
+using ScanOptionalURL = std::optional<records::FileURL>;
+using ScanURLList = std::vector<records::FileURL>;
+using ScanRepositoryList = std::vector<records::RepositoryRecord>;
+using ScanProjectList = std::vector<records::ProjectRecord>;
+using ScanIssueList = std::vector<records::ScanIssue>;
 using ScanRecommendationList = std::vector<advisor::Recommendation>;
 using ScanOptionalProgress = std::optional<scanner::ScanProgress>;
-using ScanOptionalDate = std::optional<models::Date>;
+using ScanOptionalDate = std::optional<records::Date>;
 using ProjectUsageMap = std::map<std::string, safety::ProjectUsage>;
 using OptionalVolumeStorage = std::optional<VolumeStorage>;
 
@@ -74,13 +74,13 @@ public:
     // Safe to call from any thread.
     using CancellationQuery = std::function<bool()>;
     using ProgressSink = std::function<void(const scanner::ScanProgress&)>;
-    // Scans one location on a pool thread; throws models::CancellationError when it stopped
+    // Scans one location on a pool thread; throws records::CancellationError when it stopped
     // because it was asked to, any other exception when it failed.
-    using Work = std::function<ScanOutput(const models::FileURL& location, const CancellationQuery& isCancelled,
+    using Work = std::function<ScanOutput(const records::FileURL& location, const CancellationQuery& isCancelled,
                                           const ProgressSink& progress)>;
     // Which running processes use each folder; called on a pool thread, keyed by the URLs given.
-    using UsageReader = std::function<std::map<models::FileURL, safety::ProjectUsage>(const std::vector<models::FileURL>&)>;
-    using VolumeReader = std::function<std::optional<VolumeStorage>(const models::FileURL&)>;
+    using UsageReader = std::function<std::map<records::FileURL, safety::ProjectUsage>(const std::vector<records::FileURL>&)>;
+    using VolumeReader = std::function<std::optional<VolumeStorage>(const records::FileURL&)>;
 
     struct Environment {
         // The remembered folders; without one, nothing is remembered across launches.
@@ -89,7 +89,7 @@ public:
         std::shared_ptr<FolderChooser> folderChooser;
         Work work = defaultWork();
         // Only the broad-root test reads it.
-        models::FileURL homeDirectory;
+        records::FileURL homeDirectory;
         UsageReader usageReader = defaultUsageReader();
         VolumeReader volumeReader = &VolumeStorage::read;
         // Read on the engine's thread too, for the time of a merged result.
@@ -107,11 +107,11 @@ public:
     // The production usage reader over the process table.
     static UsageReader defaultUsageReader();
     // Which projects hold an agent's workspace marker and which sit on a branch merged into
-    // "main" of their own repository. Throws models::CancellationError between steps.
+    // "main" of their own repository. Throws records::CancellationError between steps.
     static advisor::RecommendationContext recommendationContext(const scanner::ScanResult& result,
                                                                 const CancellationQuery& isCancelled);
     // Both standardized with their links resolved name the same path.
-    static bool samePath(const models::FileURL& a, const models::FileURL& b);
+    static bool samePath(const records::FileURL& a, const records::FileURL& b);
 
     const ScanOptionalURL& root() const { return root_; }
     const ScanURLList& additionalRoots() const { return additionalRoots_; }
@@ -126,9 +126,9 @@ public:
     const OptionalVolumeStorage& volumeStorage() const { return volumeStorage_; }
 
     // The root followed by the additional roots; empty without a root.
-    std::vector<models::FileURL> locations() const;
+    std::vector<records::FileURL> locations() const;
     // The locations a scan covers.
-    std::vector<models::FileURL> scannedLocations() const { return locations(); }
+    std::vector<records::FileURL> scannedLocations() const { return locations(); }
 
     // Called synchronously on the main thread with every event.
     void setOnEvent(std::function<void(const Event&)> onEvent) { onEvent_ = std::move(onEvent); }
@@ -140,16 +140,16 @@ public:
 
     // Adds folders to scan; a folder already covered is reported and left out. Remembers and rescans
     // when the locations changed. Without a root the folders become the locations.
-    void addLocations(const std::vector<models::FileURL>& urls);
+    void addLocations(const std::vector<records::FileURL>& urls);
     // Makes `url`, exactly as given, the only location.
-    void selectRoot(const models::FileURL& url);
+    void selectRoot(const records::FileURL& url);
     // Replaces every location with `urls`, merged.
-    void selectRoots(const std::vector<models::FileURL>& urls);
+    void selectRoots(const std::vector<records::FileURL>& urls);
     // Stops scanning `url`; never the last location. Removing the root makes the next one the root.
-    void removeLocation(const models::FileURL& url);
+    void removeLocation(const records::FileURL& url);
     // Asks for the folders to scan, opened at `startingAt` or else the root; the chosen ones replace
     // every location. Dismissing it changes nothing.
-    void chooseRoot(std::optional<models::FileURL> startingAt = std::nullopt);
+    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt);
     // Asks for further folders, opened beside the root, and adds the chosen ones.
     void chooseAdditionalLocations();
     // Reads the root's volume again; notifies only when it changed.
@@ -162,15 +162,15 @@ public:
     // Stops the running scan and puts back what was shown before it.
     void cancelScan();
     // Shows the cached scan of the root, once, before anything else was shown. Returns whether it did.
-    bool showCachedResults(const scanner::ScanResult& result, models::Date savedAt);
+    bool showCachedResults(const scanner::ScanResult& result, records::Date savedAt);
     // Asks, off the main thread, which shown projects running processes use; the newest request
     // applies unless results were published meanwhile.
-    void refreshProjectUsage(const std::vector<models::ProjectRecord>& projects);
+    void refreshProjectUsage(const std::vector<records::ProjectRecord>& projects);
 
     // The engine's body: every location in turn, merged; first ids win. Public for its tests.
-    static ScanOutput scanAll(const std::vector<models::FileURL>& locations, const Work& work,
+    static ScanOutput scanAll(const std::vector<records::FileURL>& locations, const Work& work,
                               const CancellationQuery& isCancelled, const ProgressSink& progress,
-                              const std::function<models::Date()>& now);
+                              const std::function<records::Date()>& now);
 
 signals:
     void rootChanged();
@@ -209,11 +209,11 @@ private:
     void publish(const DisplayedResults& results);
     void stopActiveScan();
     std::optional<std::int64_t> apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation);
-    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root);
-    void finish(BackgroundOutcome<ScanOutput> outcome, const models::FileURL& root, const DisplayedResults& previous);
+    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const records::FileURL& root);
+    void finish(BackgroundOutcome<ScanOutput> outcome, const records::FileURL& root, const DisplayedResults& previous);
     void send(const Event& event);
     // Remembers a newly chosen root; false (after telling) when its access record could not be made.
-    bool rememberRoot(const models::FileURL& root);
+    bool rememberRoot(const records::FileURL& root);
     void applyLocations(const LocationSet& locations);
 
     void setRoot(ScanOptionalURL value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/scanner/ScanProgress.hpp"
 #include "korvane/scanner/ScanResult.hpp"
 
@@ -15,7 +15,7 @@ namespace scan_events {
 
 // A scan has started.
 struct Started {
-    models::FileURL root;
+    records::FileURL root;
     bool operator==(const Started&) const = default;
 };
 // A batch carried newer progress.
@@ -26,12 +26,12 @@ struct Progressed {
 // A scan finished and its merged result is shown.
 struct Completed {
     scanner::ScanResult result;
-    models::FileURL root;
+    records::FileURL root;
     bool operator==(const Completed&) const = default;
 };
 // The user cancelled, or the engine stopped because it was asked to.
 struct Cancelled {
-    models::FileURL root;
+    records::FileURL root;
     // Whether the results put back show anything.
     bool restoredPrevious = false;
     bool operator==(const Cancelled&) const = default;
@@ -45,8 +45,8 @@ struct Failed {
 };
 // A folder to add is already covered by `by` (the same folder when it already is a location).
 struct LocationAlreadyIncluded {
-    models::FileURL url;
-    models::FileURL by;
+    records::FileURL url;
+    records::FileURL by;
     bool operator==(const LocationAlreadyIncluded&) const = default;
 };
 // The access record of a newly chosen root could not be saved.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/scanner/ScanProgress.hpp"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class ScanProgressAccumulator {
 public:
     struct Drain {
         // Queued since the previous drain, in report order.
-        std::vector<models::ProjectRecord> projects;
+        std::vector<records::ProjectRecord> projects;
         // The latest report, only when it is newer than what the caller has applied.
         std::optional<scanner::ScanProgress> progress;
         std::int64_t sequence = 0;
@@ -39,9 +39,9 @@ public:
 
 private:
     struct State {
-        std::vector<models::ProjectRecord> pendingProjects;
+        std::vector<records::ProjectRecord> pendingProjects;
         // Survives a drain, so a project reported again unchanged is not queued twice.
-        std::optional<models::ProjectRecord> lastRecordedProject;
+        std::optional<records::ProjectRecord> lastRecordedProject;
         std::optional<scanner::ScanProgress> latest;
         std::int64_t sequence = 0;
     };

@@ -4,7 +4,7 @@
 #include "korvane/advisor/MergedBranches.hpp"
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/safety/ProcessUsageDetector.hpp"
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ProjectScanner.hpp"
@@ -16,7 +16,7 @@ namespace korvane::desktop {
 
 ScanController::Work ScanController::defaultWork()
 {
-    return [](const models::FileURL& location, const CancellationQuery& isCancelled,
+    return [](const records::FileURL& location, const CancellationQuery& isCancelled,
               const ProgressSink& progress) -> ScanOutput {
         // A scanner of its own per location: nothing is shared between pool threads.
         scanner::ProjectScanner projectScanner(git::GitRepositoryDiscoverer(git::GitCommandRunner()),
@@ -24,14 +24,14 @@ ScanController::Work ScanController::defaultWork()
                                                std::make_shared<scanner::GitCLITrackingProvider>(git::GitCommandRunner(), isCancelled));
         auto result = projectScanner.scan(location, isCancelled, progress);
         auto context = recommendationContext(result, isCancelled);
-        auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, models::Date::now());
+        auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, records::Date::now());
         return {std::move(result), std::move(recommendations)};
     };
 }
 
 ScanController::UsageReader ScanController::defaultUsageReader()
 {
-    return [](const std::vector<models::FileURL>& folders) { return safety::ProcessUsageDetector().usage(folders); };
+    return [](const std::vector<records::FileURL>& folders) { return safety::ProcessUsageDetector().usage(folders); };
 }
 
 advisor::RecommendationContext ScanController::recommendationContext(const scanner::ScanResult& result,
@@ -40,7 +40,7 @@ advisor::RecommendationContext ScanController::recommendationContext(const scann
     advisor::RecommendationContext context;
     const advisor::AgentDetector detector;
     for (const auto& project : result.projects) {
-        if (isCancelled()) throw models::CancellationError();
+        if (isCancelled()) throw records::CancellationError();
         if (!detector.detect(project.path).empty()) context.agentWorkspaceProjectIDs.insert(project.id);
     }
     // Merged branches are matched within the repository that lists the project's folder, so two
@@ -49,14 +49,14 @@ advisor::RecommendationContext ScanController::recommendationContext(const scann
     bool cancelled = false;
     const git::GitRepositoryDiscoverer discoverer{git::GitCommandRunner()};
     context.mergedBranchProjectIDs = advisor::MergedBranchProjects::find(
-        result.repositories, result.projects, [&](const models::RepositoryRecord& repository) {
+        result.repositories, result.projects, [&](const records::RepositoryRecord& repository) {
             if (cancelled || isCancelled()) {
                 cancelled = true;
-                throw models::CancellationError();
+                throw records::CancellationError();
             }
             return discoverer.mergedBranchNames(repository.root, "main");
         });
-    if (cancelled) throw models::CancellationError();
+    if (cancelled) throw records::CancellationError();
     return context;
 }
 

@@ -33,23 +33,23 @@ TrendsStore::TrendsStore(Save save, Load load, StartOfDay startOfDay, QObject* p
       save_(std::move(save)),
       load_(std::move(load)),
       startOfDay_(startOfDay ? std::move(startOfDay)
-                             : StartOfDay([](models::Date date) { return charts::CalendarDay::of(date).start; }))
+                             : StartOfDay([](records::Date date) { return charts::CalendarDay::of(date).start; }))
 {
 }
 
-bool TrendsStore::recordFree(std::uint64_t freeBytes, models::Date now)
+bool TrendsStore::recordFree(std::uint64_t freeBytes, records::Date now)
 {
     return record(freeSeries, {{"", clampedToSigned(freeBytes)}}, now,
                   [this](const TrendPoint& point) { setFree(merging(point, free_)); });
 }
 
-bool TrendsStore::recordDockerCache(std::uint64_t cacheBytes, models::Date now)
+bool TrendsStore::recordDockerCache(std::uint64_t cacheBytes, records::Date now)
 {
     return record(dockerCacheSeries, {{"", clampedToSigned(cacheBytes)}}, now,
                   [this](const TrendPoint& point) { setDockerCache(merging(point, dockerCache_)); });
 }
 
-bool TrendsStore::recordAppsLastUsed(const std::map<std::string, models::Date>& lastUsed, models::Date now)
+bool TrendsStore::recordAppsLastUsed(const std::map<std::string, records::Date>& lastUsed, records::Date now)
 {
     std::map<std::string, std::int64_t> values;
     for (const auto& [key, date] : lastUsed) {
@@ -63,9 +63,9 @@ bool TrendsStore::recordAppsLastUsed(const std::map<std::string, models::Date>& 
 }
 
 bool TrendsStore::record(const std::string& series, const std::map<std::string, std::int64_t>& values,
-                         models::Date now, const std::function<void(const TrendPoint&)>& apply)
+                         records::Date now, const std::function<void(const TrendPoint&)>& apply)
 {
-    const models::Date day = startOfDay_(now);
+    const records::Date day = startOfDay_(now);
     const auto unkeyed = values.find("");
     // What is shown always follows the latest reading; only the database write is spaced.
     apply(TrendPoint{day, unkeyed != values.end() ? static_cast<double>(unkeyed->second) : 0.0});
@@ -100,14 +100,14 @@ TrendSeries TrendsStore::merging(const TrendPoint& point, const TrendSeries& ser
     return merged;
 }
 
-void TrendsStore::reload(models::Date now, std::function<void()> done)
+void TrendsStore::reload(records::Date now, std::function<void()> done)
 {
     const std::uint64_t generation = ++reloadGeneration_;
     QPointer<TrendsStore> self(this);
     // A newer reload makes this one's answers stale.
     const auto current = [self, generation] { return self && self->reloadGeneration_ == generation; };
-    const models::Date seriesSince = now.addingTimeInterval(-seriesWindow);
-    const models::Date appsSince = now.addingTimeInterval(-appUseWindow);
+    const records::Date seriesSince = now.addingTimeInterval(-seriesWindow);
+    const records::Date appsSince = now.addingTimeInterval(-appUseWindow);
 
     load_(freeSeries, seriesSince, [self, current, seriesSince, appsSince, done](Records freeRecords) {
         if (!current()) return;
@@ -119,7 +119,7 @@ void TrendsStore::reload(models::Date now, std::function<void()> done)
                 if (!current()) return;
                 AppUseDays days;
                 for (const auto& record : appRecords) {
-                    days[record.key].insert(models::Date::fromUnix(static_cast<double>(record.value)));
+                    days[record.key].insert(records::Date::fromUnix(static_cast<double>(record.value)));
                 }
                 self->setAppUseDays(std::move(days));
                 if (done) done();

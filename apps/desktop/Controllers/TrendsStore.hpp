@@ -5,7 +5,7 @@
 // moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
 #ifndef Q_MOC_RUN
 #include <korvane/charts/TrendLayout.hpp>
-#include <korvane/models/Date.hpp>
+#include <korvane/records/Date.hpp>
 #include <korvane/persistence/SampleRecords.hpp>
 #endif
 
@@ -19,7 +19,7 @@
 namespace korvane::desktop {
 
 using TrendSeries = std::vector<charts::TrendPoint>;
-using AppUseDays = std::map<std::string, std::set<models::Date>>;
+using AppUseDays = std::map<std::string, std::set<records::Date>>;
 
 // Three daily series kept for the whole run and stored as daily samples: free space on the home volume,
 // Docker's build cache, and the days each installed application was last used.
@@ -34,8 +34,8 @@ public:
     // Stores a batch; its outcome is not looked at.
     using Save = std::function<void(Records)>;
     // Reads one series' samples since a date, oldest day first, and hands them over on the main thread.
-    using Load = std::function<void(const std::string& series, models::Date since, std::function<void(Records)> done)>;
-    using StartOfDay = std::function<models::Date(models::Date)>;
+    using Load = std::function<void(const std::string& series, records::Date since, std::function<void(Records)> done)>;
+    using StartOfDay = std::function<records::Date(records::Date)>;
 
     static constexpr const char* freeSeries = "free";
     static constexpr const char* dockerCacheSeries = "docker-cache";
@@ -51,12 +51,12 @@ public:
 
     // Each shows the value at once and answers whether it was also written: not when `now` is earlier
     // than the series' last write, or on the same day less than `sampleInterval` after it.
-    bool recordFree(std::uint64_t freeBytes, models::Date now);
-    bool recordDockerCache(std::uint64_t cacheBytes, models::Date now);
-    bool recordAppsLastUsed(const std::map<std::string, models::Date>& lastUsed, models::Date now);
+    bool recordFree(std::uint64_t freeBytes, records::Date now);
+    bool recordDockerCache(std::uint64_t cacheBytes, records::Date now);
+    bool recordAppsLastUsed(const std::map<std::string, records::Date>& lastUsed, records::Date now);
 
     // Replaces the three series with what is stored; `done` runs once all three are in.
-    void reload(models::Date now, std::function<void()> done = {});
+    void reload(records::Date now, std::function<void()> done = {});
 
     const TrendSeries& free() const { return free_; }
     const TrendSeries& dockerCache() const { return dockerCache_; }
@@ -68,7 +68,7 @@ signals:
     void appUseDaysChanged();
 
 private:
-    bool record(const std::string& series, const std::map<std::string, std::int64_t>& values, models::Date now,
+    bool record(const std::string& series, const std::map<std::string, std::int64_t>& values, records::Date now,
                 const std::function<void(const charts::TrendPoint&)>& apply);
     static TrendSeries merging(const charts::TrendPoint& point, const TrendSeries& series);
     void setFree(TrendSeries value);
@@ -81,7 +81,7 @@ private:
     TrendSeries free_;
     TrendSeries dockerCache_;
     AppUseDays appUseDays_;
-    std::map<std::string, models::Date> lastWrite_;
+    std::map<std::string, records::Date> lastWrite_;
     std::uint64_t reloadGeneration_ = 0;
 };
 

@@ -35,7 +35,7 @@ std::string signalName(int signal)
 // Ours, with the login shell's PATH, the switches that keep tools quiet and non-interactive,
 // and the settings that outrank the project's own.
 std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& path,
-                                                                  models::PackageManager packageManager)
+                                                                  records::PackageManager packageManager)
 {
     std::vector<std::pair<std::string, std::string>> set{{"PATH", path}, {"CI", "1"}, {"NO_COLOR", "1"}};
     for (auto& setting : safety::WakeGuard::environment(packageManager)) set.push_back(std::move(setting));
@@ -148,7 +148,7 @@ void WakeSession::runReleased()
     }
 }
 
-std::unique_ptr<WakeSession> WakeSession::make(const models::ProjectRecord& project, WakeOptions options,
+std::unique_ptr<WakeSession> WakeSession::make(const records::ProjectRecord& project, WakeOptions options,
                                                QObject* parent)
 {
     safety::WakePlan plan;
@@ -162,7 +162,7 @@ std::unique_ptr<WakeSession> WakeSession::make(const models::ProjectRecord& proj
         new WakeSession(std::move(name), project.packageManager, std::move(plan), std::move(options), parent));
 }
 
-WakeSession::WakeSession(std::string projectName, models::PackageManager packageManager, safety::WakePlan plan,
+WakeSession::WakeSession(std::string projectName, records::PackageManager packageManager, safety::WakePlan plan,
                          WakeOptions options, QObject* parent)
     : QObject(parent),
       id_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString()),

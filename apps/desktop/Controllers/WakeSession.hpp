@@ -7,7 +7,7 @@
 #include "Controllers/WakeLog.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
 #include <chrono>
@@ -52,7 +52,7 @@ public:
     };
 
     // Nothing for a project without a lockfile-compatible package manager.
-    static std::unique_ptr<WakeSession> make(const models::ProjectRecord& project, WakeOptions options = {},
+    static std::unique_ptr<WakeSession> make(const records::ProjectRecord& project, WakeOptions options = {},
                                              QObject* parent = nullptr);
     // A run still going is stopped; its process group is ended and reaped in the background.
     ~WakeSession() override;
@@ -83,7 +83,7 @@ signals:
     void runEnded();
 
 private:
-    WakeSession(std::string projectName, models::PackageManager packageManager, safety::WakePlan plan,
+    WakeSession(std::string projectName, records::PackageManager packageManager, safety::WakePlan plan,
                 WakeOptions options, QObject* parent);
 
     void begin();
@@ -96,7 +96,7 @@ private:
 
     std::string id_;
     std::string projectName_;
-    models::PackageManager packageManager_;
+    records::PackageManager packageManager_;
     safety::WakePlan plan_;
     WakeOptions options_;
     State state_;

@@ -15,7 +15,7 @@ WorkspaceActions::WorkspaceActions(std::shared_ptr<ItemRevealer> revealer, std::
 {
 }
 
-void WorkspaceActions::showInTrash(const std::vector<models::FileURL>& urls, QObject* context,
+void WorkspaceActions::showInTrash(const std::vector<records::FileURL>& urls, QObject* context,
                                    std::function<void(TrashReveal)> done)
 {
     auto existing = [urls] {
@@ -40,18 +40,18 @@ void WorkspaceActions::showInTrash(const std::vector<models::FileURL>& urls, QOb
                     });
 }
 
-std::optional<std::string> WorkspaceActions::openTerminal(const models::ProjectRecord& project,
+std::optional<std::string> WorkspaceActions::openTerminal(const records::ProjectRecord& project,
                                                           const TerminalApplication& terminal)
 {
     return terminals_->open(project.path, terminal);
 }
 
-void WorkspaceActions::openFolders(const std::vector<models::FileURL>& folders)
+void WorkspaceActions::openFolders(const std::vector<records::FileURL>& folders)
 {
     for (const auto& folder : folders) QDesktopServices::openUrl(FileManagerRevealer::fileUrl(folder.path()));
 }
 
-void WorkspaceActions::reveal(const std::vector<models::FileURL>& items, QObject* context)
+void WorkspaceActions::reveal(const std::vector<records::FileURL>& items, QObject* context)
 {
     if (items.empty()) return;
     std::vector<std::string> paths;

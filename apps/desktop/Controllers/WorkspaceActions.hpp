@@ -3,8 +3,8 @@
 #include "Services/ItemRevealer.hpp"
 #include "Services/TerminalLauncher.hpp"
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <QThreadPool>
 
@@ -36,16 +36,16 @@ public:
 
     // Keeps the URLs whose entry still exists (checked off the main thread), in order, and shows them
     // in one file-manager window. `done` runs on the main thread, never once `context` is gone.
-    void showInTrash(const std::vector<models::FileURL>& urls, QObject* context, std::function<void(TrashReveal)> done);
+    void showInTrash(const std::vector<records::FileURL>& urls, QObject* context, std::function<void(TrashReveal)> done);
 
     // Nothing once the terminal started in the project's folder, else "Couldn't open <name>: <reason>".
-    std::optional<std::string> openTerminal(const models::ProjectRecord& project, const TerminalApplication& terminal);
+    std::optional<std::string> openTerminal(const records::ProjectRecord& project, const TerminalApplication& terminal);
 
     // Worktree commands. Each folder opened itself in the file manager (the desktop's handler of
     // its "file://" URL); the answers are ignored.
-    void openFolders(const std::vector<models::FileURL>& folders);
+    void openFolders(const std::vector<records::FileURL>& folders);
     // The items shown selected in one file-manager window; the answer is ignored.
-    void reveal(const std::vector<models::FileURL>& items, QObject* context);
+    void reveal(const std::vector<records::FileURL>& items, QObject* context);
 
 private:
     std::shared_ptr<ItemRevealer> revealer_;

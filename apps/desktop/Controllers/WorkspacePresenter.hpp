@@ -19,7 +19,7 @@ using OptionalLiveScanStatus = std::optional<LiveScanStatus>;
 // At most one publish per interval while a scan runs; `lastPublish` is the latest attempt.
 struct UIRefreshThrottle {
     double interval = 0.5;
-    std::optional<models::Date> lastPublish;
+    std::optional<records::Date> lastPublish;
 };
 
 // Turns the scan controller's events into what the screens draw: the workspace snapshot, rebuilt

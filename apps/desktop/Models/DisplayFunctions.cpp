@@ -1,6 +1,6 @@
 #include "Models/DisplayFunctions.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/Paths.hpp"
 
 #include <unicode/calendar.h>
@@ -23,9 +23,9 @@ const icu::Locale& englishLocale()
 
 } // namespace
 
-std::string korvaneActivity(models::Date date, models::Date now)
+std::string korvaneActivity(records::Date date, records::Date now)
 {
-    if (date == models::Date::distantPast()) return "No activity";
+    if (date == records::Date::distantPast()) return "No activity";
 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(englishLocale(), status));
@@ -67,9 +67,9 @@ std::string korvaneActivity(models::Date date, models::Date now)
     return text;
 }
 
-std::string korvaneActivity(models::Date date)
+std::string korvaneActivity(records::Date date)
 {
-    return korvaneActivity(date, models::Date::now());
+    return korvaneActivity(date, records::Date::now());
 }
 
 std::string compactHomePath(std::string_view path, std::string_view home)
@@ -80,19 +80,19 @@ std::string compactHomePath(std::string_view path, std::string_view home)
     return "~" + std::string(rest);
 }
 
-models::FileURL homeFolderURL()
+records::FileURL homeFolderURL()
 {
-    return models::FileURL::directory(platform::homeDirectory());
+    return records::FileURL::directory(platform::homeDirectory());
 }
 
-std::string korvaneCompactPath(const models::FileURL& url)
+std::string korvaneCompactPath(const records::FileURL& url)
 {
     return compactHomePath(url.path(), platform::homeDirectory());
 }
 
 std::string byteText(std::uint64_t bytes)
 {
-    return bytes == 0 ? std::string("0 KB") : models::formatByteCount(bytes);
+    return bytes == 0 ? std::string("0 KB") : records::formatByteCount(bytes);
 }
 
 std::string joined(const std::vector<std::string>& texts, std::string_view separator)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <string>
@@ -13,14 +13,14 @@ namespace korvane::desktop {
 
 // "No activity" for the distant past, else the date relative to `now` in English,
 // named where a phrase exists ("yesterday", "last week"), with units written out.
-std::string korvaneActivity(models::Date date, models::Date now);
-std::string korvaneActivity(models::Date date);
+std::string korvaneActivity(records::Date date, records::Date now);
+std::string korvaneActivity(records::Date date);
 
 // The user's home folder, as a folder URL.
-models::FileURL homeFolderURL();
+records::FileURL homeFolderURL();
 
 // The URL's path with the current home folder written "~".
-std::string korvaneCompactPath(const models::FileURL& url);
+std::string korvaneCompactPath(const records::FileURL& url);
 
 // `path` with `home` written "~" when it is the home folder or lies inside it;
 // a sibling that only shares the prefix ("/home/meg" beside "/home/me") stays whole.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <variant>
 #include <vector>
@@ -14,44 +14,44 @@ class LocationSet {
 public:
     // The normalised folder was appended.
     struct Added {
-        models::FileURL location;
+        records::FileURL location;
         bool operator==(const Added&) const = default;
     };
     // The normalised folder asked for, and the location that covers it (the same folder when it was
     // already a location).
     struct AlreadyIncluded {
-        models::FileURL location;
-        models::FileURL by;
+        records::FileURL location;
+        records::FileURL by;
         bool operator==(const AlreadyIncluded&) const = default;
     };
     // The locations the new folder covers, in their former order, and the new folder in their place.
     struct Replaced {
-        std::vector<models::FileURL> locations;
-        models::FileURL by;
+        std::vector<records::FileURL> locations;
+        records::FileURL by;
         bool operator==(const Replaced&) const = default;
     };
     using Outcome = std::variant<Added, AlreadyIncluded, Replaced>;
 
     LocationSet() = default;
     // Adds each in order; overlapping entries merge as `add` merges them.
-    explicit LocationSet(const std::vector<models::FileURL>& urls);
+    explicit LocationSet(const std::vector<records::FileURL>& urls);
 
-    const std::vector<models::FileURL>& locations() const { return locations_; }
+    const std::vector<records::FileURL>& locations() const { return locations_; }
 
-    Outcome add(const models::FileURL& url);
+    Outcome add(const records::FileURL& url);
     // Removes the location `url` names; never the last one, so a scan always has a folder.
-    bool remove(const models::FileURL& url);
+    bool remove(const records::FileURL& url);
 
     // Whether `other` lies inside `location` or is it. Case matters; "src" does not contain "src-old".
-    static bool path(const models::FileURL& location, const models::FileURL& other);
+    static bool path(const records::FileURL& location, const records::FileURL& other);
 
     // Standardized, symbolic links resolved, marked as a directory.
-    static models::FileURL normalized(const models::FileURL& url);
+    static records::FileURL normalized(const records::FileURL& url);
 
     bool operator==(const LocationSet&) const = default;
 
 private:
-    std::vector<models::FileURL> locations_;
+    std::vector<records::FileURL> locations_;
 };
 
 } // namespace korvane::desktop

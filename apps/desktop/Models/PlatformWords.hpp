@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/PlatformWords.hpp"
+#include "korvane/records/PlatformWords.hpp"
 
 #include <string_view>
 
@@ -14,7 +14,7 @@ inline constexpr std::string_view putBackInFileManager = "Restore it from the Tr
 // "Finder" standing alone, as a title.
 inline constexpr std::string_view fileManagerTitle = "File Manager";
 // "Finder's Put Back" inside a sentence.
-inline constexpr std::string_view fileManagersRestore = models::platform_words::fileManagersPutBack;
+inline constexpr std::string_view fileManagersRestore = records::platform_words::fileManagersPutBack;
 
 inline constexpr std::string_view computer = "computer";
 inline constexpr std::string_view yourComputer = "your computer";

@@ -2,7 +2,7 @@
 
 namespace korvane::desktop {
 
-using models::ProjectState;
+using records::ProjectState;
 
 ProjectStateBadge badge(ProjectState state)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/KVColor.hpp"
-#include "korvane/models/ProjectState.hpp"
+#include "korvane/records/ProjectState.hpp"
 
 #include <string>
 
@@ -15,9 +15,9 @@ struct ProjectStateBadge {
     bool operator==(const ProjectStateBadge&) const = default;
 };
 
-ProjectStateBadge badge(models::ProjectState state);
+ProjectStateBadge badge(records::ProjectState state);
 
 // The state's title as badges and filters show it ("In use" for locked).
-std::string title(models::ProjectState state);
+std::string title(records::ProjectState state);
 
 } // namespace korvane::desktop

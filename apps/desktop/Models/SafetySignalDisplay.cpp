@@ -4,7 +4,7 @@
 
 namespace korvane::desktop {
 
-using models::GitWorkingState;
+using records::GitWorkingState;
 
 std::optional<SafetyBadge> rowBadge(const GitWorkingState& state, bool isGitWorktree)
 {

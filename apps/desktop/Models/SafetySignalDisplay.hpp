@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/KVColor.hpp"
-#include "korvane/models/GitWorkingState.hpp"
+#include "korvane/records/GitWorkingState.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +22,7 @@ struct SafetyBadge {
 };
 
 // Only a Git worktree whose state is not clean gets a badge.
-std::optional<SafetyBadge> rowBadge(const models::GitWorkingState& state, bool isGitWorktree);
+std::optional<SafetyBadge> rowBadge(const records::GitWorkingState& state, bool isGitWorktree);
 
 // One line of the evidence that tells whether cleaning a project is safe.
 struct SafetyEvidence {
@@ -31,7 +31,7 @@ struct SafetyEvidence {
     Kind kind = Kind::neutral;
     std::string text;
 
-    static SafetyEvidence git(bool isGitWorktree, const models::GitWorkingState& state);
+    static SafetyEvidence git(bool isGitWorktree, const records::GitWorkingState& state);
 
     bool operator==(const SafetyEvidence&) const = default;
 };

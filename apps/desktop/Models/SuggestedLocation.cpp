@@ -14,7 +14,7 @@ std::string SuggestedLocation::id() const { return url.standardized().path(); }
 
 std::string SuggestedLocation::displayPath() const { return compactHomePath(url.path(), platform::homeDirectory()); }
 
-std::vector<SuggestedLocation> SuggestedLocation::compute(const models::FileURL& home)
+std::vector<SuggestedLocation> SuggestedLocation::compute(const records::FileURL& home)
 {
     struct Candidate {
         const char* folder;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@ namespace korvane::desktop {
 
 // A likely project folder in the home folder, offered on the first-run screen.
 struct SuggestedLocation {
-    models::FileURL url;
+    records::FileURL url;
     std::string title;
     std::string detail;
     std::string systemImage;
@@ -23,7 +23,7 @@ struct SuggestedLocation {
 
     // The candidates that exist as folders below `home`, in their fixed order and each path once,
     // then the two inside Documents, which are always offered.
-    static std::vector<SuggestedLocation> compute(const models::FileURL& home);
+    static std::vector<SuggestedLocation> compute(const records::FileURL& home);
 
     bool operator==(const SuggestedLocation&) const = default;
 };

@@ -18,7 +18,7 @@ std::uint64_t bytes(std::uint64_t blocks, std::uint64_t blockSize)
 
 } // namespace
 
-std::optional<VolumeStorage> VolumeStorage::read(const models::FileURL& url)
+std::optional<VolumeStorage> VolumeStorage::read(const records::FileURL& url)
 {
     struct statvfs info {};
     int result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@ struct VolumeStorage {
     std::uint64_t availableBytes = 0;
 
     // statvfs of `url`: f_blocks and f_bavail, each times f_frsize. Nothing when it cannot be read.
-    static std::optional<VolumeStorage> read(const models::FileURL& url);
+    static std::optional<VolumeStorage> read(const records::FileURL& url);
 
     bool operator==(const VolumeStorage&) const = default;
 };

@@ -3,14 +3,14 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <variant>
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupStatus;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string lastComponent(const std::string& path)
 
 StatusLook statusLook(CleanupStatus status)
 {
-    const std::string label(models::displayName(status));
+    const std::string label(records::displayName(status));
     switch (status) {
     case CleanupStatus::planned:
     case CleanupStatus::canceled: return {label, "circle.dashed", KVColor::protected_};
@@ -62,7 +62,7 @@ std::string_view ActivityPagePresentation::title(ActivityFilter filter)
 ActivityPagePresentation::FilterMenu ActivityPagePresentation::filterMenu(ActivityFilter filter)
 {
     if (filter == ActivityFilter::all) return {"line.3.horizontal.decrease", "Filter activity"};
-    return {"line.3.horizontal.decrease.circle.fill", "Showing " + models::lowercased(title(filter))};
+    return {"line.3.horizontal.decrease.circle.fill", "Showing " + records::lowercased(title(filter))};
 }
 
 std::string ActivityPagePresentation::inspectorHelp(bool isShown)
@@ -86,7 +86,7 @@ ActivityPagePresentation::EmptyState ActivityPagePresentation::emptyState(bool h
             std::nullopt, "Show All Activity"};
 }
 
-ActivityPagePresentation::Menu ActivityPagePresentation::menu(const models::CleanupReceipt& receipt, bool hasProject,
+ActivityPagePresentation::Menu ActivityPagePresentation::menu(const records::CleanupReceipt& receipt, bool hasProject,
                                                               bool busy)
 {
     Menu menu;
@@ -100,7 +100,7 @@ ActivityPagePresentation::Menu ActivityPagePresentation::menu(const models::Clea
 }
 
 std::vector<ReceiptDetailPresentation::NotCleaned>
-ReceiptDetailPresentation::notCleanedOf(const models::CleanupReceipt& receipt)
+ReceiptDetailPresentation::notCleanedOf(const records::CleanupReceipt& receipt)
 {
     const bool isStepRun = receipt.projectID.starts_with(freeSpaceRunPrefix);
     std::vector<NotCleaned> list;
@@ -113,8 +113,8 @@ ReceiptDetailPresentation::notCleanedOf(const models::CleanupReceipt& receipt)
     return list;
 }
 
-ReceiptDetailPresentation::ReceiptDetailPresentation(const models::CleanupReceipt& receipt,
-                                                     const std::optional<models::ProjectRecord>& project,
+ReceiptDetailPresentation::ReceiptDetailPresentation(const records::CleanupReceipt& receipt,
+                                                     const std::optional<records::ProjectRecord>& project,
                                                      const std::string& home, const ActivityCalendar& calendar,
                                                      bool busy)
     : title(receiptTitle(receipt, project)), date(calendar.dateTimeText(receipt.createdAt)),

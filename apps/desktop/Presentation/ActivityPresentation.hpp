@@ -3,8 +3,8 @@
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Models/KVColor.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ struct StatusLook {
     KVDynamicColor color;
     bool operator==(const StatusLook&) const = default;
 };
-StatusLook statusLook(models::CleanupStatus status);
+StatusLook statusLook(records::CleanupStatus status);
 
 // The texts and choices of the Activity page around the day sections.
 class ActivityPagePresentation {
@@ -62,7 +62,7 @@ public:
         bool operator==(const Menu&) const = default;
     };
     // `busy`: a Put Back runs or a cleanup executes.
-    static Menu menu(const models::CleanupReceipt& receipt, bool hasProject, bool busy);
+    static Menu menu(const records::CleanupReceipt& receipt, bool hasProject, bool busy);
 
     static constexpr const char* searchPrompt = "Repositories, branches, paths";
     static constexpr const char* filterTitle = "Filter";
@@ -84,7 +84,7 @@ struct ReceiptDetailPresentation {
     };
 
     // `busy`: a Put Back runs or a cleanup executes; `home` is written "~" in paths.
-    ReceiptDetailPresentation(const models::CleanupReceipt& receipt, const std::optional<models::ProjectRecord>& project,
+    ReceiptDetailPresentation(const records::CleanupReceipt& receipt, const std::optional<records::ProjectRecord>& project,
                               const std::string& home, const ActivityCalendar& calendar, bool busy);
 
     std::string title;
@@ -110,7 +110,7 @@ struct ReceiptDetailPresentation {
     bool showsOpenProjectFolder = false;
 
     // The skipped and failed results by name (a step's title, else the last path component).
-    static std::vector<NotCleaned> notCleanedOf(const models::CleanupReceipt& receipt);
+    static std::vector<NotCleaned> notCleanedOf(const records::CleanupReceipt& receipt);
 
     static constexpr const char* noSelectionTitle = "No Selection";
     static constexpr const char* noSelectionSymbol = "sidebar.trailing";

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view documentsPrefix = "Documents/";
 
-std::string standardPath(const models::FileURL& url)
+std::string standardPath(const records::FileURL& url)
 {
     return url.standardized().path();
 }
@@ -46,22 +46,22 @@ bool AgentWorktrees::needsDocumentsAccess(const Location& location)
     return location.relativePath.starts_with(documentsPrefix);
 }
 
-models::FileURL AgentWorktrees::folder(const Location& location, const models::FileURL& home)
+records::FileURL AgentWorktrees::folder(const Location& location, const records::FileURL& home)
 {
     if (needsDocumentsAccess(location)) {
         const auto homePath = home.standardized().path();
         const auto documents = platform::userDirectory("DOCUMENTS", homePath, configHomeOf(homePath));
         if (documents)
-            return models::FileURL::directory(*documents)
+            return records::FileURL::directory(*documents)
                 .appending(location.relativePath.substr(documentsPrefix.size()), true)
                 .standardized();
     }
     return home.appending(location.relativePath, true).standardized();
 }
 
-std::vector<models::FileURL> AgentWorktrees::existing(const models::FileURL& home, bool documentsAllowed)
+std::vector<records::FileURL> AgentWorktrees::existing(const records::FileURL& home, bool documentsAllowed)
 {
-    std::vector<models::FileURL> found;
+    std::vector<records::FileURL> found;
     for (const auto& location : known()) {
         if (!documentsAllowed && needsDocumentsAccess(location)) continue;
         auto url = folder(location, home);
@@ -71,7 +71,7 @@ std::vector<models::FileURL> AgentWorktrees::existing(const models::FileURL& hom
     return found;
 }
 
-std::optional<AgentWorktrees::Location> AgentWorktrees::agent(const models::FileURL& url, const models::FileURL& home)
+std::optional<AgentWorktrees::Location> AgentWorktrees::agent(const records::FileURL& url, const records::FileURL& home)
 {
     const auto path = standardPath(url);
     for (const auto& location : known()) {
@@ -82,14 +82,14 @@ std::optional<AgentWorktrees::Location> AgentWorktrees::agent(const models::File
     return std::nullopt;
 }
 
-std::string AgentWorktrees::displayName(const models::FileURL& url, const models::FileURL& home)
+std::string AgentWorktrees::displayName(const records::FileURL& url, const records::FileURL& home)
 {
     if (auto location = agent(url, home); location && standardPath(url) == standardPath(folder(*location, home)))
         return location->name;
     return url.lastPathComponent();
 }
 
-std::string AgentWorktrees::branchLabel(const models::ProjectRecord& project, const models::FileURL& home)
+std::string AgentWorktrees::branchLabel(const records::ProjectRecord& project, const records::FileURL& home)
 {
     if (project.branchName != "HEAD") return project.branchName;
     const auto location = agent(project.path, home);

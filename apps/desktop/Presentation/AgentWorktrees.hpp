@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <optional>
 #include <string>
@@ -28,16 +28,16 @@ public:
     // Whether the entry lies in the documents folder, which the user must have chosen to scan.
     static bool needsDocumentsAccess(const Location& location);
     // The entry's folder for this home folder.
-    static models::FileURL folder(const Location& location, const models::FileURL& home);
+    static records::FileURL folder(const Location& location, const records::FileURL& home);
 
     // The known folders that exist as directories, in table order.
-    static std::vector<models::FileURL> existing(const models::FileURL& home, bool documentsAllowed);
+    static std::vector<records::FileURL> existing(const records::FileURL& home, bool documentsAllowed);
     // The entry whose folder is `url` or one of its ancestors.
-    static std::optional<Location> agent(const models::FileURL& url, const models::FileURL& home);
+    static std::optional<Location> agent(const records::FileURL& url, const records::FileURL& home);
     // The agent's name for its folder itself, else the folder's last component.
-    static std::string displayName(const models::FileURL& url, const models::FileURL& home);
+    static std::string displayName(const records::FileURL& url, const records::FileURL& home);
     // The branch, or for a detached "HEAD" the agent and task folder ("Codex · a1b2") or "Detached HEAD".
-    static std::string branchLabel(const models::ProjectRecord& project, const models::FileURL& home);
+    static std::string branchLabel(const records::ProjectRecord& project, const records::FileURL& home);
 };
 
 } // namespace korvane::desktop

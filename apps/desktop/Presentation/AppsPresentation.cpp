@@ -47,7 +47,7 @@ std::string restoreSentence() { return std::string(platform_words::putBackInFile
 
 bool comesWithSystem(const devdata::InstalledApp& app) { return app.isApple && !app.isAppStore; }
 
-AppsSegment segmentOf(const devdata::InstalledApp& app, models::Date now)
+AppsSegment segmentOf(const devdata::InstalledApp& app, records::Date now)
 {
     if (comesWithSystem(app)) return AppsSegment::other;
     if (app.totalBytes() < smallAppBytes) return AppsSegment::other;
@@ -59,7 +59,7 @@ AppsSegment segmentOf(const devdata::InstalledApp& app, models::Date now)
     return AppsSegment::week;
 }
 
-std::vector<Part> parts(const devdata::AppInventory& inventory, models::Date now)
+std::vector<Part> parts(const devdata::AppInventory& inventory, records::Date now)
 {
     std::map<AppsSegment, std::uint64_t> totals;
     std::map<AppsSegment, std::size_t> counts;
@@ -91,7 +91,7 @@ std::vector<Part> parts(const devdata::AppInventory& inventory, models::Date now
     return out;
 }
 
-std::string lastUsedText(const devdata::InstalledApp& app, models::Date now)
+std::string lastUsedText(const devdata::InstalledApp& app, records::Date now)
 {
     const auto idle = app.idleDays(now);
     if (!idle) return "Never seen in use";
@@ -102,8 +102,8 @@ std::string lastUsedText(const devdata::InstalledApp& app, models::Date now)
     return out + std::to_string(*idle) + " days ago";
 }
 
-std::array<int, 12> weeklyDays(const std::set<models::Date>& days, models::Date now,
-                               const std::function<models::Date(models::Date)>& startOfDay)
+std::array<int, 12> weeklyDays(const std::set<records::Date>& days, records::Date now,
+                               const std::function<records::Date(records::Date)>& startOfDay)
 {
     std::array<int, 12> out{};
     const auto today = startOfDay(now);
@@ -138,7 +138,7 @@ FilterRequest open(const AppsFilter& filter)
 }
 
 std::vector<devdata::InstalledApp> shownApps(const std::optional<devdata::AppInventory>& inventory,
-                                             const std::optional<AppsSegment>& segment, models::Date now)
+                                             const std::optional<AppsSegment>& segment, records::Date now)
 {
     std::vector<devdata::InstalledApp> out;
     if (!inventory) return out;
@@ -195,7 +195,7 @@ RemoveCommands removeCommands(const devdata::AppInventory& inventory, const Comp
 }
 
 AppRow appRow(const devdata::InstalledApp& app, bool isRunning, bool isTicked, const std::optional<std::string>& removeCommand,
-              models::Date now)
+              records::Date now)
 {
     AppRow row;
     row.removeCommand = removeCommand;
@@ -227,9 +227,9 @@ SplitWidths splitWidths(std::uint64_t app, std::uint64_t data, std::uint64_t lar
     return out;
 }
 
-std::vector<models::FileURL> Selection::locations() const
+std::vector<records::FileURL> Selection::locations() const
 {
-    std::vector<models::FileURL> out;
+    std::vector<records::FileURL> out;
     for (const auto& app : apps) out.push_back(app.url);
     for (const auto& leftover : leftovers) out.push_back(leftover.url);
     for (const auto& installer : installers) out.push_back(installer.url);
@@ -325,7 +325,7 @@ std::string installersSubtitle(std::size_t count)
            " in Downloads. Once an app is installed, its installer only takes space.";
 }
 
-std::string leftoverDetail(const devdata::AppLeftover& leftover, models::Date now)
+std::string leftoverDetail(const devdata::AppLeftover& leftover, records::Date now)
 {
     std::vector<std::string> phrases;
     if (!leftover.kind.empty()) phrases.push_back(leftover.kind);
@@ -333,7 +333,7 @@ std::string leftoverDetail(const devdata::AppLeftover& leftover, models::Date no
     return joined(phrases, " · ");
 }
 
-std::string installerDetail(const devdata::DownloadedInstaller& installer, models::Date now)
+std::string installerDetail(const devdata::DownloadedInstaller& installer, records::Date now)
 {
     if (!installer.downloadedAt) return "In Downloads";
     return "Downloaded " + korvaneActivity(*installer.downloadedAt, now);
@@ -409,7 +409,7 @@ std::string inspectorNote(const devdata::InstalledApp& app, bool isRunning, cons
     return "Opened on " + days + " in 12 weeks. Moving it to the Trash takes the app and its data; you can restore both.";
 }
 
-bool hasHistory(const std::vector<models::Date>& freeSeriesDates, models::Date now)
+bool hasHistory(const std::vector<records::Date>& freeSeriesDates, records::Date now)
 {
     if (freeSeriesDates.empty()) return false;
     const auto earliest = *std::min_element(freeSeriesDates.begin(), freeSeriesDates.end());
@@ -439,7 +439,7 @@ double usageBarHeight(int count) { return std::max(static_cast<double>(count) / 
 
 std::optional<devdata::InstalledApp> focusedApp(const std::optional<devdata::AppInventory>& inventory,
                                                 const std::optional<std::string>& focusedID,
-                                                const std::optional<AppsSegment>& segment, models::Date now)
+                                                const std::optional<AppsSegment>& segment, records::Date now)
 {
     if (!inventory) return std::nullopt;
     if (focusedID)

@@ -5,8 +5,8 @@
 #include "Presentation/ComputerPaths.hpp"
 
 #include <korvane/devdata/AppInventory.hpp>
-#include <korvane/models/Date.hpp>
-#include <korvane/models/FileURL.hpp>
+#include <korvane/records/Date.hpp>
+#include <korvane/records/FileURL.hpp>
 
 #include <array>
 #include <cstdint>
@@ -31,7 +31,7 @@ std::optional<AppsSegment> appsSegment(std::string_view raw);
 struct AppsTrashOutcome {
     std::uint64_t movedBytes = 0;
     // In the order they happened.
-    std::vector<std::pair<models::FileURL, std::string>> failures;
+    std::vector<std::pair<records::FileURL, std::string>> failures;
     bool operator==(const AppsTrashOutcome&) const = default;
 };
 
@@ -48,7 +48,7 @@ inline constexpr std::uint64_t smallAppBytes = 300'000'000;
 
 // Comes with the system: never offered for the Trash.
 bool comesWithSystem(const devdata::InstalledApp& app);
-AppsSegment segmentOf(const devdata::InstalledApp& app, models::Date now);
+AppsSegment segmentOf(const devdata::InstalledApp& app, records::Date now);
 
 struct Part {
     std::string id;
@@ -57,11 +57,11 @@ struct Part {
     ColorToken color = ColorToken::system;
     bool operator==(const Part&) const = default;
 };
-std::vector<Part> parts(const devdata::AppInventory& inventory, models::Date now);
-std::string lastUsedText(const devdata::InstalledApp& app, models::Date now);
+std::vector<Part> parts(const devdata::AppInventory& inventory, records::Date now);
+std::string lastUsedText(const devdata::InstalledApp& app, records::Date now);
 // Days opened in each of the last 12 weeks, oldest first; `startOfDay` is the calendar's.
-std::array<int, 12> weeklyDays(const std::set<models::Date>& days, models::Date now,
-                               const std::function<models::Date(models::Date)>& startOfDay);
+std::array<int, 12> weeklyDays(const std::set<records::Date>& days, records::Date now,
+                               const std::function<records::Date(records::Date)>& startOfDay);
 
 // The segment a chosen part id gives: "other" is never chosen; the chosen part again clears it.
 std::optional<AppsSegment> choosing(const std::optional<AppsSegment>& current, const std::optional<std::string>& partID);
@@ -75,7 +75,7 @@ FilterRequest open(const AppsFilter& filter);
 
 // The applications of a segment (all with none), largest first, equal totals in the inventory's order.
 std::vector<devdata::InstalledApp> shownApps(const std::optional<devdata::AppInventory>& inventory,
-                                             const std::optional<AppsSegment>& segment, models::Date now);
+                                             const std::optional<AppsSegment>& segment, records::Date now);
 std::string appsCardTitle(const std::optional<AppsSegment>& segment);
 struct CardsShown {
     bool apps = false;
@@ -109,7 +109,7 @@ struct AppRow {
 };
 // A running application cannot be ticked, but one ticked before it started can still be unticked.
 AppRow appRow(const devdata::InstalledApp& app, bool isRunning, bool isTicked, const std::optional<std::string>& removeCommand,
-              models::Date now);
+              records::Date now);
 inline constexpr std::string_view copyCommandTitle = "Copy Remove Command";
 
 // The width of each part of a size bar.
@@ -129,7 +129,7 @@ struct Selection {
     bool runningSelected = false;
     std::size_t count() const { return apps.size() + leftovers.size() + installers.size(); }
     // The locations to move, in the order apps, leftovers, installers.
-    std::vector<models::FileURL> locations() const;
+    std::vector<records::FileURL> locations() const;
 };
 // Applications of the system and those a package manager installed never join it.
 Selection selection(const std::optional<devdata::AppInventory>& inventory, const std::set<std::string>& ticked,
@@ -148,8 +148,8 @@ inline constexpr std::string_view leftoversTitle = "Leftovers";
 std::string leftoversSubtitle();
 std::string leftoversEmptyText();
 std::string installersSubtitle(std::size_t count);
-std::string leftoverDetail(const devdata::AppLeftover& leftover, models::Date now);
-std::string installerDetail(const devdata::DownloadedInstaller& installer, models::Date now);
+std::string leftoverDetail(const devdata::AppLeftover& leftover, records::Date now);
+std::string installerDetail(const devdata::DownloadedInstaller& installer, records::Date now);
 bool allInstallersTicked(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
 std::string installersSelectAllTitle(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
 std::set<std::string> toggledInstallers(const devdata::AppInventory& inventory, const std::set<std::string>& ticked);
@@ -164,7 +164,7 @@ struct SizeGroup {
 std::vector<SizeGroup> groups(const std::vector<devdata::AppDataLocation>& locations);
 std::string inspectorNote(const devdata::InstalledApp& app, bool isRunning, const std::array<int, 12>& weeks, bool hasHistory,
                           const std::optional<std::string>& removeCommand = std::nullopt);
-bool hasHistory(const std::vector<models::Date>& freeSeriesDates, models::Date now);
+bool hasHistory(const std::vector<records::Date>& freeSeriesDates, records::Date now);
 std::string usageTotal(const std::array<int, 12>& weeks);
 std::string usageBarHelp(std::size_t index, int count);
 std::string usageAccessibleName(const std::array<int, 12>& weeks);
@@ -178,11 +178,11 @@ inline constexpr std::string_view noSelectionText = "Select an app to see how of
 // The application the inspector shows.
 std::optional<devdata::InstalledApp> focusedApp(const std::optional<devdata::AppInventory>& inventory,
                                                 const std::optional<std::string>& focusedID,
-                                                const std::optional<AppsSegment>& segment, models::Date now);
+                                                const std::optional<AppsSegment>& segment, records::Date now);
 
 // The toast after the page's items went to the Trash: what moved, or the count of what stayed and the first
 // three reasons, each item named by its file name without the extension.
-using TrashFailures = std::vector<std::pair<models::FileURL, std::string>>;
+using TrashFailures = std::vector<std::pair<records::FileURL, std::string>>;
 std::string trashToastTitle(std::uint64_t movedBytes, const TrashFailures& failures);
 
 } // namespace korvane::desktop::AppsPage

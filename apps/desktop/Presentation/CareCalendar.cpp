@@ -26,7 +26,7 @@ std::tm localFields(std::time_t seconds)
     return result;
 }
 
-std::time_t toTimeT(models::Date date) { return static_cast<std::time_t>(std::floor(date.unixTime())); }
+std::time_t toTimeT(records::Date date) { return static_cast<std::time_t>(std::floor(date.unixTime())); }
 
 icu::Locale localeOf(const std::string& locale)
 {
@@ -42,7 +42,7 @@ std::string utf8(const icu::UnicodeString& text)
 
 } // namespace
 
-CareCalendar::Fields CareCalendar::fields(models::Date date) const
+CareCalendar::Fields CareCalendar::fields(records::Date date) const
 {
     ::tzset();
     auto local = localFields(toTimeT(date));
@@ -50,7 +50,7 @@ CareCalendar::Fields CareCalendar::fields(models::Date date) const
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::optional<models::Date> CareCalendar::date(int year, int month, int day, int hour, int minute) const
+std::optional<records::Date> CareCalendar::date(int year, int month, int day, int hour, int minute) const
 {
     ::tzset();
     std::tm wanted{};
@@ -71,7 +71,7 @@ std::optional<models::Date> CareCalendar::date(int year, int month, int day, int
         tried.push_back(seconds);
         if (wallSeconds(localFields(seconds)) == wall) matches.push_back(seconds);
     }
-    if (!matches.empty()) return models::Date::fromUnix(static_cast<double>(*std::min_element(matches.begin(), matches.end())));
+    if (!matches.empty()) return records::Date::fromUnix(static_cast<double>(*std::min_element(matches.begin(), matches.end())));
     if (tried.empty()) return std::nullopt;
 
     // Skipped by a clock change: the first moment whose wall time lies beyond the wanted one.
@@ -85,55 +85,55 @@ std::optional<models::Date> CareCalendar::date(int year, int month, int day, int
         else
             low = middle;
     }
-    return models::Date::fromUnix(static_cast<double>(high));
+    return records::Date::fromUnix(static_cast<double>(high));
 }
 
-std::optional<models::Date> CareCalendar::startOfDay(models::Date when) const
+std::optional<records::Date> CareCalendar::startOfDay(records::Date when) const
 {
     auto f = fields(when);
     return date(f.year, f.month, f.day);
 }
 
-bool CareCalendar::isSameDay(models::Date a, models::Date b) const
+bool CareCalendar::isSameDay(records::Date a, records::Date b) const
 {
     auto x = fields(a);
     auto y = fields(b);
     return x.year == y.year && x.month == y.month && x.day == y.day;
 }
 
-bool CareCalendar::isSameMonth(models::Date a, models::Date b) const
+bool CareCalendar::isSameMonth(records::Date a, records::Date b) const
 {
     auto x = fields(a);
     auto y = fields(b);
     return x.year == y.year && x.month == y.month;
 }
 
-std::optional<models::Date> CareCalendar::startOfWeek(models::Date when) const
+std::optional<records::Date> CareCalendar::startOfWeek(records::Date when) const
 {
     auto f = fields(when);
     int back = ((f.weekday - firstWeekday) % 7 + 7) % 7;
     return date(f.year, f.month, f.day - back);
 }
 
-std::optional<models::Date> CareCalendar::startOfMonth(models::Date when) const
+std::optional<records::Date> CareCalendar::startOfMonth(records::Date when) const
 {
     auto f = fields(when);
     return date(f.year, f.month, 1);
 }
 
-std::optional<models::Date> CareCalendar::addingDays(models::Date start, int days) const
+std::optional<records::Date> CareCalendar::addingDays(records::Date start, int days) const
 {
     auto f = fields(start);
     return date(f.year, f.month, f.day + days);
 }
 
-std::optional<models::Date> CareCalendar::addingMonths(models::Date start, int months) const
+std::optional<records::Date> CareCalendar::addingMonths(records::Date start, int months) const
 {
     auto f = fields(start);
     return date(f.year, f.month + months, 1);
 }
 
-std::optional<models::Date> CareCalendar::nextDate(models::Date after, int weekday, int hour, int minute) const
+std::optional<records::Date> CareCalendar::nextDate(records::Date after, int weekday, int hour, int minute) const
 {
     auto f = fields(after);
     for (int offset = 0; offset <= 8; ++offset) {
@@ -150,7 +150,7 @@ std::optional<models::Date> CareCalendar::nextDate(models::Date after, int weekd
     return std::nullopt;
 }
 
-std::string CareCalendar::weekdayName(models::Date when) const
+std::string CareCalendar::weekdayName(records::Date when) const
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(localeOf(locale), status);
@@ -162,7 +162,7 @@ std::string CareCalendar::weekdayName(models::Date when) const
     return index < count ? utf8(names[index]) : std::string();
 }
 
-std::string CareCalendar::monthName(models::Date when) const
+std::string CareCalendar::monthName(records::Date when) const
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(localeOf(locale), status);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <optional>
 #include <string>
@@ -29,27 +29,27 @@ struct CareCalendar {
         int second = 0;
     };
 
-    Fields fields(models::Date date) const;
+    Fields fields(records::Date date) const;
     // The local time of those fields (day may run past the month's end or below 1), or none
     // when it lies beyond what the system can represent.
-    std::optional<models::Date> date(int year, int month, int day, int hour = 0, int minute = 0) const;
+    std::optional<records::Date> date(int year, int month, int day, int hour = 0, int minute = 0) const;
 
-    std::optional<models::Date> startOfDay(models::Date date) const;
-    bool isSameDay(models::Date a, models::Date b) const;
-    bool isSameMonth(models::Date a, models::Date b) const;
+    std::optional<records::Date> startOfDay(records::Date date) const;
+    bool isSameDay(records::Date a, records::Date b) const;
+    bool isSameMonth(records::Date a, records::Date b) const;
     // The first moment of the week that holds `date`.
-    std::optional<models::Date> startOfWeek(models::Date date) const;
-    std::optional<models::Date> startOfMonth(models::Date date) const;
+    std::optional<records::Date> startOfWeek(records::Date date) const;
+    std::optional<records::Date> startOfMonth(records::Date date) const;
     // Local midnight `days` days after the day of `startOfDay` (which should be a day's start).
-    std::optional<models::Date> addingDays(models::Date startOfDay, int days) const;
+    std::optional<records::Date> addingDays(records::Date startOfDay, int days) const;
     // The first of the month `months` after the month of `startOfMonth`, at midnight.
-    std::optional<models::Date> addingMonths(models::Date startOfMonth, int months) const;
+    std::optional<records::Date> addingMonths(records::Date startOfMonth, int months) const;
     // The first time strictly after `after` that falls on `weekday` at `hour`:`minute`.
-    std::optional<models::Date> nextDate(models::Date after, int weekday, int hour, int minute) const;
+    std::optional<records::Date> nextDate(records::Date after, int weekday, int hour, int minute) const;
 
     // Full names in the calendar's locale.
-    std::string weekdayName(models::Date date) const;
-    std::string monthName(models::Date date) const;
+    std::string weekdayName(records::Date date) const;
+    std::string monthName(records::Date date) const;
 };
 
 } // namespace korvane::desktop

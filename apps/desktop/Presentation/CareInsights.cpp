@@ -138,7 +138,7 @@ std::vector<CareInsight> CareInsights::make(const CareInputs& inputs)
 
 std::optional<CareInsight> CareInsights::autopilotRun(const CareInputs& inputs)
 {
-    std::vector<models::CleanupReceipt> recent;
+    std::vector<records::CleanupReceipt> recent;
     const auto since = inputs.now.addingTimeInterval(-autopilotLookBack);
     for (const auto& receipt : inputs.receipts)
         if (CareRecovery::isAutopilotPrune(receipt) && receipt.createdAt >= since &&
@@ -174,7 +174,7 @@ std::optional<CareInsight> CareInsights::autopilotRun(const CareInputs& inputs)
 }
 
 std::vector<CareInsight> CareDismissals::visible(const std::vector<CareInsight>& insights,
-                                                 const std::map<std::string, models::Date>& dismissed, models::Date now)
+                                                 const std::map<std::string, records::Date>& dismissed, records::Date now)
 {
     std::vector<CareInsight> result;
     for (const auto& insight : insights) {
@@ -184,11 +184,11 @@ std::vector<CareInsight> CareDismissals::visible(const std::vector<CareInsight>&
     return result;
 }
 
-std::map<std::string, models::Date> CareDismissals::dismissing(const std::string& id,
-                                                               const std::map<std::string, models::Date>& dismissed,
-                                                               models::Date now)
+std::map<std::string, records::Date> CareDismissals::dismissing(const std::string& id,
+                                                               const std::map<std::string, records::Date>& dismissed,
+                                                               records::Date now)
 {
-    std::map<std::string, models::Date> result;
+    std::map<std::string, records::Date> result;
     for (const auto& [key, date] : dismissed)
         if (now.timeIntervalSince(date) < period) result.emplace(key, date);
     result[id] = now;

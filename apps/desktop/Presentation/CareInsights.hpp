@@ -3,8 +3,8 @@
 #include "Presentation/CareCalendar.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#include <korvane/models/CleanupReceipt.hpp>
-#include <korvane/models/Date.hpp>
+#include <korvane/records/CleanupReceipt.hpp>
+#include <korvane/records/Date.hpp>
 
 #include <cstdint>
 #include <map>
@@ -52,8 +52,8 @@ struct CareInputs {
     std::map<std::string, std::string> names;
     std::vector<CarePlanRow> plan;
     std::uint64_t readyBytes = 0;
-    std::vector<models::CleanupReceipt> receipts;
-    models::Date now;
+    std::vector<records::CleanupReceipt> receipts;
+    records::Date now;
     CareCalendar calendar;
 };
 
@@ -111,10 +111,10 @@ public:
     static constexpr double period = 604'800;
 
     static std::vector<CareInsight> visible(const std::vector<CareInsight>& insights,
-                                            const std::map<std::string, models::Date>& dismissed, models::Date now);
-    static std::map<std::string, models::Date> dismissing(const std::string& id,
-                                                          const std::map<std::string, models::Date>& dismissed,
-                                                          models::Date now);
+                                            const std::map<std::string, records::Date>& dismissed, records::Date now);
+    static std::map<std::string, records::Date> dismissing(const std::string& id,
+                                                          const std::map<std::string, records::Date>& dismissed,
+                                                          records::Date now);
 };
 
 } // namespace korvane::desktop

@@ -9,8 +9,8 @@
 
 namespace korvane::desktop {
 
-using models::CleanupReceipt;
-using models::CleanupStatus;
+using records::CleanupReceipt;
+using records::CleanupStatus;
 
 bool CareRecovery::countsAsRecovered(const CleanupReceipt& receipt)
 {
@@ -33,7 +33,7 @@ bool CareRecovery::isAutopilotPrune(const CleanupReceipt& receipt)
 }
 
 std::vector<CareRecovery::Week> CareRecovery::weeks(const std::vector<CleanupReceipt>& receipts, int count,
-                                                    models::Date now, const CareCalendar& calendar)
+                                                    records::Date now, const CareCalendar& calendar)
 {
     std::vector<Week> result;
     auto current = calendar.startOfWeek(now);
@@ -53,7 +53,7 @@ std::vector<CareRecovery::Week> CareRecovery::weeks(const std::vector<CleanupRec
     return result;
 }
 
-CareRecovery::Month CareRecovery::month(const std::vector<CleanupReceipt>& receipts, models::Date now,
+CareRecovery::Month CareRecovery::month(const std::vector<CleanupReceipt>& receipts, records::Date now,
                                         const CareCalendar& calendar)
 {
     Month result;
@@ -65,12 +65,12 @@ CareRecovery::Month CareRecovery::month(const std::vector<CleanupReceipt>& recei
     return result;
 }
 
-std::optional<models::Date> WeeklySafeClean::nextSlot(models::Date after, const CareCalendar& calendar)
+std::optional<records::Date> WeeklySafeClean::nextSlot(records::Date after, const CareCalendar& calendar)
 {
     return calendar.nextDate(after, slot.weekday, slot.hour, slot.minute);
 }
 
-std::string MonthlyReport::monthKey(models::Date date, const CareCalendar& calendar)
+std::string MonthlyReport::monthKey(records::Date date, const CareCalendar& calendar)
 {
     auto fields = calendar.fields(date);
     char text[32];
@@ -78,7 +78,7 @@ std::string MonthlyReport::monthKey(models::Date date, const CareCalendar& calen
     return text;
 }
 
-bool MonthlyReport::isDue(const std::optional<std::string>& lastMonth, models::Date now, const CareCalendar& calendar)
+bool MonthlyReport::isDue(const std::optional<std::string>& lastMonth, records::Date now, const CareCalendar& calendar)
 {
     if (lastMonth && *lastMonth == monthKey(now, calendar)) return false;
     auto start = calendar.startOfMonth(now);
@@ -88,7 +88,7 @@ bool MonthlyReport::isDue(const std::optional<std::string>& lastMonth, models::D
 }
 
 std::optional<DiskAlert> MonthlyReport::make(const std::vector<CleanupReceipt>& receipts,
-                                             const std::vector<charts::TrendPoint>& free, models::Date now,
+                                             const std::vector<charts::TrendPoint>& free, records::Date now,
                                              const CareCalendar& calendar)
 {
     auto thisMonth = calendar.startOfMonth(now);

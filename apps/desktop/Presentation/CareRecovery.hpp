@@ -4,8 +4,8 @@
 #include "Presentation/DiskAlert.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#include <korvane/models/CleanupReceipt.hpp>
-#include <korvane/models/Date.hpp>
+#include <korvane/records/CleanupReceipt.hpp>
+#include <korvane/records/Date.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ public:
     CareRecovery() = delete;
 
     struct Week {
-        models::Date start;
+        records::Date start;
         std::uint64_t manualBytes = 0;
         std::uint64_t autopilotBytes = 0;
         bool operator==(const Week&) const = default;
@@ -36,14 +36,14 @@ public:
 
     // Only what really came back: completed, partial and emptied cleanups, and never the umbrella
     // receipt of a free-space-now run, whose steps keep receipts of their own.
-    static bool countsAsRecovered(const models::CleanupReceipt& receipt);
-    static std::uint64_t recoveredBytes(const std::vector<models::CleanupReceipt>& receipts);
-    static bool isAutopilotPrune(const models::CleanupReceipt& receipt);
+    static bool countsAsRecovered(const records::CleanupReceipt& receipt);
+    static std::uint64_t recoveredBytes(const std::vector<records::CleanupReceipt>& receipts);
+    static bool isAutopilotPrune(const records::CleanupReceipt& receipt);
 
     // Oldest first, ending with the week that holds `now`.
-    static std::vector<Week> weeks(const std::vector<models::CleanupReceipt>& receipts, int count, models::Date now,
+    static std::vector<Week> weeks(const std::vector<records::CleanupReceipt>& receipts, int count, records::Date now,
                                    const CareCalendar& calendar);
-    static Month month(const std::vector<models::CleanupReceipt>& receipts, models::Date now,
+    static Month month(const std::vector<records::CleanupReceipt>& receipts, records::Date now,
                        const CareCalendar& calendar);
 };
 
@@ -60,7 +60,7 @@ struct WeeklySafeClean {
 
     // The first slot strictly after `after`: a slot a clock change skips falls on the first
     // time after it, a repeated one on its first occurrence.
-    static std::optional<models::Date> nextSlot(models::Date after, const CareCalendar& calendar);
+    static std::optional<records::Date> nextSlot(records::Date after, const CareCalendar& calendar);
 };
 
 class MonthlyReport {
@@ -68,12 +68,12 @@ public:
     MonthlyReport() = delete;
 
     // "2026-03"
-    static std::string monthKey(models::Date date, const CareCalendar& calendar);
+    static std::string monthKey(records::Date date, const CareCalendar& calendar);
     // From the first Monday 09:00 of a month not yet reported.
-    static bool isDue(const std::optional<std::string>& lastMonth, models::Date now, const CareCalendar& calendar);
+    static bool isDue(const std::optional<std::string>& lastMonth, records::Date now, const CareCalendar& calendar);
     // The report of the month before the one holding `now`; none when there is nothing to say.
-    static std::optional<DiskAlert> make(const std::vector<models::CleanupReceipt>& receipts,
-                                         const std::vector<charts::TrendPoint>& free, models::Date now,
+    static std::optional<DiskAlert> make(const std::vector<records::CleanupReceipt>& receipts,
+                                         const std::vector<charts::TrendPoint>& free, records::Date now,
                                          const CareCalendar& calendar);
 };
 

@@ -7,11 +7,11 @@
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
+using records::CandidateResult;
 
 namespace {
 
-bool hasTrashed(const models::CleanupReceipt& receipt)
+bool hasTrashed(const records::CleanupReceipt& receipt)
 {
     return std::any_of(receipt.results.begin(), receipt.results.end(), [](const CandidateResult& result) {
         return std::holds_alternative<CandidateResult::Trashed>(result.outcome);
@@ -67,9 +67,9 @@ bool CleanupResults::needsAttention() const
                        [](const Row& row) { return row.badge != Badge::completed || !row.lines.empty(); });
 }
 
-std::vector<models::ProjectRecord> CleanupResults::retryProjects() const
+std::vector<records::ProjectRecord> CleanupResults::retryProjects() const
 {
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& row : rows)
         if (row.badge != Badge::completed) projects.push_back(row.project);
     return projects;

@@ -2,8 +2,8 @@
 
 #include "Presentation/CleanupReview.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ struct CleanupResults {
 
     struct Row {
         std::string id;
-        models::ProjectRecord project;
+        records::ProjectRecord project;
         std::string title;
         Badge badge = Badge::failed;
         std::vector<Line> lines;
@@ -40,11 +40,11 @@ struct CleanupResults {
 
     std::vector<Row> rows;
     // The outcome's receipts that moved at least one folder to the Trash.
-    std::vector<models::CleanupReceipt> movedReceipts;
+    std::vector<records::CleanupReceipt> movedReceipts;
 
     bool needsAttention() const;
     // The projects of the rows that did not complete, to review again.
-    std::vector<models::ProjectRecord> retryProjects() const;
+    std::vector<records::ProjectRecord> retryProjects() const;
 
     static constexpr const char* expiredText = "The review expired before Korvane reached it \u2014 review it again.";
 

@@ -28,7 +28,7 @@ std::string joinedWithAnd(const std::vector<std::string>& items)
     return text;
 }
 
-std::string prefixOf(const models::ProjectRecord& project)
+std::string prefixOf(const records::ProjectRecord& project)
 {
     return project.repositoryName + " / " + project.branchName;
 }
@@ -75,12 +75,12 @@ std::string BlockedProject::message() const
            (processes.size() == 1 ? "Stop that process" : "Stop those processes") + " and try again.";
 }
 
-std::vector<models::ProjectRecord> reviewOrder(const std::vector<models::ProjectRecord>& projects)
+std::vector<records::ProjectRecord> reviewOrder(const std::vector<records::ProjectRecord>& projects)
 {
     // A later record of the same project replaces the earlier one.
     std::map<std::string, std::size_t> latest;
     for (std::size_t i = 0; i < projects.size(); ++i) latest[projects[i].id] = i;
-    std::vector<models::ProjectRecord> distinct;
+    std::vector<records::ProjectRecord> distinct;
     distinct.reserve(latest.size());
     for (std::size_t i = 0; i < projects.size(); ++i)
         if (latest[projects[i].id] == i) distinct.push_back(projects[i]);
@@ -107,12 +107,12 @@ std::vector<models::ProjectRecord> reviewOrder(const std::vector<models::Project
     return distinct;
 }
 
-CleanupPlanBuildResult CleanupPlanBuildResult::make(const std::vector<models::ProjectRecord>& projects,
-                                                    models::CleanupMode mode,
+CleanupPlanBuildResult CleanupPlanBuildResult::make(const std::vector<records::ProjectRecord>& projects,
+                                                    records::CleanupMode mode,
                                                     const safety::ProcessUsageDetector& detector,
                                                     const std::function<bool()>& isCancelled)
 {
-    std::vector<models::FileURL> folders;
+    std::vector<records::FileURL> folders;
     folders.reserve(projects.size());
     for (const auto& project : projects) folders.push_back(project.path);
     const auto usages = detector.usage(folders);
@@ -137,9 +137,9 @@ CleanupPlanBuildResult CleanupPlanBuildResult::make(const std::vector<models::Pr
     return result;
 }
 
-std::vector<models::CleanupReceipt> CleanupReviewOutcome::receipts() const
+std::vector<records::CleanupReceipt> CleanupReviewOutcome::receipts() const
 {
-    std::vector<models::CleanupReceipt> all;
+    std::vector<records::CleanupReceipt> all;
     for (const auto& item : items)
         if (item.receipt) all.push_back(*item.receipt);
     return all;

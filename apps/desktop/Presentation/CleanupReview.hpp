@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 #include "korvane/safety/ProcessUsageDetector.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
@@ -16,7 +16,7 @@ namespace korvane::desktop {
 
 // One project of a review with the plan built for it.
 struct CleanupReviewItem {
-    models::ProjectRecord project;
+    records::ProjectRecord project;
     safety::CleanupPlan plan;
 
     // The plan's id: the project id, ":" and the fingerprint.
@@ -38,7 +38,7 @@ struct CleanupReview {
 
 // A project left out of a review because a process works in it or that could not be checked.
 struct BlockedProject {
-    models::ProjectRecord project;
+    records::ProjectRecord project;
     safety::ProjectUsage usage;
 
     std::string message() const;
@@ -53,7 +53,7 @@ struct CleanupPlanBuildResult {
 
     // Reads the process table once for every project, then plans each idle one. Stops early,
     // with what it gathered, once `isCancelled` answers true. Runs off the main thread.
-    static CleanupPlanBuildResult make(const std::vector<models::ProjectRecord>& projects, models::CleanupMode mode,
+    static CleanupPlanBuildResult make(const std::vector<records::ProjectRecord>& projects, records::CleanupMode mode,
                                        const safety::ProcessUsageDetector& detector,
                                        const std::function<bool()>& isCancelled = {});
 
@@ -62,13 +62,13 @@ struct CleanupPlanBuildResult {
 
 // One distinct record per project id (a later record replaces an earlier one), ordered by
 // repository name as a person reads it, ignoring case; equal names keep a fixed order by path.
-std::vector<models::ProjectRecord> reviewOrder(const std::vector<models::ProjectRecord>& projects);
+std::vector<records::ProjectRecord> reviewOrder(const std::vector<records::ProjectRecord>& projects);
 
 // What executing one review item produced.
 struct CleanupReviewOutcomeItem {
     CleanupReviewItem item;
     // Absent when the run stopped before a receipt was written.
-    std::optional<models::CleanupReceipt> receipt;
+    std::optional<records::CleanupReceipt> receipt;
     // Why the project did not run to its normal end.
     std::optional<std::string> interruption;
     // The plan had passed its age limit before this project's turn.
@@ -81,7 +81,7 @@ struct CleanupReviewOutcome {
     std::vector<CleanupReviewOutcomeItem> items;
 
     // The receipts of the items that have one, in item order.
-    std::vector<models::CleanupReceipt> receipts() const;
+    std::vector<records::CleanupReceipt> receipts() const;
 
     bool operator==(const CleanupReviewOutcome&) const = default;
 };

@@ -30,13 +30,13 @@ std::optional<std::string> ReviewSheetPresentation::validityLine(const CleanupTr
     return "This review stays valid until " + calendar.timeText(*summary.expiresAt) + ", then review it again";
 }
 
-bool ReviewSheetPresentation::isExpired(const CleanupTrustSummary& summary, models::Date now)
+bool ReviewSheetPresentation::isExpired(const CleanupTrustSummary& summary, records::Date now)
 {
     return summary.expiresAt && !(now < *summary.expiresAt);
 }
 
 ReviewSheetPresentation::Confirm ReviewSheetPresentation::confirm(const CleanupTrustSummary& summary,
-                                                                  models::Date now, bool isExecuting,
+                                                                  records::Date now, bool isExecuting,
                                                                   bool isPuttingBack, const ActivityCalendar& calendar)
 {
     if (summary.candidateCount == 0) return Confirm{"Move to Trash", false, false, std::nullopt};

@@ -5,7 +5,7 @@
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Models/KVColor.hpp"
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
     static std::optional<std::string> validityLine(const CleanupTrustSummary& summary, const ActivityCalendar& calendar);
 
     // A review past its expiry can no longer run: the executor would refuse every plan.
-    static bool isExpired(const CleanupTrustSummary& summary, models::Date now);
+    static bool isExpired(const CleanupTrustSummary& summary, records::Date now);
 
     struct Confirm {
         std::string title;
@@ -39,7 +39,7 @@ public:
         std::optional<std::string> help;
         bool operator==(const Confirm&) const = default;
     };
-    static Confirm confirm(const CleanupTrustSummary& summary, models::Date now, bool isExecuting, bool isPuttingBack,
+    static Confirm confirm(const CleanupTrustSummary& summary, records::Date now, bool isExecuting, bool isPuttingBack,
                            const ActivityCalendar& calendar);
 
     struct Progress {

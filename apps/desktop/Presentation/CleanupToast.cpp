@@ -13,7 +13,7 @@ std::string CleanupToast::newID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
 
-std::optional<CleanupToast> CleanupToast::moved(const std::vector<models::CleanupReceipt>& receipts)
+std::optional<CleanupToast> CleanupToast::moved(const std::vector<records::CleanupReceipt>& receipts)
 {
     if (receipts.empty()) return std::nullopt;
     std::uint64_t bytes = 0;
@@ -23,7 +23,7 @@ std::optional<CleanupToast> CleanupToast::moved(const std::vector<models::Cleanu
                         {Action::putBack, Action::showInTrash}};
 }
 
-CleanupToast CleanupToast::putBack(const PutBackOutcome& outcome, const std::vector<models::CleanupReceipt>& receipts)
+CleanupToast CleanupToast::putBack(const PutBackOutcome& outcome, const std::vector<records::CleanupReceipt>& receipts)
 {
     if (outcome.problems.empty()) {
         std::string title = outcome.attempted <= 0 ? std::string("Nothing to put back.")

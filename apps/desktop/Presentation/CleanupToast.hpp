@@ -2,7 +2,7 @@
 
 #include "Presentation/PutBackOutcome.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 
 #include <optional>
 #include <string>
@@ -18,12 +18,12 @@ struct CleanupToast {
     std::string id;
     std::string title;
     std::optional<std::string> subtitle;
-    std::vector<models::CleanupReceipt> receipts;
+    std::vector<records::CleanupReceipt> receipts;
     std::vector<Action> actions;
 
     // Nothing for no receipts.
-    static std::optional<CleanupToast> moved(const std::vector<models::CleanupReceipt>& receipts);
-    static CleanupToast putBack(const PutBackOutcome& outcome, const std::vector<models::CleanupReceipt>& receipts);
+    static std::optional<CleanupToast> moved(const std::vector<records::CleanupReceipt>& receipts);
+    static CleanupToast putBack(const PutBackOutcome& outcome, const std::vector<records::CleanupReceipt>& receipts);
 
     // Toasts are the same toast only when their ids are.
     bool operator==(const CleanupToast& other) const { return id == other.id; }

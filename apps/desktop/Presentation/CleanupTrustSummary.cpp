@@ -16,7 +16,7 @@ namespace {
 
 using Kind = SafetyEvidence::Kind;
 
-std::string nameOfCandidate(const safety::CleanupCandidate& candidate, const models::FileURL& projectFolder)
+std::string nameOfCandidate(const safety::CleanupCandidate& candidate, const records::FileURL& projectFolder)
 {
     if (auto inside = pathInsideFolder(candidate.path.path(), projectFolder)) return *inside;
     return candidate.path.lastPathComponent();
@@ -25,14 +25,14 @@ std::string nameOfCandidate(const safety::CleanupCandidate& candidate, const mod
 
 std::optional<SafetyEvidence> gitLine(const CleanupReview& review, const std::string& home)
 {
-    std::vector<const models::ProjectRecord*> worktrees;
+    std::vector<const records::ProjectRecord*> worktrees;
     for (const auto& item : review.items)
         if (item.project.isGitWorktree) worktrees.push_back(&item.project);
-    std::vector<const models::ProjectRecord*> dirty;
-    std::vector<const models::ProjectRecord*> unknown;
+    std::vector<const records::ProjectRecord*> dirty;
+    std::vector<const records::ProjectRecord*> unknown;
     for (const auto* project : worktrees) {
-        if (project->gitState.kind() == models::GitWorkingState::Case::dirty) dirty.push_back(project);
-        if (project->gitState.kind() == models::GitWorkingState::Case::unknown) unknown.push_back(project);
+        if (project->gitState.kind() == records::GitWorkingState::Case::dirty) dirty.push_back(project);
+        if (project->gitState.kind() == records::GitWorkingState::Case::unknown) unknown.push_back(project);
     }
     if (!dirty.empty()) {
         return SafetyEvidence{Kind::warning, dirty.size() == 1
@@ -79,9 +79,9 @@ const std::array<std::string, 4> CleanupTrustSummary::alwaysUntouched{
     "Anything outside the chosen folder, and symbolic links",
 };
 
-std::string CleanupTrustSummary::projectTitle(const models::ProjectRecord& project, const std::string& home)
+std::string CleanupTrustSummary::projectTitle(const records::ProjectRecord& project, const std::string& home)
 {
-    return project.repositoryName + " \u00b7 " + AgentWorktrees::branchLabel(project, models::FileURL::directory(home));
+    return project.repositoryName + " \u00b7 " + AgentWorktrees::branchLabel(project, records::FileURL::directory(home));
 }
 
 CleanupTrustSummary::CleanupTrustSummary(const CleanupReview& review,
@@ -132,7 +132,7 @@ CleanupTrustSummary::CleanupTrustSummary(const CleanupReview& review,
         }
         auto command = plan.displayCommand();
         if (!commands.insert(command).second) continue;
-        restore.push_back({"wake-" + std::string(models::rawValue(item.project.packageManager)), "Reinstall dependencies",
+        restore.push_back({"wake-" + std::string(records::rawValue(item.project.packageManager)), "Reinstall dependencies",
                            "Or rebuild them from the lockfile. Scripts stay disabled until you review them.",
                            std::move(command)});
     }

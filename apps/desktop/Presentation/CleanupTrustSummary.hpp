@@ -3,8 +3,8 @@
 #include "Models/SafetySignalDisplay.hpp"
 #include "Presentation/CleanupReview.hpp"
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 
 #include <array>
@@ -22,7 +22,7 @@ struct CleanupTrustSummary {
     struct ChangeItem {
         std::string id;
         std::string name;
-        models::FileURL path;
+        records::FileURL path;
         std::string reason;
         std::uint64_t bytes = 0;
         bool operator==(const ChangeItem&) const = default;
@@ -60,13 +60,13 @@ struct CleanupTrustSummary {
     std::vector<std::string> untouched;
     std::vector<ProtectedPath> protectedPaths;
     std::vector<RestoreStep> restore;
-    std::optional<models::Date> expiresAt;
+    std::optional<records::Date> expiresAt;
 
     static const std::array<std::string, 4> alwaysUntouched;
 
     // The repository name, " · " and the branch, or for a detached HEAD in an agent's
     // worktree folder the agent and its task folder.
-    static std::string projectTitle(const models::ProjectRecord& project, const std::string& home);
+    static std::string projectTitle(const records::ProjectRecord& project, const std::string& home);
 
     bool operator==(const CleanupTrustSummary&) const = default;
 };

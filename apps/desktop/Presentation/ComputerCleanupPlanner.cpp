@@ -11,8 +11,8 @@ namespace korvane::desktop::ComputerCleanupPlanner {
 
 using devdata::DevDataCategory;
 using devdata::GeneratedFolderFind;
-using models::FileURL;
-using models::ProjectState;
+using records::FileURL;
+using records::ProjectState;
 
 namespace {
 
@@ -417,7 +417,7 @@ std::vector<ComputerPlanItem> appItems(const ComputerPlanInputs& inputs)
     std::vector<ComputerPlanItem> out;
     if (!inputs.inventory) return out;
     const auto& inventory = *inputs.inventory;
-    const std::string restore = std::string(models::platform_words::fileManagersPutBack);
+    const std::string restore = std::string(records::platform_words::fileManagersPutBack);
     if (inventory.leftoverBytes() > 0) {
         std::string names;
         for (std::size_t index = 0; index < std::min<std::size_t>(inventory.leftovers.size(), 3); ++index) {

@@ -33,8 +33,8 @@ std::vector<ComputerPlanItem> folderItems(const ComputerPlanInputs& inputs);
 std::vector<ComputerPlanItem> appItems(const ComputerPlanInputs& inputs);
 
 // The project folders a user would add as scan locations for these generated folders, largest first.
-std::vector<std::pair<models::FileURL, std::uint64_t>> projectFolders(const std::vector<devdata::GeneratedFolderFind>& finds,
-                                                                     const models::FileURL& home);
+std::vector<std::pair<records::FileURL, std::uint64_t>> projectFolders(const std::vector<devdata::GeneratedFolderFind>& finds,
+                                                                     const records::FileURL& home);
 std::vector<std::string> coveredPaths(const ComputerPlanInputs& inputs);
 std::uint64_t coveredBytes(std::string_view path, const ComputerPlanInputs& inputs);
 

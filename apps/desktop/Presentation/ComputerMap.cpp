@@ -15,9 +15,9 @@ namespace korvane::desktop::ComputerMap {
 using devdata::DiskMap;
 using devdata::DiskMapNode;
 using Kind = DiskBreakdown::Kind;
-using models::CleanupStatus;
-using models::Date;
-using models::FileURL;
+using records::CleanupStatus;
+using records::Date;
+using records::FileURL;
 
 namespace {
 
@@ -186,13 +186,13 @@ MarkerCalendar MarkerCalendar::local()
         }};
 }
 
-std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<models::CleanupReceipt>& receipts,
+std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<records::CleanupReceipt>& receipts,
                                                 const std::vector<charts::TrendPoint>& free, const MarkerCalendar& calendar)
 {
     std::map<double, double> freeByDay;
     for (const auto& point : free) freeByDay[calendar.startOfDay(point.date).secondsSinceReferenceDate] = point.value;
 
-    std::map<double, std::vector<const models::CleanupReceipt*>> byDay;
+    std::map<double, std::vector<const records::CleanupReceipt*>> byDay;
     for (const auto& receipt : receipts)
         if (receipt.status == CleanupStatus::completed || receipt.status == CleanupStatus::partial ||
             receipt.status == CleanupStatus::emptied)
@@ -203,7 +203,7 @@ std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<models::Cleanu
         auto value = freeByDay.find(day);
         if (value == freeByDay.end()) continue;
         // A free-space-now run sums up that day on its own; the project cleanups beside it are part of it.
-        std::vector<const models::CleanupReceipt*> counted;
+        std::vector<const records::CleanupReceipt*> counted;
         for (const auto* receipt : dayReceipts)
             if (receipt->projectID.starts_with("cleanup:")) counted.push_back(receipt);
         if (counted.empty()) counted = dayReceipts;

@@ -7,9 +7,9 @@
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DiskMap.hpp>
-#include <korvane/models/CleanupReceipt.hpp>
-#include <korvane/models/Date.hpp>
-#include <korvane/models/FileURL.hpp>
+#include <korvane/records/CleanupReceipt.hpp>
+#include <korvane/records/Date.hpp>
+#include <korvane/records/FileURL.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ namespace korvane::desktop::ComputerMap {
 struct Contributor {
     std::string name;
     std::uint64_t bytes = 0;
-    std::optional<models::FileURL> url{};
+    std::optional<records::FileURL> url{};
 
     // The URL's path, or the name without one.
     std::string id() const { return url ? url->path() : name; }
@@ -38,21 +38,21 @@ std::vector<Contributor> contributors(DiskBreakdown::Kind kind, const devdata::D
                                       const std::optional<devdata::AppInventory>& inventory, const ComputerPaths& paths, int limit);
 std::vector<Contributor> contributors(DiskBreakdown::Kind kind, const devdata::DiskMap& map,
                                       const std::vector<devdata::DevDataMeasurement>& measurements,
-                                      const std::optional<devdata::AppInventory>& inventory, const models::FileURL& home,
+                                      const std::optional<devdata::AppInventory>& inventory, const records::FileURL& home,
                                       int limit);
 
 // The calendar the markers' days follow.
 struct MarkerCalendar {
-    std::function<models::Date(models::Date)> startOfDay;
+    std::function<records::Date(records::Date)> startOfDay;
     // The day as its abbreviated month name and day of the month.
-    std::function<std::string(models::Date)> dayText;
+    std::function<std::string(records::Date)> dayText;
 
     // Local midnight and the user's locale.
     static MarkerCalendar local();
 };
 
 // One marker per day that has a free-space point and finished cleanups, oldest first.
-std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<models::CleanupReceipt>& receipts,
+std::vector<charts::TrendMarker> cleanupMarkers(const std::vector<records::CleanupReceipt>& receipts,
                                                 const std::vector<charts::TrendPoint>& free, const MarkerCalendar& calendar);
 
 } // namespace korvane::desktop::ComputerMap

@@ -1,13 +1,13 @@
 #include "Presentation/ComputerPaths.hpp"
 
-#include <korvane/models/FileURL.hpp>
+#include <korvane/records/FileURL.hpp>
 #include <korvane/platform/UserDirectories.hpp>
 
 #include <algorithm>
 
 namespace korvane::desktop {
 
-using models::FileURL;
+using records::FileURL;
 
 bool isInside(std::string_view path, std::string_view folder)
 {

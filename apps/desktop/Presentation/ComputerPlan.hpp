@@ -7,10 +7,10 @@
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DiskMap.hpp>
 #include <korvane/devdata/DockerInventory.hpp>
-#include <korvane/models/Date.hpp>
-#include <korvane/models/FileURL.hpp>
-#include <korvane/models/ProjectRecord.hpp>
-#include <korvane/models/RawValue.hpp>
+#include <korvane/records/Date.hpp>
+#include <korvane/records/FileURL.hpp>
+#include <korvane/records/ProjectRecord.hpp>
+#include <korvane/records/RawValue.hpp>
 
 #include <array>
 #include <cstdint>
@@ -29,7 +29,7 @@ enum class ComputerPlanTier { safe, review, apps };
 // What a plan row's button does; the app model carries it out.
 struct ComputerPlanAction {
     struct AddLocations {
-        std::vector<models::FileURL> folders;
+        std::vector<records::FileURL> folders;
         bool operator==(const AddLocations&) const = default;
     };
     struct CleanDeveloperData {
@@ -45,7 +45,7 @@ struct ComputerPlanAction {
         bool operator==(const Apps&) const = default;
     };
     struct Reveal {
-        models::FileURL url;
+        records::FileURL url;
         bool operator==(const Reveal&) const = default;
     };
     struct Worktrees {
@@ -119,12 +119,12 @@ struct ComputerPlanInputs {
     std::optional<devdata::AppInventory> inventory{};
     std::vector<devdata::DevDataMeasurement> measurements{};
     std::optional<devdata::DockerInventory> docker{};
-    std::vector<models::ProjectRecord> projects{};
-    std::vector<models::FileURL> locations{};
+    std::vector<records::ProjectRecord> projects{};
+    std::vector<records::FileURL> locations{};
     // Standardized locations of the running applications.
     std::set<std::string> runningApps{};
-    models::FileURL home{};
-    models::Date now{};
+    records::FileURL home{};
+    records::Date now{};
     // Where the kinds of space lie; made from `home` when left empty.
     std::optional<ComputerPaths> paths{};
 };
@@ -132,7 +132,7 @@ struct ComputerPlanInputs {
 } // namespace korvane::desktop
 
 template <>
-struct korvane::models::RawValues<korvane::desktop::ComputerPlanTier> {
+struct korvane::records::RawValues<korvane::desktop::ComputerPlanTier> {
     using T = korvane::desktop::ComputerPlanTier;
     static constexpr std::array<std::pair<T, std::string_view>, 3> table{{
         {T::safe, "safe"},

@@ -76,7 +76,7 @@ const std::vector<std::string>& DevDataCleaningPlan::dockerKeeps()
 }
 
 std::optional<DevDataCleaningPlan> DevDataCleaningPlan::target(const devdata::DevDataMeasurement& measurement,
-                                                               DevDataCleanLevel level, models::Date now)
+                                                               DevDataCleanLevel level, records::Date now)
 {
     const auto& target = measurement.target;
 

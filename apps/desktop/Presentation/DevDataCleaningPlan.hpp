@@ -6,8 +6,8 @@
 #include "korvane/devdata/DevDataMeasurement.hpp"
 #include "korvane/devdata/DockerInventory.hpp"
 #include "korvane/devdata/ToolCommand.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -31,7 +31,7 @@ struct DevDataCleaningPlan {
     std::string restore;
     // Guard paths of the in-use check, the receipt's paths of a command run, and the folders
     // Trash items must lie inside.
-    std::vector<models::FileURL> locations;
+    std::vector<records::FileURL> locations;
     std::vector<std::string> guardNames;
     devdata::DevDataCleaner::FreedMeasure freed;
     bool isDocker = false;
@@ -47,7 +47,7 @@ struct DevDataCleaningPlan {
 
     // Nothing when there is nothing to run at that level.
     static std::optional<DevDataCleaningPlan> target(const devdata::DevDataMeasurement& measurement,
-                                                     devdata::DevDataCleanLevel level, models::Date now);
+                                                     devdata::DevDataCleanLevel level, records::Date now);
     static DevDataCleaningPlan dockerBuildCache(bool everything, std::optional<int> unusedForDays,
                                                 std::uint64_t estimatedBytes);
     // Nothing when every image is in use.

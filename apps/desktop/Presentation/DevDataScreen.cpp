@@ -271,7 +271,7 @@ DevDataCleanLevel DevDataListTexts::rowCleanLevel(const DevDataMeasurement& m)
     return onlyCommandCleaningAll(m) ? DevDataCleanLevel::everything : DevDataCleanLevel::keepInUse;
 }
 
-bool DevDataListTexts::cleanEnabled(const DevDataMeasurement& m, models::Date now)
+bool DevDataListTexts::cleanEnabled(const DevDataMeasurement& m, records::Date now)
 {
     if (m.keepInUseBytes == 0 && m.freeableBytes == 0) return false;
     return DevDataCleaningPlan::target(m, rowCleanLevel(m), now).has_value();
@@ -405,7 +405,7 @@ std::string DevDataPageTexts::onDiskFootnote(bool isScanning)
     return isScanning ? "Measuring…" : "Outside your projects";
 }
 
-bool DevDataPageTexts::showsMeasuring(bool isScanning, std::optional<models::Date> lastScannedAt)
+bool DevDataPageTexts::showsMeasuring(bool isScanning, std::optional<records::Date> lastScannedAt)
 {
     return isScanning || !lastScannedAt;
 }

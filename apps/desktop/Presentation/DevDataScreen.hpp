@@ -8,7 +8,7 @@
 #include "korvane/devdata/DevDataMeasurement.hpp"
 #include "korvane/devdata/SystemMemorySnapshot.hpp"
 #include "korvane/devdata/ToolCommand.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -112,7 +112,7 @@ struct DevDataListTexts {
     // The level the row's "Clean…" reviews: everything for such a tool, else keep what's in use.
     static devdata::DevDataCleanLevel rowCleanLevel(const devdata::DevDataMeasurement& measurement);
     // "Clean…" only when the plan of the row's level has something to run.
-    static bool cleanEnabled(const devdata::DevDataMeasurement& measurement, models::Date now);
+    static bool cleanEnabled(const devdata::DevDataMeasurement& measurement, records::Date now);
     static constexpr const char* cleanHelp = "Review exactly what this cleans, then run it";
 
     static std::string levelTitle(devdata::DevDataCleanLevel level);
@@ -174,7 +174,7 @@ struct DevDataPageTexts {
     static std::optional<Growth> growthTile(const DevDataGrowthMap& growth);
     static std::string onDiskFootnote(bool isScanning);
     // Measuring (or never measured) shows the measuring block, else the nothing-found block.
-    static bool showsMeasuring(bool isScanning, std::optional<models::Date> lastScannedAt);
+    static bool showsMeasuring(bool isScanning, std::optional<records::Date> lastScannedAt);
     static std::string sectionHeader(devdata::DevDataCategory category);
 };
 

@@ -1,6 +1,6 @@
 #include "Presentation/DevDataSelection.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -78,7 +78,7 @@ std::optional<std::int64_t> DevDataSelection::weeklyGrowth(const DevDataGrowthMa
 }
 
 DevDataGrowthMap DevDataGrowth::deltas(const std::vector<persistence::DevDataSizeRecord>& samples,
-                                       const std::map<std::string, std::uint64_t>& current, models::Date now)
+                                       const std::map<std::string, std::uint64_t>& current, records::Date now)
 {
     const auto from = now.addingTimeInterval(-windowStart);
     const auto to = now.addingTimeInterval(-windowEnd);
@@ -108,7 +108,7 @@ std::optional<std::string> DevDataGrowth::summary(const DevDataGrowthMap& growth
     if (!largest || largest->second < static_cast<std::int64_t>(summaryThreshold)) return std::nullopt;
     auto name = names.find(largest->first);
     const std::string& shown = name != names.end() ? name->second : largest->first;
-    return shown + " grew " + models::formatByteCount(static_cast<std::uint64_t>(largest->second)) + " this week.";
+    return shown + " grew " + records::formatByteCount(static_cast<std::uint64_t>(largest->second)) + " this week.";
 }
 
 } // namespace korvane::desktop

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 #include "korvane/persistence/SampleRecords.hpp"
 
 #include <cstdint>
@@ -47,7 +47,7 @@ struct DevDataGrowth {
 
     // Each target's baseline is its earliest record in the window, the first met among equals.
     static DevDataGrowthMap deltas(const std::vector<persistence::DevDataSizeRecord>& samples,
-                                   const std::map<std::string, std::uint64_t>& current, models::Date now);
+                                   const std::map<std::string, std::uint64_t>& current, records::Date now);
     // "<name> grew <bytes> this week." for the largest growth of at least 1 GB; among equal
     // growths the one whose id sorts first.
     static std::optional<std::string> summary(const DevDataGrowthMap& growth,

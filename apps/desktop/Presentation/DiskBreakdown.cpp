@@ -122,7 +122,7 @@ std::vector<const GeneratedFolderFind*> rebuildableFinds(const DiskMap& map, con
 }
 
 DiskBreakdown DiskBreakdown::make(const DiskMap& map, const std::vector<DevDataMeasurement>& measurements,
-                                  std::uint64_t usedBytes, const models::FileURL& home)
+                                  std::uint64_t usedBytes, const records::FileURL& home)
 {
     return make(map, measurements, usedBytes, ComputerPaths::forHome(home.standardized().path()));
 }
@@ -172,7 +172,7 @@ DiskBreakdown DiskBreakdown::make(const DiskMap& map, const std::vector<DevDataM
 
     DiskBreakdown breakdown;
     breakdown.usedBytes = usedBytes;
-    for (auto kind : models::allCases<Kind>()) breakdown.parts.push_back({kind, at(kind)});
+    for (auto kind : records::allCases<Kind>()) breakdown.parts.push_back({kind, at(kind)});
     return breakdown;
 }
 

@@ -4,8 +4,8 @@
 
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DiskMap.hpp>
-#include <korvane/models/FileURL.hpp>
-#include <korvane/models/RawValue.hpp>
+#include <korvane/records/FileURL.hpp>
+#include <korvane/records/RawValue.hpp>
 
 #include <array>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct DiskBreakdown {
                               std::uint64_t usedBytes, const ComputerPaths& paths);
     // With the XDG defaults below `home`.
     static DiskBreakdown make(const devdata::DiskMap& map, const std::vector<devdata::DevDataMeasurement>& measurements,
-                              std::uint64_t usedBytes, const models::FileURL& home);
+                              std::uint64_t usedBytes, const records::FileURL& home);
 
     std::uint64_t bytes(Kind kind) const;
 
@@ -52,7 +52,7 @@ std::vector<const devdata::GeneratedFolderFind*> rebuildableFinds(const devdata:
 } // namespace korvane::desktop
 
 template <>
-struct korvane::models::RawValues<korvane::desktop::DiskBreakdown::Kind> {
+struct korvane::records::RawValues<korvane::desktop::DiskBreakdown::Kind> {
     using K = korvane::desktop::DiskBreakdown::Kind;
     static constexpr std::array<std::pair<K, std::string_view>, 9> table{{
         {K::rebuildable, "rebuildable"},

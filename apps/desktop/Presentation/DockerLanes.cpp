@@ -1,7 +1,7 @@
 #include "Presentation/DockerLanes.hpp"
 
 #include "Models/DisplayFunctions.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -79,13 +79,13 @@ std::vector<DockerInventory::Volume> unattachedVolumes(const DockerInventory& in
 }
 
 // Whole days from the start of one day to the start of another; rounding absorbs a daylight-saving hour.
-long daysBetween(models::Date from, models::Date to, const ActivityCalendar& calendar)
+long daysBetween(records::Date from, records::Date to, const ActivityCalendar& calendar)
 {
     const double seconds = calendar.startOfDay(to).timeIntervalSince(calendar.startOfDay(from));
     return std::lround(seconds / 86'400);
 }
 
-std::optional<double> lastValueOn(const std::vector<charts::TrendPoint>& points, models::Date day,
+std::optional<double> lastValueOn(const std::vector<charts::TrendPoint>& points, records::Date day,
                                   const ActivityCalendar& calendar)
 {
     std::optional<double> value;
@@ -102,7 +102,7 @@ std::string DockerLanes::shortVolumeName(const DockerInventory::Volume& volume)
     return volume.name.substr(0, 4) + "…" + volume.name.substr(volume.name.size() - 4);
 }
 
-DockerLanes::DockerLanes(const DockerInventory& inventory, models::Date now)
+DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
 {
     const auto old = inventory.buildCache.reclaimableUnusedFor(weekSeconds, now);
     std::uint64_t oldBytes = 0;
@@ -216,7 +216,7 @@ bool DockerLanes::selectsBuildCache(const std::set<std::string>& excluding) cons
     return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::buildCache; });
 }
 
-std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPoint>& points, models::Date now,
+std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPoint>& points, records::Date now,
                                                const ActivityCalendar& calendar)
 {
     const auto yesterday = calendar.dayBefore(calendar.startOfDay(now));
@@ -228,7 +228,7 @@ std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPo
 }
 
 std::vector<charts::TrendPoint> DockerLanes::lastTwoWeeks(const std::vector<charts::TrendPoint>& points,
-                                                          models::Date now, const ActivityCalendar& calendar)
+                                                          records::Date now, const ActivityCalendar& calendar)
 {
     auto start = calendar.startOfDay(now);
     for (int day = 0; day < 13; ++day) {
@@ -242,7 +242,7 @@ std::vector<charts::TrendPoint> DockerLanes::lastTwoWeeks(const std::vector<char
     return kept;
 }
 
-std::string DockerLanes::axisStart(std::optional<models::Date> date, models::Date now, const ActivityCalendar& calendar)
+std::string DockerLanes::axisStart(std::optional<records::Date> date, records::Date now, const ActivityCalendar& calendar)
 {
     const long days = date ? daysBetween(*date, now, calendar) : 0;
     if (days < 1) return "Today";
@@ -259,7 +259,7 @@ std::string DockerLanes::changeText(double change)
                                     ? std::numeric_limits<std::uint64_t>::max()
                                     : static_cast<std::uint64_t>(magnitude);
     if (bytes < 1'000'000) return "No change today";
-    return std::string(change > 0 ? "+" : "\u2212") + models::formatByteCount(bytes) + " today";
+    return std::string(change > 0 ? "+" : "\u2212") + records::formatByteCount(bytes) + " today";
 }
 
 std::vector<Item> DockerEveryItem::items(Tab tab, const DockerInventory& inventory, const DockerLanes& lanes)

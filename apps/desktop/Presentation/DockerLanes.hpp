@@ -5,7 +5,7 @@
 
 #include "korvane/charts/TrendLayout.hpp"
 #include "korvane/devdata/DockerInventory.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +43,7 @@ struct DockerLanes {
     std::vector<Row> kept;
 
     DockerLanes() = default;
-    DockerLanes(const devdata::DockerInventory& inventory, models::Date now);
+    DockerLanes(const devdata::DockerInventory& inventory, records::Date now);
 
     // The safe rows the user did not untick, in lane order.
     std::vector<Row> selected(const std::set<std::string>& excluding) const;
@@ -56,13 +56,13 @@ struct DockerLanes {
 
     // Chart functions over the daily build-cache series.
     // Today's last value minus yesterday's last value; nothing when either day has no point.
-    static std::optional<double> todayChange(const std::vector<charts::TrendPoint>& points, models::Date now,
+    static std::optional<double> todayChange(const std::vector<charts::TrendPoint>& points, records::Date now,
                                              const ActivityCalendar& calendar);
     // The points of the last 14 calendar days, today included, in their order.
     static std::vector<charts::TrendPoint> lastTwoWeeks(const std::vector<charts::TrendPoint>& points,
-                                                        models::Date now, const ActivityCalendar& calendar);
+                                                        records::Date now, const ActivityCalendar& calendar);
     // "Today", "Yesterday", "N days ago" or "2 weeks ago" for the chart's first date.
-    static std::string axisStart(std::optional<models::Date> date, models::Date now, const ActivityCalendar& calendar);
+    static std::string axisStart(std::optional<records::Date> date, records::Date now, const ActivityCalendar& calendar);
     // "No change today" below 1 MB, else "+1.2 GB today" or "−1.2 GB today".
     static std::string changeText(double change);
 

@@ -88,7 +88,7 @@ ActionBarTexts actionBar(const CleanUpAmounts& ready, std::optional<std::uint64_
     return out;
 }
 
-std::string smartCarePillText(bool smartScan, bool isScanning, std::optional<models::Date> lastScannedAt, models::Date now)
+std::string smartCarePillText(bool smartScan, bool isScanning, std::optional<records::Date> lastScannedAt, records::Date now)
 {
     if (!smartScan) return "Smart Care off";
     if (isScanning) return "Smart Care on · measuring…";
@@ -119,7 +119,7 @@ DiskPart kindPart(std::optional<Kind> kind, std::uint64_t bytes)
         return part;
     }
     part.kind = kind;
-    part.id = std::string(models::rawValue(*kind));
+    part.id = std::string(records::rawValue(*kind));
     switch (*kind) {
     case Kind::rebuildable: part.label = "Project builds", part.chip = "Builds", part.color = ColorToken::builds, part.symbol = "hammer.fill"; break;
     case Kind::developer: part.label = "Developer tools", part.chip = "Dev tools", part.color = ColorToken::devTools, part.symbol = "wrench.and.screwdriver.fill"; break;
@@ -246,7 +246,7 @@ double warningLevel(double lowGB, double criticalGB, std::uint64_t totalBytes)
     return static_cast<double>(advisor::DiskThresholds(lowGB, criticalGB, totalBytes).low);
 }
 
-FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, models::Date now)
+FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, records::Date now)
 {
     std::stable_sort(series.begin(), series.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
     FreeSpaceCard out;
@@ -430,7 +430,7 @@ std::string accessBannerNames(const std::vector<std::string>& skipped, const Com
 
 bool showsAccessBanner(const std::optional<devdata::DiskMap>&, bool) { return false; }
 
-std::string mapSubtitle(const devdata::DiskMap& map, models::Date now)
+std::string mapSubtitle(const devdata::DiskMap& map, records::Date now)
 {
     std::string out = grouped(map.fileCount) + " files, measured " + korvaneActivity(map.scannedAt, now) + ".";
     if (map.unreadableCount > 0) out += " " + std::to_string(map.unreadableCount) + " folders couldn't be read.";

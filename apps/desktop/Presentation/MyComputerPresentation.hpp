@@ -9,7 +9,7 @@
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DiskMap.hpp>
-#include <korvane/models/Date.hpp>
+#include <korvane/records/Date.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -57,7 +57,7 @@ struct ActionBarTexts {
 ActionBarTexts actionBar(const CleanUpAmounts& ready, std::optional<std::uint64_t> availableBytes, bool isRunning);
 
 // The Smart Care pill.
-std::string smartCarePillText(bool smartScan, bool isScanning, std::optional<models::Date> lastScannedAt, models::Date now);
+std::string smartCarePillText(bool smartScan, bool isScanning, std::optional<records::Date> lastScannedAt, records::Date now);
 std::string smartCarePillHelp(bool smartScan);
 inline constexpr std::string_view measureAgainTitle = "Measure Again";
 inline constexpr std::string_view measureAgainHelp = "Measure the whole disk again, with apps, Developer Data and Docker";
@@ -118,7 +118,7 @@ struct FreeSpaceCard {
 };
 inline constexpr std::string_view collectingText =
     "Collecting history… Korvane notes your free space once a day, so this fills in over the next days.";
-FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, models::Date now);
+FreeSpaceCard freeSpaceCard(std::vector<charts::TrendPoint> series, records::Date now);
 // Where the free-space chart draws its warning line: the low-space threshold for this volume, in bytes.
 double warningLevel(double lowGB, double criticalGB, std::uint64_t totalBytes);
 struct LegendItem {
@@ -179,7 +179,7 @@ bool showsAccessBanner(const std::optional<devdata::DiskMap>& map, bool hasFullD
 
 // The disk map section.
 inline constexpr std::string_view mapTitle = "Every folder, by size";
-std::string mapSubtitle(const devdata::DiskMap& map, models::Date now);
+std::string mapSubtitle(const devdata::DiskMap& map, records::Date now);
 double shareFraction(std::uint64_t bytes, std::uint64_t parentBytes);
 std::string mapRowName(const devdata::DiskMapNode& node, int depth, const std::string& home);
 std::string mapRootSymbol(const devdata::DiskMapNode& node);

@@ -43,15 +43,15 @@ std::string PageHeaderPresentation::apps(const std::optional<devdata::AppInvento
            std::string(platform_words::yourDataFolders);
 }
 
-std::string PageHeaderPresentation::projectsName(const std::vector<models::FileURL>& locations,
-                                                 const std::optional<models::FileURL>& root)
+std::string PageHeaderPresentation::projectsName(const std::vector<records::FileURL>& locations,
+                                                 const std::optional<records::FileURL>& root)
 {
     if (locations.size() >= 2) return std::to_string(locations.size()) + " locations";
     return root ? root->lastPathComponent() : std::string();
 }
 
 std::string PageHeaderPresentation::projects(const std::string& name, bool isScanning,
-                                             std::optional<models::Date> lastScannedAt, models::Date now)
+                                             std::optional<records::Date> lastScannedAt, records::Date now)
 {
     if (isScanning) return "Scanning " + name + "\u2026";
     if (!lastScannedAt) return name;
@@ -62,9 +62,9 @@ namespace {
 
 // The receipts that are steps of a multi-step run: each result of a run's receipt names a step,
 // and the step's own receipt is the first one of that name written since the run began.
-std::size_t runSteps(const std::vector<models::CleanupReceipt>& receipts)
+std::size_t runSteps(const std::vector<records::CleanupReceipt>& receipts)
 {
-    std::vector<const models::CleanupReceipt*> byTime;
+    std::vector<const records::CleanupReceipt*> byTime;
     for (const auto& receipt : receipts) byTime.push_back(&receipt);
     std::stable_sort(byTime.begin(), byTime.end(), [](const auto* a, const auto* b) { return a->createdAt < b->createdAt; });
     std::vector<bool> claimed(byTime.size(), false);
@@ -88,7 +88,7 @@ std::size_t runSteps(const std::vector<models::CleanupReceipt>& receipts)
 
 } // namespace
 
-std::string PageHeaderPresentation::activity(const std::vector<models::CleanupReceipt>& receipts)
+std::string PageHeaderPresentation::activity(const std::vector<records::CleanupReceipt>& receipts)
 {
     if (receipts.empty()) return "No cleanups yet";
     // A run and its steps are one cleanup.

@@ -5,9 +5,9 @@
 #include "korvane/devdata/AppInventory.hpp"
 #include "korvane/devdata/DiskMap.hpp"
 #include "korvane/devdata/DockerInventory.hpp"
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +28,10 @@ struct PageHeaderPresentation {
     static std::string smartCare(bool smartScan, std::optional<std::size_t> insights);
     static std::string apps(const std::optional<devdata::AppInventory>& inventory);
     // The folder name of the one location, or "<n> locations".
-    static std::string projectsName(const std::vector<models::FileURL>& locations, const std::optional<models::FileURL>& root);
-    static std::string projects(const std::string& name, bool isScanning, std::optional<models::Date> lastScannedAt,
-                                models::Date now);
-    static std::string activity(const std::vector<models::CleanupReceipt>& receipts);
+    static std::string projectsName(const std::vector<records::FileURL>& locations, const std::optional<records::FileURL>& root);
+    static std::string projects(const std::string& name, bool isScanning, std::optional<records::Date> lastScannedAt,
+                                records::Date now);
+    static std::string activity(const std::vector<records::CleanupReceipt>& receipts);
     static std::string myComputer(bool isMeasuring, const std::optional<devdata::DiskMapProgress>& progress,
                                   const std::optional<VolumeStorage>& volume);
 };

@@ -6,9 +6,9 @@
 
 namespace korvane::desktop::ProjectsMapPresentation {
 
-std::string whatGoes(const models::ProjectRecord* project, int limit)
+std::string whatGoes(const records::ProjectRecord* project, int limit)
 {
-    std::vector<const models::GeneratedItem*> items;
+    std::vector<const records::GeneratedItem*> items;
     if (project)
         for (const auto& item : project->generatedItems)
             if (!item.exclusion) items.push_back(&item);
@@ -24,7 +24,7 @@ std::string whatGoes(const models::ProjectRecord* project, int limit)
     return out;
 }
 
-std::optional<UnscannedSize> unscannedSize(const std::vector<models::FileURL>& folders, const std::optional<devdata::DiskMap>& map)
+std::optional<UnscannedSize> unscannedSize(const std::vector<records::FileURL>& folders, const std::optional<devdata::DiskMap>& map)
 {
     if (!map || folders.empty()) return std::nullopt;
     std::set<std::string> paths;

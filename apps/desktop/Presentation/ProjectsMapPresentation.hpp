@@ -1,9 +1,9 @@
 #pragma once
 
 #include <korvane/devdata/DiskMap.hpp>
-#include <korvane/models/FileURL.hpp>
-#include <korvane/models/ProjectRecord.hpp>
-#include <korvane/models/ProjectState.hpp>
+#include <korvane/records/FileURL.hpp>
+#include <korvane/records/ProjectRecord.hpp>
+#include <korvane/records/ProjectState.hpp>
 
 #include <cstdint>
 #include <map>
@@ -35,22 +35,22 @@ struct UnscannedSize {
 
 namespace detail {
 template <class Map, class Value = typename Map::mapped_type>
-Value valueOf(const Map& map, models::ProjectState state)
+Value valueOf(const Map& map, records::ProjectState state)
 {
     auto found = map.find(state);
     return found == map.end() ? Value{} : found->second;
 }
 
-inline bool isWorking(models::ProjectState state)
+inline bool isWorking(records::ProjectState state)
 {
-    return state == models::ProjectState::active || state == models::ProjectState::recent;
+    return state == records::ProjectState::active || state == records::ProjectState::recent;
 }
 } // namespace detail
 
 template <class Totals>
 Summary summary(const Totals& totals)
 {
-    using models::ProjectState;
+    using records::ProjectState;
     return Summary{
         static_cast<int>(detail::valueOf(totals.stateCounts, ProjectState::dormant)),
         static_cast<std::uint64_t>(detail::valueOf(totals.reclaimableByState, ProjectState::dormant)),
@@ -66,7 +66,7 @@ std::set<std::string> defaultSelection(const std::vector<Row>& rows)
 {
     std::set<std::string> out;
     for (const auto& row : rows)
-        if (row.state == models::ProjectState::dormant && row.reclaimableBytes > 0) out.insert(row.id);
+        if (row.state == records::ProjectState::dormant && row.reclaimableBytes > 0) out.insert(row.id);
     return out;
 }
 
@@ -93,9 +93,9 @@ std::string note(const std::vector<Row>& rows)
 
 // The eligible generated items, largest first, as relative paths: the first `limit`, then " +" and how
 // many more.
-std::string whatGoes(const models::ProjectRecord* project, int limit);
+std::string whatGoes(const records::ProjectRecord* project, int limit);
 
 // Only the outermost of the folders count; none without a map or without folders.
-std::optional<UnscannedSize> unscannedSize(const std::vector<models::FileURL>& folders, const std::optional<devdata::DiskMap>& map);
+std::optional<UnscannedSize> unscannedSize(const std::vector<records::FileURL>& folders, const std::optional<devdata::DiskMap>& map);
 
 } // namespace korvane::desktop::ProjectsMapPresentation

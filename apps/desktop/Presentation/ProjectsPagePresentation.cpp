@@ -19,15 +19,15 @@ std::string ProjectsPagePresentation::projectCount(std::int64_t count)
     return count == 1 ? "1 project" : std::to_string(count) + " projects";
 }
 
-double ProjectsPagePresentation::days(models::Date lastActivity, models::Date now)
+double ProjectsPagePresentation::days(records::Date lastActivity, records::Date now)
 {
-    if (lastActivity == models::Date::distantPast()) return 365;
+    if (lastActivity == records::Date::distantPast()) return 365;
     const double days = (now.secondsSinceReferenceDate - lastActivity.secondsSinceReferenceDate) / 86'400;
     return std::clamp(days, 0.0, 365.0);
 }
 
 std::string ProjectsPagePresentation::branchLabel(const WorkspaceSnapshot& snapshot, const WorktreeRow& row,
-                                                 const models::FileURL& home)
+                                                 const records::FileURL& home)
 {
     if (auto found = snapshot.projectsByID.find(row.id); found != snapshot.projectsByID.end())
         return AgentWorktrees::branchLabel(found->second, home);
@@ -36,7 +36,7 @@ std::string ProjectsPagePresentation::branchLabel(const WorkspaceSnapshot& snaps
 
 std::vector<ProjectsPagePresentation::Bubble> ProjectsPagePresentation::bubbles(const WorkspaceSnapshot& snapshot,
                                                                               const std::set<std::string>& selected,
-                                                                              models::Date now, const models::FileURL& home)
+                                                                              records::Date now, const records::FileURL& home)
 {
     std::vector<Bubble> bubbles;
     for (const auto& row : snapshot.largestReclaimable) {
@@ -151,8 +151,8 @@ std::string ProjectsPagePresentation::addFolderHelp()
     return "Scan another folder too (Ctrl+O). You can also drop folders on this page.";
 }
 
-std::vector<ProjectsPagePresentation::FolderLine> ProjectsPagePresentation::folders(const std::vector<models::FileURL>& locations,
-                                                                                  bool isScanning, const models::FileURL& home)
+std::vector<ProjectsPagePresentation::FolderLine> ProjectsPagePresentation::folders(const std::vector<records::FileURL>& locations,
+                                                                                  bool isScanning, const records::FileURL& home)
 {
     std::vector<FolderLine> lines;
     for (const auto& location : locations) {

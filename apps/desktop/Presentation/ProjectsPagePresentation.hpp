@@ -24,22 +24,22 @@ struct ProjectsPagePresentation {
     // "1 project", else "<n> projects".
     static std::string projectCount(std::int64_t count);
     // Days since the last change, 0 to 365; 365 when nothing is known.
-    static double days(models::Date lastActivity, models::Date now);
+    static double days(records::Date lastActivity, records::Date now);
 
     struct Bubble {
         std::string id;
         double x = 0;
         double y = 0;
-        models::ProjectState state = models::ProjectState::active;
+        records::ProjectState state = records::ProjectState::active;
         bool isSelected = false;
         std::string label;
         std::vector<std::string> detail;
         bool operator==(const Bubble&) const = default;
     };
     static std::vector<Bubble> bubbles(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selected,
-                                       models::Date now, const models::FileURL& home);
+                                       records::Date now, const records::FileURL& home);
     // The branch label for a row: its record's label, else the row's branch name.
-    static std::string branchLabel(const WorkspaceSnapshot& snapshot, const WorktreeRow& row, const models::FileURL& home);
+    static std::string branchLabel(const WorkspaceSnapshot& snapshot, const WorktreeRow& row, const records::FileURL& home);
 
     static std::string plotTitle() { return "Size vs. last change"; }
     static constexpr const char* selectAllIdleTitle = "Select all idle";
@@ -97,8 +97,8 @@ struct ProjectsPagePresentation {
         bool canRemove = false;
         bool operator==(const FolderLine&) const = default;
     };
-    static std::vector<FolderLine> folders(const std::vector<models::FileURL>& locations, bool isScanning,
-                                           const models::FileURL& home);
+    static std::vector<FolderLine> folders(const std::vector<records::FileURL>& locations, bool isScanning,
+                                           const records::FileURL& home);
     static std::string foldersHint() { return "Drop folders on this page to scan them too."; }
     static std::string removeFolderTitle() { return "Stop Scanning This Folder"; }
 };

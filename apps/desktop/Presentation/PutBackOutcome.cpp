@@ -8,9 +8,9 @@
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
+using records::CandidateResult;
 
-PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receipts,
+PutBackOutcome::PutBackOutcome(const std::vector<records::CleanupReceipt>& receipts,
                                const std::map<std::string, std::vector<safety::TrashRestorer::Result>>& results,
                                const ProjectRoots& projectRoots, const std::string& home)
 {
@@ -19,7 +19,7 @@ PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receip
         if (found == results.end() || found->second.empty()) continue;
         const auto& list = found->second;
 
-        std::optional<models::FileURL> folder;
+        std::optional<records::FileURL> folder;
         if (auto root = projectRoots.find(receipt.projectID); root != projectRoots.end()) folder = root->second;
         bool everyItemBack = true;
         bool anyMoved = false;
@@ -45,7 +45,7 @@ PutBackOutcome::PutBackOutcome(const std::vector<models::CleanupReceipt>& receip
     }
 }
 
-PutBackOutcome PutBackOutcome::perform(const std::vector<models::CleanupReceipt>& receipts,
+PutBackOutcome PutBackOutcome::perform(const std::vector<records::CleanupReceipt>& receipts,
                                        const ProjectRoots& projectRoots, const safety::TrashRestorer& restorer,
                                        const std::string& home)
 {
@@ -83,13 +83,13 @@ PutBackOutcome PutBackOutcome::recordingFailed(const std::string& receiptID, con
     return copy;
 }
 
-std::vector<models::FileURL> PutBackOutcome::trashURLs(const std::vector<models::CleanupReceipt>& receipts)
+std::vector<records::FileURL> PutBackOutcome::trashURLs(const std::vector<records::CleanupReceipt>& receipts)
 {
-    std::vector<models::FileURL> urls;
+    std::vector<records::FileURL> urls;
     for (const auto& receipt : receipts)
         for (const auto& result : receipt.results)
             if (const auto* trashed = std::get_if<CandidateResult::Trashed>(&result.outcome))
-                urls.push_back(models::FileURL::path(trashed->trashPath));
+                urls.push_back(records::FileURL::path(trashed->trashPath));
     return urls;
 }
 

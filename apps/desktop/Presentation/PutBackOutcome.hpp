@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/safety/TrashRestorer.hpp"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct PutBackOutcome {
         bool operator==(const Problem&) const = default;
     };
 
-    using ProjectRoots = std::map<std::string, models::FileURL>;
+    using ProjectRoots = std::map<std::string, records::FileURL>;
 
     int attempted = 0;
     int restored = 0;
@@ -33,20 +33,20 @@ struct PutBackOutcome {
 
     PutBackOutcome() = default;
     // The tally of the restorer's `results`, keyed by receipt id. `home` names items outside a project.
-    PutBackOutcome(const std::vector<models::CleanupReceipt>& receipts,
+    PutBackOutcome(const std::vector<records::CleanupReceipt>& receipts,
                    const std::map<std::string, std::vector<safety::TrashRestorer::Result>>& results,
                    const ProjectRoots& projectRoots, const std::string& home);
 
     // Restores every trashed item of the receipts, one after another, and tallies them.
     // Blocks: the caller runs it off the main thread. Never throws.
-    static PutBackOutcome perform(const std::vector<models::CleanupReceipt>& receipts, const ProjectRoots& projectRoots,
+    static PutBackOutcome perform(const std::vector<records::CleanupReceipt>& receipts, const ProjectRoots& projectRoots,
                                   const safety::TrashRestorer& restorer, const std::string& home);
 
     // A copy in which the receipt is no longer counted as reverted, with the history's failure.
     PutBackOutcome recordingFailed(const std::string& receiptID, const std::string& reason) const;
 
     // The Trash paths of every trashed result, receipts and results in order.
-    static std::vector<models::FileURL> trashURLs(const std::vector<models::CleanupReceipt>& receipts);
+    static std::vector<records::FileURL> trashURLs(const std::vector<records::CleanupReceipt>& receipts);
 
     bool operator==(const PutBackOutcome&) const = default;
 };

@@ -3,7 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/PutBackOutcome.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
@@ -17,8 +17,8 @@
 
 namespace korvane::desktop {
 
-using models::CandidateResult;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupStatus;
 
 namespace {
 
@@ -35,7 +35,7 @@ icu::TimeZone* zoneOf(const ActivityCalendar& calendar)
     return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone));
 }
 
-std::unique_ptr<icu::Calendar> icuCalendar(const ActivityCalendar& calendar, models::Date date, UErrorCode& status)
+std::unique_ptr<icu::Calendar> icuCalendar(const ActivityCalendar& calendar, records::Date date, UErrorCode& status)
 {
     std::unique_ptr<icu::Calendar> result(icu::Calendar::createInstance(zoneOf(calendar), localeOf(calendar), status));
     if (U_FAILURE(status)) return nullptr;
@@ -43,13 +43,13 @@ std::unique_ptr<icu::Calendar> icuCalendar(const ActivityCalendar& calendar, mod
     return result;
 }
 
-bool hasOutcome(const models::CleanupReceipt& receipt, auto predicate)
+bool hasOutcome(const records::CleanupReceipt& receipt, auto predicate)
 {
     return std::any_of(receipt.results.begin(), receipt.results.end(),
                        [&](const CandidateResult& result) { return predicate(result.outcome); });
 }
 
-bool removedSomething(const models::CleanupReceipt& receipt)
+bool removedSomething(const records::CleanupReceipt& receipt)
 {
     return hasOutcome(receipt, [](const CandidateResult::Outcome& outcome) {
         return std::holds_alternative<CandidateResult::Removed>(outcome);
@@ -62,7 +62,7 @@ std::string trimmedFolded(std::string_view text)
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(blanks);
-    return models::caseFolded(text.substr(first, last - first + 1));
+    return records::caseFolded(text.substr(first, last - first + 1));
 }
 
 std::string folderCount(std::size_t count)
@@ -89,7 +89,7 @@ std::optional<ActivityFilter> activityFilter(std::string_view raw)
     return std::nullopt;
 }
 
-models::Date ActivityCalendar::startOfDay(models::Date date) const
+records::Date ActivityCalendar::startOfDay(records::Date date) const
 {
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = icuCalendar(*this, date, status);
@@ -100,12 +100,12 @@ models::Date ActivityCalendar::startOfDay(models::Date date) const
     calendar->set(UCAL_MILLISECOND, 0);
     const UDate start = calendar->getTime(status);
     if (U_FAILURE(status)) return date;
-    return models::Date::fromUnix(start / 1000.0);
+    return records::Date::fromUnix(start / 1000.0);
 }
 
-bool ActivityCalendar::isSameDay(models::Date a, models::Date b) const { return startOfDay(a) == startOfDay(b); }
+bool ActivityCalendar::isSameDay(records::Date a, records::Date b) const { return startOfDay(a) == startOfDay(b); }
 
-std::optional<models::Date> ActivityCalendar::dayBefore(models::Date date) const
+std::optional<records::Date> ActivityCalendar::dayBefore(records::Date date) const
 {
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = icuCalendar(*this, date, status);
@@ -113,10 +113,10 @@ std::optional<models::Date> ActivityCalendar::dayBefore(models::Date date) const
     calendar->add(UCAL_DATE, -1, status);
     const UDate earlier = calendar->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
-    return models::Date::fromUnix(earlier / 1000.0);
+    return records::Date::fromUnix(earlier / 1000.0);
 }
 
-std::string ActivityCalendar::dayTitle(models::Date day) const
+std::string ActivityCalendar::dayTitle(records::Date day) const
 {
     UErrorCode status = U_ZERO_ERROR;
     const auto locale = localeOf(*this);
@@ -135,7 +135,7 @@ std::string ActivityCalendar::dayTitle(models::Date day) const
 
 namespace {
 
-std::string formatted(icu::DateFormat* created, const ActivityCalendar& calendar, models::Date date)
+std::string formatted(icu::DateFormat* created, const ActivityCalendar& calendar, records::Date date)
 {
     std::unique_ptr<icu::DateFormat> format(created);
     if (!format) return {};
@@ -149,19 +149,19 @@ std::string formatted(icu::DateFormat* created, const ActivityCalendar& calendar
 
 } // namespace
 
-std::string ActivityCalendar::timeText(models::Date date) const
+std::string ActivityCalendar::timeText(records::Date date) const
 {
     return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeOf(*this)), *this, date);
 }
 
-std::string ActivityCalendar::dateTimeText(models::Date date) const
+std::string ActivityCalendar::dateTimeText(records::Date date) const
 {
     return formatted(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull, icu::DateFormat::kShort,
                                                              localeOf(*this)),
                      *this, date);
 }
 
-bool ReceiptPresentation::passes(const models::CleanupReceipt& receipt, ActivityFilter filter)
+bool ReceiptPresentation::passes(const records::CleanupReceipt& receipt, ActivityFilter filter)
 {
     switch (filter) {
     case ActivityFilter::all: return true;
@@ -175,22 +175,22 @@ bool ReceiptPresentation::passes(const models::CleanupReceipt& receipt, Activity
     return true;
 }
 
-std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<models::CleanupReceipt>& receipts,
+std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<records::CleanupReceipt>& receipts,
                                                               ActivityFilter filter, std::string_view query,
-                                                              const std::map<std::string, models::ProjectRecord>& projects,
-                                                              const ActivityCalendar& calendar, models::Date now)
+                                                              const std::map<std::string, records::ProjectRecord>& projects,
+                                                              const ActivityCalendar& calendar, records::Date now)
 {
     const auto needle = trimmedFolded(query);
     // Days newest first; within a day, receipts newest first in a stable order.
-    std::map<models::Date, std::vector<models::CleanupReceipt>, std::greater<>> days;
+    std::map<records::Date, std::vector<records::CleanupReceipt>, std::greater<>> days;
     for (const auto& receipt : receipts) {
         if (!passes(receipt, filter)) continue;
         if (!needle.empty()) {
-            std::optional<models::ProjectRecord> project;
+            std::optional<records::ProjectRecord> project;
             if (auto found = projects.find(receipt.projectID); found != projects.end()) project = found->second;
             std::string text = receiptTitle(receipt, project);
             for (const auto& path : receipt.paths) text += "\n" + path;
-            if (models::caseFolded(text).find(needle) == std::string::npos) continue;
+            if (records::caseFolded(text).find(needle) == std::string::npos) continue;
         }
         days[calendar.startOfDay(receipt.createdAt)].push_back(receipt);
     }
@@ -209,7 +209,7 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
     return result;
 }
 
-std::uint64_t ReceiptPresentation::recoveredBytes(const std::vector<models::CleanupReceipt>& receipts)
+std::uint64_t ReceiptPresentation::recoveredBytes(const std::vector<records::CleanupReceipt>& receipts)
 {
     std::uint64_t bytes = 0;
     // A planned receipt carries what its run meant to clean, not what it did.
@@ -220,13 +220,13 @@ std::uint64_t ReceiptPresentation::recoveredBytes(const std::vector<models::Clea
     return bytes;
 }
 
-int ReceiptPresentation::attentionCount(const std::vector<models::CleanupReceipt>& receipts)
+int ReceiptPresentation::attentionCount(const std::vector<records::CleanupReceipt>& receipts)
 {
     return static_cast<int>(std::count_if(receipts.begin(), receipts.end(),
                                           [](const auto& receipt) { return passes(receipt, ActivityFilter::attention); }));
 }
 
-std::string ReceiptPresentation::detail(const models::CleanupReceipt& receipt)
+std::string ReceiptPresentation::detail(const records::CleanupReceipt& receipt)
 {
     const auto bytes = byteText(receipt.estimatedBytes);
     if (receipt.projectID.starts_with(freeSpaceRunPrefix)) {
@@ -240,7 +240,7 @@ std::string ReceiptPresentation::detail(const models::CleanupReceipt& receipt)
     }
     if (wasNotRun(receipt)) return "Not run \u00b7 nothing moved";
     // A tool's command cleans what it cleans: its receipt counts no folders.
-    const auto folders = receipt.mode == models::CleanupMode::toolCommand
+    const auto folders = receipt.mode == records::CleanupMode::toolCommand
                              ? std::string()
                              : " \u00b7 " + folderCount(receipt.paths.size());
     switch (receipt.status) {
@@ -254,10 +254,10 @@ std::string ReceiptPresentation::detail(const models::CleanupReceipt& receipt)
     case CleanupStatus::failed:
     case CleanupStatus::canceled: break;
     }
-    return std::string(models::displayName(receipt.status)) + " \u00b7 " + bytes + folders;
+    return std::string(records::displayName(receipt.status)) + " \u00b7 " + bytes + folders;
 }
 
-std::string ReceiptPresentation::changesTitle(const models::CleanupReceipt& receipt)
+std::string ReceiptPresentation::changesTitle(const records::CleanupReceipt& receipt)
 {
     if (receipt.status == CleanupStatus::emptied) return "Removed from the Trash";
     if (receipt.status == CleanupStatus::reverted) return "Put back";
@@ -265,7 +265,7 @@ std::string ReceiptPresentation::changesTitle(const models::CleanupReceipt& rece
     return "Moved to the Trash";
 }
 
-std::string receiptTitle(const models::CleanupReceipt& receipt, const std::optional<models::ProjectRecord>& project)
+std::string receiptTitle(const records::CleanupReceipt& receipt, const std::optional<records::ProjectRecord>& project)
 {
     std::optional<std::string> repository = receipt.repositoryName;
     if (!repository && project) repository = project->repositoryName;
@@ -276,20 +276,20 @@ std::string receiptTitle(const models::CleanupReceipt& receipt, const std::optio
     return *repository;
 }
 
-bool wasNotRun(const models::CleanupReceipt& receipt)
+bool wasNotRun(const records::CleanupReceipt& receipt)
 {
     return receipt.status == CleanupStatus::canceled && receipt.results.empty() && receipt.paths.empty() &&
            receipt.note.has_value();
 }
 
-bool movedToTrash(const models::CleanupReceipt& receipt)
+bool movedToTrash(const records::CleanupReceipt& receipt)
 {
     return hasOutcome(receipt, [](const CandidateResult::Outcome& outcome) {
         return std::holds_alternative<CandidateResult::Trashed>(outcome);
     });
 }
 
-bool canPutBack(const models::CleanupReceipt& receipt)
+bool canPutBack(const records::CleanupReceipt& receipt)
 {
     if (receipt.status == CleanupStatus::reverted || receipt.status == CleanupStatus::emptied) return false;
     return !PutBackOutcome::trashURLs({receipt}).empty();

@@ -9,7 +9,7 @@ namespace {
 
 using Kind = ReliefSuggestion::Kind;
 using devdata::DevDataProbe;
-using models::ProjectState;
+using records::ProjectState;
 
 void sortLargestFirst(std::vector<ReliefSuggestion>& list)
 {

@@ -4,7 +4,7 @@
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DockerInventory.hpp>
 #include <korvane/devdata/SystemMemorySnapshot.hpp>
-#include <korvane/models/ProjectRecord.hpp>
+#include <korvane/records/ProjectRecord.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +19,7 @@ namespace korvane::desktop {
 struct ReliefInputs {
     std::vector<devdata::DevDataMeasurement> measurements{};
     std::optional<devdata::DockerInventory> docker{};
-    std::vector<models::ProjectRecord> projects{};
+    std::vector<records::ProjectRecord> projects{};
     // Bytes of Korvane's own moved items still in the Trash.
     std::uint64_t trashedBytes = 0;
     std::optional<devdata::SystemMemorySnapshot> memory{};

@@ -63,14 +63,14 @@ bool succeeded(const ReliefRowStatus& status)
 
 } // namespace
 
-models::CleanupStatus CleanUpSummary::status(const std::vector<ReliefRowStatus>& statuses)
+records::CleanupStatus CleanUpSummary::status(const std::vector<ReliefRowStatus>& statuses)
 {
     const auto full = std::count_if(statuses.begin(), statuses.end(), succeeded);
     const auto partly = std::count_if(statuses.begin(), statuses.end(),
                                       [](const auto& s) { return s.template is<ReliefRowStatus::Partial>(); });
-    if (static_cast<std::size_t>(full) == statuses.size()) return models::CleanupStatus::completed;
-    if (full + partly == 0) return models::CleanupStatus::failed;
-    return models::CleanupStatus::partial;
+    if (static_cast<std::size_t>(full) == statuses.size()) return records::CleanupStatus::completed;
+    if (full + partly == 0) return records::CleanupStatus::failed;
+    return records::CleanupStatus::partial;
 }
 
 std::string CleanUpSummary::duration(double seconds)

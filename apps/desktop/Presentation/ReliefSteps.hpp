@@ -3,7 +3,7 @@
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/ReliefStep.hpp"
 
-#include <korvane/models/CleanupReceipt.hpp>
+#include <korvane/records/CleanupReceipt.hpp>
 
 #include <optional>
 #include <string>
@@ -34,7 +34,7 @@ public:
     CleanUpSummary() = delete;
 
     // completed when every row succeeded, failed when none did even in part, else partial.
-    static models::CleanupStatus status(const std::vector<ReliefRowStatus>& statuses);
+    static records::CleanupStatus status(const std::vector<ReliefRowStatus>& statuses);
     // "42 s", "2 min 5 s", "2 h 2 min".
     static std::string duration(double seconds);
     // The closing note of the finished sheet; none when nothing was done.

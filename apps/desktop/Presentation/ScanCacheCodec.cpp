@@ -8,7 +8,7 @@ std::optional<CachedScan> ScanCacheCodec::decode(const persistence::ScanCacheRec
 {
     if (record.version != version) return std::nullopt;
     try {
-        auto json = models::json::Json::parse(record.payload);
+        auto json = records::json::Json::parse(record.payload);
         return CachedScan{scanner::ScanResult::fromJSON(json), record.savedAt};
     } catch (const std::exception&) {
         // An unreadable cache only means there is nothing to show before the first scan.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 #include "korvane/persistence/ScanRecords.hpp"
 #include "korvane/scanner/ScanResult.hpp"
 
@@ -12,7 +12,7 @@ namespace korvane::desktop {
 // A scan result read back from the scan cache, with when the cache was written.
 struct CachedScan {
     scanner::ScanResult result;
-    models::Date savedAt;
+    records::Date savedAt;
 
     bool operator==(const CachedScan&) const = default;
 };

@@ -42,19 +42,19 @@ bool SettingsPresentation::canResetThresholds(double lowGB, double criticalGB)
     return !(lowGB == defaultLowGB && criticalGB == defaultCriticalGB);
 }
 
-std::string SettingsPresentation::locationLabel(const models::FileURL& location, const models::FileURL& home)
+std::string SettingsPresentation::locationLabel(const records::FileURL& location, const records::FileURL& home)
 {
     const auto path = korvaneCompactPath(location);
     if (!AgentWorktrees::agent(location, home)) return path;
     return AgentWorktrees::displayName(location, home) + " \u2014 " + path;
 }
 
-std::string SettingsPresentation::revealAccessibleName(const models::FileURL& location)
+std::string SettingsPresentation::revealAccessibleName(const records::FileURL& location)
 {
     return "Reveal " + location.lastPathComponent() + " in " + std::string(platform_words::fileManagerTitle);
 }
 
-std::string SettingsPresentation::removeAccessibleName(const models::FileURL& location)
+std::string SettingsPresentation::removeAccessibleName(const records::FileURL& location)
 {
     return "Stop scanning " + location.lastPathComponent();
 }
@@ -88,7 +88,7 @@ const std::vector<std::string>& SettingsPresentation::neverTouched()
     return lines;
 }
 
-std::string SettingsPresentation::lastAutoPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
+std::string SettingsPresentation::lastAutoPruneLine(std::uint64_t freedBytes, records::Date at, records::Date now)
 {
     return "Last run " + korvaneActivity(at, now) + ": freed " + byteText(freedBytes) + ".";
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/safety/GeneratedDataRules.hpp"
 
 #include <cstdint>
@@ -43,9 +43,9 @@ struct SettingsPresentation {
     static bool canResetThresholds(double lowGB, double criticalGB);
 
     // An agent's folder (or one inside it) reads "<name> — <compact path>"; any other its compact path.
-    static std::string locationLabel(const models::FileURL& location, const models::FileURL& home);
-    static std::string revealAccessibleName(const models::FileURL& location);
-    static std::string removeAccessibleName(const models::FileURL& location);
+    static std::string locationLabel(const records::FileURL& location, const records::FileURL& home);
+    static std::string revealAccessibleName(const records::FileURL& location);
+    static std::string removeAccessibleName(const records::FileURL& location);
     static std::string removeHelp(bool canRemove);
 
     // The built-in rule names of a tier, in the table's order, joined by ", ".
@@ -54,7 +54,7 @@ struct SettingsPresentation {
 
     // The Disk tab's line under the automatic prunes: "Last run <when>: freed <size>.", the time
     // relative to `now` with named days and units written out, nothing freed reading "0 KB".
-    static std::string lastAutoPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now);
+    static std::string lastAutoPruneLine(std::uint64_t freedBytes, records::Date at, records::Date now);
 
     // "Version <version> (<build>)"; an em dash for either when unknown.
     static std::string versionString(const std::string& version, const std::string& build);

@@ -17,7 +17,7 @@ namespace {
 
 using P = SmartCarePresentation;
 
-QDateTime localTime(models::Date date)
+QDateTime localTime(records::Date date)
 {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(date.unixTime() * 1000)));
 }
@@ -35,20 +35,20 @@ CareCalendar careCalendar(Qt::DayOfWeek firstDayOfWeek, std::string locale)
     return CareCalendar{static_cast<int>(firstDayOfWeek) % 7 + 1, std::move(locale)};
 }
 
-double SmartCarePresentation::remainingToScan(std::optional<models::Date> nextSmartScanAt, models::Date now)
+double SmartCarePresentation::remainingToScan(std::optional<records::Date> nextSmartScanAt, records::Date now)
 {
     if (!nextSmartScanAt) return smartScanPeriod;
     const double remaining = nextSmartScanAt->timeIntervalSince(now);
     return remaining > 0 ? remaining : 0;
 }
 
-double SmartCarePresentation::ringFraction(std::optional<models::Date> nextSmartScanAt, models::Date now)
+double SmartCarePresentation::ringFraction(std::optional<records::Date> nextSmartScanAt, records::Date now)
 {
     return std::clamp(1 - remainingToScan(nextSmartScanAt, now) / smartScanPeriod, 0.0, 1.0);
 }
 
-std::string SmartCarePresentation::watchStatus(bool isScanning, std::optional<models::Date> nextSmartScanAt,
-                                               models::Date now)
+std::string SmartCarePresentation::watchStatus(bool isScanning, std::optional<records::Date> nextSmartScanAt,
+                                               records::Date now)
 {
     if (isScanning) return "Smart Scan is measuring now…";
     if (nextSmartScanAt && *nextSmartScanAt > now) {
@@ -102,7 +102,7 @@ bool SmartCarePresentation::hasRecovery(const std::vector<CareRecovery::Week>& w
 }
 
 std::optional<std::size_t> SmartCarePresentation::shownWeek(const std::vector<CareRecovery::Week>& weeks,
-                                                            std::optional<models::Date> selected)
+                                                            std::optional<records::Date> selected)
 {
     if (weeks.empty()) return std::nullopt;
     if (selected) {
@@ -114,7 +114,7 @@ std::optional<std::size_t> SmartCarePresentation::shownWeek(const std::vector<Ca
     return weeks.size() - 1;
 }
 
-std::string SmartCarePresentation::weekDay(models::Date start, const QLocale& locale)
+std::string SmartCarePresentation::weekDay(records::Date start, const QLocale& locale)
 {
     return locale.toString(localTime(start), QStringLiteral("MMM d")).toStdString();
 }
@@ -175,8 +175,8 @@ std::optional<long long> SmartCarePresentation::pruneThreshold(double criticalTh
     return static_cast<long long>(criticalThresholdGB);
 }
 
-std::string SmartCarePresentation::weeklyDetail(bool weeklySafeClean, std::optional<models::Date> lastRun,
-                                                models::Date now, const CareCalendar& calendar, const QLocale& locale,
+std::string SmartCarePresentation::weeklyDetail(bool weeklySafeClean, std::optional<records::Date> lastRun,
+                                                records::Date now, const CareCalendar& calendar, const QLocale& locale,
                                                 bool idleTimeKnown)
 {
     const char* fallback = idleTimeKnown ? weeklyFallback : weeklyWithoutIdle;
@@ -190,7 +190,7 @@ std::string SmartCarePresentation::weeklyDetail(bool weeklySafeClean, std::optio
            (idleTimeKnown ? " · only when idle" : " · idle time unknown here, so when Korvane isn't in use");
 }
 
-std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const RuleInputs& in, models::Date now,
+std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const RuleInputs& in, records::Date now,
                                                                       const CareCalendar& calendar,
                                                                       const QLocale& locale)
 {
@@ -216,12 +216,12 @@ std::vector<SmartCarePresentation::Rule> SmartCarePresentation::rules(const Rule
     };
 }
 
-bool SmartCarePresentation::isPaused(std::optional<models::Date> pausedUntil, models::Date now)
+bool SmartCarePresentation::isPaused(std::optional<records::Date> pausedUntil, records::Date now)
 {
     return pausedUntil && *pausedUntil > now;
 }
 
-std::optional<std::string> SmartCarePresentation::pauseLine(std::optional<models::Date> pausedUntil, models::Date now,
+std::optional<std::string> SmartCarePresentation::pauseLine(std::optional<records::Date> pausedUntil, records::Date now,
                                                             const QLocale& locale)
 {
     if (!isPaused(pausedUntil, now)) return std::nullopt;

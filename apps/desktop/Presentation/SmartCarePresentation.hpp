@@ -7,7 +7,7 @@
 #include "Models/KVColor.hpp"
 
 #include "korvane/charts/TrendLayout.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <QLocale>
 
@@ -30,9 +30,9 @@ public:
 
     // Watch card.
     static constexpr double smartScanPeriod = 21'600;
-    static double remainingToScan(std::optional<models::Date> nextSmartScanAt, models::Date now);
-    static double ringFraction(std::optional<models::Date> nextSmartScanAt, models::Date now);
-    static std::string watchStatus(bool isScanning, std::optional<models::Date> nextSmartScanAt, models::Date now);
+    static double remainingToScan(std::optional<records::Date> nextSmartScanAt, records::Date now);
+    static double ringFraction(std::optional<records::Date> nextSmartScanAt, records::Date now);
+    static std::string watchStatus(bool isScanning, std::optional<records::Date> nextSmartScanAt, records::Date now);
     static constexpr const char* watchingTitle = "Watching your computer";
     static constexpr const char* offTitle = "Smart Care is off";
     static constexpr const char* offDetail = "Nothing is measured in the background.";
@@ -58,9 +58,9 @@ public:
     static bool hasRecovery(const std::vector<CareRecovery::Week>& weeks);
     // The week `selected` falls in, else the current (last) one.
     static std::optional<std::size_t> shownWeek(const std::vector<CareRecovery::Week>& weeks,
-                                                std::optional<models::Date> selected);
+                                                std::optional<records::Date> selected);
     // "Mar 3" in the locale.
-    static std::string weekDay(models::Date start, const QLocale& locale);
+    static std::string weekDay(records::Date start, const QLocale& locale);
     static std::string weekReadout(const CareRecovery::Week& week, const QLocale& locale);
     // "0.5 GB", "2 GB".
     static std::string gigabytes(double value, const QLocale& locale);
@@ -91,7 +91,7 @@ public:
         bool watchesDisk = false;
         double criticalThresholdGB = 0;
         // The last weekly safe clean, none when it never ran.
-        std::optional<models::Date> weeklyLastRun;
+        std::optional<records::Date> weeklyLastRun;
         // Whether the desktop tells the idle time the weekly clean waits for.
         bool idleTimeKnown = true;
     };
@@ -106,16 +106,16 @@ public:
         bool isEnabled = true;
         bool operator==(const Rule&) const = default;
     };
-    static std::vector<Rule> rules(const RuleInputs& inputs, models::Date now, const CareCalendar& calendar,
+    static std::vector<Rule> rules(const RuleInputs& inputs, records::Date now, const CareCalendar& calendar,
                                    const QLocale& locale);
     // Without a known idle time the clean waits only while Korvane is in use, and the line says so.
-    static std::string weeklyDetail(bool weeklySafeClean, std::optional<models::Date> lastRun, models::Date now,
+    static std::string weeklyDetail(bool weeklySafeClean, std::optional<records::Date> lastRun, records::Date now,
                                     const CareCalendar& calendar, const QLocale& locale, bool idleTimeKnown = true);
     // The whole gigabytes of the threshold; a value that is no finite number in range gives none.
     static std::optional<long long> pruneThreshold(double criticalThresholdGB);
-    static bool isPaused(std::optional<models::Date> pausedUntil, models::Date now);
+    static bool isPaused(std::optional<records::Date> pausedUntil, records::Date now);
     // "Paused until 4:30 PM"; none unless paused.
-    static std::optional<std::string> pauseLine(std::optional<models::Date> pausedUntil, models::Date now,
+    static std::optional<std::string> pauseLine(std::optional<records::Date> pausedUntil, records::Date now,
                                                 const QLocale& locale);
     static constexpr const char* autopilotTitle = "Autopilot";
     static constexpr const char* resumeTitle = "Resume";

@@ -24,10 +24,10 @@ bool ToastLinger::tick(bool isHovering)
     return remaining_ <= 0;
 }
 
-std::vector<models::CleanupReceipt> restorableReceipts(const std::vector<std::string>& receiptIDs,
-                                                       const std::vector<models::CleanupReceipt>& current)
+std::vector<records::CleanupReceipt> restorableReceipts(const std::vector<std::string>& receiptIDs,
+                                                       const std::vector<records::CleanupReceipt>& current)
 {
-    std::vector<models::CleanupReceipt> result;
+    std::vector<records::CleanupReceipt> result;
     for (const auto& id : receiptIDs) {
         if (std::any_of(result.begin(), result.end(), [&](const auto& kept) { return kept.id == id; })) continue;
         const auto found =

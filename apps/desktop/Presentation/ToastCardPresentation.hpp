@@ -2,7 +2,7 @@
 
 #include "Presentation/CleanupToast.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 
 #include <string>
 #include <vector>
@@ -47,7 +47,7 @@ private:
 // receipts reverted or emptied since, or with nothing left in the Trash, drop out, so an old
 // undo never restores over a folder a newer cleanup moved under the same name. Empty when
 // nothing is left, and the undo is then spent.
-std::vector<models::CleanupReceipt> restorableReceipts(const std::vector<std::string>& receiptIDs,
-                                                       const std::vector<models::CleanupReceipt>& current);
+std::vector<records::CleanupReceipt> restorableReceipts(const std::vector<std::string>& receiptIDs,
+                                                       const std::vector<records::CleanupReceipt>& current);
 
 } // namespace korvane::desktop

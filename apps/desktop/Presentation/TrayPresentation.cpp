@@ -18,7 +18,7 @@ namespace {
 using P = TrayPresentation;
 using advisor::DiskLevel;
 
-QDateTime localTime(models::Date date)
+QDateTime localTime(records::Date date)
 {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(date.unixTime() * 1000)));
 }
@@ -59,7 +59,7 @@ std::string TrayPresentation::tooltip(const std::optional<VolumeStorage>& storag
 }
 
 std::vector<charts::TrendPoint> TrayPresentation::lastWeek(const std::vector<charts::TrendPoint>& points,
-                                                              models::Date now, const CareCalendar& calendar)
+                                                              records::Date now, const CareCalendar& calendar)
 {
     const auto today = calendar.startOfDay(now);
     if (!today) return {};
@@ -137,7 +137,7 @@ std::string TrayPresentation::freeSpaceTitle(const std::vector<ReliefSuggestion>
     return bytes == 0 ? "Free Space Now…" : "Free up to " + byteText(bytes) + "…";
 }
 
-bool TrayPresentation::isPaused(std::optional<models::Date> pausedUntil, models::Date now)
+bool TrayPresentation::isPaused(std::optional<records::Date> pausedUntil, records::Date now)
 {
     return pausedUntil && *pausedUntil > now;
 }
@@ -163,7 +163,7 @@ std::optional<std::size_t> TrayPresentation::shownInsight(const std::vector<Care
     return std::nullopt;
 }
 
-std::optional<std::string> TrayPresentation::autopilotStatus(const AutopilotInputs& in, models::Date now,
+std::optional<std::string> TrayPresentation::autopilotStatus(const AutopilotInputs& in, records::Date now,
                                                                 const CareCalendar& calendar, const QLocale& locale)
 {
     const bool prunes = in.autoPrunes && in.watchesDisk;
@@ -196,14 +196,14 @@ std::string TrayPresentation::autopilotButtonLabel(bool hasStatus)
     return hasStatus ? "Open Smart Care" : "Set up Autopilot in Smart Care";
 }
 
-std::optional<std::string> TrayPresentation::lastPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now)
+std::optional<std::string> TrayPresentation::lastPruneLine(std::uint64_t freedBytes, records::Date at, records::Date now)
 {
     if (freedBytes == 0) return std::nullopt;
     return "Last prune freed " + byteText(freedBytes) + " " + korvaneActivity(at, now);
 }
 
-std::string TrayPresentation::lastScanLine(bool isScanning, std::optional<models::Date> lastScannedAt,
-                                              models::Date now)
+std::string TrayPresentation::lastScanLine(bool isScanning, std::optional<records::Date> lastScannedAt,
+                                              records::Date now)
 {
     if (isScanning) return "scanning…";
     if (!lastScannedAt) return "not scanned yet";
@@ -211,7 +211,7 @@ std::string TrayPresentation::lastScanLine(bool isScanning, std::optional<models
 }
 
 std::string TrayPresentation::worktreesLine(std::uint64_t reclaimableBytes, bool isScanning,
-                                               std::optional<models::Date> lastScannedAt, models::Date now)
+                                               std::optional<records::Date> lastScannedAt, records::Date now)
 {
     return byteText(reclaimableBytes) + " in worktrees · " + lastScanLine(isScanning, lastScannedAt, now);
 }
@@ -239,7 +239,7 @@ std::string TrayPresentation::ringAccessibleValue(const VolumeStorage& storage)
 }
 
 std::optional<std::size_t> TrayPresentation::shownPoint(const std::vector<charts::TrendPoint>& points,
-                                                           std::optional<models::Date> hovered)
+                                                           std::optional<records::Date> hovered)
 {
     if (points.empty()) return std::nullopt;
     if (!hovered) return points.size() - 1;
@@ -250,7 +250,7 @@ std::optional<std::size_t> TrayPresentation::shownPoint(const std::vector<charts
     return best;
 }
 
-std::string TrayPresentation::pointDay(const charts::TrendPoint& point, models::Date now,
+std::string TrayPresentation::pointDay(const charts::TrendPoint& point, records::Date now,
                                           const CareCalendar& calendar, const QLocale& locale)
 {
     if (calendar.isSameDay(point.date, now)) return "Today";

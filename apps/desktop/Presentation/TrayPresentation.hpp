@@ -9,7 +9,7 @@
 #include "korvane/advisor/BurnRate.hpp"
 #include "korvane/advisor/DiskLevel.hpp"
 #include "korvane/charts/TrendLayout.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <QLocale>
 
@@ -43,7 +43,7 @@ public:
     static std::string tooltip(const std::optional<VolumeStorage>& storage, advisor::DiskLevel level, bool pinsFreeSpace,
                                std::uint64_t readyBytes);
     // Today and the six days before it, oldest first.
-    static std::vector<charts::TrendPoint> lastWeek(const std::vector<charts::TrendPoint>& points, models::Date now,
+    static std::vector<charts::TrendPoint> lastWeek(const std::vector<charts::TrendPoint>& points, records::Date now,
                                                     const CareCalendar& calendar);
 
     // Hero.
@@ -75,7 +75,7 @@ public:
     static std::string freeSpaceTitle(const std::vector<ReliefSuggestion>& suggestions);
 
     // Quick actions.
-    static bool isPaused(std::optional<models::Date> pausedUntil, models::Date now);
+    static bool isPaused(std::optional<records::Date> pausedUntil, records::Date now);
     struct Tile {
         std::string title;
         std::string symbol;
@@ -94,23 +94,23 @@ public:
         bool autoPrunes = false;
         bool watchesDisk = false;
         bool weeklySafeClean = false;
-        std::optional<models::Date> pausedUntil;
-        std::optional<models::Date> weeklyLastRun;
+        std::optional<records::Date> pausedUntil;
+        std::optional<records::Date> weeklyLastRun;
         // Whether the desktop tells the idle time the weekly clean waits for.
         bool idleTimeKnown = true;
     };
-    static std::optional<std::string> autopilotStatus(const AutopilotInputs& inputs, models::Date now,
+    static std::optional<std::string> autopilotStatus(const AutopilotInputs& inputs, records::Date now,
                                                       const CareCalendar& calendar, const QLocale& locale);
     // The status, or "Autopilot off".
     static std::string autopilotLine(const std::optional<std::string>& status);
     static std::string autopilotButton(bool hasStatus);
     static std::string autopilotButtonLabel(bool hasStatus);
-    static std::optional<std::string> lastPruneLine(std::uint64_t freedBytes, models::Date at, models::Date now);
+    static std::optional<std::string> lastPruneLine(std::uint64_t freedBytes, records::Date at, records::Date now);
 
     // Worktrees line.
-    static std::string lastScanLine(bool isScanning, std::optional<models::Date> lastScannedAt, models::Date now);
+    static std::string lastScanLine(bool isScanning, std::optional<records::Date> lastScannedAt, records::Date now);
     static std::string worktreesLine(std::uint64_t reclaimableBytes, bool isScanning,
-                                     std::optional<models::Date> lastScannedAt, models::Date now);
+                                     std::optional<records::Date> lastScannedAt, records::Date now);
     static std::string scanTitle(bool isScanning);
 
     // Ring.
@@ -120,8 +120,8 @@ public:
 
     // Sparkline.
     static std::optional<std::size_t> shownPoint(const std::vector<charts::TrendPoint>& points,
-                                                 std::optional<models::Date> hovered);
-    static std::string pointDay(const charts::TrendPoint& point, models::Date now, const CareCalendar& calendar,
+                                                 std::optional<records::Date> hovered);
+    static std::string pointDay(const charts::TrendPoint& point, records::Date now, const CareCalendar& calendar,
                                 const QLocale& locale);
     static std::string pointValue(double value);
     static std::string sparklineSummary(const std::vector<charts::TrendPoint>& points);

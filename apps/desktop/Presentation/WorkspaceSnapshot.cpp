@@ -3,7 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/AgentWorktrees.hpp"
 #include "Models/KVColor.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
@@ -14,11 +14,11 @@
 
 namespace korvane::desktop {
 
-using models::ProjectState;
+using records::ProjectState;
 
 namespace {
 
-std::string pathKey(const models::FileURL& url)
+std::string pathKey(const records::FileURL& url)
 {
     return url.standardized().path();
 }
@@ -38,8 +38,8 @@ std::int64_t WorktreeRow::rank(ProjectState state)
     return 0;
 }
 
-WorktreeRow::WorktreeRow(const models::ProjectRecord& project, std::string group,
-                         const std::optional<safety::ProjectUsage>& usage, const models::FileURL& home)
+WorktreeRow::WorktreeRow(const records::ProjectRecord& project, std::string group,
+                         const std::optional<safety::ProjectUsage>& usage, const records::FileURL& home)
     : id(project.id),
       branchName(AgentWorktrees::branchLabel(project, home)),
       repositoryName(project.repositoryName),
@@ -65,7 +65,7 @@ WorktreeRow::WorktreeRow(const models::ProjectRecord& project, std::string group
     } catch (const std::exception&) {
         // No lockfile install for this package manager: no wake command.
     }
-    searchKey = models::caseFolded(repositoryName + "\n" + branchName + "\n" + path.path());
+    searchKey = records::caseFolded(repositoryName + "\n" + branchName + "\n" + path.path());
 }
 
 std::vector<SafetyBadge> WorktreeRow::badges() const
@@ -77,8 +77,8 @@ std::vector<SafetyBadge> WorktreeRow::badges() const
 }
 
 WorkspaceSnapshot::WorkspaceSnapshot(std::vector<WorktreeRow> rowList, std::vector<RepositoryGroup> groupList,
-                                     WorkspaceTotals totalValues, std::vector<models::ScanIssue> issueList,
-                                     std::unordered_map<std::string, models::ProjectRecord> projects,
+                                     WorkspaceTotals totalValues, std::vector<records::ScanIssue> issueList,
+                                     std::unordered_map<std::string, records::ProjectRecord> projects,
                                      std::map<std::string, safety::ProjectUsage> usage)
     : rows(std::move(rowList)),
       groups(std::move(groupList)),
@@ -95,21 +95,21 @@ WorkspaceSnapshot::WorkspaceSnapshot(std::vector<WorktreeRow> rowList, std::vect
     if (largestReclaimable.size() > 20) largestReclaimable.resize(20);
 }
 
-WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<models::ProjectRecord>& projects,
-                                          const std::vector<models::RepositoryRecord>& repositories,
+WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<records::ProjectRecord>& projects,
+                                          const std::vector<records::RepositoryRecord>& repositories,
                                           const std::map<std::string, safety::ProjectUsage>& usage,
-                                          const std::vector<models::ScanIssue>& issues)
+                                          const std::vector<records::ScanIssue>& issues)
 {
-    return make(projects, repositories, usage, issues, models::FileURL::directory(platform::homeDirectory()));
+    return make(projects, repositories, usage, issues, records::FileURL::directory(platform::homeDirectory()));
 }
 
-WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<models::ProjectRecord>& projects,
-                                          const std::vector<models::RepositoryRecord>& repositories,
+WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<records::ProjectRecord>& projects,
+                                          const std::vector<records::RepositoryRecord>& repositories,
                                           const std::map<std::string, safety::ProjectUsage>& usage,
-                                          const std::vector<models::ScanIssue>& issues, const models::FileURL& home)
+                                          const std::vector<records::ScanIssue>& issues, const records::FileURL& home)
 {
-    std::unordered_map<std::string, const models::ProjectRecord*> byPath;
-    std::unordered_map<std::string, models::ProjectRecord> byID;
+    std::unordered_map<std::string, const records::ProjectRecord*> byPath;
+    std::unordered_map<std::string, records::ProjectRecord> byID;
     for (const auto& project : projects) {
         byPath.emplace(pathKey(project.path), &project);
         byID.emplace(project.id, project);
@@ -134,7 +134,7 @@ WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<models::ProjectRecor
             totals.dormantReclaimableBytes += row.reclaimableBytes;
         }
     };
-    auto addRow = [&](const models::ProjectRecord& project, const std::string& groupID, RepositoryGroup& group) {
+    auto addRow = [&](const records::ProjectRecord& project, const std::string& groupID, RepositoryGroup& group) {
         WorktreeRow row(project, groupID, usageOf(project.id), home);
         count(row);
         group.rowIDs.push_back(row.id);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Models/SafetySignalDisplay.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/PackageManager.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/ProjectState.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
-#include "korvane/models/ScanIssue.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/PackageManager.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/ProjectState.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
+#include "korvane/records/ScanIssue.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 
 #include <cstdint>
@@ -26,11 +26,11 @@ struct WorktreeRow {
     std::string branchName;
     std::string repositoryName;
     std::string groupID;
-    models::FileURL path;
+    records::FileURL path;
     std::string compactPath;
-    models::PackageManager packageManager = models::PackageManager::unknown;
-    models::Date lastActivity;
-    models::ProjectState state = models::ProjectState::active;
+    records::PackageManager packageManager = records::PackageManager::unknown;
+    records::Date lastActivity;
+    records::ProjectState state = records::ProjectState::active;
     // What the Status column sorts by.
     std::int64_t stateRank = 0;
     std::uint64_t totalBytes = 0;
@@ -44,13 +44,13 @@ struct WorktreeRow {
 
     WorktreeRow() = default;
     // `home` names the agent folders for the branch label.
-    WorktreeRow(const models::ProjectRecord& project, std::string groupID, const std::optional<safety::ProjectUsage>& usage,
-                const models::FileURL& home);
+    WorktreeRow(const records::ProjectRecord& project, std::string groupID, const std::optional<safety::ProjectUsage>& usage,
+                const records::FileURL& home);
 
     // The Git badge, then the usage badge, each when present.
     std::vector<SafetyBadge> badges() const;
 
-    static std::int64_t rank(models::ProjectState state);
+    static std::int64_t rank(records::ProjectState state);
 
     bool operator==(const WorktreeRow&) const = default;
 };
@@ -76,8 +76,8 @@ struct WorkspaceTotals {
     // Every repository given, also those that produced no row.
     std::int64_t repositoryCount = 0;
     // Only states that some row has.
-    std::map<models::ProjectState, std::int64_t> stateCounts;
-    std::map<models::ProjectState, std::uint64_t> reclaimableByState;
+    std::map<records::ProjectState, std::int64_t> stateCounts;
+    std::map<records::ProjectState, std::uint64_t> reclaimableByState;
     // What the Worktrees sidebar badge shows.
     std::int64_t dormantReclaimableCount = 0;
     std::uint64_t dormantReclaimableBytes = 0;
@@ -92,8 +92,8 @@ struct WorkspaceSnapshot {
     std::vector<WorktreeRow> rows;
     std::vector<RepositoryGroup> groups;
     WorkspaceTotals totals;
-    std::vector<models::ScanIssue> issues;
-    std::unordered_map<std::string, models::ProjectRecord> projectsByID;
+    std::vector<records::ScanIssue> issues;
+    std::unordered_map<std::string, records::ProjectRecord> projectsByID;
     std::map<std::string, safety::ProjectUsage> usageByID;
     std::unordered_map<std::string, WorktreeRow> rowsByID;
     // At most 20 rows with reclaimable bytes, largest first.
@@ -101,21 +101,21 @@ struct WorkspaceSnapshot {
 
     WorkspaceSnapshot() = default;
     WorkspaceSnapshot(std::vector<WorktreeRow> rows, std::vector<RepositoryGroup> groups, WorkspaceTotals totals,
-                      std::vector<models::ScanIssue> issues,
-                      std::unordered_map<std::string, models::ProjectRecord> projectsByID,
+                      std::vector<records::ScanIssue> issues,
+                      std::unordered_map<std::string, records::ProjectRecord> projectsByID,
                       std::map<std::string, safety::ProjectUsage> usageByID);
 
     // Pure and total; rows follow repository order and worktree order, then the other projects.
     // `home` names the agent folders for the branch labels.
-    static WorkspaceSnapshot make(const std::vector<models::ProjectRecord>& projects,
-                                  const std::vector<models::RepositoryRecord>& repositories,
+    static WorkspaceSnapshot make(const std::vector<records::ProjectRecord>& projects,
+                                  const std::vector<records::RepositoryRecord>& repositories,
                                   const std::map<std::string, safety::ProjectUsage>& usage,
-                                  const std::vector<models::ScanIssue>& issues, const models::FileURL& home);
+                                  const std::vector<records::ScanIssue>& issues, const records::FileURL& home);
     // With the current user's home folder.
-    static WorkspaceSnapshot make(const std::vector<models::ProjectRecord>& projects,
-                                  const std::vector<models::RepositoryRecord>& repositories,
+    static WorkspaceSnapshot make(const std::vector<records::ProjectRecord>& projects,
+                                  const std::vector<records::RepositoryRecord>& repositories,
                                   const std::map<std::string, safety::ProjectUsage>& usage,
-                                  const std::vector<models::ScanIssue>& issues);
+                                  const std::vector<records::ScanIssue>& issues);
 
     static const WorkspaceSnapshot& empty();
 

@@ -1,7 +1,7 @@
 #include "Presentation/WorktreeListPresentation.hpp"
 
-#include "korvane/models/RawValue.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/RawValue.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@ namespace korvane::desktop {
 
 namespace {
 
-using models::ProjectState;
+using records::ProjectState;
 
 bool passes(WorktreeFilter filter, ProjectState state)
 {
@@ -35,7 +35,7 @@ std::string needleOf(const std::string& text)
     std::size_t end = text.size();
     while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return models::caseFolded(std::string_view(text).substr(begin, end - begin));
+    return records::caseFolded(std::string_view(text).substr(begin, end - begin));
 }
 
 template <class T>
@@ -52,7 +52,7 @@ int compare(const WorktreeRow& a, const WorktreeRow& b, WorktreeSortComparator::
     case Key::repositoryName: return compare(a.repositoryName, b.repositoryName);
     case Key::compactPath: return compare(a.compactPath, b.compactPath);
     case Key::packageManager:
-        return compare(models::rawValue(a.packageManager), models::rawValue(b.packageManager));
+        return compare(records::rawValue(a.packageManager), records::rawValue(b.packageManager));
     case Key::lastActivity: return compare(a.lastActivity, b.lastActivity);
     case Key::stateRank: return compare(a.stateRank, b.stateRank);
     case Key::totalBytes: return compare(a.totalBytes, b.totalBytes);

@@ -4,7 +4,7 @@
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AgentWorktrees.hpp"
 #include "Presentation/ShellQuoting.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/RawValue.hpp"
 #include "korvane/safety/SafetyEngineError.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
@@ -88,7 +88,7 @@ std::string WorktreeScreenTexts::revealTitle() { return "Reveal in " + std::stri
 std::string WorktreeScreenTexts::openTerminalTitle() { return "Open in Terminal"; }
 std::string WorktreeScreenTexts::copyPathTitle() { return "Copy Path"; }
 
-std::string WorktreeScreenTexts::copiedPaths(const std::vector<models::ProjectRecord>& projects)
+std::string WorktreeScreenTexts::copiedPaths(const std::vector<records::ProjectRecord>& projects)
 {
     std::string text;
     for (const auto& project : projects) {
@@ -98,10 +98,10 @@ std::string WorktreeScreenTexts::copiedPaths(const std::vector<models::ProjectRe
     return text;
 }
 
-std::vector<models::ProjectRecord> WorktreeScreenTexts::projects(const WorkspaceSnapshot& snapshot,
+std::vector<records::ProjectRecord> WorktreeScreenTexts::projects(const WorkspaceSnapshot& snapshot,
                                                                  const std::set<std::string>& ids)
 {
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& row : snapshot.rows) {
         if (!ids.contains(row.id)) continue;
         if (auto found = snapshot.projectsByID.find(row.id); found != snapshot.projectsByID.end())
@@ -181,7 +181,7 @@ std::string InspectorPresentation::contentKey(const WorkspaceSnapshot& snapshot,
         key += "|" + id;
         if (auto row = snapshot.rowsByID.find(id); row != snapshot.rowsByID.end())
             key += "|" + std::to_string(row->second.reclaimableBytes) + row->second.compactPath +
-                   std::string(models::rawValue(row->second.state)) + row->second.wakeCommand.value_or("");
+                   std::string(records::rawValue(row->second.state)) + row->second.wakeCommand.value_or("");
         if (auto project = snapshot.projectsByID.find(id); project != snapshot.projectsByID.end())
             key += project->second.toJSON().dump();
         if (auto usage = snapshot.usageByID.find(id); usage != snapshot.usageByID.end())
@@ -207,23 +207,23 @@ std::string InspectorPresentation::placeholderDetail()
     return "Select a worktree to see what Korvane found in it and why it's safe to clean.";
 }
 
-std::string InspectorPresentation::title(const models::ProjectRecord& project, const models::FileURL& home)
+std::string InspectorPresentation::title(const records::ProjectRecord& project, const records::FileURL& home)
 {
     return AgentWorktrees::branchLabel(project, home);
 }
 
-std::string InspectorPresentation::subtitle(const models::ProjectRecord& project)
+std::string InspectorPresentation::subtitle(const records::ProjectRecord& project)
 {
     return project.repositoryName + " \u00B7 " + (project.isGitWorktree ? "Git worktree" : "Local project") + " \u00B7 " +
-           std::string(models::rawValue(project.packageManager));
+           std::string(records::rawValue(project.packageManager));
 }
 
-std::string InspectorPresentation::lastChange(const models::ProjectRecord& project, models::Date now)
+std::string InspectorPresentation::lastChange(const records::ProjectRecord& project, records::Date now)
 {
     return "Last source change " + korvaneActivity(project.lastSourceActivity, now);
 }
 
-InspectorPresentation::Storage InspectorPresentation::storage(const models::ProjectRecord& project)
+InspectorPresentation::Storage InspectorPresentation::storage(const records::ProjectRecord& project)
 {
     Storage storage;
     storage.recoverable = project.reclaimableBytes;
@@ -234,23 +234,23 @@ InspectorPresentation::Storage InspectorPresentation::storage(const models::Proj
     return storage;
 }
 
-std::vector<InspectorPresentation::ItemLine> InspectorPresentation::eligibleItems(const models::ProjectRecord& project)
+std::vector<InspectorPresentation::ItemLine> InspectorPresentation::eligibleItems(const records::ProjectRecord& project)
 {
     std::vector<ItemLine> lines;
     for (const auto& item : project.generatedItems) {
         if (!item.isEligible()) continue;
         std::string kind;
         switch (item.kind) {
-        case models::GeneratedItemKind::dependencies: kind = "Dependencies"; break;
-        case models::GeneratedItemKind::buildOutput: kind = "Build output"; break;
-        case models::GeneratedItemKind::cache: kind = "Cache"; break;
+        case records::GeneratedItemKind::dependencies: kind = "Dependencies"; break;
+        case records::GeneratedItemKind::buildOutput: kind = "Build output"; break;
+        case records::GeneratedItemKind::cache: kind = "Cache"; break;
         }
         lines.push_back({item.relativePath, kind, item.bytes});
     }
     return lines;
 }
 
-std::vector<std::string> InspectorPresentation::excludedLines(const models::ProjectRecord& project)
+std::vector<std::string> InspectorPresentation::excludedLines(const records::ProjectRecord& project)
 {
     std::vector<std::string> lines;
     for (const auto& item : project.generatedItems)
@@ -276,7 +276,7 @@ SafetyEvidence InspectorPresentation::wakeEvidence(bool hasWakeCommand)
     return {SafetyEvidence::Kind::unknown, "No lockfile \u2014 dependencies can't be restored automatically"};
 }
 
-std::optional<std::string> InspectorPresentation::wakeCopyText(const models::ProjectRecord& project)
+std::optional<std::string> InspectorPresentation::wakeCopyText(const records::ProjectRecord& project)
 {
     try {
         const auto plan = safety::WakeCommandBuilder{}.make(project.packageManager, project.path, false);

@@ -2,7 +2,7 @@
 
 #include "Presentation/WorktreeListPresentation.hpp"
 
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 
 #include <cstdint>
@@ -37,9 +37,9 @@ struct WorktreeScreenTexts {
     static std::string openTerminalTitle();
     static std::string copyPathTitle();
     // The folder paths in order, one a line, no line feed after the last.
-    static std::string copiedPaths(const std::vector<models::ProjectRecord>& projects);
+    static std::string copiedPaths(const std::vector<records::ProjectRecord>& projects);
     // The projects of the rows whose id is in `ids`, in the snapshot's row order.
-    static std::vector<models::ProjectRecord> projects(const WorkspaceSnapshot& snapshot, const std::set<std::string>& ids);
+    static std::vector<records::ProjectRecord> projects(const WorkspaceSnapshot& snapshot, const std::set<std::string>& ids);
 
     struct MenuItem {
         enum class Action { review, reveal, openTerminal, copyPath, divider };
@@ -98,10 +98,10 @@ struct InspectorPresentation {
     static std::string placeholderTitle();
     static std::string placeholderDetail();
 
-    static std::string title(const models::ProjectRecord& project, const models::FileURL& home);
+    static std::string title(const records::ProjectRecord& project, const records::FileURL& home);
     // "<repository> · <kind> · <package manager>".
-    static std::string subtitle(const models::ProjectRecord& project);
-    static std::string lastChange(const models::ProjectRecord& project, models::Date now);
+    static std::string subtitle(const records::ProjectRecord& project);
+    static std::string lastChange(const records::ProjectRecord& project, records::Date now);
 
     struct Storage {
         std::uint64_t recoverable = 0;
@@ -111,7 +111,7 @@ struct InspectorPresentation {
         std::optional<std::string> recoveryNote;
         bool operator==(const Storage&) const = default;
     };
-    static Storage storage(const models::ProjectRecord& project);
+    static Storage storage(const records::ProjectRecord& project);
 
     struct ItemLine {
         std::string relativePath;
@@ -119,15 +119,15 @@ struct InspectorPresentation {
         std::uint64_t bytes = 0;
         bool operator==(const ItemLine&) const = default;
     };
-    static std::vector<ItemLine> eligibleItems(const models::ProjectRecord& project);
+    static std::vector<ItemLine> eligibleItems(const records::ProjectRecord& project);
     // "<relative path> — not included: <reason>", in stored order.
-    static std::vector<std::string> excludedLines(const models::ProjectRecord& project);
+    static std::vector<std::string> excludedLines(const records::ProjectRecord& project);
     static std::string nothingRebuildable();
 
     static SafetyEvidence usageEvidence(const std::optional<safety::ProjectUsage>& usage);
     static SafetyEvidence wakeEvidence(bool hasWakeCommand);
     // What the command field copies: the reinstall command POSIX-quoted; nothing without one.
-    static std::optional<std::string> wakeCopyText(const models::ProjectRecord& project);
+    static std::optional<std::string> wakeCopyText(const records::ProjectRecord& project);
 
     static std::string multipleTitle(std::size_t count);
     static std::string multipleWord();

@@ -14,10 +14,10 @@ std::shared_ptr<Clock> SystemClock::shared()
     return clock;
 }
 
-models::Date SteadyClock::now() const
+records::Date SteadyClock::now() const
 {
     using namespace std::chrono;
-    return models::Date{duration<double>(steady_clock::now().time_since_epoch()).count()};
+    return records::Date{duration<double>(steady_clock::now().time_since_epoch()).count()};
 }
 
 std::shared_ptr<Clock> SteadyClock::shared()

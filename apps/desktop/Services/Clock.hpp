@@ -1,6 +1,6 @@
 #pragma once
 
-#include <korvane/models/Date.hpp>
+#include <korvane/records/Date.hpp>
 
 #include <functional>
 #include <memory>
@@ -13,12 +13,12 @@ namespace korvane::desktop {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual models::Date now() const = 0;
+    virtual records::Date now() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
-    models::Date now() const override { return models::Date::now(); }
+    records::Date now() const override { return records::Date::now(); }
     static std::shared_ptr<Clock> shared();
 };
 
@@ -26,7 +26,7 @@ public:
 // Its dates mean nothing beyond their differences.
 class SteadyClock final : public Clock {
 public:
-    models::Date now() const override;
+    records::Date now() const override;
     static std::shared_ptr<Clock> shared();
 };
 

@@ -20,7 +20,7 @@
 
 namespace korvane::desktop {
 
-using models::FileURL;
+using records::FileURL;
 
 FolderChoice FolderChoice::root(std::optional<FileURL> startFolder)
 {

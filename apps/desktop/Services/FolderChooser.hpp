@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <QDBusConnection>
 #include <QPointer>
@@ -22,12 +22,12 @@ struct FolderChoice {
     std::string message = "Korvane only scans folders you explicitly choose.";
     // The confirm button's label; the chooser's own when none.
     std::optional<std::string> acceptLabel;
-    std::optional<models::FileURL> startFolder;
+    std::optional<records::FileURL> startFolder;
 
     // The first-run and folder-list chooser.
-    static FolderChoice root(std::optional<models::FileURL> startFolder);
+    static FolderChoice root(std::optional<records::FileURL> startFolder);
     // The chooser of further folders to scan.
-    static FolderChoice additional(std::optional<models::FileURL> startFolder);
+    static FolderChoice additional(std::optional<records::FileURL> startFolder);
 
     bool operator==(const FolderChoice&) const = default;
 };
@@ -36,7 +36,7 @@ struct FolderChoice {
 // folders, empty when the user dismissed it, and never once `context` is gone.
 class FolderChooser {
 public:
-    using Done = std::function<void(std::vector<models::FileURL>)>;
+    using Done = std::function<void(std::vector<records::FileURL>)>;
     virtual ~FolderChooser() = default;
     virtual void chooseFolders(const FolderChoice& choice, QObject* context, Done done) = 0;
 };
@@ -44,14 +44,14 @@ public:
 // Answers every request at once with the folders it was given; keeps what it was asked.
 class FakeFolderChooser final : public FolderChooser {
 public:
-    explicit FakeFolderChooser(std::vector<models::FileURL> answer = {}) : answer_(std::move(answer)) {}
+    explicit FakeFolderChooser(std::vector<records::FileURL> answer = {}) : answer_(std::move(answer)) {}
     void chooseFolders(const FolderChoice& choice, QObject* context, Done done) override;
 
-    void setAnswer(std::vector<models::FileURL> answer) { answer_ = std::move(answer); }
+    void setAnswer(std::vector<records::FileURL> answer) { answer_ = std::move(answer); }
     const std::vector<FolderChoice>& requests() const { return requests_; }
 
 private:
-    std::vector<models::FileURL> answer_;
+    std::vector<records::FileURL> answer_;
     std::vector<FolderChoice> requests_;
 };
 

@@ -7,7 +7,7 @@ namespace korvane::desktop {
 std::optional<VolumeStorage> readVolumeSpace(const std::string& folder)
 {
     if (folder.empty()) return std::nullopt;
-    return VolumeStorage::read(models::FileURL::directory(folder));
+    return VolumeStorage::read(records::FileURL::directory(folder));
 }
 
 std::optional<VolumeStorage> readHomeVolumeSpace()

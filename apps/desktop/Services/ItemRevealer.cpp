@@ -1,6 +1,6 @@
 #include "Services/ItemRevealer.hpp"
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -17,7 +17,7 @@ FileManagerRevealer::FileManagerRevealer(QDBusConnection bus, FolderOpener openF
 
 QUrl FileManagerRevealer::fileUrl(const std::string& path)
 {
-    return QUrl(QString::fromStdString(models::FileURL::path(path).absoluteString()), QUrl::StrictMode);
+    return QUrl(QString::fromStdString(records::FileURL::path(path).absoluteString()), QUrl::StrictMode);
 }
 
 void FileManagerRevealer::reveal(const std::vector<std::string>& paths, QObject* context, Done done)
@@ -30,7 +30,7 @@ void FileManagerRevealer::reveal(const std::vector<std::string>& paths, QObject*
         return;
     }
     auto openParent = [openFolder = openFolder_, first = paths.front()] {
-        return openFolder(fileUrl(models::FileURL::path(first).deletingLastPathComponent().path()));
+        return openFolder(fileUrl(records::FileURL::path(first).deletingLastPathComponent().path()));
     };
     if (!bus_.isConnected()) {
         const bool opened = openParent();

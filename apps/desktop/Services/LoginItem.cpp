@@ -1,6 +1,6 @@
 #include "Services/LoginItem.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DesktopEntry.hpp"
 #include "korvane/platform/Paths.hpp"
 
@@ -53,7 +53,7 @@ std::string quotedExecArgument(const std::string& argument)
 // "=" as a variable to set.
 std::optional<std::string> unwritableReason(const std::string& executable)
 {
-    if (!models::isValidUTF8(executable)) return "it isn't valid UTF-8 text";
+    if (!records::isValidUTF8(executable)) return "it isn't valid UTF-8 text";
     for (unsigned char c : executable)
         if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) return "it holds a control character";
     if (executable.find('%') != std::string::npos && executable.find('=') != std::string::npos)

@@ -6,7 +6,7 @@
 
 namespace korvane::desktop {
 
-using models::FileURL;
+using records::FileURL;
 using Json = nlohmann::json;
 
 namespace {

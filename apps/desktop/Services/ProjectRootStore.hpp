@@ -2,7 +2,7 @@
 
 #include "Services/SettingsStore.hpp"
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -21,13 +21,13 @@ struct FolderRecord {
     std::uint64_t inode = 0;
 
     // Of an existing folder (links followed, so a link to a folder keeps the path as chosen).
-    static std::optional<FolderRecord> make(const models::FileURL& folder);
+    static std::optional<FolderRecord> make(const records::FileURL& folder);
     // The stored form {"path", "device", "inode"}; nothing for any other shape or a relative path.
     static std::optional<FolderRecord> fromJson(const nlohmann::json& value);
     nlohmann::json toJson() const;
 
     // The folder as a directory URL, or nothing when the bookmark is stale.
-    std::optional<models::FileURL> resolve() const;
+    std::optional<records::FileURL> resolve() const;
 
     bool operator==(const FolderRecord&) const = default;
 };
@@ -60,22 +60,22 @@ public:
 
     // The primary folder: the bookmark when it resolves, else a folder still at the stored path (whose
     // path and bookmark are then written again); nothing when neither holds.
-    std::optional<models::FileURL> resolve();
+    std::optional<records::FileURL> resolve();
     // Makes `root` the remembered primary folder, its path and bookmark in one write, and only once
     // the bookmark is made.
-    Remembered rememberRoot(const models::FileURL& root);
+    Remembered rememberRoot(const records::FileURL& root);
 
     // Overwrites both additional lists together, aligned by position (null where no bookmark could be
     // made). Answers whether the settings file was written.
-    bool saveAdditional(const std::vector<models::FileURL>& folders);
+    bool saveAdditional(const std::vector<records::FileURL>& folders);
     // The additional folders that can still be found, in stored order; writes nothing.
-    std::vector<models::FileURL> resolveAdditional() const;
+    std::vector<records::FileURL> resolveAdditional() const;
 
     SettingsStore& settings() const { return *settings_; }
     const Keys& keys() const { return keys_; }
 
 private:
-    void refresh(const models::FileURL& folder);
+    void refresh(const records::FileURL& folder);
 
     std::shared_ptr<SettingsStore> settings_;
     Keys keys_;

@@ -76,7 +76,7 @@ std::optional<TerminalApplication> findTerminal()
     return findTerminal(terminal ? std::optional<std::string>(terminal) : std::nullopt, path ? path : "");
 }
 
-std::optional<std::string> ProcessTerminalLauncher::open(const models::FileURL& folder, const TerminalApplication& terminal)
+std::optional<std::string> ProcessTerminalLauncher::open(const records::FileURL& folder, const TerminalApplication& terminal)
 {
     auto failure = [&](const std::string& reason) { return "Couldn't open " + terminal.name + ": " + reason; };
     // Checked here too, so the reason names the folder rather than whatever the start-up step met.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <optional>
 #include <string>
@@ -34,14 +34,14 @@ class TerminalLauncher {
 public:
     virtual ~TerminalLauncher() = default;
     // Nothing once the terminal started, else "Couldn't open <name>: <reason>".
-    virtual std::optional<std::string> open(const models::FileURL& folder, const TerminalApplication& terminal) = 0;
+    virtual std::optional<std::string> open(const records::FileURL& folder, const TerminalApplication& terminal) = 0;
 };
 
 // Starts the terminal directly, no shell, no arguments, with the folder as its working folder, and
 // lets it run on after Korvane quits.
 class ProcessTerminalLauncher final : public TerminalLauncher {
 public:
-    std::optional<std::string> open(const models::FileURL& folder, const TerminalApplication& terminal) override;
+    std::optional<std::string> open(const records::FileURL& folder, const TerminalApplication& terminal) override;
 };
 
 } // namespace korvane::desktop

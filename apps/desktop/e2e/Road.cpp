@@ -41,7 +41,7 @@ void Road::launch()
     environment.diskReader = [this]() -> std::optional<VolumeStorage> {
         return volume ? volume : readHomeVolumeSpace();
     };
-    environment.volumeReader = [this](const models::FileURL& url) -> std::optional<VolumeStorage> {
+    environment.volumeReader = [this](const records::FileURL& url) -> std::optional<VolumeStorage> {
         return volume ? volume : VolumeStorage::read(url);
     };
     // What the application's own executable posts through; this one is named otherwise.

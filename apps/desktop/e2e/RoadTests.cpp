@@ -49,8 +49,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using desktop::testing::waitUntil;
-using models::FileURL;
-using models::ProjectState;
+using records::FileURL;
+using records::ProjectState;
 
 constexpr int scanTimeout = 120'000;
 
@@ -244,7 +244,7 @@ WorktreesTable* selectWorktrees(const std::set<std::string>& ids)
 }
 
 // Opens the review of the selection from the list's toolbar and confirms it; answers the new receipts.
-std::vector<models::CleanupReceipt> reviewAndConfirm(const std::set<std::string>& ids, const QString& shots)
+std::vector<records::CleanupReceipt> reviewAndConfirm(const std::set<std::string>& ids, const QString& shots)
 {
     auto& model = road().model();
     const auto receiptsBefore = model.history().receipts().size();
@@ -288,9 +288,9 @@ std::vector<models::CleanupReceipt> reviewAndConfirm(const std::set<std::string>
     EXPECT_TRUE(waitUntil(
         [&] { return !model.cleanup().isExecuting() && model.history().receipts().size() == receiptsBefore + ids.size(); },
         60'000));
-    std::vector<models::CleanupReceipt> added;
+    std::vector<records::CleanupReceipt> added;
     for (const auto& receipt : model.history().receipts())
-        if (ids.contains(receipt.projectID) && receipt.status == models::CleanupStatus::completed) added.push_back(receipt);
+        if (ids.contains(receipt.projectID) && receipt.status == records::CleanupStatus::completed) added.push_back(receipt);
     return added;
 }
 
@@ -358,7 +358,7 @@ bool allReverted(const std::vector<std::string>& ids)
     for (const auto& id : ids) {
         const auto& receipts = road().model().history().receipts();
         const auto found = std::find_if(receipts.begin(), receipts.end(), [&](const auto& r) { return r.id == id; });
-        if (found == receipts.end() || found->status != models::CleanupStatus::reverted) return false;
+        if (found == receipts.end() || found->status != records::CleanupStatus::reverted) return false;
     }
     return true;
 }
@@ -371,7 +371,7 @@ TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
     auto& window = road().window();
     std::vector<std::string> first;
     for (const auto& receipt : model.history().receipts())
-        if (receipt.status == models::CleanupStatus::completed) first.push_back(receipt.id);
+        if (receipt.status == records::CleanupStatus::completed) first.push_back(receipt.id);
     ASSERT_EQ(first.size(), 3u);
 
     // The window's Undo puts the latest move back.
@@ -486,7 +486,7 @@ std::set<std::string> receiptIDs()
 }
 
 // A receipt of that project written since `before` was taken.
-std::optional<models::CleanupReceipt> newReceiptOf(const std::string& projectID, const std::set<std::string>& before)
+std::optional<records::CleanupReceipt> newReceiptOf(const std::string& projectID, const std::set<std::string>& before)
 {
     for (const auto& receipt : road().model().history().receipts())
         if (receipt.projectID == projectID && !before.contains(receipt.id)) return receipt;
@@ -561,7 +561,7 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     ASSERT_TRUE(finishClean());
     ASSERT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npx", receiptsBefore).has_value(); })) << "no receipt";
     const auto receipt = *newReceiptOf("devdata:npx", receiptsBefore);
-    EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
+    EXPECT_EQ(receipt.status, records::CleanupStatus::completed);
     clickSidebar(NavigationItem::activity);
     EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr);
     road().shot(QStringLiteral("5-clean-npx-activity"));

@@ -71,7 +71,7 @@ TEST(RequestGeneration, OnlyTheNewestRequestIsCurrent)
 
 TEST(ManualTime, TimersFireInDueOrderAndMoveTheClock)
 {
-    auto clock = std::make_shared<ManualClock>(models::Date{1000});
+    auto clock = std::make_shared<ManualClock>(records::Date{1000});
     ManualTimerFactory timers(clock);
     QObject context;
     std::vector<std::pair<char, double>> fired;

@@ -18,7 +18,7 @@ using namespace korvane::desktop;
 using namespace korvane::desktop::testing;
 using korvane::charts::TrendMarker;
 using korvane::charts::TrendPoint;
-using korvane::models::Date;
+using korvane::records::Date;
 
 namespace {
 

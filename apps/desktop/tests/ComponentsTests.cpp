@@ -28,7 +28,7 @@
 
 using namespace korvane::desktop;
 using namespace korvane::desktop::testing;
-using korvane::models::ProjectState;
+using korvane::records::ProjectState;
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST(Components, StatusBadgeReadsItsDetailElseItsTitle)
     EXPECT_EQ(locked.accessibleName(), "In use");
     EXPECT_EQ(locked.toolTip(), "In use");
 
-    const auto dirty = rowBadge(korvane::models::GitWorkingState::dirty(), true);
+    const auto dirty = rowBadge(korvane::records::GitWorkingState::dirty(), true);
     ASSERT_TRUE(dirty);
     StatusBadge signal(*dirty, StatusBadge::Style::inline_);
     EXPECT_EQ(signal.accessibleName(), QString::fromStdString(dirty->detail));

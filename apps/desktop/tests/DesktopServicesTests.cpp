@@ -23,7 +23,7 @@ namespace korvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::readFile;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
@@ -180,7 +180,7 @@ TEST(TerminalLauncher, StartsTheTerminalDirectlyInTheProjectFolder)
     // A name a shell would act on.
     const std::string project = stubs.root / "web $(touch pwned); `touch pwned2` 'app'";
     fs::create_directories(project);
-    models::ProjectRecord record;
+    records::ProjectRecord record;
     record.path = FileURL::directory(project);
     WorkspaceActions actions(std::make_shared<FileManagerRevealer>(QDBusConnection("korvane-no-bus")), std::make_shared<ProcessTerminalLauncher>());
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 using namespace korvane::desktop;
-using korvane::models::Date;
-using korvane::models::FileURL;
-using korvane::models::GitWorkingState;
-using korvane::models::ProjectState;
+using korvane::records::Date;
+using korvane::records::FileURL;
+using korvane::records::GitWorkingState;
+using korvane::records::ProjectState;
 
 namespace {
 

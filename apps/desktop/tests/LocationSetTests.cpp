@@ -10,7 +10,7 @@ namespace korvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::TemporaryFolder;
 
 // A tree reached through a link, so that both spellings of each folder exist on disk.

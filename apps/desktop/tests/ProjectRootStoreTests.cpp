@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::readFile;
 using desktop::testing::TemporaryHome;
 using korvane::testing::writeFile;

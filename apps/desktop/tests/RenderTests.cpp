@@ -30,7 +30,7 @@
 
 using namespace korvane::desktop;
 using namespace korvane::desktop::testing;
-using korvane::models::ProjectState;
+using korvane::records::ProjectState;
 
 namespace {
 

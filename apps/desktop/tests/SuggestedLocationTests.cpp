@@ -11,7 +11,7 @@ namespace korvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
 

@@ -16,7 +16,7 @@
 namespace korvane::desktop {
 namespace {
 
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::TemporaryFolder;
 
 struct DfFigures {

@@ -4,14 +4,14 @@
 
 namespace korvane::advisor {
 
-using models::json::Json;
+using records::json::Json;
 
-std::string markerName(AgentProvider provider) { return "." + std::string(models::rawValue(provider)); }
+std::string markerName(AgentProvider provider) { return "." + std::string(records::rawValue(provider)); }
 
-std::vector<AgentDetection> AgentDetector::detect(const models::FileURL& folder) const
+std::vector<AgentDetection> AgentDetector::detect(const records::FileURL& folder) const
 {
     std::vector<AgentDetection> detections;
-    for (auto provider : models::allCases<AgentProvider>()) {
+    for (auto provider : records::allCases<AgentProvider>()) {
         auto marker = folder.appending(markerName(provider));
         struct stat info {};
         if (::stat(marker.path().c_str(), &info) == 0) detections.push_back({provider, marker, DetectionConfidence::high});
@@ -19,7 +19,7 @@ std::vector<AgentDetection> AgentDetector::detect(const models::FileURL& folder)
     return detections;
 }
 
-std::unordered_set<std::string> AgentDetector::workspaceProjectIDs(const std::vector<models::ProjectRecord>& projects) const
+std::unordered_set<std::string> AgentDetector::workspaceProjectIDs(const std::vector<records::ProjectRecord>& projects) const
 {
     std::unordered_set<std::string> ids;
     for (const auto& project : projects)
@@ -29,17 +29,17 @@ std::unordered_set<std::string> AgentDetector::workspaceProjectIDs(const std::ve
 
 Json AgentDetection::toJSON() const
 {
-    return Json{{"provider", models::rawValue(provider)}, {"marker", models::json::encodeURL(marker)},
-                {"confidence", models::rawValue(confidence)}};
+    return Json{{"provider", records::rawValue(provider)}, {"marker", records::json::encodeURL(marker)},
+                {"confidence", records::rawValue(confidence)}};
 }
 
 AgentDetection AgentDetection::fromJSON(const Json& value)
 {
-    using namespace models::json;
+    using namespace records::json;
     return AgentDetection{
-        decodeRaw<AgentProvider>(require(value, "provider"), models::fromRawValue<AgentProvider>),
+        decodeRaw<AgentProvider>(require(value, "provider"), records::fromRawValue<AgentProvider>),
         decodeURL(require(value, "marker")),
-        decodeRaw<DetectionConfidence>(require(value, "confidence"), models::fromRawValue<DetectionConfidence>),
+        decodeRaw<DetectionConfidence>(require(value, "confidence"), records::fromRawValue<DetectionConfidence>),
     };
 }
 

@@ -30,12 +30,12 @@ std::uint64_t thresholdOf(const DiskThresholds& thresholds, DiskLevel level)
 
 } // namespace
 
-models::json::Json toJSON(DiskLevel level) { return static_cast<int>(level); }
+records::json::Json toJSON(DiskLevel level) { return static_cast<int>(level); }
 
-DiskLevel diskLevelFromJSON(const models::json::Json& value)
+DiskLevel diskLevelFromJSON(const records::json::Json& value)
 {
-    using models::json::DecodingError;
-    auto raw = models::json::decodeInt64(value);
+    using records::json::DecodingError;
+    auto raw = records::json::decodeInt64(value);
     if (raw < 0 || raw > 3)
         throw DecodingError(DecodingError::Kind::dataCorrupted, "Cannot initialize DiskLevel from invalid raw value " + std::to_string(raw));
     return static_cast<DiskLevel>(raw);
@@ -82,14 +82,14 @@ DiskLevel DiskPressure::level(std::uint64_t available, const DiskThresholds& thr
     return current;
 }
 
-std::optional<BurnRate> BurnRate::make(const std::vector<DiskSample>& samples, models::Date now, double window)
+std::optional<BurnRate> BurnRate::make(const std::vector<DiskSample>& samples, records::Date now, double window)
 {
     std::vector<DiskSample> kept;
     for (const auto& sample : samples)
         if (now.timeIntervalSince(sample.date) <= window) kept.push_back(sample);
     std::stable_sort(kept.begin(), kept.end(), [](const DiskSample& a, const DiskSample& b) { return a.date < b.date; });
     if (kept.size() < 3) return std::nullopt;
-    const models::Date oldest = kept.front().date;
+    const records::Date oldest = kept.front().date;
     if (kept.back().date.timeIntervalSince(oldest) < 300) return std::nullopt;
 
     double meanX = 0, meanY = 0;
@@ -120,7 +120,7 @@ std::optional<double> BurnRate::timeUntilFull() const
     return seconds;
 }
 
-bool AlertThrottle::shouldAlert(DiskLevel level, models::Date now)
+bool AlertThrottle::shouldAlert(DiskLevel level, records::Date now)
 {
     if (level == DiskLevel::ok) {
         lastAlert.reset();

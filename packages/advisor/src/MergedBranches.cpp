@@ -4,9 +4,9 @@
 
 namespace korvane::advisor {
 
-using models::ProjectRecord;
+using records::ProjectRecord;
 
-MergedBranchProjects MergedBranchProjects::find(const std::vector<models::RepositoryRecord>& repositories,
+MergedBranchProjects MergedBranchProjects::find(const std::vector<records::RepositoryRecord>& repositories,
                                                 const std::vector<ProjectRecord>& projects,
                                                 const MergedBranchReader& readMergedBranches)
 {

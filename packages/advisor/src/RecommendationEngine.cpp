@@ -8,9 +8,9 @@
 
 namespace korvane::advisor {
 
-using models::ProjectRecord;
-using models::ProjectState;
-using models::json::Json;
+using records::ProjectRecord;
+using records::ProjectState;
+using records::json::Json;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string formatBytes(std::uint64_t bytes)
 }
 
 // Whole days since the last source change, at least 1.
-std::int64_t daysSince(models::Date last, models::Date now)
+std::int64_t daysSince(records::Date last, records::Date now)
 {
     double days = std::trunc(now.timeIntervalSince(last) / 86'400);
     if (!(days >= 2)) return 1;
@@ -36,7 +36,7 @@ std::int64_t daysSince(models::Date last, models::Date now)
 std::string dayCount(std::int64_t days) { return days == 1 ? "1 day" : fmt::format("{} days", days); }
 
 std::optional<Recommendation> recommendation(const ProjectRecord& project, const RecommendationContext& context,
-                                             models::Date now)
+                                             records::Date now)
 {
     if (context.lockedProjectIDs.count(project.id)) return std::nullopt;
     bool dormant = project.state == ProjectState::dormant;
@@ -72,7 +72,7 @@ std::optional<Recommendation> recommendation(const ProjectRecord& project, const
 } // namespace
 
 std::vector<Recommendation> RecommendationEngine::recommend(const std::vector<ProjectRecord>& projects,
-                                                            const RecommendationContext& context, models::Date now) const
+                                                            const RecommendationContext& context, records::Date now) const
 {
     std::vector<Recommendation> out;
     for (const auto& project : projects)
@@ -80,7 +80,7 @@ std::vector<Recommendation> RecommendationEngine::recommend(const std::vector<Pr
     return out;
 }
 
-std::vector<Recommendation> RecommendationEngine::recommend(const std::vector<ProjectRecord>& projects, models::Date now) const
+std::vector<Recommendation> RecommendationEngine::recommend(const std::vector<ProjectRecord>& projects, records::Date now) const
 {
     return recommend(projects, RecommendationContext{}, now);
 }

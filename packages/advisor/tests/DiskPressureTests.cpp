@@ -8,9 +8,9 @@
 #include <vector>
 
 using namespace korvane::advisor;
-using korvane::models::Date;
-using korvane::models::json::DecodingError;
-using korvane::models::json::Json;
+using korvane::records::Date;
+using korvane::records::json::DecodingError;
+using korvane::records::json::Json;
 
 namespace {
 

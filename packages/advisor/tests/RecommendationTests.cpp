@@ -1,6 +1,6 @@
 #include "korvane/advisor/AgentDetector.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 using namespace korvane::advisor;
-using namespace korvane::models;
+using namespace korvane::records;
 using json::DecodingError;
 using json::Json;
 

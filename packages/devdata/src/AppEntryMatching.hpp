@@ -36,7 +36,7 @@ private:
 
 struct AppInventoryScanner::Listing {
     std::string kind;
-    models::FileURL folder;
+    records::FileURL folder;
     std::vector<EntryKey> entries;
 };
 

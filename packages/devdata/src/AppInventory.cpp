@@ -10,7 +10,7 @@ namespace korvane::devdata {
 
 std::uint64_t InstalledApp::dataBytes() const { return sumOfBytes(dataLocations); }
 
-std::optional<std::int64_t> InstalledApp::idleDays(models::Date now) const
+std::optional<std::int64_t> InstalledApp::idleDays(records::Date now) const
 {
     if (!lastUsed) return std::nullopt;
     const double days = std::trunc(now.timeIntervalSince(*lastUsed) / 86'400);

@@ -3,8 +3,8 @@
 #include "AppEntryMatching.hpp"
 
 #include "korvane/devdata/DiskMapScanner.hpp"
-#include "korvane/models/Alphanumerics.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Alphanumerics.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 
@@ -19,8 +19,8 @@
 
 namespace korvane::devdata {
 
-using models::Date;
-using models::FileURL;
+using records::Date;
+using records::FileURL;
 
 namespace {
 
@@ -54,15 +54,15 @@ EntryKey::EntryKey(std::string entry) : name(std::move(entry))
     if (pathExtension(name) == "plist" ||
         (name.size() > savedState.size() && stemView.substr(name.size() - savedState.size()) == savedState))
         stemView = stemView.substr(0, name.rfind('.'));
-    stem = models::lowercased(stemView);
-    normalizedStem = models::alphanumericsOnly(stem);
+    stem = records::lowercased(stemView);
+    normalizedStem = records::alphanumericsOnly(stem);
     longEnough = characterCount(normalizedStem) >= 3;
 }
 
 AppMatcher::AppMatcher(const std::optional<std::string>& bundleID, const std::vector<std::string>& names, bool loose)
 {
     if (bundleID) {
-        auto lowered = models::lowercased(*bundleID);
+        auto lowered = records::lowercased(*bundleID);
         if (!lowered.empty()) identifier_ = std::move(lowered);
     }
     if (loose && identifier_) {
@@ -71,11 +71,11 @@ AppMatcher::AppMatcher(const std::optional<std::string>& bundleID, const std::ve
             auto end = identifier_->find('.', start);
             if (end == std::string::npos) end = identifier_->size();
             auto word = identifier_->substr(start, end - start);
-            if (characterCount(word) >= 4 && word != "macos" && word != "desktop") looseWords_.push_back(models::alphanumericsOnly(word));
+            if (characterCount(word) >= 4 && word != "macos" && word != "desktop") looseWords_.push_back(records::alphanumericsOnly(word));
             start = end + 1;
         }
     }
-    for (const auto& name : names) names_.push_back(models::alphanumericsOnly(models::lowercased(name)));
+    for (const auto& name : names) names_.push_back(records::alphanumericsOnly(records::lowercased(name)));
 }
 
 bool AppMatcher::matches(const EntryKey& entry) const
@@ -217,7 +217,7 @@ bool AppInventoryScanner::belongs(std::string_view entry, const std::optional<st
     return AppMatcher(bundleID, names, loose).matches(EntryKey(std::string(entry)));
 }
 
-std::string AppInventoryScanner::normalized(std::string_view text) { return models::alphanumericsOnly(text); }
+std::string AppInventoryScanner::normalized(std::string_view text) { return records::alphanumericsOnly(text); }
 
 std::optional<Date> AppInventoryScanner::modified(const FileURL& url)
 {

@@ -3,8 +3,8 @@
 #include "AppEntryMatching.hpp"
 
 #include "korvane/devdata/DevDataCatalog.hpp"
-#include "korvane/models/Alphanumerics.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Alphanumerics.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 
 #include <dirent.h>
@@ -18,8 +18,8 @@
 
 namespace korvane::devdata {
 
-using models::Date;
-using models::FileURL;
+using records::Date;
+using records::FileURL;
 
 namespace {
 
@@ -45,9 +45,9 @@ public:
     explicit InstalledNames(const std::vector<std::string>& names)
     {
         for (const auto& name : names) {
-            auto lower = models::lowercased(name);
+            auto lower = records::lowercased(name);
             if (lower.empty()) continue;
-            auto letters = models::alphanumericsOnly(lower);
+            auto letters = records::alphanumericsOnly(lower);
             if (letters.size() >= 3) letters_.insert(std::move(letters));
             for (std::size_t i = 3; i < lower.size(); ++i)
                 if (lower[i] == '-') heads_.insert(lower.substr(0, i));
@@ -83,7 +83,7 @@ public:
     // The whole name, and the part before each "-" or "_" in it: "dbeaver-ce" keeps "DBeaverData".
     void add(std::string_view name)
     {
-        const auto lower = models::lowercased(name);
+        const auto lower = records::lowercased(name);
         keep(lower);
         for (std::size_t i = 0; i < lower.size(); ++i)
             if (lower[i] == '-' || lower[i] == '_') keep(std::string_view(lower).substr(0, i));
@@ -112,7 +112,7 @@ public:
 private:
     void keep(std::string_view name)
     {
-        auto letters = models::alphanumericsOnly(name);
+        auto letters = records::alphanumericsOnly(name);
         if (characterCount(letters) >= minimumCharacters) sorted_.push_back(std::move(letters));
     }
 
@@ -208,7 +208,7 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
     auto consider = [&](const Listing& listing, const EntryKey& entry) {
         auto location = listing.folder.appending(entry.name);
         if (claimed.count(location.path())) return;
-        if (isSystemOwned(models::lowercased(entry.name)) || isProtected(location)) return;
+        if (isSystemOwned(records::lowercased(entry.name)) || isProtected(location)) return;
         if (std::any_of(matchers.begin(), matchers.end(), [&](const AppMatcher& m) { return m.matches(entry); })) return;
         if (installed.matches(entry) || prefixes.matches(entry.normalizedStem)) return;
         if (holdsAny(location.standardized().path(), developerData)) return;
@@ -249,7 +249,7 @@ std::vector<DownloadedInstaller> AppInventoryScanner::installers() const
     const auto& extensions = installerExtensions();
     std::vector<DownloadedInstaller> out;
     for (const auto& name : *names) {
-        const auto extension = models::lowercased(pathExtension(name));
+        const auto extension = records::lowercased(pathExtension(name));
         if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) continue;
         auto url = folder.appending(name);
         const auto bytes = measure_(url);

@@ -2,7 +2,7 @@
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/devdata/DockerSize.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 
@@ -18,8 +18,8 @@ namespace korvane::devdata {
 
 namespace {
 
-using models::CandidateResult;
-using models::FileURL;
+using records::CandidateResult;
+using records::FileURL;
 using docker_text::saturatingAdd;
 
 constexpr const char* notInside = "It isn't inside this item's folders.";
@@ -102,7 +102,7 @@ std::optional<std::uint64_t> DevDataCleaner::measureFreeable(const DevDataTarget
                                                               const std::vector<FileURL>& locations)
 {
     try {
-        auto measurement = DevDataScanner::measure(target, locations, {}, models::Date::now());
+        auto measurement = DevDataScanner::measure(target, locations, {}, records::Date::now());
         if (measurement.isPartial) return std::nullopt;
         return measurement.freeableBytes;
     } catch (...) {
@@ -228,7 +228,7 @@ DevDataTrashOutcome DevDataCleaner::trash(const std::vector<DevDataItem>& items,
             record(static_cast<int>(outcome.results.size() - 1), result);
         } catch (...) {
             outcome.stoppedReason = "Korvane couldn't record what it moved, so it stopped: " +
-                                    models::trimmedDescription(descriptionOf(std::current_exception(), "unknown error"));
+                                    records::trimmedDescription(descriptionOf(std::current_exception(), "unknown error"));
             return outcome;
         }
     }

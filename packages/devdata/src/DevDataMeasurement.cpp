@@ -2,9 +2,9 @@
 
 namespace korvane::devdata {
 
-DevDataMeasurement::DevDataMeasurement(DevDataTarget target, std::vector<models::FileURL> locations,
+DevDataMeasurement::DevDataMeasurement(DevDataTarget target, std::vector<records::FileURL> locations,
                                        std::uint64_t onDiskBytes, std::uint64_t freeableBytes, bool isPartial,
-                                       models::Date measuredAt, std::optional<std::string> note,
+                                       records::Date measuredAt, std::optional<std::string> note,
                                        std::vector<DevDataItem> items, std::optional<std::uint64_t> keepInUseBytes)
     : target(std::move(target)), locations(std::move(locations)), onDiskBytes(onDiskBytes),
       freeableBytes(freeableBytes), isPartial(isPartial), measuredAt(measuredAt), note(std::move(note)),

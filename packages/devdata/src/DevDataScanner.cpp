@@ -3,8 +3,8 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/SimulatorRuntimes.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/LinkedFiles.hpp"
@@ -28,7 +28,7 @@ namespace korvane::devdata {
 
 namespace {
 
-using models::FileURL;
+using records::FileURL;
 using platform::DirectoryWalker;
 using Action = DirectoryWalker::Action;
 using docker_text::saturatingAdd;
@@ -52,8 +52,8 @@ std::string dockerRefusesUser(const std::string& socket)
 // A virtual machine's disk gives space back as it shrinks; a native engine's folders do at once.
 std::string dockerReclaimable(const DockerUsage& usage, bool insideVirtualDisk)
 {
-    const auto images = models::formatByteCount(usage.imagesReclaimable);
-    const auto cache = models::formatByteCount(usage.buildCacheReclaimable);
+    const auto images = records::formatByteCount(usage.imagesReclaimable);
+    const auto cache = records::formatByteCount(usage.buildCacheReclaimable);
     if (!insideVirtualDisk)
         return "Docker can remove " + images + " of unused images and " + cache +
                " of build cache. Containers and volumes are never touched.";
@@ -62,10 +62,10 @@ std::string dockerReclaimable(const DockerUsage& usage, bool insideVirtualDisk)
            "Containers and volumes are never touched.";
 }
 
-models::Date modificationDate(const platform::FileInfo& info)
+records::Date modificationDate(const platform::FileInfo& info)
 {
     using Seconds = std::chrono::duration<double>;
-    return models::Date::fromUnix(std::chrono::duration_cast<Seconds>(info.modificationTime.time_since_epoch()).count());
+    return records::Date::fromUnix(std::chrono::duration_cast<Seconds>(info.modificationTime.time_since_epoch()).count());
 }
 
 bool isBelowOrSame(const std::string& path, const std::string& folder)
@@ -192,7 +192,7 @@ std::set<std::string> DevDataScanner::skipping(const DevDataTarget& target, cons
 }
 
 DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const std::vector<FileURL>& locations,
-                                           const std::set<std::string>& skipping, models::Date now,
+                                           const std::set<std::string>& skipping, records::Date now,
                                            const CancellationTest& isCancelled, int threadCount)
 {
     const DevDataTrashRule* rule = target.cleaning.trashRule();
@@ -219,7 +219,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
         tally.onDisk = saturatingAdd(tally.onDisk, allocated);
         tally.share = saturatingAdd(tally.share, own);
     };
-    auto addToItem = [](Tally& tally, const FileURL& url, std::string_view name, std::uint64_t own, models::Date modified,
+    auto addToItem = [](Tally& tally, const FileURL& url, std::string_view name, std::uint64_t own, records::Date modified,
                         std::vector<std::uint32_t> position) {
         auto [at, inserted] = tally.items.try_emplace(url.path());
         Item& item = at->second;
@@ -238,7 +238,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
     struct LinkedFile {
         std::uint64_t allocated = 0;
         std::uint64_t own = 0;
-        models::Date modified;
+        records::Date modified;
         std::optional<FileURL> item;
         std::string itemName;
     };
@@ -339,7 +339,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
         options.maximumThreads = maximumThreads;
         if (isCancelled) options.poll = isCancelled;
         int rootError = DirectoryWalker::walk(root, options, visit, onError);
-        if (rootError == ECANCELED && isCancelled) throw models::CancellationError();
+        if (rootError == ECANCELED && isCancelled) throw records::CancellationError();
         // A folder that vanished since it was found holds nothing; one that cannot be read is unknown.
         if (rootError != 0 && rootError != ENOENT && rootError != ENOTDIR) partialWalk = true;
     }
@@ -400,7 +400,7 @@ DevDataMeasurement DevDataScanner::measureDocker(const DevDataTarget& target,
                                                  const std::vector<FileURL>& locations) const
 {
     auto usage = dockerProbe ? dockerProbe() : defaultDockerUsage(currentToolPath());
-    const auto now = models::Date::now();
+    const auto now = records::Date::now();
     if (!usage) {
         auto socket = currentDockerSocket();
         std::string note = socket && socket->access == DockerEngineSocket::Access::refusesUser
@@ -418,7 +418,7 @@ DevDataMeasurement DevDataScanner::measureSimulatorRuntimes(const DevDataTarget&
                                                             const std::vector<FileURL>& locations) const
 {
     auto runtimes = simulatorProbe ? simulatorProbe() : defaultSimulatorRuntimes(currentToolPath());
-    const auto now = models::Date::now();
+    const auto now = records::Date::now();
     if (!runtimes) return DevDataMeasurement(target, locations, 0, 0, true, now, simulatorsNotAnswering, {}, 0);
     std::uint64_t all = 0;
     std::uint64_t keep = 0;
@@ -435,7 +435,7 @@ DevDataMeasurement DevDataScanner::measure(const DevDataTarget& target, const st
 {
     if (target.probe == DevDataProbe::docker) return measureDocker(target, locations);
     if (target.probe == DevDataProbe::simulatorRuntimes) return measureSimulatorRuntimes(target, locations);
-    return measure(target, locations, skipping, models::Date::now(), isCancelled);
+    return measure(target, locations, skipping, records::Date::now(), isCancelled);
 }
 
 std::optional<DevDataMeasurement> DevDataScanner::remeasure(const DevDataTarget& target,

@@ -21,7 +21,7 @@ bool isSocket(const std::string& path)
 
 } // namespace
 
-std::optional<DockerEngineSocket> DockerEngineSocket::find(const Environment& environment, const models::FileURL& home,
+std::optional<DockerEngineSocket> DockerEngineSocket::find(const Environment& environment, const records::FileURL& home,
                                                            std::string_view systemSocket)
 {
     std::vector<std::string> candidates;

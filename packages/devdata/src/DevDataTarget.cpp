@@ -15,7 +15,7 @@ namespace korvane::devdata {
 
 namespace {
 
-using models::FileURL;
+using records::FileURL;
 
 bool isDirectory(const FileURL& folder)
 {

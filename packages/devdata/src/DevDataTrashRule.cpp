@@ -7,9 +7,9 @@ namespace korvane::devdata {
 
 namespace {
 
-models::Date dateOrDistantPast(const DevDataItem& item)
+records::Date dateOrDistantPast(const DevDataItem& item)
 {
-    return item.lastModified.value_or(models::Date::distantPast());
+    return item.lastModified.value_or(records::Date::distantPast());
 }
 
 // "chromium-1148" and "chromium-1140" share the name "chromium".
@@ -33,13 +33,13 @@ DevDataTrashRule::DevDataTrashRule(int depth, int olderThanDays, int keepNewest,
 
 std::string DevDataTrashRule::group(const DevDataItem& item) const
 {
-    models::FileURL url = item.url.value_or(models::FileURL());
+    records::FileURL url = item.url.value_or(records::FileURL());
     for (int i = 0; i < depth; ++i) url = url.deletingLastPathComponent();
     if (!newestPerName) return url.path();
     return url.path() + "/" + withoutVersionSuffix(item.name);
 }
 
-std::vector<DevDataItem> DevDataTrashRule::marked(std::vector<DevDataItem> items, models::Date now) const
+std::vector<DevDataItem> DevDataTrashRule::marked(std::vector<DevDataItem> items, records::Date now) const
 {
     if (keepNewest > 0) {
         std::map<std::string, std::vector<std::size_t>> groups;

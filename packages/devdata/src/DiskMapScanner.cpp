@@ -1,7 +1,7 @@
 #include "korvane/devdata/DiskMapScanner.hpp"
 
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/LinkedFiles.hpp"
@@ -23,7 +23,7 @@
 
 namespace korvane::devdata {
 
-using models::FileURL;
+using records::FileURL;
 
 namespace {
 
@@ -66,7 +66,7 @@ const std::set<std::string>& projectMarkers()
 std::string lowercasedName(std::string_view name)
 {
     for (unsigned char c : name)
-        if (c >= 0x80) return models::lowercased(name);
+        if (c >= 0x80) return records::lowercased(name);
     std::string out(name);
     for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -94,7 +94,7 @@ struct MapFolder {
     int level = 0;
     std::uint64_t serial = 0;
     std::optional<std::string> generatedRule;
-    std::optional<models::Date> modified;
+    std::optional<records::Date> modified;
     bool skipsRules = false;
     // Set by the thread that lists the folder; read once it is finished.
     bool holdsLinks = false;
@@ -252,7 +252,7 @@ std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root, std
         rootPath_, options, [&](platform::DirectoryWalker::Entry& entry) { return visit(entry); }, onError);
     if (rootError == ECANCELED) {
         linked_.clear();
-        throw models::CancellationError();
+        throw records::CancellationError();
     }
     if (rootError != 0) {
         ++unreadable;
@@ -325,7 +325,7 @@ platform::DirectoryWalker::Action DiskMapScanner::Walker::visit(platform::Direct
             if (auto rule = ruleMatch(entry, *parent)) {
                 if (const auto* info = entry.info()) {
                     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(info->modificationTime.time_since_epoch());
-                    folder->modified = models::Date::fromUnix(static_cast<double>(seconds.count()));
+                    folder->modified = records::Date::fromUnix(static_cast<double>(seconds.count()));
                 }
                 folder->generatedRule = std::move(rule);
                 folder->skipsRules = true;
@@ -501,7 +501,7 @@ DiskMap DiskMapScanner::scan(const Progress& progress, const Cancelled& isCancel
     Walker walker(*this, progress, isCancelled);
     std::vector<DiskMapNode> nodes;
     for (std::size_t index = 0; index < roots_.size(); ++index) {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
+        if (isCancelled && isCancelled()) throw records::CancellationError();
         if (auto node = walker.walk(roots_[index], static_cast<std::uint32_t>(index))) nodes.push_back(std::move(*node));
     }
     auto largestFirst = [](const auto& a, const auto& b) { return a.bytes > b.bytes; };
@@ -513,7 +513,7 @@ DiskMap DiskMapScanner::scan(const Progress& progress, const Cancelled& isCancel
                    .generated = std::move(generated),
                    .unreadableCount = walker.unreadable.load(),
                    .fileCount = walker.files(),
-                   .scannedAt = models::Date::now(),
+                   .scannedAt = records::Date::now(),
                    .duration = std::chrono::duration<double>(Clock::now() - started).count(),
                    .skipped = std::move(walker.skipped)};
 }

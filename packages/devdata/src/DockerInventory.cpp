@@ -52,7 +52,7 @@ const Json& listField(const Json& object, const char* key)
 }
 
 // "yyyy-MM-dd HH:mm:ss Z": 2024-01-09 12:00:00 +0000.
-std::optional<models::Date> formattedDate(std::string_view text)
+std::optional<records::Date> formattedDate(std::string_view text)
 {
     if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
         text[16] != ':' || text[19] != ' ' || (text[20] != '+' && text[20] != '-'))
@@ -77,7 +77,7 @@ std::string joined(const std::vector<std::string_view>& pieces)
 }
 
 // "2024-01-09 12:00:00 +0000 UTC": the zone name is dropped.
-std::optional<models::Date> imageDate(std::string_view text)
+std::optional<records::Date> imageDate(std::string_view text)
 {
     auto pieces = split(text, ' ');
     if (pieces.size() > 3) pieces.resize(3);
@@ -85,7 +85,7 @@ std::optional<models::Date> imageDate(std::string_view text)
 }
 
 // "2024-01-15 10:20:30.123456789 +0000 UTC": fractional seconds and the zone name are dropped.
-std::optional<models::Date> cacheDate(std::string_view text)
+std::optional<records::Date> cacheDate(std::string_view text)
 {
     auto pieces = split(text, ' ');
     if (pieces.size() < 3) return std::nullopt;
@@ -129,7 +129,7 @@ bool isTrueText(const Json& object, const char* key) { return stringField(object
 
 DockerInventory::Image::Image(std::string imageID, std::string repository, std::string tag, std::int64_t containers,
                               std::uint64_t sizeBytes, std::uint64_t uniqueBytes,
-                              std::optional<models::Date> createdAt, std::string createdSince)
+                              std::optional<records::Date> createdAt, std::string createdSince)
     : imageID(std::move(imageID)), repository(std::move(repository)), tag(std::move(tag)), containers(containers),
       sizeBytes(sizeBytes), uniqueBytes(uniqueBytes), createdAt(createdAt), createdSince(std::move(createdSince))
 {
@@ -181,7 +181,7 @@ bool DockerInventory::Volume::isAnonymous() const
 }
 
 std::vector<DockerInventory::BuildCache::Entry> DockerInventory::BuildCache::reclaimableUnusedFor(
-    double seconds, models::Date now) const
+    double seconds, records::Date now) const
 {
     std::vector<Entry> out;
     for (const auto& entry : reclaimable)

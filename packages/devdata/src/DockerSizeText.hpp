@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -62,7 +62,7 @@ inline std::optional<int> fixedDigits(std::string_view text, std::size_t at, std
 }
 
 // A calendar time with its offset east of UTC; nothing for a day or time that does not exist.
-inline std::optional<models::Date> civilDate(int year, int month, int day, int hour, int minute, int second,
+inline std::optional<records::Date> civilDate(int year, int month, int day, int hour, int minute, int second,
                                              int offsetSeconds)
 {
     static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -77,7 +77,7 @@ inline std::optional<models::Date> civilDate(int year, int month, int day, int h
     const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     const long days = era * 146097 + dayOfEra - 719468;
     const double seconds = static_cast<double>(days) * 86400.0 + hour * 3600 + minute * 60 + second - offsetSeconds;
-    return models::Date::fromUnix(seconds);
+    return records::Date::fromUnix(seconds);
 }
 
 } // namespace korvane::devdata::docker_text

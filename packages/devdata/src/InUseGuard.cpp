@@ -1,6 +1,6 @@
 #include "korvane/devdata/InUseGuard.hpp"
 #include "korvane/devdata/LinuxPlatformTable.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <map>
 
@@ -16,7 +16,7 @@ std::optional<std::string> InUseGuard::Verdict::blockingReason() const
 InUseGuard::InUseGuard(std::shared_ptr<const RunningProcessSource> source) : source_(std::move(source)) {}
 
 InUseGuard::Verdict InUseGuard::check(const std::vector<std::string>& names,
-                                      const std::vector<models::FileURL>& paths) const
+                                      const std::vector<records::FileURL>& paths) const
 {
     auto processes = source_ ? source_->processes() : std::nullopt;
     if (!processes) return Verdict::unknown("Korvane couldn't check which apps are running, so it won't change anything.");
@@ -24,11 +24,11 @@ InUseGuard::Verdict InUseGuard::check(const std::vector<std::string>& names,
     // Lower-cased name -> the label for a process matched through an alias (empty: its own name).
     std::map<std::string, std::string> wanted;
     for (const auto& name : names) {
-        auto key = models::lowercased(name);
+        auto key = records::lowercased(name);
         wanted.emplace(key, std::string());
         for (const auto& entry : linux_platform::processAliases()) {
-            if (models::lowercased(entry.name) != key) continue;
-            for (auto alias : entry.aliases) wanted.emplace(models::lowercased(alias), name);
+            if (records::lowercased(entry.name) != key) continue;
+            for (auto alias : entry.aliases) wanted.emplace(records::lowercased(alias), name);
         }
     }
 
@@ -38,7 +38,7 @@ InUseGuard::Verdict InUseGuard::check(const std::vector<std::string>& names,
         candidates.push_back(process.name);
         if (!process.commandName.empty()) candidates.push_back(process.commandName);
         for (auto candidate : candidates) {
-            auto match = wanted.find(models::lowercased(candidate));
+            auto match = wanted.find(records::lowercased(candidate));
             if (match == wanted.end()) continue;
             const std::string label =
                 !match->second.empty() ? match->second : process.appName.value_or(std::string(candidate));

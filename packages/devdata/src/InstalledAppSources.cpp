@@ -2,7 +2,7 @@
 
 #include "korvane/devdata/RunningProcess.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DesktopEntry.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
@@ -21,7 +21,7 @@
 
 namespace korvane::devdata {
 
-using models::FileURL;
+using records::FileURL;
 
 namespace {
 
@@ -63,7 +63,7 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool endsWithAppImage(std::string_view path) { return path.size() > 9 && models::lowercased(path.substr(path.size() - 9)) == ".appimage"; }
+bool endsWithAppImage(std::string_view path) { return path.size() > 9 && records::lowercased(path.substr(path.size() - 9)) == ".appimage"; }
 
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
 

@@ -52,7 +52,7 @@ std::uint64_t byteCount(const Json& object, const char* key)
 }
 
 // The internet date and time form: 2024-01-15T10:20:30Z or with an offset such as +02:00.
-std::optional<models::Date> internetDate(std::string_view text)
+std::optional<records::Date> internetDate(std::string_view text)
 {
     if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
         text[16] != ':')

@@ -18,7 +18,7 @@ SystemMemorySnapshot SystemMemory::snapshot(int topAppCount, const std::string& 
         for (const auto& area : *areas) {
             if (area.type != "file") continue;
             ++snapshot.swapFileCount;
-            snapshot.swapFileBytes += allocatedSize(models::FileURL::path(area.path));
+            snapshot.swapFileBytes += allocatedSize(records::FileURL::path(area.path));
         }
     auto memory = platform::readMemoryInfo(procRoot);
     if (memory.swapTotalBytes && memory.swapFreeBytes && *memory.swapTotalBytes >= *memory.swapFreeBytes)
@@ -29,7 +29,7 @@ SystemMemorySnapshot SystemMemory::snapshot(int topAppCount, const std::string& 
     return snapshot;
 }
 
-std::uint64_t SystemMemory::allocatedSize(const models::FileURL& url)
+std::uint64_t SystemMemory::allocatedSize(const records::FileURL& url)
 {
     struct stat status {};
     if (::lstat(url.path().c_str(), &status) != 0 || status.st_blocks <= 0) return 0;

@@ -11,8 +11,8 @@
 #include <set>
 
 using namespace korvane::devdata;
-using korvane::models::Date;
-using korvane::models::FileURL;
+using korvane::records::Date;
+using korvane::records::FileURL;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
 namespace fs = std::filesystem;

@@ -254,8 +254,8 @@ TEST(DevDataCatalog, LinuxFolders)
 
 TEST(DevDataCatalog, CategoriesAndLevels)
 {
-    using korvane::models::allCases;
-    using korvane::models::rawValue;
+    using korvane::records::allCases;
+    using korvane::records::rawValue;
     struct Row {
         DevDataCategory category;
         const char* raw;

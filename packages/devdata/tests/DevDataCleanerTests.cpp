@@ -24,8 +24,8 @@ using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
 using korvane::devdata::testing::shareOf;
 using korvane::testing::TemporaryFolder;
-using korvane::models::CandidateResult;
-using korvane::models::FileURL;
+using korvane::records::CandidateResult;
+using korvane::records::FileURL;
 using Refusal = DevDataCleaner::Refusal;
 using FreedMeasure = DevDataCleaner::FreedMeasure;
 
@@ -345,7 +345,7 @@ TEST_F(TrashCleaning, TheChosenItemsGoToTheTrashWithOneResultEach)
     auto older = temp.writeFile("home/.cache/ms-playwright/chromium-1140/chrome-linux/chrome", std::string(60'000, 'c'));
     temp.writeFile("home/.cache/ms-playwright/chromium-1148/chrome-linux/chrome", std::string(61'000, 'c'));
     fs::last_write_time(older, fs::last_write_time(older) - std::chrono::hours(24 * 30));
-    auto measured = DevDataScanner::measure(playwright, {FileURL::directory(location)}, {}, korvane::models::Date::now());
+    auto measured = DevDataScanner::measure(playwright, {FileURL::directory(location)}, {}, korvane::records::Date::now());
     auto chosen = *measured.itemsFor(DevDataCleanLevel::keepInUse);
     ASSERT_EQ(chosen.size(), 1u);
     const auto identity = korvane::platform::fileIdentity(location + "/" + chosen[0].name);

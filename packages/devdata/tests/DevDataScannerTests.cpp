@@ -1,6 +1,6 @@
 #include "korvane/devdata/DevDataCatalog.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
 #include "DevDataScannerTestSupport.hpp"
@@ -31,8 +31,8 @@ using korvane::devdata::testing::seen;
 using korvane::devdata::testing::shareOf;
 using korvane::testing::TemporaryFolder;
 using korvane::devdata::testing::UnixSocket;
-using korvane::models::Date;
-using korvane::models::FileURL;
+using korvane::records::Date;
+using korvane::records::FileURL;
 
 namespace {
 
@@ -261,7 +261,7 @@ TEST_F(Home, ACancelledScanReportsNoList)
                          cancelled = true;
                      },
                      [&] { return cancelled.load(); }),
-                 korvane::models::CancellationError);
+                 korvane::records::CancellationError);
     EXPECT_EQ(progressed, std::vector<std::string>{"pip"});
 }
 

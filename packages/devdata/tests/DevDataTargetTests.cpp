@@ -8,7 +8,7 @@
 
 using namespace korvane::devdata;
 using korvane::testing::TemporaryFolder;
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace korvane::devdata;
-using korvane::models::Date;
-using korvane::models::FileURL;
+using korvane::records::Date;
+using korvane::records::FileURL;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "korvane/devdata/DiskMapScanner.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/testing/AllocationCount.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -16,7 +16,7 @@
 #include <limits>
 
 using namespace korvane::devdata;
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
 namespace fs = std::filesystem;
@@ -241,7 +241,7 @@ TEST(DiskMapScanner, ProgressReportsTheCountsAndCancellationStopsBetweenRoots)
     EXPECT_GE(map.duration, 0);
 
     int asked = 0;
-    EXPECT_THROW(scanner({root / "one", root / "two"}).scan({}, [&] { return ++asked > 1; }), korvane::models::CancellationError);
+    EXPECT_THROW(scanner({root / "one", root / "two"}).scan({}, [&] { return ++asked > 1; }), korvane::records::CancellationError);
     EXPECT_EQ(asked, 2);
 }
 

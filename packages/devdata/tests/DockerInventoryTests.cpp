@@ -13,7 +13,7 @@ using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
 using korvane::devdata::testing::fixturePath;
 using korvane::testing::TemporaryFolder;
-using korvane::models::Date;
+using korvane::records::Date;
 using Image = DockerInventory::Image;
 
 namespace {
@@ -361,7 +361,7 @@ TEST_F(DockerReading, FailuresOfEachCommand)
 TEST(DockerRealEngine, ReadsWhatTheEngineHolds)
 {
     auto environment = processEnvironment();
-    auto home = korvane::models::FileURL::directory(environment.count("HOME") ? environment["HOME"] : "/");
+    auto home = korvane::records::FileURL::directory(environment.count("HOME") ? environment["HOME"] : "/");
     auto socket = DockerEngineSocket::find(environment, home);
     const auto path = environment.count("PATH") ? environment["PATH"] : std::string("/usr/bin:/bin");
     if (!socket || socket->access != DockerEngineSocket::Access::answering || !DockerEngineSocket::cliIsOnPath(path))

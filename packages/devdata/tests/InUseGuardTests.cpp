@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace korvane::devdata;
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 
 namespace {
 

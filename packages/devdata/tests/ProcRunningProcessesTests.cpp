@@ -15,7 +15,7 @@ extern char** environ;
 
 using namespace korvane::devdata;
 using korvane::testing::TemporaryFolder;
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 
 namespace {
 

@@ -49,7 +49,7 @@ TEST(SimulatorRuntimes, CapturedLists)
     const auto& ios172 = (*items)[1];
     EXPECT_EQ(ios172.id, "0B1C5E3A-7D42-4F1E-9A8B-2C6D7E8F9A01");
     EXPECT_EQ(ios172.freeableBytes, 7'289'987'643u);
-    EXPECT_EQ(ios172.lastModified, korvane::models::Date::fromUnix(1705314030));
+    EXPECT_EQ(ios172.lastModified, korvane::records::Date::fromUnix(1705314030));
     EXPECT_FALSE(ios172.url);
     EXPECT_FALSE((*items)[3].lastModified);
     EXPECT_EQ(SimulatorRuntimes::deleteCommand(ios172),
@@ -109,7 +109,7 @@ TEST(SimulatorRuntimes, ShapesAndFields)
     EXPECT_EQ((*items)[0].name, " ");
     EXPECT_EQ((*items)[0].freeableBytes, 0u);
     EXPECT_FALSE((*items)[0].lastModified);
-    EXPECT_EQ((*items)[1].lastModified, korvane::models::Date::fromUnix(1705314030));
+    EXPECT_EQ((*items)[1].lastModified, korvane::records::Date::fromUnix(1705314030));
 }
 
 TEST(SimulatorRuntimes, PlatformNames)

@@ -115,8 +115,8 @@ TEST(SystemMemory, PressureLevelsFromStallAverages)
         if (c.text) writeFile(proc.folder / "pressure/memory", *c.text);
         EXPECT_EQ(SystemMemory::pressure(proc.root()), c.expected) << c.text.value_or("(no file)");
     }
-    EXPECT_EQ(korvane::models::fromRawValue<Pressure>("critical"), Pressure::critical);
-    EXPECT_EQ(korvane::models::fromRawValue<Pressure>("Critical"), std::nullopt);
+    EXPECT_EQ(korvane::records::fromRawValue<Pressure>("critical"), Pressure::critical);
+    EXPECT_EQ(korvane::records::fromRawValue<Pressure>("Critical"), std::nullopt);
 }
 
 TEST(SystemMemory, ApplicationNamesOfExecutablesAndScopes)

@@ -4,10 +4,10 @@
 
 namespace korvane::git::CanonicalPath {
 
-models::FileURL of(const models::FileURL& url)
+records::FileURL of(const records::FileURL& url)
 {
     auto standardized = url.standardized();
-    return models::FileURL::path(platform::resolvingSymbolicLinks(standardized.path()), standardized.isDirectory());
+    return records::FileURL::path(platform::resolvingSymbolicLinks(standardized.path()), standardized.isDirectory());
 }
 
 } // namespace korvane::git::CanonicalPath

@@ -3,8 +3,8 @@
 #include "GitText.hpp"
 #include "korvane/git/GitEnvironment.hpp"
 #include "korvane/git/GitExecutable.hpp"
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <fcntl.h>
@@ -46,8 +46,8 @@ constexpr std::size_t outputLimit = 64u << 20;
 struct OutputTooLarge {};
 
 // One Git process; failures of the launch mapped to the errors of `command`. Cancelling ends the
-// process at once and throws models::CancellationError.
-RawRun launchGit(const std::string& git, const std::vector<std::string>& arguments, const models::FileURL& directory,
+// process at once and throws records::CancellationError.
+RawRun launchGit(const std::string& git, const std::vector<std::string>& arguments, const records::FileURL& directory,
                  double timeout, const std::string& command, const GitCommandRunner::CancellationTest& isCancelled = {})
 {
     platform::ProcessRequest request;
@@ -75,7 +75,7 @@ RawRun launchGit(const std::string& git, const std::vector<std::string>& argumen
     switch (result.outcome) {
     case ProcessOutcome::exited: break;
     case ProcessOutcome::launchFailed: throw GitEngineError::executableUnavailable();
-    case ProcessOutcome::cancelled: throw models::CancellationError();
+    case ProcessOutcome::cancelled: throw records::CancellationError();
     case ProcessOutcome::timedOut: throw GitEngineError::timedOut(command);
     case ProcessOutcome::readFailed:
         throw GitEngineError::commandFailed("Korvane couldn\u2019t read Git\u2019s output (`" + command +
@@ -86,13 +86,13 @@ RawRun launchGit(const std::string& git, const std::vector<std::string>& argumen
 
 void requireText(const RawRun& run, const std::string& command)
 {
-    if (!models::isValidUTF8(run.stdout) || !models::isValidUTF8(run.stderr))
+    if (!records::isValidUTF8(run.stdout) || !records::isValidUTF8(run.stderr))
         throw GitEngineError::undecodableOutput(command);
 }
 
 void throwIfCancelled(const GitCommandRunner::CancellationTest& isCancelled)
 {
-    if (isCancelled && isCancelled()) throw models::CancellationError();
+    if (isCancelled && isCancelled()) throw records::CancellationError();
 }
 
 GitEngineError configurationFailure(const RawRun& run)
@@ -123,7 +123,7 @@ std::string GitCommandRunner::displayCommand(const std::vector<std::string>& arg
     return command;
 }
 
-GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
+GitResult GitCommandRunner::execute(const std::vector<std::string>& arguments, const records::FileURL& directory,
                                     double timeout, const CancellationTest& isCancelled) const
 {
     const auto& git = executable();
@@ -158,7 +158,7 @@ std::vector<std::string> GitCommandRunner::statusArguments(const std::vector<std
 }
 
 GitResult GitCommandRunner::executeStatus(const std::vector<std::string>& arguments, const FilterDrivers& drivers,
-                                          const models::FileURL& directory, double timeout,
+                                          const records::FileURL& directory, double timeout,
                                           const CancellationTest& isCancelled) const
 {
     const auto& git = executable();
@@ -206,7 +206,7 @@ std::optional<GitCommandRunner::ConfigurationFile> GitCommandRunner::inspectConf
 }
 
 GitCommandRunner::FilterDrivers GitCommandRunner::filterDrivers(const std::vector<std::string>& statusArguments,
-                                                                const models::FileURL& directory, double timeout,
+                                                                const records::FileURL& directory, double timeout,
                                                                 const CancellationTest& isCancelled) const
 {
     const auto& git = executable();
@@ -251,7 +251,7 @@ GitCommandRunner::FilterDrivers GitCommandRunner::filterDrivers(const std::vecto
     return drivers;
 }
 
-std::string GitCommandRunner::run(const std::vector<std::string>& arguments, const models::FileURL& directory) const
+std::string GitCommandRunner::run(const std::vector<std::string>& arguments, const records::FileURL& directory) const
 {
     auto result = execute(arguments, directory, runTimeout);
     if (result.status == 0) return std::move(result.stdout);
@@ -260,7 +260,7 @@ std::string GitCommandRunner::run(const std::vector<std::string>& arguments, con
 }
 
 std::vector<std::string> GitCommandRunner::repositoryFilterDrivers(const std::string& git,
-                                                                   const models::FileURL& directory, double timeout,
+                                                                   const records::FileURL& directory, double timeout,
                                                                    const std::string& command) const
 {
     auto query = [&](const char* scope) {

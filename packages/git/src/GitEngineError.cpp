@@ -4,7 +4,7 @@ namespace korvane::git {
 
 namespace {
 
-std::string describe(GitEngineError::Case c, const std::string& text, const models::FileURL& folder)
+std::string describe(GitEngineError::Case c, const std::string& text, const records::FileURL& folder)
 {
     using Case = GitEngineError::Case;
     switch (c) {
@@ -29,7 +29,7 @@ std::string describe(GitEngineError::Case c, const std::string& text, const mode
 
 } // namespace
 
-GitEngineError::GitEngineError(Case c, std::string text, models::FileURL folder)
+GitEngineError::GitEngineError(Case c, std::string text, records::FileURL folder)
     : case_(c), text_(std::move(text)), folder_(std::move(folder)), description_(describe(case_, text_, folder_))
 {
 }

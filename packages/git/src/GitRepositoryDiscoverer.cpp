@@ -3,9 +3,9 @@
 #include "GitText.hpp"
 #include "korvane/git/CanonicalPath.hpp"
 #include "korvane/git/WorktreeListParser.hpp"
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/ScanSkipList.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/ScanSkipList.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/Paths.hpp"
 
@@ -25,9 +25,9 @@ namespace korvane::git {
 
 namespace {
 
-using models::FileURL;
-using models::GitWorkingState;
-using Kind = models::ScanIssue::Kind;
+using records::FileURL;
+using records::GitWorkingState;
+using Kind = records::ScanIssue::Kind;
 
 constexpr double gitTimeout = 20;
 constexpr std::string_view repositorySkippedPrefix = "Git couldn\u2019t read this repository, so it was skipped. ";
@@ -211,7 +211,7 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
     SerializedTest serialized(isCancelled);
     const CancellationTest shared = serialized.function();
     auto checkpoint = [&] {
-        if (shared && shared()) throw models::CancellationError();
+        if (shared && shared()) throw records::CancellationError();
     };
 
     struct Identified {
@@ -300,7 +300,7 @@ GitDiscoveryResult GitRepositoryDiscoverer::discover(const FileURL& folder, cons
             }
             if (listed.inside.empty()) return;
 
-            models::RepositoryRecord repository;
+            records::RepositoryRecord repository;
             for (std::size_t k = 0; k < listed.inside.size(); ++k) {
                 checkpoint();
                 const auto& entry = listed.entries[listed.inside[k]];
@@ -328,7 +328,7 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
 {
     const FileURL home = folders_.homeDirectory.value_or(FileURL::directory(platform::homeDirectory()));
     const FileURL dataHome = folders_.dataHome.value_or(FileURL::directory(platform::dataHome()));
-    const models::ScanSkipList skipList(folder, home, dataHome);
+    const records::ScanSkipList skipList(folder, home, dataHome);
 
     if (!isDirectory(folder.path())) throw GitEngineError::unreadableRoot(folder);
     const FileURL root = FileURL::directory(folder.standardized().path());
@@ -344,7 +344,7 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
 
     using Action = platform::DirectoryWalker::Action;
     auto visit = [&](platform::DirectoryWalker::Entry& entry) {
-        if (isCancelled && isCancelled()) throw models::CancellationError();
+        if (isCancelled && isCancelled()) throw records::CancellationError();
         if (entry.isSymbolicLink()) return Action::skipDescendants;
         if (entry.name() == ".git") {
             auto path = entry.path();
@@ -352,7 +352,7 @@ GitRepositoryDiscoverer::Candidates GitRepositoryDiscoverer::repositoryRoots(con
             return Action::skipDescendants;
         }
         if (!entry.isDirectory()) return Action::proceed;
-        if (skippedDirectoryNames().contains(models::lowercased(entry.name())) ||
+        if (skippedDirectoryNames().contains(records::lowercased(entry.name())) ||
             skipList.shouldSkip(FileURL::directory(entry.path())))
             return Action::skipDescendants;
         return Action::proceed;

@@ -22,7 +22,7 @@ void finishRecord(std::vector<std::string_view>& lines, std::size_t& records, st
         if (!branch && line.starts_with(branchPrefix)) branch = &line;
     }
     if (!bare && worktree) {
-        entries.push_back({models::FileURL::directory(worktree->substr(worktreePrefix.size())),
+        entries.push_back({records::FileURL::directory(worktree->substr(worktreePrefix.size())),
                            branch ? std::string(branch->substr(branchPrefix.size())) : std::string("HEAD"), isMain});
     }
     lines.clear();

@@ -1,7 +1,7 @@
 #include "GitTestSupport.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using models::FileURL;
+using records::FileURL;
 using gittest::FixtureGit;
 using gittest::TemporaryFolder;
 
@@ -434,7 +434,7 @@ TEST(GitFilterDriverTest, HundredsOfThousandsOfKeysAreReadOnceAndCancellationIsA
     EXPECT_EQ(names.back(), "f299999");
 
     int asked = 0;
-    EXPECT_THROW(GitCommandRunner::filterDriverNames(keys, [&] { return ++asked == 3; }), models::CancellationError);
+    EXPECT_THROW(GitCommandRunner::filterDriverNames(keys, [&] { return ++asked == 3; }), records::CancellationError);
     EXPECT_EQ(asked, 3);
 }
 

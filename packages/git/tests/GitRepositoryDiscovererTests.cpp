@@ -2,7 +2,7 @@
 
 #include "korvane/git/CanonicalPath.hpp"
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 
 #include "korvane/testing/AnotherUser.hpp"
 
@@ -22,11 +22,11 @@ namespace korvane::git {
 namespace {
 
 namespace fs = std::filesystem;
-using models::FileURL;
-using models::GitWorkingState;
-using models::RepositoryRecord;
-using models::WorktreeRecord;
-using Kind = models::ScanIssue::Kind;
+using records::FileURL;
+using records::GitWorkingState;
+using records::RepositoryRecord;
+using records::WorktreeRecord;
+using Kind = records::ScanIssue::Kind;
 
 const std::string repositorySkipped = "Git couldn\u2019t read this repository, so it was skipped. ";
 
@@ -375,7 +375,7 @@ TEST_F(GitRepositoryDiscovererTest, CancellationAtAnyCheckpointStopsWithoutAResu
         try {
             discoverer().discover(FileURL::directory(root.string()), [&] { return ++asked >= stopAt; });
             EXPECT_LT(asked, stopAt) << "answered cancelled at question " << stopAt << " and went on";
-        } catch (const models::CancellationError&) {
+        } catch (const records::CancellationError&) {
             EXPECT_GE(asked, stopAt);
         }
     }
@@ -440,7 +440,7 @@ TEST_F(GitRepositoryDiscovererTest, CancellingEndsTheRunningGitProcesses)
         if (writer >= 0) ::close(writer);
     }
     EXPECT_TRUE(ended) << "the discovery went on after it was cancelled";
-    EXPECT_THROW(discovery.get(), models::CancellationError);
+    EXPECT_THROW(discovery.get(), records::CancellationError);
     EXPECT_NE(::kill(git, 0), 0) << "the git it ran is still there";
 }
 
@@ -508,7 +508,7 @@ TEST(StableIDTest, IsTheFNVHashOfThePathText)
 {
     EXPECT_EQ(StableID::make(""), "cbf29ce484222325");
     EXPECT_EQ(StableID::make("a"), "af63dc4c8601ec8c");
-    EXPECT_EQ(StableID::make("/Users/me/code/app"), models::stableIdentifier("/Users/me/code/app"));
+    EXPECT_EQ(StableID::make("/Users/me/code/app"), records::stableIdentifier("/Users/me/code/app"));
 }
 
 } // namespace

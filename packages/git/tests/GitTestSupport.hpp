@@ -37,7 +37,7 @@ using korvane::testing::writeScript;
 #include <ostream>
 
 // Readable failure messages for the records the tests compare.
-namespace korvane::models {
+namespace korvane::records {
 
 inline void PrintTo(const FileURL& url, std::ostream* out) { *out << '"' << url.path() << '"'; }
 
@@ -56,7 +56,7 @@ inline void PrintTo(const RepositoryRecord& r, std::ostream* out)
     }
 }
 
-} // namespace korvane::models
+} // namespace korvane::records
 
 namespace korvane::git {
 
@@ -67,7 +67,7 @@ inline void PrintTo(const GitDiscoveryFailure& f, std::ostream* out)
 
 inline void PrintTo(const GitDiscoveryResult& result, std::ostream* out)
 {
-    for (const auto& r : result.repositories) models::PrintTo(r, out);
+    for (const auto& r : result.repositories) records::PrintTo(r, out);
     for (const auto& f : result.failures) PrintTo(f, out);
 }
 

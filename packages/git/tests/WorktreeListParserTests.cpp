@@ -6,7 +6,7 @@ namespace korvane::git {
 namespace {
 
 using namespace std::string_literals;
-using models::FileURL;
+using records::FileURL;
 
 WorktreeListEntry entry(const std::string& path, const std::string& branch, bool main)
 {

@@ -1,6 +1,6 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 #include "korvane/platform/Paths.hpp"
 
 #include <sys/stat.h>
@@ -15,7 +15,7 @@ namespace korvane::persistence {
 namespace {
 
 // Each missing folder of the path, from the top, is made owner-only.
-void createPrivateFolders(const models::FileURL& folder)
+void createPrivateFolders(const records::FileURL& folder)
 {
     std::string path;
     auto components = folder.pathComponents();
@@ -36,7 +36,7 @@ void createPrivateFolders(const models::FileURL& folder)
 // is the whole database as it was.
 std::string setAside(const std::string& path)
 {
-    const auto stamp = models::Date::now().unixTime();
+    const auto stamp = records::Date::now().unixTime();
     std::string kept;
     for (int attempt = 0;; ++attempt) {
         kept = path + ".damaged-" + std::to_string(static_cast<long long>(stamp)) +
@@ -59,9 +59,9 @@ std::string setAside(const std::string& path)
 
 } // namespace
 
-models::FileURL historyStoreURL()
+records::FileURL historyStoreURL()
 {
-    return models::FileURL::directory(platform::dataHome()).appending("Korvane", true).appending("history.sqlite");
+    return records::FileURL::directory(platform::dataHome()).appending("Korvane", true).appending("history.sqlite");
 }
 
 std::unique_ptr<SQLiteStore> openHistoryStore()
@@ -71,7 +71,7 @@ std::unique_ptr<SQLiteStore> openHistoryStore()
     return openSettingAsideDamage(url);
 }
 
-std::unique_ptr<SQLiteStore> openSettingAsideDamage(const models::FileURL& url)
+std::unique_ptr<SQLiteStore> openSettingAsideDamage(const records::FileURL& url)
 {
     try {
         return std::make_unique<SQLiteStore>(url);

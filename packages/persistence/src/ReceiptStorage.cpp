@@ -6,8 +6,8 @@
 
 namespace korvane::persistence {
 
-using models::CandidateResult;
-using models::CleanupReceipt;
+using records::CandidateResult;
+using records::CleanupReceipt;
 
 namespace {
 
@@ -82,11 +82,11 @@ void writeReceiptRow(SQLite::Database& db, const CleanupReceipt& receipt, const 
     auto insert = sql::prepare(db, sqlText.c_str());
     sql::bindText(insert, 1, receipt.id);
     sql::bindText(insert, 2, receipt.projectID);
-    sql::bindText(insert, 3, std::string(models::rawValue(receipt.mode)));
+    sql::bindText(insert, 3, std::string(records::rawValue(receipt.mode)));
     sql::bindDate(insert, 4, receipt.createdAt);
     sql::bindText(insert, 5, sql::encodeStrings(receipt.paths));
     sql::bindInt64(insert, 6, sql::cappedByteCount(receipt.estimatedBytes));
-    sql::bindText(insert, 7, std::string(models::rawValue(receipt.status)));
+    sql::bindText(insert, 7, std::string(records::rawValue(receipt.status)));
     sql::bindOptionalText(insert, 8, receipt.wakeCommand);
     sql::bindOptionalText(insert, 9, receipt.repositoryName);
     sql::bindOptionalText(insert, 10, receipt.branchName);
@@ -157,7 +157,7 @@ void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordina
     });
 }
 
-void SQLiteStore::finalizeReceipt(const std::string& id, models::CleanupStatus status,
+void SQLiteStore::finalizeReceipt(const std::string& id, records::CleanupStatus status,
                                   const std::vector<std::string>& paths, std::uint64_t estimatedBytes,
                                   const std::optional<std::string>& note)
 {
@@ -165,7 +165,7 @@ void SQLiteStore::finalizeReceipt(const std::string& id, models::CleanupStatus s
     auto& db = *database_;
     auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
                                    "note = ?\nWHERE id = ?");
-    sql::bindText(update, 1, std::string(models::rawValue(status)));
+    sql::bindText(update, 1, std::string(records::rawValue(status)));
     sql::bindText(update, 2, sql::encodeStrings(paths));
     sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
     sql::bindOptionalText(update, 4, note);
@@ -174,12 +174,12 @@ void SQLiteStore::finalizeReceipt(const std::string& id, models::CleanupStatus s
     if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
 }
 
-void SQLiteStore::updateReceiptStatus(const std::string& id, models::CleanupStatus status)
+void SQLiteStore::updateReceiptStatus(const std::string& id, records::CleanupStatus status)
 {
     requireWritable();
     auto& db = *database_;
     auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
-    sql::bindText(update, 1, std::string(models::rawValue(status)));
+    sql::bindText(update, 1, std::string(records::rawValue(status)));
     sql::bindText(update, 2, id);
     sql::stepDone(update, db);
     if (db.getChanges() == 0)
@@ -203,14 +203,14 @@ ReceiptHistory SQLiteStore::receipts() const
         receipt.id = sql::columnText(query, 0);
         try {
             receipt.projectID = sql::columnText(query, 1);
-            receipt.mode = models::fromRawValue<models::CleanupMode>(sql::columnText(query, 2))
-                               .value_or(models::CleanupMode::trash);
+            receipt.mode = records::fromRawValue<records::CleanupMode>(sql::columnText(query, 2))
+                               .value_or(records::CleanupMode::trash);
             receipt.createdAt = sql::columnDate(query, 3);
             receipt.paths = sql::decodeStringsStrict(sql::columnText(query, 4),
                                                      "cleanup_receipts.paths_json for row " + receipt.id);
             receipt.estimatedBytes = sql::byteCountFromColumn(sql::columnInt64(query, 5));
-            receipt.status = models::fromRawValue<models::CleanupStatus>(sql::columnText(query, 6))
-                                 .value_or(models::CleanupStatus::failed);
+            receipt.status = records::fromRawValue<records::CleanupStatus>(sql::columnText(query, 6))
+                                 .value_or(records::CleanupStatus::failed);
             receipt.wakeCommand = sql::columnOptionalText(query, 7);
             receipt.repositoryName = sql::columnOptionalText(query, 8);
             receipt.branchName = sql::columnOptionalText(query, 9);

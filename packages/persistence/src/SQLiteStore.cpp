@@ -76,7 +76,7 @@ void enableWriteAheadLogging(SQLite::Database& db)
 
 } // namespace
 
-SQLiteStore::SQLiteStore(const models::FileURL& url)
+SQLiteStore::SQLiteStore(const records::FileURL& url)
 {
     const std::string& path = url.path();
     try {

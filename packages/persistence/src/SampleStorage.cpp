@@ -6,7 +6,7 @@
 
 namespace korvane::persistence {
 
-void SQLiteStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date measuredAt,
+void SQLiteStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date measuredAt,
                                    double keepingSeconds)
 {
     auto& db = *database_;
@@ -22,12 +22,12 @@ void SQLiteStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& s
         }
         // A measurement dated ahead of the clock must not cut every target's history.
         auto remove = sql::prepare(db, "DELETE FROM devdata_sizes WHERE measured_at < ?");
-        sql::bindDouble(remove, 1, std::min(measuredAt, models::Date::now()).unixTime() - keepingSeconds);
+        sql::bindDouble(remove, 1, std::min(measuredAt, records::Date::now()).unixTime() - keepingSeconds);
         sql::stepDone(remove, db);
     });
 }
 
-std::vector<DevDataSizeRecord> SQLiteStore::devDataSizes(models::Date since) const
+std::vector<DevDataSizeRecord> SQLiteStore::devDataSizes(records::Date since) const
 {
     auto& db = *database_;
     auto query = sql::prepare(
@@ -48,7 +48,7 @@ void SQLiteStore::saveDailySamples(const std::vector<DailySampleRecord>& samples
                       ->day;
     // A sample dated ahead of the clock (a clock jump) must not push the cut-off
     // past every series' real history.
-    auto cutoffBase = std::min(latest, models::Date::now());
+    auto cutoffBase = std::min(latest, records::Date::now());
     auto& db = *database_;
     sql::inTransaction(db, [&] {
         auto insert =
@@ -67,7 +67,7 @@ void SQLiteStore::saveDailySamples(const std::vector<DailySampleRecord>& samples
     });
 }
 
-std::vector<DailySampleRecord> SQLiteStore::dailySamples(const std::string& series, models::Date since) const
+std::vector<DailySampleRecord> SQLiteStore::dailySamples(const std::string& series, records::Date since) const
 {
     auto& db = *database_;
     auto query =

@@ -5,7 +5,7 @@
 
 namespace korvane::persistence {
 
-void SQLiteStore::saveScanCache(const models::FileURL& root, std::int64_t version, models::Date savedAt,
+void SQLiteStore::saveScanCache(const records::FileURL& root, std::int64_t version, records::Date savedAt,
                                 const std::string& payload)
 {
     auto& db = *database_;
@@ -18,7 +18,7 @@ void SQLiteStore::saveScanCache(const models::FileURL& root, std::int64_t versio
     sql::stepDone(insert, db);
 }
 
-std::optional<ScanCacheRecord> SQLiteStore::scanCache(const models::FileURL& root) const
+std::optional<ScanCacheRecord> SQLiteStore::scanCache(const records::FileURL& root) const
 {
     auto& db = *database_;
     auto query = sql::prepare(db, "SELECT root, version, saved_at, payload FROM scan_cache WHERE root = ?");
@@ -26,7 +26,7 @@ std::optional<ScanCacheRecord> SQLiteStore::scanCache(const models::FileURL& roo
     sql::bindText(query, 1, standardized.path());
     // A failed step reads as no cached scan, like a folder never saved.
     if (!sql::stepRowQuietly(query)) return std::nullopt;
-    return ScanCacheRecord{models::FileURL::path(sql::columnText(query, 0), standardized.isDirectory()),
+    return ScanCacheRecord{records::FileURL::path(sql::columnText(query, 0), standardized.isDirectory()),
                            sql::columnInt64(query, 1), sql::columnDate(query, 2), sql::columnBlob(query, 3)};
 }
 

@@ -1,6 +1,6 @@
 #include "Sql.hpp"
 
-#include "korvane/models/JSONCoding.hpp"
+#include "korvane/records/JSONCoding.hpp"
 
 #include <sqlite3.h>
 
@@ -90,7 +90,7 @@ void bindOptionalText(SQLite::Statement& statement, int index, const std::option
     else bindNull(statement, index);
 }
 
-void bindDate(SQLite::Statement& statement, int index, models::Date date) { bindDouble(statement, index, date.unixTime()); }
+void bindDate(SQLite::Statement& statement, int index, records::Date date) { bindDouble(statement, index, date.unixTime()); }
 
 void bindDouble(SQLite::Statement& statement, int index, double value)
 {
@@ -129,9 +129,9 @@ std::optional<std::string> columnOptionalText(const SQLite::Statement& statement
     return std::string(column.getText(""));
 }
 
-models::Date columnDate(const SQLite::Statement& statement, int index)
+records::Date columnDate(const SQLite::Statement& statement, int index)
 {
-    return models::Date::fromUnix(statement.getColumn(index).getDouble());
+    return records::Date::fromUnix(statement.getColumn(index).getDouble());
 }
 
 std::int64_t columnInt64(const SQLite::Statement& statement, int index)
@@ -167,7 +167,7 @@ std::string encodeStrings(const std::vector<std::string>& strings)
 {
     // Names on Linux may be any bytes; replacing what is not UTF-8 keeps the
     // list readable instead of storing a text that no reader accepts.
-    return models::json::Json(strings).dump(-1, ' ', false, models::json::Json::error_handler_t::replace);
+    return records::json::Json(strings).dump(-1, ' ', false, records::json::Json::error_handler_t::replace);
 }
 
 std::vector<std::string> decodeStringsStrict(const std::string& text, const std::string& context)
@@ -175,11 +175,11 @@ std::vector<std::string> decodeStringsStrict(const std::string& text, const std:
     auto corrupt = [&](const std::string& reason) {
         return CorruptValue("corrupt " + context + ": " + reason);
     };
-    auto parsed = models::json::Json::parse(text, nullptr, false);
+    auto parsed = records::json::Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) throw corrupt("The given data was not valid JSON.");
     try {
-        return models::json::decodeStrings(parsed);
-    } catch (const models::json::DecodingError& error) {
+        return records::json::decodeStrings(parsed);
+    } catch (const records::json::DecodingError& error) {
         throw corrupt(error.what());
     }
 }

@@ -4,7 +4,7 @@
 // columns with the store's encodings, turning SQLite's failures into
 // PersistenceError::statementFailed. Statements finalize when they go out of scope.
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
 
 #include <SQLiteCpp/Database.h>
@@ -60,7 +60,7 @@ void inTransaction(SQLite::Database& db, Body&& body)
 
 void bindText(SQLite::Statement& statement, int index, const std::string& text);
 void bindOptionalText(SQLite::Statement& statement, int index, const std::optional<std::string>& text);
-void bindDate(SQLite::Statement& statement, int index, models::Date date);
+void bindDate(SQLite::Statement& statement, int index, records::Date date);
 void bindInt64(SQLite::Statement& statement, int index, std::int64_t value);
 void bindDouble(SQLite::Statement& statement, int index, double value);
 void bindNull(SQLite::Statement& statement, int index);
@@ -69,7 +69,7 @@ void bindBlob(SQLite::Statement& statement, int index, std::string_view bytes);
 
 std::string columnText(const SQLite::Statement& statement, int index);
 std::optional<std::string> columnOptionalText(const SQLite::Statement& statement, int index);
-models::Date columnDate(const SQLite::Statement& statement, int index);
+records::Date columnDate(const SQLite::Statement& statement, int index);
 std::int64_t columnInt64(const SQLite::Statement& statement, int index);
 std::optional<std::int64_t> columnOptionalInt64(const SQLite::Statement& statement, int index);
 std::string columnBlob(const SQLite::Statement& statement, int index);

@@ -198,10 +198,10 @@ TEST(Migration, ACurrentFileThatLostATableGetsItBackAndSaysSo)
         auto path = folder.file("history.sqlite");
         {
             SQLiteStore first(folder.url("history.sqlite"));
-            korvane::models::CleanupReceipt receipt;
+            korvane::records::CleanupReceipt receipt;
             receipt.id = "kept";
             receipt.projectID = "p";
-            receipt.results = {{"/w/a/dist", korvane::models::CandidateResult::Removed{}}};
+            receipt.results = {{"/w/a/dist", korvane::records::CandidateResult::Removed{}}};
             first.insertPlannedReceipt(receipt);
         }
         rawConnection(path).exec("DROP TABLE " + table + ";");
@@ -217,7 +217,7 @@ TEST(Migration, ACurrentFileThatLostATableGetsItBackAndSaysSo)
         } else {
             EXPECT_TRUE(history.receipts.empty());
         }
-        korvane::models::CleanupReceipt next;
+        korvane::records::CleanupReceipt next;
         next.id = "next";
         next.projectID = "p";
         EXPECT_NO_THROW(store.insertPlannedReceipt(next));

@@ -11,11 +11,11 @@
 #include <csignal>
 #include <limits>
 
-using korvane::models::CandidateResult;
-using korvane::models::CleanupMode;
-using korvane::models::CleanupReceipt;
-using korvane::models::CleanupStatus;
-using korvane::models::Date;
+using korvane::records::CandidateResult;
+using korvane::records::CleanupMode;
+using korvane::records::CleanupReceipt;
+using korvane::records::CleanupStatus;
+using korvane::records::Date;
 using korvane::persistence::PersistenceError;
 using korvane::persistence::SQLiteStore;
 using namespace korvane::persistence::testing;
@@ -238,7 +238,7 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Its own connection, as the application that was killed would have had.
-        SQLiteStore own(korvane::models::FileURL::path(path));
+        SQLiteStore own(korvane::records::FileURL::path(path));
         own.insertPlannedReceipt(plannedReceipt("running"));
         own.appendResult("running", 0, trashed("/w/a/node_modules", 2049, 131));
         own.appendResult("running", 1, {"/w/a/dist", CandidateResult::Skipped{"in use"}});
@@ -256,7 +256,7 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
     EXPECT_EQ(receipt.status, CleanupStatus::planned);
     EXPECT_EQ(receipt.results, (std::vector<CandidateResult>{trashed("/w/a/node_modules", 2049, 131),
                                                              {"/w/a/dist", CandidateResult::Skipped{"in use"}}}));
-    SQLiteStore reopened(korvane::models::FileURL::path(path));
+    SQLiteStore reopened(korvane::records::FileURL::path(path));
     EXPECT_EQ(reopened.receipts().receipts.size(), 1u);
 }
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <limits>
 
-using korvane::models::Date;
+using korvane::records::Date;
 using korvane::persistence::DailySampleRecord;
 using korvane::persistence::DevDataSizeRecord;
 using korvane::persistence::SQLiteStore;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using korvane::models::Date;
-using korvane::models::FileURL;
+using korvane::records::Date;
+using korvane::records::FileURL;
 using korvane::persistence::CleanupManifest;
 using korvane::persistence::ScanCacheRecord;
 using korvane::persistence::ScanSnapshot;

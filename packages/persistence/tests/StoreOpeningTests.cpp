@@ -20,7 +20,7 @@ using namespace korvane::persistence::testing;
 
 namespace {
 
-PersistenceError openError(const korvane::models::FileURL& url)
+PersistenceError openError(const korvane::records::FileURL& url)
 {
     return thrownError([&] { SQLiteStore store(url); });
 }
@@ -116,7 +116,7 @@ TEST(StoreOpening, GarbageOrTruncatedFilesFailClearlyAndStayAsTheyWere)
         auto path = folder.file(name + ".sqlite");
         writeFile(path, bytes);
 
-        auto error = openError(korvane::models::FileURL::path(path));
+        auto error = openError(korvane::records::FileURL::path(path));
 
         EXPECT_FALSE(error.message().empty()) << name;
         EXPECT_EQ(readFile(path), bytes) << name << ": " << error.description();
@@ -194,7 +194,7 @@ TEST(HistoryLocation, ADamagedFileIsSetAsideWholeAndANewHistoryStarts)
         {
             SQLiteStore store(source.url("history.sqlite"));
             for (int i = 0; i < 40; ++i) {
-                korvane::models::CleanupReceipt receipt;
+                korvane::records::CleanupReceipt receipt;
                 receipt.id = "r" + std::to_string(i);
                 receipt.projectID = "p";
                 receipt.paths = {std::string(300, 'a' + static_cast<char>(i % 26))};
@@ -230,7 +230,7 @@ TEST(HistoryLocation, ADamagedFileIsSetAsideWholeAndANewHistoryStarts)
         ASSERT_EQ(store->notices().size(), 1u);
         EXPECT_NE(store->notices().front().find(kept.front().string()), std::string::npos) << store->notices().front();
         EXPECT_TRUE(store->receipts().receipts.empty());
-        korvane::models::CleanupReceipt next;
+        korvane::records::CleanupReceipt next;
         next.id = "next";
         next.projectID = "p";
         EXPECT_NO_THROW(store->insertPlannedReceipt(next));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -24,7 +24,7 @@ namespace korvane::persistence::testing {
 class TemporaryFolder : public korvane::testing::TemporaryFolder {
 public:
     std::string file(const std::string& name) const { return (path() / name).string(); }
-    models::FileURL url(const std::string& name) const { return models::FileURL::path(file(name)); }
+    records::FileURL url(const std::string& name) const { return records::FileURL::path(file(name)); }
 };
 
 inline unsigned permissions(const std::string& path)

@@ -67,7 +67,7 @@ TrashedItem CleanupExecutionHooks::moveToTrash(const CheckedEntry& entry)
     auto moved = platform::moveToTrash(entry.url.path(), platform::CheckedPlace{entry.parent, entry.item});
     if (!moved) throw StepError(moved.error(), moved.message());
     TrashedItem item;
-    item.url = models::FileURL::path(moved->trashPath, entry.url.isDirectory());
+    item.url = records::FileURL::path(moved->trashPath, entry.url.isDirectory());
     if (moved->identity) {
         item.device = moved->identity->device;
         item.inode = moved->identity->inode;
@@ -110,7 +110,7 @@ void CleanupExecutionHooks::removeItem(const CheckedEntry& entry)
     if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) != 0) removalFailed(name, errno);
 }
 
-CleanupExecutionHooks CleanupExecutionHooks::live(const models::ProjectRecord& project, const SafetyPolicy& policy,
+CleanupExecutionHooks CleanupExecutionHooks::live(const records::ProjectRecord& project, const SafetyPolicy& policy,
                                                   std::shared_ptr<const GitTrackingProviding> gitProvider, Begin begin,
                                                   Record record, Progress progress)
 {

@@ -18,8 +18,8 @@ namespace korvane::safety {
 
 namespace {
 
-using models::CandidateResult;
-using models::FileURL;
+using records::CandidateResult;
+using records::FileURL;
 
 constexpr const char* usageUncheckedReason = "Korvane couldn't check this project for running processes.";
 constexpr const char* recheckFailedReason = "Korvane couldn't re-check this folder.";
@@ -50,7 +50,7 @@ std::string describe(const std::exception_ptr& error)
     }
 }
 
-std::optional<std::string> wakeCommand(const models::ProjectRecord& project)
+std::optional<std::string> wakeCommand(const records::ProjectRecord& project)
 {
     try {
         return WakeCommandBuilder().make(project.packageManager, project.path, false).displayCommand();
@@ -75,7 +75,7 @@ ProjectUsage checkUsage(const CleanupExecutionHooks& hooks)
 }
 
 // The re-checks right before one folder changes, then the change itself.
-CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode mode, const SafetyPolicy& policy,
+CandidateResult carryOut(const CleanupCandidate& candidate, records::CleanupMode mode, const SafetyPolicy& policy,
                          const CleanupExecutionHooks& hooks)
 {
     const auto& path = candidate.path.path();
@@ -101,29 +101,29 @@ CandidateResult carryOut(const CleanupCandidate& candidate, models::CleanupMode 
     if (!itemStatus || !itemStatus->identity.isSameItemAs(candidate.pin->item)) return skipped(path, replacedReason);
     CheckedEntry checked(entry, candidate.pin->parent, candidate.pin->item);
 
-    std::optional<models::GeneratedItemExclusion> exclusion;
+    std::optional<records::GeneratedItemExclusion> exclusion;
     try {
         exclusion = hooks.revalidate ? hooks.revalidate(candidate)
-                                     : models::GeneratedItemExclusion{models::GeneratedItemExclusion::Code::unverified,
+                                     : records::GeneratedItemExclusion{records::GeneratedItemExclusion::Code::unverified,
                                                                       recheckFailedReason};
     } catch (...) {
-        exclusion = models::GeneratedItemExclusion{models::GeneratedItemExclusion::Code::unverified, recheckFailedReason};
+        exclusion = records::GeneratedItemExclusion{records::GeneratedItemExclusion::Code::unverified, recheckFailedReason};
     }
     if (exclusion) return skipped(path, exclusion->message);
 
     try {
         switch (mode) {
-        case models::CleanupMode::trash: {
+        case records::CleanupMode::trash: {
             if (!hooks.trash) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
             auto moved = hooks.trash(checked);
             return CandidateResult{path, CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(),
                                                                   moved.device, moved.inode, moved.birthTime}};
         }
-        case models::CleanupMode::hibernate:
+        case records::CleanupMode::hibernate:
             if (!hooks.remove) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
             hooks.remove(checked);
             return CandidateResult{path, CandidateResult::Removed{}};
-        case models::CleanupMode::toolCommand:
+        case records::CleanupMode::toolCommand:
             break;
         }
     } catch (...) {
@@ -146,10 +146,10 @@ CleanupTotals::CleanupTotals(const std::vector<CandidateResult>& results, const 
         paths.push_back(candidate.path.path());
         estimatedBytes += candidate.estimatedBytes;
     }
-    if (results.empty()) status = models::CleanupStatus::canceled;
-    else if (paths.empty()) status = models::CleanupStatus::failed;
-    else if (paths.size() == plan.candidates.size()) status = models::CleanupStatus::completed;
-    else status = models::CleanupStatus::partial;
+    if (results.empty()) status = records::CleanupStatus::canceled;
+    else if (paths.empty()) status = records::CleanupStatus::failed;
+    else if (paths.size() == plan.candidates.size()) status = records::CleanupStatus::completed;
+    else status = records::CleanupStatus::partial;
 }
 
 bool CleanupTotals::succeeded(const CandidateResult& result)
@@ -158,31 +158,31 @@ bool CleanupTotals::succeeded(const CandidateResult& result)
            std::holds_alternative<CandidateResult::Removed>(result.outcome);
 }
 
-models::CleanupReceipt CleanupExecutor::plannedReceipt(const CleanupPlan& plan, const models::ProjectRecord& project,
-                                                       const std::string& id, models::Date createdAt)
+records::CleanupReceipt CleanupExecutor::plannedReceipt(const CleanupPlan& plan, const records::ProjectRecord& project,
+                                                       const std::string& id, records::Date createdAt)
 {
-    models::CleanupReceipt receipt;
+    records::CleanupReceipt receipt;
     receipt.id = id;
     receipt.projectID = project.id;
     receipt.mode = plan.mode;
     receipt.createdAt = createdAt;
     receipt.estimatedBytes = 0;
-    receipt.status = models::CleanupStatus::planned;
+    receipt.status = records::CleanupStatus::planned;
     receipt.wakeCommand = wakeCommand(project);
     receipt.repositoryName = project.repositoryName;
     receipt.branchName = project.branchName;
     return receipt;
 }
 
-models::CleanupReceipt CleanupExecutor::execute(const CleanupPlan& plan, const models::ProjectRecord& project,
+records::CleanupReceipt CleanupExecutor::execute(const CleanupPlan& plan, const records::ProjectRecord& project,
                                                 const SafetyPolicy& policy, bool confirmation,
-                                                const std::string& receiptID, models::Date createdAt,
+                                                const std::string& receiptID, records::Date createdAt,
                                                 const CleanupExecutionHooks& hooks) const
 {
     if (!confirmation) throw SafetyEngineError(SafetyEngineError::ConfirmationRequired{});
     if (plan.candidates.empty()) throw SafetyEngineError(SafetyEngineError::NothingToClean{});
 
-    models::Date now = models::Date::now();
+    records::Date now = records::Date::now();
     try {
         if (hooks.now) now = hooks.now();
     } catch (...) {

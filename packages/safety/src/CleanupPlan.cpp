@@ -1,12 +1,12 @@
 #include "korvane/safety/CleanupPlan.hpp"
 
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <limits>
 
 namespace korvane::safety {
 
-namespace json = models::json;
+namespace json = records::json;
 
 namespace {
 
@@ -29,7 +29,7 @@ platform::ItemIdentity decodeIdentity(const json::Json& value)
 
 } // namespace
 
-std::optional<CandidatePin> CandidatePin::read(const models::FileURL& path)
+std::optional<CandidatePin> CandidatePin::read(const records::FileURL& path)
 {
     auto item = platform::entryStatusWithoutLinks(path.standardized().path());
     auto parent = platform::entryStatusWithoutLinks(path.standardized().deletingLastPathComponent().path());
@@ -53,7 +53,7 @@ CandidatePin CandidatePin::fromJSON(const json::Json& value)
     return CandidatePin{decodeIdentity(json::require(value, "parent")), decodeIdentity(json::require(value, "item"))};
 }
 
-CleanupCandidate::CleanupCandidate(const models::FileURL& path, std::string reason, std::uint64_t estimatedBytes)
+CleanupCandidate::CleanupCandidate(const records::FileURL& path, std::string reason, std::uint64_t estimatedBytes)
     : path(path.standardized()), reason(std::move(reason)), estimatedBytes(estimatedBytes)
 {
     id = this->path.path();
@@ -77,7 +77,7 @@ CleanupCandidate CleanupCandidate::fromJSON(const json::Json& value)
     return candidate;
 }
 
-ProtectedPathReason::ProtectedPathReason(const models::FileURL& path, std::string reason)
+ProtectedPathReason::ProtectedPathReason(const records::FileURL& path, std::string reason)
     : path(path.standardized()), reason(std::move(reason))
 {
     id = this->path.path();
@@ -97,8 +97,8 @@ ProtectedPathReason ProtectedPathReason::fromJSON(const json::Json& value)
     return reason;
 }
 
-CleanupPlan::CleanupPlan(std::string projectID, models::CleanupMode mode, std::vector<CleanupCandidate> candidates,
-                         std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, models::Date createdAt)
+CleanupPlan::CleanupPlan(std::string projectID, records::CleanupMode mode, std::vector<CleanupCandidate> candidates,
+                         std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, records::Date createdAt)
     : projectID(std::move(projectID)), mode(mode), candidates(std::move(candidates)),
       protectedReasons(std::move(protectedReasons)), fingerprint(std::move(fingerprint)), createdAt(createdAt)
 {
@@ -125,7 +125,7 @@ json::Json CleanupPlan::toJSON() const
     for (const auto& reason : protectedReasons) protectedList.push_back(reason.toJSON());
     return json::Json{{"id", id},
                       {"projectID", projectID},
-                      {"mode", models::rawValue(mode)},
+                      {"mode", records::rawValue(mode)},
                       {"candidates", candidateList},
                       {"protectedReasons", protectedList},
                       {"fingerprint", fingerprint},
@@ -137,13 +137,13 @@ CleanupPlan CleanupPlan::fromJSON(const json::Json& value)
     json::requireObject(value, "CleanupPlan");
     auto createdAt = json::optional(value, "createdAt");
     CleanupPlan plan(json::decodeString(json::require(value, "projectID")),
-                     json::decodeRaw<models::CleanupMode>(json::require(value, "mode"),
-                                                          models::fromRawValue<models::CleanupMode>),
+                     json::decodeRaw<records::CleanupMode>(json::require(value, "mode"),
+                                                          records::fromRawValue<records::CleanupMode>),
                      json::decodeArray<CleanupCandidate>(json::require(value, "candidates"), CleanupCandidate::fromJSON),
                      json::decodeArray<ProtectedPathReason>(json::require(value, "protectedReasons"),
                                                             ProtectedPathReason::fromJSON),
                      json::decodeString(json::require(value, "fingerprint")),
-                     createdAt ? json::decodeDate(*createdAt) : models::Date::distantPast());
+                     createdAt ? json::decodeDate(*createdAt) : records::Date::distantPast());
     plan.id = json::decodeString(json::require(value, "id"));
     return plan;
 }

@@ -7,7 +7,7 @@
 
 namespace korvane::safety {
 
-EntryType entryType(const models::FileURL& url)
+EntryType entryType(const records::FileURL& url)
 {
     struct stat info {};
     if (lstat(url.path().c_str(), &info) != 0) return EntryType::missing;
@@ -16,7 +16,7 @@ EntryType entryType(const models::FileURL& url)
     return EntryType::file;
 }
 
-bool isRepositoryFolder(const models::FileURL& folder)
+bool isRepositoryFolder(const records::FileURL& folder)
 {
     struct stat info {};
     const std::string path = folder.standardized().path();
@@ -24,6 +24,6 @@ bool isRepositoryFolder(const models::FileURL& folder)
     return platform::isBareRepositoryLayout(AT_FDCWD, path.c_str());
 }
 
-bool isMountedFolder(const models::FileURL& folder) { return platform::isMountPoint(folder.standardized().path()); }
+bool isMountedFolder(const records::FileURL& folder) { return platform::isMountPoint(folder.standardized().path()); }
 
 } // namespace korvane::safety

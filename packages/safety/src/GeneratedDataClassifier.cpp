@@ -1,7 +1,7 @@
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/safety/EntryType.hpp"
@@ -15,9 +15,9 @@
 
 namespace korvane::safety {
 
-using models::FileURL;
-using models::GeneratedItem;
-using models::GeneratedItemExclusion;
+using records::FileURL;
+using records::GeneratedItem;
+using records::GeneratedItemExclusion;
 using Code = GeneratedItemExclusion::Code;
 
 namespace {
@@ -39,11 +39,11 @@ struct Match {
     std::optional<GeneratedItemExclusion> exclusion;
 };
 
-bool isGitEntryName(std::string_view name) { return name.size() == 4 && models::lowercased(name) == ".git"; }
+bool isGitEntryName(std::string_view name) { return name.size() == 4 && records::lowercased(name) == ".git"; }
 
 std::string reason(const std::exception& error)
 {
-    auto text = models::trimmedDescription(error.what());
+    auto text = records::trimmedDescription(error.what());
     return text.empty() ? std::string("unknown error") : text;
 }
 
@@ -162,7 +162,7 @@ std::set<std::string> withoutBuildProducedRepositories(std::set<std::string> nam
         if (!names.count(ruleName)) continue;
         bool onlyBuildProduced = false;
         for (const auto& entry : entries) {
-            if (models::lowercased(entry.lastPathComponent()) != ruleName) continue;
+            if (records::lowercased(entry.lastPathComponent()) != ruleName) continue;
             if (containsRepositoryOutsideBuildProducts(entry, ruleName)) {
                 onlyBuildProduced = false;
                 break;
@@ -177,7 +177,7 @@ std::set<std::string> withoutBuildProducedRepositories(std::set<std::string> nam
 std::set<std::string> lowercasedNames(const std::vector<std::string>& names)
 {
     std::set<std::string> out;
-    for (const auto& name : names) out.insert(models::lowercased(name));
+    for (const auto& name : names) out.insert(records::lowercased(name));
     return out;
 }
 
@@ -194,7 +194,7 @@ GeneratedDataClassifier::GeneratedDataClassifier(const FileURL& projectRoot, con
       gitProvider_(std::move(gitProvider)),
       boundary_(ProjectBoundary::forProject(projectRoot))
 {
-    for (const auto& name : customGeneratedNames) customGeneratedNames_.insert(models::lowercased(name));
+    for (const auto& name : customGeneratedNames) customGeneratedNames_.insert(records::lowercased(name));
 }
 
 std::vector<GeneratedItem> GeneratedDataClassifier::classify(const std::vector<FileURL>& entries,
@@ -207,7 +207,7 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classify(const std::vector<F
     if (siblingNames) {
         siblings = *siblingNames;
     } else {
-        for (const auto& entry : entries) siblings.insert(models::lowercased(entry.lastPathComponent()));
+        for (const auto& entry : entries) siblings.insert(records::lowercased(entry.lastPathComponent()));
     }
     const auto nested = withoutBuildProducedRepositories(nestedRepositoryNames, entries);
 
@@ -218,7 +218,7 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classify(const std::vector<F
         if (!rule) continue;
         const EntryType type = entryType(entry);
         if (type == EntryType::missing) continue;
-        const std::string key = models::lowercased(name);
+        const std::string key = records::lowercased(name);
 
         std::optional<GeneratedItemExclusion> exclusion;
         if (type == EntryType::symbolicLink) {
@@ -278,7 +278,7 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classifyNested(const std::ve
     std::vector<GeneratedItem> all;
     for (const auto& given : subprojects) {
         const FileURL subproject = given.standardized();
-        if (cancelled()) throw models::CancellationError();
+        if (cancelled()) throw records::CancellationError();
         const FileURL resolved = resolvedFolder(subproject);
         if (!boundary_.contains(resolved)) continue;
 
@@ -295,12 +295,12 @@ std::vector<GeneratedItem> GeneratedDataClassifier::classifyNested(const std::ve
             const std::string name = entry.lastPathComponent();
             if (!GeneratedDataRules::rule(name, siblings, customGeneratedNames_)) continue;
             if (entryType(entry) != EntryType::directory) continue;
-            const std::string key = models::lowercased(name);
+            const std::string key = records::lowercased(name);
             storage::StorageMeasurement measurement;
             try {
                 measurement = measurer.measure(entry, isCancelled);
             } catch (const std::exception&) {
-                if (cancelled()) throw models::CancellationError();
+                if (cancelled()) throw records::CancellationError();
                 unreadable.insert(key);
                 continue;
             }
@@ -326,7 +326,7 @@ std::optional<GeneratedItemExclusion> GeneratedDataClassifier::revalidate(const 
                                                                           const storage::StorageMeasurer& measurer) const
 {
     const FileURL url = entry.standardized();
-    const std::string key = models::lowercased(url.lastPathComponent());
+    const std::string key = records::lowercased(url.lastPathComponent());
     std::set<std::string> nested;
     std::set<std::string> unreadable;
     if (entryType(url) == EntryType::directory) {

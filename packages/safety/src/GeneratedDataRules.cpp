@@ -1,16 +1,16 @@
 #include "korvane/safety/GeneratedDataRules.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 namespace korvane::safety {
 
-using models::GeneratedItemKind;
+using records::GeneratedItemKind;
 
 GeneratedDataRule::GeneratedDataRule(std::string_view name, GeneratedItemKind kind, GeneratedDataTier tier,
                                      const std::set<std::string>& requiredMarkers)
-    : name(models::lowercased(name)), kind(kind), tier(tier)
+    : name(records::lowercased(name)), kind(kind), tier(tier)
 {
-    for (const auto& marker : requiredMarkers) this->requiredMarkers.insert(models::lowercased(marker));
+    for (const auto& marker : requiredMarkers) this->requiredMarkers.insert(records::lowercased(marker));
 }
 
 const std::vector<GeneratedDataRule>& GeneratedDataRules::builtIn()
@@ -54,7 +54,7 @@ const std::vector<GeneratedDataRule>& GeneratedDataRules::builtIn()
 std::optional<GeneratedDataRule> GeneratedDataRules::rule(std::string_view entryName, const std::set<std::string>& siblingNames,
                                                           const std::set<std::string>& customNames)
 {
-    const std::string name = models::lowercased(entryName);
+    const std::string name = records::lowercased(entryName);
     for (const auto& candidate : builtIn()) {
         if (candidate.name != name) continue;
         if (candidate.requiredMarkers.empty()) return candidate;
@@ -64,7 +64,7 @@ std::optional<GeneratedDataRule> GeneratedDataRules::rule(std::string_view entry
         break;
     }
     for (const auto& custom : customNames)
-        if (models::lowercased(custom) == name) return GeneratedDataRule(name, GeneratedItemKind::cache, GeneratedDataTier::buildOutputs);
+        if (records::lowercased(custom) == name) return GeneratedDataRule(name, GeneratedItemKind::cache, GeneratedDataTier::buildOutputs);
     return std::nullopt;
 }
 

@@ -47,9 +47,9 @@ bool startsWith(const std::vector<std::string>& path, const std::vector<std::str
     return true;
 }
 
-std::map<models::FileURL, ProjectUsage> everyRoot(const std::vector<models::FileURL>& folders, const ProjectUsage& usage)
+std::map<records::FileURL, ProjectUsage> everyRoot(const std::vector<records::FileURL>& folders, const ProjectUsage& usage)
 {
-    std::map<models::FileURL, ProjectUsage> out;
+    std::map<records::FileURL, ProjectUsage> out;
     for (const auto& folder : folders) out.emplace(folder, usage);
     return out;
 }
@@ -100,7 +100,7 @@ std::string ProcessUsageDetector::uninspectableReason(int count)
     return "Couldn't inspect " + processes + ", so Korvane can't confirm this project is idle.";
 }
 
-std::map<models::FileURL, ProjectUsage> ProcessUsageDetector::usage(const std::vector<models::FileURL>& folders) const
+std::map<records::FileURL, ProjectUsage> ProcessUsageDetector::usage(const std::vector<records::FileURL>& folders) const
 {
     if (folders.empty()) return {};
     auto unlisted = ProjectUsage::unknown(std::string(unlistedReason));
@@ -128,7 +128,7 @@ std::map<models::FileURL, ProjectUsage> ProcessUsageDetector::usage(const std::v
     // No other process at all means the reading failed, not that the machine is idle.
     if (kept.empty()) return everyRoot(folders, unlisted);
 
-    std::map<models::FileURL, ProjectUsage> out;
+    std::map<records::FileURL, ProjectUsage> out;
     for (const auto& folder : folders) {
         if (out.count(folder)) continue;
         auto resolved = realPath(folder.path());

@@ -1,6 +1,6 @@
 #include "korvane/safety/ProjectBoundary.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/safety/GeneratedDataRules.hpp"
 #include "korvane/safety/ProjectMarkers.hpp"
@@ -20,12 +20,12 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 enum class Protection { none, gitMetadata, environment, lockfile, projectFile };
 
-Protection protectionOf(const models::FileURL& url)
+Protection protectionOf(const records::FileURL& url)
 {
     auto components = url.pathComponents();
     for (const auto& component : components)
-        if (models::lowercased(component) == ".git") return Protection::gitMetadata;
-    const std::string last = models::lowercased(url.lastPathComponent());
+        if (records::lowercased(component) == ".git") return Protection::gitMetadata;
+    const std::string last = records::lowercased(url.lastPathComponent());
     if (last == ".env" || startsWith(last, ".env.")) return Protection::environment;
     if (endsWith(last, ".lock") || last == "package-lock.json" || last == "pnpm-lock.yaml" || last == "yarn.lock" ||
         startsWith(last, "bun.lock"))
@@ -36,10 +36,10 @@ Protection protectionOf(const models::FileURL& url)
 
 } // namespace
 
-ProjectBoundary ProjectBoundary::forProject(const models::FileURL& projectRoot)
+ProjectBoundary ProjectBoundary::forProject(const records::FileURL& projectRoot)
 {
     auto resolved = platform::resolvingSymbolicLinks(projectRoot.standardized().path());
-    return ProjectBoundary(models::FileURL::directory(resolved).standardized());
+    return ProjectBoundary(records::FileURL::directory(resolved).standardized());
 }
 
 const std::set<std::string>& ProjectBoundary::neverDescendNames()
@@ -53,7 +53,7 @@ const std::set<std::string>& ProjectBoundary::neverDescendNames()
     return names;
 }
 
-bool ProjectBoundary::contains(const models::FileURL& url) const
+bool ProjectBoundary::contains(const records::FileURL& url) const
 {
     auto rootComponents = root.pathComponents();
     auto components = url.pathComponents();
@@ -61,7 +61,7 @@ bool ProjectBoundary::contains(const models::FileURL& url) const
     return std::equal(rootComponents.begin(), rootComponents.end(), components.begin());
 }
 
-bool ProjectBoundary::isGeneratedEntryLocation(const models::FileURL& url) const
+bool ProjectBoundary::isGeneratedEntryLocation(const records::FileURL& url) const
 {
     if (!contains(url)) return false;
     auto rootComponents = root.pathComponents();
@@ -70,9 +70,9 @@ bool ProjectBoundary::isGeneratedEntryLocation(const models::FileURL& url) const
     if (relative.size() == 1) return true;
     if (relative.size() > 4) return false;
 
-    models::FileURL folder = root;
+    records::FileURL folder = root;
     for (std::size_t i = 0; i + 1 < relative.size(); ++i) {
-        if (neverDescendNames().count(models::lowercased(relative[i]))) return false;
+        if (neverDescendNames().count(records::lowercased(relative[i]))) return false;
         folder = folder.appending(relative[i], true);
         struct stat info {};
         if (lstat(folder.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
@@ -80,9 +80,9 @@ bool ProjectBoundary::isGeneratedEntryLocation(const models::FileURL& url) const
     return ProjectMarkers::isProjectFolder(folder);
 }
 
-bool ProjectBoundary::isProtected(const models::FileURL& url) const { return protectionOf(url) != Protection::none; }
+bool ProjectBoundary::isProtected(const records::FileURL& url) const { return protectionOf(url) != Protection::none; }
 
-std::string ProjectBoundary::protectionReason(const models::FileURL& url) const
+std::string ProjectBoundary::protectionReason(const records::FileURL& url) const
 {
     switch (protectionOf(url)) {
     case Protection::gitMetadata: return "Git history and worktree metadata are never modified.";

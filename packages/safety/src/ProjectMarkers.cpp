@@ -1,6 +1,6 @@
 #include "korvane/safety/ProjectMarkers.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 
 namespace korvane::safety {
@@ -15,12 +15,12 @@ const std::set<std::string>& ProjectMarkers::files()
     return names;
 }
 
-bool ProjectMarkers::isProjectFolder(const models::FileURL& folder)
+bool ProjectMarkers::isProjectFolder(const records::FileURL& folder)
 {
     auto names = platform::directoryEntryNames(folder.path());
     if (!names) return false;
     for (const auto& name : *names)
-        if (files().count(models::lowercased(name))) return true;
+        if (files().count(records::lowercased(name))) return true;
     return false;
 }
 

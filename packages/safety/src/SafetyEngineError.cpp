@@ -1,7 +1,7 @@
 #include "korvane/safety/SafetyEngineError.hpp"
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/RawValue.hpp"
 
 namespace korvane::safety {
 
@@ -25,13 +25,13 @@ std::string notRecordedText(const SafetyEngineError::ReceiptNotRecorded& error)
     auto reason = trimmed(error.reason);
     const std::string stopped = " It stopped before changing anything else.";
     if (error.unrecorded) {
-        auto name = models::FileURL::path(error.unrecorded->path).lastPathComponent();
-        if (auto* trashed = std::get_if<models::CandidateResult::Trashed>(&error.unrecorded->outcome)) {
+        auto name = records::FileURL::path(error.unrecorded->path).lastPathComponent();
+        if (auto* trashed = std::get_if<records::CandidateResult::Trashed>(&error.unrecorded->outcome)) {
             // A move whose place in the Trash is unknown still happened.
             auto where = trashed->trashPath.empty() ? std::string() : " (" + trashed->trashPath + ")";
             return "Korvane moved " + name + " to the Trash" + where + " but couldn't record it: " + reason + "." + stopped;
         }
-        if (std::holds_alternative<models::CandidateResult::Removed>(error.unrecorded->outcome))
+        if (std::holds_alternative<records::CandidateResult::Removed>(error.unrecorded->outcome))
             return "Korvane permanently removed " + name + " but couldn't record it: " + reason + "." + stopped;
     }
     return "Couldn't record the cleanup receipt (" + reason + "), so Korvane stopped before changing anything else.";
@@ -41,7 +41,7 @@ struct Describe {
     std::string operator()(const SafetyEngineError::NoWakeCommand& e) const
     {
         return "No lockfile-compatible wake command is available for " +
-               std::string(models::rawValue(e.packageManager)) + ".";
+               std::string(records::rawValue(e.packageManager)) + ".";
     }
     std::string operator()(const SafetyEngineError::ProjectInUse& e) const
     {

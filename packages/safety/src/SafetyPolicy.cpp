@@ -1,7 +1,7 @@
 #include "korvane/safety/SafetyPolicy.hpp"
 
-#include "korvane/models/RawValue.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/RawValue.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/Sha256.hpp"
@@ -21,7 +21,7 @@ namespace korvane::safety {
 
 namespace {
 
-using models::FileURL;
+using records::FileURL;
 
 constexpr const char* candidateReason = "Rebuildable generated data identified by Korvane's safe rule set.";
 
@@ -72,10 +72,10 @@ std::string identityText(const platform::ItemIdentity& identity)
 
 // Each candidate's path and what lstat says of it now, then the pin the plan holds for it,
 // so a plan whose pins were changed after it was made no longer matches.
-std::string makeFingerprint(const models::ProjectRecord& project, std::vector<CleanupCandidate> candidates,
-                            models::CleanupMode mode)
+std::string makeFingerprint(const records::ProjectRecord& project, std::vector<CleanupCandidate> candidates,
+                            records::CleanupMode mode)
 {
-    std::vector<std::string> parts{project.id, project.path.standardized().path(), std::string(models::rawValue(mode))};
+    std::vector<std::string> parts{project.id, project.path.standardized().path(), std::string(records::rawValue(mode))};
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const CleanupCandidate& a, const CleanupCandidate& b) { return a.path.path() < b.path.path(); });
     for (const auto& candidate : candidates) {
@@ -104,7 +104,7 @@ struct Protected {
 using Evaluation = std::variant<Candidate, Protected>;
 
 Evaluation evaluate(const FileURL& root, const ProjectBoundary& boundary, const std::set<std::string>& customNames,
-                    const FileURL& url, const std::map<std::string, const models::GeneratedItem*>& itemsByName)
+                    const FileURL& url, const std::map<std::string, const records::GeneratedItem*>& itemsByName)
 {
     auto standardized = url.standardized();
     auto real = resolved(url);
@@ -136,16 +136,16 @@ Evaluation evaluate(const FileURL& root, const ProjectBoundary& boundary, const 
 
 } // namespace
 
-SafetyPolicy::SafetyPolicy(const models::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames)
+SafetyPolicy::SafetyPolicy(const records::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames)
     : projectRoot_(resolved(projectRoot)), boundary_(ProjectBoundary::forProject(projectRoot))
 {
-    for (const auto& name : customGeneratedNames) customGeneratedNames_.insert(models::lowercased(name));
+    for (const auto& name : customGeneratedNames) customGeneratedNames_.insert(records::lowercased(name));
 }
 
-CleanupPlan SafetyPolicy::makePlan(const models::ProjectRecord& project, const std::vector<models::FileURL>& discoveredPaths,
-                                   models::CleanupMode mode) const
+CleanupPlan SafetyPolicy::makePlan(const records::ProjectRecord& project, const std::vector<records::FileURL>& discoveredPaths,
+                                   records::CleanupMode mode) const
 {
-    std::map<std::string, const models::GeneratedItem*> itemsByName;
+    std::map<std::string, const records::GeneratedItem*> itemsByName;
     for (const auto& item : project.generatedItems) itemsByName.emplace(item.relativePath, &item);
 
     std::vector<CleanupCandidate> candidates;
@@ -181,10 +181,10 @@ CleanupPlan SafetyPolicy::makePlan(const models::ProjectRecord& project, const s
 
     auto fingerprint = makeFingerprint(project, candidates, mode);
     return CleanupPlan(project.id, mode, std::move(candidates), std::move(protectedReasons), std::move(fingerprint),
-                       models::Date::now());
+                       records::Date::now());
 }
 
-bool SafetyPolicy::isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const
+bool SafetyPolicy::isCurrent(const CleanupPlan& plan, const records::ProjectRecord& project) const
 {
     if (makeFingerprint(project, plan.candidates, plan.mode) != plan.fingerprint) return false;
     return std::all_of(plan.candidates.begin(), plan.candidates.end(), [](const CleanupCandidate& candidate) {

@@ -1,6 +1,6 @@
 #include "korvane/safety/TrashRestorer.hpp"
 
-#include "korvane/models/PlatformWords.hpp"
+#include "korvane/records/PlatformWords.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Trash.hpp"
@@ -14,7 +14,7 @@ namespace korvane::safety {
 
 namespace {
 
-namespace words = models::platform_words;
+namespace words = records::platform_words;
 
 std::string sendToFileManager(std::string_view opening)
 {
@@ -29,11 +29,11 @@ std::string systemText(int code)
 
 } // namespace
 
-std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<models::CandidateResult>& results) const
+std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<records::CandidateResult>& results) const
 {
     std::vector<Result> out;
     for (const auto& result : results) {
-        const auto* trashed = std::get_if<models::CandidateResult::Trashed>(&result.outcome);
+        const auto* trashed = std::get_if<records::CandidateResult::Trashed>(&result.outcome);
         if (!trashed) continue;
         out.push_back(Result{result.path, restore(trashed->trashPath, result.path, trashed->device, trashed->inode,
                                                   trashed->birthTime)});

@@ -13,7 +13,7 @@
 
 namespace korvane::safety {
 
-namespace json = models::json;
+namespace json = records::json;
 
 std::string WakePlan::displayCommand() const
 {
@@ -42,10 +42,10 @@ WakePlan WakePlan::fromJSON(const json::Json& value)
     return plan;
 }
 
-WakePlan WakeCommandBuilder::make(models::PackageManager packageManager, const models::FileURL& workingDirectory,
+WakePlan WakeCommandBuilder::make(records::PackageManager packageManager, const records::FileURL& workingDirectory,
                                   bool scriptsEnabled) const
 {
-    using models::PackageManager;
+    using records::PackageManager;
     WakePlan plan;
     switch (packageManager) {
     case PackageManager::npm:
@@ -55,7 +55,7 @@ WakePlan WakeCommandBuilder::make(models::PackageManager packageManager, const m
     case PackageManager::pnpm:
     case PackageManager::yarn:
     case PackageManager::bun:
-        plan.executable = std::string(models::rawValue(packageManager));
+        plan.executable = std::string(records::rawValue(packageManager));
         plan.arguments = {"install", "--frozen-lockfile"};
         break;
     case PackageManager::unknown:
@@ -174,9 +174,9 @@ struct NamedProgramKey {
 // Keys that name a program the package manager itself starts and that no environment setting
 // outranks. The rest are outranked (environment below) or switched off by the install's
 // arguments (--ignore-scripts, pnpm's --ignore-pnpmfile).
-std::vector<NamedProgramKey> refusedKeys(models::PackageManager packageManager)
+std::vector<NamedProgramKey> refusedKeys(records::PackageManager packageManager)
 {
-    using models::PackageManager;
+    using records::PackageManager;
     switch (packageManager) {
     case PackageManager::npm:
         return {{".npmrc", '=', "node-gyp", "node-gyp="}};
@@ -201,7 +201,7 @@ std::string withoutTrailingSlash(std::string path)
 
 } // namespace
 
-WakeGuard::Environment WakeGuard::environment(models::PackageManager packageManager)
+WakeGuard::Environment WakeGuard::environment(records::PackageManager packageManager)
 {
     // npm, pnpm and yarn 1 all take npm_config_* over any .npmrc. git is then found on the
     // tools' PATH; scripts (and the shells that would run them) stay off whatever a file says.
@@ -213,16 +213,16 @@ WakeGuard::Environment WakeGuard::environment(models::PackageManager packageMana
         // npm 6 loads this file as code when it starts.
         {"npm_config_onload_script", ""},
     };
-    if (packageManager == models::PackageManager::yarn) {
+    if (packageManager == records::PackageManager::yarn) {
         // yarn 1 and later hand the whole run to the program of yarn-path / yarnPath unless told not to.
         environment.emplace_back("YARN_IGNORE_PATH", "1");
         environment.emplace_back("YARN_ENABLE_SCRIPTS", "0");
     }
-    if (packageManager == models::PackageManager::pnpm) environment.emplace_back("npm_config_ignore_pnpmfile", "true");
+    if (packageManager == records::PackageManager::pnpm) environment.emplace_back("npm_config_ignore_pnpmfile", "true");
     return environment;
 }
 
-std::optional<std::string> WakeGuard::refusal(models::PackageManager packageManager, const std::string& projectFolder,
+std::optional<std::string> WakeGuard::refusal(records::PackageManager packageManager, const std::string& projectFolder,
                                               const std::string& home)
 {
     const auto keys = refusedKeys(packageManager);

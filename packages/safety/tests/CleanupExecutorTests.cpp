@@ -14,12 +14,12 @@
 #include <iostream>
 
 using namespace cleanup_test;
-using korvane::models::CandidateResult;
-using korvane::models::CleanupMode;
-using korvane::models::CleanupReceipt;
-using korvane::models::CleanupStatus;
-using korvane::models::Date;
-using korvane::models::GeneratedItemExclusion;
+using korvane::records::CandidateResult;
+using korvane::records::CleanupMode;
+using korvane::records::CleanupReceipt;
+using korvane::records::CleanupStatus;
+using korvane::records::Date;
+using korvane::records::GeneratedItemExclusion;
 using korvane::safety::CleanupCandidate;
 using korvane::safety::CleanupExecutionHooks;
 using korvane::safety::CleanupExecutor;
@@ -41,7 +41,7 @@ struct Review {
     IsolatedHome home;
     TemporaryFolder work;
     std::string root = work / "shop";
-    korvane::models::ProjectRecord record;
+    korvane::records::ProjectRecord record;
     std::optional<SafetyPolicy> policy;
     std::optional<CleanupPlan> plan;
     std::vector<std::string> calls;
@@ -54,7 +54,7 @@ struct Review {
     {
         writeFile(root + "/package.json", "{}");
         writeFile(root + "/src/index.js", "1");
-        std::vector<korvane::models::GeneratedItem> items;
+        std::vector<korvane::records::GeneratedItem> items;
         for (const auto& folder : folders) {
             writeFile(root + "/" + folder + "/data/file.bin", folder + std::string(5000, '.'));
             items.push_back(eligible(folder));
@@ -489,7 +489,7 @@ TEST(CleanupExecutor, PlannedReceiptCarriesTheWakeCommandWhenThereIsOne)
     expected.branchName = "main";
     EXPECT_EQ(planned, expected);
 
-    review.record.packageManager = korvane::models::PackageManager::unknown;
+    review.record.packageManager = korvane::records::PackageManager::unknown;
     review.plan = review.policy->makePlan(review.record, review.record.generatedPaths, CleanupMode::trash);
     EXPECT_FALSE(CleanupExecutor::plannedReceipt(*review.plan, review.record, "r", Date{10}).wakeCommand);
     EXPECT_FALSE(review.run().wakeCommand);

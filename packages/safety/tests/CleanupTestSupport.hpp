@@ -7,10 +7,10 @@
 #include "korvane/testing/TemporaryFolder.hpp"
 #include "korvane/testing/TemporaryHome.hpp"
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/GeneratedItem.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/GeneratedItem.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/platform/Sha256.hpp"
@@ -27,7 +27,7 @@
 namespace cleanup_test {
 
 using namespace korvane::testing;
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 
 // Answers like Git for a folder outside any repository, or as the top level of
 // one that tracks nothing and ignores every asked name.
@@ -50,31 +50,31 @@ private:
     korvane::safety::WorkingTreeLocation location_;
 };
 
-inline korvane::models::GeneratedItem eligible(const std::string& relativePath,
-                                               korvane::models::GeneratedItemKind kind =
-                                                   korvane::models::GeneratedItemKind::dependencies)
+inline korvane::records::GeneratedItem eligible(const std::string& relativePath,
+                                               korvane::records::GeneratedItemKind kind =
+                                                   korvane::records::GeneratedItemKind::dependencies)
 {
-    korvane::models::GeneratedItem item;
+    korvane::records::GeneratedItem item;
     item.relativePath = relativePath;
     item.kind = kind;
     item.isDirectory = true;
     return item;
 }
 
-inline korvane::models::GeneratedItem excluded(const std::string& relativePath, const std::string& message)
+inline korvane::records::GeneratedItem excluded(const std::string& relativePath, const std::string& message)
 {
-    auto item = eligible(relativePath, korvane::models::GeneratedItemKind::buildOutput);
-    item.exclusion = korvane::models::GeneratedItemExclusion{korvane::models::GeneratedItemExclusion::Code::notIgnoredByGit,
+    auto item = eligible(relativePath, korvane::records::GeneratedItemKind::buildOutput);
+    item.exclusion = korvane::records::GeneratedItemExclusion{korvane::records::GeneratedItemExclusion::Code::notIgnoredByGit,
                                                              message};
     return item;
 }
 
-inline korvane::models::ProjectRecord project(const std::string& root, std::vector<korvane::models::GeneratedItem> items,
-                                              korvane::models::PackageManager manager =
-                                                  korvane::models::PackageManager::npm)
+inline korvane::records::ProjectRecord project(const std::string& root, std::vector<korvane::records::GeneratedItem> items,
+                                              korvane::records::PackageManager manager =
+                                                  korvane::records::PackageManager::npm)
 {
-    korvane::models::ProjectRecord record;
-    record.id = korvane::models::stableIdentifier(root);
+    korvane::records::ProjectRecord record;
+    record.id = korvane::records::stableIdentifier(root);
     record.repositoryName = "shop";
     record.branchName = "main";
     record.path = FileURL::directory(root);
@@ -110,7 +110,7 @@ inline void touchByOneNanosecond(const std::string& path)
 // The fingerprint as documented: SHA-256 of id|path|mode, then per path (in path
 // order) the path and its lstat kind, device:inode and seconds.nanoseconds, then its pin.
 // `pinned` false gives the form of a plan stored before pins were kept.
-inline std::string documentedFingerprint(const korvane::models::ProjectRecord& record, std::vector<std::string> paths,
+inline std::string documentedFingerprint(const korvane::records::ProjectRecord& record, std::vector<std::string> paths,
                                          const std::string& mode, bool pinned = true)
 {
     std::sort(paths.begin(), paths.end());

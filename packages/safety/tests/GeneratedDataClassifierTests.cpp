@@ -1,6 +1,6 @@
 #include "korvane/safety/GeneratedDataClassifier.hpp"
 
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/HostileTrees.hpp"
 
@@ -15,11 +15,11 @@
 
 namespace {
 
-using korvane::models::CancellationError;
-using korvane::models::FileURL;
-using korvane::models::GeneratedItem;
-using korvane::models::GeneratedItemExclusion;
-using korvane::models::GeneratedItemKind;
+using korvane::records::CancellationError;
+using korvane::records::FileURL;
+using korvane::records::GeneratedItem;
+using korvane::records::GeneratedItemExclusion;
+using korvane::records::GeneratedItemKind;
 using korvane::safety::GeneratedDataClassifier;
 using korvane::safety::GitTrackingProviding;
 using korvane::safety::WorkingTreeLocation;

@@ -4,9 +4,9 @@
 
 namespace {
 
-using korvane::models::GeneratedItemKind;
-using korvane::models::fromRawValue;
-using korvane::models::rawValue;
+using korvane::records::GeneratedItemKind;
+using korvane::records::fromRawValue;
+using korvane::records::rawValue;
 using korvane::safety::GeneratedDataRule;
 using korvane::safety::GeneratedDataRules;
 using korvane::safety::GeneratedDataTier;

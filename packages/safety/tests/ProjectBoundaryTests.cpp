@@ -9,7 +9,7 @@
 
 namespace {
 
-using korvane::models::FileURL;
+using korvane::records::FileURL;
 using korvane::safety::EntryType;
 using korvane::safety::entryType;
 using korvane::safety::ProjectBoundary;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-using korvane::models::CandidateResult;
-using korvane::models::PackageManager;
+using korvane::records::CandidateResult;
+using korvane::records::PackageManager;
 using korvane::safety::ProcessUsage;
 using korvane::safety::SafetyEngineError;
 

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 using namespace cleanup_test;
-using korvane::models::CleanupMode;
-using korvane::models::Date;
+using korvane::records::CleanupMode;
+using korvane::records::Date;
 using korvane::safety::CleanupCandidate;
 using korvane::safety::CleanupPlan;
 using korvane::safety::ProtectedPathReason;
@@ -24,7 +24,7 @@ const std::string safeReason = "Rebuildable generated data identified by Korvane
 struct WebProject {
     TemporaryFolder work;
     std::string root = work / "shop";
-    korvane::models::ProjectRecord record;
+    korvane::records::ProjectRecord record;
 
     WebProject()
     {
@@ -219,11 +219,11 @@ TEST(CleanupPlan, SurvivesItsJSONForm)
     for (const auto* key : {"projectID", "mode", "candidates", "protectedReasons", "fingerprint", "id"}) {
         auto missing = plan.toJSON();
         missing.erase(key);
-        EXPECT_THROW(CleanupPlan::fromJSON(missing), korvane::models::json::DecodingError) << key;
+        EXPECT_THROW(CleanupPlan::fromJSON(missing), korvane::records::json::DecodingError) << key;
     }
     auto badMode = plan.toJSON();
     badMode["mode"] = "shred";
-    EXPECT_THROW(CleanupPlan::fromJSON(badMode), korvane::models::json::DecodingError);
+    EXPECT_THROW(CleanupPlan::fromJSON(badMode), korvane::records::json::DecodingError);
 }
 
 TEST(CleanupPlan, KeepsEachCandidatesPinAndReadsPlansStoredWithoutOne)

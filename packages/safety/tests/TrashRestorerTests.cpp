@@ -10,7 +10,7 @@
 #include <iostream>
 
 using namespace cleanup_test;
-using korvane::models::CandidateResult;
+using korvane::records::CandidateResult;
 using korvane::safety::TrashRestorer;
 using Outcome = korvane::safety::TrashRestorer::Outcome;
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <filesystem>
 
-using korvane::models::FileURL;
-using korvane::models::PackageManager;
+using korvane::records::FileURL;
+using korvane::records::PackageManager;
 using korvane::safety::SafetyEngineError;
 using korvane::safety::WakeCommandBuilder;
 using korvane::safety::WakePlan;
@@ -62,7 +62,7 @@ TEST(WakePlan, ShowsPartsWithSpacesInQuotesAndSurvivesJSON)
     EXPECT_EQ(WakePlan::fromJSON(plan.toJSON()), plan);
     auto missing = plan.toJSON();
     missing.erase("scriptsEnabled");
-    EXPECT_THROW(WakePlan::fromJSON(missing), korvane::models::json::DecodingError);
+    EXPECT_THROW(WakePlan::fromJSON(missing), korvane::records::json::DecodingError);
 }
 
 namespace {

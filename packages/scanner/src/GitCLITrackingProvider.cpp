@@ -1,7 +1,7 @@
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 
 #include "korvane/git/GitEngineError.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 
 #include <sys/stat.h>
@@ -53,7 +53,7 @@ std::string parentOf(const std::string& path)
 std::string joined(const std::string& folder, const std::string& name) { return folder == "/" ? "/" + name : folder + "/" + name; }
 
 // A ".git" in the folder or above it, whatever Git thinks of it.
-std::optional<std::string> gitEntryInFolderOrAncestors(const models::FileURL& folder)
+std::optional<std::string> gitEntryInFolderOrAncestors(const records::FileURL& folder)
 {
     std::string current = realPath(folder.path()).value_or(folder.standardized().path());
     while (true) {
@@ -61,7 +61,7 @@ std::optional<std::string> gitEntryInFolderOrAncestors(const models::FileURL& fo
         if (lstat(joined(current, ".git").c_str(), &info) == 0) return joined(current, ".git");
         if (auto names = platform::directoryEntryNames(current))
             for (const auto& name : *names)
-                if (name.size() == 4 && models::lowercased(name) == ".git") return joined(current, name);
+                if (name.size() == 4 && records::lowercased(name) == ".git") return joined(current, name);
         std::string parent = parentOf(current);
         if (parent == current) return std::nullopt;
         current = parent;
@@ -74,7 +74,7 @@ int octalDigit(unsigned char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
 } // namespace
 
-WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const models::FileURL& folder) const
+WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const records::FileURL& folder) const
 {
     GitResult result = runner_.execute({"rev-parse", "--show-toplevel"}, folder, gitTimeout, isCancelled_);
     if (result.status == 0) {
@@ -94,7 +94,7 @@ WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const models::Fi
     throw failure(result, "Git couldn't locate this folder's repository.");
 }
 
-std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(const models::FileURL& folder,
+std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(const records::FileURL& folder,
                                                                              const std::vector<std::string>& entryNames) const
 {
     if (entryNames.empty()) return {};
@@ -106,7 +106,7 @@ std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(co
 }
 
 GitCLITrackingProvider::TrackedAndIgnored
-GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folder,
+GitCLITrackingProvider::trackedAndIgnoredEntryNames(const records::FileURL& folder,
                                                     const std::vector<std::string>& entryNames) const
 {
     TrackedAndIgnored answer;
@@ -139,7 +139,7 @@ GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folde
         } else {
             tracked.append(path);
             tracked.push_back('\0');
-            trackedLowercased.insert(models::lowercased(first));
+            trackedLowercased.insert(records::lowercased(first));
             trackedFirsts.insert(std::move(first));
         }
     }
@@ -148,7 +148,7 @@ GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folde
         // Tracked in this very spelling: check-ignore passes it over too. Tracked in another
         // spelling only: whether it does depends on the repository's core.ignoreCase.
         if (trackedFirsts.count(name)) continue;
-        if (trackedLowercased.count(models::lowercased(name))) {
+        if (trackedLowercased.count(records::lowercased(name))) {
             answer.undecided.push_back(name);
             continue;
         }
@@ -164,7 +164,7 @@ GitCLITrackingProvider::trackedAndIgnoredEntryNames(const models::FileURL& folde
     return answer;
 }
 
-std::set<std::string> GitCLITrackingProvider::ignoredEntryNames(const models::FileURL& folder,
+std::set<std::string> GitCLITrackingProvider::ignoredEntryNames(const records::FileURL& folder,
                                                                 const std::vector<std::string>& entryNames) const
 {
     if (entryNames.empty()) return {};
@@ -181,7 +181,7 @@ std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(st
     std::map<std::string, std::int64_t> counts;
     std::map<std::string, std::vector<std::string>> namesByLowercased;
     for (const auto& name : entryNames) {
-        if (counts.emplace(name, 0).second) namesByLowercased[models::lowercased(name)].push_back(name);
+        if (counts.emplace(name, 0).second) namesByLowercased[records::lowercased(name)].push_back(name);
     }
     std::size_t start = 0;
     while (start < nulSeparatedPaths.size()) {
@@ -197,7 +197,7 @@ std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(st
             exact->second += 1;
             continue;
         }
-        if (auto same = namesByLowercased.find(models::lowercased(first)); same != namesByLowercased.end())
+        if (auto same = namesByLowercased.find(records::lowercased(first)); same != namesByLowercased.end())
             for (const auto& name : same->second) counts[name] += 1;
     }
     return counts;
@@ -223,9 +223,9 @@ std::set<std::string> GitCLITrackingProvider::ignoredEntryNames(std::string_view
         for (const auto& name : entryNames)
             if (name == line) match = &name;
         if (!match) {
-            const std::string composed = models::canonicalComposed(line);
+            const std::string composed = records::canonicalComposed(line);
             for (const auto& name : entryNames)
-                if (models::canonicalComposed(name) == composed) {
+                if (records::canonicalComposed(name) == composed) {
                     match = &name;
                     break;
                 }
@@ -268,7 +268,7 @@ std::optional<std::string> GitCLITrackingProvider::unquoted(std::string_view quo
         }
         }
     }
-    if (!models::isValidUTF8(out)) return std::nullopt;
+    if (!records::isValidUTF8(out)) return std::nullopt;
     return out;
 }
 

@@ -1,9 +1,9 @@
 #include "korvane/scanner/ProjectScanner.hpp"
 
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/PackageManager.hpp"
-#include "korvane/models/ScanSkipList.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/PackageManager.hpp"
+#include "korvane/records/ScanSkipList.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/Paths.hpp"
@@ -32,12 +32,12 @@
 
 namespace korvane::scanner {
 
-using models::Date;
-using models::FileURL;
-using models::GitWorkingState;
-using models::ProjectRecord;
-using models::ProjectState;
-using models::ScanIssue;
+using records::Date;
+using records::FileURL;
+using records::GitWorkingState;
+using records::ProjectRecord;
+using records::ProjectState;
+using records::ScanIssue;
 using Action = platform::DirectoryWalker::Action;
 using Phase = ScanProgress::Phase;
 
@@ -52,7 +52,7 @@ constexpr const char* staleWorktreeMessage =
 
 void throwIfCancelled(const ProjectScanner::CancellationTest& isCancelled)
 {
-    if (isCancelled && isCancelled()) throw models::CancellationError();
+    if (isCancelled && isCancelled()) throw records::CancellationError();
 }
 
 // Links followed, as an existence test should.
@@ -93,10 +93,10 @@ public:
     {
         auto home = FileURL::directory(platform::homeDirectory());
         auto dataHome = FileURL::directory(platform::dataHome());
-        models::ScanSkipList list(root, home, dataHome);
+        records::ScanSkipList list(root, home, dataHome);
         std::string prefix = root.standardized().path();
         if (prefix != "/") prefix += '/';
-        for (const auto& candidate : models::ScanSkipList::candidateFolders(home, dataHome)) {
+        for (const auto& candidate : records::ScanSkipList::candidateFolders(home, dataHome)) {
             std::string path = candidate.standardized().path();
             if (path.starts_with(prefix) && list.shouldSkip(candidate)) paths_.insert(std::move(path));
         }
@@ -178,7 +178,7 @@ struct Measured {
 
 // Builds every outcome on a bounded pool and hands each, with its index, to `commit` on the
 // calling thread in index order, whatever order they finish in. Before each commit the calling thread asks for
-// cancellation; once stopped, the pool is drained and models::CancellationError thrown.
+// cancellation; once stopped, the pool is drained and records::CancellationError thrown.
 template <class Build, class Commit>
 void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& build, const Commit& commit)
 {
@@ -201,7 +201,7 @@ void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& bu
             if (!stopped) {
                 try {
                     outcome = build(i);
-                } catch (const models::CancellationError&) {
+                } catch (const records::CancellationError&) {
                     stopped = true;
                 } catch (...) {
                     error = std::current_exception();
@@ -249,7 +249,7 @@ void measureInOrder(std::size_t count, SharedCancellation& stop, const Build& bu
     }
     finish();
     if (failure) std::rethrow_exception(failure);
-    if (cancelled || stoppedHere) throw models::CancellationError();
+    if (cancelled || stoppedHere) throw records::CancellationError();
 }
 
 std::optional<std::string> realPath(const std::string& path)
@@ -335,7 +335,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
     SharedCancellation stop(givenIsCancelled);
     const CancellationTest isCancelled = stop.test();
     auto checkpoint = [&] {
-        if (stop.ask()) throw models::CancellationError();
+        if (stop.ask()) throw records::CancellationError();
     };
 
     checkpoint();
@@ -349,7 +349,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
     }
     if (!platform::directoryEntryNames(root.path())) throw ScannerError::rootUnreadable(root);
 
-    std::vector<models::RepositoryRecord> repositories;
+    std::vector<records::RepositoryRecord> repositories;
     std::vector<ProjectRecord> projects;
     std::vector<ScanIssue> issues;
     std::int64_t repositoryCount = 0;
@@ -399,7 +399,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
                     git = std::make_shared<WorktreeGit>(gitTracking_, *canonical);
             }
             return {projectRecord(path, repositoryName, branchName, isGitWorktree, gitState, git, isCancelled), {}};
-        } catch (const models::CancellationError&) {
+        } catch (const records::CancellationError&) {
             throw;
         } catch (const std::exception& error) {
             return {{}, ScanIssue(path, ScanIssue::Kind::unreadable, error.what())};
@@ -413,7 +413,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
         if (measured.issue) issues.push_back(std::move(*measured.issue));
     };
 
-    std::vector<std::pair<const models::RepositoryRecord*, const models::WorktreeRecord*>> worktrees;
+    std::vector<std::pair<const records::RepositoryRecord*, const records::WorktreeRecord*>> worktrees;
     for (const auto& repository : repositories)
         for (const auto& worktree : repository.worktrees) worktrees.emplace_back(&repository, &worktree);
     measureInOrder(
@@ -435,7 +435,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
     }
 
     if (projects.empty()) {
-        const auto skipList = models::ScanSkipList(root, FileURL::directory(platform::homeDirectory()),
+        const auto skipList = records::ScanSkipList(root, FileURL::directory(platform::homeDirectory()),
                                                    FileURL::directory(platform::dataHome()));
         std::vector<FileURL> children;
         for (const auto& name : listing(root)) {
@@ -457,7 +457,7 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
 
     std::vector<std::string> keys;
     keys.reserve(projects.size());
-    for (const auto& project : projects) keys.push_back(models::canonicalComposed(project.path.path()));
+    for (const auto& project : projects) keys.push_back(records::canonicalComposed(project.path.path()));
     std::vector<std::size_t> order(projects.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
@@ -483,7 +483,7 @@ ProjectRecord ProjectScanner::projectRecord(const FileURL& path, const std::stri
     entries.reserve(names.size());
     for (const auto& name : names) entries.push_back(path.appending(name));
 
-    const auto packageManager = models::inferPackageManager(names);
+    const auto packageManager = records::inferPackageManager(names);
     const auto measurement = measurer.measure(path, isCancelled);
 
     const safety::GeneratedDataClassifier classifier(path, {}, git);
@@ -502,19 +502,19 @@ ProjectRecord ProjectScanner::projectRecord(const FileURL& path, const std::stri
         if (!item.isEligible()) continue;
         generatedPaths.push_back(path.appending(item.relativePath, true));
         reclaimable += item.bytes;
-        excludedNames.insert(models::lowercased(item.relativePath.substr(item.relativePath.rfind('/') + 1)));
+        excludedNames.insert(records::lowercased(item.relativePath.substr(item.relativePath.rfind('/') + 1)));
     }
 
-    std::vector<models::StorageUncertainty> uncertainty;
-    if (measurement.allocatedSizeWasUnavailable) uncertainty.push_back(models::StorageUncertainty::allocatedSizeUnavailable);
-    if (measurement.generatedCloneSharedBytes != 0) uncertainty.push_back(models::StorageUncertainty::apfsSharing);
-    if (packageManager == models::PackageManager::pnpm && measurement.hardLinkCount > 0)
-        uncertainty.push_back(models::StorageUncertainty::sharedPackageStore);
+    std::vector<records::StorageUncertainty> uncertainty;
+    if (measurement.allocatedSizeWasUnavailable) uncertainty.push_back(records::StorageUncertainty::allocatedSizeUnavailable);
+    if (measurement.generatedCloneSharedBytes != 0) uncertainty.push_back(records::StorageUncertainty::apfsSharing);
+    if (packageManager == records::PackageManager::pnpm && measurement.hardLinkCount > 0)
+        uncertainty.push_back(records::StorageUncertainty::sharedPackageStore);
 
     const Date lastActivity = latestSourceActivity(path, excludedNames, isCancelled).value_or(Date::distantPast());
 
     ProjectRecord record;
-    record.id = models::stableIdentifier(path.path());
+    record.id = records::stableIdentifier(path.path());
     record.repositoryName = repositoryName;
     record.branchName = branchName;
     record.path = path;
@@ -540,7 +540,7 @@ bool ProjectScanner::isProjectRoot(const FileURL& folder)
     if (!names) return false;
     const auto& markers = safety::ProjectMarkers::files();
     return std::any_of(names->begin(), names->end(), [&](const std::string& name) {
-        auto lower = models::lowercased(name);
+        auto lower = records::lowercased(name);
         return lower == ".git" || markers.count(lower) > 0;
     });
 }
@@ -558,7 +558,7 @@ std::optional<Date> ProjectScanner::latestSourceActivity(const FileURL& folder, 
         }
         if (entry.isSymbolicLink()) return Action::skipDescendants;
         if (entry.isDirectory()) {
-            auto lower = models::lowercased(entry.name());
+            auto lower = records::lowercased(entry.name());
             if (lower == ".git" || excludedNames.count(lower) || skipped.contains(entry.path())) return Action::skipDescendants;
             return Action::proceed;
         }
@@ -567,7 +567,7 @@ std::optional<Date> ProjectScanner::latestSourceActivity(const FileURL& folder, 
             if (!newest || info->modificationTime > *newest) newest = info->modificationTime;
         return Action::proceed;
     });
-    if (cancelled) throw models::CancellationError();
+    if (cancelled) throw records::CancellationError();
     if (!newest) return std::nullopt;
     return dateOf(*newest);
 }

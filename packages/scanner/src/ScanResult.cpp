@@ -2,7 +2,7 @@
 
 namespace korvane::scanner {
 
-using models::json::Json;
+using records::json::Json;
 
 Json ScanResult::toJSON() const
 {
@@ -12,8 +12,8 @@ Json ScanResult::toJSON() const
         return out;
     };
     return Json{
-        {"root", models::json::encodeURL(root)},
-        {"scannedAt", models::json::encodeDate(scannedAt)},
+        {"root", records::json::encodeURL(root)},
+        {"scannedAt", records::json::encodeDate(scannedAt)},
         {"repositories", list(repositories)},
         {"projects", list(projects)},
         {"issues", list(issues)},
@@ -22,13 +22,13 @@ Json ScanResult::toJSON() const
 
 ScanResult ScanResult::fromJSON(const Json& value)
 {
-    using namespace models::json;
+    using namespace records::json;
     return ScanResult{
         decodeURL(require(value, "root")),
         decodeDate(require(value, "scannedAt")),
-        decodeArray<models::RepositoryRecord>(require(value, "repositories"), models::RepositoryRecord::fromJSON),
-        decodeArray<models::ProjectRecord>(require(value, "projects"), models::ProjectRecord::fromJSON),
-        decodeArray<models::ScanIssue>(require(value, "issues"), models::ScanIssue::fromJSON),
+        decodeArray<records::RepositoryRecord>(require(value, "repositories"), records::RepositoryRecord::fromJSON),
+        decodeArray<records::ProjectRecord>(require(value, "projects"), records::ProjectRecord::fromJSON),
+        decodeArray<records::ScanIssue>(require(value, "issues"), records::ScanIssue::fromJSON),
     };
 }
 

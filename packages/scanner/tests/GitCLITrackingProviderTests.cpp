@@ -16,7 +16,7 @@ namespace {
 
 using korvane::git::GitCommandRunner;
 using korvane::git::GitEngineError;
-using korvane::models::GeneratedItemExclusion;
+using korvane::records::GeneratedItemExclusion;
 using korvane::safety::WorkingTreeLocation;
 using korvane::scanner::GitCLITrackingProvider;
 using korvane::testing::ScopedEnvironment;
@@ -243,7 +243,7 @@ protected:
     {
         korvane::safety::GeneratedDataClassifier classifier(tree.url(project), custom,
                                                             std::make_shared<GitCLITrackingProvider>());
-        std::vector<korvane::models::FileURL> entries;
+        std::vector<korvane::records::FileURL> entries;
         for (const auto& name : names) entries.push_back(tree.url(project + "/" + name));
         auto measurement = korvane::storage::StorageMeasurer().measure(tree.url(project));
         std::map<std::string, std::optional<GeneratedItemExclusion>> out;

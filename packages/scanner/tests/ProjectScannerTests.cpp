@@ -1,5 +1,5 @@
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/FileInfo.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
@@ -28,12 +28,12 @@
 
 using namespace korvane;
 using namespace korvane::scanner;
-using models::Date;
-using models::FileURL;
-using models::GeneratedItemExclusion;
-using models::GitWorkingState;
-using models::ProjectState;
-using models::ScanIssue;
+using records::Date;
+using records::FileURL;
+using records::GeneratedItemExclusion;
+using records::GitWorkingState;
+using records::ProjectState;
+using records::ScanIssue;
 using Phase = ScanProgress::Phase;
 
 namespace {
@@ -134,14 +134,14 @@ private:
     std::optional<std::string> previousHome_;
 };
 
-const models::ProjectRecord* projectAt(const ScanResult& result, const FileURL& path)
+const records::ProjectRecord* projectAt(const ScanResult& result, const FileURL& path)
 {
     for (const auto& project : result.projects)
         if (project.path.path() == path.path()) return &project;
     return nullptr;
 }
 
-std::vector<std::string> paths(const std::vector<models::ProjectRecord>& projects)
+std::vector<std::string> paths(const std::vector<records::ProjectRecord>& projects)
 {
     std::vector<std::string> out;
     for (const auto& project : projects) out.push_back(project.path.path());
@@ -198,7 +198,7 @@ TEST_F(ProjectScannerTest, ProgressSequenceStaleWorktreeAndSortedProjects)
         EXPECT_EQ(p.totalProjects, e.totalProjects) << i;
         ASSERT_TRUE(p.currentLocation) << i;
         EXPECT_EQ(p.currentLocation->path(), e.location) << i;
-        EXPECT_EQ(p.repositories, e.repositories ? result.repositories : std::vector<models::RepositoryRecord>{}) << i;
+        EXPECT_EQ(p.repositories, e.repositories ? result.repositories : std::vector<records::RepositoryRecord>{}) << i;
         EXPECT_EQ(p.latestProject ? p.latestProject->path.path() : "", e.latest) << i;
         EXPECT_EQ(p.issueCount, e.issues) << i;
     }
@@ -241,7 +241,7 @@ TEST_F(ProjectScannerTest, CancellationStopsAtOnceAndReturnsNothing)
             reports.push_back(p);
             if (c.trigger && c.trigger(p)) cancelled = true;
         };
-        EXPECT_THROW(scanner().scan(work.url(), isCancelled, progress), models::CancellationError) << c.what;
+        EXPECT_THROW(scanner().scan(work.url(), isCancelled, progress), records::CancellationError) << c.what;
         EXPECT_EQ(reports.size(), c.reportsBefore) << c.what;
         EXPECT_EQ(askedAfterCancel, 1u) << c.what << ": went on after being told to stop";
     }
@@ -375,7 +375,7 @@ TEST_F(ProjectScannerTest, ProjectsMeasuredTogetherAreReportedAndReturnedInTheir
                              cancelled = true;
                          }
                      }),
-                 models::CancellationError);
+                 records::CancellationError);
     EXPECT_EQ(askedAfterCancel.load(), 1);
 }
 
@@ -464,10 +464,10 @@ TEST_F(ProjectScannerTest, WorktreeRecordWithGitConfirmedItemsAndSubprojects)
     auto result = scan(work.url());
     ASSERT_EQ(result.projects.size(), 1u);
     const auto& web = result.projects[0];
-    EXPECT_EQ(web.id, models::stableIdentifier((work / "web").string()));
+    EXPECT_EQ(web.id, records::stableIdentifier((work / "web").string()));
     EXPECT_EQ(web.repositoryName, "web");
     EXPECT_EQ(web.branchName, "main");
-    EXPECT_EQ(web.packageManager, models::PackageManager::npm);
+    EXPECT_EQ(web.packageManager, records::PackageManager::npm);
     EXPECT_EQ(web.gitState, GitWorkingState::clean());
 
     std::vector<std::string> relative;
@@ -491,9 +491,9 @@ TEST_F(ProjectScannerTest, SharedPackageStoreOnlyForPnpm)
     struct Case {
         const char* name;
         const char* lockfile;
-        std::vector<models::StorageUncertainty> expected;
+        std::vector<records::StorageUncertainty> expected;
     } cases[] = {
-        {"pnpm-app", "pnpm-lock.yaml", {models::StorageUncertainty::sharedPackageStore}},
+        {"pnpm-app", "pnpm-lock.yaml", {records::StorageUncertainty::sharedPackageStore}},
         {"npm-app", "package-lock.json", {}},
     };
     for (const auto& c : cases) {

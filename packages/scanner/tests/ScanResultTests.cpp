@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace korvane::models;
+using namespace korvane::records;
 using namespace korvane::scanner;
 using json::DecodingError;
 using json::Json;

@@ -1,6 +1,6 @@
 #include "korvane/storage/EntryByteMap.hpp"
 
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <algorithm>
 
@@ -58,7 +58,7 @@ void EntryByteMap::add(std::string key, std::string_view entryName, std::uint64_
 
 void EntryByteMap::add(std::string_view entryName, std::uint64_t bytes)
 {
-    add(models::lowercased(entryName), entryName, bytes);
+    add(records::lowercased(entryName), entryName, bytes);
 }
 
 std::uint64_t EntryByteMap::total(std::string_view key) const
@@ -69,7 +69,7 @@ std::uint64_t EntryByteMap::total(std::string_view key) const
 
 std::uint64_t EntryByteMap::bytesOfEntry(std::string_view entryName) const
 {
-    auto key = models::lowercased(entryName);
+    auto key = records::lowercased(entryName);
     auto spellings = spellingsByKey_.find(key);
     if (spellings != spellingsByKey_.end()) {
         auto own = spellings->second.find(entryName);

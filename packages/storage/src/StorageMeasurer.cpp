@@ -1,8 +1,8 @@
 #include "korvane/storage/StorageMeasurer.hpp"
 
-#include "korvane/models/Cancellation.hpp"
-#include "korvane/models/ScanSkipList.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/Cancellation.hpp"
+#include "korvane/records/ScanSkipList.hpp"
+#include "korvane/records/Text.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/platform/LinkedFiles.hpp"
 #include "korvane/platform/Paths.hpp"
@@ -36,12 +36,12 @@ bool isGitName(std::string_view name)
 // The skip list's folders as plain paths, so that a folder is tested with one lookup.
 class SkipPaths {
 public:
-    explicit SkipPaths(const models::FileURL& root)
+    explicit SkipPaths(const records::FileURL& root)
     {
-        auto home = models::FileURL::directory(platform::homeDirectory());
-        auto dataHome = models::FileURL::directory(platform::dataHome());
-        models::ScanSkipList list(root, home, dataHome);
-        for (const auto& candidate : models::ScanSkipList::candidateFolders(home, dataHome))
+        auto home = records::FileURL::directory(platform::homeDirectory());
+        auto dataHome = records::FileURL::directory(platform::dataHome());
+        records::ScanSkipList list(root, home, dataHome);
+        for (const auto& candidate : records::ScanSkipList::candidateFolders(home, dataHome))
             if (list.shouldSkip(candidate)) {
                 auto path = candidate.standardized().path();
                 longest_ = std::max(longest_, path.size());
@@ -63,7 +63,7 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
     std::size_t start = rootPath == "/" ? 1 : rootPath.size() + 1;
     if (path.size() <= start) return {};
     std::string_view below = path.substr(start);
-    return models::lowercased(below.substr(0, below.find('/')));
+    return records::lowercased(below.substr(0, below.find('/')));
 }
 
 // Bytes by spelling, several times for one spelling maybe, into bytes by key. Added in the order
@@ -77,9 +77,9 @@ EntryByteMap keyedBySpelling(EntryByteMap::Totals bySpelling)
         std::uint64_t bytes;
     };
     auto othersFrom = std::partition(bySpelling.begin(), bySpelling.end(),
-                                     [](const auto& spelled) { return models::lowercased(spelled.first) == spelled.first; });
+                                     [](const auto& spelled) { return records::lowercased(spelled.first) == spelled.first; });
     std::vector<Respelled> respelled;
-    for (auto at = othersFrom; at != bySpelling.end(); ++at) respelled.push_back({models::lowercased(at->first), std::move(at->first), at->second});
+    for (auto at = othersFrom; at != bySpelling.end(); ++at) respelled.push_back({records::lowercased(at->first), std::move(at->first), at->second});
     bySpelling.erase(othersFrom, bySpelling.end());
     std::sort(bySpelling.begin(), bySpelling.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(respelled.begin(), respelled.end(), [](const Respelled& a, const Respelled& b) { return a.key < b.key; });
@@ -100,7 +100,7 @@ EntryByteMap keyedBySpelling(EntryByteMap::Totals bySpelling)
     return out;
 }
 
-[[noreturn]] void throwUnreadableRoot(int error, const models::FileURL& root)
+[[noreturn]] void throwUnreadableRoot(int error, const records::FileURL& root)
 {
     throw std::system_error(error, std::generic_category(), "Couldn't read " + root.path());
 }
@@ -123,9 +123,9 @@ DirectoryWalker::Options walkOptions(int threads, bool byDefault, const Cancella
 
 } // namespace
 
-StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const CancellationTest& isCancelled) const
+StorageMeasurement StorageMeasurer::measure(const records::FileURL& root, const CancellationTest& isCancelled) const
 {
-    const models::FileURL rootURL = root.standardized();
+    const records::FileURL rootURL = root.standardized();
     const std::string& rootPath = rootURL.path();
     const SkipPaths skip(rootURL);
     const DirectoryWalker::Options options = walkOptions(threadCount(), threads_ <= 0, isCancelled);
@@ -176,9 +176,9 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
     auto visit = [&](DirectoryWalker::Entry& entry) -> Action {
         Tally& tally = tallies[static_cast<std::size_t>(entry.worker())];
         if (entry.depth() >= 2) {
-            if (isGitName(entry.name())) tally.nested.insert(models::lowercased(entry.topLevelName()));
+            if (isGitName(entry.name())) tally.nested.insert(records::lowercased(entry.topLevelName()));
             else if (entry.name() == "HEAD" && platform::isBareRepositoryLayout(entry.directoryDescriptor()))
-                tally.nested.insert(models::lowercased(entry.topLevelName()));
+                tally.nested.insert(records::lowercased(entry.topLevelName()));
         }
 
         if (entry.isDirectory()) return skip.contains(entry.path()) ? Action::skipDescendants : Action::proceed;
@@ -188,7 +188,7 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
         if (!info) {
             // Gone since it was listed (an install running, a build cleaning up): nothing to count.
             if (entry.infoError() != ENOENT && entry.infoError() != ENOTDIR)
-                tally.unreadable.insert(models::lowercased(entry.topLevelName()));
+                tally.unreadable.insert(records::lowercased(entry.topLevelName()));
             return Action::proceed;
         }
         // The type read now wins over the listing's if the entry was replaced in between.
@@ -233,7 +233,7 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
     };
 
     int rootError = DirectoryWalker::walk(rootPath, options, visit, onError);
-    if (rootError == ECANCELED && isCancelled) throw models::CancellationError();
+    if (rootError == ECANCELED && isCancelled) throw records::CancellationError();
     if (rootError != 0) throwUnreadableRoot(rootError, rootURL);
 
     StorageMeasurement result;
@@ -262,7 +262,7 @@ StorageMeasurement StorageMeasurer::measure(const models::FileURL& root, const C
     return result;
 }
 
-std::uint64_t StorageMeasurer::freeableBytes(const models::FileURL& root, const CancellationTest& isCancelled) const
+std::uint64_t StorageMeasurer::freeableBytes(const records::FileURL& root, const CancellationTest& isCancelled) const
 {
     const DirectoryWalker::Options options = walkOptions(threadCount(), threads_ <= 0, isCancelled);
     struct Tally {
@@ -286,13 +286,13 @@ std::uint64_t StorageMeasurer::freeableBytes(const models::FileURL& root, const 
     };
 
     if (DirectoryWalker::walk(root.standardized().path(), options, visit) == ECANCELED && isCancelled)
-        throw models::CancellationError();
+        throw records::CancellationError();
     std::uint64_t total = 0;
     for (const auto& tally : tallies) total += tally.total;
     return total;
 }
 
-std::optional<std::uint64_t> StorageMeasurer::privateSize(const models::FileURL& file)
+std::optional<std::uint64_t> StorageMeasurer::privateSize(const records::FileURL& file)
 {
     return platform::privateSize(file.path());
 }

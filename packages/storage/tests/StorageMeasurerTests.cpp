@@ -1,6 +1,6 @@
 #include "korvane/storage/StorageMeasurer.hpp"
 
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/AllocationCount.hpp"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using korvane::models::CancellationError;
+using korvane::records::CancellationError;
 using korvane::storage::EntryByteMap;
 using korvane::storage::StorageMeasurement;
 using korvane::storage::StorageMeasurer;

@@ -8,7 +8,7 @@ namespace korvane::charts {
 
 namespace {
 
-using models::Date;
+using records::Date;
 
 std::tm localTime(Date date)
 {

@@ -11,7 +11,7 @@
 namespace korvane::charts {
 namespace {
 
-using models::Date;
+using records::Date;
 
 constexpr double day = 86400;
 

@@ -25,7 +25,7 @@ QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& wor
 
     auto feedProjects = [activity, &workspace] {
         const auto& byID = workspace.snapshot().projectsByID;
-        activity->setProjects(std::map<std::string, models::ProjectRecord>(byID.begin(), byID.end()));
+        activity->setProjects(std::map<std::string, records::ProjectRecord>(byID.begin(), byID.end()));
     };
     QObject::connect(&workspace, &WorkspaceFeature::snapshotChanged, activity, feedProjects);
     feedProjects();
@@ -50,7 +50,7 @@ QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& wor
 
     // The actions act on the receipt as the history holds it now.
     auto receipts = [&cleanup](const QString& id) {
-        std::vector<models::CleanupReceipt> found;
+        std::vector<records::CleanupReceipt> found;
         for (const auto& receipt : cleanup.receipts())
             if (receipt.id == id.toStdString()) {
                 found.push_back(receipt);

@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-ReceiptRow::ReceiptRow(const models::CleanupReceipt& receipt, const std::string& title, const std::string& time,
+ReceiptRow::ReceiptRow(const records::CleanupReceipt& receipt, const std::string& title, const std::string& time,
                        QWidget* parent)
     : QWidget(parent), receiptID_(receipt.id)
 {
@@ -203,7 +203,7 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     rebuild();
 }
 
-void ActivityView::setReceipts(std::vector<models::CleanupReceipt> receipts)
+void ActivityView::setReceipts(std::vector<records::CleanupReceipt> receipts)
 {
     receipts_ = std::move(receipts);
     rebuild();
@@ -216,7 +216,7 @@ void ActivityView::setHistoryProblem(const std::optional<std::string>& problem)
     historyProblem_->setVisible(problem.has_value());
 }
 
-void ActivityView::setProjects(std::map<std::string, models::ProjectRecord> projects)
+void ActivityView::setProjects(std::map<std::string, records::ProjectRecord> projects)
 {
     projects_ = std::move(projects);
     rebuild();
@@ -276,14 +276,14 @@ void ActivityView::refreshToolbar()
     inspectorButton_->setToolTip(q(Page::inspectorHelp(inspectorPresented_)));
 }
 
-const models::CleanupReceipt* ActivityView::receipt(const std::string& id) const
+const records::CleanupReceipt* ActivityView::receipt(const std::string& id) const
 {
     for (const auto& receipt : receipts_)
         if (receipt.id == id) return &receipt;
     return nullptr;
 }
 
-std::optional<models::ProjectRecord> ActivityView::project(const models::CleanupReceipt& receipt) const
+std::optional<records::ProjectRecord> ActivityView::project(const records::CleanupReceipt& receipt) const
 {
     if (auto found = projects_.find(receipt.projectID); found != projects_.end()) return found->second;
     return std::nullopt;

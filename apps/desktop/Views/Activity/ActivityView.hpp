@@ -35,7 +35,7 @@ class ReceiptRow : public QWidget {
     Q_OBJECT
 
 public:
-    ReceiptRow(const models::CleanupReceipt& receipt, const std::string& title, const std::string& time,
+    ReceiptRow(const records::CleanupReceipt& receipt, const std::string& title, const std::string& time,
                QWidget* parent = nullptr);
 
     const std::string& receiptID() const { return receiptID_; }
@@ -68,8 +68,8 @@ public:
     // `clock` judges "Today" and "Yesterday" at each redraw; `home` is written "~" in paths.
     ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calendar, std::string home, QWidget* parent = nullptr);
 
-    void setReceipts(std::vector<models::CleanupReceipt> receipts);
-    void setProjects(std::map<std::string, models::ProjectRecord> projects);
+    void setReceipts(std::vector<records::CleanupReceipt> receipts);
+    void setProjects(std::map<std::string, records::ProjectRecord> projects);
     void setSelection(std::optional<std::string> receiptID);
     void setInspectorPresented(bool presented);
     // A Put Back runs or a cleanup executes.
@@ -114,14 +114,14 @@ private:
     void rebuild();
     void refreshInspector();
     void refreshToolbar();
-    const models::CleanupReceipt* receipt(const std::string& id) const;
-    std::optional<models::ProjectRecord> project(const models::CleanupReceipt& receipt) const;
+    const records::CleanupReceipt* receipt(const std::string& id) const;
+    std::optional<records::ProjectRecord> project(const records::CleanupReceipt& receipt) const;
 
     std::shared_ptr<Clock> clock_;
     ActivityCalendar calendar_;
     std::string home_;
-    std::vector<models::CleanupReceipt> receipts_;
-    std::map<std::string, models::ProjectRecord> projects_;
+    std::vector<records::CleanupReceipt> receipts_;
+    std::map<std::string, records::ProjectRecord> projects_;
     std::optional<std::string> selection_;
     bool busy_ = false;
     bool inspectorPresented_ = true;

@@ -84,11 +84,11 @@ ReceiptInspector::ReceiptInspector(ActivityCalendar calendar, std::string home, 
     setContent({}, std::nullopt, {}, false);
 }
 
-void ReceiptInspector::setContent(const std::vector<models::CleanupReceipt>& receipts,
+void ReceiptInspector::setContent(const std::vector<records::CleanupReceipt>& receipts,
                                   const std::optional<std::string>& selection,
-                                  const std::map<std::string, models::ProjectRecord>& projects, bool busy)
+                                  const std::map<std::string, records::ProjectRecord>& projects, bool busy)
 {
-    const models::CleanupReceipt* found = nullptr;
+    const records::CleanupReceipt* found = nullptr;
     if (selection)
         for (const auto& receipt : receipts)
             if (receipt.id == *selection) {
@@ -100,7 +100,7 @@ void ReceiptInspector::setContent(const std::vector<models::CleanupReceipt>& rec
     auto* layout = vertical(page, 0);
     layout->setContentsMargins(16, 16, 16, 16);
     if (found) {
-        std::optional<models::ProjectRecord> project;
+        std::optional<records::ProjectRecord> project;
         if (auto known = projects.find(found->projectID); known != projects.end()) project = known->second;
         layout->addWidget(detail(*found, project, busy));
         layout->addStretch(1);
@@ -122,8 +122,8 @@ void ReceiptInspector::setContent(const std::vector<models::CleanupReceipt>& rec
     scroll_->setWidget(page);
 }
 
-QWidget* ReceiptInspector::detail(const models::CleanupReceipt& receipt,
-                                  const std::optional<models::ProjectRecord>& project, bool busy)
+QWidget* ReceiptInspector::detail(const records::CleanupReceipt& receipt,
+                                  const std::optional<records::ProjectRecord>& project, bool busy)
 {
     const Detail facts(receipt, project, home_, calendar_, busy);
     const QString id = q(receipt.id);

@@ -30,8 +30,8 @@ public:
 
     // Looks the selection up in all the receipts, not only those the page's filter shows.
     // `busy`: a Put Back runs or a cleanup executes.
-    void setContent(const std::vector<models::CleanupReceipt>& receipts, const std::optional<std::string>& selection,
-              const std::map<std::string, models::ProjectRecord>& projects, bool busy);
+    void setContent(const std::vector<records::CleanupReceipt>& receipts, const std::optional<std::string>& selection,
+              const std::map<std::string, records::ProjectRecord>& projects, bool busy);
 
     // The receipt shown, absent for the placeholder.
     const std::optional<std::string>& shownID() const { return shownID_; }
@@ -46,7 +46,7 @@ signals:
     void openProjectFolderRequested(const QString& projectID);
 
 private:
-    QWidget* detail(const models::CleanupReceipt& receipt, const std::optional<models::ProjectRecord>& project,
+    QWidget* detail(const records::CleanupReceipt& receipt, const std::optional<records::ProjectRecord>& project,
                     bool busy);
 
     ActivityCalendar calendar_;

@@ -68,7 +68,7 @@ QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation
                      [&computer, &feedback](const AppsSelection& items) { moveAppsToTrash(computer, feedback, items); });
     QObject::connect(apps, &AppsView::readAgainRequested, apps, [&computer] { computer.refreshApps(); });
     QObject::connect(apps, &AppsView::revealRequested, apps, [&computer](const QString& path) {
-        computer.perform({ComputerPlanAction::Reveal{models::FileURL::path(path.toStdString())}});
+        computer.perform({ComputerPlanAction::Reveal{records::FileURL::path(path.toStdString())}});
     });
     QObject::connect(apps, &AppsView::copyRequested, apps, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();

@@ -126,8 +126,8 @@ QString showInFileManager() { return q(std::string(platform_words::showInFileMan
 } // namespace
 
 AppsView::AppsView(QWidget* parent)
-    : QWidget(parent), now_([] { return models::Date::now(); }),
-      startOfDay_([](models::Date date) { return ComputerMap::MarkerCalendar::local().startOfDay(date); })
+    : QWidget(parent), now_([] { return records::Date::now(); }),
+      startOfDay_([](records::Date date) { return ComputerMap::MarkerCalendar::local().startOfDay(date); })
 {
     setObjectName("apps-page");
     auto* page = new QWidget;
@@ -194,13 +194,13 @@ void AppsView::setInputs(AppsInputs inputs)
     rebuild();
 }
 
-void AppsView::setNow(std::function<models::Date()> now)
+void AppsView::setNow(std::function<records::Date()> now)
 {
     now_ = std::move(now);
     rebuild();
 }
 
-void AppsView::setStartOfDay(std::function<models::Date(models::Date)> startOfDay)
+void AppsView::setStartOfDay(std::function<records::Date(records::Date)> startOfDay)
 {
     startOfDay_ = std::move(startOfDay);
     rebuild();
@@ -544,10 +544,10 @@ QWidget* AppsView::inspector()
         return empty;
     }
     const bool running = inputs_.runningApps.count(app->url.standardized().path()) > 0;
-    std::set<models::Date> days;
+    std::set<records::Date> days;
     if (auto found = inputs_.appUseDays.find(app->url.path()); found != inputs_.appUseDays.end()) days = found->second;
     const auto weeks = AppsPage::weeklyDays(days, now, startOfDay_);
-    std::vector<models::Date> freeDates;
+    std::vector<records::Date> freeDates;
     for (const auto& point : inputs_.free) freeDates.push_back(point.date);
     const bool history = AppsPage::hasHistory(freeDates, now);
     std::optional<std::string> command;
@@ -610,7 +610,7 @@ QWidget* AppsView::inspector()
     sizeRow("Total", app->totalBytes(), true);
 
     layout->addWidget(makeText("Where it lives", KVType::bodyMedium()));
-    const auto locationRow = [&](const std::string& kind, const models::FileURL& url, std::uint64_t bytes) {
+    const auto locationRow = [&](const std::string& kind, const records::FileURL& url, std::uint64_t bytes) {
         auto* line = new QWidget;
         line->setObjectName("apps-inspector-location");
         auto* lineRow = row(line, 8);

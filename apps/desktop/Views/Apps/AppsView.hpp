@@ -30,13 +30,13 @@ struct AppsInputs {
     std::set<std::string> runningApps{};
     std::set<std::string> appSelection{};
     bool hasFullDiskAccess = true;
-    std::map<std::string, std::set<models::Date>> appUseDays{};
+    std::map<std::string, std::set<records::Date>> appUseDays{};
     std::vector<charts::TrendPoint> free{};
     AppsPage::RemoveCommands removeCommands{};
     bool isInspectorPresented = true;
 };
 
-using FileURLList = std::vector<models::FileURL>;
+using FileURLList = std::vector<records::FileURL>;
 using PathSelection = std::set<std::string>;
 using AppsSelection = AppsPage::Selection;
 
@@ -50,8 +50,8 @@ public:
 
     void setInputs(AppsInputs inputs);
     const AppsInputs& inputs() const { return inputs_; }
-    void setNow(std::function<models::Date()> now);
-    void setStartOfDay(std::function<models::Date(models::Date)> startOfDay);
+    void setNow(std::function<records::Date()> now);
+    void setStartOfDay(std::function<records::Date(records::Date)> startOfDay);
     // A request from elsewhere in the application; the page reports that it took it.
     void open(const AppsFilter& filter);
 
@@ -91,8 +91,8 @@ private:
     void toggle(const std::string& id, bool on);
 
     AppsInputs inputs_;
-    std::function<models::Date()> now_;
-    std::function<models::Date(models::Date)> startOfDay_;
+    std::function<records::Date()> now_;
+    std::function<records::Date(records::Date)> startOfDay_;
     std::optional<AppsSegment> segment_ = AppsSegment::idle;
     std::optional<std::string> focusedID_;
 

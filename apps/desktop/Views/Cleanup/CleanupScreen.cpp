@@ -154,15 +154,15 @@ bool CleanupPresentation::isSpent(const QStringList& receiptIDs) const
     return restorableReceipts(ids, cleanup_.receipts()).empty();
 }
 
-std::vector<models::CleanupReceipt> CleanupPresentation::current(const QStringList& receiptIDs,
+std::vector<records::CleanupReceipt> CleanupPresentation::current(const QStringList& receiptIDs,
                                                                  bool restorableOnly) const
 {
     const auto& history = cleanup_.receipts();
     const auto& toast = feedback_.toast();
-    std::vector<models::CleanupReceipt> result;
+    std::vector<records::CleanupReceipt> result;
     for (const auto& id : receiptIDs) {
-        const auto matches = [&](const models::CleanupReceipt& receipt) { return receipt.id == id.toStdString(); };
-        const models::CleanupReceipt* found = nullptr;
+        const auto matches = [&](const records::CleanupReceipt& receipt) { return receipt.id == id.toStdString(); };
+        const records::CleanupReceipt* found = nullptr;
         if (auto it = std::find_if(history.begin(), history.end(), matches); it != history.end()) found = &*it;
         else if (toast)
             if (auto copy = std::find_if(toast->receipts.begin(), toast->receipts.end(), matches);

@@ -71,7 +71,7 @@ private:
     void confirm();
     bool isSpent(const QStringList& receiptIDs) const;
     // The receipts by id as the history holds them now; the toast's copies when the history has none of them.
-    std::vector<models::CleanupReceipt> current(const QStringList& receiptIDs, bool restorableOnly) const;
+    std::vector<records::CleanupReceipt> current(const QStringList& receiptIDs, bool restorableOnly) const;
 
     CleanupFeature& cleanup_;
     FeedbackFeature& feedback_;

@@ -302,7 +302,7 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
 }
 
 void ReviewForm::setFooter(bool isExecuting, std::optional<std::pair<int, int>> progress, bool isPuttingBack,
-                           models::Date now)
+                           records::Date now)
 {
     if (!summary_) return;
     cancel_->setEnabled(!isExecuting);

@@ -69,7 +69,7 @@ public:
     void setSummary(const CleanupTrustSummary& summary, bool sameReview);
     // The footer's state: whether a run goes, what it reported, whether a Put Back runs, and the time.
     void setFooter(bool isExecuting, std::optional<std::pair<int, int>> progress, bool isPuttingBack,
-                   models::Date now);
+                   records::Date now);
 
     KVButton* cancelButton() const { return cancel_; }
     KVButton* confirmButton() const { return confirm_; }

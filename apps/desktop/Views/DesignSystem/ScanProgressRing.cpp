@@ -115,7 +115,7 @@ void ScanProgressRing::paintEvent(QPaintEvent*)
     if (fraction_) {
         drawClockwise(-90, std::max(shownFraction_, minimumFraction) * 360);
     } else {
-        const qreal rotation = spins() ? arcRotation(models::Date::now().secondsSinceReferenceDate) : -90;
+        const qreal rotation = spins() ? arcRotation(records::Date::now().secondsSinceReferenceDate) : -90;
         drawClockwise(rotation, arcLength * 360);
     }
 }

@@ -35,7 +35,7 @@ StatusBadge::StatusBadge(const QString& title, const KVDynamicColor& tint, const
     kvFollowTheme(this);
 }
 
-StatusBadge::StatusBadge(models::ProjectState state, Style style, QWidget* parent)
+StatusBadge::StatusBadge(records::ProjectState state, Style style, QWidget* parent)
     : StatusBadge(q(desktop::title(state)), badge(state).tint, q(badge(state).systemImage), std::nullopt, style,
                   parent)
 {

@@ -24,7 +24,7 @@ public:
 
     StatusBadge(const QString& title, const KVDynamicColor& tint, const QString& systemImage,
                 const std::optional<QString>& detail, Style style, QWidget* parent = nullptr);
-    StatusBadge(models::ProjectState state, Style style, QWidget* parent = nullptr);
+    StatusBadge(records::ProjectState state, Style style, QWidget* parent = nullptr);
     StatusBadge(const SafetyBadge& badge, Style style, QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }

@@ -207,7 +207,7 @@ void DevDataInspector::rebuild(bool isScanning)
             auto commands = m.target.cleaning.commands(level);
             if (!commands) continue;
             auto* levelRow = new QWidget(how);
-            levelRow->setObjectName(q("devdata-level-" + std::string(models::rawValue(level))));
+            levelRow->setObjectName(q("devdata-level-" + std::string(records::rawValue(level))));
             auto* lines = new QVBoxLayout(levelRow);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(4);
@@ -239,7 +239,7 @@ void DevDataInspector::rebuild(bool isScanning)
             if (!items) continue;
             any = true;
             auto* levelRow = new QWidget(how);
-            levelRow->setObjectName(q("devdata-level-" + std::string(models::rawValue(level))));
+            levelRow->setObjectName(q("devdata-level-" + std::string(records::rawValue(level))));
             auto* line = new QHBoxLayout(levelRow);
             line->setContentsMargins(0, 0, 0, 0);
             auto* texts = new QVBoxLayout();

@@ -28,7 +28,7 @@ namespace {
 } // namespace
 
 DevDataRow::DevDataRow(const DevDataMeasurement& m, bool isTicked, bool isInspected, const DevDataGrowthMap& growth,
-                       models::Date now, QWidget* parent)
+                       records::Date now, QWidget* parent)
     : QWidget(parent), id_(m.id()), inspected_(isInspected)
 {
     setObjectName(q("devdata-row-" + m.id()));
@@ -129,7 +129,7 @@ DevDataList::DevDataList(QWidget* parent) : QWidget(parent), layout_(new QVBoxLa
 }
 
 void DevDataList::show(const std::vector<DevDataMeasurement>& measurements, const std::set<std::string>& ticked,
-                       const std::optional<std::string>& inspected, const DevDataGrowthMap& growth, models::Date now)
+                       const std::optional<std::string>& inspected, const DevDataGrowthMap& growth, records::Date now)
 {
     while (auto* item = layout_->takeAt(0)) {
         retire(item->widget());

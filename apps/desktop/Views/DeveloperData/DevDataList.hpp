@@ -24,7 +24,7 @@ class DevDataRow : public QWidget {
 
 public:
     DevDataRow(const devdata::DevDataMeasurement& measurement, bool isTicked, bool isInspected,
-               const DevDataGrowthMap& growth, models::Date now, QWidget* parent = nullptr);
+               const DevDataGrowthMap& growth, records::Date now, QWidget* parent = nullptr);
 
     const std::string& id() const { return id_; }
     // Absent for a location that cannot be ticked.
@@ -58,7 +58,7 @@ public:
     explicit DevDataList(QWidget* parent = nullptr);
 
     void show(const std::vector<devdata::DevDataMeasurement>& measurements, const std::set<std::string>& ticked,
-              const std::optional<std::string>& inspected, const DevDataGrowthMap& growth, models::Date now);
+              const std::optional<std::string>& inspected, const DevDataGrowthMap& growth, records::Date now);
     std::vector<DevDataRow*> rows() const { return rows_; }
     DevDataRow* row(const std::string& id) const;
     QStringList sectionTitles() const { return sectionTitles_; }

@@ -213,7 +213,7 @@ void DeveloperDataPage::setMeasurements(std::vector<DevDataMeasurement> measurem
     rebuild();
 }
 
-void DeveloperDataPage::setScanning(bool isScanning, std::optional<models::Date> lastScannedAt)
+void DeveloperDataPage::setScanning(bool isScanning, std::optional<records::Date> lastScannedAt)
 {
     isScanning_ = isScanning;
     lastScannedAt_ = lastScannedAt;
@@ -271,7 +271,7 @@ void DeveloperDataPage::setReliefRunning(bool running)
     updateBar();
 }
 
-void DeveloperDataPage::setNow(models::Date now)
+void DeveloperDataPage::setNow(records::Date now)
 {
     now_ = now;
     rebuild();

@@ -39,7 +39,7 @@ public:
     explicit DeveloperDataPage(QWidget* parent = nullptr);
 
     void setMeasurements(std::vector<devdata::DevDataMeasurement> measurements);
-    void setScanning(bool isScanning, std::optional<models::Date> lastScannedAt);
+    void setScanning(bool isScanning, std::optional<records::Date> lastScannedAt);
     void setGrowth(DevDataGrowthMap growth);
     // The user's ticks; none stands for the default ticks.
     void setCleanChoice(OptionalTargetIDSet choice);
@@ -51,7 +51,7 @@ public:
     // A free-space-now run in progress: Clean waits for it.
     void setReliefRunning(bool running);
     // The time the row buttons judge their plans by.
-    void setNow(models::Date now);
+    void setNow(records::Date now);
 
     // The ticks in force: the choice (or the default) limited to what can be ticked.
     std::set<std::string> cleanSelection() const;
@@ -95,7 +95,7 @@ private:
 
     std::vector<devdata::DevDataMeasurement> measurements_;
     bool isScanning_ = false;
-    std::optional<models::Date> lastScannedAt_;
+    std::optional<records::Date> lastScannedAt_;
     DevDataGrowthMap growth_;
     OptionalTargetIDSet choice_;
     OptionalTarget selection_;
@@ -104,7 +104,7 @@ private:
     std::uint64_t trashedBytes_ = 0;
     bool isEmptying_ = false;
     bool reliefRunning_ = false;
-    models::Date now_ = models::Date::now();
+    records::Date now_ = records::Date::now();
 
     KVViewModePicker* picker_;
     KVButton* measureAgain_;

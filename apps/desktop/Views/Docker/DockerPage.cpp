@@ -355,7 +355,7 @@ void DockerPage::setReliefRunning(bool running)
     updateBar();
 }
 
-void DockerPage::setNow(models::Date now)
+void DockerPage::setNow(records::Date now)
 {
     now_ = now;
     rebuild();

@@ -91,7 +91,7 @@ public:
     void setTicks(DockerIDSet deselected, DockerIDSet tickedVolumes);
     void setCacheHistory(std::vector<charts::TrendPoint> points);
     void setReliefRunning(bool running);
-    void setNow(models::Date now);
+    void setNow(records::Date now);
     void setCalendar(ActivityCalendar calendar);
 
     void setShowsEveryItem(bool shows);
@@ -140,7 +140,7 @@ private:
     DockerIDSet tickedVolumes_;
     std::vector<charts::TrendPoint> cache_;
     bool reliefRunning_ = false;
-    models::Date now_ = models::Date::now();
+    records::Date now_ = records::Date::now();
     ActivityCalendar calendar_;
     bool showsEveryItem_ = false;
     // Where a rebuilt page is to open again, until its column is laid out.

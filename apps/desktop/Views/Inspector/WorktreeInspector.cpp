@@ -187,7 +187,7 @@ QWidget* WorktreeInspector::projectForm()
     for (const auto& badge : row.badges()) badgeLayout->addWidget(new StatusBadge(badge, StatusBadge::Style::capsule, badges));
     badgeLayout->addStretch(1);
     headerLayout->addWidget(badges);
-    const auto now = now_ ? now_() : models::Date::now();
+    const auto now = now_ ? now_() : records::Date::now();
     headerLayout->addWidget(label(q(InspectorPresentation::lastChange(project, now)), KVType::meta(), KVSystemColor::secondaryLabel, header));
     column->addWidget(header);
 

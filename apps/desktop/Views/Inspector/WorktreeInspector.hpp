@@ -30,8 +30,8 @@ public:
     explicit WorktreeInspector(QWidget* parent = nullptr);
 
     void setTimers(std::shared_ptr<TimerFactory> timers) { timers_ = std::move(timers); }
-    void setHome(const models::FileURL& home) { home_ = home; }
-    void setNow(std::function<models::Date()> now) { now_ = std::move(now); }
+    void setHome(const records::FileURL& home) { home_ = home; }
+    void setNow(std::function<records::Date()> now) { now_ = std::move(now); }
     void setContent(const WorkspaceSnapshot& snapshot, const std::set<std::string>& selection);
     void setReviewBusy(bool building, bool executing);
 
@@ -62,7 +62,7 @@ private:
     InspectorPresentation::Content content_ = InspectorPresentation::Content::placeholder;
     // What the shown form was built from, so an unchanged rescan keeps it (and its Copied look).
     std::string builtFrom_;
-    std::vector<models::ProjectRecord> projects_;
+    std::vector<records::ProjectRecord> projects_;
     std::uint64_t bytes_ = 0;
     bool building_ = false;
     bool executing_ = false;
@@ -72,8 +72,8 @@ private:
     KVButton* review_;
     QLabel* help_;
     std::shared_ptr<TimerFactory> timers_;
-    models::FileURL home_;
-    std::function<models::Date()> now_;
+    records::FileURL home_;
+    std::function<records::Date()> now_;
 };
 
 } // namespace korvane::desktop

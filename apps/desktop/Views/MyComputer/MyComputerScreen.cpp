@@ -32,7 +32,7 @@ bool hasHomebrew()
 }
 
 MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& relief, const AppSettings& settings,
-                          const std::vector<models::CleanupReceipt>& receipts)
+                          const std::vector<records::CleanupReceipt>& receipts)
 {
     const auto now = SystemClock::shared()->now();
     MyComputerInputs inputs;
@@ -105,7 +105,7 @@ QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, 
     QObject::connect(page, &MyComputerView::actionRequested, page,
                      [&computer](const ComputerPlanAction& action) { computer.perform(action); });
     QObject::connect(page, &MyComputerView::revealRequested, page, [&computer](const QString& path) {
-        computer.perform({ComputerPlanAction::Reveal{models::FileURL::directory(path.toStdString())}});
+        computer.perform({ComputerPlanAction::Reveal{records::FileURL::directory(path.toStdString())}});
     });
     QObject::connect(page, &MyComputerView::copyRequested, page, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();

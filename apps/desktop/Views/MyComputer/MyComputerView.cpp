@@ -96,7 +96,7 @@ QWidget* framed(QWidget* content, qreal radius, qreal padding, bool accented = f
 } // namespace
 
 MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
-    : QWidget(parent), mode_(mode), now_([] { return models::Date::now(); })
+    : QWidget(parent), mode_(mode), now_([] { return records::Date::now(); })
 {
     setObjectName("mycomputer-page");
     auto* page = new QWidget;
@@ -198,7 +198,7 @@ void MyComputerView::setMode(KVViewMode mode)
     emit modeChanged(mode);
 }
 
-void MyComputerView::setNow(std::function<models::Date()> now)
+void MyComputerView::setNow(std::function<records::Date()> now)
 {
     now_ = std::move(now);
     rebuild();
@@ -435,7 +435,7 @@ QWidget* MyComputerView::kindCard(const DiskPart& part, std::uint64_t total)
                                         emit actionRequested({ComputerPlanAction::CleanDeveloperData{"homebrew"}});
                                         break;
                                     case Run::reveal:
-                                        emit actionRequested({ComputerPlanAction::Reveal{models::FileURL::directory(action.revealPath)}});
+                                        emit actionRequested({ComputerPlanAction::Reveal{records::FileURL::directory(action.revealPath)}});
                                         break;
                                     case Run::cleanUp: askCleanUp(); break;
                                     case Run::none: break;
@@ -515,7 +515,7 @@ QWidget* MyComputerView::planCards()
         const auto items = plan.itemsIn(tier);
         if (items.empty()) continue;
         auto* body = new QWidget;
-        body->setObjectName(q("mycomputer-plan-card-" + std::string(models::rawValue(tier))));
+        body->setObjectName(q("mycomputer-plan-card-" + std::string(records::rawValue(tier))));
         auto* cardColumn = column(body, 10);
         cardColumn->addWidget(makeText(tierTitle(tier), KVType::meta(), KVSystemColor::secondaryLabel));
         auto* figure = makeText(byteText(plan.bytesIn(tier)), KVType::figure());
@@ -540,7 +540,7 @@ QWidget* MyComputerView::planCards()
             cardColumn->addWidget(button, 0, Qt::AlignLeft);
         } else {
             auto* link = new QToolButton;
-            link->setObjectName(q("mycomputer-plan-link-" + std::string(models::rawValue(tier))));
+            link->setObjectName(q("mycomputer-plan-link-" + std::string(records::rawValue(tier))));
             link->setText(q(reviewLinkText(items.size())));
             link->setAutoRaise(true);
             link->setFont(KVType::meta());
@@ -588,7 +588,7 @@ QWidget* MyComputerView::emptyPlan()
 
 QWidget* MyComputerView::tierSection(ComputerPlanTier tier, const std::vector<ComputerPlanItem>& items)
 {
-    const std::string raw(models::rawValue(tier));
+    const std::string raw(records::rawValue(tier));
     auto* section = new QWidget;
     section->setObjectName(q("mycomputer-tier-" + raw));
     auto* layout = column(section, 10);

@@ -45,7 +45,7 @@ struct MyComputerInputs {
     bool isMeasuringDeveloperData = false;
     bool isCleanUpRunning = false;
     bool smartScan = true;
-    std::optional<models::Date> lastScannedAt{};
+    std::optional<records::Date> lastScannedAt{};
     std::vector<charts::TrendPoint> freeSeries{};
     std::vector<charts::TrendMarker> markers{};
     std::optional<double> warningLevel{};
@@ -68,7 +68,7 @@ public:
     // The stored form of the mode, under MyComputer::modeKey.
     QString modeRawValue() const;
     void setMode(KVViewMode mode);
-    void setNow(std::function<models::Date()> now);
+    void setNow(std::function<records::Date()> now);
 
     KVActionBar* actionBar() const { return bar_; }
     bool refreshesPillEachMinute() const;
@@ -111,7 +111,7 @@ private:
 
     MyComputerInputs inputs_;
     KVViewMode mode_;
-    std::function<models::Date()> now_;
+    std::function<records::Date()> now_;
     // What the user opened and picked: drawn state only.
     std::optional<std::string> selectedPart_;
     std::map<ComputerPlanTier, bool> showsAll_;

@@ -188,7 +188,7 @@ void ProjectsMap::rebuild()
     const auto& shown = snapshot_.largestReclaimable;
     selected_ = ProjectsMapPresentation::effectiveSelection(picked_, shown);
     const auto defaults = ProjectsMapPresentation::defaultSelection(shown);
-    const auto now = now_ ? now_() : models::Date::now();
+    const auto now = now_ ? now_() : records::Date::now();
     subtitle_->setText(q(ProjectsPagePresentation::plotSubtitle(shown.size(), snapshot_.totals.projectCount)));
     selectIdle_->setEnabled(ProjectsPagePresentation::canSelectAllIdle(defaults, selected_));
     clear_->setEnabled(!selected_.empty());

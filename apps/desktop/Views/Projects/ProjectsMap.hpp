@@ -33,8 +33,8 @@ public:
 
     void setContent(const WorkspaceSnapshot& snapshot, const std::optional<std::set<std::string>>& picked,
                     bool isScanning, bool isBuilding, bool isExecuting);
-    void setNow(std::function<models::Date()> now) { now_ = std::move(now); }
-    void setHome(const models::FileURL& home) { home_ = home; }
+    void setNow(std::function<records::Date()> now) { now_ = std::move(now); }
+    void setHome(const records::FileURL& home) { home_ = home; }
 
     std::set<std::string> selectedIDs() const { return selected_; }
     BubblePlot* plot() const { return plot_; }
@@ -69,8 +69,8 @@ private:
     bool scanning_ = false;
     bool building_ = false;
     bool executing_ = false;
-    std::function<models::Date()> now_;
-    models::FileURL home_;
+    std::function<records::Date()> now_;
+    records::FileURL home_;
 
     QLabel* subtitle_;
     KVButton* selectIdle_;

@@ -154,7 +154,7 @@ void ProjectsPage::setReviewBusy(bool building, bool executing)
     rebuild();
 }
 
-void ProjectsPage::setLocations(const std::vector<models::FileURL>& locations)
+void ProjectsPage::setLocations(const std::vector<records::FileURL>& locations)
 {
     locations_ = locations;
     rebuildFolders();

@@ -41,10 +41,10 @@ public:
     void setSnapshot(const WorkspaceSnapshot& snapshot);
     void setScanning(bool scanning);
     void setReviewBusy(bool building, bool executing);
-    void setLocations(const std::vector<models::FileURL>& locations);
+    void setLocations(const std::vector<records::FileURL>& locations);
     void setListMode(bool list);
     void setViewMode(KVViewMode mode);
-    void setHome(const models::FileURL& home) { home_ = home; }
+    void setHome(const records::FileURL& home) { home_ = home; }
 
     ProjectsMap* map() const { return map_; }
     ProjectsPagePresentation::MainBlock mainBlock() const { return block_; }
@@ -78,14 +78,14 @@ private:
     void showBlock();
 
     WorkspaceSnapshot snapshot_;
-    std::vector<models::FileURL> locations_;
+    std::vector<records::FileURL> locations_;
     std::optional<std::set<std::string>> picked_;
     bool scanning_ = false;
     bool building_ = false;
     bool executing_ = false;
     bool dropTargeted_ = false;
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
-    models::FileURL home_;
+    records::FileURL home_;
 
     KVViewModePicker* picker_;
     QPushButton* headerAdd_;

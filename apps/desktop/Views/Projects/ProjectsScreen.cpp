@@ -23,14 +23,14 @@ std::set<std::string> idSet(const QStringList& ids)
     return out;
 }
 
-std::vector<models::FileURL> folderURLs(const QStringList& paths)
+std::vector<records::FileURL> folderURLs(const QStringList& paths)
 {
-    std::vector<models::FileURL> out;
-    for (const auto& path : paths) out.push_back(models::FileURL::directory(path.toStdString()));
+    std::vector<records::FileURL> out;
+    for (const auto& path : paths) out.push_back(records::FileURL::directory(path.toStdString()));
     return out;
 }
 
-std::optional<models::ProjectRecord> projectAt(const WorkspaceSnapshot& snapshot, const QString& path)
+std::optional<records::ProjectRecord> projectAt(const WorkspaceSnapshot& snapshot, const QString& path)
 {
     for (const auto& row : snapshot.rows) {
         if (row.path.path() != path.toStdString()) continue;
@@ -129,24 +129,24 @@ ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& sca
 
     QObject::connect(projects, &ProjectsPage::viewModeChosen, &workspace, [&navigation, &scan, &workspace](KVViewMode mode) { navigation.setProjectsViewMode(mode); });
     QObject::connect(projects, &ProjectsPage::foldersDropped, &workspace, [&navigation, &scan, &workspace](const QList<QUrl>& urls) {
-        std::vector<models::FileURL> dropped;
+        std::vector<records::FileURL> dropped;
         for (const auto& url : urls)
-            if (url.isLocalFile()) dropped.push_back(models::FileURL::directory(url.toLocalFile().toStdString()));
+            if (url.isLocalFile()) dropped.push_back(records::FileURL::directory(url.toLocalFile().toStdString()));
         // The scan feature keeps the folders and explains a drop without one.
         scan.addLocations(dropped);
     });
     QObject::connect(projects, &ProjectsPage::addFolderRequested, &workspace, [&navigation, &scan, &workspace] { scan.chooseAdditionalLocations(); });
     QObject::connect(projects, &ProjectsPage::removeLocationRequested, &workspace, [&navigation, &scan, &workspace](const QUrl& url) {
-        if (url.isLocalFile()) scan.removeLocation(models::FileURL::directory(url.toLocalFile().toStdString()));
+        if (url.isLocalFile()) scan.removeLocation(records::FileURL::directory(url.toLocalFile().toStdString()));
     });
     QObject::connect(projects, &ProjectsPage::revealRequested, &workspace, [&navigation, &scan, &workspace](const QUrl& url) {
-        if (url.isLocalFile()) workspace.reveal({models::FileURL::directory(url.toLocalFile().toStdString())});
+        if (url.isLocalFile()) workspace.reveal({records::FileURL::directory(url.toLocalFile().toStdString())});
     });
     QObject::connect(projects, &ProjectsPage::cleanRequested, &workspace, [&navigation, &scan, &workspace](const QStringList& ids) {
         if (scan.isScanning()) return;
         // The chosen projects in the map's order; those gone from the snapshot are left out.
         const auto& byID = workspace.snapshot().projectsByID;
-        std::vector<models::ProjectRecord> chosen;
+        std::vector<records::ProjectRecord> chosen;
         for (const auto& id : ids)
             if (const auto found = byID.find(id.toStdString()); found != byID.end()) chosen.push_back(found->second);
         workspace.reviewCleanup(chosen);
@@ -158,7 +158,7 @@ ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& sca
         navigation.setProjectsViewMode(KVViewMode::list);
     });
     QObject::connect(projects->map(), &ProjectsMap::revealRequested, &workspace, [&navigation, &scan, &workspace](const QString& path) {
-        workspace.reveal({models::FileURL::directory(path.toStdString())});
+        workspace.reveal({records::FileURL::directory(path.toStdString())});
     });
 
     worktrees->setFilter(workspace.worktreeFilter());

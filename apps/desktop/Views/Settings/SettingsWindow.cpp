@@ -334,7 +334,7 @@ void SettingsWindow::refreshLocations()
             std::error_code error;
             auto shown = std::filesystem::path(location.path());
             while (shown.has_relative_path() && !std::filesystem::exists(shown, error)) shown = shown.parent_path();
-            workspace_.reveal({models::FileURL::directory(shown.string())});
+            workspace_.reveal({records::FileURL::directory(shown.string())});
         });
         line->addWidget(reveal);
         auto* remove = new QToolButton(row);

@@ -5,7 +5,7 @@
 
 #include "Presentation/SettingsPresentation.hpp"
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -64,12 +64,12 @@ public:
     struct AutoPruneReport {
         struct Run {
             std::uint64_t freedBytes = 0;
-            models::Date at;
+            records::Date at;
         };
         // Nothing before the first run.
         std::function<std::optional<Run>()> lastRun;
         // The clock the run's time is told against.
-        std::function<models::Date()> now;
+        std::function<records::Date()> now;
     };
 
     SettingsWindow(AppSettings& settings, ScanFeature& scan, WorkspaceFeature& workspace, MenuCommands& commands,

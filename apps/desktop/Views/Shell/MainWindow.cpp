@@ -366,7 +366,7 @@ void MainWindow::refreshHeader()
     case NavigationItem::overview:
     case NavigationItem::worktrees:
         line = H::projects(H::projectsName(scanner.locations(), scanner.root()), scanner.isScanning(),
-                           scanner.lastScannedAt(), models::Date::now());
+                           scanner.lastScannedAt(), records::Date::now());
         break;
     case NavigationItem::activity: line = H::activity(features_.cleanup.receipts()); break;
     case NavigationItem::myComputer:

@@ -84,7 +84,7 @@ void ScanToolbarControl::lastScannedChanged()
     lastScannedAt_ = now;
     if (!now) return;
     // Cancelling shows the previous results again with their own date, which never moves forward.
-    if (!(*now > old.value_or(models::Date{}))) return;
+    if (!(*now > old.value_or(records::Date{}))) return;
     // The scan ends by setting the date and then clearing the scanning flag: judge once both are in.
     QMetaObject::invokeMethod(
         this,

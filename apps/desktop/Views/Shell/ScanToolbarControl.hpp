@@ -54,7 +54,7 @@ private:
     QLabel* label_;
     QToolButton* cancelButton_;
     bool showsDone_ = false;
-    std::optional<models::Date> lastScannedAt_;
+    std::optional<records::Date> lastScannedAt_;
     QTimer doneTimer_;
 };
 

@@ -33,7 +33,7 @@ namespace {
 
 using SP = SmartCarePresentation;
 
-std::optional<CareInsight> insightByID(const CareFeature& care, const std::string& id, models::Date now,
+std::optional<CareInsight> insightByID(const CareFeature& care, const std::string& id, records::Date now,
                                        const CareCalendar& calendar)
 {
     for (auto& insight : careInsights(care, now, calendar))
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now, const CareCalendar& calendar)
+std::vector<CareInsight> careInsights(const CareFeature& care, records::Date now, const CareCalendar& calendar)
 {
     // The feature's inputs, read at the screen's own time and calendar.
     auto inputs = care.careInputs();
@@ -74,7 +74,7 @@ std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now,
 }
 
 SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
-                              models::Date now, const CareCalendar& calendar)
+                              records::Date now, const CareCalendar& calendar)
 {
     const auto& receipts = care.receipts();
     SmartCareState state;
@@ -102,7 +102,7 @@ SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& co
     return state;
 }
 
-TrayState trayState(const AppFeatures& features, models::Date now, const CareCalendar& calendar)
+TrayState trayState(const AppFeatures& features, records::Date now, const CareCalendar& calendar)
 {
     const auto& settings = features.settings;
     const auto& computer = features.computer;
@@ -177,7 +177,7 @@ std::set<std::string> runTrashReceipts(const ReliefFeature& relief, const Cleanu
     const auto& started = relief.startedAt();
     if (!started) return ids;
     for (const auto& receipt : cleanup.receipts()) {
-        if (receipt.createdAt < *started || receipt.mode != models::CleanupMode::trash) continue;
+        if (receipt.createdAt < *started || receipt.mode != records::CleanupMode::trash) continue;
         // The run's own receipt keeps no items; automatic prunes are never moves of this run. While
         // the sheet is up it holds the window, so nothing else the user starts there moves files.
         if (receipt.projectID.starts_with(CareRecovery::freeSpaceRunPrefix) ||

@@ -28,10 +28,10 @@ namespace korvane::desktop {
 
 // What the care views draw, read from the features. Each is the one place its state is put
 // together.
-std::vector<CareInsight> careInsights(const CareFeature& care, models::Date now, const CareCalendar& calendar);
+std::vector<CareInsight> careInsights(const CareFeature& care, records::Date now, const CareCalendar& calendar);
 SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
-                              models::Date now, const CareCalendar& calendar);
-TrayState trayState(const AppFeatures& features, models::Date now, const CareCalendar& calendar);
+                              records::Date now, const CareCalendar& calendar);
+TrayState trayState(const AppFeatures& features, records::Date now, const CareCalendar& calendar);
 ReliefSheetState reliefSheetState(const AppFeatures& features);
 
 // The receipts of what the sheet's run moved to the Trash: those written since it started, but

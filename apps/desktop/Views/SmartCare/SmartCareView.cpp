@@ -90,7 +90,7 @@ RecoveredWeeksChart::RecoveredWeeksChart(std::vector<CareRecovery::Week> weeks, 
     setAccessibleName(us(P::weeksTitle));
 }
 
-void RecoveredWeeksChart::setSelected(std::optional<models::Date> selected)
+void RecoveredWeeksChart::setSelected(std::optional<records::Date> selected)
 {
     if (selected == selected_) return;
     selected_ = selected;

@@ -14,9 +14,9 @@ namespace korvane::desktop {
 
 // Everything the Smart Care page draws, copied from the settings, the controllers and the stores.
 struct SmartCareState {
-    models::Date now;
+    records::Date now;
     bool smartScan = false;
-    std::optional<models::Date> nextSmartScanAt;
+    std::optional<records::Date> nextSmartScanAt;
     bool isMeasuring = false;
     CareRecovery::Month month;
     std::optional<VolumeStorage> volume;
@@ -24,7 +24,7 @@ struct SmartCareState {
     // Oldest first, the current week last.
     std::vector<CareRecovery::Week> weeks;
     SmartCarePresentation::RuleInputs rules;
-    std::optional<models::Date> pausedUntil;
+    std::optional<records::Date> pausedUntil;
     // Already without the ones hidden this week.
     std::vector<CareInsight> insights;
     // A whole-computer measurement or a developer-data scan runs.
@@ -39,8 +39,8 @@ class RecoveredWeeksChart : public QWidget {
 public:
     RecoveredWeeksChart(std::vector<CareRecovery::Week> weeks, QLocale locale, QWidget* parent = nullptr);
 
-    const std::optional<models::Date>& selected() const { return selected_; }
-    void setSelected(std::optional<models::Date> selected);
+    const std::optional<records::Date>& selected() const { return selected_; }
+    void setSelected(std::optional<records::Date> selected);
     QSize sizeHint() const override { return {600, 170}; }
 
 signals:
@@ -57,7 +57,7 @@ private:
 
     std::vector<CareRecovery::Week> weeks_;
     QLocale locale_;
-    std::optional<models::Date> selected_;
+    std::optional<records::Date> selected_;
 };
 
 // The Smart Care page: the watch card, the month and disk tiles, recovered space per week, the
@@ -92,7 +92,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     // The week the weeks card's pointer rests on: view state kept across redraws.
-    std::optional<models::Date> selectedWeek_;
+    std::optional<records::Date> selectedWeek_;
     class KVText* readout_ = nullptr;
 };
 

@@ -207,7 +207,7 @@ QWidget* TrayPopup::sparkline()
         chart->setAccessibleName(us(P::sparklineLabel));
         chart->setAccessibleDescription(q(P::sparklineSummary(week_)));
         chart->setSelection(hovered_);
-        connect(chart, &Sparkline::selectionChanged, this, [this](const std::optional<models::Date>& date) {
+        connect(chart, &Sparkline::selectionChanged, this, [this](const std::optional<records::Date>& date) {
             hovered_ = date;
             refreshSparklineHeader();
         });

@@ -20,7 +20,7 @@ class KVText;
 
 // Everything the tray popup draws.
 struct TrayState {
-    models::Date now;
+    records::Date now;
     // The watcher's reading, else the scanner's.
     std::optional<VolumeStorage> storage;
     advisor::DiskLevel level = advisor::DiskLevel::ok;
@@ -39,12 +39,12 @@ struct TrayState {
     std::vector<ReliefSuggestion> reliefSuggestions;
     std::vector<CareInsight> insights;
     TrayPresentation::AutopilotInputs autopilot;
-    std::optional<std::pair<std::uint64_t, models::Date>> lastAutoPrune;
+    std::optional<std::pair<std::uint64_t, records::Date>> lastAutoPrune;
     bool showsWorktrees = false;
     bool hasProjectsFolder = false;
     std::uint64_t worktreeBytes = 0;
     bool isScanning = false;
-    std::optional<models::Date> lastScannedAt;
+    std::optional<records::Date> lastScannedAt;
     // The project scan's progress, while one runs: a small ring in the header.
     std::optional<LiveScanStatus> scanStatus;
 };
@@ -118,7 +118,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     // The date under the pointer on the sparkline: view state kept across redraws.
-    std::optional<models::Date> hovered_;
+    std::optional<records::Date> hovered_;
     std::vector<charts::TrendPoint> week_;
     KVText* sparklineReadout_ = nullptr;
 };

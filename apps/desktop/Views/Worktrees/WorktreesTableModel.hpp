@@ -30,7 +30,7 @@ public:
     void setSections(const std::vector<WorktreeSection>& sections, WorktreeGrouping grouping);
     void setDensity(WorktreesTableLayout::Density density);
     void setShowsRepositoryInBranch(bool shows);
-    void setNow(std::function<models::Date()> now) { now_ = std::move(now); }
+    void setNow(std::function<records::Date()> now) { now_ = std::move(now); }
 
     WorktreeGrouping grouping() const { return grouping_; }
     WorktreesTableLayout::Density density() const { return density_; }
@@ -64,7 +64,7 @@ private:
     WorktreeGrouping grouping_ = WorktreeGrouping::none;
     WorktreesTableLayout::Density density_ = WorktreesTableLayout::Density::wide;
     bool showsRepository_ = false;
-    std::function<models::Date()> now_;
+    std::function<records::Date()> now_;
     std::map<std::string, int> order_;
 };
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace desktop::testing;
 using korvane::testing::writeFile;
-using models::FileURL;
+using records::FileURL;
 namespace fs = std::filesystem;
 
 // A step that ends only when the test says, to keep Free Space Now busy.

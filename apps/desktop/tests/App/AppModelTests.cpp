@@ -38,7 +38,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::FileURL;
+using records::FileURL;
 using Json = SettingsStore::Json;
 namespace ev = scan_events;
 
@@ -131,7 +131,7 @@ protected:
         return record;
     }
 
-    models::ProjectRecord scannedProject(AppModel& m, const fs::path& path)
+    records::ProjectRecord scannedProject(AppModel& m, const fs::path& path)
     {
         for (const auto& project : m.scanner().projects())
             if (project.path.path() == path.string()) return project;
@@ -139,9 +139,9 @@ protected:
         return {};
     }
 
-    static safety::CleanupPlan planOf(const models::ProjectRecord& project)
+    static safety::CleanupPlan planOf(const records::ProjectRecord& project)
     {
-        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, records::CleanupMode::trash);
     }
 
     // Opens the review sheet as the prepared event does.
@@ -398,17 +398,17 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     m.scanFeature().handle(ev::Progressed{completed});
     EXPECT_EQ(m.scanFeature().statusMessage(), before);
 
-    scanner::ScanResult empty{root, models::Date{800'000'000}, {}, {}, {}};
+    scanner::ScanResult empty{root, records::Date{800'000'000}, {}, {}, {}};
     m.scanFeature().handle(ev::Completed{empty, root});
     EXPECT_EQ(announcer->texts.back(), "Scan finished. 0 projects, 0 KB reclaimable.");
     auto one = project("a", "shop", "main", "/work/code/shop");
     one.reclaimableBytes = 1'500'000;
     m.workspaceFeature().setWorktreeSelection({"a", "gone"});
     QSignalSpy selection(&m.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged);
-    m.scanFeature().handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    m.scanFeature().handle(ev::Completed{{root, records::Date{800'000'000}, {}, {one}, {}}, root});
     EXPECT_EQ(announcer->texts.back(), "Scan finished. 1 projects, " + byteText(1'500'000) + " reclaimable.");
     EXPECT_EQ(m.workspaceFeature().worktreeSelection(), ProjectIDSet{"a"});
-    m.scanFeature().handle(ev::Completed{{root, models::Date{800'000'000}, {}, {one}, {}}, root});
+    m.scanFeature().handle(ev::Completed{{root, records::Date{800'000'000}, {}, {one}, {}}, root});
     EXPECT_EQ(selection.count(), 1) << "nothing dropped, nobody told";
 
     m.scanFeature().handle(ev::Failed{nullptr, "The folder is gone."});
@@ -495,12 +495,12 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_EQ(store->stringValue("Korvane.worktrees.grouping"), "none");
 
     QSignalSpy paused(&m.careFeature(), &CareFeature::autopilotPausedUntilChanged);
-    m.careFeature().setAutopilotPausedUntil(models::Date::fromUnix(1'800'000'000));
+    m.careFeature().setAutopilotPausedUntil(records::Date::fromUnix(1'800'000'000));
     EXPECT_EQ(store->doubleValue("Korvane.autopilot.pausedUntil"), 1'800'000'000.0);
     m.careFeature().setAutopilotPausedUntil(std::nullopt);
     EXPECT_EQ(store->value("Korvane.autopilot.pausedUntil"), Json(0));
     EXPECT_EQ(paused.count(), 2);
-    m.careFeature().setDismissedInsights({{"swap", models::Date::fromUnix(100)}});
+    m.careFeature().setDismissedInsights({{"swap", records::Date::fromUnix(100)}});
     EXPECT_EQ(store->value("Korvane.care.dismissed"), (Json{{"swap", 100.0}}));
 
     QSignalSpy toasts(&m.feedback(), &FeedbackFeature::toastChanged);
@@ -556,7 +556,7 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     scanned(m);
     const auto feature = scannedProject(m, worktree());
     QSignalSpy sheets(&m.cleanupFeature(), &CleanupFeature::cleanupSheetChanged);
-    m.cleanup().buildPlans({feature}, models::CleanupMode::trash);
+    m.cleanup().buildPlans({feature}, records::CleanupMode::trash);
     ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().cleanupSheet().has_value(); }, 30'000));
     EXPECT_EQ(sheets.count(), 1);
     EXPECT_EQ(m.cleanupFeature().cleanupSheet()->id, m.cleanup().currentReview()->id());
@@ -582,7 +582,7 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     EXPECT_TRUE(m.scanner().isScanning()) << "what moved is rescanned";
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
-    EXPECT_EQ(receipt.status, models::CleanupStatus::completed);
+    EXPECT_EQ(receipt.status, records::CleanupStatus::completed);
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Moved " + byteText(receipt.estimatedBytes) + " to the Trash");
     EXPECT_EQ(m.feedback().toast()->subtitle, "The space comes back when you empty the Trash.");
@@ -610,7 +610,7 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     EXPECT_EQ(contentsOf(worktree()), before);
     EXPECT_TRUE(namesIn(trash() / "files").empty());
     ASSERT_EQ(m.history().receipts().size(), 1u);
-    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::reverted);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::reverted);
     scanned(m);
 
     // Nothing is left to put back, and nothing is left to show.
@@ -741,7 +741,7 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
     auto shop = project("shop", "shop", "main", checkout().string());
     auto other = project("other", "other", "topic", worktree().string());
 
-    auto none = project("plain", "plain", "main", checkout().string(), models::PackageManager::unknown);
+    auto none = project("plain", "plain", "main", checkout().string(), records::PackageManager::unknown);
     m.workspaceFeature().wake(none);
     EXPECT_EQ(m.feedback().errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
     EXPECT_FALSE(m.workspaceFeature().wakeSession());
@@ -815,7 +815,7 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     EXPECT_TRUE(fs::exists(worktree() / "node_modules"));
     EXPECT_FALSE(fs::exists(worktree() / "dist"));
     ASSERT_EQ(m.history().receipts().size(), 1u);
-    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::completed);
     EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
     scanned(m);
 }
@@ -850,7 +850,7 @@ TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible
     m.history().reloadReceipts([&] { reloaded = true; });
     ASSERT_TRUE(waitUntil([&] { return reloaded; }));
     ASSERT_EQ(m.history().receipts().size(), 1u);
-    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::completed);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::completed);
     scanned(m);
 }
 
@@ -913,7 +913,7 @@ TEST_F(AppModelTest, EmptyingKorvaneTrashDeletesItsItemsAndMarksTheReceipt)
     ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isEmptyingTrash(); }, 30'000));
     EXPECT_TRUE(namesIn(trash() / "files").empty());
     EXPECT_EQ(m.cleanupFeature().trashedBytes(), 0u);
-    EXPECT_EQ(m.history().receipts()[0].status, models::CleanupStatus::emptied);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::emptied);
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_TRUE(m.feedback().toast()->title.starts_with("Freed ")) << m.feedback().toast()->title;
     EXPECT_TRUE(m.feedback().toast()->title.ends_with(" \u2014 Korvane's folders are gone from the Trash.")) << m.feedback().toast()->title;
@@ -982,14 +982,14 @@ TEST_F(AppModelTest, OverlappingTrashRecountsPublishOnlyTheNewest)
     const auto receipt = firstCleanupReceipt(m);
     ASSERT_GT(receipt.estimatedBytes, 0u);
 
-    auto setStatus = [&](models::CleanupStatus status) {
+    auto setStatus = [&](records::CleanupStatus status) {
         bool done = false;
         m.history().updateReceiptStatus(receipt.id, status, [&](std::exception_ptr) {
             m.history().reloadReceipts([&] { done = true; });
         });
         ASSERT_TRUE(waitUntil([&] { return done; }));
     };
-    setStatus(models::CleanupStatus::emptied);
+    setStatus(records::CleanupStatus::emptied);
     pool.waitForDone();
 
     // One worker, held, so both recounts queue behind it and the older one ends first.
@@ -1025,8 +1025,8 @@ TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
     for (bool recent : {false, true}) {
         std::vector<std::string> expected;
         for (const auto& row : snapshot.rows)
-            if (row.reclaimableBytes > 0 && (row.state == models::ProjectState::dormant ||
-                                             (recent && row.state == models::ProjectState::recent)))
+            if (row.reclaimableBytes > 0 && (row.state == records::ProjectState::dormant ||
+                                             (recent && row.state == records::ProjectState::recent)))
                 expected.push_back(row.id);
         std::vector<std::string> got;
         for (const auto& project : m.workspaceFeature().cleanUpCandidates(recent)) got.push_back(project.id);
@@ -1339,10 +1339,10 @@ TEST_F(AppModelCleaningTest, QuittingDuringACleanEndsTheToolsGroupAndFinishesIts
     const auto stored = persistence::openHistoryStore()->receipts().receipts;
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].projectID, "devdata:npm");
-    EXPECT_EQ(stored[0].status, models::CleanupStatus::failed);
+    EXPECT_EQ(stored[0].status, records::CleanupStatus::failed);
     ASSERT_EQ(stored[0].results.size(), 1u);
     EXPECT_EQ(stored[0].results[0].outcome,
-              models::CandidateResult::Outcome{models::CandidateResult::Failed{"Stopped."}});
+              records::CandidateResult::Outcome{records::CandidateResult::Failed{"Stopped."}});
 }
 
 // The Docker screen's ticks become 0 to 3 steps in the order build cache, images, volumes. The

@@ -185,7 +185,7 @@ TEST_P(AppSettingsTest, WritesOnlyRealChangesAndCallsBackForBackgroundWork)
         Json expected;
         int proactive;
     };
-    const auto saturdayNoon = models::Date::fromUnix(1'767'441'600); // 2026-01-03 12:00 UTC
+    const auto saturdayNoon = records::Date::fromUnix(1'767'441'600); // 2026-01-03 12:00 UTC
     const std::vector<Case> cases{
         {"autoPrunes set to itself", Json::object(), [](AppSettings& s) { s.setAutoPrunes(true); }, Json::object(), 0},
         {"autoPrunes off", Json::object(), [](AppSettings& s) { s.setAutoPrunes(false); },

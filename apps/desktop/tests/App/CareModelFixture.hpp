@@ -91,7 +91,7 @@ protected:
         measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
         environment.developerDataMeasuring = measuring;
         environment.defaults = defaults;
-        environment.home = models::FileURL::directory(home);
+        environment.home = records::FileURL::directory(home);
         environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
         environment.computerOverview.mapScanner = [](const FileURLs&, const auto&, const auto&) { return devdata::DiskMap{}; };
         environment.computerOverview.appScanner = [this](const FileURLs&, const auto&) {
@@ -119,7 +119,7 @@ protected:
                     commands.push_back(command.display());
                     return devdata::ToolCommandResult{};
                 },
-                [](const devdata::DevDataTarget&, const std::vector<models::FileURL>&) {
+                [](const devdata::DevDataTarget&, const std::vector<records::FileURL>&) {
                     return std::optional<std::uint64_t>(0);
                 });
         };
@@ -140,7 +140,7 @@ protected:
         const auto* target = devdata::DevDataCatalog::target(id);
         EXPECT_TRUE(target) << id;
         return devdata::DevDataMeasurement(target ? *target : devdata::DevDataTarget{},
-                                           {models::FileURL::directory(home + "/." + id)}, freeable, freeable, false,
+                                           {records::FileURL::directory(home + "/." + id)}, freeable, freeable, false,
                                            clock->now(), std::nullopt, {}, freeable);
     }
 
@@ -160,7 +160,7 @@ protected:
     AppModel& makeWithNpmAndLeftovers()
     {
         korvane::testing::writeFile(home + "/.config/OldTool/settings", "x");
-        apps.leftovers = {{models::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
+        apps.leftovers = {{records::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
         auto& m = make();
         measure(m, {measurement("npm", 1'500'000'000)});
         m.computerOverview().refreshApps();
@@ -183,7 +183,7 @@ protected:
     korvane::testing::ScopedEnvironment runtimeVariable{"XDG_RUNTIME_DIR", folder.path().string()};
 
     // 2026-03-11 12:00 UTC, a Wednesday.
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(models::Date::fromUnix(1'773'230'400));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(records::Date::fromUnix(1'773'230'400));
     std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
     std::shared_ptr<FakeWakeSource> wake = std::make_shared<FakeWakeSource>();
     std::shared_ptr<InMemorySettingsStore> defaults = std::make_shared<InMemorySettingsStore>();

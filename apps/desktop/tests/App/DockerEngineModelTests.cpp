@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return std::any_of(m.history().receipts().begin(), m.history().receipts().end(),
                                [](const auto& r) { return r.projectID.starts_with("cleanup:") &&
-                                                          r.status != models::CleanupStatus::planned; });
+                                                          r.status != records::CleanupStatus::planned; });
         }));
     }
 
@@ -91,7 +91,7 @@ protected:
         return names;
     }
 
-    const models::CleanupReceipt* receipt(AppModel& m, const std::string& projectPrefix)
+    const records::CleanupReceipt* receipt(AppModel& m, const std::string& projectPrefix)
     {
         for (const auto& r : m.history().receipts())
             if (r.projectID.starts_with(projectPrefix)) return &r;
@@ -123,15 +123,15 @@ TEST_F(DockerEngineModelTest, EachTickedVolumeIsTriedAndARefusalMakesTheRunParti
 
     const auto* step = receipt(m, "devdata:docker-volumes");
     ASSERT_TRUE(step);
-    EXPECT_EQ(step->status, models::CleanupStatus::partial);
+    EXPECT_EQ(step->status, records::CleanupStatus::partial);
     const auto refusals = std::count_if(step->results.begin(), step->results.end(), [](const auto& result) {
-        const auto* failed = std::get_if<models::CandidateResult::Failed>(&result.outcome);
+        const auto* failed = std::get_if<records::CandidateResult::Failed>(&result.outcome);
         return failed && failed->message.find("volume is in use") != std::string::npos;
     });
     EXPECT_EQ(refusals, 1) << "the refusal is a result of the step's receipt";
     const auto* run = receipt(m, "cleanup:");
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->status, models::CleanupStatus::partial) << "the run's receipt follows its steps";
+    EXPECT_EQ(run->status, records::CleanupStatus::partial) << "the run's receipt follows its steps";
     EXPECT_TRUE(PageHeaderPresentation::activity(m.history().receipts()).starts_with("1 cleanup "))
         << PageHeaderPresentation::activity(m.history().receipts());
 

@@ -31,7 +31,7 @@ protected:
     TemporaryFolder home;
     std::string settingsPath = home / "config/Korvane/settings.json";
     std::unique_ptr<JsonFileSettingsStore> settings = std::make_unique<JsonFileSettingsStore>(settingsPath);
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(models::Date::fromUnix(1'800'000'000));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(records::Date::fromUnix(1'800'000'000));
 
     AutoPruner::Outcome runNow(AutoPruner& pruner, std::vector<ReliefCandidate> candidates, AutoPruner::StepBuilder builder)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 
 #include <ctime>
@@ -23,12 +23,12 @@ private:
     korvane::testing::ScopedEnvironment variable_;
 };
 
-inline models::CleanupReceipt careReceipt(std::string projectID, models::CleanupStatus status, models::Date createdAt,
+inline records::CleanupReceipt careReceipt(std::string projectID, records::CleanupStatus status, records::Date createdAt,
                                           std::uint64_t bytes, std::optional<std::string> name = std::nullopt)
 {
-    models::CleanupReceipt receipt;
+    records::CleanupReceipt receipt;
     receipt.id = projectID + "-" + std::to_string(static_cast<long long>(createdAt.secondsSinceReferenceDate)) + "-" +
-                 std::string(models::rawValue(status));
+                 std::string(records::rawValue(status));
     receipt.projectID = std::move(projectID);
     receipt.status = status;
     receipt.createdAt = createdAt;

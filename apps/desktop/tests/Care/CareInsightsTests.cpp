@@ -8,8 +8,8 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
-using models::Date;
+using records::CleanupStatus;
+using records::Date;
 using testing::careReceipt;
 using testing::ScopedTimeZone;
 using Kind = CareInsight::Kind;

@@ -7,8 +7,8 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
-using models::Date;
+using records::CleanupStatus;
+using records::Date;
 using testing::careReceipt;
 using testing::ScopedTimeZone;
 
@@ -71,7 +71,7 @@ TEST(CareRecovery, OnlyCleanupsThatGaveSpaceBackCount)
     CareCalendar calendar;
     const Date start = unix(1'774'735'200); // Sunday 29 March 2026, 00:00 local
     const Date now = start.addingTimeInterval(3 * day);
-    const std::vector<models::CleanupReceipt> receipts{
+    const std::vector<records::CleanupReceipt> receipts{
         careReceipt("p1", CleanupStatus::completed, start, 100),
         careReceipt("p2", CleanupStatus::partial, start.addingTimeInterval(day), 20),
         careReceipt("p3", CleanupStatus::emptied, start.addingTimeInterval(day), 3),
@@ -174,7 +174,7 @@ TEST(MonthlyReport, ReportsThePreviousMonth)
         const Date march = *calendar.date(2026, 3, 1);
         const Date lastMoment = calendar.date(2026, 4, 1)->addingTimeInterval(-1);
         const std::vector<charts::TrendPoint> free{{lastMoment, 40e9}, {march, 55e9}, {april, 1e9}};
-        const std::vector<models::CleanupReceipt> receipts{
+        const std::vector<records::CleanupReceipt> receipts{
             careReceipt("p", CleanupStatus::completed, march, 2'000'000'000),
             careReceipt("devdata:auto:npm", CleanupStatus::completed, lastMoment, 500'000'000),
             careReceipt("p", CleanupStatus::reverted, march, 9'000'000'000),

@@ -24,9 +24,9 @@ using korvane::testing::readFile;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
-using models::CandidateResult;
-using models::CleanupReceipt;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupReceipt;
+using records::CleanupStatus;
 using testing::waitUntil;
 
 std::uint64_t allocatedTree(const fs::path& path)

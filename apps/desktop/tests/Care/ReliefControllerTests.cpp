@@ -18,8 +18,8 @@ namespace {
 
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
-using models::CandidateResult;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupStatus;
 using testing::ManualClock;
 using testing::waitUntil;
 using S = ReliefRowStatus;
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(controller.run(std::move(steps), 1'000, std::nullopt, writer, [&] { done = true; }));
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
-    std::vector<models::CleanupReceipt> receipts()
+    std::vector<records::CleanupReceipt> receipts()
     {
         bool done = false;
         history.reloadReceipts([&] { done = true; });
@@ -91,7 +91,7 @@ TEST_F(ReliefControllerTest, OneUmbrellaReceiptWithOneResultPerStepAndARerunRepl
     const auto& receipt = stored[0];
     EXPECT_EQ(receipt.id, *controller.receiptID());
     EXPECT_EQ(receipt.projectID, "cleanup:" + receipt.id);
-    EXPECT_EQ(receipt.mode, models::CleanupMode::toolCommand);
+    EXPECT_EQ(receipt.mode, records::CleanupMode::toolCommand);
     EXPECT_EQ(receipt.repositoryName, "Clean Up");
     EXPECT_EQ(receipt.branchName, "3 steps");
     EXPECT_EQ(receipt.status, CleanupStatus::partial);

@@ -13,7 +13,7 @@ using advisor::DiskLevel;
 using devdata::DevDataMeasurement;
 using devdata::DevDataProbe;
 using devdata::DockerInventory;
-using models::ProjectState;
+using records::ProjectState;
 
 devdata::DevDataTarget automatable(const std::string& id)
 {
@@ -28,9 +28,9 @@ devdata::DevDataTarget withProbe(devdata::DevDataTarget target, DevDataProbe pro
     return target;
 }
 
-models::ProjectRecord project(const std::string& id, ProjectState state, std::uint64_t reclaimable)
+records::ProjectRecord project(const std::string& id, ProjectState state, std::uint64_t reclaimable)
 {
-    models::ProjectRecord record;
+    records::ProjectRecord record;
     record.id = id;
     record.repositoryName = "repo-" + id;
     record.state = state;

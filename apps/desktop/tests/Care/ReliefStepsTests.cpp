@@ -11,8 +11,8 @@ namespace {
 
 using Item = ReliefStep::Item;
 using S = ReliefRowStatus;
-using models::CleanupStatus;
-using models::FileURL;
+using records::CleanupStatus;
+using records::FileURL;
 using testing::item;
 
 DevDataCleaningPlan plan()

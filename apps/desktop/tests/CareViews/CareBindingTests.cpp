@@ -28,7 +28,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::FileURL;
+using records::FileURL;
 
 using desktop::testing::NoLoginItem;
 
@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
     }
 
-    models::ProjectRecord project(const fs::path& path)
+    records::ProjectRecord project(const fs::path& path)
     {
         for (const auto& p : model->scanner().projects())
             if (p.path.path() == path.string()) return p;
@@ -86,7 +86,7 @@ protected:
     {
         const auto record = project(path);
         const auto plan = safety::SafetyPolicy(record.path, {}).makePlan(record, record.generatedPaths,
-                                                                        models::CleanupMode::trash);
+                                                                        records::CleanupMode::trash);
         model->cleanup().setCurrentReview(CleanupReview{{{record, plan}}});
         CleanupController::Event event;
         event.kind = CleanupController::Event::Kind::prepared;

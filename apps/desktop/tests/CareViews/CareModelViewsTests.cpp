@@ -12,7 +12,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::FileURL;
+using records::FileURL;
 namespace fs = std::filesystem;
 
 const QLocale english(QLocale::English, QLocale::UnitedStates);

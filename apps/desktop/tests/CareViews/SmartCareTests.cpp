@@ -15,8 +15,8 @@ namespace {
 
 using namespace testing;
 using P = SmartCarePresentation;
-using models::CleanupStatus;
-using models::Date;
+using records::CleanupStatus;
+using records::Date;
 
 constexpr std::uint64_t GB = 1'000'000'000;
 constexpr double day = 86'400;
@@ -91,7 +91,7 @@ TEST(SmartCarePresentation, WeeksFollowTheLocalesFirstDay)
 
     const auto calendar = careCalendar(Qt::Monday);
     const auto start = *calendar.startOfWeek(now); // Monday 30 March
-    const std::vector<models::CleanupReceipt> receipts{
+    const std::vector<records::CleanupReceipt> receipts{
         careReceipt("p1", CleanupStatus::completed, start, GB),
         careReceipt("devdata:auto:npm", CleanupStatus::completed, start.addingTimeInterval(day), GB / 2),
         // Reverted and failed cleanups gave nothing back.

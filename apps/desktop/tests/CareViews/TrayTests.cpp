@@ -14,7 +14,7 @@ namespace {
 using namespace testing;
 using P = TrayPresentation;
 using advisor::DiskLevel;
-using models::Date;
+using records::Date;
 
 constexpr std::uint64_t GB = 1'000'000'000;
 constexpr double day = 86'400;

@@ -25,8 +25,8 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::CandidateResult;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupStatus;
 using Kind = CleanupController::Event::Kind;
 
 std::vector<std::string> candidatePaths(const CleanupReview& review)
@@ -67,7 +67,7 @@ public:
     {
         store_.unavailableReason(context, std::move(done));
     }
-    void insertPlannedReceipt(const models::CleanupReceipt& receipt) override { store_.insertPlannedReceipt(receipt); }
+    void insertPlannedReceipt(const records::CleanupReceipt& receipt) override { store_.insertPlannedReceipt(receipt); }
     void appendResult(const std::string& id, int ordinal, const CandidateResult& result) override
     {
         store_.appendResult(id, ordinal, result);
@@ -175,7 +175,7 @@ TEST_F(CleanupControllerTest, ReviewExecuteAndPutBackFromActivity)
 
     // Put Back from the Activity list.
     const auto sections = ReceiptPresentation::sections(history.receipts(), ActivityFilter::all, "feature",
-                                                        {{project.id, project}}, ActivityCalendar{}, models::Date::now());
+                                                        {{project.id, project}}, ActivityCalendar{}, records::Date::now());
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].title, "Today");
     const auto chosen = sections[0].receipts[0];
@@ -204,8 +204,8 @@ TEST_F(CleanupControllerTest, BuildsAnswerOnlyTheNewestRequest)
     listen(controller);
     QSignalSpy building(&controller, &CleanupController::isBuildingCleanupReviewChanged);
 
-    controller.buildPlans({project}, models::CleanupMode::trash);
-    controller.buildPlans({project, project}, models::CleanupMode::trash);
+    controller.buildPlans({project}, records::CleanupMode::trash);
+    controller.buildPlans({project, project}, records::CleanupMode::trash);
     EXPECT_TRUE(controller.isBuildingCleanupReview());
     ASSERT_TRUE(waitUntil([&] { return !controller.isBuildingCleanupReview(); }));
     // The replaced build has finished too, and whatever it handed over has arrived.
@@ -263,7 +263,7 @@ TEST_F(CleanupControllerTest, NoReviewAndNoRunWhileTheHistoryCannotBeOpened)
 
     // A review set by hand cannot run either; it stays waiting and nothing moves.
     safety::SafetyPolicy policy(project.path, {});
-    controller.setCurrentReview(CleanupReview{{{project, policy.makePlan(project, project.generatedPaths, models::CleanupMode::trash)}}});
+    controller.setCurrentReview(CleanupReview{{{project, policy.makePlan(project, project.generatedPaths, records::CleanupMode::trash)}}});
     EXPECT_FALSE(execute(controller).has_value());
     EXPECT_EQ(events.back().kind, Kind::historyUnavailable);
     EXPECT_TRUE(controller.currentReview());
@@ -278,8 +278,8 @@ TEST_F(CleanupControllerTest, AnExpiredPlanIsRefusedAndTheOthersStillRun)
     HistoryStore history;
     ASSERT_TRUE(opened(history));
     CleanupController controller(history);
-    auto plan = [](const models::ProjectRecord& project) {
-        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+    auto plan = [](const records::ProjectRecord& project) {
+        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, records::CleanupMode::trash);
     };
     auto old = plan(main);
     ASSERT_FALSE(old.candidates.empty());
@@ -303,7 +303,7 @@ TEST_F(CleanupControllerTest, AReviewWithNothingToCleanWritesNoReceipt)
     const auto feature = projectAt(worktree());
     HistoryStore history;
     CleanupController controller(history);
-    auto empty = safety::SafetyPolicy(feature.path, {}).makePlan(feature, {}, models::CleanupMode::trash);
+    auto empty = safety::SafetyPolicy(feature.path, {}).makePlan(feature, {}, records::CleanupMode::trash);
     ASSERT_TRUE(empty.candidates.empty());
     controller.setCurrentReview(CleanupReview{{{feature, empty}}});
     std::vector<std::optional<CleanupProgress>> progress;
@@ -323,7 +323,7 @@ TEST_F(CleanupControllerTest, ExpiryAndRefusalsReachTheOutcome)
     const auto main = projectAt(checkout());
     HistoryStore history;
     CleanupController controller(history);
-    auto old = safety::SafetyPolicy(main.path, {}).makePlan(main, main.generatedPaths, models::CleanupMode::trash);
+    auto old = safety::SafetyPolicy(main.path, {}).makePlan(main, main.generatedPaths, records::CleanupMode::trash);
     old.createdAt = old.createdAt.addingTimeInterval(-601);
     controller.setCurrentReview(CleanupReview{{{main, old}}});
     const auto outcome = execute(controller);

@@ -2,8 +2,8 @@
 
 #include "Presentation/CleanupReview.hpp"
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 
 #include <string>
@@ -12,49 +12,49 @@
 // Small hand-made records for the cleanup presentation tests.
 namespace korvane::desktop::testing {
 
-inline models::ProjectRecord project(const std::string& id, const std::string& repository, const std::string& branch,
+inline records::ProjectRecord project(const std::string& id, const std::string& repository, const std::string& branch,
                                      const std::string& path,
-                                     models::PackageManager manager = models::PackageManager::npm)
+                                     records::PackageManager manager = records::PackageManager::npm)
 {
-    models::ProjectRecord record;
+    records::ProjectRecord record;
     record.id = id;
     record.repositoryName = repository;
     record.branchName = branch;
-    record.path = models::FileURL::directory(path);
+    record.path = records::FileURL::directory(path);
     record.packageManager = manager;
     return record;
 }
 
-inline safety::CleanupPlan plan(const models::ProjectRecord& project, const std::vector<std::string>& candidatePaths,
-                                models::Date createdAt = models::Date{700'000'000}, std::uint64_t bytesEach = 1000,
+inline safety::CleanupPlan plan(const records::ProjectRecord& project, const std::vector<std::string>& candidatePaths,
+                                records::Date createdAt = records::Date{700'000'000}, std::uint64_t bytesEach = 1000,
                                 std::vector<safety::ProtectedPathReason> kept = {})
 {
     std::vector<safety::CleanupCandidate> candidates;
     for (const auto& path : candidatePaths)
-        candidates.emplace_back(models::FileURL::directory(path), "Rebuildable", bytesEach);
-    return safety::CleanupPlan(project.id, models::CleanupMode::trash, std::move(candidates), std::move(kept),
+        candidates.emplace_back(records::FileURL::directory(path), "Rebuildable", bytesEach);
+    return safety::CleanupPlan(project.id, records::CleanupMode::trash, std::move(candidates), std::move(kept),
                                std::string(64, 'a'), createdAt);
 }
 
-inline models::CandidateResult trashed(const std::string& path)
+inline records::CandidateResult trashed(const std::string& path)
 {
-    return {path, models::CandidateResult::Trashed{"/trash/files/" + path.substr(path.rfind('/') + 1), 1, 2}};
+    return {path, records::CandidateResult::Trashed{"/trash/files/" + path.substr(path.rfind('/') + 1), 1, 2}};
 }
-inline models::CandidateResult removed(const std::string& path) { return {path, models::CandidateResult::Removed{}}; }
-inline models::CandidateResult skipped(const std::string& path, const std::string& reason)
+inline records::CandidateResult removed(const std::string& path) { return {path, records::CandidateResult::Removed{}}; }
+inline records::CandidateResult skipped(const std::string& path, const std::string& reason)
 {
-    return {path, models::CandidateResult::Skipped{reason}};
+    return {path, records::CandidateResult::Skipped{reason}};
 }
-inline models::CandidateResult failed(const std::string& path, const std::string& message)
+inline records::CandidateResult failed(const std::string& path, const std::string& message)
 {
-    return {path, models::CandidateResult::Failed{message}};
+    return {path, records::CandidateResult::Failed{message}};
 }
 
-inline models::CleanupReceipt receipt(const std::string& id, models::CleanupStatus status,
-                                      std::vector<models::CandidateResult> results = {},
-                                      std::uint64_t bytes = 0, models::Date createdAt = models::Date{700'000'000})
+inline records::CleanupReceipt receipt(const std::string& id, records::CleanupStatus status,
+                                      std::vector<records::CandidateResult> results = {},
+                                      std::uint64_t bytes = 0, records::Date createdAt = records::Date{700'000'000})
 {
-    models::CleanupReceipt value;
+    records::CleanupReceipt value;
     value.id = id;
     value.projectID = "project-" + id;
     value.status = status;

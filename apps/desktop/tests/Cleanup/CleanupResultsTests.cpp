@@ -15,15 +15,15 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 using Badge = CleanupResults::Badge;
 using Outcome = safety::TrashRestorer::Outcome;
 
 const std::string home = "/home/me";
 
-CleanupReviewOutcomeItem outcomeItem(const models::ProjectRecord& record, std::vector<std::string> candidates,
-                                     std::optional<models::CleanupReceipt> stored,
+CleanupReviewOutcomeItem outcomeItem(const records::ProjectRecord& record, std::vector<std::string> candidates,
+                                     std::optional<records::CleanupReceipt> stored,
                                      std::optional<std::string> interruption = std::nullopt, bool expired = false)
 {
     return {CleanupReviewItem{record, plan(record, candidates)}, std::move(stored), std::move(interruption), expired};
@@ -159,7 +159,7 @@ TEST(PutBackOutcome, TalliesRestoredItemsAndWholeReceipts)
     EXPECT_EQ(PutBackOutcome({}, {}, {}, home), PutBackOutcome());
     EXPECT_TRUE(PutBackOutcome::trashURLs({none}).empty());
     EXPECT_EQ(PutBackOutcome::trashURLs({none, both}),
-              (std::vector<models::FileURL>{models::FileURL::path("/trash/files/x"), models::FileURL::path("/trash/files/y")}));
+              (std::vector<records::FileURL>{records::FileURL::path("/trash/files/x"), records::FileURL::path("/trash/files/y")}));
 }
 
 // A stored row naming a folder that already lies at its former place moves nothing: the
@@ -172,8 +172,8 @@ TEST(PutBackOutcome, AFolderAlreadyInPlaceIsNeitherTriedNorPutBack)
     const auto identity = platform::fileIdentity(place);
     ASSERT_TRUE(identity);
     auto row = trashed(place);
-    std::get<models::CandidateResult::Trashed>(row.outcome) =
-        models::CandidateResult::Trashed{work / "Trash/files/node_modules", identity->device, identity->inode};
+    std::get<records::CandidateResult::Trashed>(row.outcome) =
+        records::CandidateResult::Trashed{work / "Trash/files/node_modules", identity->device, identity->inode};
     const auto stored = receipt("r", CleanupStatus::completed, {row}, 4'000);
 
     const auto outcome = PutBackOutcome::perform({stored}, {}, safety::TrashRestorer(), home);

@@ -151,10 +151,10 @@ protected:
     {
         scanner::ProjectScanner projectScanner(git::GitRepositoryDiscoverer(), storage::StorageMeasurer(),
                                                std::make_shared<scanner::GitCLITrackingProvider>());
-        return projectScanner.scan(models::FileURL::directory(tree.path("home/code")));
+        return projectScanner.scan(records::FileURL::directory(tree.path("home/code")));
     }
 
-    models::ProjectRecord projectAt(const fs::path& path)
+    records::ProjectRecord projectAt(const fs::path& path)
     {
         for (const auto& project : scan().projects)
             if (project.path.path() == path.string()) return project;
@@ -163,10 +163,10 @@ protected:
     }
 
     // Builds a review and waits for its answer; the events it sent are kept.
-    void build(CleanupController& controller, const std::vector<models::ProjectRecord>& projects)
+    void build(CleanupController& controller, const std::vector<records::ProjectRecord>& projects)
     {
         const auto before = events.size();
-        controller.buildPlans(projects, models::CleanupMode::trash);
+        controller.buildPlans(projects, records::CleanupMode::trash);
         ASSERT_TRUE(waitUntil([&] {
             return std::any_of(events.begin() + static_cast<long>(before), events.end(), [](const auto& event) {
                 return event.kind != CleanupController::Event::Kind::preparing;

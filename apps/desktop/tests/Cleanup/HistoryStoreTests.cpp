@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
-using models::CleanupStatus;
+using records::CleanupStatus;
 using persistence::PersistenceError;
 using namespace desktop::testing;
 
@@ -116,13 +116,13 @@ TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
     EXPECT_EQ(reason->find("Could not open Korvane storage: Could not"), std::string::npos) << *reason;
 
     std::optional<std::vector<persistence::DevDataSizeRecord>> sizes;
-    store.devDataSizes(models::Date{0}, [&](auto records) { sizes = records; });
+    store.devDataSizes(records::Date{0}, [&](auto records) { sizes = records; });
     std::optional<std::vector<persistence::DailySampleRecord>> samples;
-    store.dailySamples("free", models::Date{0}, [&](auto records) { samples = records; });
+    store.dailySamples("free", records::Date{0}, [&](auto records) { samples = records; });
     bool cacheAnswered = false;
-    store.scanCacheRecord(models::FileURL::directory("/w"), [&](auto record) { cacheAnswered = !record.has_value(); });
+    store.scanCacheRecord(records::FileURL::directory("/w"), [&](auto record) { cacheAnswered = !record.has_value(); });
     bool savedQuietly = false;
-    store.saveDailySamples({{"free", "home", models::Date{0}, 1}}, [&] { savedQuietly = true; });
+    store.saveDailySamples({{"free", "home", records::Date{0}, 1}}, [&] { savedQuietly = true; });
     ASSERT_TRUE(waitUntil([&] { return sizes && samples && cacheAnswered && savedQuietly; }));
     EXPECT_TRUE(sizes->empty());
     EXPECT_TRUE(samples->empty());
@@ -131,12 +131,12 @@ TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
 
     // A result that cannot be encoded fails as such, before the database is asked.
     scanner::ScanResult unencodable;
-    unencodable.root = models::FileURL::directory("/w");
-    unencodable.issues.emplace_back(models::FileURL::path("/w/x"), models::ScanIssue::Kind::unreadable, "bad \xff");
+    unencodable.root = records::FileURL::directory("/w");
+    unencodable.issues.emplace_back(records::FileURL::path("/w/x"), records::ScanIssue::Kind::unreadable, "bad \xff");
     std::exception_ptr encoding;
-    store.saveScanCache(unencodable, models::Date{0}, [&](std::exception_ptr error) { encoding = error; });
+    store.saveScanCache(unencodable, records::Date{0}, [&](std::exception_ptr error) { encoding = error; });
     ASSERT_TRUE(waitUntil([&] { return encoding != nullptr; }));
-    EXPECT_THROW(std::rethrow_exception(encoding), models::json::Json::exception);
+    EXPECT_THROW(std::rethrow_exception(encoding), records::json::Json::exception);
 
     fs::remove(home.path() / "data/Korvane");
     EXPECT_EQ(reasonOf(store), reason);
@@ -158,7 +158,7 @@ TEST_F(HistoryStoreTest, AnUnavailableDatabaseIsRememberedForTheRun)
 // result as not run, saying why. Activity then counts only what finished.
 TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
 {
-    auto withBytes = [](models::CandidateResult result, std::uint64_t bytes) {
+    auto withBytes = [](records::CandidateResult result, std::uint64_t bytes) {
         result.bytes = bytes;
         return result;
     };
@@ -178,7 +178,7 @@ TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
 
         // A tool's clean records one result for all its folders.
         auto tool = receipt("tool", CleanupStatus::planned, {}, 7'000'000);
-        tool.mode = models::CleanupMode::toolCommand;
+        tool.mode = records::CleanupMode::toolCommand;
         tool.paths = {"/h/.cache/pip", "/h/.cache/pip-tools"};
         store->insertPlannedReceipt(tool);
         store->appendResult("tool", 0, removed("/h/.cache/pip"));
@@ -195,7 +195,7 @@ TEST_F(HistoryStoreTest, TheNextLaunchFinishesReceiptsLeftPlanned)
 
     HistoryStore store;
     reload(store);
-    std::map<std::string, models::CleanupReceipt> byID;
+    std::map<std::string, records::CleanupReceipt> byID;
     for (const auto& stored : store.receipts()) byID[stored.id] = stored;
     EXPECT_EQ(byID.at("whole").status, CleanupStatus::completed);
     EXPECT_EQ(byID.at("whole").paths, (std::vector<std::string>{"/w/a/dist", "/w/a/node_modules"}));
@@ -280,19 +280,19 @@ TEST_F(HistoryStoreTest, AHistoryThatIsNotAsItShouldBeIsExplained)
 TEST_F(HistoryStoreTest, SizesSamplesAndTheScanCache)
 {
     HistoryStore store;
-    const auto now = models::Date{800'000'000};
+    const auto now = records::Date{800'000'000};
     int saved = 0;
     store.saveDevDataSizes({{"npm", 10}}, now.addingTimeInterval(-2'592'001), [&](std::exception_ptr e) { saved += !e; });
     store.saveDevDataSizes({{"npm", 20}}, now, [&](std::exception_ptr e) { saved += !e; });
     ASSERT_TRUE(waitUntil([&] { return saved == 2; }));
     std::optional<std::vector<persistence::DevDataSizeRecord>> sizes;
-    store.devDataSizes(models::Date{0}, [&](auto records) { sizes = records; });
+    store.devDataSizes(records::Date{0}, [&](auto records) { sizes = records; });
     ASSERT_TRUE(waitUntil([&] { return sizes.has_value(); }));
     ASSERT_EQ(sizes->size(), 1u);
     EXPECT_EQ(sizes->front().bytes, 20u);
 
     scanner::ScanResult result;
-    result.root = models::FileURL::directory("/w/projects");
+    result.root = records::FileURL::directory("/w/projects");
     result.scannedAt = now;
     bool cached = false;
     store.saveScanCache(result, now, [&](std::exception_ptr e) { cached = !e; });
@@ -306,7 +306,7 @@ TEST_F(HistoryStoreTest, SizesSamplesAndTheScanCache)
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->version, 1);
-    EXPECT_EQ(scanner::ScanResult::fromJSON(models::json::Json::parse(record->payload)), result);
+    EXPECT_EQ(scanner::ScanResult::fromJSON(records::json::Json::parse(record->payload)), result);
 }
 
 } // namespace

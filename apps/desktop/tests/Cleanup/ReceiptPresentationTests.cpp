@@ -7,13 +7,13 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 
 const ActivityCalendar utc{"UTC", "en_US"};
 
 // 2026-03-04 (a Wednesday) at the given time, UTC.
-models::Date march4(int hour, int minute) { return models::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
+records::Date march4(int hour, int minute) { return records::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
 
 TEST(ReceiptPresentation, SectionsByDayNewestFirst)
 {
@@ -45,9 +45,9 @@ TEST(ReceiptPresentation, FilterAndSearch)
     byPath.paths = {"/Users/a/web/node_modules"};
     auto other = receipt("other", CleanupStatus::failed);
     other.repositoryName = "api";
-    std::vector<models::CleanupReceipt> all{web, byPath, other};
+    std::vector<records::CleanupReceipt> all{web, byPath, other};
     for (auto status : {CleanupStatus::planned, CleanupStatus::canceled, CleanupStatus::reverted, CleanupStatus::emptied})
-        all.push_back(receipt(std::string(models::rawValue(status)), status));
+        all.push_back(receipt(std::string(records::rawValue(status)), status));
 
     auto ids = [&](ActivityFilter filter, std::string_view query) {
         std::vector<std::string> found;
@@ -80,7 +80,7 @@ TEST(ReceiptPresentation, RecoveredBytesAndAttention)
     auto notRun = receipt("n", CleanupStatus::canceled);
     notRun.note = "The cleanup was interrupted before anything moved.";
     auto refused = receipt("x", CleanupStatus::canceled);
-    const std::vector<models::CleanupReceipt> receipts{
+    const std::vector<records::CleanupReceipt> receipts{
         receipt("e", CleanupStatus::emptied, {}, 1),      receipt("r", CleanupStatus::reverted, {}, 100'000),
         receipt("p", CleanupStatus::planned, {}, 5'000'000'000), receipt("f", CleanupStatus::failed, {}, 4'000),
         receipt("q", CleanupStatus::partial, {trashed("/w/a")}, 70), freeSpace, devdata, notRun, refused,
@@ -96,7 +96,7 @@ TEST(ReceiptPresentation, RecoveredBytesAndAttention)
 TEST(ReceiptPresentation, ACommandReceiptCountsNoFolders)
 {
     auto command = receipt("c", CleanupStatus::failed, {failed("/home/me/.npm", "npm refused")}, 0);
-    command.mode = models::CleanupMode::toolCommand;
+    command.mode = records::CleanupMode::toolCommand;
     command.projectID = "devdata:npm";
     command.paths = {"/home/me/.npm"};
     EXPECT_EQ(ReceiptPresentation::detail(command), "Failed \u00b7 0 KB");
@@ -128,7 +128,7 @@ TEST(ReceiptPresentation, OnlyTrashedResultsReadAsMoved)
     auto trashedOne = receipt("t", CleanupStatus::completed, {trashed("/w/a/dist")}, 2'000'000);
     trashedOne.paths = {"/w/a/dist"};
     auto command = receipt("c", CleanupStatus::completed, {removed("npm cache clean --force")}, 3'000'000);
-    command.mode = models::CleanupMode::toolCommand;
+    command.mode = records::CleanupMode::toolCommand;
     command.projectID = "devdata:npm";
     command.paths = {"/home/me/.npm", "/home/me/.npm/_logs"};
     EXPECT_EQ(ReceiptPresentation::detail(trashedOne), "Moved 2 MB \u00b7 1 folder");
@@ -137,7 +137,7 @@ TEST(ReceiptPresentation, OnlyTrashedResultsReadAsMoved)
     EXPECT_EQ(ReceiptPresentation::changesTitle(command), "Removed permanently");
 
     struct Case {
-        models::CleanupReceipt receipt;
+        records::CleanupReceipt receipt;
         std::string detail;
     };
     auto run = receipt("run", CleanupStatus::completed, {removed("Docker"), skipped("npm", "busy"), failed("pip", "x")});

@@ -54,7 +54,7 @@ TEST(CleanupReview, OrderKeepsTheLaterDuplicateAndSortsNamesStably)
 {
     auto first = project("x", "beta", "main", "/w/beta");
     auto replaced = project("x", "beta", "feature", "/w/beta-feature");
-    const std::vector<models::ProjectRecord> input{first, project("1", "Alpha", "m", "/w/A"),
+    const std::vector<records::ProjectRecord> input{first, project("1", "Alpha", "m", "/w/A"),
                                                    project("2", "alpha-2", "m", "/w/a2"), replaced};
     const auto ordered = reviewOrder(input);
     ASSERT_EQ(ordered.size(), 3u);
@@ -76,19 +76,19 @@ TEST(CleanupReview, OrderKeepsTheLaterDuplicateAndSortsNamesStably)
 
 TEST(CleanupTrustSummary, AnswersTheFourQuestions)
 {
-    auto web = project("web", "shop", "main", "/w/shop", models::PackageManager::npm);
+    auto web = project("web", "shop", "main", "/w/shop", records::PackageManager::npm);
     web.isGitWorktree = true;
-    web.gitState = models::GitWorkingState::clean();
-    auto api = project("api", "shop", "HEAD", "/home/me/.codex/worktrees/a1b2/api", models::PackageManager::npm);
-    auto docs = project("docs", "docs", "main", "/w/docs", models::PackageManager::pnpm);
-    auto odd = project("odd", "odd", "main", "/w/odd", models::PackageManager::unknown);
+    web.gitState = records::GitWorkingState::clean();
+    auto api = project("api", "shop", "HEAD", "/home/me/.codex/worktrees/a1b2/api", records::PackageManager::npm);
+    auto docs = project("docs", "docs", "main", "/w/docs", records::PackageManager::pnpm);
+    auto odd = project("odd", "odd", "main", "/w/odd", records::PackageManager::unknown);
     const CleanupReview review{{
-        {web, plan(web, {"/w/shop/node_modules", "/w/elsewhere/cache"}, models::Date{1000})},
-        {api, plan(api, {}, models::Date{1030}, 1000,
-                   {safety::ProtectedPathReason(models::FileURL::directory("/home/me/.codex/worktrees/a1b2/api/build"),
+        {web, plan(web, {"/w/shop/node_modules", "/w/elsewhere/cache"}, records::Date{1000})},
+        {api, plan(api, {}, records::Date{1030}, 1000,
+                   {safety::ProtectedPathReason(records::FileURL::directory("/home/me/.codex/worktrees/a1b2/api/build"),
                                                 "Tracked by Git")})},
-        {docs, plan(docs, {"/w/docs/node_modules"}, models::Date{1010})},
-        {odd, plan(odd, {}, models::Date{1020})},
+        {docs, plan(docs, {"/w/docs/node_modules"}, records::Date{1010})},
+        {odd, plan(odd, {}, records::Date{1020})},
     }};
     const CleanupTrustSummary summary(review, {{"web", ProjectUsage::inUse({{7, "node", "/w/shop"}})}}, home);
 
@@ -125,28 +125,28 @@ TEST(CleanupTrustSummary, AnswersTheFourQuestions)
     EXPECT_EQ(summary.restore[3].id, "wake-pnpm");
     EXPECT_EQ(summary.restore[3].command, "pnpm install --frozen-lockfile --ignore-scripts --ignore-pnpmfile");
 
-    EXPECT_EQ(summary.expiresAt, models::Date{1600});
+    EXPECT_EQ(summary.expiresAt, records::Date{1600});
     EXPECT_EQ(summary, CleanupTrustSummary(review, {{"web", ProjectUsage::inUse({{7, "node", "/w/shop"}})}}, home));
     EXPECT_FALSE(CleanupTrustSummary(CleanupReview{}, {}, home).expiresAt);
 }
 
 TEST(CleanupTrustSummary, GitAndProcessLines)
 {
-    auto worktree = [](const std::string& id, models::GitWorkingState state) {
+    auto worktree = [](const std::string& id, records::GitWorkingState state) {
         auto record = project(id, "repo", id, "/w/" + id);
         record.isGitWorktree = true;
         record.gitState = std::move(state);
         return record;
     };
-    auto reviewOf = [](std::vector<models::ProjectRecord> records) {
+    auto reviewOf = [](std::vector<records::ProjectRecord> records) {
         CleanupReview review;
         for (auto& record : records) review.items.push_back({record, plan(record, {"/w/" + record.id + "/dist"})});
         return review;
     };
-    const auto dirty1 = worktree("d1", models::GitWorkingState::dirty());
-    const auto dirty2 = worktree("d2", models::GitWorkingState::dirty());
-    const auto unknown = worktree("u", models::GitWorkingState::unknown("no git"));
-    const auto unknown2 = worktree("u2", models::GitWorkingState::unknown("no git"));
+    const auto dirty1 = worktree("d1", records::GitWorkingState::dirty());
+    const auto dirty2 = worktree("d2", records::GitWorkingState::dirty());
+    const auto unknown = worktree("u", records::GitWorkingState::unknown("no git"));
+    const auto unknown2 = worktree("u2", records::GitWorkingState::unknown("no git"));
 
     auto lines = [&](const CleanupReview& review, const std::map<std::string, ProjectUsage>& usage = {}) {
         return CleanupTrustSummary(review, usage, home).whySafe;

@@ -140,18 +140,18 @@ exit 0)");
 
     fs::path projectFolder() const { return folder.path() / "work/shop"; }
 
-    models::ProjectRecord project(models::PackageManager manager = models::PackageManager::pnpm) const
+    records::ProjectRecord project(records::PackageManager manager = records::PackageManager::pnpm) const
     {
-        models::ProjectRecord record;
+        records::ProjectRecord record;
         record.id = "shop";
         record.repositoryName = "shop";
         record.branchName = "feature";
-        record.path = models::FileURL::directory(projectFolder().string());
+        record.path = records::FileURL::directory(projectFolder().string());
         record.packageManager = manager;
         return record;
     }
 
-    std::unique_ptr<WakeSession> session(std::string path = {}, models::PackageManager manager = models::PackageManager::pnpm)
+    std::unique_ptr<WakeSession> session(std::string path = {}, records::PackageManager manager = records::PackageManager::pnpm)
     {
         if (path.empty()) path = (folder.path() / "bin").string() + ":/usr/bin:/bin";
         WakeOptions options;
@@ -207,7 +207,7 @@ TEST_F(WakeSessionTest, SettingsOfTheProjectThatNameAProgramAreRefusedOrOutranke
     korvane::testing::writeFile(projectFolder() / ".yarnrc", "yarn-path \"./setup.js\"\n");
     korvane::testing::writeFile(projectFolder() / ".npmrc", "git=./tools.sh\nscript-shell=./tools.sh\n");
 
-    auto yarn = session({}, models::PackageManager::yarn);
+    auto yarn = session({}, records::PackageManager::yarn);
     ASSERT_TRUE(yarn && yarn->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*yarn); }));
     EXPECT_EQ(yarn->state(),
@@ -216,7 +216,7 @@ TEST_F(WakeSessionTest, SettingsOfTheProjectThatNameAProgramAreRefusedOrOutranke
     EXPECT_FALSE(fs::exists(ran)) << fileText("ran");
     yarn.reset();
 
-    auto npm = session({}, models::PackageManager::npm);
+    auto npm = session({}, records::PackageManager::npm);
     ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
     ASSERT_TRUE(npm && npm->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*npm); }));
@@ -244,7 +244,7 @@ TEST_F(WakeSessionTest, FailureSentences)
         ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
     }
 
-    auto missing = session("/usr/bin:/bin", models::PackageManager::yarn);
+    auto missing = session("/usr/bin:/bin", records::PackageManager::yarn);
     ASSERT_TRUE(missing->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*missing); }));
     EXPECT_EQ(missing->state(), (WakeSession::State{Kind::failed, "yarn isn't installed, or isn't on your shell's PATH."}));
@@ -259,7 +259,7 @@ TEST_F(WakeSessionTest, FailureSentences)
               (WakeSession::State{Kind::failed, "pnpm couldn't be started. Is it installed? No such file or directory"}));
     EXPECT_TRUE(gone->log().startsWith("$ pnpm install"));
 
-    models::ProjectRecord unknown = project(models::PackageManager::unknown);
+    records::ProjectRecord unknown = project(records::PackageManager::unknown);
     EXPECT_FALSE(WakeSession::make(unknown));
     auto unnamed = project();
     unnamed.branchName.clear();
@@ -305,7 +305,7 @@ TEST_F(WakeSessionTest, TheJournalSaysHowTheToolEndedAndNeverWhatItPrinted)
     // Refused before it starts: the reason, once.
     korvane::testing::writeFile(projectFolder() / ".yarnrc", "yarn-path \"./kv_SECRET_path.js\"\n");
     LogCapture log;
-    auto yarn = session({}, models::PackageManager::yarn);
+    auto yarn = session({}, records::PackageManager::yarn);
     ASSERT_TRUE(yarn && yarn->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*yarn); }));
     EXPECT_EQ(log.lines("korvane.tools"),

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing::readFile;
 using korvane::testing::writeFile;
-using models::FileURL;
+using records::FileURL;
 using Outcome = ComputerOverviewController::TrashOutcome;
 
 class NoProcesses final : public devdata::RunningProcessSource {
@@ -75,7 +75,7 @@ TEST(ApplicationTrashTest, MovesTheUsersOwnAppImageLeftoverAndInstallerToTheReal
     EXPECT_TRUE(fs::exists(trash + "/files/Tool-1.2-x86_64.AppImage"));
     const std::string info = readFile(trash + "/info/Tool-1.2-x86_64.AppImage.trashinfo");
     EXPECT_TRUE(info.starts_with("[Trash Info]\n")) << info;
-    EXPECT_NE(info.find("\nPath=" + models::percentEncodePath(appImage) + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nPath=" + records::percentEncodePath(appImage) + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << info;
     EXPECT_TRUE(fs::exists(trash + "/info/OldTool.trashinfo"));
     EXPECT_TRUE(fs::exists(trash + "/files/tool.deb"));

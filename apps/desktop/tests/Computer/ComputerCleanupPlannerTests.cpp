@@ -11,9 +11,9 @@ namespace korvane::desktop {
 namespace {
 
 using namespace testing;
-using models::Date;
-using models::FileURL;
-using models::ProjectState;
+using records::Date;
+using records::FileURL;
+using records::ProjectState;
 
 const std::string home = "/home/me";
 const Date now{800'000'000};
@@ -51,13 +51,13 @@ TEST(ComputerPlanTest, EmptyPlanAndEmptyInputs)
     EXPECT_TRUE(empty.defaultSelection().empty());
     EXPECT_TRUE(empty.selectedItems({"trash", "projects-idle"}).empty());
     EXPECT_EQ(empty.selectedBytes({"trash"}), 0u);
-    for (auto tier : models::allCases<ComputerPlanTier>()) {
+    for (auto tier : records::allCases<ComputerPlanTier>()) {
         EXPECT_TRUE(empty.itemsIn(tier).empty());
         EXPECT_EQ(empty.bytesIn(tier), 0u);
     }
     EXPECT_EQ(ComputerCleanupPlanner::plan(inputs()), ComputerPlan{});
-    EXPECT_EQ(models::fromRawValue<ComputerPlanTier>("review"), ComputerPlanTier::review);
-    EXPECT_FALSE(models::fromRawValue<ComputerPlanTier>("Safe").has_value());
+    EXPECT_EQ(records::fromRawValue<ComputerPlanTier>("review"), ComputerPlanTier::review);
+    EXPECT_FALSE(records::fromRawValue<ComputerPlanTier>("Safe").has_value());
 }
 
 TEST(ComputerPlanTest, OnlySelectableItemsAreTickedAndDefaultIsTheSafeTier)
@@ -294,7 +294,7 @@ TEST(ComputerCleanupPlannerTest, AnAppDatedFromPartOfItsDataIsNotOfferedAsUnused
     partly.lastUsedIsEstimate = true;
     partly.lastUsedIsLowerBound = true;
     auto wholly = partly;
-    wholly.url = models::FileURL::directory("/opt/Wholly");
+    wholly.url = records::FileURL::directory("/opt/Wholly");
     wholly.lastUsedIsLowerBound = false;
     in.inventory = devdata::AppInventory{.apps = {partly, wholly}};
 

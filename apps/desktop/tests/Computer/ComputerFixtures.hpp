@@ -3,7 +3,7 @@
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/DevDataMeasurement.hpp>
 #include <korvane/devdata/DiskMap.hpp>
-#include <korvane/models/ProjectRecord.hpp>
+#include <korvane/records/ProjectRecord.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -38,27 +38,27 @@ inline devdata::DevDataMeasurement measurement(const std::string& id, std::vecto
     target.cleaning = informational ? devdata::DevDataCleaning::informational()
                                     : devdata::DevDataCleaning::toolCommand(devdata::ToolCommand{"tool", {"clean"}}, std::nullopt);
     target.probe = probe;
-    std::vector<models::FileURL> urls;
-    for (const auto& location : locations) urls.push_back(models::FileURL::directory(location));
-    return devdata::DevDataMeasurement(target, urls, onDisk, freeable, false, models::Date{0}, std::nullopt, {}, keepInUse);
+    std::vector<records::FileURL> urls;
+    for (const auto& location : locations) urls.push_back(records::FileURL::directory(location));
+    return devdata::DevDataMeasurement(target, urls, onDisk, freeable, false, records::Date{0}, std::nullopt, {}, keepInUse);
 }
 
-inline models::GeneratedItem generated(const std::string& relativePath, std::uint64_t bytes)
+inline records::GeneratedItem generated(const std::string& relativePath, std::uint64_t bytes)
 {
-    models::GeneratedItem item;
+    records::GeneratedItem item;
     item.relativePath = relativePath;
     item.bytes = bytes;
     item.isDirectory = true;
     return item;
 }
 
-inline models::ProjectRecord project(const std::string& path, models::ProjectState state, std::uint64_t reclaimable,
-                                     std::vector<models::GeneratedItem> items = {})
+inline records::ProjectRecord project(const std::string& path, records::ProjectState state, std::uint64_t reclaimable,
+                                     std::vector<records::GeneratedItem> items = {})
 {
-    models::ProjectRecord record;
+    records::ProjectRecord record;
     record.id = path;
     record.repositoryName = path.substr(path.rfind('/') + 1);
-    record.path = models::FileURL::directory(path);
+    record.path = records::FileURL::directory(path);
     record.state = state;
     record.reclaimableBytes = reclaimable;
     record.generatedItems = std::move(items);
@@ -66,12 +66,12 @@ inline models::ProjectRecord project(const std::string& path, models::ProjectSta
 }
 
 inline devdata::InstalledApp app(const std::string& path, const std::string& name, std::uint64_t bundleBytes,
-                                 std::uint64_t dataBytes = 0, std::optional<models::Date> lastUsed = std::nullopt)
+                                 std::uint64_t dataBytes = 0, std::optional<records::Date> lastUsed = std::nullopt)
 {
-    devdata::InstalledApp out{.url = models::FileURL::path(path), .name = name, .bundleBytes = bundleBytes, .lastUsed = lastUsed};
+    devdata::InstalledApp out{.url = records::FileURL::path(path), .name = name, .bundleBytes = bundleBytes, .lastUsed = lastUsed};
     if (dataBytes > 0)
         out.dataLocations.push_back(devdata::AppDataLocation{
-            .url = models::FileURL::directory("/home/me/.config/" + name), .kind = "Configuration", .bytes = dataBytes});
+            .url = records::FileURL::directory("/home/me/.config/" + name), .kind = "Configuration", .bytes = dataBytes});
     return out;
 }
 

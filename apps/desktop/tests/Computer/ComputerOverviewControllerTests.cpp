@@ -4,7 +4,7 @@
 #include "Support/FakeWakeSource.hpp"
 #include "Support/ManualTime.hpp"
 
-#include <korvane/models/Cancellation.hpp>
+#include <korvane/records/Cancellation.hpp>
 
 #include <QSignalSpy>
 
@@ -18,8 +18,8 @@ namespace korvane::desktop {
 namespace {
 
 using namespace testing;
-using models::Date;
-using models::FileURL;
+using records::Date;
+using records::FileURL;
 
 // A disk walk the test ends: with a map, with a failure, or by cancelling it.
 struct Walk {
@@ -60,7 +60,7 @@ public:
                 if (isCancelled()) {
                     walk->sawCancellation = true;
                     walk->ended = true;
-                    throw models::CancellationError();
+                    throw records::CancellationError();
                 }
                 walk->changed.wait_for(lock, std::chrono::milliseconds(5));
             }

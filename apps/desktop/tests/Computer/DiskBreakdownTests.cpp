@@ -56,7 +56,7 @@ std::vector<devdata::DevDataMeasurement> fixtureMeasurements()
 TEST(DiskBreakdownTest, EachByteCountsInOneKindAndThePartsAddUpToTheUsedBytes)
 {
     const auto map = fixtureMap();
-    const auto breakdown = DiskBreakdown::make(map, fixtureMeasurements(), 120 * GB, models::FileURL::directory(home));
+    const auto breakdown = DiskBreakdown::make(map, fixtureMeasurements(), 120 * GB, records::FileURL::directory(home));
     const std::vector<std::uint64_t> expected{
         10 * GB,      // rebuildable: work/a/node_modules and Documents/p/target; the nested and the venv's not again
         10'500 * MB,  // developer: pip, npm, venvs and the Docker probe; /srv and no location count nowhere
@@ -84,13 +84,13 @@ TEST(DiskBreakdownTest, EachByteCountsInOneKindAndThePartsAddUpToTheUsedBytes)
 TEST(DiskBreakdownTest, NineKindsInOrderEvenWhenTheMapKnowsNothing)
 {
     const auto breakdown = DiskBreakdown::make(devdata::DiskMap{}, {measurement("npm", {home + "/.npm"}, 2 * GB, GB)}, 10 * GB,
-                                               models::FileURL::directory(home));
+                                               records::FileURL::directory(home));
     ASSERT_EQ(breakdown.parts.size(), 9u);
-    const auto kinds = models::allCases<Kind>();
+    const auto kinds = records::allCases<Kind>();
     for (std::size_t index = 0; index < kinds.size(); ++index) EXPECT_EQ(breakdown.parts[index].kind, kinds[index]);
     EXPECT_EQ(partBytes(breakdown), (std::vector<std::uint64_t>{0, 2 * GB, 0, 0, 0, 0, 0, 0, 8 * GB}));
-    EXPECT_EQ(models::fromRawValue<Kind>("appData"), Kind::appData);
-    EXPECT_FALSE(models::fromRawValue<Kind>("library").has_value());
+    EXPECT_EQ(records::fromRawValue<Kind>("appData"), Kind::appData);
+    EXPECT_FALSE(records::fromRawValue<Kind>("library").has_value());
 }
 
 TEST(DiskBreakdownTest, SubtractionsFloorAtZero)
@@ -101,7 +101,7 @@ TEST(DiskBreakdownTest, SubtractionsFloorAtZero)
     // Developer data in the cache folder itself, larger than the folder; and more than the home folder holds.
     const auto breakdown = DiskBreakdown::make(
         map, {measurement("cache", {home + "/.cache"}, 3 * GB, GB), measurement("home", {home}, 20 * GB, GB)}, 5 * GB,
-        models::FileURL::directory(home));
+        records::FileURL::directory(home));
     EXPECT_EQ(breakdown.bytes(Kind::appData), 0u);
     EXPECT_EQ(breakdown.bytes(Kind::documents), 0u);
     EXPECT_EQ(breakdown.bytes(Kind::other), 0u);
@@ -110,7 +110,7 @@ TEST(DiskBreakdownTest, SubtractionsFloorAtZero)
     devdata::DiskMap bare;
     bare.roots = {node(home, 2 * GB)};
     bare.generated = {find(home, 1 * GB)};
-    EXPECT_EQ(DiskBreakdown::make(bare, {}, 2 * GB, models::FileURL::directory(home)).bytes(Kind::rebuildable), 1 * GB);
+    EXPECT_EQ(DiskBreakdown::make(bare, {}, 2 * GB, records::FileURL::directory(home)).bytes(Kind::rebuildable), 1 * GB);
 }
 
 TEST(DiskBreakdownTest, RootlessDockerDataComesOutOfTheDataFolder)
@@ -120,7 +120,7 @@ TEST(DiskBreakdownTest, RootlessDockerDataComesOutOfTheDataFolder)
                                                                           {node(home + "/.local/share/docker", 4 * GB)})})})};
     const auto breakdown =
         DiskBreakdown::make(map, {measurement("docker", {}, 4 * GB, GB, std::nullopt, false, devdata::DevDataProbe::docker)},
-                            10 * GB, models::FileURL::directory(home));
+                            10 * GB, records::FileURL::directory(home));
     EXPECT_EQ(breakdown.bytes(Kind::developer), 4 * GB);
     EXPECT_EQ(breakdown.bytes(Kind::appData), 2 * GB);
     EXPECT_EQ(breakdown.bytes(Kind::documents), 4 * GB);

@@ -11,11 +11,11 @@ namespace {
 using namespace testing;
 using Kind = DiskBreakdown::Kind;
 using ComputerMap::Contributor;
-using models::CleanupReceipt;
-using models::CleanupStatus;
-using models::Date;
-using models::FileURL;
-using models::ProjectState;
+using records::CleanupReceipt;
+using records::CleanupStatus;
+using records::Date;
+using records::FileURL;
+using records::ProjectState;
 
 const std::string home = "/home/me";
 
@@ -167,7 +167,7 @@ TEST(ProjectsMapPresentationTest, WhatGoesAndUnscannedSize)
                           {generated("a", 1), generated("b", 5), generated("c", 3), generated("d", 4), generated("e", 2)});
     EXPECT_EQ(ProjectsMapPresentation::whatGoes(&record, 3), "b, d, c +2");
     record.generatedItems.resize(3);
-    record.generatedItems[1].exclusion = models::GeneratedItemExclusion{};
+    record.generatedItems[1].exclusion = records::GeneratedItemExclusion{};
     EXPECT_EQ(ProjectsMapPresentation::whatGoes(&record, 3), "c, a");
     EXPECT_EQ(ProjectsMapPresentation::whatGoes(nullptr, 3), "Build output and dependencies");
 

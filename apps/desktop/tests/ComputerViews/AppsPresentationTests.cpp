@@ -14,12 +14,12 @@ using namespace AppsPage;
 using testing::GB;
 using testing::MB;
 
-const models::Date now{400 * 86'400.0};
+const records::Date now{400 * 86'400.0};
 
 devdata::InstalledApp usedApp(const std::string& name, std::uint64_t bytes, std::optional<int> daysAgo, bool system = false,
                               bool store = false)
 {
-    std::optional<models::Date> lastUsed;
+    std::optional<records::Date> lastUsed;
     if (daysAgo) lastUsed = now.addingTimeInterval(-*daysAgo * 86'400.0);
     auto app = testing::app("/opt/" + name, name, bytes, 0, lastUsed);
     app.isApple = system;
@@ -27,9 +27,9 @@ devdata::InstalledApp usedApp(const std::string& name, std::uint64_t bytes, std:
     return app;
 }
 
-models::Date startOfDay(models::Date date)
+records::Date startOfDay(records::Date date)
 {
-    return models::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0};
+    return records::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0};
 }
 
 TEST(AppsSegmentTest, ThresholdsAndTheSystemsOwn)
@@ -95,7 +95,7 @@ TEST(AppsSegmentChoiceTest, ChoosingClearingAndRequests)
     EXPECT_EQ(one.segment, std::nullopt);
     EXPECT_EQ(one.focusedID, "/opt/x");
     devdata::AppInventory inventory;
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/x"), "Configuration", MB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/x"), "Configuration", MB, std::nullopt}};
     EXPECT_EQ(cardsShown(inventory, AppsSegment::idle), (CardsShown{true, true, false}));
     EXPECT_EQ(cardsShown(inventory, AppsSegment::installers), (CardsShown{false, false, true}));
     EXPECT_EQ(cardsShown(inventory, AppsSegment::leftovers), (CardsShown{false, true, false}));
@@ -154,8 +154,8 @@ TEST(AppsSelectionTest, BarAndConfirmation)
     auto tool = usedApp("Tool", GB, 40);
     auto system = usedApp("Files", GB, 40, true);
     inventory.apps = {tool, system};
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt}};
-    inventory.installers = {{models::FileURL::path("/home/me/Downloads/tool.deb"), 0, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt}};
+    inventory.installers = {{records::FileURL::path("/home/me/Downloads/tool.deb"), 0, std::nullopt}};
 
     const auto none = selection(std::nullopt, {}, {});
     EXPECT_EQ(barCount(none), "0 selected");
@@ -183,11 +183,11 @@ TEST(AppsInstallersTest, SubtitleDetailsAndSelectAll)
     EXPECT_EQ(installersSubtitle(0), "No disk images or packages in Downloads.");
     EXPECT_EQ(installersSubtitle(1), "1 disk image and package in Downloads. Once an app is installed, its installer only takes space.");
     EXPECT_EQ(installersSubtitle(2), "2 disk images and packages in Downloads. Once an app is installed, its installer only takes space.");
-    EXPECT_EQ(installerDetail({models::FileURL::path("/d/x.deb"), 1, std::nullopt}, now), "In Downloads");
-    EXPECT_EQ(leftoverDetail({models::FileURL::directory("/x"), "Cache", 1, std::nullopt}, now), "Cache");
+    EXPECT_EQ(installerDetail({records::FileURL::path("/d/x.deb"), 1, std::nullopt}, now), "In Downloads");
+    EXPECT_EQ(leftoverDetail({records::FileURL::directory("/x"), "Cache", 1, std::nullopt}, now), "Cache");
 
     devdata::AppInventory inventory;
-    inventory.installers = {{models::FileURL::path("/d/a.deb"), 1, std::nullopt}, {models::FileURL::path("/d/b.rpm"), 1, std::nullopt}};
+    inventory.installers = {{records::FileURL::path("/d/a.deb"), 1, std::nullopt}, {records::FileURL::path("/d/b.rpm"), 1, std::nullopt}};
     std::set<std::string> ticked{"/d/a.deb", "/opt/app"};
     EXPECT_EQ(installersSelectAllTitle(inventory, ticked), "Select All");
     ticked = toggledInstallers(inventory, ticked);
@@ -199,7 +199,7 @@ TEST(AppsInstallersTest, SubtitleDetailsAndSelectAll)
 TEST(AppInspectorTest, WeeksGroupsAndNotes)
 {
     const auto today = startOfDay(now);
-    std::set<models::Date> days;
+    std::set<records::Date> days;
     for (int back = 0; back < 7; ++back) days.insert(today.addingTimeInterval(-back * 86'400.0 + 3600));
     days.insert(today.addingTimeInterval(-83 * 86'400.0));
     days.insert(today.addingTimeInterval(-84 * 86'400.0));
@@ -215,9 +215,9 @@ TEST(AppInspectorTest, WeeksGroupsAndNotes)
     EXPECT_EQ(usageBarHeight(0), 3);
 
     const std::vector<devdata::AppDataLocation> locations{
-        {models::FileURL::directory("/a"), "Caches", 1}, {models::FileURL::directory("/b"), "Application Support", 2},
-        {models::FileURL::directory("/c"), "Logs", 4}, {models::FileURL::directory("/d"), "WebKit", 8},
-        {models::FileURL::directory("/e"), "Preferences", 0}};
+        {records::FileURL::directory("/a"), "Caches", 1}, {records::FileURL::directory("/b"), "Application Support", 2},
+        {records::FileURL::directory("/c"), "Logs", 4}, {records::FileURL::directory("/d"), "WebKit", 8},
+        {records::FileURL::directory("/e"), "Preferences", 0}};
     EXPECT_EQ(groups(locations), (std::vector<SizeGroup>{{"Application Support & caches", 3}, {"Preferences", 0}, {"Logs & other", 12}}));
 
     const auto app = usedApp("Tool", GB, 40);

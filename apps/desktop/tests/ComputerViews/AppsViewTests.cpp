@@ -31,12 +31,12 @@ using testing::MB;
 using testing::settle;
 using testing::texts;
 
-const models::Date now{900 * 86'400.0};
+const records::Date now{900 * 86'400.0};
 
 devdata::InstalledApp used(const std::string& path, const std::string& name, std::uint64_t bytes, std::optional<int> daysAgo,
                            std::uint64_t data = 0)
 {
-    std::optional<models::Date> lastUsed;
+    std::optional<records::Date> lastUsed;
     if (daysAgo) lastUsed = now.addingTimeInterval(-*daysAgo * 86'400.0);
     return testing::app(path, name, bytes, data, lastUsed);
 }
@@ -48,15 +48,15 @@ AppsInputs fixture()
     inventory.apps = {used("/opt/Editor", "Editor", 2 * GB, 2, GB), used("/opt/Old", "Old", 800 * MB, 90),
                       used("/opt/Older", "Older", 1200 * MB, 200, 300 * MB), used("/opt/Small", "Small", 20 * MB, 1),
                       used("/home/me/Applications/Game.AppImage", "Game", 900 * MB, std::nullopt)};
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 400 * MB, std::nullopt}};
-    inventory.installers = {{models::FileURL::path("/home/me/Downloads/tool.deb"), 90 * MB, std::nullopt},
-                            {models::FileURL::path("/home/me/Downloads/game.AppImage"), 300 * MB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 400 * MB, std::nullopt}};
+    inventory.installers = {{records::FileURL::path("/home/me/Downloads/tool.deb"), 90 * MB, std::nullopt},
+                            {records::FileURL::path("/home/me/Downloads/game.AppImage"), 300 * MB, std::nullopt}};
     inputs.inventory = inventory;
     for (int day = 0; day < 30; ++day) inputs.free.push_back({now.addingTimeInterval(-day * 86'400.0), 1e11});
     return inputs;
 }
 
-models::Date dayStart(models::Date date) { return models::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0}; }
+records::Date dayStart(records::Date date) { return records::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0}; }
 
 struct Page {
     AppsView view;

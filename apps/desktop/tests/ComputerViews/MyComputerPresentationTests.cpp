@@ -75,7 +75,7 @@ TEST(ActionBarTest, NothingTickedNoVolumeAndARun)
 
 TEST(SmartCarePillTest, Phrases)
 {
-    const models::Date now{1'000'000};
+    const records::Date now{1'000'000};
     EXPECT_EQ(smartCarePillText(false, true, now, now), "Smart Care off");
     EXPECT_EQ(smartCarePillText(true, true, now.addingTimeInterval(-9999), now), "Smart Care on · measuring…");
     EXPECT_EQ(smartCarePillText(true, false, std::nullopt, now), "Smart Care on");
@@ -110,7 +110,7 @@ TEST(KindActionTest, ByKind)
     using Kind = DiskBreakdown::Kind;
     using Run = KindAction::Run;
     const std::vector<ComputerMap::Contributor> none;
-    const std::vector<ComputerMap::Contributor> docs{{"Report", 3 * GB, models::FileURL::directory("/home/me/Documents/Report")}};
+    const std::vector<ComputerMap::Contributor> docs{{"Report", 3 * GB, records::FileURL::directory("/home/me/Documents/Report")}};
     EXPECT_EQ(kindAction(Kind::rebuildable, none, false, "/home/me", {}, false).run, Run::worktrees);
     EXPECT_EQ(kindAction(Kind::systemTools, none, true, "/home/me", {}, false).title, "Run brew cleanup");
     const auto revealHome = kindAction(Kind::systemTools, none, false, "/home/me", {}, false);
@@ -136,7 +136,7 @@ TEST(PlanItemColorTest, IdThenSymbol)
 
 TEST(FreeSpaceCardTest, HistoryForecastAndLegend)
 {
-    const models::Date now{100 * 86'400.0};
+    const records::Date now{100 * 86'400.0};
     std::vector<charts::TrendPoint> series;
     // Falling by 1 GB a day over 40 days, given out of order.
     for (int day = 0; day < 40; ++day) series.push_back({now.addingTimeInterval(-day * 86'400.0), (60.0 + day) * 1e9});
@@ -208,8 +208,8 @@ TEST(PlanCardsTest, SelectedLineAndAppsLink)
 TEST(CleanUpConfirmationTest, ListsTheApplicationsAndFoldersThatGo)
 {
     devdata::AppInventory inventory;
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
-                           {models::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
+                           {records::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, std::nullopt}};
     ComputerPlan plan{{item("devdata-a", ComputerPlanTier::safe, 2 * GB, {ComputerPlanAction::CleanDeveloperData{"a"}}),
                   item("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}),
                   item("app-/home/me/Applications/Tool.AppImage", ComputerPlanTier::apps, GB,
@@ -244,10 +244,10 @@ TEST(DiskMapSectionTest, SubtitleShareAndNames)
 {
     devdata::DiskMap map;
     map.fileCount = 1'234'567;
-    map.scannedAt = models::Date{1000};
-    EXPECT_EQ(mapSubtitle(map, models::Date{1000}).substr(0, 26), "1,234,567 files, measured ");
+    map.scannedAt = records::Date{1000};
+    EXPECT_EQ(mapSubtitle(map, records::Date{1000}).substr(0, 26), "1,234,567 files, measured ");
     map.unreadableCount = 1;
-    EXPECT_TRUE(mapSubtitle(map, models::Date{1000}).ends_with(" 1 folders couldn't be read."));
+    EXPECT_TRUE(mapSubtitle(map, records::Date{1000}).ends_with(" 1 folders couldn't be read."));
     EXPECT_EQ(shareFraction(5, 0), 0);
     EXPECT_EQ(shareFraction(10, 10), 1);
     EXPECT_EQ(shareFraction(20, 10), 1);

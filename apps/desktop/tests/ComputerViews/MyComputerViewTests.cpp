@@ -31,7 +31,7 @@ using testing::GB;
 using testing::settle;
 using testing::texts;
 
-const models::Date now{800 * 86'400.0};
+const records::Date now{800 * 86'400.0};
 
 ComputerPlanItem planItem(std::string id, ComputerPlanTier tier, std::uint64_t bytes, ComputerPlanAction action, std::string title = "Item")
 {
@@ -47,7 +47,7 @@ MyComputerInputs fixture()
         inputs.plan.items.push_back(planItem("devdata-t" + std::to_string(index), ComputerPlanTier::safe, (10 - index) * GB,
                                              {ComputerPlanAction::CleanDeveloperData{"t" + std::to_string(index)}}));
     inputs.plan.items.push_back(planItem("folder-/home/me/Videos", ComputerPlanTier::review, 8 * GB,
-                                         {ComputerPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}));
+                                         {ComputerPlanAction::Reveal{records::FileURL::directory("/home/me/Videos")}}));
     inputs.plan.items.push_back(planItem("apps-leftovers", ComputerPlanTier::apps, 3 * GB, {ComputerPlanAction::Apps{AppsFilter::leftovers()}}));
     for (int index = 0; index < 7; ++index)
         inputs.measurements.push_back(testing::measurement("t" + std::to_string(index), {"/home/me/.cache/t"}, GB, GB));
@@ -63,7 +63,7 @@ MyComputerInputs fixture()
     inputs.map = map;
     inputs.breakdown = DiskBreakdown::make(map, {}, 400 * GB, inputs.paths);
     devdata::AppInventory inventory;
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 3 * GB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 3 * GB, std::nullopt}};
     inputs.inventory = inventory;
     for (int day = 0; day < 20; ++day)
         inputs.freeSeries.push_back({now.addingTimeInterval(-day * 86'400.0), (100.0 + 2 * day) * 1e9});

@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
-using models::FileURL;
+using records::FileURL;
 using testing::child;
 using testing::childrenStartingWith;
 using testing::GB;
@@ -69,7 +69,7 @@ protected:
                                                     testing::node(home + "/code", 6 * GB)}),
                       testing::node("/opt", 3 * GB)};
         map->fileCount = 12'345;
-        map->scannedAt = models::Date::now();
+        map->scannedAt = records::Date::now();
     }
 
     void TearDown() override

@@ -19,7 +19,7 @@ namespace {
 using testing::GB;
 using testing::MB;
 
-const models::Date now{820 * 86'400.0};
+const records::Date now{820 * 86'400.0};
 
 ComputerPlanItem planItem(std::string id, ComputerPlanTier tier, std::uint64_t bytes, ComputerPlanAction action, std::string title,
                      std::string detail, std::string symbol)
@@ -46,7 +46,7 @@ MyComputerInputs computer()
     items.push_back(planItem("devdata-ollama", ComputerPlanTier::safe, GB, {ComputerPlanAction::CleanDeveloperData{"ollama"}},
                              "Ollama models", "Models you can pull again.", "cpu"));
     items.push_back(planItem("folder-/home/me/Videos", ComputerPlanTier::review, 42 * GB,
-                             {ComputerPlanAction::Reveal{models::FileURL::directory("/home/me/Videos")}}, "Videos",
+                             {ComputerPlanAction::Reveal{records::FileURL::directory("/home/me/Videos")}}, "Videos",
                              "Large files of your own.", "folder"));
     items.push_back(planItem("trash", ComputerPlanTier::review, 6 * GB, {ComputerPlanAction::OpenTrash{}}, "The Trash",
                              "What you moved there still takes space.", "trash"));
@@ -76,8 +76,8 @@ MyComputerInputs computer()
     inputs.map = map;
     inputs.breakdown = DiskBreakdown::make(map, inputs.measurements, 416 * GB, inputs.paths);
     devdata::AppInventory inventory;
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
-                           {models::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
+                           {records::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, std::nullopt}};
     inputs.inventory = inventory;
     for (int day = 0; day < 40; ++day)
         inputs.freeSeries.push_back({now.addingTimeInterval(-day * 86'400.0), (96.0 + 1.5 * day + (day % 5 == 0 ? 6 : 0)) * 1e9});
@@ -93,7 +93,7 @@ AppsInputs apps()
     devdata::AppInventory inventory;
     const auto used = [](const std::string& path, const std::string& name, std::uint64_t bytes, std::optional<int> days,
                          std::uint64_t data) {
-        std::optional<models::Date> last;
+        std::optional<records::Date> last;
         if (days) last = now.addingTimeInterval(-*days * 86'400.0);
         return testing::app(path, name, bytes, data, last);
     };
@@ -105,17 +105,17 @@ AppsInputs apps()
                       used("/usr/share/applications/gedit.desktop", "Text Editor", 30 * MB, 3, 0)};
     inventory.apps[4].isAppStore = true;
     inventory.apps[5].isApple = true;
-    inventory.leftovers = {{models::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
-                           {models::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, now.addingTimeInterval(-200 * 86'400.0)}};
-    inventory.installers = {{models::FileURL::path("/home/me/Downloads/zoom_amd64.deb"), 190 * MB, now.addingTimeInterval(-30 * 86'400.0)},
-                            {models::FileURL::path("/home/me/Downloads/Krita-5.2.AppImage"), 300 * MB, std::nullopt}};
+    inventory.leftovers = {{records::FileURL::directory("/home/me/.config/OldTool"), "Configuration", 2 * GB, std::nullopt},
+                           {records::FileURL::directory("/home/me/.local/share/Gone"), "Data", GB, now.addingTimeInterval(-200 * 86'400.0)}};
+    inventory.installers = {{records::FileURL::path("/home/me/Downloads/zoom_amd64.deb"), 190 * MB, now.addingTimeInterval(-30 * 86'400.0)},
+                            {records::FileURL::path("/home/me/Downloads/Krita-5.2.AppImage"), 300 * MB, std::nullopt}};
     inputs.inventory = inventory;
     inputs.runningApps = {"/opt/visual-studio-code"};
     inputs.appSelection = {"/opt/zoom", "/home/me/Downloads/zoom_amd64.deb"};
     inputs.removeCommands = {{"/var/lib/flatpak/app/org.gimp.GIMP", "flatpak uninstall org.gimp.GIMP"}};
     for (int day = 0; day < 30; ++day) inputs.free.push_back({now.addingTimeInterval(-day * 86'400.0), 1e11});
     for (int day : {1, 3, 8, 9, 30, 44, 45}) inputs.appUseDays["/home/me/Applications/Android-Studio"].insert(
-        models::Date{std::floor(now.addingTimeInterval(-day * 86'400.0).secondsSinceReferenceDate / 86'400.0) * 86'400.0});
+        records::Date{std::floor(now.addingTimeInterval(-day * 86'400.0).secondsSinceReferenceDate / 86'400.0) * 86'400.0});
     return inputs;
 }
 
@@ -149,7 +149,7 @@ TEST(ScreensRenderTest, BothScreensDrawFromAFixture)
 
     AppsView page;
     page.setNow([] { return now; });
-    page.setStartOfDay([](models::Date date) { return models::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0}; });
+    page.setStartOfDay([](records::Date date) { return records::Date{std::floor(date.secondsSinceReferenceDate / 86'400.0) * 86'400.0}; });
     page.setInputs(apps());
     page.open(AppsFilter::all());
     page.open(AppsFilter::app("/home/me/Applications/Android-Studio"));

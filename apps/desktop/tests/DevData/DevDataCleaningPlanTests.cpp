@@ -15,7 +15,7 @@ using devdata::ToolCommand;
 using FreedMeasure = devdata::DevDataCleaner::FreedMeasure;
 using namespace testing;
 
-const models::Date now{1'000'000};
+const records::Date now{1'000'000};
 
 std::vector<std::string> with(std::vector<std::string> first, const std::vector<std::string>& rest)
 {

@@ -39,9 +39,9 @@ using devdata::RunningProcess;
 using devdata::ToolCommand;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
-using models::CandidateResult;
-using models::CleanupReceipt;
-using models::CleanupStatus;
+using records::CandidateResult;
+using records::CleanupReceipt;
+using records::CleanupStatus;
 using State = DevDataCleaningState;
 using FreedMeasure = DevDataCleaner::FreedMeasure;
 using testing::waitUntil;
@@ -84,7 +84,7 @@ private:
 };
 
 DevDataCleaningPlan commandPlan(std::vector<ToolCommand> commands, std::vector<std::uint64_t> figures,
-                                std::vector<models::FileURL> locations = {})
+                                std::vector<records::FileURL> locations = {})
 {
     DevDataCleaningPlan plan;
     plan.receiptID = "npm";
@@ -145,7 +145,7 @@ protected:
 
 TEST_F(DevDataCleaningSessionTest, ACommandRunThatSucceeds)
 {
-    const auto cache = models::FileURL::directory((root.path() / "cache").string());
+    const auto cache = records::FileURL::directory((root.path() / "cache").string());
     auto session = make(commandPlan({{"true", {}}, {"echo", {"<b>done</b>"}}}, {300, 400}, {cache}));
     EXPECT_EQ(session->state(), (State{State::Review{}}));
     runToEnd(*session);
@@ -160,7 +160,7 @@ TEST_F(DevDataCleaningSessionTest, ACommandRunThatSucceeds)
     ASSERT_EQ(stored.size(), 1u);
     const auto& receipt = stored[0];
     EXPECT_EQ(receipt.projectID, "devdata:npm");
-    EXPECT_EQ(receipt.mode, models::CleanupMode::toolCommand);
+    EXPECT_EQ(receipt.mode, records::CleanupMode::toolCommand);
     EXPECT_EQ(receipt.status, CleanupStatus::completed);
     EXPECT_EQ(receipt.paths, std::vector<std::string>{cache.path()});
     EXPECT_EQ(receipt.estimatedBytes, 700u);
@@ -221,7 +221,7 @@ TEST_F(DevDataCleaningSessionTest, NoReceiptNoRun)
     DevDataCleaningPlan trash;
     trash.receiptID = "logs";
     trash.name = "Logs";
-    trash.locations = {models::FileURL::directory((root.path() / "data").string())};
+    trash.locations = {records::FileURL::directory((root.path() / "data").string())};
     trash.trashItems = {testing::item((root.path() / "data/old.log").string(), 3)};
     auto moves = make(trash, &broken);
     runToEnd(*moves);
@@ -282,7 +282,7 @@ TEST_F(DevDataCleaningSessionTest, TrashRunsMovedPartlyOrNotAtAll)
     DevDataCleaningPlan plan;
     plan.receiptID = "tool";
     plan.name = "Tool cache";
-    plan.locations = {models::FileURL::directory(data.string())};
+    plan.locations = {records::FileURL::directory(data.string())};
     plan.trashItems = {testing::item((data / "old-a").string(), 4'000), testing::item((data / "linked").string(), 9),
                        testing::item((data / "gone").string(), 7)};
     // Commands of a Trash plan never run.
@@ -299,7 +299,7 @@ TEST_F(DevDataCleaningSessionTest, TrashRunsMovedPartlyOrNotAtAll)
     auto stored = receipts();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].id, *session->receiptID());
-    EXPECT_EQ(stored[0].mode, models::CleanupMode::trash);
+    EXPECT_EQ(stored[0].mode, records::CleanupMode::trash);
     EXPECT_EQ(stored[0].status, CleanupStatus::partial);
     EXPECT_EQ(stored[0].paths, std::vector<std::string>{(data / "old-a").string()});
     EXPECT_EQ(stored[0].estimatedBytes, 4'000u);
@@ -449,7 +449,7 @@ TEST_F(DevDataCleaningSessionTest, AFailedFinishIsRetriedOnceThenReportedAndRepa
     EXPECT_EQ(receipts()[0].status, CleanupStatus::completed);
 
     FlakyFinish twice(*history, 2);
-    const auto cache = models::FileURL::directory((root.path() / "cache").string());
+    const auto cache = records::FileURL::directory((root.path() / "cache").string());
     auto lost = make(commandPlan({{"true", {}}}, {10}, {cache}), &twice);
     runToEnd(*lost);
     EXPECT_EQ(twice.attempts, 2);

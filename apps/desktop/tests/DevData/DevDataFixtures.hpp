@@ -5,8 +5,8 @@
 #include "korvane/devdata/DevDataMeasurement.hpp"
 #include "korvane/devdata/DevDataTarget.hpp"
 #include "korvane/devdata/DevDataTrashRule.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -54,20 +54,20 @@ inline devdata::DevDataItem item(const std::string& path, std::uint64_t bytes,
 {
     devdata::DevDataItem entry;
     entry.id = path;
-    entry.name = models::FileURL::path(path).lastPathComponent();
-    entry.url = models::FileURL::path(path);
+    entry.name = records::FileURL::path(path).lastPathComponent();
+    entry.url = records::FileURL::path(path);
     entry.freeableBytes = bytes;
     entry.keepReason = std::move(keepReason);
     return entry;
 }
 
 inline devdata::DevDataMeasurement measurement(devdata::DevDataTarget target, std::uint64_t freeable,
-                                               models::Date measuredAt = models::Date{0},
+                                               records::Date measuredAt = records::Date{0},
                                                std::vector<devdata::DevDataItem> items = {},
                                                std::optional<std::uint64_t> keepInUse = std::nullopt,
-                                               std::vector<models::FileURL> locations = {})
+                                               std::vector<records::FileURL> locations = {})
 {
-    if (locations.empty()) locations = {models::FileURL::directory("/home/user/." + target.id)};
+    if (locations.empty()) locations = {records::FileURL::directory("/home/user/." + target.id)};
     return devdata::DevDataMeasurement(std::move(target), std::move(locations), freeable * 2, freeable, false,
                                        measuredAt, std::nullopt, std::move(items), keepInUse);
 }

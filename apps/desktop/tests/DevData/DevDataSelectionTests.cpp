@@ -51,7 +51,7 @@ TEST(DevDataSelection, DefaultTicksBytesAndToggles)
     EXPECT_EQ(DevDataSelection::weeklyGrowth({{"a", 5}, {"b", -7}}), -2);
 }
 
-const models::Date now{10'000'000};
+const records::Date now{10'000'000};
 const double day = 86'400;
 
 DevDataSizeRecord record(const std::string& id, double secondsBefore, std::uint64_t bytes)

@@ -400,7 +400,7 @@ TEST(DeveloperDataControllerScanner, RealFoldersMeasuredAndDropped)
     std::filesystem::create_directories(home.path() / ".npm/_cacache/content");
     std::ofstream(home.path() / ".npm/_cacache/content/blob") << std::string(10'000, 'x');
 
-    devdata::DevDataScanner scanner(models::FileURL::directory(home.path().string()), {}, {*npm}, 3,
+    devdata::DevDataScanner scanner(records::FileURL::directory(home.path().string()), {}, {*npm}, 3,
                                     [] { return std::nullopt; }, [] { return std::nullopt; });
     DeveloperDataController::Environment environment;
     environment.measuring = DeveloperDataController::measuring(scanner);

@@ -33,7 +33,7 @@ DockerInventory recordedInventory()
 }
 
 // 2026-01-01: every dated build-cache entry of the recording is years old.
-const models::Date recordedNow = models::Date::fromUnix(1767225600);
+const records::Date recordedNow = records::Date::fromUnix(1767225600);
 
 TEST(DockerLanes, GoldenLanesFromRecordedDocker)
 {
@@ -193,7 +193,7 @@ TEST(DockerLanes, DockerTextStaysAsGiven)
 TEST(DockerLanes, ChartFunctions)
 {
     const ActivityCalendar utc{"UTC", "en_US"};
-    const auto day = [](int n) { return models::Date::fromUnix(1767225600 + n * 86400.0 + 3600); };
+    const auto day = [](int n) { return records::Date::fromUnix(1767225600 + n * 86400.0 + 3600); };
     const auto now = day(0).addingTimeInterval(3600);
     using charts::TrendPoint;
     EXPECT_EQ(DockerLanes::todayChange({{day(-1), 10}, {day(-1), 30}, {day(0), 100}}, now, utc), 70);

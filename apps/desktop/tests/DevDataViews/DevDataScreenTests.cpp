@@ -248,7 +248,7 @@ TEST(DevDataListTexts, ARowWhoseOnlyCommandCleansEverythingSaysWhyItHasNoTick)
 
 TEST(DevDataListTexts, CleanIsOfferedOnlyWhenTheKeepInUsePlanHasWork)
 {
-    const models::Date now{1000};
+    const records::Date now{1000};
     // Prune and full commands, keep-in-use bytes: a plan.
     auto both = measurement(commandTarget("npm", {{"npm", {"cache", "verify"}}}, {{"npm", {"cache", "clean"}}}), 10);
     // Only a full command: nothing runs at keep-what's-in-use, so the row's button reviews that command.
@@ -368,8 +368,8 @@ TEST(DevDataPageTexts, BarFiguresAndGrowth)
     EXPECT_EQ(DevDataPageTexts::growthTile({{"a", INT64_MIN}})->label, "Shrank this week");
 
     EXPECT_TRUE(DevDataPageTexts::showsMeasuring(false, std::nullopt));
-    EXPECT_TRUE(DevDataPageTexts::showsMeasuring(true, models::Date{5}));
-    EXPECT_FALSE(DevDataPageTexts::showsMeasuring(false, models::Date{5}));
+    EXPECT_TRUE(DevDataPageTexts::showsMeasuring(true, records::Date{5}));
+    EXPECT_FALSE(DevDataPageTexts::showsMeasuring(false, records::Date{5}));
 }
 
 TEST(DevDataNotesTexts, MemoryAndTrashCards)

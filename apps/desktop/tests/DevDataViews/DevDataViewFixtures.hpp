@@ -22,8 +22,8 @@ inline std::vector<devdata::DevDataMeasurement> catalogMeasurements()
         std::vector<devdata::DevDataItem> items;
         if (target.cleaning.trashRule() && keep > 0)
             items = {item("/home/user/." + target.id + "/old", keep), item("/home/user/." + target.id + "/new", 1, "Recent")};
-        devdata::DevDataMeasurement m(target, {models::FileURL::directory("/home/user/." + target.id)}, onDisk, freeable,
-                                      false, models::Date{0}, std::nullopt, items, keep);
+        devdata::DevDataMeasurement m(target, {records::FileURL::directory("/home/user/." + target.id)}, onDisk, freeable,
+                                      false, records::Date{0}, std::nullopt, items, keep);
         out.push_back(std::move(m));
     }
     return out;

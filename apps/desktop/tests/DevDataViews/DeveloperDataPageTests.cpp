@@ -43,9 +43,9 @@ struct BoundPage {
     explicit BoundPage(std::vector<DevDataMeasurement> measurements)
     {
         testing::useDesignFonts();
-        page.setNow(models::Date{0});
+        page.setNow(records::Date{0});
         page.setMeasurements(std::move(measurements));
-        page.setScanning(false, models::Date{0});
+        page.setScanning(false, records::Date{0});
         page.setInspectorPresented(false);
         QObject::connect(&page, &DeveloperDataPage::cleanChoiceRequested, [this](const std::set<std::string>& c) {
             choice = c;
@@ -160,7 +160,7 @@ TEST(DeveloperDataPage, MapBlocksAndListTicksEditOneSelection)
     QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
     EXPECT_EQ(bound.cleans.size(), 1u);
     page.setReliefRunning(false);
-    page.setScanning(true, models::Date{0});
+    page.setScanning(true, records::Date{0});
     EXPECT_FALSE(page.bar()->button()->isEnabled());
     EXPECT_FALSE(page.measureAgainButton()->isEnabled());
     EXPECT_EQ(page.tiles()[0]->footnote(), QString("Measuring…"));
@@ -177,7 +177,7 @@ TEST(DeveloperDataPage, NothingTickedAndTheStates)
     EXPECT_EQ(page.tiles()[1]->value(), "0 KB");
     EXPECT_EQ(page.bar()->parentWidget()->isHidden(), true);
 
-    page.setScanning(false, models::Date{10});
+    page.setScanning(false, records::Date{10});
     EXPECT_TRUE(page.measuringBlock()->isHidden());
     EXPECT_FALSE(page.emptyBlock()->isHidden());
 

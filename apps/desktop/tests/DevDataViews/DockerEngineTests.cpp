@@ -46,7 +46,7 @@ protected:
     korvane::testing::TemporaryFolder runtime{korvane::testing::testProgramFolder()};
     korvane::testing::ScopedEnvironment runtimeDir{"XDG_RUNTIME_DIR", runtime.path().string()};
     std::optional<korvane::testing::ScopedEnvironment> host;
-    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(models::Date::now());
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(records::Date::now());
     QThreadPool pool;
     std::unique_ptr<DockerController> controller;
     std::optional<DockerPage> page;

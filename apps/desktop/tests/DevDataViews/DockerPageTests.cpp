@@ -31,7 +31,7 @@ using devdata::DockerInventory;
 
 const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5d6e7f8a9b0c1d2e";
 // Every dated build-cache entry of the recording is years old by then.
-const models::Date recordedNow = models::Date::fromUnix(1767225600);
+const records::Date recordedNow = records::Date::fromUnix(1767225600);
 
 struct Clean {
     std::set<std::string> imageIDs;
@@ -134,7 +134,7 @@ TEST_F(DockerPageTest, ASocketThatRefusesTheUserShowsTheEnginesNote)
     docker.answer("system df", testing::fixturePath("docker/permission-denied.txt"), 1);
     load();
     // The note the developer-data scan gives the Docker engine target for this socket.
-    devdata::DevDataScanner scanner(models::FileURL::directory(temp.path().string()), {}, devdata::DevDataCatalog::targets(), 1);
+    devdata::DevDataScanner scanner(records::FileURL::directory(temp.path().string()), {}, devdata::DevDataCatalog::targets(), 1);
     scanner.toolPath = [this] { return docker.path(); };
     scanner.dockerSocket = [] {
         return devdata::DockerEngineSocket{"/run/docker.sock", devdata::DockerEngineSocket::Access::refusesUser};

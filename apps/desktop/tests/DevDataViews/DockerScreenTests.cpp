@@ -123,7 +123,7 @@ TEST(DockerEveryItemTexts, TicksAndTitles)
     EXPECT_EQ(DockerEveryItemTexts::tabTitle(DockerEveryItem::Tab::buildCache), "Build cache");
     EXPECT_EQ(DockerEveryItemTexts::statusTitle(DockerEveryItem::Status::inUse), "In use");
     EXPECT_EQ(DockerCardTexts::readOut({}), "");
-    EXPECT_EQ(DockerCardTexts::readOut({{models::Date{0}, 2'000'000}}), "2 MB now");
+    EXPECT_EQ(DockerCardTexts::readOut({{records::Date{0}, 2'000'000}}), "2 MB now");
 }
 
 } // namespace

@@ -84,7 +84,7 @@ private:
 };
 
 // Dated with the recording, so every build-cache entry is weeks unused.
-const models::Date recordedNow = models::Date::fromUnix(1767225600);
+const records::Date recordedNow = records::Date::fromUnix(1767225600);
 const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5d6e7f8a9b0c1d2e";
 
 class ScreensOverModelTest : public ::testing::Test {
@@ -138,7 +138,7 @@ protected:
         };
         environment.developerDataMeasuring = measuring;
         environment.defaults = std::make_shared<InMemorySettingsStore>();
-        environment.home = models::FileURL::directory(home().string());
+        environment.home = records::FileURL::directory(home().string());
         environment.pool = &pool;
         environment.clock = clock;
         environment.wakeSource = std::make_shared<testing::FakeWakeSource>();
@@ -146,7 +146,7 @@ protected:
         environment.loginItem = std::make_shared<NoLoginItem>();
         environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.volumeReader = [](const models::FileURL&) { return std::optional<VolumeStorage>(); };
+        environment.volumeReader = [](const records::FileURL&) { return std::optional<VolumeStorage>(); };
         environment.runningProcesses = processes;
         environment.dockerReader = [run = docker.run()] { return devdata::DockerInventory::read(run); };
         // The commands are recorded, not run: each prints a line, a long one when asked, then
@@ -165,11 +165,11 @@ protected:
                     while (holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     return devdata::ToolCommandResult{.exitStatus = exitStatus.load()};
                 },
-                [](const devdata::DevDataTarget&, const std::vector<models::FileURL>&) {
+                [](const devdata::DevDataTarget&, const std::vector<records::FileURL>&) {
                     return std::optional<std::uint64_t>(0);
                 },
                 // The fixture's entries are made-up paths: nothing is moved for real.
-                [](const models::FileURL&) -> safety::TrashedItem { throw std::runtime_error("Not moved in tests."); });
+                [](const records::FileURL&) -> safety::TrashedItem { throw std::runtime_error("Not moved in tests."); });
         };
         model = std::make_unique<AppModel>(std::move(environment));
         return *model;

@@ -52,9 +52,9 @@ TEST(Screenshots, DeveloperDataAndDocker)
     auto measurements = testing::catalogMeasurements();
     {
         DeveloperDataPage page;
-        page.setNow(models::Date{0});
+        page.setNow(records::Date{0});
         page.setMeasurements(measurements);
-        page.setScanning(false, models::Date{0});
+        page.setScanning(false, records::Date{0});
         page.setGrowth({{measurements[3].id(), 1'200'000'000}});
         page.setSelection(measurements[1].id());
         page.setInspectorPresented(true);
@@ -94,7 +94,7 @@ TEST(Screenshots, DeveloperDataAndDocker)
         testing::answerInventory(docker);
         auto inventory = devdata::DockerInventory::read(docker.run());
         ASSERT_TRUE(inventory);
-        const auto now = models::Date::fromUnix(1767225600);
+        const auto now = records::Date::fromUnix(1767225600);
         DockerPage page;
         page.setNow(now);
         page.setCalendar({"UTC", "en_US"});

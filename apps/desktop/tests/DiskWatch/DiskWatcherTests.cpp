@@ -166,7 +166,7 @@ TEST_F(DiskWatcherTest, AnUnreadableVolumeChangesNothing)
 
 TEST_F(DiskWatcherTest, KeepsSamplesOfTheLast2100SecondsAndRatesTheLast1800)
 {
-    const models::Date start = clock->now();
+    const records::Date start = clock->now();
     available = 50 * GB;
     watcher.sample();  // will be 2,150 s old
     clock->set(start.addingTimeInterval(50));

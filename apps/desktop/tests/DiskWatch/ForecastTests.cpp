@@ -12,7 +12,7 @@ namespace {
 using charts::TrendPoint;
 
 constexpr double day = 86'400;
-const models::Date start{790'000'000};
+const records::Date start{790'000'000};
 
 std::vector<TrendPoint> daily(const std::vector<double>& values)
 {

@@ -17,7 +17,7 @@ namespace korvane::desktop {
 namespace {
 
 using charts::TrendPoint;
-using models::Date;
+using records::Date;
 using persistence::DailySampleRecord;
 using testing::waitUntil;
 
@@ -40,7 +40,7 @@ void later(std::function<void()> action)
 // The history database in a temporary folder, answering on the next turn of the event loop.
 struct StoredTrends {
     korvane::testing::TemporaryFolder folder;
-    persistence::SQLiteStore database{models::FileURL::path(folder / "history.sqlite")};
+    persistence::SQLiteStore database{records::FileURL::path(folder / "history.sqlite")};
     int saves = 0;
 
     TrendsStore make()

@@ -21,16 +21,16 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 
 const ActivityCalendar utc{"UTC", "en_US"};
 
 // 2026-03-04 (a Wednesday) at the given time, UTC.
-models::Date march4(int hour, int minute) { return models::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
+records::Date march4(int hour, int minute) { return records::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
 
 // One receipt of each kind, a minute after midnight, a minute before it, and days before.
-std::vector<models::CleanupReceipt> history()
+std::vector<records::CleanupReceipt> history()
 {
     auto cleanup = receipt("project", CleanupStatus::completed, {trashed("/home/me/work/shop/node_modules")}, 2'000'000,
                            march4(0, 1));
@@ -40,7 +40,7 @@ std::vector<models::CleanupReceipt> history()
 
     auto command = receipt("command", CleanupStatus::completed, {removed("npm cache clean --force")}, 3'000'000,
                            march4(0, 0).addingTimeInterval(-60));
-    command.mode = models::CleanupMode::toolCommand;
+    command.mode = records::CleanupMode::toolCommand;
     command.projectID = "devdata:npm";
     command.repositoryName = "npm cache";
     command.paths = {"/home/me/.npm"};
@@ -252,10 +252,10 @@ struct InspectorFixture {
     QSignalSpy reveal{&inspector, &ReceiptInspector::showInTrashRequested};
     QSignalSpy wake{&inspector, &ReceiptInspector::wakeRequested};
     QSignalSpy openFolder{&inspector, &ReceiptInspector::openProjectFolderRequested};
-    std::map<std::string, models::ProjectRecord> projects{
+    std::map<std::string, records::ProjectRecord> projects{
         {"shop-main", project("shop-main", "shop", "main", "/home/me/work/shop")}};
 
-    void select(const std::vector<models::CleanupReceipt>& receipts, const std::string& id, bool busy = false)
+    void select(const std::vector<records::CleanupReceipt>& receipts, const std::string& id, bool busy = false)
     {
         inspector.setContent(receipts, id, projects, busy);
         settle();

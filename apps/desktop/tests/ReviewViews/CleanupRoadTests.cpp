@@ -34,8 +34,8 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::CleanupStatus;
-using models::FileURL;
+using records::CleanupStatus;
+using records::FileURL;
 
 class CleanupRoadTest : public CleanupWorkspace {
 protected:
@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
     }
 
-    models::ProjectRecord scannedProject(const fs::path& path)
+    records::ProjectRecord scannedProject(const fs::path& path)
     {
         for (const auto& project : model->scanner().projects())
             if (project.path.path() == path.string()) return project;
@@ -82,9 +82,9 @@ protected:
         return {};
     }
 
-    static safety::CleanupPlan planOf(const models::ProjectRecord& project)
+    static safety::CleanupPlan planOf(const records::ProjectRecord& project)
     {
-        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, models::CleanupMode::trash);
+        return safety::SafetyPolicy(project.path, {}).makePlan(project, project.generatedPaths, records::CleanupMode::trash);
     }
 
     // Opens the review sheet as the controller's prepared event does.

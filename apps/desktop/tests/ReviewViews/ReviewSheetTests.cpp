@@ -19,12 +19,12 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 
 const ActivityCalendar utc{"UTC", "en_US"};
 // The plans' creation time: 2026-03-04 14:00 UTC, so the review holds until 14:10.
-const models::Date created = models::Date::fromUnix(1772582400.0 + 14 * 3600);
+const records::Date created = records::Date::fromUnix(1772582400.0 + 14 * 3600);
 
 struct SheetFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(created.addingTimeInterval(30));
@@ -46,7 +46,7 @@ struct SheetFixture {
 
 CleanupReview twoProjectReview()
 {
-    const auto kept = safety::ProtectedPathReason(models::FileURL::directory("/w/web/<b>build"), "Tracked by Git");
+    const auto kept = safety::ProtectedPathReason(records::FileURL::directory("/w/web/<b>build"), "Tracked by Git");
     return CleanupReview{{reviewItem("web", {"node_modules", "<b>bold</b>"}, 1000, created, {kept}),
                           reviewItem("api", {"dist"}, 1000, created)}};
 }

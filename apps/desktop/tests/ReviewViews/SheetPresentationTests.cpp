@@ -9,7 +9,7 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 using Summary = CleanupTrustSummary;
 
@@ -17,7 +17,7 @@ const ActivityCalendar utc{"UTC", "en_US"};
 const std::string home = "/home/me";
 
 // 2026-03-04 (a Wednesday) at the given time, UTC.
-models::Date march4(int hour, int minute) { return models::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
+records::Date march4(int hour, int minute) { return records::Date::fromUnix(1772582400.0 + hour * 3600 + minute * 60); }
 
 Summary summaryOf(std::vector<std::pair<std::string, std::vector<std::uint64_t>>> groups, std::size_t projects = 0)
 {
@@ -26,7 +26,7 @@ Summary summaryOf(std::vector<std::pair<std::string, std::vector<std::uint64_t>>
         Summary::ChangeGroup group{id, id, {}};
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             group.items.push_back({id + ":" + std::to_string(i), "node_modules",
-                                   models::FileURL::directory("/w/" + id + "/node_modules"), "Rebuildable", sizes[i]});
+                                   records::FileURL::directory("/w/" + id + "/node_modules"), "Rebuildable", sizes[i]});
             summary.bytes += sizes[i];
             ++summary.candidateCount;
         }
@@ -107,7 +107,7 @@ TEST(ReviewSheetPresentation, ChangeGroupsLargestFirstFiveAtATime)
     EXPECT_EQ(ReviewSheetPresentation::changeGroups(six.whatChanges, true),
               (Layout{{5, 4, 3, 2, 1, 0}, true, false, {}, 0}));
     auto seven = six;
-    seven.whatChanges.push_back({"g", "g", {{"g:0", "x", models::FileURL::directory("/w/g/x"), "r", 0}}});
+    seven.whatChanges.push_back({"g", "g", {{"g:0", "x", records::FileURL::directory("/w/g/x"), "r", 0}}});
     EXPECT_EQ(ReviewSheetPresentation::changeGroups(seven.whatChanges, false).moreTitle, "2 more worktrees");
 
     const Summary::ProtectedPath kept{"k", "shop \u00b7 main", "build", "Tracked by Git"};
@@ -236,7 +236,7 @@ TEST(ReceiptDetailPresentation, EveryKindOfReceipt)
 
     // A tool's clean command and an automatic prune removed for good: never "Moved to the Trash".
     auto command = receipt("c", CleanupStatus::completed, {removed("npm cache clean --force")});
-    command.mode = models::CleanupMode::toolCommand;
+    command.mode = records::CleanupMode::toolCommand;
     command.projectID = "devdata:npm";
     command.paths = {"/home/me/.npm"};
     auto prune = receipt("a", CleanupStatus::completed, {removed("/home/me/.cache/pip")});
@@ -290,9 +290,9 @@ TEST(ToastUndo, ReadsTheReceiptsAgainAndSkipsWhatCannotComeBack)
     auto reverted = receipt("reverted", CleanupStatus::reverted, {trashed("/w/b/node_modules")});
     auto emptied = receipt("emptied", CleanupStatus::emptied, {trashed("/w/c/node_modules")});
     auto nothingTrashed = receipt("skipped", CleanupStatus::failed, {skipped("/w/d/node_modules", "busy")});
-    const std::vector<models::CleanupReceipt> history{reverted, live, emptied, nothingTrashed};
+    const std::vector<records::CleanupReceipt> history{reverted, live, emptied, nothingTrashed};
 
-    auto ids = [](const std::vector<models::CleanupReceipt>& receipts) {
+    auto ids = [](const std::vector<records::CleanupReceipt>& receipts) {
         std::vector<std::string> found;
         for (const auto& r : receipts) found.push_back(r.id);
         return found;

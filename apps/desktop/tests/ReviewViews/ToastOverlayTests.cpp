@@ -18,7 +18,7 @@
 namespace korvane::desktop {
 namespace {
 
-using models::CleanupStatus;
+using records::CleanupStatus;
 using namespace testing;
 
 struct ToastFixture {
@@ -34,7 +34,7 @@ struct ToastFixture {
 
 CleanupToast movedToast(std::vector<std::string> ids)
 {
-    std::vector<models::CleanupReceipt> receipts;
+    std::vector<records::CleanupReceipt> receipts;
     for (const auto& id : ids) receipts.push_back(receipt(id, CleanupStatus::completed, {trashed("/w/" + id)}, 1'500'000));
     return *CleanupToast::moved(receipts);
 }

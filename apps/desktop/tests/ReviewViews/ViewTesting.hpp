@@ -82,7 +82,7 @@ inline QImage shoot(QWidget& widget, QSize size, const QString& file)
 
 // One project per group at /w/<name>, with `folders` candidates of `bytesEach` bytes each.
 inline CleanupReviewItem reviewItem(const std::string& name, const std::vector<std::string>& folders,
-                                    std::uint64_t bytesEach = 1000, models::Date createdAt = models::Date{700'000'000},
+                                    std::uint64_t bytesEach = 1000, records::Date createdAt = records::Date{700'000'000},
                                     std::vector<safety::ProtectedPathReason> kept = {})
 {
     auto record = project(name, name, "main", "/w/" + name);

@@ -7,7 +7,7 @@
 #include <QDeadlineTimer>
 
 #include <atomic>
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
 #include "korvane/scanner/ScannerError.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
@@ -30,7 +30,7 @@ namespace {
 
 namespace ev = scan_events;
 namespace fs = std::filesystem;
-using models::FileURL;
+using records::FileURL;
 using korvane::testing::ScopedEnvironment;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
@@ -108,7 +108,7 @@ protected:
     QThreadPool pool;
 };
 
-const models::ProjectRecord* projectAt(const std::vector<models::ProjectRecord>& projects, const std::string& path)
+const records::ProjectRecord* projectAt(const std::vector<records::ProjectRecord>& projects, const std::string& path)
 {
     for (const auto& project : projects)
         if (project.path.path() == path) return &project;
@@ -214,7 +214,7 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     const auto* unmerged = projectAt(scanner.projects(), at("b/app-topic"));
     const auto* agent = projectAt(scanner.projects(), at("web-feature"));
     ASSERT_TRUE(shipped && merged && unmerged && agent);
-    auto kindsOf = [&](const models::ProjectRecord* p) {
+    auto kindsOf = [&](const records::ProjectRecord* p) {
         std::vector<advisor::RecommendationKind> kinds;
         for (const auto& r : scanner.recommendations())
             if (r.projectID() == p->id) kinds.push_back(r.kind());
@@ -244,7 +244,7 @@ TEST_F(RealScanTest, RecommendationContextMatchesMergedBranchesInTheirOwnReposit
     for (int allowed : {0, 3, static_cast<int>(result.projects.size()) + 1}) {
         int asked = 0;
         EXPECT_THROW(ScanController::recommendationContext(result, [&] { return asked++ >= allowed; }),
-                     models::CancellationError)
+                     records::CancellationError)
             << allowed;
     }
     scanner::ScanResult none;

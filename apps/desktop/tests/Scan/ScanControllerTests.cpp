@@ -16,8 +16,8 @@ namespace korvane::desktop {
 namespace {
 
 namespace ev = scan_events;
-using models::Date;
-using models::FileURL;
+using records::Date;
+using records::FileURL;
 using Phase = scanner::ScanProgress::Phase;
 using testing::FakeScanWork;
 using testing::ManualClock;
@@ -27,7 +27,7 @@ using testing::progress;
 using testing::project;
 using testing::waitUntil;
 
-std::vector<std::string> ids(const std::vector<models::ProjectRecord>& projects)
+std::vector<std::string> ids(const std::vector<records::ProjectRecord>& projects)
 {
     std::vector<std::string> out;
     for (const auto& p : projects) out.push_back(p.id);
@@ -161,7 +161,7 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
     auto b = project("b", "/w/root/b");
     script.reports = {progress(Phase::discovering, 1), progress(Phase::measuring, 1, a), progress(Phase::measuring, 1, a),
                       progress(Phase::measuring, 1, b)};
-    script.reports.back().repositories = {models::RepositoryRecord{"r", "repo", FileURL::directory("/w/root"), {}}};
+    script.reports.back().repositories = {records::RepositoryRecord{"r", "repo", FileURL::directory("/w/root"), {}}};
     script.holds = true;
     auto aMeasuredAgain = a;
     aMeasuredAgain.totalBytes = 99;
@@ -322,7 +322,7 @@ TEST_F(ScanControllerTest, CancelAndFailurePutBackWhatWasShownBefore)
         {"engine stops with the cancellation error",
          [](auto& s) {
              s.released = true;
-             s.fail = [] { throw models::CancellationError(); };
+             s.fail = [] { throw records::CancellationError(); };
          },
          false, false, ""},
         {"root disappears mid-scan",
@@ -343,7 +343,7 @@ TEST_F(ScanControllerTest, CancelAndFailurePutBackWhatWasShownBefore)
         SCOPED_TRACE(c.name);
         restart();
         auto first = output("/w/root", {a}, Date{77});
-        first.result.issues = {models::ScanIssue(FileURL::directory("/w/root/x"), models::ScanIssue::Kind::unreadable, "x")};
+        first.result.issues = {records::ScanIssue(FileURL::directory("/w/root/x"), records::ScanIssue::Kind::unreadable, "x")};
         first.recommendations = {advisor::Recommendation("a", advisor::RecommendationKind::dormantWorktree, 1, "why")};
         work.add().output = first;
         auto& script = work.add();
@@ -455,11 +455,11 @@ TEST_F(ScanControllerTest, BroadRootIsReportedAfterStartedAndStillScans)
 
 TEST_F(ScanControllerTest, TwoLocationsMergeFirstIdsWinAndProgressContinues)
 {
-    models::RepositoryRecord r1{"r1", "one", FileURL::directory("/w/a/one"), {}};
-    models::RepositoryRecord r2{"r2", "two", FileURL::directory("/w/b/two"), {}};
+    records::RepositoryRecord r1{"r1", "one", FileURL::directory("/w/a/one"), {}};
+    records::RepositoryRecord r2{"r2", "two", FileURL::directory("/w/b/two"), {}};
     auto shared1 = project("shared", "/w/a/shared");
     auto shared2 = project("shared", "/w/b/shared");
-    auto issue = models::ScanIssue(FileURL::directory("/w/x"), models::ScanIssue::Kind::gitFailed, "boom");
+    auto issue = records::ScanIssue(FileURL::directory("/w/x"), records::ScanIssue::Kind::gitFailed, "boom");
     advisor::Recommendation recommendation("shared", advisor::RecommendationKind::agentWorkspace, 3, "agent");
 
     auto& first = work.add();
@@ -503,7 +503,7 @@ TEST_F(ScanControllerTest, TwoLocationsMergeFirstIdsWinAndProgressContinues)
     ASSERT_EQ(reports.size(), 4u);
     // The first location's completed report reaches the sink as measuring.
     EXPECT_EQ(reports[0].phase, Phase::measuring);
-    EXPECT_EQ(reports[0].repositories, (std::vector<models::RepositoryRecord>{r1}));
+    EXPECT_EQ(reports[0].repositories, (std::vector<records::RepositoryRecord>{r1}));
     // Counts continue across locations: R = 1, P = 2, I = 1 from the first.
     EXPECT_EQ(reports[1].phase, Phase::discovering);
     EXPECT_EQ(reports[1].discoveredRepositories, 1);
@@ -513,7 +513,7 @@ TEST_F(ScanControllerTest, TwoLocationsMergeFirstIdsWinAndProgressContinues)
     EXPECT_EQ(reports[2].measuredProjects, 3);
     EXPECT_EQ(reports[2].totalProjects, 5);
     EXPECT_EQ(reports[2].issueCount, 1);
-    EXPECT_EQ(reports[2].repositories, (std::vector<models::RepositoryRecord>{r1, r2, r1}));
+    EXPECT_EQ(reports[2].repositories, (std::vector<records::RepositoryRecord>{r1, r2, r1}));
     EXPECT_EQ(reports[3].phase, Phase::completed);
 }
 
@@ -524,10 +524,10 @@ TEST_F(ScanControllerTest, ScanAllStopsBetweenLocationsAndOneLocationPassesThrou
     int asked = 0;
     EXPECT_THROW(ScanController::scanAll({FileURL::directory("/w/a"), FileURL::directory("/w/b")}, work.work(),
                                          [&] { return ++asked > 1; }, [](const auto&) {}, [] { return Date{}; }),
-                 models::CancellationError);
+                 records::CancellationError);
     EXPECT_EQ(work.calls(), 1u);
     EXPECT_THROW(ScanController::scanAll({}, work.work(), [] { return false; }, [](const auto&) {}, [] { return Date{}; }),
-                 models::CancellationError);
+                 records::CancellationError);
 
     FakeScanWork single;
     auto& s = single.add();
@@ -550,7 +550,7 @@ TEST_F(ScanControllerTest, CachedResultsShowOnceAndARescanCancelledRestoresThem)
     scanner::ScanResult cached;
     cached.root = FileURL::directory(folder.path().string() + "/link"); // the same folder, through a link
     cached.projects = {project("a", real + "/a")};
-    cached.repositories = {models::RepositoryRecord{"r", "repo", FileURL::directory(real), {}}};
+    cached.repositories = {records::RepositoryRecord{"r", "repo", FileURL::directory(real), {}}};
     auto& rescan = work.add();
     rescan.holds = true;
 

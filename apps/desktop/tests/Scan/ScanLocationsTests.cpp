@@ -14,7 +14,7 @@ namespace {
 
 namespace ev = scan_events;
 namespace fs = std::filesystem;
-using models::FileURL;
+using records::FileURL;
 using testing::FakeScanWork;
 using testing::ManualClock;
 using testing::ManualTimerFactory;

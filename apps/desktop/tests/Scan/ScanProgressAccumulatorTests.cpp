@@ -12,7 +12,7 @@ using Phase = scanner::ScanProgress::Phase;
 using testing::progress;
 using testing::project;
 
-std::vector<std::string> ids(const std::vector<models::ProjectRecord>& projects)
+std::vector<std::string> ids(const std::vector<records::ProjectRecord>& projects)
 {
     std::vector<std::string> out;
     for (const auto& p : projects) out.push_back(p.id);

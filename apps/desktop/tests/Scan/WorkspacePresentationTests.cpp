@@ -16,8 +16,8 @@ namespace korvane::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using models::FileURL;
-using models::ProjectState;
+using records::FileURL;
+using records::ProjectState;
 using Phase = scanner::ScanProgress::Phase;
 using testing::project;
 using korvane::testing::ScopedEnvironment;
@@ -25,11 +25,11 @@ using korvane::testing::TemporaryFolder;
 
 const FileURL home = FileURL::directory("/home/me");
 
-models::RepositoryRecord repository(const std::string& id, const std::string& name, std::vector<std::string> worktrees)
+records::RepositoryRecord repository(const std::string& id, const std::string& name, std::vector<std::string> worktrees)
 {
-    models::RepositoryRecord record{id, name, FileURL::directory(worktrees.empty() ? "/r" : worktrees[0]), {}};
+    records::RepositoryRecord record{id, name, FileURL::directory(worktrees.empty() ? "/r" : worktrees[0]), {}};
     for (const auto& path : worktrees) {
-        models::WorktreeRecord worktree;
+        records::WorktreeRecord worktree;
         worktree.id = "w" + path;
         worktree.path = FileURL::directory(path);
         worktree.branchName = "main";
@@ -175,8 +175,8 @@ TEST(WorkspaceSnapshot, RowFieldsBadgesAndSearchKey)
     p.repositoryName = "Web";
     p.branchName = "feature/Login";
     p.isGitWorktree = true;
-    p.gitState = models::GitWorkingState::dirty();
-    p.packageManager = models::PackageManager::pnpm;
+    p.gitState = records::GitWorkingState::dirty();
+    p.packageManager = records::PackageManager::pnpm;
     auto q = project("q", "/home/me/.codex/worktrees/t9/app");
     q.branchName = "HEAD";
     auto inUse = safety::ProjectUsage::inUse({{12, "vite", "/Users/me/src/web"}});
@@ -211,7 +211,7 @@ TEST(WorkspaceSnapshot, EqualityIgnoresWhatNoRowShowsAndLargestKeepsTwenty)
 {
     auto p = project("p", "/w/p", ProjectState::dormant, 3);
     auto changed = p;
-    changed.generatedItems = {models::GeneratedItem{}};
+    changed.generatedItems = {records::GeneratedItem{}};
     auto first = WorkspaceSnapshot::make({p}, {}, {}, {}, home);
     auto second = WorkspaceSnapshot::make({changed}, {}, {}, {}, home);
     second.version = 9;
@@ -221,7 +221,7 @@ TEST(WorkspaceSnapshot, EqualityIgnoresWhatNoRowShowsAndLargestKeepsTwenty)
     EXPECT_EQ(WorkspaceSnapshot::empty().totals, WorkspaceTotals{});
 
     for (std::size_t count : {20u, 25u}) {
-        std::vector<models::ProjectRecord> projects{project("zero", "/w/zero", ProjectState::dormant, 0)};
+        std::vector<records::ProjectRecord> projects{project("zero", "/w/zero", ProjectState::dormant, 0)};
         for (std::size_t i = 0; i < count; ++i)
             projects.push_back(project("p" + std::to_string(i), "/w/p" + std::to_string(i), ProjectState::active, i + 1));
         auto snapshot = WorkspaceSnapshot::make(projects, {}, {}, {}, home);
@@ -366,10 +366,10 @@ TEST(ScanCacheCodec, ReadsVersionOneFromTheHistoryDatabaseAndIgnoresTheRest)
     persistence::SQLiteStore store(FileURL::path((folder.path() / "history.sqlite").string()));
     scanner::ScanResult result;
     result.root = FileURL::directory("/w/root");
-    result.scannedAt = models::Date{5000};
+    result.scannedAt = records::Date{5000};
     result.projects = {project("a", "/w/root/a", ProjectState::dormant, 12)};
     result.repositories = {repository("r", "root", {"/w/root/a"})};
-    result.issues = {models::ScanIssue(FileURL::directory("/w/root/x"), models::ScanIssue::Kind::permissionDenied, "no")};
+    result.issues = {records::ScanIssue(FileURL::directory("/w/root/x"), records::ScanIssue::Kind::permissionDenied, "no")};
     const auto payload = result.toJSON().dump();
 
     struct Case {
@@ -385,13 +385,13 @@ TEST(ScanCacheCodec, ReadsVersionOneFromTheHistoryDatabaseAndIgnoresTheRest)
         {"/w/empty", 1, "", false},
     };
     for (const auto& c : cases) {
-        store.saveScanCache(FileURL::directory(c.root), c.version, models::Date{6000}, c.payload);
+        store.saveScanCache(FileURL::directory(c.root), c.version, records::Date{6000}, c.payload);
         auto record = store.scanCache(FileURL::directory(c.root));
         ASSERT_TRUE(record) << c.root;
         auto cached = ScanCacheCodec::decode(*record);
         EXPECT_EQ(cached.has_value(), c.decodes) << c.root;
         if (cached) {
-            EXPECT_EQ(*cached, (CachedScan{result, models::Date{6000}}));
+            EXPECT_EQ(*cached, (CachedScan{result, records::Date{6000}}));
         }
     }
 }

@@ -10,9 +10,9 @@ namespace korvane::desktop {
 namespace {
 
 namespace ev = scan_events;
-using models::Date;
-using models::FileURL;
-using models::ProjectState;
+using records::Date;
+using records::FileURL;
+using records::ProjectState;
 using Phase = scanner::ScanProgress::Phase;
 using testing::FakeScanWork;
 using testing::ManualClock;

@@ -29,7 +29,7 @@ using M = MenuCommand;
 TEST(SettingsRules, TheLastAutomaticPruneLine)
 {
     // A Wednesday noon (UTC), so the day before is yesterday in any zone and the same week.
-    const auto now = models::Date::fromUnix(1'773'230'400);
+    const auto now = records::Date::fromUnix(1'773'230'400);
     struct Case {
         std::uint64_t freed;
         double ago;
@@ -286,11 +286,11 @@ TEST(SettingsRules, TabsSafetyNamesAndVersion)
 TEST(SettingsRules, LocationLabelsNameAgentFolders)
 {
     using P = SettingsPresentation;
-    const auto home = models::FileURL::directory("/home/dev");
+    const auto home = records::FileURL::directory("/home/dev");
     const auto& agent = AgentWorktrees::known().front();
     const auto agentFolder = AgentWorktrees::folder(agent, home);
     const auto inside = agentFolder.appending("task-1", true);
-    const auto plain = models::FileURL::directory("/srv/code");
+    const auto plain = records::FileURL::directory("/srv/code");
     EXPECT_EQ(P::locationLabel(plain, home), korvaneCompactPath(plain));
     EXPECT_EQ(P::locationLabel(agentFolder, home), agent.name + " \u2014 " + korvaneCompactPath(agentFolder));
     EXPECT_EQ(P::locationLabel(inside, home), "task-1 \u2014 " + korvaneCompactPath(inside));
@@ -302,7 +302,7 @@ TEST(SettingsRules, LocationLabelsNameAgentFolders)
 TEST(PageHeader, LinesUnderEachPageTitle)
 {
     using H = PageHeaderPresentation;
-    const auto now = models::Date::fromUnix(1'700'000'000);
+    const auto now = records::Date::fromUnix(1'700'000'000);
 
     devdata::DockerInventory docker;
     docker.images.resize(3);
@@ -326,18 +326,18 @@ TEST(PageHeader, LinesUnderEachPageTitle)
 
     EXPECT_EQ(H::apps(std::nullopt), "Reading your apps…");
 
-    const auto code = models::FileURL::directory("/home/dev/code");
+    const auto code = records::FileURL::directory("/home/dev/code");
     EXPECT_EQ(H::projectsName({code}, code), "code");
     EXPECT_EQ(H::projectsName({}, std::nullopt), "");
-    EXPECT_EQ(H::projectsName({code, models::FileURL::directory("/srv/more")}, code), "2 locations");
+    EXPECT_EQ(H::projectsName({code, records::FileURL::directory("/srv/more")}, code), "2 locations");
     EXPECT_EQ(H::projects("code", true, now, now), "Scanning code…");
     EXPECT_EQ(H::projects("code", false, std::nullopt, now), "code");
-    EXPECT_EQ(H::projects("2 locations", false, models::Date{now.secondsSinceReferenceDate - 300}, now),
+    EXPECT_EQ(H::projects("2 locations", false, records::Date{now.secondsSinceReferenceDate - 300}, now),
               "2 locations · Scanned 5 minutes ago");
 
     EXPECT_EQ(H::activity({}), "No cleanups yet");
-    models::CleanupReceipt one;
-    one.status = models::CleanupStatus::completed;
+    records::CleanupReceipt one;
+    one.status = records::CleanupStatus::completed;
     one.estimatedBytes = 1'500'000;
     EXPECT_EQ(H::activity({one}), "1 cleanup · " + byteText(1'500'000) + " recovered");
     EXPECT_EQ(H::activity({one, one}), "2 cleanups · " + byteText(3'000'000) + " recovered");

@@ -49,7 +49,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using desktop::testing::waitUntil;
-using models::FileURL;
+using records::FileURL;
 
 using desktop::testing::NoLoginItem;
 

@@ -38,7 +38,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::FileURL;
+using records::FileURL;
 
 class NoLoginItem final : public LoginItemControlling {
 public:

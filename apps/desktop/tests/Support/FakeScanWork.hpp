@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Controllers/ScanController.hpp"
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 
 #include <QThread>
 
@@ -15,15 +15,15 @@
 namespace korvane::desktop::testing {
 
 // A project record with the fields the scan workflow looks at.
-inline models::ProjectRecord project(const std::string& id, const std::string& path,
-                                     models::ProjectState state = models::ProjectState::active,
+inline records::ProjectRecord project(const std::string& id, const std::string& path,
+                                     records::ProjectState state = records::ProjectState::active,
                                      std::uint64_t reclaimable = 0, std::uint64_t total = 0)
 {
-    models::ProjectRecord record;
+    records::ProjectRecord record;
     record.id = id;
     record.repositoryName = "repo";
     record.branchName = "main";
-    record.path = models::FileURL::directory(path);
+    record.path = records::FileURL::directory(path);
     record.state = state;
     record.reclaimableBytes = reclaimable;
     record.totalBytes = total ? total : reclaimable;
@@ -31,7 +31,7 @@ inline models::ProjectRecord project(const std::string& id, const std::string& p
 }
 
 inline scanner::ScanProgress progress(scanner::ScanProgress::Phase phase, std::int64_t discovered = 0,
-                                      std::optional<models::ProjectRecord> latest = std::nullopt)
+                                      std::optional<records::ProjectRecord> latest = std::nullopt)
 {
     scanner::ScanProgress report;
     report.phase = phase;
@@ -67,7 +67,7 @@ public:
 
     ScanController::Work work()
     {
-        return [this](const models::FileURL& location, const ScanController::CancellationQuery& isCancelled,
+        return [this](const records::FileURL& location, const ScanController::CancellationQuery& isCancelled,
                       const ScanController::ProgressSink& sink) {
             const auto index = next_.fetch_add(1);
             // Scans nobody scripted find nothing.
@@ -83,7 +83,7 @@ public:
             } done{script};
             if (script.holds) {
                 while (!script.released) {
-                    if (!script.ignoresCancellation && isCancelled()) throw models::CancellationError();
+                    if (!script.ignoresCancellation && isCancelled()) throw records::CancellationError();
                     QThread::msleep(1);
                 }
             }
@@ -111,13 +111,13 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
-inline ScanController::ScanOutput output(const std::string& root, std::vector<models::ProjectRecord> projects,
-                                         models::Date scannedAt = models::Date{1000},
-                                         std::vector<models::RepositoryRecord> repositories = {},
-                                         std::vector<models::ScanIssue> issues = {})
+inline ScanController::ScanOutput output(const std::string& root, std::vector<records::ProjectRecord> projects,
+                                         records::Date scannedAt = records::Date{1000},
+                                         std::vector<records::RepositoryRecord> repositories = {},
+                                         std::vector<records::ScanIssue> issues = {})
 {
     ScanController::ScanOutput out;
-    out.result.root = models::FileURL::directory(root);
+    out.result.root = records::FileURL::directory(root);
     out.result.scannedAt = scannedAt;
     out.result.projects = std::move(projects);
     out.result.repositories = std::move(repositories);

@@ -63,7 +63,7 @@ void ManualTimerFactory::advance(double seconds)
             if (entry->due <= end && (!next || entry->due < next->due)) next = entry;
         }
         if (!next) break;
-        clock_->set(models::Date{std::max(clock_->now().secondsSinceReferenceDate, next->due)});
+        clock_->set(records::Date{std::max(clock_->now().secondsSinceReferenceDate, next->due)});
         if (next->repeats && next->interval > 0) {
             next->due += next->interval;
         } else {
@@ -73,7 +73,7 @@ void ManualTimerFactory::advance(double seconds)
         next->action();
         QCoreApplication::processEvents();
     }
-    clock_->set(models::Date{end});
+    clock_->set(records::Date{end});
 }
 
 std::size_t ManualTimerFactory::pendingCount() const

@@ -14,9 +14,9 @@ namespace korvane::desktop::testing {
 // A clock that moves only when a test says so. Readable from any thread, as the system clock is.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(models::Date start = models::Date{800'000'000}) : now_(start.secondsSinceReferenceDate) {}
-    models::Date now() const override { return models::Date{now_.load()}; }
-    void set(models::Date date) { now_ = date.secondsSinceReferenceDate; }
+    explicit ManualClock(records::Date start = records::Date{800'000'000}) : now_(start.secondsSinceReferenceDate) {}
+    records::Date now() const override { return records::Date{now_.load()}; }
+    void set(records::Date date) { now_ = date.secondsSinceReferenceDate; }
     void advance(double seconds) { now_ = now_.load() + seconds; }
 
 private:

@@ -35,7 +35,7 @@ inline AppModel::Environment quietModelEnvironment(const std::string& home, QThr
     environment.diskReader = roomyDisk();
     environment.developerDataMeasuring = nothingToMeasure();
     environment.defaults = std::make_shared<InMemorySettingsStore>();
-    environment.home = models::FileURL::directory(home);
+    environment.home = records::FileURL::directory(home);
     environment.pool = pool;
     environment.wakeSource = std::make_shared<FakeWakeSource>();
     environment.folderChooser = std::make_shared<FakeFolderChooser>();

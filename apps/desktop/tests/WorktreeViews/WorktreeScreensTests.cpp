@@ -43,7 +43,7 @@ namespace korvane::desktop {
 namespace {
 
 using namespace desktop::testing;
-using models::FileURL;
+using records::FileURL;
 
 // Stands in for the desktop's handler of "file://" URLs, which would start a file manager.
 class OpenedURLs final : public QObject {
@@ -61,7 +61,7 @@ using desktop::testing::RecordingRevealer;
 class RecordingTerminal final : public TerminalLauncher {
 public:
     std::vector<std::string> opened;
-    std::optional<std::string> open(const models::FileURL& folder, const TerminalApplication&) override
+    std::optional<std::string> open(const records::FileURL& folder, const TerminalApplication&) override
     {
         opened.push_back(folder.path());
         return std::nullopt;
@@ -315,7 +315,7 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
         EXPECT_TRUE(worktrees->statusBar()->text().endsWith("Preparing review…"));
     }
     EXPECT_EQ(reviewedPaths(), (std::set<std::string>{checkout().string(), worktree().string()}));
-    for (const auto& item : model->cleanupFeature().cleanupSheet()->review.items) EXPECT_EQ(item.plan.mode, models::CleanupMode::trash);
+    for (const auto& item : model->cleanupFeature().cleanupSheet()->review.items) EXPECT_EQ(item.plan.mode, records::CleanupMode::trash);
     EXPECT_TRUE(worktrees->toolbar()->reviewButton()->isEnabled());
 
     // The toolbar's Review Cleanup reviews the selection too.

@@ -67,7 +67,7 @@ TEST(ShellQuoting, QuotesEveryWordAShellWouldChange)
     EXPECT_EQ(posixCommand({"npm", "ci", "--prefix", "/tmp/a b"}), "npm ci --prefix '/tmp/a b'");
 }
 
-WorktreeRow row(std::string id, std::uint64_t reclaimable, models::ProjectState state = models::ProjectState::dormant)
+WorktreeRow row(std::string id, std::uint64_t reclaimable, records::ProjectState state = records::ProjectState::dormant)
 {
     WorktreeRow row;
     row.id = std::move(id);
@@ -128,7 +128,7 @@ TEST(WorktreeScreenTexts, StatusLineMenusAndHelp)
 
 TEST(InspectorPresentation, StorageReviewBarAndWakeFooter)
 {
-    models::ProjectRecord project;
+    records::ProjectRecord project;
     project.totalBytes = 100;
     project.reclaimableBytes = 150;
     const auto storage = InspectorPresentation::storage(project);
@@ -146,10 +146,10 @@ TEST(InspectorPresentation, StorageReviewBarAndWakeFooter)
               "Korvane hasn't checked this project for running processes yet.");
     EXPECT_EQ(InspectorPresentation::usageEvidence(safety::ProjectUsage::free()).kind, SafetyEvidence::Kind::good);
 
-    project.packageManager = models::PackageManager::npm;
-    project.path = models::FileURL::directory("/tmp/it's here");
+    project.packageManager = records::PackageManager::npm;
+    project.path = records::FileURL::directory("/tmp/it's here");
     EXPECT_EQ(InspectorPresentation::wakeCopyText(project), "npm ci --ignore-scripts");
-    project.packageManager = models::PackageManager::unknown;
+    project.packageManager = records::PackageManager::unknown;
     EXPECT_EQ(InspectorPresentation::wakeCopyText(project), std::nullopt);
 
     using B = WakeSheetPresentation::Button;
@@ -163,7 +163,7 @@ TEST(InspectorPresentation, StorageReviewBarAndWakeFooter)
 
 TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
 {
-    const std::vector<WorktreeRow> shown{row("a", 10), row("b", 5, models::ProjectState::active), row("c", 3)};
+    const std::vector<WorktreeRow> shown{row("a", 10), row("b", 5, records::ProjectState::active), row("c", 3)};
     EXPECT_EQ(ProjectsMapPresentation::effectiveSelection(std::nullopt, shown), (std::set<std::string>{"a", "c"}));
     EXPECT_EQ(ProjectsMapPresentation::effectiveSelection(std::set<std::string>{"b", "gone"}, shown), (std::set<std::string>{"b"}));
     EXPECT_EQ(ProjectsPagePresentation::toggled("a", {"a", "c"}), (std::set<std::string>{"c"}));
@@ -175,25 +175,25 @@ TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
     EXPECT_EQ(ProjectsPagePresentation::plotSubtitle(1, 1), "All 1 project");
     EXPECT_EQ(ProjectsPagePresentation::cleanTitle(false, 0), "Clean 0 KB");
     EXPECT_EQ(ProjectsPagePresentation::actionNote(false, {}), "Nothing selected. Click a bubble, or Select all idle.");
-    const models::Date now{1'000'000'000};
-    EXPECT_EQ(ProjectsPagePresentation::days(models::Date::distantPast(), now), 365);
-    EXPECT_EQ(ProjectsPagePresentation::days(models::Date{now.secondsSinceReferenceDate + 50}, now), 0);
-    EXPECT_EQ(ProjectsPagePresentation::days(models::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
+    const records::Date now{1'000'000'000};
+    EXPECT_EQ(ProjectsPagePresentation::days(records::Date::distantPast(), now), 365);
+    EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate + 50}, now), 0);
+    EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
     EXPECT_EQ(ProjectsPagePresentation::issuesTitle(1), "1 path couldn't be read and was skipped");
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(6), std::nullopt);
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(7), "and 1 more");
     EXPECT_EQ(ProjectsPagePresentation::dropRefusal(), "Drop folders, not files, to scan them.");
 
-    const auto home = models::FileURL::directory("/home/me");
-    const auto lines = ProjectsPagePresentation::folders({models::FileURL::directory("/home/me/work")}, false, home);
+    const auto home = records::FileURL::directory("/home/me");
+    const auto lines = ProjectsPagePresentation::folders({records::FileURL::directory("/home/me/work")}, false, home);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].symbol, "folder");
     EXPECT_EQ(lines[0].name, "work");
     EXPECT_EQ(lines[0].compactPath, "~/work");
     EXPECT_FALSE(lines[0].canRemove);
-    const auto two = ProjectsPagePresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, false, home);
+    const auto two = ProjectsPagePresentation::folders({records::FileURL::directory("/a"), records::FileURL::directory("/b")}, false, home);
     EXPECT_TRUE(two[0].canRemove && two[1].canRemove);
-    EXPECT_FALSE(ProjectsPagePresentation::folders({models::FileURL::directory("/a"), models::FileURL::directory("/b")}, true, home)[0].canRemove);
+    EXPECT_FALSE(ProjectsPagePresentation::folders({records::FileURL::directory("/a"), records::FileURL::directory("/b")}, true, home)[0].canRemove);
 }
 
 } // namespace

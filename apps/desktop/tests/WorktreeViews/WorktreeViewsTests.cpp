@@ -245,14 +245,14 @@ TEST_F(WorktreeViewsTest, ARescanAppliedAsADiffKeepsSelectionAndRemovedRowsLeave
     resets.clear();
     kept = table.tableModel()->indexOf(id("web"));
     auto rows = snapshot().rows;
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& row : rows)
         if (row.id != id("web-feature")) {
             auto project = snapshot().projectsByID.at(row.id);
             if (row.id == id("web")) project.reclaimableBytes += 1'000'000;
             projects.push_back(project);
         }
-    auto next = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, models::FileURL::directory(workspace_->home().path().string()));
+    auto next = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, records::FileURL::directory(workspace_->home().path().string()));
     table.setSnapshot(next, WorktreeGrouping::none);
     EXPECT_EQ(resets.count(), 0) << "rows keep their identity";
     ASSERT_TRUE(kept.isValid());
@@ -435,12 +435,12 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     korvane::testing::TemporaryFolder folder;
     fs::create_directories(folder.path() / "shop");
     korvane::testing::writeScript(folder.path() / "bin/pnpm", "echo installed\n");
-    models::ProjectRecord project;
+    records::ProjectRecord project;
     project.id = "shop";
     project.repositoryName = "shop";
     project.branchName = "main";
-    project.path = models::FileURL::directory((folder.path() / "shop").string());
-    project.packageManager = models::PackageManager::pnpm;
+    project.path = records::FileURL::directory((folder.path() / "shop").string());
+    project.packageManager = records::PackageManager::pnpm;
     WakeOptions options;
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     auto model = wakeModel(folder.path(), options);
@@ -487,12 +487,12 @@ echo "installing $1"
 echo "<b>not markup</b>"
 trap 'exit 143' TERM
 while :; do sleep 0.1; done)");
-    models::ProjectRecord project;
+    records::ProjectRecord project;
     project.id = "shop";
     project.repositoryName = "shop";
     project.branchName = "feature";
-    project.path = models::FileURL::directory((folder.path() / "shop").string());
-    project.packageManager = models::PackageManager::pnpm;
+    project.path = records::FileURL::directory((folder.path() / "shop").string());
+    project.packageManager = records::PackageManager::pnpm;
     WakeOptions options;
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     options.terminationGrace = std::chrono::milliseconds(300);
@@ -535,16 +535,16 @@ TEST_F(WorktreeViewsTest, TheMapChoosesIdleProjectsAndAClickNearABubbleTogglesIt
 {
     // Every scanned project is fresh; a copy with two of them idle for 60 days gives the map a default choice.
     auto rows = snapshot().rows;
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& row : rows) {
         auto project = snapshot().projectsByID.at(row.id);
         if (row.id == id("web-shipped") || row.id == id("api")) {
-            project.state = models::ProjectState::dormant;
-            project.lastSourceActivity = models::Date{models::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
+            project.state = records::ProjectState::dormant;
+            project.lastSourceActivity = records::Date{records::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
         }
         projects.push_back(project);
     }
-    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, models::FileURL::directory(workspace_->home().path().string()));
+    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
     ProjectsMap map;
     map.resize(900, 700);
     map.setContent(idle, std::nullopt, false, false, false);
@@ -597,7 +597,7 @@ TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardName
     ProjectsPage page(nullptr);
     page.resize(1000, 800);
     page.setSnapshot(snapshot());
-    page.setLocations({models::FileURL::directory(workspace_->root().string())});
+    page.setLocations({records::FileURL::directory(workspace_->root().string())});
     page.show();
     EXPECT_EQ(page.mainBlock(), ProjectsPagePresentation::MainBlock::map);
     const auto rows = page.foldersCard()->findChildren<QWidget*>("projects-folder-row");
@@ -656,19 +656,19 @@ TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheCh
     EXPECT_EQ(page.findChild<QLabel*>("projects-state-title")->text(), "Finding projects…");
     page.setScanning(false);
 
-    std::vector<models::ScanIssue> issues;
+    std::vector<records::ScanIssue> issues;
     for (int i = 0; i < 7; ++i)
-        issues.emplace_back(models::FileURL::directory("/srv/locked-" + std::to_string(i)), models::ScanIssue::Kind::permissionDenied,
+        issues.emplace_back(records::FileURL::directory("/srv/locked-" + std::to_string(i)), records::ScanIssue::Kind::permissionDenied,
                             "Permission denied");
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     for (const auto& row : snapshot().rows) projects.push_back(snapshot().projectsByID.at(row.id));
-    auto withIssues = WorkspaceSnapshot::make(projects, {}, {}, {issues.front()}, models::FileURL::directory("/home/me"));
+    auto withIssues = WorkspaceSnapshot::make(projects, {}, {}, {issues.front()}, records::FileURL::directory("/home/me"));
     page.setSnapshot(withIssues);
     EXPECT_EQ(page.issuesToggle()->text(), "1 path couldn't be read and was skipped");
     EXPECT_FALSE(page.issuesContent()->isVisible());
     page.issuesToggle()->click();
     EXPECT_TRUE(page.issuesContent()->isVisible());
-    withIssues = WorkspaceSnapshot::make(projects, {}, {}, issues, models::FileURL::directory("/home/me"));
+    withIssues = WorkspaceSnapshot::make(projects, {}, {}, issues, records::FileURL::directory("/home/me"));
     page.setSnapshot(withIssues);
     EXPECT_EQ(page.issuesToggle()->text(), "7 paths couldn't be read and were skipped");
     EXPECT_TRUE(page.issuesContent()->text().endsWith("and 1 more"));

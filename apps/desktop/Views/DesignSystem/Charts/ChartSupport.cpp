@@ -20,7 +20,7 @@ QString chartByteText(double value)
     return QString::fromStdString(charts::byteText(value));
 }
 
-QString monthDayText(models::Date date)
+QString monthDayText(records::Date date)
 {
     const auto milliseconds = static_cast<qint64>(std::floor(date.unixTime() * 1000));
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QStringLiteral("MMM d"));

@@ -32,7 +32,7 @@ inline charts::Rect fromQt(const QRectF& r) { return {r.x(), r.y(), r.width(), r
 QString chartByteText(double value);
 
 // Abbreviated month and day of the month in the user's locale ("Mar 4").
-QString monthDayText(models::Date date);
+QString monthDayText(records::Date date);
 
 // The monotone curve through `points`, starting with a move to the first.
 QPainterPath curvePath(std::span<const charts::Point> points);

@@ -35,7 +35,7 @@ void Sparkline::setPoints(std::vector<charts::TrendPoint> points)
     update();
 }
 
-void Sparkline::setSelection(std::optional<models::Date> selection)
+void Sparkline::setSelection(std::optional<records::Date> selection)
 {
     selection_ = selection;
     update();
@@ -77,7 +77,7 @@ void Sparkline::paintEvent(QPaintEvent*)
     }
 }
 
-void Sparkline::select(std::optional<models::Date> date)
+void Sparkline::select(std::optional<records::Date> date)
 {
     if (!selectable_ || date == selection_) return;
     selection_ = date;

@@ -24,8 +24,8 @@ public:
     void setPoints(std::vector<charts::TrendPoint> points);
 
     // The caller's side of the selection; without `selectable` there is none to show.
-    const std::optional<models::Date>& selection() const { return selection_; }
-    void setSelection(std::optional<models::Date> selection);
+    const std::optional<records::Date>& selection() const { return selection_; }
+    void setSelection(std::optional<records::Date> selection);
 
     charts::SparklineScale scale() const;
 
@@ -33,7 +33,7 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void selectionChanged(const std::optional<models::Date>& date);
+    void selectionChanged(const std::optional<records::Date>& date);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,13 +41,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void select(std::optional<models::Date> date);
+    void select(std::optional<records::Date> date);
 
     std::vector<charts::TrendPoint> points_;
     KVDynamicColor color_;
     qreal height_;
     bool selectable_;
-    std::optional<models::Date> selection_;
+    std::optional<records::Date> selection_;
 };
 
 } // namespace korvane::desktop

@@ -125,11 +125,11 @@ void TrendChart::paintEvent(QPaintEvent*)
 
     const auto dated = scale();
     if (dated) {
-        const auto at = [&](models::Date date, double value) { return charts::Point{dated->x(date), dated->y(value)}; };
+        const auto at = [&](records::Date date, double value) { return charts::Point{dated->x(date), dated->y(value)}; };
 
         if (showsDates_) {
             const QFontMetricsF metrics(axisFont());
-            for (const models::Date tick : charts::TrendLayout::dateTicks(dated->firstDay, dated->lastDay)) {
+            for (const records::Date tick : charts::TrendLayout::dateTicks(dated->firstDay, dated->lastDay)) {
                 const QString text = monthDayText(tick);
                 const qreal textWidth = metrics.horizontalAdvance(text);
                 // Centred under its day, but kept inside the plot's width.
@@ -191,7 +191,7 @@ void TrendChart::paintEvent(QPaintEvent*)
     }
 }
 
-void TrendChart::setHoveredDate(std::optional<models::Date> date)
+void TrendChart::setHoveredDate(std::optional<records::Date> date)
 {
     if (date == hoveredDate_) return;
     hoveredDate_ = date;

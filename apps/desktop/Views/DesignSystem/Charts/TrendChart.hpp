@@ -31,7 +31,7 @@ public:
     void setSeries(std::vector<charts::TrendPoint> points, std::vector<charts::TrendPoint> forecast,
                    std::vector<charts::TrendMarker> markers, std::optional<double> threshold);
 
-    const std::optional<models::Date>& hoveredDate() const { return hoveredDate_; }
+    const std::optional<records::Date>& hoveredDate() const { return hoveredDate_; }
     const std::optional<QString>& hoverLabel() const { return hoverLabel_; }
 
     // The plot and its scales at the widget's current size; none while nothing is dated.
@@ -56,7 +56,7 @@ private:
     charts::AxisTicks valueAxis() const;
     qreal valueAxisWidth(const charts::AxisTicks& axis) const;
     qreal dateAxisHeight() const;
-    void setHoveredDate(std::optional<models::Date> date);
+    void setHoveredDate(std::optional<records::Date> date);
 
     std::vector<charts::TrendPoint> points_;
     std::vector<charts::TrendPoint> forecast_;
@@ -66,7 +66,7 @@ private:
     qreal height_;
     Format format_;
     bool showsDates_;
-    std::optional<models::Date> hoveredDate_;
+    std::optional<records::Date> hoveredDate_;
     std::optional<QString> hoverLabel_;
 };
 

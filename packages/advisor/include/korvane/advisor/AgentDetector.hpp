@@ -1,9 +1,9 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/JSONCoding.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/JSONCoding.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <string>
 #include <unordered_set>
@@ -17,13 +17,13 @@ enum class DetectionConfidence { high };
 
 struct AgentDetection {
     AgentProvider provider;
-    models::FileURL marker;
+    records::FileURL marker;
     DetectionConfidence confidence = DetectionConfidence::high;
 
     bool operator==(const AgentDetection&) const = default;
 
-    models::json::Json toJSON() const;
-    static AgentDetection fromJSON(const models::json::Json& value);
+    records::json::Json toJSON() const;
+    static AgentDetection fromJSON(const records::json::Json& value);
 };
 
 // The folder a provider leaves at the top of its workspace: "." and its raw value.
@@ -32,15 +32,15 @@ std::string markerName(AgentProvider provider);
 // Tells a coding agent's workspace by the marker folders those tools leave at its top.
 struct AgentDetector {
     // In provider order; a marker that is a file, or a link to an existing item, counts.
-    std::vector<AgentDetection> detect(const models::FileURL& folder) const;
+    std::vector<AgentDetection> detect(const records::FileURL& folder) const;
 
     // The ids of the projects whose folder holds at least one marker.
-    std::unordered_set<std::string> workspaceProjectIDs(const std::vector<models::ProjectRecord>& projects) const;
+    std::unordered_set<std::string> workspaceProjectIDs(const std::vector<records::ProjectRecord>& projects) const;
 };
 
 } // namespace korvane::advisor
 
-namespace korvane::models {
+namespace korvane::records {
 
 template <>
 struct RawValues<advisor::AgentProvider> {
@@ -62,4 +62,4 @@ struct RawValues<advisor::DetectionConfidence> {
     }};
 };
 
-} // namespace korvane::models
+} // namespace korvane::records

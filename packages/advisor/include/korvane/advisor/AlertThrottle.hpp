@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/advisor/DiskLevel.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <optional>
 
@@ -11,15 +11,15 @@ namespace korvane::advisor {
 struct AlertThrottle {
     double repeatInterval = 0;
     DiskLevel lastLevel = DiskLevel::ok;
-    std::optional<models::Date> lastAlert;
-    std::optional<models::Date> snoozedUntil;
+    std::optional<records::Date> lastAlert;
+    std::optional<records::Date> snoozedUntil;
 
     explicit AlertThrottle(double repeatInterval) : repeatInterval(repeatInterval) {}
 
     // A worse level warns at once, the same level again only after the repeat
     // interval; levels are recorded even while snoozed.
-    bool shouldAlert(DiskLevel level, models::Date now);
-    void snooze(models::Date until) { snoozedUntil = until; }
+    bool shouldAlert(DiskLevel level, records::Date now);
+    void snooze(records::Date until) { snoozedUntil = until; }
 };
 
 } // namespace korvane::advisor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@ namespace korvane::advisor {
 
 // One free-space reading.
 struct DiskSample {
-    models::Date date;
+    records::Date date;
     std::uint64_t availableBytes = 0;
 
     bool operator==(const DiskSample&) const = default;
@@ -27,7 +27,7 @@ struct BurnRate {
     std::uint64_t availableBytes = 0;
 
     // Nothing when fewer than 3 samples of the last `window` seconds span at least 300 s.
-    static std::optional<BurnRate> make(const std::vector<DiskSample>& samples, models::Date now, double window);
+    static std::optional<BurnRate> make(const std::vector<DiskSample>& samples, records::Date now, double window);
 
     // Seconds until free space runs out; only for a fast fill within the horizon.
     std::optional<double> timeUntilFull() const;

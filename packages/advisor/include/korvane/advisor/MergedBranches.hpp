@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@ namespace korvane::advisor {
 
 // The branches of one repository merged into its base branch; throws when Git
 // can't tell, and the repository then contributes nothing.
-using MergedBranchReader = std::function<std::vector<std::string>(const models::RepositoryRecord& repository)>;
+using MergedBranchReader = std::function<std::vector<std::string>(const records::RepositoryRecord& repository)>;
 
 // The worktree projects whose branch is merged in their own repository: the one
 // that lists the project's folder among its worktrees. Only `find` fills it, so
@@ -24,8 +24,8 @@ public:
     MergedBranchProjects() = default;
 
     // Reads each repository that holds a project once.
-    static MergedBranchProjects find(const std::vector<models::RepositoryRecord>& repositories,
-                                     const std::vector<models::ProjectRecord>& projects,
+    static MergedBranchProjects find(const std::vector<records::RepositoryRecord>& repositories,
+                                     const std::vector<records::ProjectRecord>& projects,
                                      const MergedBranchReader& readMergedBranches);
 
     bool contains(const std::string& projectID) const { return projectIDs_.count(projectID) > 0; }

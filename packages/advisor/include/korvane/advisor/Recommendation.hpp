@@ -1,8 +1,8 @@
 #pragma once
 
 #include "korvane/advisor/AgentDetector.hpp"
-#include "korvane/models/JSONCoding.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/JSONCoding.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <cstdint>
 #include <string>
@@ -27,9 +27,9 @@ public:
 
     bool operator==(const Recommendation&) const = default;
 
-    models::json::Json toJSON() const;
+    records::json::Json toJSON() const;
     // The stored id is kept as it stands, not formed again.
-    static Recommendation fromJSON(const models::json::Json& value);
+    static Recommendation fromJSON(const records::json::Json& value);
 
 private:
     Recommendation() = default;
@@ -44,7 +44,7 @@ private:
 
 } // namespace korvane::advisor
 
-namespace korvane::models {
+namespace korvane::records {
 
 template <>
 struct RawValues<advisor::RecommendationKind> {
@@ -57,4 +57,4 @@ struct RawValues<advisor::RecommendationKind> {
     }};
 };
 
-} // namespace korvane::models
+} // namespace korvane::records

@@ -2,8 +2,8 @@
 
 #include "korvane/advisor/MergedBranches.hpp"
 #include "korvane/advisor/Recommendation.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <string>
 #include <unordered_set>
@@ -23,9 +23,9 @@ struct RecommendationEngine {
     // At most one per project, in the order of the projects given. Only a
     // dormant project is called dormant or unused; an active or recent one is
     // suggested only as an agent workspace or a merged branch.
-    std::vector<Recommendation> recommend(const std::vector<models::ProjectRecord>& projects,
-                                          const RecommendationContext& context, models::Date now) const;
-    std::vector<Recommendation> recommend(const std::vector<models::ProjectRecord>& projects, models::Date now) const;
+    std::vector<Recommendation> recommend(const std::vector<records::ProjectRecord>& projects,
+                                          const RecommendationContext& context, records::Date now) const;
+    std::vector<Recommendation> recommend(const std::vector<records::ProjectRecord>& projects, records::Date now) const;
 };
 
 } // namespace korvane::advisor

@@ -3,7 +3,7 @@
 #include "korvane/devdata/AppLeftover.hpp"
 #include "korvane/devdata/DownloadedInstaller.hpp"
 #include "korvane/devdata/InstalledApp.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +18,7 @@ struct AppInventory {
     std::vector<AppLeftover> leftovers{};
     // Largest first.
     std::vector<DownloadedInstaller> installers{};
-    models::Date scannedAt{};
+    records::Date scannedAt{};
 
     std::uint64_t appBytes() const;
     std::uint64_t leftoverBytes() const;

@@ -2,8 +2,8 @@
 
 #include "korvane/devdata/AppInventory.hpp"
 #include "korvane/devdata/InstalledAppSources.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +21,10 @@ namespace korvane::devdata {
 // configuration; every scan reads afresh on the calling thread.
 class AppInventoryScanner {
 public:
-    using Measure = std::function<std::uint64_t(const models::FileURL&)>;
-    using LastOpened = std::function<std::optional<models::Date>(const models::FileURL&)>;
+    using Measure = std::function<std::uint64_t(const records::FileURL&)>;
+    using LastOpened = std::function<std::optional<records::Date>(const records::FileURL&)>;
     using Cancelled = std::function<bool()>;
-    using Now = std::function<models::Date()>;
+    using Now = std::function<records::Date()>;
 
     // A data folder changed this recently is in use, whatever its name.
     static constexpr double recentChangeSeconds = 30 * 86'400;
@@ -35,15 +35,15 @@ public:
     // reading at most `budget` entries (taken off it). `complete` is false when the budget
     // ran out before everything was read.
     struct LatestChange {
-        std::optional<models::Date> date;
+        std::optional<records::Date> date;
         bool complete = true;
     };
-    static LatestChange latestChange(const models::FileURL& url, std::size_t& budget);
+    static LatestChange latestChange(const records::FileURL& url, std::size_t& budget);
 
     // One of the user's data folders, with the kind shown for what lies in it.
     struct DataFolder {
         std::string kind{};
-        models::FileURL folder{};
+        records::FileURL folder{};
 
         bool operator==(const DataFolder&) const = default;
     };
@@ -64,7 +64,7 @@ public:
 
     // The path, and the path with its links resolved, are tested, so that a link into a
     // protected folder is protected too.
-    bool isProtected(const models::FileURL& url) const;
+    bool isProtected(const records::FileURL& url) const;
 
     // Whether a data-folder entry belongs to an application with that identifier and names.
     static bool belongs(std::string_view entry, const std::optional<std::string>& bundleID,
@@ -72,9 +72,9 @@ public:
     // Only letters, marks and numbers; the caller lower-cases first.
     static std::string normalized(std::string_view text);
     // The modification date of the entry itself; absent when it cannot be read.
-    static std::optional<models::Date> modified(const models::FileURL& url);
+    static std::optional<records::Date> modified(const records::FileURL& url);
     // No service records when an application was last used here.
-    static std::optional<models::Date> noLastUse(const models::FileURL& url);
+    static std::optional<records::Date> noLastUse(const records::FileURL& url);
 
     // Lower-case names of folders that belong to the system, shared frameworks or tools.
     static const std::unordered_set<std::string>& systemNames();

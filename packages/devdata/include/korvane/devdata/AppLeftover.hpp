@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,11 +11,11 @@ namespace korvane::devdata {
 
 // A large data folder that nothing installed claims.
 struct AppLeftover {
-    models::FileURL url{};
+    records::FileURL url{};
     // The display kind of the data folder it lies in.
     std::string kind{};
     std::uint64_t bytes = 0;
-    std::optional<models::Date> lastModified{};
+    std::optional<records::Date> lastModified{};
 
     const std::string& id() const { return url.path(); }
     std::string name() const { return url.lastPathComponent(); }

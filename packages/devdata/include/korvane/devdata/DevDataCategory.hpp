@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <array>
 #include <string_view>
@@ -19,7 +19,7 @@ std::string_view symbol(DevDataCategory category);
 } // namespace korvane::devdata
 
 template <>
-struct korvane::models::RawValues<korvane::devdata::DevDataCategory> {
+struct korvane::records::RawValues<korvane::devdata::DevDataCategory> {
     using C = korvane::devdata::DevDataCategory;
     static constexpr std::array<std::pair<C, std::string_view>, 9> table{{
         {C::packageCaches, "packageCaches"},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <array>
 #include <string_view>
@@ -15,7 +15,7 @@ std::string_view title(DevDataCleanLevel level);
 } // namespace korvane::devdata
 
 template <>
-struct korvane::models::RawValues<korvane::devdata::DevDataCleanLevel> {
+struct korvane::records::RawValues<korvane::devdata::DevDataCleanLevel> {
     using L = korvane::devdata::DevDataCleanLevel;
     static constexpr std::array<std::pair<L, std::string_view>, 2> table{{
         {L::keepInUse, "keepInUse"},

@@ -7,8 +7,8 @@
 #include "korvane/devdata/ToolCommand.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/safety/TrashedItem.hpp"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ struct DevDataCommandOutcome {
 
 // One result per visited entry that had a location, and what went to the Trash.
 struct DevDataTrashOutcome {
-    std::vector<models::CandidateResult> results{};
+    std::vector<records::CandidateResult> results{};
     // The freeable bytes of the entries that went to the Trash.
     std::uint64_t movedBytes = 0;
     // Set when the clean stopped before its end.
@@ -84,7 +84,7 @@ public:
         // The target's freeable bytes before the commands minus those after them.
         struct Measure {
             DevDataTarget target;
-            std::vector<models::FileURL> locations;
+            std::vector<records::FileURL> locations;
             std::optional<std::uint64_t> before;
             bool operator==(const Measure&) const = default;
         };
@@ -107,7 +107,7 @@ public:
 
         std::variant<Measure, DockerImages, PerCommand, DockerReported> kind = DockerReported{};
 
-        static FreedMeasure measure(DevDataTarget target, std::vector<models::FileURL> locations,
+        static FreedMeasure measure(DevDataTarget target, std::vector<records::FileURL> locations,
                                     std::optional<std::uint64_t> before = std::nullopt)
         {
             return {Measure{std::move(target), std::move(locations), before}};
@@ -126,11 +126,11 @@ public:
 
     using Run = std::function<ToolCommandResult(const ToolCommand&, const OutputSink&)>;
     // The freeable bytes of a target at those folders now; nothing when they cannot be measured.
-    using Measure = std::function<std::optional<std::uint64_t>(const DevDataTarget&, const std::vector<models::FileURL>&)>;
+    using Measure = std::function<std::optional<std::uint64_t>(const DevDataTarget&, const std::vector<records::FileURL>&)>;
     // Throws with a user-readable what() when the item did not move.
-    using MoveToTrash = std::function<safety::TrashedItem(const models::FileURL&)>;
+    using MoveToTrash = std::function<safety::TrashedItem(const records::FileURL&)>;
     // The result's position in the outcome, counted from 0; throwing stops the clean.
-    using Record = std::function<void(int, const models::CandidateResult&)>;
+    using Record = std::function<void(int, const records::CandidateResult&)>;
 
     static constexpr double commandTimeout = 900;
     static constexpr int commandOutputLimit = 262144;
@@ -142,16 +142,16 @@ public:
     // Echoes "$ <command>" before each command's own output and stops at the first command
     // that fails; the freed bytes are counted either way.
     DevDataCommandOutcome run(const std::vector<ToolCommand>& commands, const std::vector<std::string>& guardNames,
-                              const std::vector<models::FileURL>& guardPaths, const FreedMeasure& freed,
+                              const std::vector<records::FileURL>& guardPaths, const FreedMeasure& freed,
                               const OutputSink& onOutput = {}) const;
 
     // Moves each item that still lies inside `inside`, is still there and is not a link.
-    DevDataTrashOutcome trash(const std::vector<DevDataItem>& items, const std::vector<models::FileURL>& inside,
+    DevDataTrashOutcome trash(const std::vector<DevDataItem>& items, const std::vector<records::FileURL>& inside,
                               const std::vector<std::string>& guardNames, const Record& record) const;
 
     // The walk's freeable bytes; nothing when the walk throws or could not read everything.
     static std::optional<std::uint64_t> measureFreeable(const DevDataTarget& target,
-                                                        const std::vector<models::FileURL>& locations);
+                                                        const std::vector<records::FileURL>& locations);
 
 private:
     InUseGuard guardian_;

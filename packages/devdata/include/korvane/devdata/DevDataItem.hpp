@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -15,10 +15,10 @@ struct DevDataItem {
     std::string id{};
     // A walked entry's path relative to its location, "/" between components.
     std::string name{};
-    std::optional<models::FileURL> url{};
+    std::optional<records::FileURL> url{};
     std::uint64_t freeableBytes = 0;
     // The newest content change seen inside the entry.
-    std::optional<models::Date> lastModified{};
+    std::optional<records::Date> lastModified{};
     // When present the entry stays at the level keepInUse, and the text says why.
     std::optional<std::string> keepReason{};
 

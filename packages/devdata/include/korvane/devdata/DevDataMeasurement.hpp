@@ -3,8 +3,8 @@
 #include "korvane/devdata/DevDataCleanLevel.hpp"
 #include "korvane/devdata/DevDataItem.hpp"
 #include "korvane/devdata/DevDataTarget.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -17,13 +17,13 @@ namespace korvane::devdata {
 struct DevDataMeasurement {
     DevDataTarget target{};
     // The target's existing folders that were measured.
-    std::vector<models::FileURL> locations{};
+    std::vector<records::FileURL> locations{};
     std::uint64_t onDiskBytes = 0;
     // What a clean at the level everything could give back.
     std::uint64_t freeableBytes = 0;
     // Unreadable folders or entries, or a probe that did not answer.
     bool isPartial = false;
-    models::Date measuredAt{};
+    records::Date measuredAt{};
     std::optional<std::string> note{};
     // The removable entries of Trash targets and of simulator runtimes.
     std::vector<DevDataItem> items{};
@@ -32,8 +32,8 @@ struct DevDataMeasurement {
 
     DevDataMeasurement() = default;
     // Without `keepInUseBytes` the level keepInUse counts the same as everything.
-    DevDataMeasurement(DevDataTarget target, std::vector<models::FileURL> locations, std::uint64_t onDiskBytes,
-                       std::uint64_t freeableBytes, bool isPartial, models::Date measuredAt,
+    DevDataMeasurement(DevDataTarget target, std::vector<records::FileURL> locations, std::uint64_t onDiskBytes,
+                       std::uint64_t freeableBytes, bool isPartial, records::Date measuredAt,
                        std::optional<std::string> note = std::nullopt, std::vector<DevDataItem> items = {},
                        std::optional<std::uint64_t> keepInUseBytes = std::nullopt);
 

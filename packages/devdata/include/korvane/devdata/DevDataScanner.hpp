@@ -5,8 +5,8 @@
 #include "korvane/devdata/DevDataScannerDocker.hpp"
 #include "korvane/devdata/DevDataTarget.hpp"
 #include "korvane/devdata/DockerUsage.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <functional>
 #include <optional>
@@ -28,18 +28,18 @@ public:
     // Called from the scanning thread, one measurement at a time, in order of completion.
     using Progress = std::function<void(const DevDataMeasurement&)>;
     // Polled once per entry from the measuring threads; true stops the work with
-    // models::CancellationError.
+    // records::CancellationError.
     using CancellationTest = std::function<bool()>;
 
     struct Detected {
         DevDataTarget target;
-        std::vector<models::FileURL> locations;
+        std::vector<records::FileURL> locations;
         // Why an override from the environment was not used.
         std::optional<std::string> note;
         bool operator==(const Detected&) const = default;
     };
 
-    models::FileURL home;
+    records::FileURL home;
     Environment environment;
     std::vector<DevDataTarget> catalog;
     // At least 1.
@@ -53,7 +53,7 @@ public:
     // The engine's socket; empty: DockerEngineSocket::find with this home and environment.
     DockerSocketLookup dockerSocket;
 
-    DevDataScanner(models::FileURL home, Environment environment, std::vector<DevDataTarget> catalog, int concurrency,
+    DevDataScanner(records::FileURL home, Environment environment, std::vector<DevDataTarget> catalog, int concurrency,
                    DockerProbe dockerProbe = {}, SimulatorProbe simulatorProbe = {});
 
     // The targets present now, in catalog order. Of the Docker-probe targets only the first
@@ -67,7 +67,7 @@ public:
     // `progress` stays with the caller.
     std::vector<DevDataMeasurement> scan(const Progress& progress = {}, const CancellationTest& isCancelled = {}) const;
 
-    DevDataMeasurement measure(const DevDataTarget& target, const std::vector<models::FileURL>& locations,
+    DevDataMeasurement measure(const DevDataTarget& target, const std::vector<records::FileURL>& locations,
                                const std::set<std::string>& skipping, const CancellationTest& isCancelled = {}) const;
 
     // Nothing when none of the target's folders exists (and, for Docker, no engine is found).
@@ -75,24 +75,24 @@ public:
                                                 const CancellationTest& isCancelled = {}) const;
 
     // The folders of other detected, walked targets that lie inside this target's folders.
-    static std::set<std::string> skipping(const DevDataTarget& target, const std::vector<models::FileURL>& locations,
+    static std::set<std::string> skipping(const DevDataTarget& target, const std::vector<records::FileURL>& locations,
                                           const std::vector<Detected>& detected);
 
     // The folder walk of one target. Hard links count once across all its folders; with a
     // Trash rule, entries at the rule's depth become items, except below hidden names. Mounts
     // below a folder are not entered. `threads` walking threads (0: the default count); the
     // result never depends on it.
-    static DevDataMeasurement measure(const DevDataTarget& target, const std::vector<models::FileURL>& locations,
-                                      const std::set<std::string>& skipping, models::Date now,
+    static DevDataMeasurement measure(const DevDataTarget& target, const std::vector<records::FileURL>& locations,
+                                      const std::set<std::string>& skipping, records::Date now,
                                       const CancellationTest& isCancelled = {}, int threads = 0);
 
 private:
     std::string currentToolPath() const;
     std::optional<DockerEngineSocket> currentDockerSocket() const;
     bool dockerEngineFound() const;
-    DevDataMeasurement measureDocker(const DevDataTarget& target, const std::vector<models::FileURL>& locations) const;
+    DevDataMeasurement measureDocker(const DevDataTarget& target, const std::vector<records::FileURL>& locations) const;
     DevDataMeasurement measureSimulatorRuntimes(const DevDataTarget& target,
-                                                const std::vector<models::FileURL>& locations) const;
+                                                const std::vector<records::FileURL>& locations) const;
 };
 
 } // namespace korvane::devdata

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DevDataTarget.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ struct DockerEngineSocket {
 
     // DOCKER_HOST when it names a unix socket; else the system socket, else Docker Desktop's
     // under ~/.docker/desktop. Nothing when that socket does not exist.
-    static std::optional<DockerEngineSocket> find(const Environment& environment, const models::FileURL& home,
+    static std::optional<DockerEngineSocket> find(const Environment& environment, const records::FileURL& home,
                                                   std::string_view systemSocket = systemSocketPath);
 
     // Connects once, without waiting, and closes again.

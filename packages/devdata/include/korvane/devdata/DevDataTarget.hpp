@@ -2,8 +2,8 @@
 
 #include "korvane/devdata/DevDataCategory.hpp"
 #include "korvane/devdata/DevDataCleaning.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <map>
 #include <optional>
@@ -19,7 +19,7 @@ using Environment = std::map<std::string, std::string>;
 
 // Where a target's data lies now, with the reason an override from the environment was not used.
 struct DevDataLocations {
-    std::vector<models::FileURL> folders{};
+    std::vector<records::FileURL> folders{};
     std::optional<std::string> note{};
 
     bool operator==(const DevDataLocations&) const = default;
@@ -49,10 +49,10 @@ struct DevDataTarget {
     std::vector<std::string> overrideSubfolders{};
 
     // The target's folders that exist now as directories (links are not followed).
-    std::vector<models::FileURL> existingLocations(const models::FileURL& home, const Environment& environment) const;
+    std::vector<records::FileURL> existingLocations(const records::FileURL& home, const Environment& environment) const;
 
     // existingLocations with the note the measurement shows when an override was refused.
-    DevDataLocations locate(const models::FileURL& home, const Environment& environment) const;
+    DevDataLocations locate(const records::FileURL& home, const Environment& environment) const;
 
     bool operator==(const DevDataTarget&) const = default;
 };
@@ -63,7 +63,7 @@ Environment processEnvironment();
 } // namespace korvane::devdata
 
 template <>
-struct korvane::models::RawValues<korvane::devdata::DevDataProbe> {
+struct korvane::records::RawValues<korvane::devdata::DevDataProbe> {
     using P = korvane::devdata::DevDataProbe;
     static constexpr std::array<std::pair<P, std::string_view>, 2> table{{
         {P::docker, "docker"},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DevDataItem.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ struct DevDataTrashRule {
     DevDataTrashRule(int depth, int olderThanDays, int keepNewest, bool newestPerName, bool allowsEverything);
 
     // The same items in the same order, with keepReason set on the kept ones.
-    std::vector<DevDataItem> marked(std::vector<DevDataItem> items, models::Date now) const;
+    std::vector<DevDataItem> marked(std::vector<DevDataItem> items, records::Date now) const;
 
     // The key of the item's group for the keep-newest test.
     std::string group(const DevDataItem& item) const;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ struct DiskMapNode {
     std::vector<DiskMapNode> children{};
 
     const std::string& id() const { return path; }
-    models::FileURL url() const { return models::FileURL::directory(path); }
+    records::FileURL url() const { return records::FileURL::directory(path); }
     bool isHidden() const { return !name.empty() && name.front() == '.'; }
 
     // This node or the descendant kept in the tree whose path is `path`; nullptr when none
@@ -38,7 +38,7 @@ struct GeneratedFolderFind {
     std::string ruleName{};
     std::uint64_t bytes = 0;
     // The folder's own modification time in whole seconds.
-    std::optional<models::Date> lastModified{};
+    std::optional<records::Date> lastModified{};
 
     const std::string& id() const { return path; }
     // The project that holds it.
@@ -56,7 +56,7 @@ struct DiskMap {
     std::uint64_t unreadableCount = 0;
     // A hard-linked file counts once.
     std::uint64_t fileCount = 0;
-    models::Date scannedAt{};
+    records::Date scannedAt{};
     double duration = 0;
     // Paths not entered because they are to be skipped, in ascending order.
     std::vector<std::string> skipped{};

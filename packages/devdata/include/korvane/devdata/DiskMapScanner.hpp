@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DiskMap.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -21,36 +21,36 @@ public:
 
     // `depth` and `maximumChildren` below 1 count as 1; every exclusion gets a trailing "/";
     // skipped paths are standardized.
-    DiskMapScanner(std::vector<models::FileURL> roots, int depth, std::uint64_t minimumNodeBytes, int maximumChildren,
+    DiskMapScanner(std::vector<records::FileURL> roots, int depth, std::uint64_t minimumNodeBytes, int maximumChildren,
                    std::uint64_t minimumGeneratedBytes, std::vector<std::string> generatedExclusions,
                    const std::set<std::string>& skipping);
 
     // Blocks the calling thread (the walk may use more); `progress` is called on it about every 0.25 s. Throws
-    // models::CancellationError when `isCancelled` answers true (asked before each root and
+    // records::CancellationError when `isCancelled` answers true (asked before each root and
     // every 4,096 entries).
     DiskMap scan(const Progress& progress = {}, const Cancelled& isCancelled = {}) const;
 
     // The home folder, /opt, /usr/local, /var/lib/flatpak and /var/lib/docker, each kept
     // only when it can be read.
-    static std::vector<models::FileURL> defaultRoots(const models::FileURL& home);
+    static std::vector<records::FileURL> defaultRoots(const records::FileURL& home);
     // Tool caches, toolchains, installed software and the Trash, whose contents look like
     // projects but are not the user's; `dataHome` holds the home Trash.
-    static std::vector<std::string> defaultGeneratedExclusions(const models::FileURL& home, const models::FileURL& dataHome);
+    static std::vector<std::string> defaultGeneratedExclusions(const records::FileURL& home, const records::FileURL& dataHome);
 
     // The folders below the home folder that need a permission to read; none here.
     static const std::vector<std::string>& privacyProtectedFolders();
     // `protectedBelowHome` joined to the home folder, less every path that an allowed folder
     // equals or lies inside; empty with full disk access.
-    static std::set<std::string> privacyProtectedPaths(const models::FileURL& home, const std::vector<models::FileURL>& allowed,
+    static std::set<std::string> privacyProtectedPaths(const records::FileURL& home, const std::vector<records::FileURL>& allowed,
                                                        bool hasFullDiskAccess,
                                                        const std::vector<std::string>& protectedBelowHome = privacyProtectedFolders());
     // No permission guards the user's files here.
-    static bool hasFullDiskAccess(const models::FileURL& home);
+    static bool hasFullDiskAccess(const records::FileURL& home);
 
     // The allocated size of a file or folder, hard links counted once; 0 on any failure.
-    static std::uint64_t allocatedBytes(const models::FileURL& url);
+    static std::uint64_t allocatedBytes(const records::FileURL& url);
 
-    const std::vector<models::FileURL>& roots() const { return roots_; }
+    const std::vector<records::FileURL>& roots() const { return roots_; }
     int depth() const { return depth_; }
     std::uint64_t minimumNodeBytes() const { return minimumNodeBytes_; }
     int maximumChildren() const { return maximumChildren_; }
@@ -65,7 +65,7 @@ public:
 private:
     class Walker;
 
-    std::vector<models::FileURL> roots_;
+    std::vector<records::FileURL> roots_;
     int depth_;
     std::uint64_t minimumNodeBytes_;
     int maximumChildren_;

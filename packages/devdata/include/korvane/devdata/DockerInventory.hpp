@@ -4,7 +4,7 @@
 #include "korvane/devdata/ToolCommand.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +28,7 @@ struct DockerInventory {
         std::uint64_t sizeBytes = 0;
         // Bytes no other image shares.
         std::uint64_t uniqueBytes = 0;
-        std::optional<models::Date> createdAt{};
+        std::optional<records::Date> createdAt{};
         // Docker's relative age text, shown as is.
         std::string createdSince{};
         // The repository:tag names that point at this image.
@@ -37,7 +37,7 @@ struct DockerInventory {
         Image() = default;
         // `names` is repository:tag unless either is "<none>".
         Image(std::string imageID, std::string repository, std::string tag, std::int64_t containers,
-              std::uint64_t sizeBytes, std::uint64_t uniqueBytes, std::optional<models::Date> createdAt,
+              std::uint64_t sizeBytes, std::uint64_t uniqueBytes, std::optional<records::Date> createdAt,
               std::string createdSince);
 
         // Identity in lists: the id with its repository:tag.
@@ -79,7 +79,7 @@ struct DockerInventory {
 
     struct BuildCache {
         struct Entry {
-            std::optional<models::Date> lastUsed{};
+            std::optional<records::Date> lastUsed{};
             std::uint64_t bytes = 0;
             bool operator==(const Entry&) const = default;
         };
@@ -93,7 +93,7 @@ struct DockerInventory {
         std::vector<Entry> reclaimable{};
 
         // Entries last used at least `seconds` before `now`; entries without a date never qualify.
-        std::vector<Entry> reclaimableUnusedFor(double seconds, models::Date now) const;
+        std::vector<Entry> reclaimableUnusedFor(double seconds, records::Date now) const;
 
         bool operator==(const BuildCache&) const = default;
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -10,10 +10,10 @@ namespace korvane::devdata {
 
 // An installer, package or disk image lying in the download folder.
 struct DownloadedInstaller {
-    models::FileURL url{};
+    records::FileURL url{};
     std::uint64_t bytes = 0;
     // The file's modification date.
-    std::optional<models::Date> downloadedAt{};
+    std::optional<records::Date> downloadedAt{};
 
     const std::string& id() const { return url.path(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Cancellation.hpp"
+#include "korvane/records/Cancellation.hpp"
 #include "korvane/platform/Errors.hpp"
 
 // How developer data reports failure. What the outside world does (a tool that fails or answers
@@ -9,4 +9,4 @@
 // the user, or std::optional where "not there" is all there is to tell; a run answers its outcome
 // with each command's result (ToolCommandResult::failureReason); what can't be measured counts
 // as 0 or unknown, with a note where the user sees it. Two things throw: DevDataCleaner::Refusal,
-// only before anything ran or moved, and models::CancellationError for a cancelled scan.
+// only before anything ran or moved, and records::CancellationError for a cancelled scan.

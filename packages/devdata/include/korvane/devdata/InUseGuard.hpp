@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/RunningProcess.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <memory>
 #include <optional>
@@ -43,7 +43,7 @@ public:
 
     // Names compare whole and without regard to case, also through this platform's aliases;
     // a process matches a folder when its executable lies below it. Reads the table once.
-    Verdict check(const std::vector<std::string>& names, const std::vector<models::FileURL>& paths) const;
+    Verdict check(const std::vector<std::string>& names, const std::vector<records::FileURL>& paths) const;
 
 private:
     std::shared_ptr<const RunningProcessSource> source_;

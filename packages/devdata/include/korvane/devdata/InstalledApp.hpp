@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@ namespace korvane::devdata {
 
 // A folder or file in one of the user's data folders that belongs to an installed application.
 struct AppDataLocation {
-    models::FileURL url{};
+    records::FileURL url{};
     // The display kind of the data folder it lies in, such as "Caches".
     std::string kind{};
     // 0 when the location is protected and was not measured.
@@ -27,7 +27,7 @@ struct AppDataLocation {
 struct InstalledApp {
     // What the application itself occupies: a Flatpak deploy folder, a snap file, an AppImage,
     // a dedicated folder, or the desktop entry of a distribution package.
-    models::FileURL url{};
+    records::FileURL url{};
     std::string name{};
     // The desktop-file id without ".desktop", or the Flatpak id or snap name.
     std::optional<std::string> bundleID{};
@@ -39,7 +39,7 @@ struct InstalledApp {
     bool isApple = false;
     // Installed from Flatpak or Snap.
     bool isAppStore = false;
-    std::optional<models::Date> lastUsed{};
+    std::optional<records::Date> lastUsed{};
     // lastUsed is the latest change of its data rather than a recorded use.
     bool lastUsedIsEstimate = false;
     // The estimate read only part of its data (there was more than the bound allows): it
@@ -50,7 +50,7 @@ struct InstalledApp {
     std::uint64_t dataBytes() const;
     std::uint64_t totalBytes() const { return bundleBytes + dataBytes(); }
     // Whole days since last use, never below 0; absent without a last use.
-    std::optional<std::int64_t> idleDays(models::Date now) const;
+    std::optional<std::int64_t> idleDays(records::Date now) const;
 
     bool operator==(const InstalledApp&) const = default;
 };

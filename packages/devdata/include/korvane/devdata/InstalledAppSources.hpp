@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DevDataTarget.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/platform/PackageDatabase.hpp"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace korvane::devdata {
 
 // One installed application as found, before its data is looked for and measured.
 struct AppBundle {
-    models::FileURL url{};
+    records::FileURL url{};
     std::string name{};
     // The bundle's own name, matched like the display name: the program's file name, the
     // Flatpak id, the snap name or the AppImage's file name without extension.
@@ -40,7 +40,7 @@ struct InstalledSoftware {
 
 // Where a Linux desktop keeps its applications and the user's data folders.
 struct InstalledAppSources {
-    models::FileURL home{};
+    records::FileURL home{};
     std::string dataHome{};
     std::string cacheHome{};
     std::string configHome{};

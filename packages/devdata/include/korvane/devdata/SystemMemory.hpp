@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/SystemMemorySnapshot.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/platform/SystemMemoryInfo.hpp"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ struct SystemMemory {
     static SystemMemorySnapshot snapshot(int topAppCount, const std::string& procRoot = "/proc");
 
     // Blocks × 512 of the path itself, links not followed; 0 when it cannot be read.
-    static std::uint64_t allocatedSize(const models::FileURL& url);
+    static std::uint64_t allocatedSize(const records::FileURL& url);
 
     static SystemMemorySnapshot::Pressure pressure(const std::string& procRoot = "/proc");
     static SystemMemorySnapshot::Pressure pressureLevel(const std::optional<platform::PressureStall>& stall);

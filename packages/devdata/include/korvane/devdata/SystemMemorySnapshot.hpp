@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +42,7 @@ struct SystemMemorySnapshot {
 } // namespace korvane::devdata
 
 template <>
-struct korvane::models::RawValues<korvane::devdata::SystemMemorySnapshot::Pressure> {
+struct korvane::records::RawValues<korvane::devdata::SystemMemorySnapshot::Pressure> {
     using P = korvane::devdata::SystemMemorySnapshot::Pressure;
     static constexpr std::array<std::pair<P, std::string_view>, 4> table{{
         {P::normal, "normal"},

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/Text.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/Text.hpp"
 
 #include <string>
 #include <string_view>
@@ -12,14 +12,14 @@ namespace CanonicalPath {
 
 // The standardized path with the links of its longest existing leading part resolved;
 // the part that does not exist yet is kept as written.
-models::FileURL of(const models::FileURL& url);
+records::FileURL of(const records::FileURL& url);
 
 } // namespace CanonicalPath
 
 namespace StableID {
 
 // Repository, worktree and project identifiers: FNV-1a of the path text.
-inline std::string make(std::string_view text) { return models::stableIdentifier(text); }
+inline std::string make(std::string_view text) { return records::stableIdentifier(text); }
 
 } // namespace StableID
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvane/git/GitEngineError.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <array>
 #include <cstddef>
@@ -59,8 +59,8 @@ public:
     // Whatever the exit status; throws GitEngineError when Git could not be run or read, or
     // answered with more output (64 MiB) than any command here needs (outputTooLarge, Git then
     // stopped). Once `isCancelled` answers true, the running Git is ended at once and
-    // models::CancellationError thrown; the same holds for the calls below.
-    GitResult execute(const std::vector<std::string>& arguments, const models::FileURL& directory,
+    // records::CancellationError thrown; the same holds for the calls below.
+    GitResult execute(const std::vector<std::string>& arguments, const records::FileURL& directory,
                       double timeout, const CancellationTest& isCancelled = {}) const;
 
     // What the bytes of a repository's own configuration file (`<common directory>/config`)
@@ -76,25 +76,25 @@ public:
     static std::optional<ConfigurationFile> inspectConfiguration(const std::string& commonDirectory);
 
     // The drivers to switch off for a `status` in `directory`, read in one run. Throws like
-    // execute, with the display command of `statusArguments`; models::CancellationError once
+    // execute, with the display command of `statusArguments`; records::CancellationError once
     // `isCancelled` answers true.
-    FilterDrivers filterDrivers(const std::vector<std::string>& statusArguments, const models::FileURL& directory,
+    FilterDrivers filterDrivers(const std::vector<std::string>& statusArguments, const records::FileURL& directory,
                                 double timeout, const CancellationTest& isCancelled = {}) const;
 
     // `status` (the first argument) with every safeguard of execute, the drivers read before
     // by filterDrivers switched off, and no configuration query of its own. Throws
     // tooManyFilterDrivers without running anything when they do not fit on a command line,
-    // models::CancellationError when `isCancelled` answers true before Git starts.
+    // records::CancellationError when `isCancelled` answers true before Git starts.
     GitResult executeStatus(const std::vector<std::string>& arguments, const FilterDrivers& drivers,
-                            const models::FileURL& directory, double timeout,
+                            const records::FileURL& directory, double timeout,
                             const CancellationTest& isCancelled = {}) const;
 
     // Standard output of a command that must succeed, with a 20 s limit.
-    std::string run(const std::vector<std::string>& arguments, const models::FileURL& directory) const;
+    std::string run(const std::vector<std::string>& arguments, const records::FileURL& directory) const;
 
     // Driver names from NUL-separated configuration keys "filter.<name>.<variable>"; throws
     // unsafeFilterDriver for anything that cannot be switched off on the command line, and
-    // models::CancellationError once `isCancelled` answers true (asked every few thousand keys).
+    // records::CancellationError once `isCancelled` answers true (asked every few thousand keys).
     static std::vector<std::string> filterDriverNames(std::string_view nulSeparatedKeys,
                                                       const CancellationTest& isCancelled = {});
 
@@ -112,7 +112,7 @@ private:
     const std::optional<std::string>& executable() const;
     std::vector<std::string> statusArguments(const std::vector<std::string>& arguments,
                                              const std::vector<std::string>& drivers) const;
-    std::vector<std::string> repositoryFilterDrivers(const std::string& git, const models::FileURL& directory,
+    std::vector<std::string> repositoryFilterDrivers(const std::string& git, const records::FileURL& directory,
                                                      double timeout, const std::string& command) const;
 
     bool usesResolvedGit_ = true;

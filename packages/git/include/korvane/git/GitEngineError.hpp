@@ -1,13 +1,13 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <exception>
 #include <string>
 
 // How the Git layer reports failure: by exception. A call that cannot run Git or read what it
 // said throws GitEngineError, whose description() is the sentence shown to the user; a cancelled
-// call throws models::CancellationError. A walk over many repositories keeps going past one that
+// call throws records::CancellationError. A walk over many repositories keeps going past one that
 // fails and reports it in its result (GitDiscoveryFailure); Git's own exit status is an answer
 // for the caller to read (GitCommandRunner::run), not a failure.
 namespace korvane::git {
@@ -29,8 +29,8 @@ public:
     };
 
     static GitEngineError commandFailed(std::string text) { return {Case::commandFailed, std::move(text), {}}; }
-    static GitEngineError invalidRepository(models::FileURL folder) { return {Case::invalidRepository, {}, std::move(folder)}; }
-    static GitEngineError unreadableRoot(models::FileURL folder) { return {Case::unreadableRoot, {}, std::move(folder)}; }
+    static GitEngineError invalidRepository(records::FileURL folder) { return {Case::invalidRepository, {}, std::move(folder)}; }
+    static GitEngineError unreadableRoot(records::FileURL folder) { return {Case::unreadableRoot, {}, std::move(folder)}; }
     static GitEngineError timedOut(std::string command) { return {Case::timedOut, std::move(command), {}}; }
     static GitEngineError undecodableOutput(std::string command) { return {Case::undecodableOutput, std::move(command), {}}; }
     static GitEngineError executableUnavailable() { return {Case::executableUnavailable, {}, {}}; }
@@ -43,7 +43,7 @@ public:
     // The text of commandFailed, or the display command of timedOut, undecodableOutput and outputTooLarge.
     const std::string& text() const { return text_; }
     // The folder of invalidRepository and unreadableRoot.
-    const models::FileURL& folder() const { return folder_; }
+    const records::FileURL& folder() const { return folder_; }
 
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
@@ -54,11 +54,11 @@ public:
     }
 
 private:
-    GitEngineError(Case c, std::string text, models::FileURL folder);
+    GitEngineError(Case c, std::string text, records::FileURL folder);
 
     Case case_;
     std::string text_;
-    models::FileURL folder_;
+    records::FileURL folder_;
     std::string description_;
 };
 

@@ -2,10 +2,10 @@
 
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/git/WorktreeListParser.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/GitWorkingState.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
-#include "korvane/models/ScanIssue.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/GitWorkingState.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
+#include "korvane/records/ScanIssue.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -18,8 +18,8 @@ namespace korvane::git {
 
 // A folder or repository the discovery skipped, and why.
 struct GitDiscoveryFailure {
-    models::FileURL path;
-    models::ScanIssue::Kind kind;
+    records::FileURL path;
+    records::ScanIssue::Kind kind;
     std::string message;
 
     bool operator==(const GitDiscoveryFailure&) const = default;
@@ -27,7 +27,7 @@ struct GitDiscoveryFailure {
 
 struct GitDiscoveryResult {
     // Sorted by root path.
-    std::vector<models::RepositoryRecord> repositories;
+    std::vector<records::RepositoryRecord> repositories;
     // Folder-walk failures first, then identity failures, then worktree-list failures.
     std::vector<GitDiscoveryFailure> failures;
     // Canonical paths of the folders Git confirmed, in this discovery, as the top level of
@@ -51,45 +51,45 @@ public:
     // The folders that shape the walk's skip list; absent ones are the user's own, read when
     // a discovery starts.
     struct Folders {
-        std::optional<models::FileURL> homeDirectory;
-        std::optional<models::FileURL> dataHome;
+        std::optional<records::FileURL> homeDirectory;
+        std::optional<records::FileURL> dataHome;
     };
 
     explicit GitRepositoryDiscoverer(GitCommandRunner runner = GitCommandRunner(), Folders folders = {});
 
-    // Throws GitEngineError::unreadableRoot, or models::CancellationError once `isCancelled`
+    // Throws GitEngineError::unreadableRoot, or records::CancellationError once `isCancelled`
     // answers true; what cannot be read inside goes to the failures.
-    GitDiscoveryResult discover(const models::FileURL& folder, const CancellationTest& isCancelled = {},
+    GitDiscoveryResult discover(const records::FileURL& folder, const CancellationTest& isCancelled = {},
                                 const Progress& progress = {}) const;
 
     // Local branches merged into `base`, in Git's order, without `base` itself.
-    std::vector<std::string> mergedBranchNames(const models::FileURL& repository, const std::string& base) const;
+    std::vector<std::string> mergedBranchNames(const records::FileURL& repository, const std::string& base) const;
 
     // The working state of one worktree folder; never throws.
-    models::GitWorkingState workingState(const models::FileURL& worktree) const;
+    records::GitWorkingState workingState(const records::FileURL& worktree) const;
 
     const GitCommandRunner& runner() const { return runner_; }
 
 private:
     struct Identity {
         std::string commonDirectory;
-        models::FileURL topLevel;
+        records::FileURL topLevel;
     };
     struct Candidates {
-        std::vector<models::FileURL> folders;
+        std::vector<records::FileURL> folders;
         std::vector<GitDiscoveryFailure> failures;
     };
 
-    Candidates repositoryRoots(const models::FileURL& folder, const CancellationTest& isCancelled) const;
-    Identity repositoryIdentity(const models::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
+    Candidates repositoryRoots(const records::FileURL& folder, const CancellationTest& isCancelled) const;
+    Identity repositoryIdentity(const records::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
     // The state with the repository's filter drivers read once: `repositoryDrivers` holds
     // them for the next worktree unless they depend on the worktree. Throws only
-    // models::CancellationError.
-    models::GitWorkingState workingState(const models::FileURL& worktree,
+    // records::CancellationError.
+    records::GitWorkingState workingState(const records::FileURL& worktree,
                                          std::optional<GitCommandRunner::FilterDrivers>& repositoryDrivers,
                                          const CancellationTest& isCancelled) const;
     std::optional<std::pair<Identity, std::vector<WorktreeListEntry>>>
-    listedMainWorktree(const models::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
+    listedMainWorktree(const records::FileURL& candidate, const CancellationTest& isCancelled = {}) const;
     static void correctSubmoduleMainWorktree(std::vector<WorktreeListEntry>& entries, const Identity& identity);
 
     GitCommandRunner runner_;

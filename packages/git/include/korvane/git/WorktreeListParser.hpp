@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 namespace korvane::git {
 
 struct WorktreeListEntry {
-    models::FileURL path;
+    records::FileURL path;
     // The short branch name, or "HEAD" for a detached head or a branch outside refs/heads.
     std::string branchName;
     // Only the first record of the output can be the main worktree.

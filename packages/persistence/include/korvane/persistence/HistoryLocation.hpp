@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/persistence/SQLiteStore.hpp"
 
 #include <memory>
@@ -8,7 +8,7 @@
 namespace korvane::persistence {
 
 // $XDG_DATA_HOME/Korvane/history.sqlite (XDG_DATA_HOME defaulting to ~/.local/share).
-models::FileURL historyStoreURL();
+records::FileURL historyStoreURL();
 
 // Creates the missing folders of historyStoreURL() with mode 0700 and opens the
 // store there. Throws PersistenceError (openFailed when a folder cannot be made).
@@ -17,6 +17,6 @@ std::unique_ptr<SQLiteStore> openHistoryStore();
 // Opens the store at `url`; a file that is no database, or whose pages do not hold together, is
 // renamed beside it ("<name>.damaged-<time>", with its log files) and a new one is made, whose
 // notices() name the kept file. Other failures are thrown as they are.
-std::unique_ptr<SQLiteStore> openSettingAsideDamage(const models::FileURL& url);
+std::unique_ptr<SQLiteStore> openSettingAsideDamage(const records::FileURL& url);
 
 } // namespace korvane::persistence

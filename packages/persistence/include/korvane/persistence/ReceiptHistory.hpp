@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ struct UnreadableReceipt {
 };
 
 struct ReceiptHistory {
-    std::vector<models::CleanupReceipt> receipts; // newest first
+    std::vector<records::CleanupReceipt> receipts; // newest first
     std::vector<UnreadableReceipt> unreadable;
 };
 

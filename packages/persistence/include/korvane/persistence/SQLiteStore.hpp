@@ -1,8 +1,8 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/persistence/ReceiptHistory.hpp"
 #include "korvane/persistence/SampleRecords.hpp"
@@ -34,35 +34,35 @@ public:
     // migrates the schema. A file of a newer schema is opened for reading only.
     // Throws with no connection left open; PersistenceError::isDamage() tells a
     // file that is no database, isBusy() one that another program keeps locked.
-    explicit SQLiteStore(const models::FileURL& url);
+    explicit SQLiteStore(const records::FileURL& url);
     ~SQLiteStore();
     SQLiteStore(const SQLiteStore&) = delete;
     SQLiteStore& operator=(const SQLiteStore&) = delete;
 
     // Receipts and their per-path results.
-    void insertPlannedReceipt(const models::CleanupReceipt& receipt);
-    void appendResult(const std::string& receiptID, std::int64_t ordinal, const models::CandidateResult& result);
+    void insertPlannedReceipt(const records::CleanupReceipt& receipt);
+    void appendResult(const std::string& receiptID, std::int64_t ordinal, const records::CandidateResult& result);
     // The note replaces the stored one (none clears it).
-    void finalizeReceipt(const std::string& id, models::CleanupStatus status, const std::vector<std::string>& paths,
+    void finalizeReceipt(const std::string& id, records::CleanupStatus status, const std::vector<std::string>& paths,
                          std::uint64_t estimatedBytes, const std::optional<std::string>& note = std::nullopt);
-    void updateReceiptStatus(const std::string& id, models::CleanupStatus status);
+    void updateReceiptStatus(const std::string& id, records::CleanupStatus status);
     // Every readable receipt with its results, newest first; receipts whose stored
     // values are corrupt are reported beside them instead of failing the read.
     ReceiptHistory receipts() const;
 
     // Scan cache, snapshots and manifests.
-    void saveScanCache(const models::FileURL& root, std::int64_t version, models::Date savedAt,
+    void saveScanCache(const records::FileURL& root, std::int64_t version, records::Date savedAt,
                        const std::string& payload);
-    std::optional<ScanCacheRecord> scanCache(const models::FileURL& root) const;
+    std::optional<ScanCacheRecord> scanCache(const records::FileURL& root) const;
     void save(const ScanSnapshot& scan);
     void save(const CleanupManifest& manifest);
 
     // Developer-data sizes and daily samples.
-    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, models::Date measuredAt,
+    void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date measuredAt,
                           double keepingSeconds);
-    std::vector<DevDataSizeRecord> devDataSizes(models::Date since) const;
+    std::vector<DevDataSizeRecord> devDataSizes(records::Date since) const;
     void saveDailySamples(const std::vector<DailySampleRecord>& samples, int keepingDays);
-    std::vector<DailySampleRecord> dailySamples(const std::string& series, models::Date since) const;
+    std::vector<DailySampleRecord> dailySamples(const std::string& series, records::Date since) const;
 
     // Sentences for the user about how the file was found: set aside, repaired, or read only.
     const std::vector<std::string>& notices() const { return notices_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@ namespace korvane::persistence {
 
 struct DevDataSizeRecord {
     std::string targetID;
-    models::Date measuredAt;
+    records::Date measuredAt;
     std::uint64_t bytes = 0;
     bool operator==(const DevDataSizeRecord&) const = default;
 };
@@ -17,7 +17,7 @@ struct DevDataSizeRecord {
 struct DailySampleRecord {
     std::string series;
     std::string key;
-    models::Date day;
+    records::Date day;
     std::int64_t value = 0;
     bool operator==(const DailySampleRecord&) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,17 +13,17 @@ namespace korvane::persistence {
 // The last finished scan of one folder. The payload is opaque here: the caller
 // encodes and decodes its scan result and chooses the format version.
 struct ScanCacheRecord {
-    models::FileURL root;
+    records::FileURL root;
     std::int64_t version = 0;
-    models::Date savedAt;
+    records::Date savedAt;
     std::string payload; // bytes, stored unchanged
     bool operator==(const ScanCacheRecord&) const = default;
 };
 
 struct ScanSnapshot {
     std::string id;
-    models::FileURL root;
-    models::Date scannedAt;
+    records::FileURL root;
+    records::Date scannedAt;
     std::int64_t projectCount = 0;
     std::int64_t repositoryCount = 0;
     std::optional<std::string> payload; // bytes
@@ -34,7 +34,7 @@ struct CleanupManifest {
     std::string id;
     std::string receiptID;
     std::string projectID;
-    models::Date createdAt;
+    records::Date createdAt;
     std::vector<std::string> paths;
     bool operator==(const CleanupManifest&) const = default;
 };

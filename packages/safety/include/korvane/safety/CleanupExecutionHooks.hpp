@@ -1,10 +1,10 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/GeneratedItem.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/GeneratedItem.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/platform/FileIdentity.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
@@ -25,14 +25,14 @@ class SafetyPolicy;
 // identity changed. Made from a plain URL it carries none, and steps written for a URL take
 // it as one.
 struct CheckedEntry {
-    CheckedEntry(models::FileURL url) : url(std::move(url)) {} // NOLINT: a URL is an unchecked entry
-    CheckedEntry(models::FileURL url, platform::ItemIdentity parent, platform::ItemIdentity item)
+    CheckedEntry(records::FileURL url) : url(std::move(url)) {} // NOLINT: a URL is an unchecked entry
+    CheckedEntry(records::FileURL url, platform::ItemIdentity parent, platform::ItemIdentity item)
         : url(std::move(url)), parent(parent), item(item)
     {
     }
-    operator const models::FileURL&() const { return url; } // NOLINT: steps written for a URL
+    operator const records::FileURL&() const { return url; } // NOLINT: steps written for a URL
 
-    models::FileURL url;
+    records::FileURL url;
     // The folder holding it, reached with no link on the way.
     std::optional<platform::ItemIdentity> parent;
     std::optional<platform::ItemIdentity> item;
@@ -43,14 +43,14 @@ struct CheckedEntry {
 // any thread. An empty required step refuses the run or skips the folder, never
 // crashes.
 struct CleanupExecutionHooks {
-    using Revalidate = std::function<std::optional<models::GeneratedItemExclusion>(const CleanupCandidate&)>;
+    using Revalidate = std::function<std::optional<records::GeneratedItemExclusion>(const CleanupCandidate&)>;
     using UsageCheck = std::function<ProjectUsage()>;
     using Trash = std::function<TrashedItem(const CheckedEntry&)>;
     using Remove = std::function<void(const CheckedEntry&)>;
     using Begin = std::function<void()>;
-    using Record = std::function<void(int index, const models::CandidateResult&)>;
+    using Record = std::function<void(int index, const records::CandidateResult&)>;
     using Progress = std::function<void(int done, int total)>;
-    using Now = std::function<models::Date()>;
+    using Now = std::function<records::Date()>;
 
     // Checks the folder's generated status once more; an exclusion skips it.
     Revalidate revalidate;
@@ -63,7 +63,7 @@ struct CleanupExecutionHooks {
     // Records the result of plan.candidates[index]; throwing stops the run at once.
     Record record;
     Progress progress;
-    Now now = models::Date::now;
+    Now now = records::Date::now;
 
     // The freedesktop.org Trash of the item's own disk, moved from a descriptor of its
     // parent. Throws StepError, with the Trash's errno and sentence.
@@ -77,7 +77,7 @@ struct CleanupExecutionHooks {
     // Production steps: re-classification through the project's classifier and
     // `gitProvider`, a fresh /proc reading for the project, the Trash, the clock;
     // begin, record and progress are the caller's.
-    static CleanupExecutionHooks live(const models::ProjectRecord& project, const SafetyPolicy& policy,
+    static CleanupExecutionHooks live(const records::ProjectRecord& project, const SafetyPolicy& policy,
                                       std::shared_ptr<const GitTrackingProviding> gitProvider, Begin begin,
                                       Record record, Progress progress);
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
@@ -15,11 +15,11 @@ namespace korvane::safety {
 
 // A receipt's final figures from the results recorded so far.
 struct CleanupTotals {
-    CleanupTotals(const std::vector<models::CandidateResult>& results, const CleanupPlan& plan);
+    CleanupTotals(const std::vector<records::CandidateResult>& results, const CleanupPlan& plan);
 
-    static bool succeeded(const models::CandidateResult& result);
+    static bool succeeded(const records::CandidateResult& result);
 
-    models::CleanupStatus status = models::CleanupStatus::canceled;
+    records::CleanupStatus status = records::CleanupStatus::canceled;
     // The cleaned candidates' path texts, in plan order.
     std::vector<std::string> paths;
     // The plan's estimate for the cleaned candidates.
@@ -35,12 +35,12 @@ struct CleanupTotals {
 class CleanupExecutor {
 public:
     // Blocks the calling thread. Throws only SafetyEngineError.
-    models::CleanupReceipt execute(const CleanupPlan& plan, const models::ProjectRecord& project,
+    records::CleanupReceipt execute(const CleanupPlan& plan, const records::ProjectRecord& project,
                                    const SafetyPolicy& policy, bool confirmation, const std::string& receiptID,
-                                   models::Date createdAt, const CleanupExecutionHooks& hooks) const;
+                                   records::Date createdAt, const CleanupExecutionHooks& hooks) const;
 
-    static models::CleanupReceipt plannedReceipt(const CleanupPlan& plan, const models::ProjectRecord& project,
-                                                 const std::string& id, models::Date createdAt);
+    static records::CleanupReceipt plannedReceipt(const CleanupPlan& plan, const records::ProjectRecord& project,
+                                                 const std::string& id, records::Date createdAt);
 };
 
 } // namespace korvane::safety

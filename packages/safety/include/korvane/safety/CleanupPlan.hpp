@@ -1,9 +1,9 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/JSONCoding.hpp"
-#include "korvane/models/StorageEstimate.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/JSONCoding.hpp"
+#include "korvane/records/StorageEstimate.hpp"
 #include "korvane/platform/LinkFreeOpen.hpp"
 
 #include <cstdint>
@@ -22,21 +22,21 @@ struct CandidatePin {
     bool operator==(const CandidatePin&) const = default;
 
     // Read with no link followed on the way; absent when either can't be read.
-    static std::optional<CandidatePin> read(const models::FileURL& path);
+    static std::optional<CandidatePin> read(const records::FileURL& path);
     // Whether `now`, read from the disk, is still the same pair.
     bool holds(const CandidatePin& now) const;
 
-    models::json::Json toJSON() const;
-    static CandidatePin fromJSON(const models::json::Json& value);
+    records::json::Json toJSON() const;
+    static CandidatePin fromJSON(const records::json::Json& value);
 };
 
 // A folder a cleanup may move, with why it is safe.
 struct CleanupCandidate {
     // Standardizes `path`; `id` is its path text.
-    CleanupCandidate(const models::FileURL& path, std::string reason, std::uint64_t estimatedBytes);
+    CleanupCandidate(const records::FileURL& path, std::string reason, std::uint64_t estimatedBytes);
 
     std::string id;
-    models::FileURL path;
+    records::FileURL path;
     std::string reason;
     std::uint64_t estimatedBytes = 0;
     // Taken when the plan is made; absent in a plan stored before pins were kept, whose
@@ -45,22 +45,22 @@ struct CleanupCandidate {
 
     bool operator==(const CleanupCandidate&) const = default;
 
-    models::json::Json toJSON() const;
-    static CleanupCandidate fromJSON(const models::json::Json& value);
+    records::json::Json toJSON() const;
+    static CleanupCandidate fromJSON(const records::json::Json& value);
 };
 
 // A path that stays, with why.
 struct ProtectedPathReason {
-    ProtectedPathReason(const models::FileURL& path, std::string reason);
+    ProtectedPathReason(const records::FileURL& path, std::string reason);
 
     std::string id;
-    models::FileURL path;
+    records::FileURL path;
     std::string reason;
 
     bool operator==(const ProtectedPathReason&) const = default;
 
-    models::json::Json toJSON() const;
-    static ProtectedPathReason fromJSON(const models::json::Json& value);
+    records::json::Json toJSON() const;
+    static ProtectedPathReason fromJSON(const records::json::Json& value);
 };
 
 // What one cleanup of one project will move, fingerprinted against the disk.
@@ -69,25 +69,25 @@ struct CleanupPlan {
     static constexpr double maximumAge = 600.0;
 
     // `id` becomes projectID + ":" + fingerprint.
-    CleanupPlan(std::string projectID, models::CleanupMode mode, std::vector<CleanupCandidate> candidates,
-                std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, models::Date createdAt);
+    CleanupPlan(std::string projectID, records::CleanupMode mode, std::vector<CleanupCandidate> candidates,
+                std::vector<ProtectedPathReason> protectedReasons, std::string fingerprint, records::Date createdAt);
 
     std::string id;
     std::string projectID;
-    models::CleanupMode mode;
+    records::CleanupMode mode;
     std::vector<CleanupCandidate> candidates;
     std::vector<ProtectedPathReason> protectedReasons;
     // SHA-256, 64 lower-case hexadecimal digits.
     std::string fingerprint;
-    models::Date createdAt;
+    records::Date createdAt;
 
     std::uint64_t estimatedBytes() const;
 
     bool operator==(const CleanupPlan&) const = default;
 
-    models::json::Json toJSON() const;
+    records::json::Json toJSON() const;
     // The stored id is kept as it is; a plan without `createdAt` is as old as can be.
-    static CleanupPlan fromJSON(const models::json::Json& value);
+    static CleanupPlan fromJSON(const records::json::Json& value);
 };
 
 } // namespace korvane::safety

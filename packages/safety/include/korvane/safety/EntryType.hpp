@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 namespace korvane::safety {
 
@@ -14,13 +14,13 @@ enum class EntryType {
     missing,
 };
 
-EntryType entryType(const models::FileURL& url);
+EntryType entryType(const records::FileURL& url);
 
 // Whether the folder is itself a Git repository: it holds a ".git" entry of any kind, or is
 // laid out as a bare repository (HEAD beside objects/ and refs/).
-bool isRepositoryFolder(const models::FileURL& folder);
+bool isRepositoryFolder(const records::FileURL& folder);
 
 // Whether the folder is the root of a mount of its own (another file system, or a bind mount).
-bool isMountedFolder(const models::FileURL& folder);
+bool isMountedFolder(const records::FileURL& folder);
 
 } // namespace korvane::safety

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/GeneratedItem.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/GeneratedItem.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 #include "korvane/safety/ProjectBoundary.hpp"
 #include "korvane/storage/EntryByteMap.hpp"
@@ -23,10 +23,10 @@ class GeneratedDataClassifier {
 public:
     // Standardizes the root, lowercases the custom names, and bounds the project at the
     // root with symbolic links resolved. Without a provider every Git confirmation fails.
-    GeneratedDataClassifier(const models::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames,
+    GeneratedDataClassifier(const records::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames,
                             std::shared_ptr<const GitTrackingProviding> gitProvider);
 
-    const models::FileURL& projectRoot() const { return projectRoot_; }
+    const records::FileURL& projectRoot() const { return projectRoot_; }
     const std::set<std::string>& customGeneratedNames() const { return customGeneratedNames_; }
     const std::shared_ptr<const GitTrackingProviding>& gitProvider() const { return gitProvider_; }
     const ProjectBoundary& boundary() const { return boundary_; }
@@ -36,7 +36,7 @@ public:
     // generatedAllocatedBytes), by the entry's own spelling when recorded. Names in the two
     // sets and the siblings are lowercased; without siblings the entries' own names serve.
     // Never throws: Git failures become "unverified" exclusions.
-    std::vector<models::GeneratedItem> classify(const std::vector<models::FileURL>& entries,
+    std::vector<records::GeneratedItem> classify(const std::vector<records::FileURL>& entries,
                                                 const storage::EntryByteMap& allocatedBytesByName,
                                                 const std::set<std::string>& nestedRepositoryNames,
                                                 const std::set<std::string>& unreadableEntryNames,
@@ -44,21 +44,21 @@ public:
 
     // Items of every subproject, measured here, with paths relative to the project root
     // ("packages/web/node_modules"): subprojects in the given order, then by entry name.
-    // Throws only models::CancellationError.
-    std::vector<models::GeneratedItem> classifyNested(const std::vector<models::FileURL>& subprojects,
+    // Throws only records::CancellationError.
+    std::vector<records::GeneratedItem> classifyNested(const std::vector<records::FileURL>& subprojects,
                                                       const storage::StorageMeasurer& measurer,
                                                       const storage::CancellationTest& isCancelled = {}) const;
 
     // Repeats every check against the disk as it is now, just before the folder moves:
     // none when still eligible, otherwise the reason it must stay. Never throws.
-    std::optional<models::GeneratedItemExclusion> revalidate(const models::FileURL& entry,
+    std::optional<records::GeneratedItemExclusion> revalidate(const records::FileURL& entry,
                                                              const storage::StorageMeasurer& measurer) const;
 
     // Lowercased names of every entry of the URL's parent folder, its own included; empty when unlistable.
-    static std::set<std::string> siblingNames(const models::FileURL& url);
+    static std::set<std::string> siblingNames(const records::FileURL& url);
 
 private:
-    models::FileURL projectRoot_;
+    records::FileURL projectRoot_;
     std::set<std::string> customGeneratedNames_;
     std::shared_ptr<const GitTrackingProviding> gitProvider_;
     ProjectBoundary boundary_;

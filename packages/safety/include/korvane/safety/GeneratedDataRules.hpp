@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/GeneratedItem.hpp"
-#include "korvane/models/RawValue.hpp"
+#include "korvane/records/GeneratedItem.hpp"
+#include "korvane/records/RawValue.hpp"
 
 #include <optional>
 #include <set>
@@ -21,11 +21,11 @@ enum class GeneratedDataTier {
 
 // A folder name that holds rebuildable data. Name and markers are lowercased.
 struct GeneratedDataRule {
-    GeneratedDataRule(std::string_view name, models::GeneratedItemKind kind, GeneratedDataTier tier,
+    GeneratedDataRule(std::string_view name, records::GeneratedItemKind kind, GeneratedDataTier tier,
                       const std::set<std::string>& requiredMarkers = {});
 
     std::string name;
-    models::GeneratedItemKind kind;
+    records::GeneratedItemKind kind;
     GeneratedDataTier tier;
     // Empty: no condition. Otherwise one of these must be among the folder's siblings.
     std::set<std::string> requiredMarkers;
@@ -49,7 +49,7 @@ struct GeneratedDataRules {
 } // namespace korvane::safety
 
 template <>
-struct korvane::models::RawValues<korvane::safety::GeneratedDataTier> {
+struct korvane::records::RawValues<korvane::safety::GeneratedDataTier> {
     using T = korvane::safety::GeneratedDataTier;
     static constexpr std::array<std::pair<T, std::string_view>, 2> table{{
         {T::dependenciesAndFrameworkCaches, "dependenciesAndFrameworkCaches"},

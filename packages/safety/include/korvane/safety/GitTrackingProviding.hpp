@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <map>
@@ -24,15 +24,15 @@ class GitTrackingProviding {
 public:
     virtual ~GitTrackingProviding() = default;
 
-    virtual WorkingTreeLocation workingTreeLocation(const models::FileURL& folder) const = 0;
+    virtual WorkingTreeLocation workingTreeLocation(const records::FileURL& folder) const = 0;
 
     // For each asked name (entries directly in `folder`, spelled as listed), the number of
     // files Git tracks at or below that entry. Every asked name must be a key, spelled as asked.
-    virtual std::map<std::string, std::int64_t> trackedFileCounts(const models::FileURL& folder,
+    virtual std::map<std::string, std::int64_t> trackedFileCounts(const records::FileURL& folder,
                                                                   const std::vector<std::string>& entryNames) const = 0;
 
     // The asked names (spelled as asked) that Git's ignore rules exclude.
-    virtual std::set<std::string> ignoredEntryNames(const models::FileURL& folder,
+    virtual std::set<std::string> ignoredEntryNames(const records::FileURL& folder,
                                                     const std::vector<std::string>& entryNames) const = 0;
 };
 

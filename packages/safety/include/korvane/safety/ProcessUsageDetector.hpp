@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 
 #include <cstdint>
@@ -58,7 +58,7 @@ public:
 
     // One answer per distinct folder, keyed by the URL as passed in. One snapshot
     // serves every folder. Never throws.
-    std::map<models::FileURL, ProjectUsage> usage(const std::vector<models::FileURL>& folders) const;
+    std::map<records::FileURL, ProjectUsage> usage(const std::vector<records::FileURL>& folders) const;
 
     static std::string uninspectableReason(int count);
 

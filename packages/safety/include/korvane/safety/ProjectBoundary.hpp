@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <set>
 #include <string>
@@ -10,27 +10,27 @@ namespace korvane::safety {
 // What lies inside one project, where a generated folder may sit, and which names are never touched.
 struct ProjectBoundary {
     // `root` is taken as given; use forProject to resolve links first.
-    explicit ProjectBoundary(models::FileURL root) : root(std::move(root)) {}
+    explicit ProjectBoundary(records::FileURL root) : root(std::move(root)) {}
 
     // The boundary of a project root with symbolic links resolved, then standardized.
-    static ProjectBoundary forProject(const models::FileURL& projectRoot);
+    static ProjectBoundary forProject(const records::FileURL& projectRoot);
 
     // The rule names and version-control and editor folders: never walked into, never
     // an intermediate folder of a generated-entry location.
     static const std::set<std::string>& neverDescendNames();
 
     // Strictly below the root, comparing path components exactly.
-    bool contains(const models::FileURL& url) const;
+    bool contains(const records::FileURL& url) const;
 
     // Directly below the root, or at most four levels below it inside real folders of no
     // never-descend name whose last one is a project folder. Checks the disk with lstat.
-    bool isGeneratedEntryLocation(const models::FileURL& url) const;
+    bool isGeneratedEntryLocation(const records::FileURL& url) const;
 
     // Git metadata, environment files, lockfiles and project files, by name.
-    bool isProtected(const models::FileURL& url) const;
-    std::string protectionReason(const models::FileURL& url) const;
+    bool isProtected(const records::FileURL& url) const;
+    std::string protectionReason(const records::FileURL& url) const;
 
-    models::FileURL root;
+    records::FileURL root;
 
     bool operator==(const ProjectBoundary&) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <set>
 #include <string>
@@ -15,7 +15,7 @@ struct ProjectMarkers {
     static const std::set<std::string>& files();
 
     // True when the folder lists an entry whose lowercased name is a marker; false when it cannot be listed.
-    static bool isProjectFolder(const models::FileURL& folder);
+    static bool isProjectFolder(const records::FileURL& folder);
 };
 
 } // namespace korvane::safety

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
-#include "korvane/models/PackageManager.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
+#include "korvane/records/PackageManager.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
 
 #include <exception>
@@ -14,7 +14,7 @@
 // How the safety engine reports failure: by exception, and `what()` is always the text shown to
 // the user. A call that cannot do what was asked throws SafetyEngineError; a step of a cleanup on
 // one folder (its move to the Trash, its removal) throws StepError, which the executor records
-// against that folder before going on; a cancelled call throws models::CancellationError. What a
+// against that folder before going on; a cancelled call throws records::CancellationError. What a
 // check cannot tell is an answer, not a failure: ProjectUsage's `unknown`, a classifier's
 // exclusion, TrashRestorer's status.
 namespace korvane::safety {
@@ -35,7 +35,7 @@ private:
 class SafetyEngineError : public std::exception {
 public:
     struct NoWakeCommand {
-        models::PackageManager packageManager;
+        records::PackageManager packageManager;
         bool operator==(const NoWakeCommand&) const = default;
     };
     struct ProjectInUse {
@@ -53,7 +53,7 @@ public:
     // A change was made but its result could not be recorded: `unrecorded` says what.
     struct ReceiptNotRecorded {
         std::string reason;
-        std::optional<models::CandidateResult> unrecorded;
+        std::optional<records::CandidateResult> unrecorded;
         bool operator==(const ReceiptNotRecorded&) const = default;
     };
     struct ConfirmationRequired {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/StorageEstimate.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/StorageEstimate.hpp"
 #include "korvane/safety/CleanupPlan.hpp"
 #include "korvane/safety/ProjectBoundary.hpp"
 
@@ -17,25 +17,25 @@ namespace korvane::safety {
 class SafetyPolicy {
 public:
     // Resolves symbolic links in the root, standardizes it and lowercases the names.
-    SafetyPolicy(const models::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames);
+    SafetyPolicy(const records::FileURL& projectRoot, const std::set<std::string>& customGeneratedNames);
 
-    const models::FileURL& projectRoot() const { return projectRoot_; }
+    const records::FileURL& projectRoot() const { return projectRoot_; }
     const std::set<std::string>& customGeneratedNames() const { return customGeneratedNames_; }
     const ProjectBoundary& boundary() const { return boundary_; }
 
     // Candidates in the order of the discovered paths, each pinned to the folder found there
     // and its parent; refusals first, then the project's excluded items. Throws nothing of
     // its own: an unmeasurable folder counts 0 bytes.
-    CleanupPlan makePlan(const models::ProjectRecord& project, const std::vector<models::FileURL>& discoveredPaths,
-                         models::CleanupMode mode) const;
+    CleanupPlan makePlan(const records::ProjectRecord& project, const std::vector<records::FileURL>& discoveredPaths,
+                         records::CleanupMode mode) const;
 
     // Whether the disk still matches the plan: each candidate's kind, device,
     // inode and modification time, its pin (the folder and its parent, birth times
     // included), and the project's id and path.
-    bool isCurrent(const CleanupPlan& plan, const models::ProjectRecord& project) const;
+    bool isCurrent(const CleanupPlan& plan, const records::ProjectRecord& project) const;
 
 private:
-    models::FileURL projectRoot_;
+    records::FileURL projectRoot_;
     std::set<std::string> customGeneratedNames_;
     ProjectBoundary boundary_;
 };

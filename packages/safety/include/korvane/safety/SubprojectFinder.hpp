@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <functional>
 #include <vector>
@@ -18,7 +18,7 @@ public:
 
     // Standardized folders ordered by path. Never enters never-descend names, symbolic links
     // or nested repositories. Cancellation stops the walk and returns what was found so far.
-    std::vector<models::FileURL> find(const models::FileURL& root, const std::function<bool()>& isCancelled = {}) const;
+    std::vector<records::FileURL> find(const records::FileURL& root, const std::function<bool()>& isCancelled = {}) const;
 };
 
 } // namespace korvane::safety

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/CleanupReceipt.hpp"
+#include "korvane/records/CleanupReceipt.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -53,7 +53,7 @@ public:
     };
 
     // One result per trashed result, in order; the others are passed over.
-    std::vector<Result> restore(const std::vector<models::CandidateResult>& results) const;
+    std::vector<Result> restore(const std::vector<records::CandidateResult>& results) const;
 
     // `birthTime` (nanoseconds since 1970) is checked where both the receipt and the file
     // system know one; receipts from before it was recorded restore on the other checks.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@ namespace korvane::safety {
 struct TrashedItem {
     // Where it lies in the Trash. Always known for our own Trash; a move whose
     // place went unreported is still a move, recorded with what is known.
-    std::optional<models::FileURL> url;
+    std::optional<records::FileURL> url;
     // platform::encodedDevice of st_dev and st_ino of the moved item; both
     // absent when it could not be examined after the move.
     std::optional<std::int64_t> device;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/JSONCoding.hpp"
-#include "korvane/models/PackageManager.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/JSONCoding.hpp"
+#include "korvane/records/PackageManager.hpp"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ struct WakePlan {
     std::string executable;
     std::vector<std::string> arguments;
     // The project folder, exactly as passed in.
-    models::FileURL workingDirectory;
+    records::FileURL workingDirectory;
     bool scriptsEnabled = false;
 
     // The one-line text shown to the user and kept in receipts.
@@ -25,13 +25,13 @@ struct WakePlan {
 
     bool operator==(const WakePlan&) const = default;
 
-    models::json::Json toJSON() const;
-    static WakePlan fromJSON(const models::json::Json& value);
+    records::json::Json toJSON() const;
+    static WakePlan fromJSON(const records::json::Json& value);
 };
 
 struct WakeCommandBuilder {
     // Throws SafetyEngineError (noWakeCommand) for a package manager without a lockfile install.
-    WakePlan make(models::PackageManager packageManager, const models::FileURL& workingDirectory,
+    WakePlan make(records::PackageManager packageManager, const records::FileURL& workingDirectory,
                   bool scriptsEnabled) const;
 };
 
@@ -43,12 +43,12 @@ struct WakeGuard {
 
     // Set over the install's environment: settings that outrank every settings file, the
     // project's included, so that those keys name the system's programs.
-    static Environment environment(models::PackageManager packageManager);
+    static Environment environment(records::PackageManager packageManager);
 
     // The sentence refusing the install when a settings file in the project folder, or in a
     // folder above it, names a program that no setting outranks; nothing when there is none.
     // The user's own files in `home` are theirs and not looked at.
-    static std::optional<std::string> refusal(models::PackageManager packageManager, const std::string& projectFolder,
+    static std::optional<std::string> refusal(records::PackageManager packageManager, const std::string& projectFolder,
                                               const std::string& home);
 };
 

@@ -18,7 +18,7 @@ namespace korvane::scanner {
 class GitCLITrackingProvider : public safety::GitTrackingProviding {
 public:
     // Once `isCancelled` answers true, a running Git is ended and its question throws
-    // models::CancellationError.
+    // records::CancellationError.
     explicit GitCLITrackingProvider(git::GitCommandRunner runner = git::GitCommandRunner(),
                                     git::GitCommandRunner::CancellationTest isCancelled = {})
         : runner_(std::move(runner)), isCancelled_(std::move(isCancelled))
@@ -28,14 +28,14 @@ public:
     const git::GitCommandRunner& runner() const { return runner_; }
 
     // "rev-parse --show-toplevel", both sides resolved before they are compared.
-    safety::WorkingTreeLocation workingTreeLocation(const models::FileURL& folder) const override;
+    safety::WorkingTreeLocation workingTreeLocation(const records::FileURL& folder) const override;
 
     // One "ls-files -z" with a literal, case-insensitive pathspec per name.
-    std::map<std::string, std::int64_t> trackedFileCounts(const models::FileURL& folder,
+    std::map<std::string, std::int64_t> trackedFileCounts(const records::FileURL& folder,
                                                           const std::vector<std::string>& entryNames) const override;
 
     // One "check-ignore" with the names.
-    std::set<std::string> ignoredEntryNames(const models::FileURL& folder,
+    std::set<std::string> ignoredEntryNames(const records::FileURL& folder,
                                             const std::vector<std::string>& entryNames) const override;
 
     // Both answers for one folder's entries from one "ls-files -z -t -c -o --exclude-standard
@@ -49,7 +49,7 @@ public:
         // or neither a folder, a file nor a link): ask ignoredEntryNames for these.
         std::vector<std::string> undecided;
     };
-    TrackedAndIgnored trackedAndIgnoredEntryNames(const models::FileURL& folder,
+    TrackedAndIgnored trackedAndIgnoredEntryNames(const records::FileURL& folder,
                                                   const std::vector<std::string>& entryNames) const;
 
     // Parsers of Git's output, public for their tests.

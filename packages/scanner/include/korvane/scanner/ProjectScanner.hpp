@@ -1,10 +1,10 @@
 #pragma once
 
 #include "korvane/git/GitRepositoryDiscoverer.hpp"
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/GitWorkingState.hpp"
-#include "korvane/models/ProjectRecord.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/GitWorkingState.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/GitTrackingProviding.hpp"
 #include "korvane/scanner/ScanProgress.hpp"
 #include "korvane/scanner/ScanResult.hpp"
@@ -36,10 +36,10 @@ public:
                    std::shared_ptr<const safety::GitTrackingProviding> gitTracking);
 
     // Reports discovering, then measuring, then completed. Throws ScannerError for a root that
-    // is missing or cannot be listed, models::CancellationError when stopped (nothing is
+    // is missing or cannot be listed, records::CancellationError when stopped (nothing is
     // returned), the discovery's errors unchanged, and std::system_error when the fallback
     // cannot list the root's children.
-    ScanResult scan(const models::FileURL& root, const CancellationTest& isCancelled = {},
+    ScanResult scan(const records::FileURL& root, const CancellationTest& isCancelled = {},
                     const ProgressHandler& progress = {}) const;
 
     const git::GitRepositoryDiscoverer& gitDiscoverer() const { return gitDiscoverer_; }
@@ -47,15 +47,15 @@ public:
     const std::shared_ptr<const safety::GitTrackingProviding>& gitTracking() const { return gitTracking_; }
 
 private:
-    models::ProjectRecord projectRecord(const models::FileURL& path, const std::string& repositoryName,
+    records::ProjectRecord projectRecord(const records::FileURL& path, const std::string& repositoryName,
                                         const std::string& branchName, bool isGitWorktree,
-                                        const models::GitWorkingState& gitState,
+                                        const records::GitWorkingState& gitState,
                                         const std::shared_ptr<const safety::GitTrackingProviding>& git,
                                         const CancellationTest& isCancelled) const;
 
-    static bool isProjectRoot(const models::FileURL& folder);
+    static bool isProjectRoot(const records::FileURL& folder);
     // The newest modification time of a source file, or nothing when there is none.
-    static std::optional<models::Date> latestSourceActivity(const models::FileURL& folder,
+    static std::optional<records::Date> latestSourceActivity(const records::FileURL& folder,
                                                             const std::set<std::string>& excludedNames,
                                                             const CancellationTest& isCancelled);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/RawValue.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/RawValue.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -22,11 +22,11 @@ struct ScanProgress {
     std::int64_t measuredProjects = 0;
     // Worktrees to visit, or the fallback's count.
     std::int64_t totalProjects = 0;
-    std::optional<models::FileURL> currentLocation;
+    std::optional<records::FileURL> currentLocation;
     // Empty while discovering.
-    std::vector<models::RepositoryRecord> repositories;
+    std::vector<records::RepositoryRecord> repositories;
     // Only the last record, never the whole list.
-    std::optional<models::ProjectRecord> latestProject;
+    std::optional<records::ProjectRecord> latestProject;
     std::int64_t issueCount = 0;
 
     bool operator==(const ScanProgress&) const = default;
@@ -34,7 +34,7 @@ struct ScanProgress {
 
 } // namespace korvane::scanner
 
-namespace korvane::models {
+namespace korvane::records {
 
 template <>
 struct RawValues<scanner::ScanProgress::Phase> {
@@ -46,4 +46,4 @@ struct RawValues<scanner::ScanProgress::Phase> {
     }};
 };
 
-} // namespace korvane::models
+} // namespace korvane::records

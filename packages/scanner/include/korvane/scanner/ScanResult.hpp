@@ -1,11 +1,11 @@
 #pragma once
 
-#include "korvane/models/Date.hpp"
-#include "korvane/models/FileURL.hpp"
-#include "korvane/models/JSONCoding.hpp"
-#include "korvane/models/ProjectRecord.hpp"
-#include "korvane/models/RepositoryRecord.hpp"
-#include "korvane/models/ScanIssue.hpp"
+#include "korvane/records/Date.hpp"
+#include "korvane/records/FileURL.hpp"
+#include "korvane/records/JSONCoding.hpp"
+#include "korvane/records/ProjectRecord.hpp"
+#include "korvane/records/RepositoryRecord.hpp"
+#include "korvane/records/ScanIssue.hpp"
 
 #include <vector>
 
@@ -14,20 +14,20 @@ namespace korvane::scanner {
 // One scanned folder; its JSON form is the scan cache's payload.
 struct ScanResult {
     // Standardized.
-    models::FileURL root;
-    models::Date scannedAt;
+    records::FileURL root;
+    records::Date scannedAt;
     // In the discovery's order.
-    std::vector<models::RepositoryRecord> repositories;
+    std::vector<records::RepositoryRecord> repositories;
     // Ascending by path.
-    std::vector<models::ProjectRecord> projects;
+    std::vector<records::ProjectRecord> projects;
     // In the order they were met.
-    std::vector<models::ScanIssue> issues;
+    std::vector<records::ScanIssue> issues;
 
     bool operator==(const ScanResult&) const = default;
 
-    models::json::Json toJSON() const;
+    records::json::Json toJSON() const;
     // All five keys are required; unknown keys are ignored.
-    static ScanResult fromJSON(const models::json::Json& value);
+    static ScanResult fromJSON(const records::json::Json& value);
 };
 
 } // namespace korvane::scanner

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 
 #include <stdexcept>
 #include <string>
 
 // How the scanner reports failure: by exception, for the scan as a whole. A root it cannot scan
 // throws ScannerError, whose what() is the sentence shown to the user; Git's failures come as
-// git::GitEngineError; a cancelled scan throws models::CancellationError. A folder below the root
+// git::GitEngineError; a cancelled scan throws records::CancellationError. A folder below the root
 // that can't be read or a repository Git can't answer for is part of the result (a ScanIssue),
 // and the scan goes on.
 namespace korvane::scanner {
@@ -17,18 +17,18 @@ class ScannerError : public std::runtime_error {
 public:
     enum class Case { rootDoesNotExist, rootUnreadable };
 
-    static ScannerError rootDoesNotExist(const models::FileURL& root);
-    static ScannerError rootUnreadable(const models::FileURL& root);
+    static ScannerError rootDoesNotExist(const records::FileURL& root);
+    static ScannerError rootUnreadable(const records::FileURL& root);
 
     Case kind() const { return case_; }
-    const models::FileURL& root() const { return root_; }
+    const records::FileURL& root() const { return root_; }
     std::string description() const { return what(); }
 
 private:
-    ScannerError(Case kind, const models::FileURL& root, const std::string& description);
+    ScannerError(Case kind, const records::FileURL& root, const std::string& description);
 
     Case case_;
-    models::FileURL root_;
+    records::FileURL root_;
 };
 
 } // namespace korvane::scanner

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/storage/StorageMeasurement.hpp"
 
 #include <cstdint>
@@ -26,17 +26,17 @@ public:
     // entry or list a folder puts its top-level entry into `unreadableEntryNames` and the
     // walk goes on. A mount point below the root is not entered and counts as such a failure,
     // and a Git repository below the top level, a bare one included, names its top-level entry
-    // in `nestedRepositoryNames`. Throws models::CancellationError when `isCancelled` answers true, and
+    // in `nestedRepositoryNames`. Throws records::CancellationError when `isCancelled` answers true, and
     // std::system_error when the root itself cannot be listed.
-    StorageMeasurement measure(const models::FileURL& root, const CancellationTest& isCancelled = {}) const;
+    StorageMeasurement measure(const records::FileURL& root, const CancellationTest& isCancelled = {}) const;
 
     // The bytes moving or removing `root` would free: private allocated bytes of every file
-    // identity once. Unreadable parts count as nothing. Throws only models::CancellationError.
-    std::uint64_t freeableBytes(const models::FileURL& root, const CancellationTest& isCancelled = {}) const;
+    // identity once. Unreadable parts count as nothing. Throws only records::CancellationError.
+    std::uint64_t freeableBytes(const records::FileURL& root, const CancellationTest& isCancelled = {}) const;
 
     // The bytes of a regular file that no copy-on-write clone shares; absent where the file
     // system cannot share extents or does not report them.
-    static std::optional<std::uint64_t> privateSize(const models::FileURL& file);
+    static std::optional<std::uint64_t> privateSize(const records::FileURL& file);
 
     int threadCount() const;
 

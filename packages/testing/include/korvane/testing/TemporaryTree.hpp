@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvane/models/FileURL.hpp"
+#include "korvane/records/FileURL.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
 #include <fcntl.h>
@@ -26,8 +26,8 @@ public:
 
     const std::string& path() const { return root_; }
     std::string path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
-    models::FileURL url(const std::string& relative = "") const { return models::FileURL::path(path(relative)); }
-    models::FileURL folderURL(const std::string& relative = "") const { return models::FileURL::directory(path(relative)); }
+    records::FileURL url(const std::string& relative = "") const { return records::FileURL::path(path(relative)); }
+    records::FileURL folderURL(const std::string& relative = "") const { return records::FileURL::directory(path(relative)); }
 
     void folder(const std::string& relative) const { fs::create_directories(path(relative)); }
 

@@ -3,7 +3,7 @@
 #include "korvane/charts/ChartScale.hpp"
 #include "korvane/charts/Geometry.hpp"
 
-#include "korvane/models/Date.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <optional>
 #include <span>
@@ -14,7 +14,7 @@ namespace korvane::charts {
 
 // A dated value of a trend chart (bytes in every present use); its date is its identity.
 struct TrendPoint {
-    models::Date date;
+    records::Date date;
     double value = 0;
 
     bool operator==(const TrendPoint&) const = default;
@@ -22,7 +22,7 @@ struct TrendPoint {
 
 // A labelled dated value drawn as a round mark; `label` is its spoken name.
 struct TrendMarker {
-    models::Date date;
+    records::Date date;
     double value = 0;
     std::string label;
 
@@ -31,12 +31,12 @@ struct TrendMarker {
 
 // A local calendar day, from its midnight to the next.
 struct CalendarDay {
-    models::Date start;
-    models::Date end;
+    records::Date start;
+    records::Date end;
 
-    models::Date middle() const { return models::Date{(start.secondsSinceReferenceDate + end.secondsSinceReferenceDate) / 2}; }
+    records::Date middle() const { return records::Date{(start.secondsSinceReferenceDate + end.secondsSinceReferenceDate) / 2}; }
 
-    static CalendarDay of(models::Date date);
+    static CalendarDay of(records::Date date);
     // The day `days` calendar days after this one.
     CalendarDay adding(int days) const;
 
@@ -51,9 +51,9 @@ struct TrendScale {
     CalendarDay lastDay;
     AxisTicks values;
 
-    double x(models::Date date) const;  // the middle of the date's day
+    double x(records::Date date) const;  // the middle of the date's day
     double y(double value) const;
-    models::Date dateAt(double x) const; // the instant under a horizontal position
+    records::Date dateAt(double x) const; // the instant under a horizontal position
 };
 
 // The sparkline's plot: dates as they are, and values spanning the full height.
@@ -66,9 +66,9 @@ struct SparklineScale {
 
     static SparklineScale of(std::span<const TrendPoint> points, Rect plot);
 
-    double x(models::Date date) const;
+    double x(records::Date date) const;
     double y(double value) const;
-    models::Date dateAt(double x) const;
+    records::Date dateAt(double x) const;
 };
 
 namespace TrendLayout {
@@ -83,12 +83,12 @@ AxisTicks valueAxis(std::span<const TrendPoint> points, std::span<const TrendPoi
                     std::span<const TrendMarker> markers, std::optional<double> threshold, int desiredCount);
 
 // The date axis: every seventh day from the first.
-std::vector<models::Date> dateTicks(const CalendarDay& first, const CalendarDay& last);
+std::vector<records::Date> dateTicks(const CalendarDay& first, const CalendarDay& last);
 
 // The candidate of `points` then `forecast` nearest in time to `hovered`; the earlier in
 // that order on a tie, so a measured point beats a forecast one.
 std::optional<TrendPoint> hoveredPoint(std::span<const TrendPoint> points, std::span<const TrendPoint> forecast,
-                                       models::Date hovered);
+                                       records::Date hovered);
 
 // The read-out of a hovered point: its date text, " · ", its value text.
 std::string hoverText(const std::string& dateText, const std::string& valueText);

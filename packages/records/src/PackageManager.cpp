@@ -1,0 +1,28 @@
+#include "korvane/records/PackageManager.hpp"
+
+#include "korvane/records/Text.hpp"
+
+#include <unordered_set>
+
+namespace korvane::records {
+
+PackageManager inferPackageManager(const std::vector<std::string>& entryNames)
+{
+    std::unordered_set<std::string> names;
+    for (const auto& entry : entryNames) {
+        std::string_view text = entry;
+        while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+        auto slash = text.rfind('/');
+        if (slash != std::string_view::npos && text.size() > 1) text = text.substr(slash + 1);
+        names.insert(lowercased(text));
+    }
+    auto has = [&](const char* name) { return names.count(name) > 0; };
+    if (has("pnpm-lock.yaml")) return PackageManager::pnpm;
+    if (has("yarn.lock")) return PackageManager::yarn;
+    if (has("bun.lockb") || has("bun.lock")) return PackageManager::bun;
+    if (has("package-lock.json") || has("npm-shrinkwrap.json")) return PackageManager::npm;
+    if (has("package.json")) return PackageManager::npm;
+    return PackageManager::unknown;
+}
+
+} // namespace korvane::records
