@@ -10,6 +10,7 @@ class QObject;
 namespace korvane::desktop {
 
 class AppSettings;
+class AutopilotFeature;
 class CareFeature;
 class CleanupFeature;
 class ComputerFeature;
@@ -32,6 +33,7 @@ struct AppFeatures {
     DeveloperDataFeature& developerData;
     ComputerFeature& computer;
     CareFeature& care;
+    AutopilotFeature& autopilot;
     // The menus' actions over the same model, for a window given none.
     std::function<MenuCommands*(QObject* parent)> makeCommands;
 };

@@ -167,26 +167,39 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         if (self) self->cleanupFeature_->handle(event);
     });
 
+    // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
+    const auto calendar =
+        env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
+    // The Autopilot clock; its notifications go out through care's, which exist once care does.
+    AutopilotFeature::Environment autopilot{env.defaults, env.clock,       env.timers,
+                                            env.wakeSource, env.idleMonitor, env.isApplicationActive,
+                                            calendar};
+    AutopilotFeature::Hooks autopilotHooks;
+    autopilotHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
+    autopilotHooks.diskAlerts = [this]() -> DiskAlerts* { return careFeature_ ? careFeature_->diskAlerts() : nullptr; };
+    autopilotHooks.postUnasked = [this](DiskAlert alert, std::function<void()> done) {
+        if (careFeature_) return careFeature_->postUnasked(std::move(alert), std::move(done));
+        if (done) done();
+    };
+    autopilotFeature_ = std::make_unique<AutopilotFeature>(
+        AutopilotFeature::Controllers{*settings_, *developerData_, *diskWatcher_, *autoPruner_, *trends_, *history_},
+        AutopilotFeature::Features{*reliefFeature_, *developerDataFeature_}, std::move(autopilot),
+        std::move(autopilotHooks));
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
-    // the smart scan), then the trends' callbacks with their first load, then the Autopilot clock.
+    // the smart scan), then the trends' callbacks with their first load.
     CareFeature::Environment care;
     care.defaults = env.defaults;
     care.clock = env.clock;
     care.timers = env.timers;
-    care.wakeSource = env.wakeSource;
     care.notifier = env.notifier;
     care.launcherBadge = env.launcherBadge;
-    care.idleMonitor = env.idleMonitor;
     care.isApplicationActive = env.isApplicationActive;
-    // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
-    care.calendar = env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
-    CareFeature::Hooks careHooks;
-    careHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
+    care.calendar = calendar;
     careFeature_ = std::make_unique<CareFeature>(
-        CareFeature::Controllers{*settings_, *computerOverview_, *developerData_, *docker_, *diskWatcher_, *autoPruner_, *trends_,
+        CareFeature::Controllers{*settings_, *computerOverview_, *developerData_, *docker_, *diskWatcher_, *trends_,
                                  *history_, *scanner_},
-        CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_}, std::move(care),
-        std::move(careHooks));
+        CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_, *autopilotFeature_},
+        std::move(care));
 
     // With a remembered folder, its cached scan is shown first, on the event loop.
     if (const auto root = scanner_->root()) {
@@ -203,8 +216,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 AppFeatures AppModel::features()
 {
     return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *cleanupFeature_,
-                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_,
-                       [this](QObject* parent) { return new MenuCommands(*this, {}, parent); }};
+                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_, *autopilotFeature_,
+                       [this](QObject* parent) {
+                           return new MenuCommands({*navigation_, *scanFeature_, *workspaceFeature_, *reliefFeature_}, {}, parent);
+                       }};
 }
 
 AppModel::~AppModel()

@@ -13,6 +13,7 @@
 #include "App/ScanFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "App/NavigationItem.hpp"
+#include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
@@ -106,7 +107,7 @@ struct AppModelEnvironment {
     std::shared_ptr<Announcer> announcer;
     std::shared_ptr<ItemRevealer> revealer;
     std::shared_ptr<TerminalLauncher> terminalLauncher;
-    AppSettings::Workspace terminalLookup;
+    TerminalChoice::Workspace terminalLookup;
     std::shared_ptr<LoginItemControlling> loginItem;
     AppSettings::AppearanceApplier applyAppearance;
     DiskWatcher::Reader diskReader;
@@ -174,6 +175,7 @@ public:
     DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
     ComputerFeature& computerFeature() const { return *computerFeature_; }
     CareFeature& careFeature() const { return *careFeature_; }
+    AutopilotFeature& autopilotFeature() const { return *autopilotFeature_; }
     // Every feature at once, for the window.
     AppFeatures features();
     const records::FileURL& home() const { return home_; }
@@ -234,6 +236,8 @@ private:
     std::unique_ptr<ReliefFeature> reliefFeature_;
     std::unique_ptr<DeveloperDataFeature> developerDataFeature_;
     std::unique_ptr<ComputerFeature> computerFeature_;
+    // Before care, which starts its runs: it outlives it.
+    std::unique_ptr<AutopilotFeature> autopilotFeature_;
     std::unique_ptr<CareFeature> careFeature_;
 
     // The features over the controllers, built after them (and gone before them).

@@ -1,11 +1,10 @@
-// Care and Autopilot: the smart scan of the whole computer, the launcher badge with the
-// ready-to-clean size and the reminder; the ten-minute clock, the weekly safe clean, the automatic
-// prunes on a critical disk, the monthly report, and what the Smart Care page reads of them;
-// proactive mode: disk watching with its notifications, the settings that drive background work,
+// Care: the smart scan of the whole computer, the launcher badge with the ready-to-clean size and
+// the reminder; what the Smart Care page reads of the insights and the recovered space; proactive mode: disk watching with its notifications, the settings that drive background work,
 // developer-data sizes for growth, and the trends' callbacks.
 #include "App/CareFeature.hpp"
 
 #include "App/AppSettings.hpp"
+#include "App/AutopilotFeature.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
 #include "App/MenuCommands.hpp"
@@ -17,7 +16,6 @@
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
-#include "Presentation/DevDataSelection.hpp"
 #include "Services/NotificationServer.hpp"
 
 #include <QGuiApplication>
@@ -46,13 +44,6 @@ std::map<std::string, std::string> namesByID(const std::vector<devdata::DevDataM
 }
 
 
-OptionalDate pausedUntilFrom(const SettingsStore& store)
-{
-    const auto seconds = store.doubleValue(CareFeature::pausedUntilKey);
-    if (seconds && *seconds > 0) return records::Date::fromUnix(*seconds);
-    return std::nullopt;
-}
-
 // One value that is not a number drops the whole dictionary, as a half-read one would mislead.
 DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
 {
@@ -68,36 +59,31 @@ DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
 
 } // namespace
 
-CareFeature::CareFeature(Controllers controllers, Features features, Environment environment, Hooks hooks,
-                         QObject* parent)
+CareFeature::CareFeature(Controllers controllers, Features features, Environment environment, QObject* parent)
     : QObject(parent),
       settings_(controllers.settings),
       computerOverview_(controllers.computerOverview),
       developerData_(controllers.developerData),
       docker_(controllers.docker),
       diskWatcher_(controllers.diskWatcher),
-      autoPruner_(controllers.autoPruner),
       trends_(controllers.trends),
       history_(controllers.history),
       scanner_(controllers.scanner),
       relief_(features.relief),
       developerDataFeature_(features.developerData),
       computer_(features.computer),
-      environment_(std::move(environment)),
-      hooks_(std::move(hooks))
+      autopilot_(features.autopilot),
+      environment_(std::move(environment))
 {
     calendar_ = environment_.calendar;
     launcherBadge_ = environment_.launcherBadge;
-    idleMonitor_ = environment_.idleMonitor;
-    autopilotPausedUntil_ = pausedUntilFrom(*environment_.defaults);
     dismissedInsights_ = dismissedInsightsFrom(*environment_.defaults);
 
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
-    // the smart scan), then the trends' callbacks with their first load, then the Autopilot clock.
+    // the smart scan), then the trends' callbacks with their first load.
     connect(&trends_, &TrendsStore::dockerCacheChanged, this, &CareFeature::dockerCacheHistoryChanged);
     configureProactiveMode();
     configureTrends();
-    startAutopilotClock();
     connectCareInsights();
 }
 
@@ -110,17 +96,6 @@ bool CareFeature::keepsRunningWithoutWindow() const
 {
     return !application::quitsAfterLastWindowCloses(*environment_.defaults);
 }
-void CareFeature::setAutopilotPausedUntil(OptionalDate value)
-{
-    const bool changed = autopilotPausedUntil_ != value;
-    autopilotPausedUntil_ = value;
-    if (value)
-        environment_.defaults->setDouble(pausedUntilKey, value->unixTime());
-    else
-        environment_.defaults->setInteger(pausedUntilKey, 0);
-    if (changed) emit autopilotPausedUntilChanged();
-}
-
 void CareFeature::setDismissedInsights(DismissedInsights value)
 {
     const bool changed = dismissedInsights_ != value;
@@ -139,11 +114,11 @@ void CareFeature::configureSmartScan()
     computerOverview_.setOnFinished([self] {
         if (self) self->smartScanFinished();
     });
-    if (settings_.smartScan()) {
+    if (settings_.care().smartScan()) {
         computerOverview_.startSmartScan(ComputerOverviewController::smartScanEvery, ComputerOverviewController::smartScanFirstAfter, [self] {
             if (!self) return;
             self->computer_.refreshComputer(false);
-            if (self) self->weeklySafeCleanIfDue(self->environment_.clock->now());
+            if (self) self->autopilot_.weeklySafeCleanIfDue(self->environment_.clock->now());
         });
     } else {
         computerOverview_.stopSmartScan();
@@ -185,7 +160,7 @@ std::optional<std::string> CareFeature::launcherBadgeLabel() const
 void CareFeature::updateLauncherBadge()
 {
     std::optional<std::int64_t> count;
-    if (settings_.showsCleanupBadge()) count = badgeGigabytes(computer_.readyToCleanBytes());
+    if (settings_.care().showsCleanupBadge()) count = badgeGigabytes(computer_.readyToCleanBytes());
     // The first update is always sent, so a badge left by an earlier run is cleared.
     if (launcherBadgeSent_ && count == launcherBadgeCount_) return;
     launcherBadgeSent_ = true;
@@ -200,8 +175,8 @@ void CareFeature::remindToCleanIfWorthIt(records::Date now, std::function<void()
     auto finish = [&done] {
         if (done) done();
     };
-    if (!settings_.smartScan() || !settings_.cleanupReminders()) return finish();
-    if (isPausedAt(now)) return finish();
+    if (!settings_.care().smartScan() || !settings_.care().cleanupReminders()) return finish();
+    if (autopilot_.isPausedAt(now)) return finish();
     if (!diskAlerts_) return finish();
     if (environment_.isApplicationActive()) return finish();
     const auto bytes = computer_.readyToCleanBytes();
@@ -252,16 +227,6 @@ void CareFeature::dismissInsight(const std::string& id)
     setDismissedInsights(CareDismissals::dismissing(id, dismissedInsights_, environment_.clock->now()));
 }
 
-std::vector<CareRecovery::Week> CareFeature::recoveredWeeks(int count) const
-{
-    return CareRecovery::weeks(history_.receipts(), count, environment_.clock->now(), calendar_);
-}
-
-CareRecovery::Month CareFeature::recoveredThisMonth() const
-{
-    return CareRecovery::month(history_.receipts(), environment_.clock->now(), calendar_);
-}
-
 void CareFeature::connectCareInsights()
 {
     const auto queue = [this] { queueCareInsightsChanged(); };
@@ -275,6 +240,8 @@ void CareFeature::connectCareInsights()
     connect(&docker_, &DockerController::inventoryChanged, this, queue);
     connect(&scanner_, &ScanController::projectsChanged, this, queue);
     connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
+    // Dismissals expire and dates move on with Autopilot's clock.
+    connect(&autopilot_, &AutopilotFeature::ticked, this, queue);
     connect(&history_, &HistoryStore::receiptsChanged, this, [this] {
         queueCareInsightsChanged();
         emit recoveryChanged();
@@ -294,235 +261,20 @@ void CareFeature::queueCareInsightsChanged()
         Qt::QueuedConnection);
 }
 
-// Pausing.
-
-bool CareFeature::isPausedAt(records::Date now) const { return autopilotPausedUntil_ && *autopilotPausedUntil_ > now; }
-
-bool CareFeature::isAutopilotPaused() const { return isPausedAt(environment_.clock->now()); }
-
-// The clock.
-
-void CareFeature::startAutopilotClock()
-{
-    autopilotTimer_.reset();
-    // Timers do not count the time asleep; on wake the wall clock says whether a tick is due.
-    autopilotWake_ = environment_.wakeSource->observeWake(this, [this] { autopilotWoke(); });
-    scheduleAutopilotTick(autopilotPeriod);
-    emit autopilotClockChanged();
-}
-
-void CareFeature::scheduleAutopilotTick(double seconds)
-{
-    nextAutopilotTickAt_ = environment_.clock->now().addingTimeInterval(seconds);
-    // Owned by the model, so the clock ends with it.
-    autopilotTimer_ = environment_.timers->singleShot(seconds, this, [this] { autopilotTick(); });
-}
-
-void CareFeature::autopilotTick()
-{
-    const auto now = environment_.clock->now();
-    scheduleAutopilotTick(autopilotPeriod);
-    emit autopilotClockChanged();
-    weeklySafeCleanIfDue(now);
-    monthlyReportIfDue(now);
-    // Dismissals expire and dates move on with the clock.
-    queueCareInsightsChanged();
-}
-
-void CareFeature::autopilotWoke()
-{
-    if (!autopilotTimer_ || !nextAutopilotTickAt_) return;
-    const double left = nextAutopilotTickAt_->timeIntervalSince(environment_.clock->now());
-    if (left <= 0) {
-        autopilotTick();
-    } else {
-        scheduleAutopilotTick(left);
-        emit autopilotClockChanged();
-    }
-}
-
-// The monthly report.
-
-std::optional<std::string> CareFeature::monthlyReportLastMonth() const
-{
-    return environment_.defaults->stringValue(monthlyReportLastMonthKey);
-}
-
-void CareFeature::monthlyReportIfDue(records::Date now, std::function<void()> done)
-{
-    auto finish = [&done] {
-        if (done) done();
-    };
-    if (!settings_.monthlyReport() || !diskAlerts_) return finish();
-    if (!MonthlyReport::isDue(monthlyReportLastMonth(), now, calendar_)) return finish();
-    // The month counts as done before anything is posted, so one report goes out at most.
-    environment_.defaults->setString(monthlyReportLastMonthKey, MonthlyReport::monthKey(now, calendar_));
-    const auto alert = MonthlyReport::make(history_.receipts(), trends_.free(), now, calendar_);
-    if (!alert) return finish();
-    diskAlerts_->remindToClean(*alert, std::move(done));
-}
-
-// The weekly safe clean.
-
-OptionalDate CareFeature::weeklySafeCleanLastRun() const
-{
-    const auto seconds = environment_.defaults->doubleValue(weeklySafeCleanLastRunKey);
-    if (!seconds || !(*seconds > 0)) return std::nullopt;
-    return records::Date::fromUnix(*seconds);
-}
-
-void CareFeature::weeklySafeCleanIfDue(records::Date now)
-{
-    if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
-    const auto last = weeklySafeCleanLastRun();
-    if (!last) {
-        // The first call only starts the weekly schedule.
-        environment_.defaults->setDouble(weeklySafeCleanLastRunKey, now.unixTime());
-        emit weeklySafeCleanLastRunChanged();
-        return;
-    }
-    const auto slot = WeeklySafeClean::nextSlot(*last, calendar_);
-    if (!slot || now < *slot) return;
-    QPointer<CareFeature> self(this);
-    idleMonitor_->idleSeconds(this, [self, now](std::optional<double> idle) {
-        if (self) self->weeklySafeCleanDecide(now, idle);
-    });
-}
-
-void CareFeature::weeklySafeCleanDecide(records::Date now, std::optional<double> idleSeconds)
-{
-    // Asked again: the answer may come after a setting, a pause or another run changed things.
-    if (!settings_.weeklySafeClean() || isPausedAt(now)) return;
-    const auto last = weeklySafeCleanLastRun();
-    if (!last) return;
-    const auto slot = WeeklySafeClean::nextSlot(*last, calendar_);
-    if (!slot || now < *slot) return;
-    setIdleTimeKnown(idleSeconds.has_value());
-    // Where the desktop tells no idle time, the clean waits only while Korvane itself is in use, so
-    // it still runs each week.
-    const bool quiet = idleSeconds ? *idleSeconds >= weeklyIdleSeconds : !environment_.isApplicationActive();
-    if (!quiet) return;
-    if (!autoPruneGatesOpen()) return;
-    environment_.defaults->setDouble(weeklySafeCleanLastRunKey, now.unixTime());
-    emit weeklySafeCleanLastRunChanged();
-    runAutoPrune();
-}
-
-void CareFeature::setIdleTimeKnown(bool known)
-{
-    if (idleTimeKnown_ == known) return;
-    idleTimeKnown_ = known;
-    emit idleTimeKnownChanged();
-}
-
-// Automatic prunes.
-
-bool CareFeature::autoPruneGatesOpen() const
-{
-    if (autoPruner_.isRunning()) return false;
-    const auto last = environment_.defaults->doubleValue(AutoPruner::lastAttemptKey).value_or(0);
-    if (last != 0 && environment_.clock->now().unixTime() - last < AutoPruner::attemptSpacing) return false;
-    if (developerDataFeature_.isCleaning()) return false;
-    // Busy covers a retried row as well as a whole run.
-    return !relief_.isBusy();
-}
-
-void CareFeature::autoPruneIfDue()
-{
-    if (!settings_.autoPrunes() || isAutopilotPaused() || !autoPruneGatesOpen()) return;
-    runAutoPrune();
-}
-
-void CareFeature::runAutoPrune(std::function<void()> done)
-{
-    // A run already waiting for its measurement takes this one's end too: a second start neither
-    // replaces the pass under way nor waits for it twice.
-    if (autoPruneMeasuring_) {
-        if (done) autoPruneWaiting_.push_back(std::move(done));
-        return;
-    }
-    // A pass under way is as fresh as a new one; replacing it would restart the measuring.
-    if (!developerData_.isScanning()) developerData_.refresh();
-    if (!developerData_.isScanning()) return pruneMeasured(std::move(done));
-    autoPruneMeasuring_ = true;
-    if (done) autoPruneWaiting_.push_back(std::move(done));
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&developerData_, &DeveloperDataController::isScanningChanged, this, [this, connection] {
-        if (developerData_.isScanning()) return;
-        disconnect(*connection);
-        autoPruneMeasuring_ = false;
-        auto waiting = std::exchange(autoPruneWaiting_, {});
-        pruneMeasured([waiting = std::move(waiting)] {
-            for (const auto& each : waiting) each();
-        });
-    });
-}
-
-void CareFeature::pruneMeasured(std::function<void()> done)
-{
-    std::vector<ReliefCandidate> candidates;
-    for (const auto& measurement : developerData_.measurements())
-        candidates.push_back(ReliefCandidate{measurement.target.id, measurement.target.name, measurement.keepInUseBytes,
-                                             measurement.target.automatable});
-    QPointer<CareFeature> self(this);
-    autoPruner_.run(
-        std::move(candidates),
-        [self](const ReliefCandidate& candidate) -> std::optional<ReliefStep> {
-            if (!self) return std::nullopt;
-            return self->autoPruneStep(candidate);
-        },
-        [self, done = std::move(done)](AutoPruner::Outcome outcome) mutable {
-            if (!self) return;
-            emit self->autoPruneRunningChanged();
-            if (outcome.isEmpty()) {
-                if (done) done();
-                return;
-            }
-            self->setLastAutoPrune(LastAutoPrune{outcome, self->environment_.clock->now()});
-            self->hooks_.refreshDiskState([self, outcome, done = std::move(done)]() mutable {
-                if (!self) return;
-                self->postAutoPruneAlert(outcome, std::move(done));
-            });
-        });
-    if (autoPruner_.isRunning()) emit autoPruneRunningChanged();
-}
-
-std::optional<ReliefStep> CareFeature::autoPruneStep(const ReliefCandidate& candidate)
-{
-    const auto& measurements = developerData_.measurements();
-    const auto it = std::find_if(measurements.begin(), measurements.end(),
-                                 [&](const auto& m) { return m.target.id == candidate.id; });
-    if (it == measurements.end()) return std::nullopt;
-    auto plan = DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, environment_.clock->now());
-    if (!plan) return std::nullopt;
-    // Filed as Autopilot's, which the monthly report and the insights count apart.
-    plan->receiptID = "auto:" + plan->receiptID;
-    return relief_.cleaningStep(*plan, "auto-" + candidate.id);
-}
-
-void CareFeature::postAutoPruneAlert(const AutoPruner::Outcome& outcome, std::function<void()> done)
+void CareFeature::postUnasked(DiskAlert alert, std::function<void()> done)
 {
     auto finish = [done] {
         if (done) done();
     };
     if (!diskAlerts_) return finish();
-    const auto level = diskWatcher_.level();
-    const std::uint64_t available = diskWatcher_.storage() ? diskWatcher_.storage()->availableBytes : 0;
     QPointer<CareFeature> self(this);
-    diskAlerts_->refreshAuthorization([self, outcome, level, available, finish] {
+    diskAlerts_->refreshAuthorization([self, alert = std::move(alert), finish] {
         if (!self || !self->diskAlerts_) return finish();
         const auto status = self->diskAlerts_->authorization();
-        // Nobody is asked for permission on Autopilot's behalf.
         if (status != NotificationAuthorization::authorized && status != NotificationAuthorization::provisional)
             return finish();
-        self->notifier_->post(DiskAlerts::autoPruneAlert(outcome.freedBytes, outcome.pruned, level, available), finish);
+        self->notifier_->post(alert, finish);
     });
-}
-
-void CareFeature::setLastAutoPrune(std::optional<LastAutoPrune> value)
-{
-    lastAutoPrune_ = std::move(value);
-    emit lastAutoPruneChanged();
 }
 
 
@@ -603,7 +355,7 @@ void CareFeature::diskReading(const DiskWatcher::Reading& reading)
         developerData_.refreshIfStale(now);
         docker_.refreshIfStale(now);
     }
-    if (reading.level >= advisor::DiskLevel::critical) autoPruneIfDue();
+    if (reading.level >= advisor::DiskLevel::critical) autopilot_.autoPruneIfDue();
 }
 
 void CareFeature::recordDeveloperDataSizes(const std::vector<devdata::DevDataMeasurement>& measurements)

@@ -1,6 +1,10 @@
 #include "App/MenuCommands.hpp"
 
-#include "App/AppModel.hpp"
+#include "App/AppSettings.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/ReliefFeature.hpp"
+#include "App/ScanFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 
 #include <QClipboard>
@@ -168,8 +172,13 @@ void installQuitRule(std::shared_ptr<const SettingsStore> defaults, AppSettings&
 
 } // namespace application
 
-MenuCommands::MenuCommands(AppModel& model, UrlOpener openUrl, QObject* parent)
-    : QObject(parent), model_(model), openUrl_(std::move(openUrl))
+MenuCommands::MenuCommands(Features features, UrlOpener openUrl, QObject* parent)
+    : QObject(parent),
+      navigation_(features.navigation),
+      scan_(features.scan),
+      workspace_(features.workspace),
+      relief_(features.relief),
+      openUrl_(std::move(openUrl))
 {
     if (!openUrl_) openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     for (const auto command :
@@ -187,23 +196,21 @@ MenuCommands::MenuCommands(AppModel& model, UrlOpener openUrl, QObject* parent)
         auto* page = new QAction(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())), this);
         page->setObjectName(QStringLiteral("menu-page-") + QString::fromUtf8(navigation::rawValue(item).data()));
         page->setShortcut(QKeySequence(QString::fromStdString(menu::pageShortcut(item))));
-        connect(page, &QAction::triggered, this, [this, item] { model_.navigation().select(item); });
+        connect(page, &QAction::triggered, this, [this, item] { navigation_.select(item); });
         pages_[item] = page;
     }
 
-    auto& scanner = model_.scanner();
-    auto& cleanup = model_.cleanup();
-    connect(&scanner, &ScanController::rootChanged, this, &MenuCommands::refresh);
-    connect(&scanner, &ScanController::isScanningChanged, this, &MenuCommands::refresh);
-    connect(&model_.navigation(), &NavigationFeature::sidebarSelectionChanged, this, &MenuCommands::refresh);
-    connect(&model_.navigation(), &NavigationFeature::projectsViewModeChanged, this, &MenuCommands::refresh);
-    connect(&model_.navigation(), &NavigationFeature::isInspectorPresentedChanged, this, &MenuCommands::refresh);
-    connect(&model_.workspaceFeature(), &WorkspaceFeature::worktreeGroupingChanged, this, &MenuCommands::refresh);
-    connect(&model_.navigation(), &NavigationFeature::isSearchFieldFocusedChanged, this, &MenuCommands::refresh);
-    connect(&model_.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged, this, &MenuCommands::refresh);
-    connect(&model_.presenter(), &WorkspacePresenter::snapshotChanged, this, &MenuCommands::refresh);
-    connect(&cleanup, &CleanupController::isBuildingCleanupReviewChanged, this, &MenuCommands::refresh);
-    connect(&cleanup, &CleanupController::isExecutingChanged, this, &MenuCommands::refresh);
+    connect(&scan_, &ScanFeature::rootChanged, this, &MenuCommands::refresh);
+    connect(&scan_, &ScanFeature::isScanningChanged, this, &MenuCommands::refresh);
+    connect(&navigation_, &NavigationFeature::sidebarSelectionChanged, this, &MenuCommands::refresh);
+    connect(&navigation_, &NavigationFeature::projectsViewModeChanged, this, &MenuCommands::refresh);
+    connect(&navigation_, &NavigationFeature::isInspectorPresentedChanged, this, &MenuCommands::refresh);
+    connect(&workspace_, &WorkspaceFeature::worktreeGroupingChanged, this, &MenuCommands::refresh);
+    connect(&navigation_, &NavigationFeature::isSearchFieldFocusedChanged, this, &MenuCommands::refresh);
+    connect(&workspace_, &WorkspaceFeature::worktreeSelectionChanged, this, &MenuCommands::refresh);
+    connect(&workspace_, &WorkspaceFeature::snapshotChanged, this, &MenuCommands::refresh);
+    // Both the review being built and the cleanup running.
+    connect(&workspace_, &WorkspaceFeature::cleanupBusyChanged, this, &MenuCommands::refresh);
     refresh();
 }
 
@@ -225,18 +232,18 @@ QAction* MenuCommands::pageAction(NavigationItem item) const
 MenuState MenuCommands::state() const
 {
     MenuState state;
-    state.hasRoot = model_.scanner().root().has_value();
-    state.isScanning = model_.scanner().isScanning();
-    state.page = model_.navigation().sidebarSelection();
-    state.isShowingWorktreeTable = model_.navigation().isShowingWorktreeTable();
-    state.isInspectorPresented = model_.navigation().isInspectorPresented();
-    state.grouping = model_.workspaceFeature().worktreeGrouping();
-    state.isSearchFieldFocused = model_.navigation().isSearchFieldFocused();
-    state.isBuildingReview = model_.cleanup().isBuildingCleanupReview();
-    state.isExecuting = model_.cleanup().isExecuting();
-    state.dormantCandidates = model_.workspaceFeature().cleanUpCandidates(false).size();
+    state.hasRoot = scan_.root().has_value();
+    state.isScanning = scan_.isScanning();
+    state.page = navigation_.sidebarSelection();
+    state.isShowingWorktreeTable = navigation_.isShowingWorktreeTable();
+    state.isInspectorPresented = navigation_.isInspectorPresented();
+    state.grouping = workspace_.worktreeGrouping();
+    state.isSearchFieldFocused = navigation_.isSearchFieldFocused();
+    state.isBuildingReview = workspace_.isBuildingCleanupReview();
+    state.isExecuting = workspace_.isExecutingCleanup();
+    state.dormantCandidates = workspace_.cleanUpCandidates(false).size();
     // Off the worktree table its kept selection is not what the menu acts on.
-    state.selectionCount = state.isShowingWorktreeTable ? model_.workspaceFeature().selectedWorktrees().size() : 0;
+    state.selectionCount = state.isShowingWorktreeTable ? workspace_.selectedWorktrees().size() : 0;
     return state;
 }
 
@@ -261,34 +268,34 @@ void MenuCommands::perform(MenuCommand command)
     const auto current = state();
     if (!menu::isEnabled(command, current)) return;
     switch (command) {
-    case MenuCommand::addFolder: model_.scanFeature().chooseAdditionalLocations(); break;
-    case MenuCommand::scanProjects: model_.scanner().scan(); break;
-    case MenuCommand::cancelScan: model_.scanner().cancelScan(); break;
+    case MenuCommand::addFolder: scan_.chooseAdditionalLocations(); break;
+    case MenuCommand::scanProjects: scan_.scan(); break;
+    case MenuCommand::cancelScan: scan_.cancelScan(); break;
     case MenuCommand::settings: emit settingsRequested(false); break;
     case MenuCommand::about: emit settingsRequested(true); break;
     case MenuCommand::quit: QCoreApplication::quit(); break;
     case MenuCommand::find:
-        if (const auto destination = menu::findDestination(current.page)) model_.navigation().select(*destination);
-        model_.navigation().setSearchFocusRequest(model_.navigation().searchFocusRequest() + 1);
+        if (const auto destination = menu::findDestination(current.page)) navigation_.select(*destination);
+        navigation_.setSearchFocusRequest(navigation_.searchFocusRequest() + 1);
         break;
-    case MenuCommand::inspector: model_.navigation().setInspectorPresented(!model_.navigation().isInspectorPresented()); break;
+    case MenuCommand::inspector: navigation_.setInspectorPresented(!navigation_.isInspectorPresented()); break;
     case MenuCommand::grouping:
-        model_.workspaceFeature().setWorktreeGrouping(model_.workspaceFeature().worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
+        workspace_.setWorktreeGrouping(workspace_.worktreeGrouping() == WorktreeGrouping::repository ? WorktreeGrouping::none
                                                                                               : WorktreeGrouping::repository);
         break;
-    case MenuCommand::freeSpaceNow: model_.reliefFeature().openRelief(); break;
+    case MenuCommand::freeSpaceNow: relief_.openRelief(); break;
     case MenuCommand::website: openUrl_(menu::website()); break;
     case MenuCommand::sendFeedback: openUrl_(menu::feedbackMail(KORVANE_VERSION, KORVANE_BUILD, menu::systemDescription())); break;
-    case MenuCommand::cleanUpDormant: model_.workspaceFeature().cleanUp(false); break;
-    case MenuCommand::reviewCleanup: model_.cleanup().buildPlans(model_.workspaceFeature().selectedWorktrees(), records::CleanupMode::trash); break;
+    case MenuCommand::cleanUpDormant: workspace_.cleanUp(false); break;
+    case MenuCommand::reviewCleanup: workspace_.reviewCleanup(workspace_.selectedWorktrees()); break;
     case MenuCommand::reveal:
-        for (const auto& project : model_.workspaceFeature().selectedWorktrees())
+        for (const auto& project : workspace_.selectedWorktrees())
             openUrl_(QUrl::fromLocalFile(QString::fromStdString(project.path.path())));
         break;
-    case MenuCommand::openTerminal: model_.workspaceFeature().openTerminal(model_.workspaceFeature().selectedWorktrees().front()); break;
+    case MenuCommand::openTerminal: workspace_.openTerminal(workspace_.selectedWorktrees().front()); break;
     case MenuCommand::copyPath:
         if (auto* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(WorktreeScreenTexts::copiedPaths(model_.workspaceFeature().selectedWorktrees())));
+            clipboard->setText(QString::fromStdString(WorktreeScreenTexts::copiedPaths(workspace_.selectedWorktrees())));
         break;
     }
 }

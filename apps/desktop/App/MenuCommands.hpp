@@ -17,8 +17,11 @@
 
 namespace korvane::desktop {
 
-class AppModel;
 class AppSettings;
+class NavigationFeature;
+class ReliefFeature;
+class ScanFeature;
+class WorkspaceFeature;
 class SettingsStore;
 
 // The main window's menu items that act on the model.
@@ -98,16 +101,22 @@ void installQuitRule(std::shared_ptr<const SettingsStore> defaults, AppSettings&
 
 } // namespace application
 
-// The menus' actions over the one model: each title and enabled state follows the model as it
-// changes, each trigger calls one of its operations. The window places them in its menus.
+// The menus' actions over the features: each title and enabled state follows them as they
+// change, each trigger calls one of their operations. The window places them in its menus.
 class MenuCommands final : public QObject {
     Q_OBJECT
 
 public:
     // Opens a URL in the desktop's handler (browser, mail program, file manager).
     using UrlOpener = std::function<void(const QUrl&)>;
+    struct Features {
+        NavigationFeature& navigation;
+        ScanFeature& scan;
+        WorkspaceFeature& workspace;
+        ReliefFeature& relief;
+    };
 
-    explicit MenuCommands(AppModel& model, UrlOpener openUrl = {}, QObject* parent = nullptr);
+    explicit MenuCommands(Features features, UrlOpener openUrl = {}, QObject* parent = nullptr);
 
     QAction* action(MenuCommand command) const { return actions_.at(command); }
     QAction* pageAction(NavigationItem item) const;
@@ -125,7 +134,10 @@ private:
     void perform(MenuCommand command);
     QAction* make(MenuCommand command);
 
-    AppModel& model_;
+    NavigationFeature& navigation_;
+    ScanFeature& scan_;
+    WorkspaceFeature& workspace_;
+    ReliefFeature& relief_;
     UrlOpener openUrl_;
     std::map<MenuCommand, QAction*> actions_;
     std::map<NavigationItem, QAction*> pages_;

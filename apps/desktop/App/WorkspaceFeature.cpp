@@ -121,7 +121,7 @@ void WorkspaceFeature::reviewCleanup(const std::vector<records::ProjectRecord>& 
 
 void WorkspaceFeature::openTerminal(const records::ProjectRecord& project)
 {
-    const auto terminal = settings_.resolvedTerminal();
+    const auto terminal = settings_.terminal().resolvedTerminal();
     if (!terminal) {
         feedback_.setErrorMessage(std::string("Korvane couldn't find a terminal app installed on this computer."));
         return;

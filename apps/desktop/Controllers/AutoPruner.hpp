@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controllers/ToolGate.hpp"
+#include "Presentation/AutoPruneOutcome.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
@@ -31,17 +32,7 @@ struct ReliefCandidate {
 // settings (seconds since 1970).
 class AutoPruner {
 public:
-    struct Outcome {
-        std::uint64_t freedBytes = 0;
-        // Names, in run order.
-        std::vector<std::string> pruned;
-        // Name → reason or message.
-        std::map<std::string, std::string> skipped;
-        std::map<std::string, std::string> failed;
-
-        bool isEmpty() const { return pruned.empty() && skipped.empty() && failed.empty(); }
-        bool operator==(const Outcome&) const = default;
-    };
+    using Outcome = AutoPruneOutcome;
     using StepBuilder = std::function<std::optional<ReliefStep>(const ReliefCandidate&)>;
 
     static constexpr const char* lastAttemptKey = "Korvane.autoPrune.lastAttempt";

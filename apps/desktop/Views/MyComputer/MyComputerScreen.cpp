@@ -47,7 +47,7 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
     inputs.isScanning = computer.isScanning();
     inputs.isMeasuringDeveloperData = computer.isMeasuringDeveloperData();
     inputs.isCleanUpRunning = relief.phase() == ReliefPhase::running;
-    inputs.smartScan = settings.smartScan();
+    inputs.smartScan = settings.care().smartScan();
     inputs.lastScannedAt = computer.lastScannedAt();
     inputs.freeSeries = computer.freeSpaceHistory();
     // Marks go on the days the chart draws.
@@ -84,7 +84,8 @@ QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, 
         QObject::connect(&computer, signal, pending, changed);
     QObject::connect(&relief, &ReliefFeature::phaseChanged, pending, changed);
     QObject::connect(&cleanup, &CleanupFeature::receiptsChanged, pending, changed);
-    for (auto signal : {&AppSettings::smartScanChanged, &AppSettings::lowThresholdGBChanged, &AppSettings::criticalThresholdGBChanged})
+    QObject::connect(&settings.care(), &CareSettings::smartScanChanged, pending, changed);
+    for (auto signal : {&AppSettings::lowThresholdGBChanged, &AppSettings::criticalThresholdGBChanged})
         QObject::connect(&settings, signal, pending, changed);
 
     QObject::connect(&relief, &ReliefFeature::isPresentedChanged, page, [&relief, &computer, page] {

@@ -196,13 +196,15 @@ SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, Workspa
     }
 
     for (auto signal : {&AppSettings::appearanceChanged, &AppSettings::scanOnLaunchChanged,
-                        &AppSettings::showsMenuBarExtraChanged, &AppSettings::terminalBundleIDChanged,
-                        &AppSettings::watchesDiskChanged, &AppSettings::opensAtLoginChanged,
-                        &AppSettings::loginItemProblemChanged, &AppSettings::lowThresholdGBChanged,
-                        &AppSettings::criticalThresholdGBChanged, &AppSettings::autoPrunesChanged,
-                        &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::smartScanChanged,
-                        &AppSettings::cleanupRemindersChanged, &AppSettings::showsCleanupBadgeChanged})
+                        &AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
+                        &AppSettings::opensAtLoginChanged, &AppSettings::loginItemProblemChanged,
+                        &AppSettings::lowThresholdGBChanged, &AppSettings::criticalThresholdGBChanged,
+                        &AppSettings::pinsFreeSpaceInMenuBarChanged})
         connect(&settings, signal, this, &SettingsWindow::refresh);
+    connect(&settings.terminal(), &TerminalChoice::terminalBundleIDChanged, this, &SettingsWindow::refresh);
+    for (auto signal : {&CareSettings::autoPrunesChanged, &CareSettings::smartScanChanged,
+                        &CareSettings::cleanupRemindersChanged, &CareSettings::showsCleanupBadgeChanged})
+        connect(&settings.care(), signal, this, &SettingsWindow::refresh);
     connect(&scan, &ScanFeature::locationsChanged, this, &SettingsWindow::refreshLocations);
     connect(&scan, &ScanFeature::isScanningChanged, this, &SettingsWindow::refreshLocations);
     refresh();
@@ -248,7 +250,7 @@ QWidget* SettingsWindow::buildGeneral()
     terminal_->setObjectName(QStringLiteral("settings-terminal"));
     terminal_->setMinimumWidth(180);
     connect(terminal_, &QComboBox::activated, this, [this, &settings](int index) {
-        settings.setTerminalBundleID(terminal_->itemData(index).toString().toStdString());
+        settings.terminal().setTerminalBundleID(terminal_->itemData(index).toString().toStdString());
     });
     terminal->addRow(labelledRow(QStringLiteral("Open terminal using"), terminal_));
 
@@ -274,11 +276,11 @@ void SettingsWindow::refreshTerminals()
 {
     const QSignalBlocker blocker(terminal_);
     terminal_->clear();
-    const auto installed = settings_.installedTerminals();
+    const auto installed = settings_.terminal().installedTerminals();
     for (const auto& entry : installed) terminal_->addItem(q(entry.displayName), q(entry.bundleID));
     terminal_->setPlaceholderText(installed.empty() ? QStringLiteral("No terminal found") : QString());
     // A stored choice that is not installed shows no entry and stays stored.
-    terminal_->setCurrentIndex(terminal_->findData(q(settings_.terminalBundleID())));
+    terminal_->setCurrentIndex(terminal_->findData(q(settings_.terminal().terminalBundleID())));
 }
 
 void SettingsWindow::refreshLocations()
@@ -398,18 +400,23 @@ QWidget* SettingsWindow::buildDisk()
     struct Row {
         const char* name;
         const char* label;
-        void (AppSettings::*set)(bool);
+        std::function<void(bool)> set;
     };
+    auto& care = settings.care();
     const Row rows[] = {
-        {"settings-auto-prunes", "Run safe cache prunes automatically when the disk is almost full", &AppSettings::setAutoPrunes},
-        {"settings-pins-free-space", "Show free space in the menu bar all the time", &AppSettings::setPinsFreeSpaceInMenuBar},
-        {"settings-smart-scan", "Measure my whole computer in the background", &AppSettings::setSmartScan},
-        {"settings-cleanup-reminders", "Tell me when there's a lot that's safe to clean", &AppSettings::setCleanupReminders},
-        {"settings-cleanup-badge", "Show what's safe to clean on the launcher icon", &AppSettings::setShowsCleanupBadge},
+        {"settings-auto-prunes", "Run safe cache prunes automatically when the disk is almost full",
+         [&care](bool on) { care.setAutoPrunes(on); }},
+        {"settings-pins-free-space", "Show free space in the menu bar all the time",
+         [&settings](bool on) { settings.setPinsFreeSpaceInMenuBar(on); }},
+        {"settings-smart-scan", "Measure my whole computer in the background", [&care](bool on) { care.setSmartScan(on); }},
+        {"settings-cleanup-reminders", "Tell me when there's a lot that's safe to clean",
+         [&care](bool on) { care.setCleanupReminders(on); }},
+        {"settings-cleanup-badge", "Show what's safe to clean on the launcher icon",
+         [&care](bool on) { care.setShowsCleanupBadge(on); }},
     };
     for (const auto& row : rows) {
         auto* box = makeToggle(QString::fromLatin1(row.name), QString::fromUtf8(row.label), automatic);
-        connect(box, &QCheckBox::clicked, this, [&settings, set = row.set](bool on) { (settings.*set)(on); });
+        connect(box, &QCheckBox::clicked, this, row.set);
         automatic->addRow(box);
     }
     automatic->addFooter(caption(QString::fromUtf8(P::automaticFooter)));
@@ -504,11 +511,11 @@ void SettingsWindow::refresh()
     set("settings-menu-bar", settings.showsMenuBarExtra(), true);
     set("settings-watches-disk", watching, true);
     set("settings-opens-at-login", settings.opensAtLogin(), watching);
-    set("settings-auto-prunes", settings.autoPrunes(), watching);
+    set("settings-auto-prunes", settings.care().autoPrunes(), watching);
     set("settings-pins-free-space", settings.pinsFreeSpaceInMenuBar(), watching);
-    set("settings-smart-scan", settings.smartScan(), true);
-    set("settings-cleanup-reminders", settings.cleanupReminders(), settings.smartScan());
-    set("settings-cleanup-badge", settings.showsCleanupBadge(), true);
+    set("settings-smart-scan", settings.care().smartScan(), true);
+    set("settings-cleanup-reminders", settings.care().cleanupReminders(), settings.care().smartScan());
+    set("settings-cleanup-badge", settings.care().showsCleanupBadge(), true);
     const auto& problem = settings.loginItemProblem();
     loginProblem_->setText(q(problem.value_or("")));
     loginProblem_->setVisible(problem.has_value());

@@ -1,6 +1,7 @@
 #include "Views/Shell/MainWindow.hpp"
 
 #include "App/AppSettings.hpp"
+#include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/ComputerFeature.hpp"
@@ -131,17 +132,17 @@ QMenu* MainWindow::menu(const QString& title) const
 
 SettingsWindow* makeSettingsWindow(const AppFeatures& features, MenuCommands& commands, QWidget* parent)
 {
-    auto& care = features.care;
+    auto& autopilot = features.autopilot;
     SettingsWindow::AutoPruneReport autoPrune;
-    autoPrune.lastRun = [&care]() -> std::optional<SettingsWindow::AutoPruneReport::Run> {
-        const auto& last = care.lastAutoPrune();
+    autoPrune.lastRun = [&autopilot]() -> std::optional<SettingsWindow::AutoPruneReport::Run> {
+        const auto& last = autopilot.lastAutoPrune();
         if (!last) return std::nullopt;
         return SettingsWindow::AutoPruneReport::Run{last->outcome.freedBytes, last->at};
     };
-    autoPrune.now = [&care] { return care.now(); };
+    autoPrune.now = [&autopilot] { return autopilot.now(); };
     auto* window = new SettingsWindow(features.settings, features.scan, features.workspace, commands,
                                       std::move(autoPrune), parent);
-    QObject::connect(&care, &CareFeature::lastAutoPruneChanged, window, &SettingsWindow::refreshLastAutoPrune);
+    QObject::connect(&autopilot, &AutopilotFeature::lastAutoPruneChanged, window, &SettingsWindow::refreshLastAutoPrune);
     return window;
 }
 
@@ -289,7 +290,7 @@ QWidget* MainWindow::buildShell()
     connect(&scan, &ScanFeature::volumeStorageChanged, this, &MainWindow::refreshHeader);
     connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &MainWindow::refreshHeader);
     connect(&features_.developerData, &DeveloperDataFeature::dockerAvailableChanged, this, &MainWindow::refreshHeader);
-    connect(&features_.settings, &AppSettings::smartScanChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.settings.care(), &CareSettings::smartScanChanged, this, &MainWindow::refreshHeader);
     for (auto signal : {&ComputerFeature::developerDataMeasurementsChanged, &ComputerFeature::isMeasuringDeveloperDataChanged,
                         &ComputerFeature::inventoryChanged, &ComputerFeature::isScanningChanged,
                         &ComputerFeature::progressChanged})
@@ -319,8 +320,9 @@ void MainWindow::buildPages()
 
     add(NavigationItem::myComputer, makeMyComputerScreen(features_.computer, features_.relief, features_.navigation,
                                                     features_.cleanup, features_.settings, pages_));
-    add(NavigationItem::smartCare, makeSmartCareScreen(features_.care, features_.computer, features_.relief,
-                                                       features_.navigation, features_.settings, pages_));
+    add(NavigationItem::smartCare, makeSmartCareScreen(features_.care, features_.autopilot, features_.computer,
+                                                       features_.relief, features_.navigation,
+                                                       features_.settings, pages_));
     add(NavigationItem::overview, makeProjectsScreen(features_.navigation, features_.scan, features_.workspace, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation, pages_));
@@ -361,7 +363,7 @@ void MainWindow::refreshHeader()
                                 computer.developerDataOnDiskBytes());
         break;
     // The care insights are counted by the model's Smart Care part; until then the line says only that it watches.
-    case NavigationItem::smartCare: line = H::smartCare(features_.settings.smartScan(), std::nullopt); break;
+    case NavigationItem::smartCare: line = H::smartCare(features_.settings.care().smartScan(), std::nullopt); break;
     case NavigationItem::apps: line = H::apps(computer.inventory()); break;
     case NavigationItem::overview:
     case NavigationItem::worktrees:

@@ -11,6 +11,7 @@ class QWidget;
 namespace korvane::desktop {
 
 class AppSettings;
+class AutopilotFeature;
 struct AppFeatures;
 class CareFeature;
 class CleanupFeature;
@@ -25,8 +26,9 @@ class WorkspaceFeature;
 
 QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
                               CleanupFeature& cleanup, AppSettings& settings, QWidget* parent);
-QWidget* makeSmartCareScreen(CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
-                             NavigationFeature& navigation, AppSettings& settings, QWidget* parent);
+QWidget* makeSmartCareScreen(CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
+                             ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
+                             QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
                                  QWidget* parent);

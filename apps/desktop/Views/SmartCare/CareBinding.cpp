@@ -1,6 +1,7 @@
 #include "Views/SmartCare/CareBinding.hpp"
 
 #include "App/AppSettings.hpp"
+#include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/ComputerFeature.hpp"
@@ -73,30 +74,31 @@ std::vector<CareInsight> careInsights(const CareFeature& care, records::Date now
     return CareDismissals::visible(CareInsights::make(inputs), care.dismissedInsights(), now);
 }
 
-SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
-                              records::Date now, const CareCalendar& calendar)
+SmartCareState smartCareState(const CareFeature& care, const AutopilotFeature& autopilot,
+                              const ComputerFeature& computer, const AppSettings& settings, records::Date now,
+                              const CareCalendar& calendar)
 {
     const auto& receipts = care.receipts();
     SmartCareState state;
     state.now = now;
-    state.smartScan = settings.smartScan();
+    state.smartScan = settings.care().smartScan();
     state.nextSmartScanAt = computer.nextSmartScanAt();
     state.isMeasuring = computer.isScanning();
     state.month = CareRecovery::month(receipts, now, calendar);
     state.volume = computer.scannedVolume();
     state.free = computer.freeSpaceHistory();
     state.weeks = CareRecovery::weeks(receipts, 8, now, calendar);
-    state.rules.smartScan = settings.smartScan();
-    state.rules.weeklySafeClean = settings.weeklySafeClean();
-    state.rules.autoPrunes = settings.autoPrunes();
-    state.rules.cleanupReminders = settings.cleanupReminders();
-    state.rules.monthlyReport = settings.monthlyReport();
-    state.rules.showsCleanupBadge = settings.showsCleanupBadge();
+    state.rules.smartScan = settings.care().smartScan();
+    state.rules.weeklySafeClean = settings.care().weeklySafeClean();
+    state.rules.autoPrunes = settings.care().autoPrunes();
+    state.rules.cleanupReminders = settings.care().cleanupReminders();
+    state.rules.monthlyReport = settings.care().monthlyReport();
+    state.rules.showsCleanupBadge = settings.care().showsCleanupBadge();
     state.rules.watchesDisk = settings.watchesDisk();
     state.rules.criticalThresholdGB = settings.criticalThresholdGB();
-    state.rules.weeklyLastRun = care.weeklySafeCleanLastRun();
-    state.rules.idleTimeKnown = care.isIdleTimeKnown();
-    state.pausedUntil = care.autopilotPausedUntil();
+    state.rules.weeklyLastRun = autopilot.weeklySafeCleanLastRun();
+    state.rules.idleTimeKnown = autopilot.isIdleTimeKnown();
+    state.pausedUntil = autopilot.autopilotPausedUntil();
     state.insights = careInsights(care, now, calendar);
     state.isLooking = computer.isScanning() || computer.isMeasuringDeveloperData();
     return state;
@@ -107,6 +109,7 @@ TrayState trayState(const AppFeatures& features, records::Date now, const CareCa
     const auto& settings = features.settings;
     const auto& computer = features.computer;
     const auto& care = features.care;
+    const auto& autopilot = features.autopilot;
     const auto& cleanup = features.cleanup;
     const auto& scan = features.scan;
     TrayState state;
@@ -126,13 +129,13 @@ TrayState trayState(const AppFeatures& features, records::Date now, const CareCa
     state.free = computer.freeSpaceHistory();
     state.reliefSuggestions = features.relief.reliefSuggestions();
     state.insights = careInsights(care, now, calendar);
-    state.autopilot.autoPrunes = settings.autoPrunes();
+    state.autopilot.autoPrunes = settings.care().autoPrunes();
     state.autopilot.watchesDisk = settings.watchesDisk();
-    state.autopilot.weeklySafeClean = settings.weeklySafeClean();
-    state.autopilot.pausedUntil = care.autopilotPausedUntil();
-    state.autopilot.weeklyLastRun = care.weeklySafeCleanLastRun();
-    state.autopilot.idleTimeKnown = care.isIdleTimeKnown();
-    if (const auto& prune = care.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
+    state.autopilot.weeklySafeClean = settings.care().weeklySafeClean();
+    state.autopilot.pausedUntil = autopilot.autopilotPausedUntil();
+    state.autopilot.weeklyLastRun = autopilot.weeklySafeCleanLastRun();
+    state.autopilot.idleTimeKnown = autopilot.isIdleTimeKnown();
+    if (const auto& prune = autopilot.lastAutoPrune()) state.lastAutoPrune = {{prune->outcome.freedBytes, prune->at}};
     state.showsWorktrees = settings.showsMenuBarExtra();
     state.hasProjectsFolder = scan.root().has_value();
     state.worktreeBytes = features.workspace.snapshot().totals.reclaimableBytes;
@@ -165,7 +168,7 @@ ReliefSheetState reliefSheetState(const AppFeatures& features)
     state.opensLast = relief.opensLast();
     state.receiptID = relief.receiptID();
     state.scannedVolume = features.scan.volumeStorage();
-    state.autoPrunes = features.settings.autoPrunes();
+    state.autoPrunes = features.settings.care().autoPrunes();
     state.isEmptyingTrash = features.cleanup.isEmptyingTrash();
     if (const auto& docker = features.developerData.dockerInventory()) state.dockerEngine = docker->engine;
     return state;
@@ -221,15 +224,16 @@ void performInsight(ComputerFeature& computer, ReliefFeature& relief, Navigation
         insight.action.value);
 }
 
-void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
-                   NavigationFeature& navigation, AppSettings& settings, std::shared_ptr<Clock> clock)
+void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
+                   ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
+                   std::shared_ptr<Clock> clock)
 {
     if (!clock) clock = SystemClock::shared();
     auto calendar = std::make_shared<CareCalendar>(userCalendar());
     auto* view_ = &view;
     auto pending = std::make_shared<bool>(false);
-    auto feed = [view_, &care, &computer, &settings, clock, calendar] {
-        view_->setState(smartCareState(care, computer, settings, clock->now(), *calendar));
+    auto feed = [view_, &care, &autopilot, &computer, &settings, clock, calendar] {
+        view_->setState(smartCareState(care, autopilot, computer, settings, clock->now(), *calendar));
     };
     // Many properties change together (a measurement ending): one redraw for all of them.
     auto schedule = [view_, feed, pending] {
@@ -240,10 +244,11 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& comp
             feed();
         });
     };
-    for (auto signal : {&AppSettings::smartScanChanged, &AppSettings::weeklySafeCleanChanged,
-                        &AppSettings::autoPrunesChanged, &AppSettings::cleanupRemindersChanged,
-                        &AppSettings::monthlyReportChanged, &AppSettings::showsCleanupBadgeChanged,
-                        &AppSettings::watchesDiskChanged, &AppSettings::criticalThresholdGBChanged})
+    for (auto signal : {&CareSettings::smartScanChanged, &CareSettings::weeklySafeCleanChanged,
+                        &CareSettings::autoPrunesChanged, &CareSettings::cleanupRemindersChanged,
+                        &CareSettings::monthlyReportChanged, &CareSettings::showsCleanupBadgeChanged})
+        QObject::connect(&settings.care(), signal, view_, schedule);
+    for (auto signal : {&AppSettings::watchesDiskChanged, &AppSettings::criticalThresholdGBChanged})
         QObject::connect(&settings, signal, view_, schedule);
     using C = ComputerFeature;
     // The scanned projects, with the other inputs of the plan (Docker among them).
@@ -253,9 +258,11 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& comp
                         &C::developerDataGrowthChanged})
         QObject::connect(&computer, signal, view_, schedule);
     for (auto signal : {&CareFeature::recoveryChanged, &CareFeature::dockerCacheHistoryChanged,
-                        &CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
-                        &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::idleTimeKnownChanged})
+                        &CareFeature::dismissedInsightsChanged})
         QObject::connect(&care, signal, view_, schedule);
+    for (auto signal : {&AutopilotFeature::autopilotPausedUntilChanged, &AutopilotFeature::weeklySafeCleanLastRunChanged,
+                        &AutopilotFeature::idleTimeKnownChanged})
+        QObject::connect(&autopilot, signal, view_, schedule);
 
     // The ring follows the minute, the pause line the current time.
     auto* minute = new QTimer(view_);
@@ -267,23 +274,23 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& comp
     view_->installEventFilter(new ShownFilter(view_, [&computer] { computer.refreshComputer(false); }));
 
     QObject::connect(view_, &SmartCareView::turnOnSmartScanRequested, view_,
-                     [&settings] { settings.setSmartScan(true); });
+                     [&settings] { settings.care().setSmartScan(true); });
     QObject::connect(view_, &SmartCareView::ruleChangeRequested, view_, [&settings](int rule, bool isOn) {
         switch (static_cast<RuleID>(rule)) {
-        case RuleID::smartScan: settings.setSmartScan(isOn); break;
-        case RuleID::weeklySafeClean: settings.setWeeklySafeClean(isOn); break;
+        case RuleID::smartScan: settings.care().setSmartScan(isOn); break;
+        case RuleID::weeklySafeClean: settings.care().setWeeklySafeClean(isOn); break;
         case RuleID::autoPrunes:
-            if (settings.watchesDisk()) settings.setAutoPrunes(isOn);
+            if (settings.watchesDisk()) settings.care().setAutoPrunes(isOn);
             break;
         case RuleID::cleanupReminders:
-            if (settings.smartScan()) settings.setCleanupReminders(isOn);
+            if (settings.care().smartScan()) settings.care().setCleanupReminders(isOn);
             break;
-        case RuleID::monthlyReport: settings.setMonthlyReport(isOn); break;
-        case RuleID::cleanupBadge: settings.setShowsCleanupBadge(isOn); break;
+        case RuleID::monthlyReport: settings.care().setMonthlyReport(isOn); break;
+        case RuleID::cleanupBadge: settings.care().setShowsCleanupBadge(isOn); break;
         }
     });
     QObject::connect(view_, &SmartCareView::resumeAutopilotRequested, view_,
-                     [&care] { care.setAutopilotPausedUntil(std::nullopt); });
+                     [&autopilot] { autopilot.setAutopilotPausedUntil(std::nullopt); });
     QObject::connect(view_, &SmartCareView::insightActionRequested, view_,
                      [&care, &computer, &relief, &navigation, clock, calendar](const QString& id) {
                          if (auto insight = insightByID(care, id.toStdString(), clock->now(), *calendar))
@@ -331,15 +338,16 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
                         &CleanupFeature::trashedBytesChanged, &CleanupFeature::isEmptyingTrashChanged,
                         &CleanupFeature::isPuttingBackChanged})
         connect(&features_.cleanup, signal, this, &CarePresentation::schedule);
-    for (auto signal : {&CareFeature::autopilotPausedUntilChanged, &CareFeature::dismissedInsightsChanged,
-                        &CareFeature::weeklySafeCleanLastRunChanged, &CareFeature::lastAutoPruneChanged,
-                        &CareFeature::idleTimeKnownChanged})
-        connect(&features_.care, signal, this, &CarePresentation::schedule);
+    connect(&features_.care, &CareFeature::dismissedInsightsChanged, this, &CarePresentation::schedule);
+    for (auto signal : {&AutopilotFeature::autopilotPausedUntilChanged, &AutopilotFeature::weeklySafeCleanLastRunChanged,
+                        &AutopilotFeature::lastAutoPruneChanged, &AutopilotFeature::idleTimeKnownChanged})
+        connect(&features_.autopilot, signal, this, &CarePresentation::schedule);
     auto& settings = features_.settings;
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
-                        &AppSettings::pinsFreeSpaceInMenuBarChanged, &AppSettings::autoPrunesChanged,
-                        &AppSettings::weeklySafeCleanChanged})
+                        &AppSettings::pinsFreeSpaceInMenuBarChanged})
         connect(&settings, signal, this, &CarePresentation::schedule);
+    for (auto signal : {&CareSettings::autoPrunesChanged, &CareSettings::weeklySafeCleanChanged})
+        connect(&settings.care(), signal, this, &CarePresentation::schedule);
     // The pause tile and status switch back once the pause is over.
     auto* minute = new QTimer(this);
     minute->setInterval(60'000);
@@ -379,7 +387,7 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
         features_.navigation.select(NavigationItem::activity);
         features_.navigation.setActivitySelection(receiptID.toStdString());
     });
-    connect(sheet_, &ReliefSheet::turnOnAutopilotRequested, this, [this] { features_.settings.setAutoPrunes(true); });
+    connect(sheet_, &ReliefSheet::turnOnAutopilotRequested, this, [this] { features_.settings.care().setAutoPrunes(true); });
 
     // The popup asks; the window and the features answer.
     auto* popup = tray_->popup();
@@ -394,7 +402,7 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
         showMainWindow();
     });
     connect(popup, &TrayPopup::pauseRequested, this, [this](bool pause) {
-        features_.care.setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
+        features_.autopilot.setAutopilotPausedUntil(pause ? OptionalDate{clock_->now().addingTimeInterval(3600)} : std::nullopt);
     });
     connect(popup, &TrayPopup::insightRequested, this, [this](const QString& id) {
         tray_->popup()->hide();

@@ -29,8 +29,9 @@ namespace korvane::desktop {
 // What the care views draw, read from the features. Each is the one place its state is put
 // together.
 std::vector<CareInsight> careInsights(const CareFeature& care, records::Date now, const CareCalendar& calendar);
-SmartCareState smartCareState(const CareFeature& care, const ComputerFeature& computer, const AppSettings& settings,
-                              records::Date now, const CareCalendar& calendar);
+SmartCareState smartCareState(const CareFeature& care, const AutopilotFeature& autopilot,
+                              const ComputerFeature& computer, const AppSettings& settings, records::Date now,
+                              const CareCalendar& calendar);
 TrayState trayState(const AppFeatures& features, records::Date now, const CareCalendar& calendar);
 ReliefSheetState reliefSheetState(const AppFeatures& features);
 
@@ -43,8 +44,9 @@ void performInsight(ComputerFeature& computer, ReliefFeature& relief, Navigation
                     const CareInsight& insight);
 
 // Binds the Smart Care page to the features: its state follows them, its requests go to them.
-void bindSmartCare(SmartCareView& view, CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
-                   NavigationFeature& navigation, AppSettings& settings, std::shared_ptr<Clock> clock);
+void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
+                   ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
+                   std::shared_ptr<Clock> clock);
 
 // The window's care presentation: the Free Space Now sheet, shown window-modal while the relief
 // feature says so, and the tray extra, shown while the care feature asks for the menu-bar item.

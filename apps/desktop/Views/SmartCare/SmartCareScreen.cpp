@@ -7,11 +7,12 @@
 
 namespace korvane::desktop {
 
-QWidget* makeSmartCareScreen(CareFeature& care, ComputerFeature& computer, ReliefFeature& relief,
-                             NavigationFeature& navigation, AppSettings& settings, QWidget* parent)
+QWidget* makeSmartCareScreen(CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
+                             ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
+                             QWidget* parent)
 {
     auto* view = new SmartCareView(careCalendar(QLocale().firstDayOfWeek()), QLocale(), parent);
-    bindSmartCare(*view, care, computer, relief, navigation, settings, SystemClock::shared());
+    bindSmartCare(*view, care, autopilot, computer, relief, navigation, settings, SystemClock::shared());
     return view;
 }
 

@@ -58,7 +58,7 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
         SCOPED_TRACE(c.bytes);
         measure(m, {measurement("npm", c.bytes)});
         EXPECT_EQ(m.computerFeature().readyToCleanBytes(), c.bytes);
-        m.settings().setShowsCleanupBadge(c.shows);
+        m.settings().care().setShowsCleanupBadge(c.shows);
         m.careFeature().updateLauncherBadge();
         EXPECT_EQ(badge->shown.back(), c.count);
         EXPECT_EQ(m.careFeature().launcherBadgeCount(), c.count);
@@ -106,7 +106,7 @@ TEST_F(CareModelTest, TheReminderPassesOnlyWhenEveryGateIsOpen)
         active = c.active;
         auto& m = make();
         measure(m, {measurement("npm", c.bytes)});
-        if (c.paused) m.careFeature().setAutopilotPausedUntil(now.addingTimeInterval(3'600));
+        if (c.paused) m.autopilotFeature().setAutopilotPausedUntil(now.addingTimeInterval(3'600));
         bool done = false;
         m.careFeature().remindToCleanIfWorthIt(now, [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -129,11 +129,11 @@ TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
     defaults->setBool("Korvane.smartScan", false);
     defaults->setBool("Korvane.weeklySafeClean", true);
     defaults->setBool("Korvane.monthlyReport", true);
-    defaults->setString(CareFeature::monthlyReportLastMonthKey, "2026-02");
+    defaults->setString(AutopilotFeature::monthlyReportLastMonthKey, "2026-02");
     auto& m = make();
     const auto start = clock->now();
-    EXPECT_TRUE(m.careFeature().isAutopilotClockRunning());
-    EXPECT_EQ(m.careFeature().nextAutopilotTickAt(), start.addingTimeInterval(600));
+    EXPECT_TRUE(m.autopilotFeature().isAutopilotClockRunning());
+    EXPECT_EQ(m.autopilotFeature().nextAutopilotTickAt(), start.addingTimeInterval(600));
     // Last month's free space, so the report has something to say.
     bool loaded = false;
     m.trends().reload(start, [&] { loaded = true; });
@@ -143,24 +143,24 @@ TEST_F(CareModelTest, TheAutopilotClockRunsEachCheckOnceAndEndsWithTheModel)
     ASSERT_TRUE(m.trends().recordFree(200'000'000'000, *calendar.date(2026, 2, 20, 12)));
 
     timers->advance(599);
-    EXPECT_FALSE(m.careFeature().weeklySafeCleanLastRun());
-    EXPECT_EQ(m.careFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-02"));
+    EXPECT_FALSE(m.autopilotFeature().weeklySafeCleanLastRun());
+    EXPECT_EQ(m.autopilotFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-02"));
     timers->advance(1);
-    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
-    EXPECT_EQ(m.careFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-03"));
+    EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(m.autopilotFeature().monthlyReportLastMonth(), std::optional<std::string>("2026-03"));
     ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }));
     EXPECT_EQ(notifier->posted[0].title, "February on your computer");
 
     timers->advance(600);
     drainEvents();
     EXPECT_EQ(notifier->posted.size(), 1u);
-    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
+    EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), start.addingTimeInterval(600));
     EXPECT_EQ(idle->asked, 0) << "no idle question before the weekly slot";
 
     // Asleep for 1,000 s: no timer counted it; the wake runs the tick that fell due.
     clock->advance(1'000);
     wake->wake();
-    EXPECT_EQ(m.careFeature().nextAutopilotTickAt(), clock->now().addingTimeInterval(600));
+    EXPECT_EQ(m.autopilotFeature().nextAutopilotTickAt(), clock->now().addingTimeInterval(600));
 
     model.reset();
     EXPECT_EQ(timers->pendingCount(), 0u) << "nothing of the model keeps waiting";
@@ -179,7 +179,7 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         defaults->setBool("Korvane.smartScan", false);
         defaults->setBool("Korvane.weeklySafeClean", true);
         const auto lastRun = *calendar.date(2026, 3, 8, 3, 5);
-        defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, lastRun.unixTime());
+        defaults->setDouble(AutopilotFeature::weeklySafeCleanLastRunKey, lastRun.unixTime());
         idle->asked = 0;
         auto& m = make();
         const auto slot = *calendar.date(2026, 3, 15, 3, 0);
@@ -187,40 +187,40 @@ TEST_F(CareModelTest, TheWeeklySafeCleanWaitsForItsSlotAnIdleUserAndAQuietMoment
         const int passesBefore = passes;
 
         idle->seconds = 1e6;
-        m.careFeature().weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
+        m.autopilotFeature().weeklySafeCleanIfDue(slot.addingTimeInterval(-1));
         EXPECT_EQ(idle->asked, 0);
         // Busy: 599 s idle; or an idle time nobody can tell while Korvane is the active application.
         active = true;
         for (const auto seconds : {std::optional<double>(599), std::optional<double>()}) {
             idle->seconds = seconds;
-            m.careFeature().weeklySafeCleanIfDue(slot);
+            m.autopilotFeature().weeklySafeCleanIfDue(slot);
         }
         active = false;
         EXPECT_EQ(idle->asked, 2);
-        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun);
-        EXPECT_FALSE(m.careFeature().isIdleTimeKnown());
+        EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), lastRun);
+        EXPECT_FALSE(m.autopilotFeature().isIdleTimeKnown());
 
         idle->seconds = 600;
         std::function<void(ReliefStepResult)> pending;
         ASSERT_TRUE(m.relief().run({heldStep(pending)}, std::nullopt, std::nullopt, nullptr));
-        m.careFeature().weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun) << "not while Free Space Now runs";
+        m.autopilotFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), lastRun) << "not while Free Space Now runs";
         pending(ReliefStepResult::freed(0));
         ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }));
 
-        m.careFeature().setAutopilotPausedUntil(slot.addingTimeInterval(60));
-        m.careFeature().weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), lastRun);
-        m.careFeature().setAutopilotPausedUntil(std::nullopt);
+        m.autopilotFeature().setAutopilotPausedUntil(slot.addingTimeInterval(60));
+        m.autopilotFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), lastRun);
+        m.autopilotFeature().setAutopilotPausedUntil(std::nullopt);
 
-        QSignalSpy lastRunChanged(&m.careFeature(), &CareFeature::weeklySafeCleanLastRunChanged);
-        m.careFeature().weeklySafeCleanIfDue(slot);
-        EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), slot);
+        QSignalSpy lastRunChanged(&m.autopilotFeature(), &AutopilotFeature::weeklySafeCleanLastRunChanged);
+        m.autopilotFeature().weeklySafeCleanIfDue(slot);
+        EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), slot);
         EXPECT_EQ(lastRunChanged.count(), 1);
-        EXPECT_TRUE(m.careFeature().isIdleTimeKnown());
+        EXPECT_TRUE(m.autopilotFeature().isIdleTimeKnown());
         EXPECT_TRUE(waitUntil([&] { return passes > passesBefore; })) << "a fresh measurement starts the prune";
         ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
-        EXPECT_FALSE(m.careFeature().lastAutoPrune()) << "nothing was eligible";
+        EXPECT_FALSE(m.autopilotFeature().lastAutoPrune()) << "nothing was eligible";
         model.reset();
     }
 }
@@ -232,14 +232,14 @@ TEST_F(CareModelTest, WithoutAnIdleTimeTheWeeklyCleanRunsOnceKorvaneIsNotInUse)
     const CareCalendar calendar;
     defaults->setBool("Korvane.smartScan", false);
     defaults->setBool("Korvane.weeklySafeClean", true);
-    defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, calendar.date(2026, 3, 8, 3, 5)->unixTime());
+    defaults->setDouble(AutopilotFeature::weeklySafeCleanLastRunKey, calendar.date(2026, 3, 8, 3, 5)->unixTime());
     idle->seconds = std::nullopt;
     auto& m = make();
     const auto slot = *calendar.date(2026, 3, 15, 3, 0);
     clock->set(slot);
-    m.careFeature().weeklySafeCleanIfDue(slot);
-    EXPECT_EQ(m.careFeature().weeklySafeCleanLastRun(), slot) << "Korvane is not in use: the clean runs";
-    EXPECT_FALSE(m.careFeature().isIdleTimeKnown());
+    m.autopilotFeature().weeklySafeCleanIfDue(slot);
+    EXPECT_EQ(m.autopilotFeature().weeklySafeCleanLastRun(), slot) << "Korvane is not in use: the clean runs";
+    EXPECT_FALSE(m.autopilotFeature().isIdleTimeKnown());
     ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && !m.autoPruner().isRunning(); }));
 }
 
@@ -254,12 +254,12 @@ TEST_F(CareModelTest, ACriticalReadingPrunesWhatIsWorthItOnceAndSaysSo)
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
     // The disk warning of the reading, then what Autopilot did.
-    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value() && notifier->posted.size() == 2; }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.autopilotFeature().lastAutoPrune().has_value() && notifier->posted.size() == 2; }, 30'000));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"}) << "yarn is not automatable, pnpm too small";
-    EXPECT_EQ(m.careFeature().lastAutoPrune()->outcome.pruned, std::vector<std::string>{"npm cache"});
-    EXPECT_EQ(m.careFeature().lastAutoPrune()->at, clock->now());
+    EXPECT_EQ(m.autopilotFeature().lastAutoPrune()->outcome.pruned, std::vector<std::string>{"npm cache"});
+    EXPECT_EQ(m.autopilotFeature().lastAutoPrune()->at, clock->now());
     EXPECT_TRUE(notifier->posted[0].isWarning);
-    EXPECT_EQ(notifier->posted[1], DiskAlerts::autoPruneAlert(m.careFeature().lastAutoPrune()->outcome.freedBytes, {"npm cache"},
+    EXPECT_EQ(notifier->posted[1], DiskAlerts::autoPruneAlert(m.autopilotFeature().lastAutoPrune()->outcome.freedBytes, {"npm cache"},
                                                               advisor::DiskLevel::critical, 5'000'000'000));
     EXPECT_EQ(notifier->permissionRequests, 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -306,7 +306,7 @@ TEST_F(CareModelTest, CriticalReadingsWaitForTheMeasurementUnderWay)
         holding = true;
         measuring = 0;
     }
-    QSignalSpy lastChanged(&m.careFeature(), &CareFeature::lastAutoPruneChanged);
+    QSignalSpy lastChanged(&m.autopilotFeature(), &AutopilotFeature::lastAutoPruneChanged);
 
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
@@ -325,7 +325,7 @@ TEST_F(CareModelTest, CriticalReadingsWaitForTheMeasurementUnderWay)
         holding = false;
     }
     opened.notify_all();
-    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value() && !m.developerData().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.autopilotFeature().lastAutoPrune().has_value() && !m.developerData().isScanning(); }, 30'000));
     drainEvents();
     EXPECT_EQ(passes, passesBefore + 1) << "the readings after the first started no measurement of their own";
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
@@ -341,7 +341,7 @@ TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
 {
     defaults->setBool("Korvane.smartScan", false);
     auto& m = make();
-    MenuCommands commands(m, [](const QUrl&) { return; });
+    MenuCommands commands({m.navigation(), m.scanFeature(), m.workspaceFeature(), m.reliefFeature()}, [](const QUrl&) { return; });
     std::unique_ptr<SettingsWindow> window(makeSettingsWindow(m.features(), commands));
     auto& settings = *window;
     settings.showTab(SettingsWindow::disk);
@@ -353,9 +353,9 @@ TEST_F(CareModelTest, TheDiskTabSaysWhenAutopilotLastRanAndWhatItFreed)
     measure(m, {measurement("npm", 900'000'000)});
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
-    ASSERT_TRUE(waitUntil([&] { return m.careFeature().lastAutoPrune().has_value(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.autopilotFeature().lastAutoPrune().has_value(); }, 30'000));
     ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
-    const auto freed = byteText(m.careFeature().lastAutoPrune()->outcome.freedBytes);
+    const auto freed = byteText(m.autopilotFeature().lastAutoPrune()->outcome.freedBytes);
     EXPECT_EQ(line->text().toStdString(), "Last run now: freed " + freed + ".");
 
     clock->advance(2 * 3'600);
@@ -556,11 +556,11 @@ TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
     auto& m = make();
     measure(m, {measurement("npm", 6'000'000'000)});
     EXPECT_TRUE(m.computerOverview().isSmartScanRunning());
-    m.settings().setSmartScan(false);
+    m.settings().care().setSmartScan(false);
     EXPECT_FALSE(m.computerOverview().isSmartScanRunning());
     EXPECT_FALSE(m.computerOverview().nextSmartScanAt());
     clock->advance(100);
-    m.settings().setSmartScan(true);
+    m.settings().care().setSmartScan(true);
     EXPECT_EQ(m.computerOverview().nextSmartScanAt(), clock->now().addingTimeInterval(15));
 
     // A pass that does not end while the test holds it.
@@ -604,12 +604,12 @@ TEST_F(CareModelTest, ProactiveSettingsTakeEffectAtOnce)
     EXPECT_EQ(m.diskWatcher().lowGB(), 30);
     EXPECT_EQ(m.diskWatcher().criticalGB(), 12);
 
-    m.settings().setAutoPrunes(false);
+    m.settings().care().setAutoPrunes(false);
     space = VolumeSpace{1'000'000'000'000, 5'000'000'000};
     m.diskWatcher().sample();
     EXPECT_TRUE(waitUntil([&] { return !m.trends().free().empty(); })) << "every reading joins the free-space trend";
     ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning(); }));
-    m.settings().setAutoPrunes(true);
+    m.settings().care().setAutoPrunes(true);
     const int passesBefore = passes;
     space = VolumeSpace{1'000'000'000'000, 25'000'000'000};
     m.diskWatcher().sample();

@@ -481,7 +481,7 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
                                                               {"Korvane.dismissedAgentLocations", {"/x/y"}}});
     auto& m = make(store);
     EXPECT_EQ(m.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
-    EXPECT_FALSE(m.careFeature().autopilotPausedUntil());
+    EXPECT_FALSE(m.autopilotFeature().autopilotPausedUntil());
     EXPECT_TRUE(m.careFeature().dismissedInsights().empty()) << "one value that is not a number drops them all";
     EXPECT_EQ(m.scanFeature().dismissedAgentLocations(), NormalizedPathSet{"/x/y"});
 
@@ -494,10 +494,10 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
     EXPECT_EQ(grouping.count(), 1);
     EXPECT_EQ(store->stringValue("Korvane.worktrees.grouping"), "none");
 
-    QSignalSpy paused(&m.careFeature(), &CareFeature::autopilotPausedUntilChanged);
-    m.careFeature().setAutopilotPausedUntil(records::Date::fromUnix(1'800'000'000));
+    QSignalSpy paused(&m.autopilotFeature(), &AutopilotFeature::autopilotPausedUntilChanged);
+    m.autopilotFeature().setAutopilotPausedUntil(records::Date::fromUnix(1'800'000'000));
     EXPECT_EQ(store->doubleValue("Korvane.autopilot.pausedUntil"), 1'800'000'000.0);
-    m.careFeature().setAutopilotPausedUntil(std::nullopt);
+    m.autopilotFeature().setAutopilotPausedUntil(std::nullopt);
     EXPECT_EQ(store->value("Korvane.autopilot.pausedUntil"), Json(0));
     EXPECT_EQ(paused.count(), 2);
     m.careFeature().setDismissedInsights({{"swap", records::Date::fromUnix(100)}});

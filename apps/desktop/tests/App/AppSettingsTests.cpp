@@ -119,31 +119,31 @@ TEST_P(AppSettingsTest, LoadsEachStoredFormAsThePreferencesSayAndWritesNothing)
         {"nothing stored", Json::object(),
          [](const AppSettings& s) {
              EXPECT_TRUE(s.watchesDisk());
-             EXPECT_TRUE(s.smartScan());
-             EXPECT_TRUE(s.cleanupReminders());
-             EXPECT_TRUE(s.showsCleanupBadge());
-             EXPECT_TRUE(s.autoPrunes());
+             EXPECT_TRUE(s.care().smartScan());
+             EXPECT_TRUE(s.care().cleanupReminders());
+             EXPECT_TRUE(s.care().showsCleanupBadge());
+             EXPECT_TRUE(s.care().autoPrunes());
              EXPECT_TRUE(s.scanOnLaunch());
              EXPECT_FALSE(s.showsMenuBarExtra());
              EXPECT_FALSE(s.pinsFreeSpaceInMenuBar());
-             EXPECT_FALSE(s.weeklySafeClean());
-             EXPECT_FALSE(s.monthlyReport());
+             EXPECT_FALSE(s.care().weeklySafeClean());
+             EXPECT_FALSE(s.care().monthlyReport());
              EXPECT_EQ(s.lowThresholdGB(), 20);
              EXPECT_EQ(s.criticalThresholdGB(), 8);
              EXPECT_EQ(s.appearance(), AppSettings::Appearance::system);
-             EXPECT_EQ(s.terminalBundleID(), "x-terminal-emulator");
+             EXPECT_EQ(s.terminal().terminalBundleID(), "x-terminal-emulator");
          }},
         {"watching stored as text", {{"Korvane.watchesDisk", "false"}},
          [](const AppSettings& s) { EXPECT_TRUE(s.watchesDisk()); }},
         {"strict Booleans stored as numbers", {{"Korvane.smartScan", 0}, {"Korvane.scanOnLaunch", 0}},
          [](const AppSettings& s) {
-             EXPECT_TRUE(s.smartScan());
+             EXPECT_TRUE(s.care().smartScan());
              EXPECT_TRUE(s.scanOnLaunch());
          }},
         {"stored false", {{"Korvane.autoPrunes", false}, {"Korvane.dockBadge", false}},
          [](const AppSettings& s) {
-             EXPECT_FALSE(s.autoPrunes());
-             EXPECT_FALSE(s.showsCleanupBadge());
+             EXPECT_FALSE(s.care().autoPrunes());
+             EXPECT_FALSE(s.care().showsCleanupBadge());
          }},
         {"plain Boolean stored as text", {{"Korvane.showsMenuBarExtra", "true"}},
          [](const AppSettings& s) { EXPECT_FALSE(s.showsMenuBarExtra()); }},
@@ -162,7 +162,7 @@ TEST_P(AppSettingsTest, LoadsEachStoredFormAsThePreferencesSayAndWritesNothing)
         {"appearance dark", {{"Korvane.appearance", "dark"}},
          [](const AppSettings& s) { EXPECT_EQ(s.appearance(), AppSettings::Appearance::dark); }},
         {"terminal stored as a number", {{"Korvane.terminalBundleID", 3}},
-         [](const AppSettings& s) { EXPECT_EQ(s.terminalBundleID(), "x-terminal-emulator"); }},
+         [](const AppSettings& s) { EXPECT_EQ(s.terminal().terminalBundleID(), "x-terminal-emulator"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,16 +187,16 @@ TEST_P(AppSettingsTest, WritesOnlyRealChangesAndCallsBackForBackgroundWork)
     };
     const auto saturdayNoon = records::Date::fromUnix(1'767'441'600); // 2026-01-03 12:00 UTC
     const std::vector<Case> cases{
-        {"autoPrunes set to itself", Json::object(), [](AppSettings& s) { s.setAutoPrunes(true); }, Json::object(), 0},
-        {"autoPrunes off", Json::object(), [](AppSettings& s) { s.setAutoPrunes(false); },
+        {"autoPrunes set to itself", Json::object(), [](AppSettings& s) { s.care().setAutoPrunes(true); }, Json::object(), 0},
+        {"autoPrunes off", Json::object(), [](AppSettings& s) { s.care().setAutoPrunes(false); },
          {{"Korvane.autoPrunes", false}}, 1},
         {"watching off over a text value", {{"Korvane.watchesDisk", "no"}},
          [](AppSettings& s) { s.setWatchesDisk(false); }, {{"Korvane.watchesDisk", false}}, 1},
-        {"badge off", Json::object(), [](AppSettings& s) { s.setShowsCleanupBadge(false); },
+        {"badge off", Json::object(), [](AppSettings& s) { s.care().setShowsCleanupBadge(false); },
          {{"Korvane.dockBadge", false}}, 1},
-        {"smart scan off", Json::object(), [](AppSettings& s) { s.setSmartScan(false); },
+        {"smart scan off", Json::object(), [](AppSettings& s) { s.care().setSmartScan(false); },
          {{"Korvane.smartScan", false}}, 1},
-        {"reminders off, no callback", Json::object(), [](AppSettings& s) { s.setCleanupReminders(false); },
+        {"reminders off, no callback", Json::object(), [](AppSettings& s) { s.care().setCleanupReminders(false); },
          {{"Korvane.cleanupReminders", false}}, 0},
         {"low under critical drags critical", Json::object(), [](AppSettings& s) { s.setLowThresholdGB(5); },
          {{"Korvane.lowThresholdGB", 5.0}, {"Korvane.criticalThresholdGB", 5.0}}, 2},
@@ -211,16 +211,16 @@ TEST_P(AppSettingsTest, WritesOnlyRealChangesAndCallsBackForBackgroundWork)
              s.setCriticalThresholdGB(10);
          },
          Json::object(), 0},
-        {"weekly safe clean on", Json::object(), [](AppSettings& s) { s.setWeeklySafeClean(true); },
+        {"weekly safe clean on", Json::object(), [](AppSettings& s) { s.care().setWeeklySafeClean(true); },
          {{"Korvane.weeklySafeClean", true}, {"Korvane.weeklySafeClean.lastRun", saturdayNoon.unixTime()}}, 0},
         {"weekly safe clean off", {{"Korvane.weeklySafeClean", true}, {"Korvane.weeklySafeClean.lastRun", 5.0}},
-         [](AppSettings& s) { s.setWeeklySafeClean(false); }, {{"Korvane.weeklySafeClean", false}}, 0},
-        {"monthly report on", Json::object(), [](AppSettings& s) { s.setMonthlyReport(true); },
-         {{"Korvane.monthlyReport", true}, {"Korvane.monthlyReport.lastMonth", AppSettings::monthKey(saturdayNoon)}},
+         [](AppSettings& s) { s.care().setWeeklySafeClean(false); }, {{"Korvane.weeklySafeClean", false}}, 0},
+        {"monthly report on", Json::object(), [](AppSettings& s) { s.care().setMonthlyReport(true); },
+         {{"Korvane.monthlyReport", true}, {"Korvane.monthlyReport.lastMonth", CareSettings::monthKey(saturdayNoon)}},
          0},
         {"appearance dark", Json::object(), [](AppSettings& s) { s.setAppearance(AppSettings::Appearance::dark); },
          {{"Korvane.appearance", "dark"}}, 0},
-        {"terminal chosen", Json::object(), [](AppSettings& s) { s.setTerminalBundleID("kitty"); },
+        {"terminal chosen", Json::object(), [](AppSettings& s) { s.terminal().setTerminalBundleID("kitty"); },
          {{"Korvane.terminalBundleID", "kitty"}}, 0},
         {"scan on launch off", Json::object(), [](AppSettings& s) { s.setScanOnLaunch(false); },
          {{"Korvane.scanOnLaunch", false}}, 0},
@@ -274,27 +274,27 @@ TEST(AppSettings, TerminalsOfferedAndResolvedAreTheInstalledOnes)
     Made made(false, {{"Korvane.terminalBundleID", "alacritty"}});
     made.installed = {"x-terminal-emulator", "kitty"};
     std::vector<std::string> offered;
-    for (const auto& terminal : made.settings->installedTerminals()) offered.push_back(terminal.bundleID);
+    for (const auto& terminal : made.settings->terminal().installedTerminals()) offered.push_back(terminal.bundleID);
     EXPECT_EQ(offered, (std::vector<std::string>{"x-terminal-emulator", "kitty"}));
     // The chosen one is not installed: the desktop's default terminal.
-    EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/x-terminal-emulator", "Terminal"}));
-    made.settings->setTerminalBundleID("kitty");
-    EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/kitty", "kitty"}));
+    EXPECT_EQ(made.settings->terminal().resolvedTerminal(), (TerminalChoice::ResolvedTerminal{"/usr/bin/x-terminal-emulator", "Terminal"}));
+    made.settings->terminal().setTerminalBundleID("kitty");
+    EXPECT_EQ(made.settings->terminal().resolvedTerminal(), (TerminalChoice::ResolvedTerminal{"/usr/bin/kitty", "kitty"}));
     // Outside the table and installed: named by its own name.
     made.installed.insert("ghostty");
-    made.settings->setTerminalBundleID("ghostty");
-    EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/ghostty", "ghostty"}));
+    made.settings->terminal().setTerminalBundleID("ghostty");
+    EXPECT_EQ(made.settings->terminal().resolvedTerminal(), (TerminalChoice::ResolvedTerminal{"/usr/bin/ghostty", "ghostty"}));
     // Neither chosen nor default installed: $TERMINAL, then the first installed of the table.
     made.installed = {"foot", "konsole"};
     {
         ScopedEnvironment terminal{"TERMINAL", "/opt/bin/foot"};
-        EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/foot", "foot"}));
+        EXPECT_EQ(made.settings->terminal().resolvedTerminal(), (TerminalChoice::ResolvedTerminal{"/usr/bin/foot", "foot"}));
     }
     {
         ScopedEnvironment terminal{"TERMINAL", std::nullopt};
-        EXPECT_EQ(made.settings->resolvedTerminal(), (AppSettings::ResolvedTerminal{"/usr/bin/konsole", "Konsole"}));
+        EXPECT_EQ(made.settings->terminal().resolvedTerminal(), (TerminalChoice::ResolvedTerminal{"/usr/bin/konsole", "Konsole"}));
         made.installed.clear();
-        EXPECT_FALSE(made.settings->resolvedTerminal());
+        EXPECT_FALSE(made.settings->terminal().resolvedTerminal());
     }
 }
 

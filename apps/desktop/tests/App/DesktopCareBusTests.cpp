@@ -95,13 +95,13 @@ TEST_F(LauncherBadgeBusTest, TheReadyGigabytesReachADockOnTheBus)
     EXPECT_TRUE(shown.value(QStringLiteral("count-visible")).toBool());
 
     m.careFeature().updateLauncherBadge();
-    m.settings().setShowsCleanupBadge(false);
+    m.settings().care().setShowsCleanupBadge(false);
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() == 3; }));
     EXPECT_FALSE(dock.updates[2].properties.value(QStringLiteral("count-visible")).toBool());
     // Unchanged, then changed: the bus keeps the order, so the change arriving next shows the
     // unchanged badge was not sent.
     m.careFeature().updateLauncherBadge();
-    m.settings().setShowsCleanupBadge(true);
+    m.settings().care().setShowsCleanupBadge(true);
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() >= 4; }));
     EXPECT_EQ(dock.updates.size(), 4u) << "an unchanged badge is not sent again";
     EXPECT_TRUE(dock.updates[3].properties.value(QStringLiteral("count-visible")).toBool());

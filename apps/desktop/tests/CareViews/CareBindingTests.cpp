@@ -217,7 +217,7 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     ThemeScope theme;
     auto& m = make();
     SmartCareView page(careCalendar(QLocale().firstDayOfWeek()), QLocale());
-    bindSmartCare(page, m.careFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
+    bindSmartCare(page, m.careFeature(), m.autopilotFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
     auto* popup = care->tray()->popup();
 
     // A cleanup of this month shows in the month tile.
@@ -234,33 +234,33 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->text(), QString("Pause 1 h"));
     click(pause);
-    ASSERT_EQ(m.careFeature().autopilotPausedUntil(), std::optional(clock->now().addingTimeInterval(3600)));
-    EXPECT_DOUBLE_EQ(*defaults->doubleValue(CareFeature::pausedUntilKey), clock->now().addingTimeInterval(3600).unixTime());
+    ASSERT_EQ(m.autopilotFeature().autopilotPausedUntil(), std::optional(clock->now().addingTimeInterval(3600)));
+    EXPECT_DOUBLE_EQ(*defaults->doubleValue(AutopilotFeature::pausedUntilKey), clock->now().addingTimeInterval(3600).unixTime());
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>(*popup, "menu-bar-quick-pause")->text() == "Resume"; }));
     ASSERT_TRUE(waitUntil([&] { return named<KVButton>(page, "autopilot-resume") != nullptr; }));
 
     click(named<KVButton>(page, "autopilot-resume"));
-    EXPECT_FALSE(m.careFeature().autopilotPausedUntil());
-    EXPECT_EQ(defaults->value(CareFeature::pausedUntilKey), SettingsStore::Json(0));
+    EXPECT_FALSE(m.autopilotFeature().autopilotPausedUntil());
+    EXPECT_EQ(defaults->value(AutopilotFeature::pausedUntilKey), SettingsStore::Json(0));
     ASSERT_TRUE(waitUntil([&] { return named<KVButton>(page, "autopilot-resume") == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>(*popup, "menu-bar-quick-pause")->text() == "Pause 1 h"; }));
 
     // The tray's Resume too, and a pause that has run out counts for nothing.
     click(named<QAbstractButton>(*popup, "menu-bar-quick-pause"));
     clock->advance(3601);
-    page.setState(smartCareState(m.careFeature(), m.computerFeature(), m.settings(), clock->now(), careCalendar(Qt::Monday)));
+    page.setState(smartCareState(m.careFeature(), m.autopilotFeature(), m.computerFeature(), m.settings(), clock->now(), careCalendar(Qt::Monday)));
     EXPECT_EQ(named<KVButton>(page, "autopilot-resume"), nullptr);
 
     // A rule switch writes its setting; one that waits for another setting cannot be changed.
     m.settings().setWatchesDisk(false);
     settle();
     ASSERT_TRUE(waitUntil([&] { return !page.state().rules.watchesDisk; }));
-    const bool prunes = m.settings().autoPrunes();
+    const bool prunes = m.settings().care().autoPrunes();
     emit page.ruleChangeRequested(static_cast<int>(SmartCarePresentation::RuleID::autoPrunes), !prunes);
-    EXPECT_EQ(m.settings().autoPrunes(), prunes);
-    const bool badge = m.settings().showsCleanupBadge();
+    EXPECT_EQ(m.settings().care().autoPrunes(), prunes);
+    const bool badge = m.settings().care().showsCleanupBadge();
     emit page.ruleChangeRequested(static_cast<int>(SmartCarePresentation::RuleID::cleanupBadge), !badge);
-    EXPECT_EQ(m.settings().showsCleanupBadge(), !badge);
+    EXPECT_EQ(m.settings().care().showsCleanupBadge(), !badge);
 
 }
 

@@ -71,13 +71,13 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
 {
     auto& m = make();
-    m.settings().setWeeklySafeClean(true);
+    m.settings().care().setWeeklySafeClean(true);
     const auto calendar = careCalendar(Qt::Sunday);
     SmartCareView page(calendar, english);
-    bindSmartCare(page, m.careFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
+    bindSmartCare(page, m.careFeature(), m.autopilotFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
     TrayPopup popup(calendar, english);
     auto weeklyLine = [&] {
-        page.setState(smartCareState(m.careFeature(), m.computerFeature(), m.settings(), clock->now(), calendar));
+        page.setState(smartCareState(m.careFeature(), m.autopilotFeature(), m.computerFeature(), m.settings(), clock->now(), calendar));
         popup.setState(trayState(m.features(), clock->now(), calendar));
         settle();
         auto* rule = page.findChild<QWidget*>(QStringLiteral("autopilot-rule-weekly-safe-clean"));
@@ -89,7 +89,7 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     EXPECT_TRUE(detail.startsWith("Next ")) << detail.toStdString();
     EXPECT_TRUE(status.startsWith("Autopilot · next clean ")) << status.toStdString();
 
-    defaults->setDouble(CareFeature::weeklySafeCleanLastRunKey, clock->now().unixTime() - 9 * 86'400);
+    defaults->setDouble(AutopilotFeature::weeklySafeCleanLastRunKey, clock->now().unixTime() - 9 * 86'400);
     std::tie(detail, status) = weeklyLine();
     EXPECT_EQ(detail.toStdString(), "Due · waits until the computer is idle");
     EXPECT_EQ(status.toStdString(), "Autopilot · cleans once the computer is idle");
@@ -97,8 +97,8 @@ TEST_F(CareModelTest, TheWeeklyCleanLinesCountFromTheStoredLastRun)
     // A desktop that tells no idle time: the lines say what the clean waits for instead.
     idle->seconds = std::nullopt;
     active = true;
-    m.careFeature().weeklySafeCleanIfDue(clock->now());
-    ASSERT_TRUE(waitUntil([&] { return !m.careFeature().isIdleTimeKnown(); }));
+    m.autopilotFeature().weeklySafeCleanIfDue(clock->now());
+    ASSERT_TRUE(waitUntil([&] { return !m.autopilotFeature().isIdleTimeKnown(); }));
     std::tie(detail, status) = weeklyLine();
     EXPECT_EQ(detail.toStdString(), "Due · waits until Korvane isn't in use");
     EXPECT_EQ(status.toStdString(), "Autopilot · cleans once Korvane isn't in use");

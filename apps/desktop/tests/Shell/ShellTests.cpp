@@ -449,7 +449,8 @@ TEST_F(ShellTest, HelpItemsOpenTheWebsiteAndTheFeedbackMail)
 {
     make();
     std::vector<QUrl> opened;
-    MenuCommands commands(*model, [&](const QUrl& url) { opened.push_back(url); });
+    MenuCommands commands({model->navigation(), model->scanFeature(), model->workspaceFeature(), model->reliefFeature()},
+                          [&](const QUrl& url) { opened.push_back(url); });
     commands.action(MenuCommand::website)->trigger();
     commands.action(MenuCommand::sendFeedback)->trigger();
     ASSERT_EQ(opened.size(), 2u);
@@ -469,7 +470,7 @@ TEST_F(ShellTest, PageTitleAndLineFollowTheSelection)
     model->navigation().setSidebarSelection(NavigationItem::activity);
     EXPECT_EQ(shown.pageTitle()->text(), "Activity");
     EXPECT_EQ(shown.pageSubtitle()->text(), "No cleanups yet");
-    model->settings().setSmartScan(false);
+    model->settings().care().setSmartScan(false);
     model->navigation().setSidebarSelection(NavigationItem::smartCare);
     EXPECT_EQ(shown.pageSubtitle()->text(), "Off");
     // The disk is fine: no free-space button.
