@@ -10,6 +10,8 @@
 #include "App/MenuCommands.hpp"
 #include "App/ReliefFeature.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskAlerts.hpp"
+#include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/ComputerOverviewController.hpp"
@@ -338,7 +340,7 @@ void CareFeature::handleNotificationAction(std::optional<SystemNotifier::Action>
     }
 }
 
-void CareFeature::diskReading(const DiskWatcher::Reading& reading)
+void CareFeature::diskReading(const DiskReading& reading)
 {
     const auto now = environment_.clock->now();
     trends_.recordFree(reading.storage.availableBytes, now);

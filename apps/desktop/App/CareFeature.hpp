@@ -3,13 +3,13 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "Controllers/DiskAlerts.hpp"
-#include "Controllers/DiskWatcher.hpp"
 #include "Controllers/SystemNotifier.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Presentation/CareRecovery.hpp"
+#include "Presentation/DiskAlert.hpp"
+#include "Presentation/DiskReading.hpp"
 #include "Services/Clock.hpp"
 #include "Services/LauncherBadge.hpp"
 #include "Services/SettingsStore.hpp"
@@ -32,6 +32,8 @@ class AppSettings;
 class AutopilotFeature;
 class ComputerFeature;
 class DeveloperDataController;
+class DiskAlerts;
+class DiskWatcher;
 class DeveloperDataFeature;
 class DockerController;
 class HistoryStore;
@@ -147,7 +149,7 @@ private:
     void configureSmartScan();
     void configureProactiveMode();
     void applyProactiveSettings();
-    void diskReading(const DiskWatcher::Reading& reading);
+    void diskReading(const DiskReading& reading);
     void recordDeveloperDataSizes(const std::vector<devdata::DevDataMeasurement>& measurements);
     std::optional<std::string> growthSummary() const;
     void configureTrends();
