@@ -16,6 +16,7 @@
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/SystemNotifier.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Services/NotificationServer.hpp"
@@ -328,7 +329,7 @@ void CareFeature::applyProactiveSettings()
     configureSmartScan();
 }
 
-void CareFeature::handleNotificationAction(std::optional<SystemNotifier::Action> action)
+void CareFeature::handleNotificationAction(std::optional<NotificationAction> action)
 {
     using Action = SystemNotifier::Action;
     if (action == Action::snooze) {

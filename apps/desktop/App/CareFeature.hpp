@@ -3,13 +3,13 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "Controllers/SystemNotifier.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Presentation/CareRecovery.hpp"
 #include "Presentation/DiskAlert.hpp"
 #include "Presentation/DiskReading.hpp"
+#include "Presentation/NotificationAction.hpp"
 #include "Services/Clock.hpp"
 #include "Services/LauncherBadge.hpp"
 #include "Services/SettingsStore.hpp"
@@ -33,6 +33,7 @@ class AutopilotFeature;
 class ComputerFeature;
 class DeveloperDataController;
 class DiskAlerts;
+class DiskNotifying;
 class DiskWatcher;
 class DeveloperDataFeature;
 class DockerController;
@@ -40,6 +41,7 @@ class HistoryStore;
 class ComputerOverviewController;
 class ReliefFeature;
 class ScanController;
+class SystemNotifier;
 
 // Property types, named so moc can read them.
 using DismissedInsights = std::map<std::string, records::Date>;
@@ -128,7 +130,7 @@ public:
     // runs either way.
     void postUnasked(DiskAlert alert, std::function<void()> done);
     // What the user chose in a notification (none: a click on a warning's body).
-    void handleNotificationAction(std::optional<SystemNotifier::Action> action);
+    void handleNotificationAction(std::optional<NotificationAction> action);
     // The menu-bar item shows when asked for, or while the disk is watched and low or pinned.
     bool showsTrayItem() const;
     // Docker's build cache by day, as the trends keep it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controllers/DiskNotifying.hpp"
+#include "Presentation/NotificationAction.hpp"
 #include "Services/NotificationServer.hpp"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace korvane::desktop {
 // category and turns the user's choice back into an action for the model.
 class SystemNotifier final : public DiskNotifying {
 public:
-    enum class Action { freeSpace, snooze, cleanUp };
+    using Action = NotificationAction;
 
     static constexpr std::string_view cleanupReadyCategory = "korvane.cleanup-ready";
     static constexpr std::string_view diskWarningCategory = "korvane.disk-warning";
