@@ -10,6 +10,7 @@ class QObject;
 namespace korvane::desktop {
 
 class AppSettings;
+class AppsFeature;
 class CareFeature;
 class CleanupFeature;
 class ComputerFeature;
@@ -31,6 +32,7 @@ struct AppFeatures {
     ReliefFeature& relief;
     DeveloperDataFeature& developerData;
     ComputerFeature& computer;
+    AppsFeature& apps;
     CareFeature& care;
     // The menus' actions over the same model, for a window given none.
     std::function<MenuCommands*(QObject* parent)> makeCommands;

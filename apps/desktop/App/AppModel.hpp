@@ -14,6 +14,7 @@
 #include "App/WorkspaceFeature.hpp"
 #include "App/NavigationItem.hpp"
 #include "App/CareFeature.hpp"
+#include "App/AppsFeature.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
 #include "App/ReliefFeature.hpp"
@@ -173,6 +174,7 @@ public:
     ReliefFeature& reliefFeature() const { return *reliefFeature_; }
     DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
     ComputerFeature& computerFeature() const { return *computerFeature_; }
+    AppsFeature& appsFeature() const { return *appsFeature_; }
     CareFeature& careFeature() const { return *careFeature_; }
     // Every feature at once, for the window.
     AppFeatures features();
@@ -233,6 +235,7 @@ private:
     // The features, built after the controllers they use (and destroyed before them).
     std::unique_ptr<ReliefFeature> reliefFeature_;
     std::unique_ptr<DeveloperDataFeature> developerDataFeature_;
+    std::unique_ptr<AppsFeature> appsFeature_;
     std::unique_ptr<ComputerFeature> computerFeature_;
     std::unique_ptr<CareFeature> careFeature_;
 

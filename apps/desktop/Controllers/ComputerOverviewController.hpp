@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "Presentation/AppsFilter.hpp"
 #include "Presentation/ComputerPaths.hpp"
+#include "Presentation/ComputerReadings.hpp"
 #include "Services/Clock.hpp"
 #include "Services/WakeSource.hpp"
 
@@ -28,14 +29,6 @@
 #include <vector>
 
 namespace korvane::desktop {
-
-using OptionalDiskMap = std::optional<devdata::DiskMap>;
-using OptionalAppInventory = std::optional<devdata::AppInventory>;
-using OptionalDiskMapProgress = std::optional<devdata::DiskMapProgress>;
-using OptionalDate = std::optional<records::Date>;
-using PathSet = std::set<std::string>;
-using OptionalPathSet = std::optional<std::set<std::string>>;
-using FileURLs = std::vector<records::FileURL>;
 
 // Measures the whole computer for the My Computer and Apps screens: the disk map and the application
 // inventory, read in the background on demand and on the smart-scan schedule; which applications run;

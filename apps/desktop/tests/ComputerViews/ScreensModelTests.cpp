@@ -9,7 +9,6 @@
 #include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
-#include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -242,7 +241,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
 
     // A row's own button opens the Apps page on the leftovers, and the page there takes the request.
-    auto& apps = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
+    auto& apps = show<AppsView>(makeAppsScreen(m.appsFeature(), m.navigation(), nullptr));
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<KVButton*>("mycomputer-plan-action")->click();
     settle();
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::apps);
@@ -345,7 +344,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     inventory->installers = {{FileURL::path(installer), 300 * MB, std::nullopt}};
     auto& m = make();
 
-    auto& page = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
+    auto& page = show<AppsView>(makeAppsScreen(m.appsFeature(), m.navigation(), nullptr));
     // Shown without an inventory, the page reads the applications.
     ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }, 10'000));
     redrawn();
@@ -434,7 +433,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     AppsPage::Selection stale;
     stale.apps = {running};
     std::optional<std::uint64_t> moved;
-    moveAppsToTrash(m.computerFeature(), m.feedback(), stale, [&](std::uint64_t bytes) { moved = bytes; });
+    m.appsFeature().moveToTrash(stale, [&](std::uint64_t bytes) { moved = bytes; });
     ASSERT_TRUE(waitUntil([&] { return moved.has_value(); }, 20'000));
     process.kill();
     process.waitForFinished();
