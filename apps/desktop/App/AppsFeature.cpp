@@ -3,9 +3,11 @@
 // a Free Space Now step.
 #include "App/AppsFeature.hpp"
 
+#include "Controllers/AppsInventoryController.hpp"
 #include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
 
 #include <QPointer>
 
@@ -17,35 +19,36 @@ namespace korvane::desktop {
 AppsFeature::AppsFeature(Controllers controllers, Hooks hooks, QObject* parent)
     : QObject(parent),
       computerOverview_(controllers.computerOverview),
+      inventory_(controllers.computerOverview.apps()),
       scanner_(controllers.scanner),
       diskWatcher_(controllers.diskWatcher),
       trends_(controllers.trends),
       hooks_(std::move(hooks))
 {
-    using M = ComputerOverviewController;
-    connect(&computerOverview_, &M::inventoryChanged, this, &AppsFeature::inventoryChanged);
-    connect(&computerOverview_, &M::isReadingAppsChanged, this, &AppsFeature::isReadingAppsChanged);
-    connect(&computerOverview_, &M::runningAppsChanged, this, &AppsFeature::runningAppsChanged);
-    connect(&computerOverview_, &M::appSelectionChanged, this, &AppsFeature::appSelectionChanged);
-    connect(&computerOverview_, &M::appsFilterChanged, this, &AppsFeature::appsFilterChanged);
-    connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &AppsFeature::hasFullDiskAccessChanged);
+    using I = AppsInventoryController;
+    connect(&inventory_, &I::inventoryChanged, this, &AppsFeature::inventoryChanged);
+    connect(&inventory_, &I::isReadingAppsChanged, this, &AppsFeature::isReadingAppsChanged);
+    connect(&inventory_, &I::runningAppsChanged, this, &AppsFeature::runningAppsChanged);
+    connect(&inventory_, &I::appSelectionChanged, this, &AppsFeature::appSelectionChanged);
+    connect(&inventory_, &I::appsFilterChanged, this, &AppsFeature::appsFilterChanged);
+    connect(&computerOverview_, &ComputerOverviewController::hasFullDiskAccessChanged, this, &AppsFeature::hasFullDiskAccessChanged);
     connect(&trends_, &TrendsStore::appUseDaysChanged, this, &AppsFeature::appUseDaysChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &AppsFeature::freeSpaceHistoryChanged);
 }
 
-const OptionalAppInventory& AppsFeature::inventory() const { return computerOverview_.inventory(); }
-bool AppsFeature::isReadingApps() const { return computerOverview_.isReadingApps(); }
-const PathSet& AppsFeature::runningApps() const { return computerOverview_.runningApps(); }
-const PathSet& AppsFeature::appSelection() const { return computerOverview_.appSelection(); }
-void AppsFeature::setAppSelection(const PathSet& selection) { computerOverview_.setAppSelection(selection); }
-const AppsFilter& AppsFeature::appsFilter() const { return computerOverview_.appsFilter(); }
-void AppsFeature::setAppsFilter(const AppsFilter& filter) { computerOverview_.setAppsFilter(filter); }
+const OptionalAppInventory& AppsFeature::inventory() const { return inventory_.inventory(); }
+bool AppsFeature::isReadingApps() const { return inventory_.isReadingApps(); }
+const PathSet& AppsFeature::runningApps() const { return inventory_.runningApps(); }
+const PathSet& AppsFeature::appSelection() const { return inventory_.appSelection(); }
+void AppsFeature::setAppSelection(const PathSet& selection) { inventory_.setAppSelection(selection); }
+const AppsFilter& AppsFeature::appsFilter() const { return inventory_.appsFilter(); }
+void AppsFeature::setAppsFilter(const AppsFilter& filter) { inventory_.setAppsFilter(filter); }
 bool AppsFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
 const ComputerPaths& AppsFeature::paths() const { return computerOverview_.paths(); }
 const AppUseDays& AppsFeature::appUseDays() const { return trends_.appUseDays(); }
 const TrendSeries& AppsFeature::freeSpaceHistory() const { return trends_.free(); }
-void AppsFeature::refreshApps() { computerOverview_.refreshApps(); }
-void AppsFeature::refreshRunningApps() { computerOverview_.refreshRunningApps(); }
+void AppsFeature::refreshApps() { inventory_.refresh(); }
+void AppsFeature::refreshRunningApps() { inventory_.refreshRunningApps(); }
 
 void AppsFeature::reveal(const records::FileURL& url)
 {
@@ -61,7 +64,7 @@ struct AppsFeature::TrashRun {
     FileURLs moved;
     std::function<void(AppsTrashOutcome)> done;
 
-    void take(const ComputerOverviewController::TrashOutcome& result)
+    void take(const AppsInventoryController::TrashOutcome& result)
     {
         moved.insert(moved.end(), result.moved.begin(), result.moved.end());
         outcome.failures.insert(outcome.failures.end(), result.failed.begin(), result.failed.end());
@@ -93,21 +96,21 @@ void AppsFeature::trash(const std::vector<devdata::InstalledApp>& apps, const st
 
 void AppsFeature::trashNext(std::shared_ptr<TrashRun> run)
 {
-    using Outcome = ComputerOverviewController::TrashOutcome;
+    using Outcome = AppsInventoryController::TrashOutcome;
     QPointer<AppsFeature> self(this);
 
     if (run->next < run->apps.size()) {
         const auto app = run->apps[run->next++];
         // The bundle alone first: an application that stays keeps its data, which would be of no use
         // without it, and its settings would be lost.
-        computerOverview_.moveToTrash({app.url}, [self, run, app](Outcome result) {
+        inventory_.moveToTrash({app.url}, [self, run, app](Outcome result) {
             if (!self) return;
             run->take(result);
             if (!contains(result.moved, app.url)) return self->trashNext(run);
             run->outcome.movedBytes += app.bundleBytes;
             FileURLs data;
             for (const auto& location : app.dataLocations) data.push_back(location.url);
-            self->computerOverview_.moveToTrash(data, [self, run, app](Outcome result) {
+            self->inventory_.moveToTrash(data, [self, run, app](Outcome result) {
                 if (!self) return;
                 run->take(result);
                 for (const auto& location : app.dataLocations)
@@ -128,13 +131,13 @@ void AppsFeature::trashNext(std::shared_ptr<TrashRun> run)
         rest.push_back(installer.url);
         bytes.emplace(installer.url.standardized().path(), installer.bytes);
     }
-    computerOverview_.moveToTrash(rest, [self, run, bytes](Outcome result) {
+    inventory_.moveToTrash(rest, [self, run, bytes](Outcome result) {
         if (!self) return;
         run->take(result);
         for (const auto& url : result.moved)
             if (const auto it = bytes.find(url.standardized().path()); it != bytes.end()) run->outcome.movedBytes += it->second;
         // The inventory drops what moved without a new read.
-        self->computerOverview_.forget(run->moved);
+        self->inventory_.forget(run->moved);
         if (run->done) run->done(run->outcome);
     });
 }
@@ -148,7 +151,7 @@ void AppsFeature::moveToTrash(AppsPage::Selection items, std::function<void(std:
         toast.id = CleanupToast::newID();
         toast.title = AppsPage::trashToastTitle(outcome.movedBytes, outcome.failures);
         if (self->hooks_.showToast) self->hooks_.showToast(toast);
-        self->computerOverview_.refreshApps();
+        self->inventory_.refresh();
         // The free space is measured again, and the disk watcher samples it.
         self->scanner_.refreshVolumeStorage();
         self->diskWatcher_.sample();
@@ -167,8 +170,8 @@ ReliefStep AppsFeature::appsStep(const AppsFilter& filter, const std::string& ti
     step.needsRunReceipt = true;
     QPointer<AppsFeature> self(this);
     step.run = [self, filter](std::function<void(ReliefStepResult)> done) {
-        if (!self || !self->computerOverview_.inventory()) return done(ReliefStepResult::skipped(appsNotReadText));
-        const auto& inventory = *self->computerOverview_.inventory();
+        if (!self || !self->inventory_.inventory()) return done(ReliefStepResult::skipped(appsNotReadText));
+        const auto& inventory = *self->inventory_.inventory();
         std::vector<devdata::InstalledApp> apps;
         std::vector<devdata::AppLeftover> leftovers;
         std::vector<devdata::DownloadedInstaller> installers;

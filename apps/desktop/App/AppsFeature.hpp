@@ -3,13 +3,13 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "Controllers/TrendsStore.hpp"
 #include "Presentation/AppsFilter.hpp"
 #include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/ComputerPaths.hpp"
 #include "Presentation/ComputerReadings.hpp"
 #include "Presentation/ReliefStep.hpp"
+#include "Presentation/TrendSeries.hpp"
 
 #include "korvane/devdata/AppInventory.hpp"
 #include "korvane/records/FileURL.hpp"
@@ -22,9 +22,11 @@
 
 namespace korvane::desktop {
 
+class AppsInventoryController;
 class ComputerOverviewController;
 class DiskWatcher;
 class ScanController;
+class TrendsStore;
 
 // The Apps screen: the applications the computer holds, which of them run, the user's ticks, a
 // request from another page, and moving applications, their data, leftovers and installers to the
@@ -100,6 +102,7 @@ private:
     void trashNext(std::shared_ptr<TrashRun> run);
 
     ComputerOverviewController& computerOverview_;
+    AppsInventoryController& inventory_;
     ScanController& scanner_;
     DiskWatcher& diskWatcher_;
     TrendsStore& trends_;

@@ -6,6 +6,7 @@
 
 #include "App/DeveloperDataFeature.hpp"
 #include "App/ReliefFeature.hpp"
+#include "Controllers/AppsInventoryController.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DiskWatcher.hpp"
@@ -14,6 +15,7 @@
 #include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ComputerCleanupPlanner.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
@@ -48,13 +50,13 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
 {
     using M = ComputerOverviewController;
     connect(&computerOverview_, &M::mapChanged, this, &ComputerFeature::mapChanged);
-    connect(&computerOverview_, &M::inventoryChanged, this, &ComputerFeature::inventoryChanged);
+    connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, &ComputerFeature::inventoryChanged);
     connect(&computerOverview_, &M::progressChanged, this, &ComputerFeature::progressChanged);
     for (auto signal : {&M::isScanningChanged, &M::lastScannedAtChanged, &M::nextSmartScanAtChanged})
         connect(&computerOverview_, signal, this, &ComputerFeature::scanStateChanged);
     connect(&computerOverview_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
     connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
-    connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
         connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);
@@ -68,7 +70,7 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
 }
 
-const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.inventory(); }
+const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.apps().inventory(); }
 bool ComputerFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
 const ComputerPaths& ComputerFeature::paths() const { return computerOverview_.paths(); }
 
@@ -124,12 +126,12 @@ ComputerPlan ComputerFeature::computerPlan() const
 {
     ComputerPlanInputs inputs;
     inputs.map = computerOverview_.map();
-    inputs.inventory = computerOverview_.inventory();
+    inputs.inventory = computerOverview_.apps().inventory();
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
     inputs.projects = scanner_.projects();
     inputs.locations = scannedLocations();
-    inputs.runningApps = computerOverview_.runningApps();
+    inputs.runningApps = computerOverview_.apps().runningApps();
     inputs.home = home_;
     inputs.now = clock_->now();
     return ComputerCleanupPlanner::plan(inputs);
@@ -285,7 +287,7 @@ void ComputerFeature::cleanUpComputer()
     auto after = [self] {
         if (!self) return;
         if (self->computerOverview_.planSelection()) self->computerOverview_.setPlanSelection(std::nullopt);
-        self->computerOverview_.refreshApps();
+        self->computerOverview_.apps().refresh();
         self->hooks_.updateLauncherBadge();
     };
     if (!reliefController_.run(std::move(steps), available, opensLast, &history_, [self, after] {

@@ -4,13 +4,13 @@
 #include <QObject>
 
 #include "App/NavigationItem.hpp"
-#include "Controllers/TrendsStore.hpp"
 #include "Models/KVViewMode.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/ComputerPaths.hpp"
 #include "Presentation/ComputerPlan.hpp"
 #include "Presentation/ComputerReadings.hpp"
 #include "Presentation/DiskBreakdown.hpp"
+#include "Presentation/TrendSeries.hpp"
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
 
@@ -37,6 +37,7 @@ class HistoryStore;
 class ReliefController;
 class ReliefFeature;
 class ScanController;
+class TrendsStore;
 
 // The My Computer screen: the plan of what can go on the whole computer, the user's ticks, the rows'
 // actions, one clean-up run of the ticked rows, and the walk, disk and developer-data state it shows.

@@ -400,8 +400,8 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
     std::optional<ReliefStepResult> early;
     m.appsFeature().appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
     EXPECT_EQ(early, ReliefStepResult::skipped(appsNotReadText));
-    m.computerOverview().refreshApps();
-    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }));
+    m.computerOverview().apps().refresh();
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }));
 
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
@@ -414,14 +414,14 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
 
     EXPECT_EQ(outcome->movedBytes, 1'000u + 100 + 50 + 25);
     ASSERT_EQ(outcome->failures.size(), 1u);
-    EXPECT_EQ(outcome->failures[0].second, ComputerOverviewController::openText);
+    EXPECT_EQ(outcome->failures[0].second, AppsInventoryController::openText);
     EXPECT_TRUE(fs::exists(runner));
     EXPECT_TRUE(fs::exists(home + "/.config/Runner/settings")) << "a running application's data stays";
     for (const auto* gone : {"/.config/Tool", "/.config/OldTool", "/Downloads/tool.deb"}) EXPECT_FALSE(fs::exists(home + gone)) << gone;
     EXPECT_FALSE(fs::exists(tool));
-    ASSERT_EQ(m.computerOverview().inventory()->apps.size(), 1u);
-    EXPECT_EQ(m.computerOverview().inventory()->apps[0].name, "Runner");
-    EXPECT_TRUE(m.computerOverview().inventory()->leftovers.empty());
+    ASSERT_EQ(m.computerOverview().apps().inventory()->apps.size(), 1u);
+    EXPECT_EQ(m.computerOverview().apps().inventory()->apps[0].name, "Runner");
+    EXPECT_TRUE(m.computerOverview().apps().inventory()->leftovers.empty());
     EXPECT_EQ(AppsPage::trashToastTitle(outcome->movedBytes, outcome->failures),
               "Moved " + byteText(1'175) + "; 1 stayed.\nRunner: It's open. Quit it first.");
 
