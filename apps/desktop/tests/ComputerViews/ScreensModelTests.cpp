@@ -266,6 +266,10 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     EXPECT_EQ(revealer->asked[0], (std::vector<std::string>{home + "/Videos"}));
     tree->menuFor(tree->itemForPath(QString::fromStdString(home)))->actions()[1]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(home)) << "the path, not the \"~\" shown";
+    // The Apps page's Show in File Manager asks the same file manager, with the path as given.
+    emit apps.revealRequested(QString::fromStdString(home + "/Applications/Tool.AppImage"));
+    ASSERT_EQ(revealer->asked.size(), 2u);
+    EXPECT_EQ(revealer->asked[1], (std::vector<std::string>{home + "/Applications/Tool.AppImage"}));
 
     // Shown again, each page starts afresh, as a new page would.
     page.hide();
