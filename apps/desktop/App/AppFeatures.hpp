@@ -10,6 +10,7 @@ class QObject;
 namespace korvane::desktop {
 
 class AppSettings;
+class AppsFeature;
 class AutopilotFeature;
 class CareFeature;
 class CleanupFeature;
@@ -32,6 +33,7 @@ struct AppFeatures {
     ReliefFeature& relief;
     DeveloperDataFeature& developerData;
     ComputerFeature& computer;
+    AppsFeature& apps;
     CareFeature& care;
     AutopilotFeature& autopilot;
     // The menus' actions over the same model, for a window given none.

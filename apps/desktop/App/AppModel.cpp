@@ -141,6 +141,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         DeveloperDataFeature::Controllers{*developerData_, *docker_, *scanner_, *history_}, *reliefFeature_,
         DeveloperDataFeature::Environment{env.clock, env.pool, env.runningProcesses, env.revealer},
         std::move(developerDataHooks));
+    AppsFeature::Hooks appsHooks;
+    appsHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
+    appsHooks.reveal = [this](const records::FileURL& url) { developerDataFeature_->showInFileManager({url.path()}); };
+    appsFeature_ = std::make_unique<AppsFeature>(AppsFeature::Controllers{*computerOverview_, *scanner_, *diskWatcher_, *trends_},
+                                                 std::move(appsHooks));
     ComputerFeature::Hooks computerHooks;
     computerHooks.select = [this](NavigationItem item) { select(item); };
     computerHooks.addLocations = [this](const std::vector<records::FileURL>& urls) { addLocations(urls); };
@@ -148,13 +153,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.openTrash = [this] { openTrash(); };
     computerHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     computerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
-    computerHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
         ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
                                      *diskWatcher_, *trends_},
-        *reliefFeature_, *developerDataFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
+        *reliefFeature_, *developerDataFeature_, *appsFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
@@ -216,7 +220,8 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 AppFeatures AppModel::features()
 {
     return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *cleanupFeature_,
-                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *careFeature_, *autopilotFeature_,
+                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *appsFeature_, *careFeature_,
+                       *autopilotFeature_,
                        [this](QObject* parent) {
                            return new MenuCommands({*navigation_, *scanFeature_, *workspaceFeature_, *reliefFeature_}, {}, parent);
                        }};

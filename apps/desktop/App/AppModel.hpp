@@ -15,6 +15,7 @@
 #include "App/NavigationItem.hpp"
 #include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
+#include "App/AppsFeature.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
 #include "App/ReliefFeature.hpp"
@@ -174,6 +175,7 @@ public:
     ReliefFeature& reliefFeature() const { return *reliefFeature_; }
     DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
     ComputerFeature& computerFeature() const { return *computerFeature_; }
+    AppsFeature& appsFeature() const { return *appsFeature_; }
     CareFeature& careFeature() const { return *careFeature_; }
     AutopilotFeature& autopilotFeature() const { return *autopilotFeature_; }
     // Every feature at once, for the window.
@@ -235,6 +237,7 @@ private:
     // The features, built after the controllers they use (and destroyed before them).
     std::unique_ptr<ReliefFeature> reliefFeature_;
     std::unique_ptr<DeveloperDataFeature> developerDataFeature_;
+    std::unique_ptr<AppsFeature> appsFeature_;
     std::unique_ptr<ComputerFeature> computerFeature_;
     // Before care, which starts its runs: it outlives it.
     std::unique_ptr<AutopilotFeature> autopilotFeature_;

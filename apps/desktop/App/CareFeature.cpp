@@ -238,8 +238,8 @@ void CareFeature::connectCareInsights()
     connect(&developerData_, &DeveloperDataController::growthChanged, this, queue);
     connect(&developerData_, &DeveloperDataController::measurementsChanged, this, queue);
     connect(&computerOverview_, &ComputerOverviewController::mapChanged, this, queue);
-    connect(&computerOverview_, &ComputerOverviewController::inventoryChanged, this, queue);
-    connect(&computerOverview_, &ComputerOverviewController::runningAppsChanged, this, queue);
+    connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, queue);
+    connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, queue);
     connect(&docker_, &DockerController::inventoryChanged, this, queue);
     connect(&scanner_, &ScanController::projectsChanged, this, queue);
     connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
@@ -387,7 +387,7 @@ void CareFeature::configureTrends()
     docker_.onLoaded = [self](const devdata::DockerInventory& inventory) {
         if (self) self->trends_.recordDockerCache(inventory.buildCache.totalBytes, self->environment_.clock->now());
     };
-    computerOverview_.setOnAppsRead([self](const devdata::AppInventory& inventory) {
+    computerOverview_.apps().setOnAppsRead([self](const devdata::AppInventory& inventory) {
         if (!self) return;
         std::map<std::string, records::Date> lastUsed;
         for (const auto& app : inventory.apps)

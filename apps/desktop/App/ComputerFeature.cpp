@@ -1,10 +1,12 @@
 // The whole-computer plan: its inputs, the user's ticks, the rows' actions and one clean-up run;
-// moving applications, the data they keep, leftovers and installers to the Trash: from the Apps
-// screen with a toast, or as one step of a Free Space Now run; and bringing My Computer forward.
+// and bringing My Computer forward.
 #include "App/ComputerFeature.hpp"
+
+#include "App/AppsFeature.hpp"
 
 #include "App/DeveloperDataFeature.hpp"
 #include "App/ReliefFeature.hpp"
+#include "Controllers/AppsInventoryController.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DiskWatcher.hpp"
@@ -13,8 +15,8 @@
 #include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
-#include "Models/PlatformWords.hpp"
 #include "Presentation/ComputerCleanupPlanner.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
@@ -22,12 +24,11 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <map>
 
 namespace korvane::desktop {
 
 ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
-                                 std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
+                                 AppsFeature& apps, std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
                                  records::FileURL home, Hooks hooks, QObject* parent)
     : QObject(parent),
       computerOverview_(controllers.computerOverview),
@@ -41,6 +42,7 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       trends_(controllers.trends),
       relief_(relief),
       developerDataFeature_(developerData),
+      apps_(apps),
       clock_(std::move(clock)),
       defaults_(std::move(defaults)),
       home_(std::move(home)),
@@ -48,79 +50,52 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
 {
     using M = ComputerOverviewController;
     connect(&computerOverview_, &M::mapChanged, this, &ComputerFeature::mapChanged);
-    connect(&computerOverview_, &M::inventoryChanged, this, &ComputerFeature::inventoryChanged);
+    connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, &ComputerFeature::inventoryChanged);
     connect(&computerOverview_, &M::progressChanged, this, &ComputerFeature::progressChanged);
-    connect(&computerOverview_, &M::isScanningChanged, this, &ComputerFeature::isScanningChanged);
-    connect(&computerOverview_, &M::lastScannedAtChanged, this, &ComputerFeature::lastScannedAtChanged);
+    for (auto signal : {&M::isScanningChanged, &M::lastScannedAtChanged, &M::nextSmartScanAtChanged})
+        connect(&computerOverview_, signal, this, &ComputerFeature::scanStateChanged);
     connect(&computerOverview_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
-    connect(&computerOverview_, &M::pendingProjectReviewChanged, this, &ComputerFeature::pendingProjectReviewChanged);
-    connect(&computerOverview_, &M::nextSmartScanAtChanged, this, &ComputerFeature::nextSmartScanAtChanged);
     connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
-    connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
         connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);
-    connect(&scanner_, &ScanController::volumeStorageChanged, this, &ComputerFeature::scannedVolumeChanged);
     using D = DeveloperDataController;
-    connect(&developerData_, &D::measurementsChanged, this, &ComputerFeature::developerDataMeasurementsChanged);
-    connect(&developerData_, &D::isScanningChanged, this, &ComputerFeature::isMeasuringDeveloperDataChanged);
-    connect(&developerData_, &D::growthChanged, this, &ComputerFeature::developerDataGrowthChanged);
-    connect(&developerData_, &D::memoryChanged, this, &ComputerFeature::developerDataMemoryChanged);
-    connect(&diskWatcher_, &DiskWatcher::storageChanged, this, &ComputerFeature::diskStorageChanged);
-    connect(&diskWatcher_, &DiskWatcher::levelChanged, this, &ComputerFeature::diskLevelChanged);
-    connect(&diskWatcher_, &DiskWatcher::burnRateChanged, this, &ComputerFeature::diskBurnRateChanged);
+    // Growth and memory are read through the developer data feature; their screens redraw with the rest.
+    for (auto signal : {&D::measurementsChanged, &D::isScanningChanged, &D::growthChanged, &D::memoryChanged})
+        connect(&developerData_, signal, this, &ComputerFeature::developerDataChanged);
+    connect(&scanner_, &ScanController::volumeStorageChanged, this, &ComputerFeature::diskStateChanged);
+    for (auto signal : {&DiskWatcher::storageChanged, &DiskWatcher::levelChanged, &DiskWatcher::burnRateChanged})
+        connect(&diskWatcher_, signal, this, &ComputerFeature::diskStateChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
-    connect(&trends_, &TrendsStore::appUseDaysChanged, this, &ComputerFeature::appUseDaysChanged);
-    connect(&computerOverview_, &M::isReadingAppsChanged, this, &ComputerFeature::isReadingAppsChanged);
-    connect(&computerOverview_, &M::runningAppsChanged, this, &ComputerFeature::runningAppsChanged);
-    connect(&computerOverview_, &M::appSelectionChanged, this, &ComputerFeature::appSelectionChanged);
-    connect(&computerOverview_, &M::appsFilterChanged, this, &ComputerFeature::appsFilterChanged);
 }
 
-const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.inventory(); }
-bool ComputerFeature::isReadingApps() const { return computerOverview_.isReadingApps(); }
-const PathSet& ComputerFeature::runningApps() const { return computerOverview_.runningApps(); }
-const PathSet& ComputerFeature::appSelection() const { return computerOverview_.appSelection(); }
-void ComputerFeature::setAppSelection(const PathSet& selection) { computerOverview_.setAppSelection(selection); }
+const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.apps().inventory(); }
 bool ComputerFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
 const ComputerPaths& ComputerFeature::paths() const { return computerOverview_.paths(); }
-const AppsFilter& ComputerFeature::appsFilter() const { return computerOverview_.appsFilter(); }
-void ComputerFeature::setAppsFilter(const AppsFilter& filter) { computerOverview_.setAppsFilter(filter); }
-void ComputerFeature::refreshApps() { computerOverview_.refreshApps(); }
-void ComputerFeature::refreshRunningApps() { computerOverview_.refreshRunningApps(); }
-const AppUseDays& ComputerFeature::appUseDays() const { return trends_.appUseDays(); }
-
-void ComputerFeature::moveAppFilesToTrash(FileURLs locations,
-                                          std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done)
-{
-    computerOverview_.moveToTrash(std::move(locations), [done = std::move(done)](ComputerOverviewController::TrashOutcome outcome) {
-        if (done) done(std::move(outcome.moved), std::move(outcome.failed));
-    });
-}
-
-void ComputerFeature::forgetApps(const FileURLs& locations) { computerOverview_.forget(locations); }
-
-void ComputerFeature::sampleDiskSpace()
-{
-    scanner_.refreshVolumeStorage();
-    diskWatcher_.sample();
-}
 
 const OptionalDiskMap& ComputerFeature::map() const { return computerOverview_.map(); }
 const OptionalDiskMapProgress& ComputerFeature::progress() const { return computerOverview_.progress(); }
-bool ComputerFeature::isScanning() const { return computerOverview_.isScanning(); }
-const OptionalDate& ComputerFeature::lastScannedAt() const { return computerOverview_.lastScannedAt(); }
+
+ComputerScanState ComputerFeature::scanState() const
+{
+    return {computerOverview_.isScanning(), computerOverview_.lastScannedAt(), computerOverview_.nextSmartScanAt()};
+}
+
 const OptionalPathSet& ComputerFeature::planSelection() const { return computerOverview_.planSelection(); }
 void ComputerFeature::setPlanSelection(const OptionalPathSet& selection) { computerOverview_.setPlanSelection(selection); }
 bool ComputerFeature::pendingProjectReview() const { return computerOverview_.pendingProjectReview(); }
-const OptionalDate& ComputerFeature::nextSmartScanAt() const { return computerOverview_.nextSmartScanAt(); }
-const DevDataMeasurementList& ComputerFeature::developerDataMeasurements() const { return developerData_.measurements(); }
-bool ComputerFeature::isMeasuringDeveloperData() const { return developerData_.isScanning(); }
-std::uint64_t ComputerFeature::developerDataOnDiskBytes() const { return developerData_.totalOnDiskBytes(); }
-const OptionalVolumeStorage& ComputerFeature::scannedVolume() const { return scanner_.volumeStorage(); }
-const OptionalVolumeSpace& ComputerFeature::diskStorage() const { return diskWatcher_.storage(); }
-advisor::DiskLevel ComputerFeature::diskLevel() const { return diskWatcher_.level(); }
-const OptionalBurnRate& ComputerFeature::diskBurnRate() const { return diskWatcher_.burnRate(); }
+
+ComputerDeveloperData ComputerFeature::developerData() const
+{
+    return {developerData_.measurements(), developerData_.isScanning(), developerData_.totalOnDiskBytes()};
+}
+
+ComputerDiskState ComputerFeature::diskState() const
+{
+    return {scanner_.volumeStorage(), diskWatcher_.storage(), diskWatcher_.level(), diskWatcher_.burnRate()};
+}
+
 const TrendSeries& ComputerFeature::freeSpaceHistory() const { return trends_.free(); }
 
 void ComputerFeature::rerunFreeSpaceRow(const std::string& id)
@@ -151,12 +126,12 @@ ComputerPlan ComputerFeature::computerPlan() const
 {
     ComputerPlanInputs inputs;
     inputs.map = computerOverview_.map();
-    inputs.inventory = computerOverview_.inventory();
+    inputs.inventory = computerOverview_.apps().inventory();
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
     inputs.projects = scanner_.projects();
     inputs.locations = scannedLocations();
-    inputs.runningApps = computerOverview_.runningApps();
+    inputs.runningApps = computerOverview_.apps().runningApps();
     inputs.home = home_;
     inputs.now = clock_->now();
     return ComputerCleanupPlanner::plan(inputs);
@@ -227,7 +202,7 @@ void ComputerFeature::perform(const ComputerPlanAction& action)
     } else if (const auto* show = action.as<ComputerPlanAction::ShowDeveloperData>()) {
         developerDataFeature_.openDeveloperData(show->targetID);
     } else if (const auto* apps = action.as<ComputerPlanAction::Apps>()) {
-        computerOverview_.setAppsFilter(apps->filter);
+        apps_.setAppsFilter(apps->filter);
         hooks_.select(NavigationItem::apps);
     } else if (const auto* reveal = action.as<ComputerPlanAction::Reveal>()) {
         developerDataFeature_.showInFileManager({reveal->url.path()});
@@ -286,7 +261,7 @@ void ComputerFeature::cleanUpComputer()
                     DevDataCleaningPlan::target(*it, devdata::DevDataCleanLevel::keepInUse, clock_->now()))
                 steps.push_back(relief_.cleaningStep(*cleaning, item.id));
         } else if (const auto* apps = item.action.as<ComputerPlanAction::Apps>()) {
-            steps.push_back(appsStep(apps->filter, item.title, item.id));
+            steps.push_back(apps_.appsStep(apps->filter, item.title, item.id));
         } else if (item.action.is<ComputerPlanAction::Worktrees>()) {
             opensLast = item.title;
         } else if (item.action.is<ComputerPlanAction::Docker>()) {
@@ -312,7 +287,7 @@ void ComputerFeature::cleanUpComputer()
     auto after = [self] {
         if (!self) return;
         if (self->computerOverview_.planSelection()) self->computerOverview_.setPlanSelection(std::nullopt);
-        self->computerOverview_.refreshApps();
+        self->computerOverview_.apps().refresh();
         self->hooks_.updateLauncherBadge();
     };
     if (!reliefController_.run(std::move(steps), available, opensLast, &history_, [self, after] {
@@ -323,164 +298,6 @@ void ComputerFeature::cleanUpComputer()
         }))
         // Nothing ran: the ticks stay, and the user is told why.
         hooks_.raiseAlert(std::string(ReliefTexts::busy));
-}
-
-
-
-struct ComputerFeature::AppsTrashRun {
-    std::vector<devdata::InstalledApp> apps;
-    std::vector<devdata::AppLeftover> leftovers;
-    std::vector<devdata::DownloadedInstaller> installers;
-    std::size_t next = 0;
-    AppsTrashOutcome outcome;
-    std::vector<records::FileURL> moved;
-    std::function<void(AppsTrashOutcome)> done;
-};
-
-namespace {
-
-bool contains(const std::vector<records::FileURL>& urls, const records::FileURL& url)
-{
-    return std::any_of(urls.begin(), urls.end(), [&](const auto& each) { return each.path() == url.path(); });
-}
-
-std::string withoutExtension(const records::FileURL& url)
-{
-    auto name = url.lastPathComponent();
-    // A leading dot starts a hidden name, not an extension.
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
-} // namespace
-
-void ComputerFeature::trash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
-                     const std::vector<devdata::DownloadedInstaller>& installers,
-                     std::function<void(AppsTrashOutcome)> done)
-{
-    auto run = std::make_shared<AppsTrashRun>();
-    run->apps = apps;
-    run->leftovers = leftovers;
-    run->installers = installers;
-    run->done = std::move(done);
-    trashApps(run);
-}
-
-void ComputerFeature::trashApps(std::shared_ptr<AppsTrashRun> run)
-{
-    QPointer<ComputerFeature> self(this);
-    auto keep = [run](const ComputerOverviewController::TrashOutcome& result) {
-        run->moved.insert(run->moved.end(), result.moved.begin(), result.moved.end());
-        run->outcome.failures.insert(run->outcome.failures.end(), result.failed.begin(), result.failed.end());
-    };
-
-    if (run->next < run->apps.size()) {
-        const auto app = run->apps[run->next++];
-        // The bundle alone first: its data follows only when the bundle itself went.
-        computerOverview_.moveToTrash({app.url}, [self, run, app, keep](ComputerOverviewController::TrashOutcome result) {
-            if (!self) return;
-            keep(result);
-            if (!contains(result.moved, app.url)) return self->trashApps(run);
-            run->outcome.movedBytes += app.bundleBytes;
-            std::vector<records::FileURL> data;
-            for (const auto& location : app.dataLocations) data.push_back(location.url);
-            self->computerOverview_.moveToTrash(data, [self, run, app, keep](ComputerOverviewController::TrashOutcome result) {
-                if (!self) return;
-                keep(result);
-                for (const auto& location : app.dataLocations)
-                    if (contains(result.moved, location.url)) run->outcome.movedBytes += location.bytes;
-                self->trashApps(run);
-            });
-        });
-        return;
-    }
-
-    std::vector<records::FileURL> rest;
-    std::map<std::string, std::uint64_t> bytes;
-    for (const auto& leftover : run->leftovers) {
-        rest.push_back(leftover.url);
-        bytes.emplace(leftover.url.path(), leftover.bytes);
-    }
-    for (const auto& installer : run->installers) {
-        rest.push_back(installer.url);
-        bytes.emplace(installer.url.path(), installer.bytes);
-    }
-    computerOverview_.moveToTrash(rest, [self, run, keep, bytes](ComputerOverviewController::TrashOutcome result) {
-        if (!self) return;
-        keep(result);
-        for (const auto& url : result.moved)
-            if (const auto it = bytes.find(url.path()); it != bytes.end()) run->outcome.movedBytes += it->second;
-        // The inventory drops what moved without a new read.
-        self->computerOverview_.forget(run->moved);
-        if (run->done) run->done(run->outcome);
-    });
-}
-
-std::string ComputerFeature::trashToastTitle(const AppsTrashOutcome& outcome)
-{
-    const auto size = byteText(outcome.movedBytes);
-    if (outcome.failures.empty())
-        return "Moved " + size + " to the Trash. " + std::string(platform_words::putBackInFileManager) +
-               "; the space comes back when you empty it.";
-    std::string lines;
-    for (std::size_t i = 0; i < outcome.failures.size() && i < 3; ++i) {
-        if (i) lines += "\n";
-        lines += withoutExtension(outcome.failures[i].first) + ": " + outcome.failures[i].second;
-    }
-    if (outcome.movedBytes > 0)
-        return "Moved " + size + "; " + std::to_string(outcome.failures.size()) + " stayed.\n" + lines;
-    return "Nothing moved.\n" + lines;
-}
-
-void ComputerFeature::moveToTrash(const std::vector<devdata::InstalledApp>& apps,
-                           const std::vector<devdata::AppLeftover>& leftovers,
-                           const std::vector<devdata::DownloadedInstaller>& installers)
-{
-    QPointer<ComputerFeature> self(this);
-    trash(apps, leftovers, installers, [self](AppsTrashOutcome outcome) {
-        if (!self) return;
-        CleanupToast toast;
-        toast.id = CleanupToast::newID();
-        toast.title = trashToastTitle(outcome);
-        self->hooks_.showToast(toast);
-        self->computerOverview_.refreshApps();
-        self->hooks_.refreshDiskState({});
-    });
-}
-
-ReliefStep ComputerFeature::appsStep(const AppsFilter& filter, const std::string& title, const std::string& id)
-{
-    ReliefStep step;
-    step.id = id;
-    step.title = title;
-    step.how = "In the Trash \u00b7 Put Back works";
-    step.doing = "Moving to the Trash\u2026";
-    // Moving applications keeps no receipt of its own.
-    step.needsRunReceipt = true;
-    QPointer<ComputerFeature> self(this);
-    step.run = [self, filter](std::function<void(ReliefStepResult)> done) {
-        if (!self || !self->computerOverview_.inventory()) return done(ReliefStepResult::skipped(appsNotReadText));
-        const auto& inventory = *self->computerOverview_.inventory();
-        std::vector<devdata::InstalledApp> apps;
-        std::vector<devdata::AppLeftover> leftovers;
-        std::vector<devdata::DownloadedInstaller> installers;
-        switch (filter.kind) {
-        case AppsFilter::Case::app:
-            for (const auto& app : inventory.apps)
-                if (app.url.path() == filter.path) apps.push_back(app);
-            break;
-        case AppsFilter::Case::leftovers: leftovers = inventory.leftovers; break;
-        case AppsFilter::Case::installers: installers = inventory.installers; break;
-        case AppsFilter::Case::all:
-        case AppsFilter::Case::unused: break;
-        }
-        self->trash(apps, leftovers, installers, [done](AppsTrashOutcome outcome) {
-            if (outcome.movedBytes > 0) return done(ReliefStepResult::moved(outcome.movedBytes));
-            if (!outcome.failures.empty()) return done(ReliefStepResult::failed(outcome.failures.front().second));
-            done(ReliefStepResult::moved(0));
-        });
-    };
-    return step;
 }
 
 void ComputerFeature::openMyComputer()

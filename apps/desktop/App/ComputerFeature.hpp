@@ -4,22 +4,16 @@
 #include <QObject>
 
 #include "App/NavigationItem.hpp"
-#include "Controllers/DeveloperDataController.hpp"
-#include "Controllers/DiskWatcher.hpp"
-#include "Controllers/ComputerOverviewController.hpp"
-#include "Controllers/ScanController.hpp"
-#include "Controllers/TrendsStore.hpp"
 #include "Models/KVViewMode.hpp"
-#include "Presentation/AppsFilter.hpp"
-#include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CleanupToast.hpp"
-#include "Presentation/DiskBreakdown.hpp"
+#include "Presentation/ComputerPaths.hpp"
 #include "Presentation/ComputerPlan.hpp"
-#include "Presentation/ReliefStep.hpp"
+#include "Presentation/ComputerReadings.hpp"
+#include "Presentation/DiskBreakdown.hpp"
+#include "Presentation/TrendSeries.hpp"
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
 
-#include "korvane/devdata/AppInventory.hpp"
 #include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
@@ -32,36 +26,35 @@
 
 namespace korvane::desktop {
 
+class AppsFeature;
 class CleanupController;
+class ComputerOverviewController;
+class DeveloperDataController;
 class DeveloperDataFeature;
 class DiskWatcher;
 class DockerController;
 class HistoryStore;
 class ReliefController;
 class ReliefFeature;
+class ScanController;
+class TrendsStore;
 
-// The whole computer and its applications: the plan of what can go, the user's ticks, the rows'
-// actions, one clean-up run of the ticked rows, and moving applications to the Trash. Main
-// thread only.
+// The My Computer screen: the plan of what can go on the whole computer, the user's ticks, the rows'
+// actions, one clean-up run of the ticked rows, and the walk, disk and developer-data state it shows.
+// Main thread only.
 class ComputerFeature final : public QObject {
     Q_OBJECT
     Q_PROPERTY(korvane::desktop::OptionalDiskMap map READ map NOTIFY mapChanged)
     Q_PROPERTY(korvane::desktop::OptionalAppInventory inventory READ inventory NOTIFY inventoryChanged)
     Q_PROPERTY(korvane::desktop::OptionalDiskMapProgress progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
-    Q_PROPERTY(korvane::desktop::OptionalDate lastScannedAt READ lastScannedAt NOTIFY lastScannedAtChanged)
+    Q_PROPERTY(korvane::desktop::ComputerScanState scanState READ scanState NOTIFY scanStateChanged)
     Q_PROPERTY(korvane::desktop::OptionalPathSet planSelection READ planSelection WRITE setPlanSelection NOTIFY planSelectionChanged)
-    Q_PROPERTY(bool pendingProjectReview READ pendingProjectReview NOTIFY pendingProjectReviewChanged)
-    Q_PROPERTY(korvane::desktop::OptionalDate nextSmartScanAt READ nextSmartScanAt NOTIFY nextSmartScanAtChanged)
+    // Read as the Free Space Now sheet closes, so no signal of its own.
+    Q_PROPERTY(bool pendingProjectReview READ pendingProjectReview)
     Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
-    Q_PROPERTY(korvane::desktop::DevDataMeasurementList developerDataMeasurements READ developerDataMeasurements NOTIFY developerDataMeasurementsChanged)
-    Q_PROPERTY(bool isMeasuringDeveloperData READ isMeasuringDeveloperData NOTIFY isMeasuringDeveloperDataChanged)
-    Q_PROPERTY(korvane::desktop::OptionalVolumeStorage scannedVolume READ scannedVolume NOTIFY scannedVolumeChanged)
-    Q_PROPERTY(korvane::desktop::OptionalVolumeSpace diskStorage READ diskStorage NOTIFY diskStorageChanged)
-    Q_PROPERTY(korvane::advisor::DiskLevel diskLevel READ diskLevel NOTIFY diskLevelChanged)
-    Q_PROPERTY(korvane::desktop::OptionalBurnRate diskBurnRate READ diskBurnRate NOTIFY diskBurnRateChanged)
+    Q_PROPERTY(korvane::desktop::ComputerDeveloperData developerData READ developerData NOTIFY developerDataChanged)
+    Q_PROPERTY(korvane::desktop::ComputerDiskState diskState READ diskState NOTIFY diskStateChanged)
     Q_PROPERTY(korvane::desktop::TrendSeries freeSpaceHistory READ freeSpaceHistory NOTIFY freeSpaceHistoryChanged)
-    Q_PROPERTY(korvane::desktop::AppUseDays appUseDays READ appUseDays NOTIFY appUseDaysChanged)
 
 public:
     struct Controllers {
@@ -86,14 +79,13 @@ public:
         std::function<void()> openTrash;
         std::function<void(std::function<void()> done)> refreshDiskState;
         std::function<void(std::string message)> raiseAlert;
-        std::function<void(CleanupToast toast)> showToast;
         std::function<void()> requestMainWindow;
         // After a clean ran: the launcher badge follows what is left.
         std::function<void()> updateLauncherBadge;
     };
 
-    // `defaults` keeps the My Computer page's mode.
-    ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
+    // `defaults` keeps the My Computer page's mode; `apps` moves the applications of a plan row.
+    ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData, AppsFeature& apps,
                     std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults, records::FileURL home,
                     Hooks hooks, QObject* parent = nullptr);
 
@@ -101,36 +93,24 @@ public:
     const OptionalDiskMap& map() const;
     const OptionalAppInventory& inventory() const;
     const OptionalDiskMapProgress& progress() const;
-    bool isScanning() const;
-    const OptionalDate& lastScannedAt() const;
+    ComputerScanState scanState() const;
     // None until the user ticks anything.
     const OptionalPathSet& planSelection() const;
     void setPlanSelection(const OptionalPathSet& selection);
+    // A run of ticked rows named the idle projects: their review follows once the sheet closes.
     bool pendingProjectReview() const;
-    const OptionalDate& nextSmartScanAt() const;
     bool hasFullDiskAccess() const;
     const ComputerPaths& paths() const;
-    // Developer data as its measuring keeps it.
-    const DevDataMeasurementList& developerDataMeasurements() const;
-    bool isMeasuringDeveloperData() const;
-    std::uint64_t developerDataOnDiskBytes() const;
-    // The volume of the scanned folders.
-    const OptionalVolumeStorage& scannedVolume() const;
-    // The disk watcher's reading of the home volume.
-    const OptionalVolumeSpace& diskStorage() const;
-    advisor::DiskLevel diskLevel() const;
-    const OptionalBurnRate& diskBurnRate() const;
-    // The trends' free space by day, and the days each application was used.
+    ComputerDeveloperData developerData() const;
+    ComputerDiskState diskState() const;
+    // The trends' free space by day.
     const TrendSeries& freeSpaceHistory() const;
-    const AppUseDays& appUseDays() const;
     // The My Computer page's mode, stored.
     KVViewMode myComputerMode() const;
     void setMyComputerMode(KVViewMode mode);
 
     // The whole-computer plan, built afresh from the controllers on every call.
     ComputerPlan computerPlan() const;
-    // The root first, then the additional folders.
-    std::vector<records::FileURL> scannedLocations() const;
     // Once both a disk map and the scanned volume are known.
     std::optional<DiskBreakdown> diskBreakdown() const;
     // The bytes of the plan's default selection, never the user's ticks.
@@ -152,66 +132,24 @@ public:
     // read again, as after the whole run.
     void rerunFreeSpaceRow(const std::string& id);
 
-    // Applications. Moves each application bundle, then (only when it moved) its data, then the
-    // leftovers and installers together; the inventory forgets what moved.
-    void trash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
-               const std::vector<devdata::DownloadedInstaller>& installers, std::function<void(AppsTrashOutcome)> done);
-    // The Apps screen's confirmed Move to Trash: the move, a toast of it, then fresh applications and disk state.
-    void moveToTrash(const std::vector<devdata::InstalledApp>& apps, const std::vector<devdata::AppLeftover>& leftovers,
-                     const std::vector<devdata::DownloadedInstaller>& installers);
-    static std::string trashToastTitle(const AppsTrashOutcome& outcome);
-    // The Free Space Now step of a plan row with an apps action.
-    ReliefStep appsStep(const AppsFilter& filter, const std::string& title, const std::string& id);
-
-    // What the Apps screen shows and asks, as the whole-computer controller and the trends keep it.
-    bool isReadingApps() const;
-    const PathSet& runningApps() const;
-    const PathSet& appSelection() const;
-    void setAppSelection(const PathSet& selection);
-    // A request from another page to the Apps screen, taken once and set back.
-    const AppsFilter& appsFilter() const;
-    void setAppsFilter(const AppsFilter& filter);
-    void refreshApps();
-    void refreshRunningApps();
-    // Moves each location to the Trash in turn in the background; `done` has, on the main thread,
-    // what moved and what stayed with why.
-    void moveAppFilesToTrash(FileURLs locations, std::function<void(FileURLs moved, AppsPage::TrashFailures failed)> done);
-    // Drops the moved items from the inventory and the selection at once.
-    void forgetApps(const FileURLs& locations);
-    // The volume's free space read again and the disk watcher's sample, after something moved.
-    void sampleDiskSpace();
-
 signals:
     void mapChanged();
     void inventoryChanged();
     void progressChanged();
-    void isScanningChanged();
-    void lastScannedAtChanged();
+    void scanStateChanged();
     void planSelectionChanged();
-    void pendingProjectReviewChanged();
-    void nextSmartScanAtChanged();
     void hasFullDiskAccessChanged();
     // Something else the plan is built from changed: running applications, Docker, the scanned
     // projects or folders.
     void planInputsChanged();
-    void developerDataMeasurementsChanged();
-    void isMeasuringDeveloperDataChanged();
-    void developerDataGrowthChanged();
-    void developerDataMemoryChanged();
-    void scannedVolumeChanged();
-    void diskStorageChanged();
-    void diskLevelChanged();
-    void diskBurnRateChanged();
+    // Also when developer data's growth or the memory reading changes.
+    void developerDataChanged();
+    void diskStateChanged();
     void freeSpaceHistoryChanged();
-    void appUseDaysChanged();
-    void isReadingAppsChanged();
-    void runningAppsChanged();
-    void appSelectionChanged();
-    void appsFilterChanged();
 
 private:
-    struct AppsTrashRun;
-    void trashApps(std::shared_ptr<AppsTrashRun> run);
+    // The root first, then the additional folders.
+    std::vector<records::FileURL> scannedLocations() const;
 
     ComputerOverviewController& computerOverview_;
     DeveloperDataController& developerData_;
@@ -224,6 +162,7 @@ private:
     TrendsStore& trends_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
+    AppsFeature& apps_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<SettingsStore> defaults_;
     records::FileURL home_;

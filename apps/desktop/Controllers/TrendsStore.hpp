@@ -4,6 +4,8 @@
 
 // moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
 #ifndef Q_MOC_RUN
+#include "Presentation/TrendSeries.hpp"
+
 #include <korvane/charts/TrendLayout.hpp>
 #include <korvane/records/Date.hpp>
 #include <korvane/persistence/SampleRecords.hpp>
@@ -17,9 +19,6 @@
 #include <vector>
 
 namespace korvane::desktop {
-
-using TrendSeries = std::vector<charts::TrendPoint>;
-using AppUseDays = std::map<std::string, std::set<records::Date>>;
 
 // Three daily series kept for the whole run and stored as daily samples: free space on the home volume,
 // Docker's build cache, and the days each installed application was last used.

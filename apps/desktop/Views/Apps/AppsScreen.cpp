@@ -1,9 +1,7 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/ComputerFeature.hpp"
-#include "App/FeedbackFeature.hpp"
+#include "App/AppsFeature.hpp"
 #include "App/NavigationFeature.hpp"
-#include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 
 #include <QClipboard>
@@ -14,26 +12,26 @@ namespace korvane::desktop {
 
 namespace {
 
-AppsInputs inputsOf(const ComputerFeature& computer, const NavigationFeature& navigation)
+AppsInputs inputsOf(const AppsFeature& feature, const NavigationFeature& navigation)
 {
     AppsInputs inputs;
-    inputs.inventory = computer.inventory();
-    inputs.isReadingApps = computer.isReadingApps();
-    inputs.runningApps = computer.runningApps();
-    inputs.appSelection = computer.appSelection();
-    inputs.hasFullDiskAccess = computer.hasFullDiskAccess();
-    inputs.appUseDays = computer.appUseDays();
-    inputs.free = computer.freeSpaceHistory();
+    inputs.inventory = feature.inventory();
+    inputs.isReadingApps = feature.isReadingApps();
+    inputs.runningApps = feature.runningApps();
+    inputs.appSelection = feature.appSelection();
+    inputs.hasFullDiskAccess = feature.hasFullDiskAccess();
+    inputs.appUseDays = feature.appUseDays();
+    inputs.free = feature.freeSpaceHistory();
     // Flatpak and snap installs leave through their own command; the controller refuses any other
     // package's files when they are asked to move.
-    if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, computer.paths());
+    if (inputs.inventory) inputs.removeCommands = AppsPage::removeCommands(*inputs.inventory, feature.paths());
     inputs.isInspectorPresented = navigation.isInspectorPresented();
     return inputs;
 }
 
 } // namespace
 
-QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation, FeedbackFeature& feedback, QWidget* parent)
+QWidget* makeAppsScreen(AppsFeature& feature, NavigationFeature& navigation, QWidget* parent)
 {
     auto* apps = new AppsView(parent);
 
@@ -41,41 +39,41 @@ QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation
     pending->setSingleShot(true);
     pending->setInterval(0);
     QObject::connect(pending, &QTimer::timeout, apps,
-                     [&computer, &navigation, apps] { apps->setInputs(inputsOf(computer, navigation)); });
+                     [&feature, &navigation, apps] { apps->setInputs(inputsOf(feature, navigation)); });
     const auto changed = [pending] { pending->start(); };
-    for (auto signal : {&ComputerFeature::inventoryChanged, &ComputerFeature::isReadingAppsChanged,
-                        &ComputerFeature::runningAppsChanged, &ComputerFeature::appSelectionChanged,
-                        &ComputerFeature::hasFullDiskAccessChanged, &ComputerFeature::appUseDaysChanged,
-                        &ComputerFeature::freeSpaceHistoryChanged})
-        QObject::connect(&computer, signal, pending, changed);
+    for (auto signal : {&AppsFeature::inventoryChanged, &AppsFeature::isReadingAppsChanged,
+                        &AppsFeature::runningAppsChanged, &AppsFeature::appSelectionChanged,
+                        &AppsFeature::hasFullDiskAccessChanged, &AppsFeature::appUseDaysChanged,
+                        &AppsFeature::freeSpaceHistoryChanged})
+        QObject::connect(&feature, signal, pending, changed);
     QObject::connect(&navigation, &NavigationFeature::isInspectorPresentedChanged, pending, changed);
 
     // A request from another page (a plan row, a kind card, an insight) is taken once and set back.
-    const auto take = [&computer, apps] { apps->open(computer.appsFilter()); };
-    QObject::connect(&computer, &ComputerFeature::appsFilterChanged, apps, take);
-    QObject::connect(apps, &AppsView::filterConsumed, apps, [&computer] { computer.setAppsFilter(AppsFilter::all()); });
-    QObject::connect(apps, &AppsView::appeared, apps, [&computer, take] {
-        if (computer.inventory())
-            computer.refreshRunningApps();
+    const auto take = [&feature, apps] { apps->open(feature.appsFilter()); };
+    QObject::connect(&feature, &AppsFeature::appsFilterChanged, apps, take);
+    QObject::connect(apps, &AppsView::filterConsumed, apps, [&feature] { feature.setAppsFilter(AppsFilter::all()); });
+    QObject::connect(apps, &AppsView::appeared, apps, [&feature, take] {
+        if (feature.inventory())
+            feature.refreshRunningApps();
         else
-            computer.refreshApps();
+            feature.refreshApps();
         take();
     });
 
     QObject::connect(apps, &AppsView::selectionRequested, apps,
-                     [&computer](const PathSelection& selection) { computer.setAppSelection(selection); });
+                     [&feature](const PathSelection& selection) { feature.setAppSelection(selection); });
     QObject::connect(apps, &AppsView::moveToTrashRequested, apps,
-                     [&computer, &feedback](const AppsSelection& items) { moveAppsToTrash(computer, feedback, items); });
-    QObject::connect(apps, &AppsView::readAgainRequested, apps, [&computer] { computer.refreshApps(); });
-    QObject::connect(apps, &AppsView::revealRequested, apps, [&computer](const QString& path) {
-        computer.perform({ComputerPlanAction::Reveal{records::FileURL::path(path.toStdString())}});
+                     [&feature](const AppsSelection& items) { feature.moveToTrash(items); });
+    QObject::connect(apps, &AppsView::readAgainRequested, apps, [&feature] { feature.refreshApps(); });
+    QObject::connect(apps, &AppsView::revealRequested, apps, [&feature](const QString& path) {
+        feature.reveal(records::FileURL::path(path.toStdString()));
     });
     QObject::connect(apps, &AppsView::copyRequested, apps, [](const QString& text) {
         auto* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
     });
-    apps->setInputs(inputsOf(computer, navigation));
+    apps->setInputs(inputsOf(feature, navigation));
     take();
     return apps;
 }

@@ -38,17 +38,19 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
     MyComputerInputs inputs;
     inputs.plan = computer.computerPlan();
     inputs.selection = computer.computerSelection();
-    inputs.measurements = computer.developerDataMeasurements();
-    inputs.volume = computer.scannedVolume();
+    auto developerData = computer.developerData();
+    const auto scan = computer.scanState();
+    inputs.measurements = std::move(developerData.measurements);
+    inputs.volume = computer.diskState().scannedVolume;
     inputs.breakdown = computer.diskBreakdown();
     inputs.map = computer.map();
     inputs.inventory = computer.inventory();
     inputs.progress = computer.progress();
-    inputs.isScanning = computer.isScanning();
-    inputs.isMeasuringDeveloperData = computer.isMeasuringDeveloperData();
+    inputs.isScanning = scan.isScanning;
+    inputs.isMeasuringDeveloperData = developerData.isMeasuring;
     inputs.isCleanUpRunning = relief.phase() == ReliefPhase::running;
     inputs.smartScan = settings.care().smartScan();
-    inputs.lastScannedAt = computer.lastScannedAt();
+    inputs.lastScannedAt = scan.lastScannedAt;
     inputs.freeSeries = computer.freeSpaceHistory();
     // Marks go on the days the chart draws.
     const auto history = MyComputer::freeSpaceCard(inputs.freeSeries, now).history;
@@ -77,10 +79,9 @@ QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, 
     QObject::connect(pending, &QTimer::timeout, page, [inputs, page] { page->setInputs(inputs()); });
     const auto changed = [pending] { pending->start(); };
     using C = ComputerFeature;
-    for (auto signal : {&C::mapChanged, &C::inventoryChanged, &C::progressChanged, &C::isScanningChanged,
-                        &C::lastScannedAtChanged, &C::planSelectionChanged, &C::planInputsChanged,
-                        &C::hasFullDiskAccessChanged, &C::scannedVolumeChanged, &C::developerDataMeasurementsChanged,
-                        &C::isMeasuringDeveloperDataChanged, &C::freeSpaceHistoryChanged})
+    for (auto signal : {&C::mapChanged, &C::inventoryChanged, &C::progressChanged, &C::scanStateChanged,
+                        &C::planSelectionChanged, &C::planInputsChanged, &C::hasFullDiskAccessChanged,
+                        &C::diskStateChanged, &C::developerDataChanged, &C::freeSpaceHistoryChanged})
         QObject::connect(&computer, signal, pending, changed);
     QObject::connect(&relief, &ReliefFeature::phaseChanged, pending, changed);
     QObject::connect(&cleanup, &CleanupFeature::receiptsChanged, pending, changed);

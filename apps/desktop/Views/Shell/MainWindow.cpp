@@ -234,8 +234,7 @@ QWidget* MainWindow::buildShell()
     freeSpaceAction_ = toolbar_->addWidget(freeSpace_);
     scanControl_ = new ScanToolbarControl(features_.scan, features_.workspace, toolbar_);
     toolbar_->addWidget(scanControl_);
-    connect(&features_.computer, &ComputerFeature::diskLevelChanged, this, &MainWindow::refreshFreeSpace);
-    connect(&features_.computer, &ComputerFeature::diskStorageChanged, this, &MainWindow::refreshFreeSpace);
+    connect(&features_.computer, &ComputerFeature::diskStateChanged, this, &MainWindow::refreshFreeSpace);
     connect(&KVTheme::shared(), &KVTheme::changed, this, &MainWindow::refreshFreeSpace);
     refreshFreeSpace();
     addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -291,9 +290,8 @@ QWidget* MainWindow::buildShell()
     connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &MainWindow::refreshHeader);
     connect(&features_.developerData, &DeveloperDataFeature::dockerAvailableChanged, this, &MainWindow::refreshHeader);
     connect(&features_.settings.care(), &CareSettings::smartScanChanged, this, &MainWindow::refreshHeader);
-    for (auto signal : {&ComputerFeature::developerDataMeasurementsChanged, &ComputerFeature::isMeasuringDeveloperDataChanged,
-                        &ComputerFeature::inventoryChanged, &ComputerFeature::isScanningChanged,
-                        &ComputerFeature::progressChanged})
+    for (auto signal : {&ComputerFeature::developerDataChanged, &ComputerFeature::inventoryChanged,
+                        &ComputerFeature::scanStateChanged, &ComputerFeature::progressChanged})
         connect(&features_.computer, signal, this, &MainWindow::refreshHeader);
     connect(&features_.cleanup, &CleanupFeature::receiptsChanged, this, &MainWindow::refreshHeader);
     minute_ = new QTimer(this);
@@ -327,7 +325,7 @@ void MainWindow::buildPages()
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation, pages_));
     add(NavigationItem::docker, makeDockerScreen(features_.developerData, features_.relief, features_.care, pages_));
-    add(NavigationItem::apps, makeAppsScreen(features_.computer, features_.navigation, features_.feedback, pages_));
+    add(NavigationItem::apps, makeAppsScreen(features_.apps, features_.navigation, pages_));
     add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
 }
 
@@ -358,10 +356,11 @@ void MainWindow::refreshHeader()
     case NavigationItem::docker:
         line = H::docker(features_.developerData.dockerInventory(), features_.developerData.isDockerAvailable());
         break;
-    case NavigationItem::developerData:
-        line = H::developerData(computer.isMeasuringDeveloperData(), !computer.developerDataMeasurements().empty(),
-                                computer.developerDataOnDiskBytes());
+    case NavigationItem::developerData: {
+        const auto developerData = computer.developerData();
+        line = H::developerData(developerData.isMeasuring, !developerData.measurements.empty(), developerData.onDiskBytes);
         break;
+    }
     // The care insights are counted by the model's Smart Care part; until then the line says only that it watches.
     case NavigationItem::smartCare: line = H::smartCare(features_.settings.care().smartScan(), std::nullopt); break;
     case NavigationItem::apps: line = H::apps(computer.inventory()); break;
@@ -372,7 +371,7 @@ void MainWindow::refreshHeader()
         break;
     case NavigationItem::activity: line = H::activity(features_.cleanup.receipts()); break;
     case NavigationItem::myComputer:
-        line = H::myComputer(computer.isScanning(), computer.progress(), scanner.volumeStorage());
+        line = H::myComputer(computer.scanState().isScanning, computer.progress(), scanner.volumeStorage());
         break;
     }
     pageSubtitle_->setText(q(line));
@@ -380,11 +379,11 @@ void MainWindow::refreshHeader()
 
 void MainWindow::refreshFreeSpace()
 {
-    const auto& computer = features_.computer;
-    const bool shows = computer.diskLevel() != advisor::DiskLevel::ok && computer.diskStorage().has_value();
+    const auto disk = features_.computer.diskState();
+    const bool shows = disk.level != advisor::DiskLevel::ok && disk.storage.has_value();
     freeSpaceAction_->setVisible(shows);
     if (!shows) return;
-    const auto& tint = computer.diskLevel() == advisor::DiskLevel::low ? KVColor::warning : KVColor::danger;
+    const auto& tint = disk.level == advisor::DiskLevel::low ? KVColor::warning : KVColor::danger;
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     {
@@ -393,7 +392,7 @@ void MainWindow::refreshFreeSpace()
         kvDrawSymbol(painter, QRectF(2, 2, 28, 28), QStringLiteral("externaldrive.badge.exclamationmark"), kvColor(tint));
     }
     freeSpace_->setIcon(QIcon(pixmap));
-    freeSpace_->setText(q(byteText(computer.diskStorage()->availableBytes) + " left"));
+    freeSpace_->setText(q(byteText(disk.storage->availableBytes) + " left"));
     auto palette = freeSpace_->palette();
     palette.setColor(QPalette::ButtonText, kvColor(tint));
     freeSpace_->setPalette(palette);

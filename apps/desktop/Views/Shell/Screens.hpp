@@ -11,6 +11,7 @@ class QWidget;
 namespace korvane::desktop {
 
 class AppSettings;
+class AppsFeature;
 class AutopilotFeature;
 struct AppFeatures;
 class CareFeature;
@@ -35,8 +36,7 @@ ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& sca
 QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
                                  QWidget* parent);
 QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
-QWidget* makeAppsScreen(ComputerFeature& computer, NavigationFeature& navigation, FeedbackFeature& feedback,
-                        QWidget* parent);
+QWidget* makeAppsScreen(AppsFeature& apps, NavigationFeature& navigation, QWidget* parent);
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
                             QWidget* parent);
 

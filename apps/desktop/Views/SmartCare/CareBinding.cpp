@@ -82,10 +82,11 @@ SmartCareState smartCareState(const CareFeature& care, const AutopilotFeature& a
     SmartCareState state;
     state.now = now;
     state.smartScan = settings.care().smartScan();
-    state.nextSmartScanAt = computer.nextSmartScanAt();
-    state.isMeasuring = computer.isScanning();
+    const auto scan = computer.scanState();
+    state.nextSmartScanAt = scan.nextSmartScanAt;
+    state.isMeasuring = scan.isScanning;
     state.month = CareRecovery::month(receipts, now, calendar);
-    state.volume = computer.scannedVolume();
+    state.volume = computer.diskState().scannedVolume;
     state.free = computer.freeSpaceHistory();
     state.weeks = CareRecovery::weeks(receipts, 8, now, calendar);
     state.rules.smartScan = settings.care().smartScan();
@@ -100,7 +101,7 @@ SmartCareState smartCareState(const CareFeature& care, const AutopilotFeature& a
     state.rules.idleTimeKnown = autopilot.isIdleTimeKnown();
     state.pausedUntil = autopilot.autopilotPausedUntil();
     state.insights = careInsights(care, now, calendar);
-    state.isLooking = computer.isScanning() || computer.isMeasuringDeveloperData();
+    state.isLooking = scan.isScanning || computer.developerData().isMeasuring;
     return state;
 }
 
@@ -114,17 +115,19 @@ TrayState trayState(const AppFeatures& features, records::Date now, const CareCa
     const auto& scan = features.scan;
     TrayState state;
     state.now = now;
-    state.storage = computer.diskStorage();
+    const auto disk = computer.diskState();
+    state.storage = disk.storage;
     if (!state.storage) state.storage = scan.volumeStorage();
-    state.level = computer.diskLevel();
-    state.burnRate = computer.diskBurnRate();
+    state.level = disk.level;
+    state.burnRate = disk.burnRate;
     state.pinsFreeSpace = settings.pinsFreeSpaceInMenuBar();
     const auto plan = computer.computerPlan();
     const auto ready = plan.defaultSelection();
     state.readyBytes = plan.selectedBytes(ready);
     state.readyItemIDs.assign(ready.begin(), ready.end());
-    state.isMeasured = computer.lastScannedAt().has_value();
-    state.isMeasuring = computer.isScanning();
+    const auto computerScan = computer.scanState();
+    state.isMeasured = computerScan.lastScannedAt.has_value();
+    state.isMeasuring = computerScan.isScanning;
     state.isBusy = features.relief.isBusy() || cleanup.isExecuting() || cleanup.isPuttingBack() || cleanup.isEmptyingTrash();
     state.free = computer.freeSpaceHistory();
     state.reliefSuggestions = features.relief.reliefSuggestions();
@@ -156,10 +159,11 @@ ReliefSheetState reliefSheetState(const AppFeatures& features)
         state.suggestions = relief.reliefSuggestions();
         state.chosen = relief.selection(state.suggestions);
     }
-    state.stillMeasuring = computer.isMeasuringDeveloperData() || features.developerData.isDockerLoading();
-    state.storage = computer.diskStorage();
-    state.level = computer.diskLevel();
-    state.burnRate = computer.diskBurnRate();
+    state.stillMeasuring = computer.developerData().isMeasuring || features.developerData.isDockerLoading();
+    const auto disk = computer.diskState();
+    state.storage = disk.storage;
+    state.level = disk.level;
+    state.burnRate = disk.burnRate;
     state.rows = relief.rows();
     state.freedBytes = relief.freedBytes();
     state.movedBytes = relief.movedBytes();
@@ -252,10 +256,8 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& aut
         QObject::connect(&settings, signal, view_, schedule);
     using C = ComputerFeature;
     // The scanned projects, with the other inputs of the plan (Docker among them).
-    for (auto signal : {&C::nextSmartScanAtChanged, &C::isScanningChanged, &C::mapChanged, &C::inventoryChanged,
-                        &C::scannedVolumeChanged, &C::planInputsChanged, &C::freeSpaceHistoryChanged,
-                        &C::isMeasuringDeveloperDataChanged, &C::developerDataMeasurementsChanged,
-                        &C::developerDataGrowthChanged})
+    for (auto signal : {&C::scanStateChanged, &C::mapChanged, &C::inventoryChanged, &C::diskStateChanged,
+                        &C::planInputsChanged, &C::freeSpaceHistoryChanged, &C::developerDataChanged})
         QObject::connect(&computer, signal, view_, schedule);
     for (auto signal : {&CareFeature::recoveryChanged, &CareFeature::dockerCacheHistoryChanged,
                         &CareFeature::dismissedInsightsChanged})
@@ -322,11 +324,8 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
     connect(&relief, &ReliefFeature::isPresentedChanged, this, &CarePresentation::refreshSheet);
     using C = ComputerFeature;
     // The scanned projects come with the plan's other inputs (Docker's among them).
-    for (auto signal : {&C::developerDataMeasurementsChanged, &C::isMeasuringDeveloperDataChanged,
-                        &C::developerDataMemoryChanged, &C::diskStorageChanged, &C::diskLevelChanged,
-                        &C::diskBurnRateChanged, &C::scannedVolumeChanged, &C::planInputsChanged, &C::mapChanged,
-                        &C::inventoryChanged, &C::isScanningChanged, &C::lastScannedAtChanged,
-                        &C::freeSpaceHistoryChanged})
+    for (auto signal : {&C::developerDataChanged, &C::diskStateChanged, &C::planInputsChanged, &C::mapChanged,
+                        &C::inventoryChanged, &C::scanStateChanged, &C::freeSpaceHistoryChanged})
         connect(&features_.computer, signal, this, &CarePresentation::schedule);
     connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &CarePresentation::schedule);
     connect(&features_.developerData, &DeveloperDataFeature::dockerLoadingChanged, this, &CarePresentation::schedule);

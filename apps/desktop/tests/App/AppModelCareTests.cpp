@@ -398,35 +398,35 @@ TEST_F(CareModelTest, ApplicationsMoveBundleFirstAndARunningOneStaysWithItsData)
 
     auto& m = make();
     std::optional<ReliefStepResult> early;
-    m.computerFeature().appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
+    m.appsFeature().appsStep(AppsFilter::installers(), "Installers", "apps-installers").run([&](auto result) { early = result; });
     EXPECT_EQ(early, ReliefStepResult::skipped(appsNotReadText));
-    m.computerOverview().refreshApps();
-    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }));
+    m.computerOverview().apps().refresh();
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }));
 
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
     ASSERT_TRUE(process.waitForStarted());
     std::optional<AppsTrashOutcome> outcome;
-    m.computerFeature().trash({running, moving}, leftovers, installers, [&](auto result) { outcome = result; });
+    m.appsFeature().trash({running, moving}, leftovers, installers, [&](auto result) { outcome = result; });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30'000));
     process.kill();
     process.waitForFinished();
 
     EXPECT_EQ(outcome->movedBytes, 1'000u + 100 + 50 + 25);
     ASSERT_EQ(outcome->failures.size(), 1u);
-    EXPECT_EQ(outcome->failures[0].second, ComputerOverviewController::openText);
+    EXPECT_EQ(outcome->failures[0].second, AppsInventoryController::openText);
     EXPECT_TRUE(fs::exists(runner));
     EXPECT_TRUE(fs::exists(home + "/.config/Runner/settings")) << "a running application's data stays";
     for (const auto* gone : {"/.config/Tool", "/.config/OldTool", "/Downloads/tool.deb"}) EXPECT_FALSE(fs::exists(home + gone)) << gone;
     EXPECT_FALSE(fs::exists(tool));
-    ASSERT_EQ(m.computerOverview().inventory()->apps.size(), 1u);
-    EXPECT_EQ(m.computerOverview().inventory()->apps[0].name, "Runner");
-    EXPECT_TRUE(m.computerOverview().inventory()->leftovers.empty());
-    EXPECT_EQ(ComputerFeature::trashToastTitle(*outcome),
+    ASSERT_EQ(m.computerOverview().apps().inventory()->apps.size(), 1u);
+    EXPECT_EQ(m.computerOverview().apps().inventory()->apps[0].name, "Runner");
+    EXPECT_TRUE(m.computerOverview().apps().inventory()->leftovers.empty());
+    EXPECT_EQ(AppsPage::trashToastTitle(outcome->movedBytes, outcome->failures),
               "Moved " + byteText(1'175) + "; 1 stayed.\nRunner: It's open. Quit it first.");
 
     // Nothing selected at all still says what moved.
-    m.computerFeature().moveToTrash({}, {}, {});
+    m.appsFeature().moveToTrash({});
     ASSERT_TRUE(waitUntil([&] { return m.feedback().toast().has_value(); }));
     EXPECT_EQ(m.feedback().toast()->title,
               "Moved 0 KB to the Trash. Restore it from the Trash in your file manager; the space comes back when you "
@@ -453,7 +453,7 @@ TEST(AppModelTrashToast, NamesThreeFailuresAndCountsAll)
         {0, 1, "Nothing moved.\nApp0: No."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ComputerFeature::trashToastTitle({c.moved, failing(c.failures)}), c.title) << c.moved << " " << c.failures;
+        EXPECT_EQ(AppsPage::trashToastTitle(c.moved, failing(c.failures)), c.title) << c.moved << " " << c.failures;
 }
 
 // An insight hidden six days ago stays hidden, one hidden seven days ago is back; the change is

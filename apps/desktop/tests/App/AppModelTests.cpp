@@ -1090,7 +1090,7 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
 
     // No root yet: the first folder becomes it and nothing more is added.
     m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
-    EXPECT_EQ(m.computerFeature().scannedLocations(), std::vector<FileURL>{code()});
+    EXPECT_EQ(m.scanner().locations(), std::vector<FileURL>{code()});
     scanned(m);
     m.computerFeature().refreshComputer();
     EXPECT_EQ(m.computerOverview().allowedLocations(), std::vector<FileURL>{code()});

@@ -163,8 +163,8 @@ protected:
         apps.leftovers = {{records::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
         auto& m = make();
         measure(m, {measurement("npm", 1'500'000'000)});
-        m.computerOverview().refreshApps();
-        EXPECT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }));
+        m.computerOverview().apps().refresh();
+        EXPECT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }));
         return m;
     }
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using korvane::testing::readFile;
 using korvane::testing::writeFile;
 using records::FileURL;
-using Outcome = ComputerOverviewController::TrashOutcome;
+using Outcome = AppsInventoryController::TrashOutcome;
 
 class NoProcesses final : public devdata::RunningProcessSource {
 public:
@@ -48,7 +48,7 @@ struct TrashHome : desktop::testing::TemporaryHome {
     static Outcome move(ComputerOverviewController& controller, FileURLs locations)
     {
         std::optional<Outcome> outcome;
-        controller.moveToTrash(std::move(locations), [&](Outcome result) { outcome = std::move(result); });
+        controller.apps().moveToTrash(std::move(locations), [&](Outcome result) { outcome = std::move(result); });
         EXPECT_TRUE(korvane::desktop::testing::waitUntil([&] { return outcome.has_value(); }));
         return outcome.value_or(Outcome{});
     }
@@ -164,7 +164,7 @@ TEST(ApplicationTrashTest, ADownloadFolderSetToTheHomeFolderMakesNothingOfTheHom
     auto controller = t.controller();
     const auto outcome = TrashHome::move(*controller, {FileURL::path(notes)});
     ASSERT_EQ(outcome.failed.size(), 1u);
-    EXPECT_EQ(outcome.failed[0].second, ComputerOverviewController::notOwnText);
+    EXPECT_EQ(outcome.failed[0].second, AppsInventoryController::notOwnText);
     EXPECT_TRUE(fs::exists(notes));
 }
 
@@ -189,12 +189,12 @@ TEST(ComputerOverviewDefaultsTest, TheDefaultScannersMeasureTheHomeFolderAndFind
     ComputerOverviewController controller;
     EXPECT_TRUE(controller.hasFullDiskAccess());
     controller.refresh();
-    ASSERT_TRUE(korvane::desktop::testing::waitUntil([&] { return !controller.isScanning() && !controller.isReadingApps(); }, 120'000));
+    ASSERT_TRUE(korvane::desktop::testing::waitUntil([&] { return !controller.isScanning() && !controller.apps().isReadingApps(); }, 120'000));
     ASSERT_TRUE(controller.map().has_value());
     EXPECT_NE(controller.map()->node(t.home), nullptr);
     EXPECT_TRUE(controller.map()->skipped.empty());
-    ASSERT_TRUE(controller.inventory().has_value());
-    const auto& apps = controller.inventory()->apps;
+    ASSERT_TRUE(controller.apps().inventory().has_value());
+    const auto& apps = controller.apps().inventory()->apps;
     EXPECT_TRUE(std::any_of(apps.begin(), apps.end(), [&](const devdata::InstalledApp& app) {
         return app.url.path() == t.home + "/Applications/Tool.AppImage";
     }));

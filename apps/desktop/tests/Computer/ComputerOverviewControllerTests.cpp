@@ -142,7 +142,7 @@ struct Harness {
     }
     bool refreshEnded()
     {
-        return waitUntil([&] { return !controller->isScanning() && !controller->isReadingApps(); });
+        return waitUntil([&] { return !controller->isScanning() && !controller->apps().isReadingApps(); });
     }
 };
 
@@ -231,7 +231,7 @@ TEST(ComputerOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestO
     EXPECT_EQ(h.appReads, 2);
 
     // An application read leaves the map alone.
-    h.controller->refreshApps();
+    h.controller->apps().refresh();
     ASSERT_TRUE(h.refreshEnded());
     EXPECT_EQ(h.walks.count(), 2u);
     EXPECT_EQ(h.appReads, 3);
@@ -288,56 +288,56 @@ TEST(ComputerOverviewControllerTest, RunningAppsComeFromTheProcessTable)
                             app("/opt/Idle", "Idle", GB)};
     h.processes->list = std::vector{process("/home/me/Applications/Tool.AppImage"), process("/opt/Editor/bin/editor"),
                                     process("/opt/Editor/bin/editor"), process("/opt/Idler"), process("")};
-    QSignalSpy running(h.controller.get(), &ComputerOverviewController::runningAppsChanged);
-    h.controller->refreshApps();
+    QSignalSpy running(&h.controller->apps(), &AppsInventoryController::runningAppsChanged);
+    h.controller->apps().refresh();
     ASSERT_TRUE(h.refreshEnded());
-    EXPECT_EQ(h.controller->runningApps(), (PathSet{"/home/me/Applications/Tool.AppImage", "/opt/Editor"}));
-    h.controller->refreshRunningApps();
+    EXPECT_EQ(h.controller->apps().runningApps(), (PathSet{"/home/me/Applications/Tool.AppImage", "/opt/Editor"}));
+    h.controller->apps().refreshRunningApps();
     EXPECT_EQ(running.count(), 1);
 }
 
 TEST(ComputerOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
 {
     Harness h;
-    h.controller->setAppSelection({"/opt/Editor", "/home/me/.config/Old"});
-    h.controller->forget({FileURL::directory("/opt/Editor")});
-    EXPECT_FALSE(h.controller->inventory().has_value());
-    EXPECT_EQ(h.controller->appSelection().size(), 2u);
+    h.controller->apps().setAppSelection({"/opt/Editor", "/home/me/.config/Old"});
+    h.controller->apps().forget({FileURL::directory("/opt/Editor")});
+    EXPECT_FALSE(h.controller->apps().inventory().has_value());
+    EXPECT_EQ(h.controller->apps().appSelection().size(), 2u);
 
     h.nextInventory.apps = {app("/opt/Editor", "Editor", GB), app("/opt/Viewer", "Viewer", GB)};
     h.nextInventory.leftovers = {{.url = FileURL::directory("/home/me/.config/Old"), .bytes = GB}};
     h.nextInventory.installers = {{.url = FileURL::path("/home/me/Downloads/a.deb"), .bytes = GB}};
     h.nextInventory.scannedAt = Date{42};
-    h.controller->refreshApps();
+    h.controller->apps().refresh();
     ASSERT_TRUE(h.refreshEnded());
 
-    QSignalSpy inventories(h.controller.get(), &ComputerOverviewController::inventoryChanged);
-    h.controller->forget({FileURL::directory("/opt/Nothing")});
+    QSignalSpy inventories(&h.controller->apps(), &AppsInventoryController::inventoryChanged);
+    h.controller->apps().forget({FileURL::directory("/opt/Nothing")});
     EXPECT_EQ(inventories.count(), 0);
-    h.controller->forget({FileURL::path("/opt/x/../Editor"), FileURL::directory("/home/me/.config/Old")});
-    ASSERT_TRUE(h.controller->inventory().has_value());
-    EXPECT_EQ(h.controller->inventory()->apps.size(), 1u);
-    EXPECT_EQ(h.controller->inventory()->apps[0].name, "Viewer");
-    EXPECT_TRUE(h.controller->inventory()->leftovers.empty());
-    EXPECT_EQ(h.controller->inventory()->installers.size(), 1u);
-    EXPECT_EQ(h.controller->inventory()->scannedAt, Date{42});
-    EXPECT_TRUE(h.controller->appSelection().empty());
+    h.controller->apps().forget({FileURL::path("/opt/x/../Editor"), FileURL::directory("/home/me/.config/Old")});
+    ASSERT_TRUE(h.controller->apps().inventory().has_value());
+    EXPECT_EQ(h.controller->apps().inventory()->apps.size(), 1u);
+    EXPECT_EQ(h.controller->apps().inventory()->apps[0].name, "Viewer");
+    EXPECT_TRUE(h.controller->apps().inventory()->leftovers.empty());
+    EXPECT_EQ(h.controller->apps().inventory()->installers.size(), 1u);
+    EXPECT_EQ(h.controller->apps().inventory()->scannedAt, Date{42});
+    EXPECT_TRUE(h.controller->apps().appSelection().empty());
 
     // A read that ends afterwards replaces the inventory with what it found.
-    h.controller->refreshApps();
+    h.controller->apps().refresh();
     ASSERT_TRUE(h.refreshEnded());
-    EXPECT_EQ(h.controller->inventory(), h.nextInventory);
+    EXPECT_EQ(h.controller->apps().inventory(), h.nextInventory);
 }
 
 TEST(ComputerOverviewControllerTest, PropertiesNotifyOnlyOnChange)
 {
     Harness h;
-    QSignalSpy filter(h.controller.get(), &ComputerOverviewController::appsFilterChanged);
+    QSignalSpy filter(&h.controller->apps(), &AppsInventoryController::appsFilterChanged);
     QSignalSpy plan(h.controller.get(), &ComputerOverviewController::planSelectionChanged);
     QSignalSpy review(h.controller.get(), &ComputerOverviewController::pendingProjectReviewChanged);
-    h.controller->setAppsFilter(AppsFilter::all());
-    h.controller->setAppsFilter(AppsFilter::app("/opt/A"));
-    h.controller->setAppsFilter(AppsFilter::app("/opt/A"));
+    h.controller->apps().setAppsFilter(AppsFilter::all());
+    h.controller->apps().setAppsFilter(AppsFilter::app("/opt/A"));
+    h.controller->apps().setAppsFilter(AppsFilter::app("/opt/A"));
     h.controller->setPlanSelection(std::nullopt);
     h.controller->setPlanSelection(PathSet{});
     h.controller->setPendingProjectReview(false);

@@ -9,7 +9,6 @@
 #include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
-#include "Views/Apps/AppsTrashRequest.hpp"
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -178,7 +177,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::list) << "the stored mode";
     // Shown, the page has what is stale measured: the whole computer and developer data.
-    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().map() && m.computerOverview().inventory() && m.developerData().measurements().size() == 7; }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().map() && m.computerOverview().apps().inventory() && m.developerData().measurements().size() == 7; }, 30'000));
     ASSERT_TRUE(waitUntil([&] { return !m.developerData().isScanning() && child(page, "mycomputer-tier-safe"); }, 10'000));
     redrawn();
 
@@ -242,12 +241,12 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     settle();
 
     // A row's own button opens the Apps page on the leftovers, and the page there takes the request.
-    auto& apps = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
+    auto& apps = show<AppsView>(makeAppsScreen(m.appsFeature(), m.navigation(), nullptr));
     child(page, "mycomputer-plan-row-apps-leftovers")->findChild<KVButton*>("mycomputer-plan-action")->click();
     settle();
     EXPECT_EQ(m.navigation().sidebarSelection(), NavigationItem::apps);
     EXPECT_EQ(apps.segment(), AppsSegment::leftovers);
-    EXPECT_EQ(m.computerOverview().appsFilter(), AppsFilter::all()) << "the request was taken";
+    EXPECT_EQ(m.computerOverview().apps().appsFilter(), AppsFilter::all()) << "the request was taken";
 
     // The folder map: Show in File Manager and Copy Path of a row, with the absolute path.
     auto* header = child(page, "mycomputer-space-map-header");
@@ -267,6 +266,10 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     EXPECT_EQ(revealer->asked[0], (std::vector<std::string>{home + "/Videos"}));
     tree->menuFor(tree->itemForPath(QString::fromStdString(home)))->actions()[1]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(home)) << "the path, not the \"~\" shown";
+    // The Apps page's Show in File Manager asks the same file manager, with the path as given.
+    emit apps.revealRequested(QString::fromStdString(home + "/Applications/Tool.AppImage"));
+    ASSERT_EQ(revealer->asked.size(), 2u);
+    EXPECT_EQ(revealer->asked[1], (std::vector<std::string>{home + "/Applications/Tool.AppImage"}));
 
     // Shown again, each page starts afresh, as a new page would.
     page.hide();
@@ -345,9 +348,9 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     inventory->installers = {{FileURL::path(installer), 300 * MB, std::nullopt}};
     auto& m = make();
 
-    auto& page = show<AppsView>(makeAppsScreen(m.computerFeature(), m.navigation(), m.feedback(), nullptr));
+    auto& page = show<AppsView>(makeAppsScreen(m.appsFeature(), m.navigation(), nullptr));
     // Shown without an inventory, the page reads the applications.
-    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().inventory().has_value(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }, 10'000));
     redrawn();
     EXPECT_EQ(page.segment(), AppsSegment::idle);
     const auto row = [&](const std::string& id) { return child(page, QString::fromStdString("apps-app-" + id)); };
@@ -358,19 +361,19 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     // Ticked while it was closed, the Runner then starts: the bar waits, and the tick can still go.
     tick(running.id())->click();
     redrawn();
-    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{running.id()}));
+    EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{running.id()}));
     QProcess process;
     process.start(QString::fromStdString(runner), {"60"});
     ASSERT_TRUE(process.waitForStarted());
-    m.computerOverview().refreshRunningApps();
+    m.computerOverview().apps().refreshRunningApps();
     redrawn();
-    ASSERT_TRUE(m.computerOverview().runningApps().count(running.url.standardized().path()));
+    ASSERT_TRUE(m.computerOverview().apps().runningApps().count(running.url.standardized().path()));
     EXPECT_FALSE(page.actionBar()->button()->isEnabled());
     EXPECT_TRUE(tick(running.id())->isEnabled());
     EXPECT_TRUE(tick(running.id())->isChecked());
     tick(running.id())->click();
     redrawn();
-    EXPECT_TRUE(m.computerOverview().appSelection().empty());
+    EXPECT_TRUE(m.computerOverview().apps().appSelection().empty());
     EXPECT_FALSE(tick(running.id())->isEnabled()) << "unticked, it cannot be ticked again while it runs";
 
     // The installers' Select All, then the AppImage and the leftover.
@@ -382,16 +385,16 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_EQ(installers->text(), "Select All");
     installers->click();
     redrawn();
-    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{installer}));
+    EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{installer}));
     EXPECT_EQ(child<KVButton>(page, "apps-installers-select-all")->text(), "Deselect All");
     child<KVButton>(page, "apps-installers-select-all")->click();
     redrawn();
-    EXPECT_TRUE(m.computerOverview().appSelection().empty()) << "Deselect All unticks only the installers";
+    EXPECT_TRUE(m.computerOverview().apps().appSelection().empty()) << "Deselect All unticks only the installers";
     tick(appImage)->click();
     redrawn();
     child(page, QString::fromStdString("apps-file-" + leftover))->findChild<QCheckBox*>("apps-file-tick")->click();
     redrawn();
-    EXPECT_EQ(m.computerOverview().appSelection(), (PathSet{appImage, leftover}));
+    EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{appImage, leftover}));
 
     // The inspector shows the application a row focuses, and follows the window's Hide Inspector.
     QTest::mouseClick(row(appImage), Qt::LeftButton, {}, QPoint(400, 10));
@@ -426,7 +429,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_TRUE(fs::exists(trash + "/info/OldTool.trashinfo"));
     EXPECT_TRUE(fs::exists(installer)) << "unticked, it stays";
     redrawn();
-    EXPECT_TRUE(m.computerOverview().appSelection().empty());
+    EXPECT_TRUE(m.computerOverview().apps().appSelection().empty());
     EXPECT_EQ(page.actionBar()->count(), "0 selected");
 
     // A running application the page's reading missed: the move refuses it, and its data stays.
@@ -434,14 +437,14 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     AppsPage::Selection stale;
     stale.apps = {running};
     std::optional<std::uint64_t> moved;
-    moveAppsToTrash(m.computerFeature(), m.feedback(), stale, [&](std::uint64_t bytes) { moved = bytes; });
+    m.appsFeature().moveToTrash(stale, [&](std::uint64_t bytes) { moved = bytes; });
     ASSERT_TRUE(waitUntil([&] { return moved.has_value(); }, 20'000));
     process.kill();
     process.waitForFinished();
     EXPECT_EQ(*moved, 0u);
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_NE(m.feedback().toast()->id, toastID);
-    EXPECT_EQ(m.feedback().toast()->title, std::string("Nothing moved.\nRunner: ") + ComputerOverviewController::openText);
+    EXPECT_EQ(m.feedback().toast()->title, std::string("Nothing moved.\nRunner: ") + AppsInventoryController::openText);
     EXPECT_TRUE(fs::exists(runner));
 }
 
