@@ -13,12 +13,15 @@ class AppSettings;
 class CareFeature;
 class CleanupFeature;
 class ComputerFeature;
+class DevDataCleaningFeature;
 class DeveloperDataFeature;
+class DockerFeature;
 class FeedbackFeature;
 class MenuCommands;
 class NavigationFeature;
 class ReliefFeature;
 class ScanFeature;
+class WakeFeature;
 class WorkspaceFeature;
 
 struct AppFeatures {
@@ -27,9 +30,12 @@ struct AppFeatures {
     FeedbackFeature& feedback;
     ScanFeature& scan;
     WorkspaceFeature& workspace;
+    WakeFeature& wake;
     CleanupFeature& cleanup;
     ReliefFeature& relief;
     DeveloperDataFeature& developerData;
+    DockerFeature& docker;
+    DevDataCleaningFeature& devDataCleaning;
     ComputerFeature& computer;
     CareFeature& care;
     // The menus' actions over the same model, for a window given none.
