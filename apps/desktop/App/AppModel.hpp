@@ -93,8 +93,8 @@ struct AppModelEnvironment {
     std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
     DockerController::Reader dockerReader;
     ComputerOverviewController::Services computerOverview;
-    ScanController::Work scanWork;
-    ScanController::UsageReader usageReader;
+    ScanWork::Work scanWork;
+    ScanWork::UsageReader usageReader;
     ScanController::VolumeReader volumeReader;
     std::shared_ptr<FolderChooser> folderChooser;
     // The history database; "$XDG_DATA_HOME/Korvane/history.sqlite".

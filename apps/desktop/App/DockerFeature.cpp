@@ -3,6 +3,7 @@
 
 #include "App/ReliefFeature.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DockerController.hpp"
 #include "Controllers/ScanController.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/ReliefSteps.hpp"
@@ -33,13 +34,13 @@ DockerFeature::DockerFeature(Controllers controllers, ReliefFeature& relief, std
     connect(&docker_, &C::lastLoadedAtChanged, this, &F::engineNoteChanged);
 }
 
-const OptionalDockerInventory& DockerFeature::inventory() const { return docker_.inventory(); }
-OptionalBool DockerFeature::isAvailable() const { return docker_.isAvailable(); }
+const std::optional<devdata::DockerInventory>& DockerFeature::inventory() const { return docker_.inventory(); }
+std::optional<bool> DockerFeature::isAvailable() const { return docker_.isAvailable(); }
 bool DockerFeature::isLoading() const { return docker_.isLoading(); }
-const StringSet& DockerFeature::deselected() const { return docker_.deselected(); }
-void DockerFeature::setDeselected(StringSet ids) { docker_.setDeselected(std::move(ids)); }
-const StringSet& DockerFeature::tickedVolumes() const { return docker_.tickedVolumes(); }
-void DockerFeature::setTickedVolumes(StringSet names) { docker_.setTickedVolumes(std::move(names)); }
+const std::set<std::string>& DockerFeature::deselected() const { return docker_.deselected(); }
+void DockerFeature::setDeselected(std::set<std::string> ids) { docker_.setDeselected(std::move(ids)); }
+const std::set<std::string>& DockerFeature::tickedVolumes() const { return docker_.tickedVolumes(); }
+void DockerFeature::setTickedVolumes(std::set<std::string> names) { docker_.setTickedVolumes(std::move(names)); }
 void DockerFeature::refresh() { docker_.refresh(); }
 void DockerFeature::refreshIfStale(records::Date now) { docker_.refreshIfStale(now); }
 

@@ -3,8 +3,10 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "Controllers/DockerController.hpp"
 #include "Services/Clock.hpp"
+
+#include "korvane/devdata/DockerInventory.hpp"
+#include "korvane/records/Date.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 namespace korvane::desktop {
 
 class DeveloperDataController;
+class DockerController;
 class ReliefFeature;
 class ScanController;
 
@@ -40,13 +43,13 @@ public:
                   QObject* parent = nullptr);
 
     // What the page shows, as the Docker controller keeps it.
-    const OptionalDockerInventory& inventory() const;
-    OptionalBool isAvailable() const;
+    const std::optional<devdata::DockerInventory>& inventory() const;
+    std::optional<bool> isAvailable() const;
     bool isLoading() const;
-    const StringSet& deselected() const;
-    void setDeselected(StringSet ids);
-    const StringSet& tickedVolumes() const;
-    void setTickedVolumes(StringSet names);
+    const std::set<std::string>& deselected() const;
+    void setDeselected(std::set<std::string> ids);
+    const std::set<std::string>& tickedVolumes() const;
+    void setTickedVolumes(std::set<std::string> names);
     void refresh();
     void refreshIfStale(records::Date now);
     // Why Docker did not answer: as the developer-data scan put it on the Docker engine target (a
