@@ -15,12 +15,15 @@ class AutopilotFeature;
 class CareFeature;
 class CleanupFeature;
 class ComputerFeature;
+class DevDataCleaningFeature;
 class DeveloperDataFeature;
+class DockerFeature;
 class FeedbackFeature;
 class MenuCommands;
 class NavigationFeature;
 class ReliefFeature;
 class ScanFeature;
+class WakeFeature;
 class WorkspaceFeature;
 
 struct AppFeatures {
@@ -29,9 +32,12 @@ struct AppFeatures {
     FeedbackFeature& feedback;
     ScanFeature& scan;
     WorkspaceFeature& workspace;
+    WakeFeature& wake;
     CleanupFeature& cleanup;
     ReliefFeature& relief;
     DeveloperDataFeature& developerData;
+    DockerFeature& docker;
+    DevDataCleaningFeature& devDataCleaning;
     ComputerFeature& computer;
     AppsFeature& apps;
     CareFeature& care;

@@ -108,9 +108,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // The features, each over the controllers it uses. The Trash count is the cleanup feature's, the
     // disk state the scan feature's, and each asks the other through the model.
+    wakeFeature_ = std::make_unique<WakeFeature>(*scanner_, *feedback_, env.wakeOptions,
+                                                 WakeFeature::Hooks{[this] { refreshDiskState(); }});
     workspaceFeature_ = std::make_unique<WorkspaceFeature>(
-        *presenter_, *scanner_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_, env.wakeOptions,
-        WorkspaceFeature::Hooks{[this] { refreshDiskState(); }});
+        *presenter_, *scanner_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_,
+        WorkspaceFeature::Hooks{[this](const records::ProjectRecord& project) { wakeFeature_->wake(project); }});
     scanFeature_ = std::make_unique<ScanFeature>(ScanFeature::Dependencies{
         *scanner_, *history_, *presenter_, *cleanup_, *diskWatcher_, *trends_, *settings_, *env.defaults, env.clock,
         env.pool, home_, *navigation_, *feedback_, *workspaceFeature_,
@@ -131,16 +133,24 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
                                    *cleanup_},
         ReliefFeature::Environment{env.clock, env.pool, env.runningProcesses, env.devDataCleaner, home_},
         std::move(reliefHooks));
+    DevDataCleaningFeature::Hooks cleaningHooks;
+    cleaningHooks.announce = [this](std::string text) { announce(text); };
+    cleaningHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
+    devDataCleaningFeature_ = std::make_unique<DevDataCleaningFeature>(
+        *reliefFeature_, *history_, DevDataCleaningFeature::Environment{env.pool, env.runningProcesses},
+        std::move(cleaningHooks));
     DeveloperDataFeature::Hooks developerDataHooks;
     developerDataHooks.showDeveloperDataPage = [this] { setSidebarSelection(NavigationItem::developerData); };
     developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
-    developerDataHooks.announce = [this](std::string text) { announce(text); };
-    developerDataHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
     developerDataHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     developerDataFeature_ = std::make_unique<DeveloperDataFeature>(
-        DeveloperDataFeature::Controllers{*developerData_, *docker_, *scanner_, *history_}, *reliefFeature_,
-        DeveloperDataFeature::Environment{env.clock, env.pool, env.runningProcesses, env.revealer},
-        std::move(developerDataHooks));
+        DeveloperDataFeature::Controllers{*developerData_, *scanner_}, *reliefFeature_, *devDataCleaningFeature_,
+        DeveloperDataFeature::Environment{env.clock, env.revealer}, std::move(developerDataHooks));
+    DockerFeature::Hooks dockerHooks;
+    dockerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
+    dockerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
+    dockerFeature_ = std::make_unique<DockerFeature>(DockerFeature::Controllers{*docker_, *developerData_, *scanner_},
+                                                     *reliefFeature_, env.clock, std::move(dockerHooks));
     AppsFeature::Hooks appsHooks;
     appsHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
     appsHooks.reveal = [this](const records::FileURL& url) { developerDataFeature_->showInFileManager({url.path()}); };
@@ -219,9 +229,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
 AppFeatures AppModel::features()
 {
-    return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *cleanupFeature_,
-                       *reliefFeature_, *developerDataFeature_, *computerFeature_, *appsFeature_, *careFeature_,
-                       *autopilotFeature_,
+    return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *wakeFeature_, *cleanupFeature_,
+                       *reliefFeature_, *developerDataFeature_, *dockerFeature_, *devDataCleaningFeature_,
+                       *computerFeature_, *appsFeature_, *careFeature_, *autopilotFeature_,
                        [this](QObject* parent) {
                            return new MenuCommands({*navigation_, *scanFeature_, *workspaceFeature_, *reliefFeature_}, {}, parent);
                        }};
@@ -233,12 +243,13 @@ AppModel::~AppModel()
     // they work with: their tools get a moment to end, then are stopped, and every receipt is
     // finished before the history closes.
     const auto sessions = reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly);
-    developerDataFeature_->endSessions({sessions.begin(), sessions.end()});
+    devDataCleaningFeature_->endSessions({sessions.begin(), sessions.end()});
     qDeleteAll(reliefFeature_->findChildren<DevDataCleaningSession*>(Qt::FindDirectChildrenOnly));
     // The features go before the controllers they hold.
     cleanupFeature_.reset();
     scanFeature_.reset();
     workspaceFeature_.reset();
+    wakeFeature_.reset();
 }
 
 ToolGate AppModel::forwardingToolGate()

@@ -11,13 +11,16 @@
 #include "App/FeedbackFeature.hpp"
 #include "App/NavigationFeature.hpp"
 #include "App/ScanFeature.hpp"
+#include "App/WakeFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "App/NavigationItem.hpp"
 #include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
 #include "App/AppsFeature.hpp"
 #include "App/ComputerFeature.hpp"
+#include "App/DevDataCleaningFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
+#include "App/DockerFeature.hpp"
 #include "App/ReliefFeature.hpp"
 #include "Controllers/AutoPruner.hpp"
 #include "Controllers/CleanupController.hpp"
@@ -92,8 +95,8 @@ struct AppModelEnvironment {
     std::optional<DeveloperDataController::Measuring> developerDataMeasuring;
     DockerController::Reader dockerReader;
     ComputerOverviewController::Services computerOverview;
-    ScanController::Work scanWork;
-    ScanController::UsageReader usageReader;
+    ScanWork::Work scanWork;
+    ScanWork::UsageReader usageReader;
     ScanController::VolumeReader volumeReader;
     std::shared_ptr<FolderChooser> folderChooser;
     // The history database; "$XDG_DATA_HOME/Korvane/history.sqlite".
@@ -155,6 +158,7 @@ public:
     FeedbackFeature& feedback() const { return *feedback_; }
     ScanFeature& scanFeature() const { return *scanFeature_; }
     WorkspaceFeature& workspaceFeature() const { return *workspaceFeature_; }
+    WakeFeature& wakeFeature() const { return *wakeFeature_; }
     CleanupFeature& cleanupFeature() const { return *cleanupFeature_; }
 
     // Owned collaborators, for the screens to observe.
@@ -174,6 +178,8 @@ public:
     // The features, for the screens.
     ReliefFeature& reliefFeature() const { return *reliefFeature_; }
     DeveloperDataFeature& developerDataFeature() const { return *developerDataFeature_; }
+    DevDataCleaningFeature& devDataCleaningFeature() const { return *devDataCleaningFeature_; }
+    DockerFeature& dockerFeature() const { return *dockerFeature_; }
     ComputerFeature& computerFeature() const { return *computerFeature_; }
     AppsFeature& appsFeature() const { return *appsFeature_; }
     CareFeature& careFeature() const { return *careFeature_; }
@@ -236,14 +242,17 @@ private:
     std::unique_ptr<WorkspaceActions> workspace_;
     // The features, built after the controllers they use (and destroyed before them).
     std::unique_ptr<ReliefFeature> reliefFeature_;
+    std::unique_ptr<DevDataCleaningFeature> devDataCleaningFeature_;
     std::unique_ptr<DeveloperDataFeature> developerDataFeature_;
     std::unique_ptr<AppsFeature> appsFeature_;
+    std::unique_ptr<DockerFeature> dockerFeature_;
     std::unique_ptr<ComputerFeature> computerFeature_;
     // Before care, which starts its runs: it outlives it.
     std::unique_ptr<AutopilotFeature> autopilotFeature_;
     std::unique_ptr<CareFeature> careFeature_;
 
     // The features over the controllers, built after them (and gone before them).
+    std::unique_ptr<WakeFeature> wakeFeature_;
     std::unique_ptr<WorkspaceFeature> workspaceFeature_;
     std::unique_ptr<ScanFeature> scanFeature_;
     std::unique_ptr<CleanupFeature> cleanupFeature_;

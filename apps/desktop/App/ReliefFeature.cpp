@@ -47,15 +47,11 @@ ReliefFeature::ReliefFeature(Controllers controllers, Environment environment, H
 {
     connect(&relief_, &ReliefController::isPresentedChanged, this, &ReliefFeature::isPresentedChanged);
     connect(&relief_, &ReliefController::phaseChanged, this, &ReliefFeature::phaseChanged);
-    connect(&relief_, &ReliefController::rowsChanged, this, &ReliefFeature::rowsChanged);
-    connect(&relief_, &ReliefController::freedBytesChanged, this, &ReliefFeature::freedBytesChanged);
-    connect(&relief_, &ReliefController::movedBytesChanged, this, &ReliefFeature::movedBytesChanged);
-    connect(&relief_, &ReliefController::availableBeforeChanged, this, &ReliefFeature::availableBeforeChanged);
-    connect(&relief_, &ReliefController::startedAtChanged, this, &ReliefFeature::startedAtChanged);
-    connect(&relief_, &ReliefController::finishedAtChanged, this, &ReliefFeature::finishedAtChanged);
-    connect(&relief_, &ReliefController::opensLastChanged, this, &ReliefFeature::opensLastChanged);
-    connect(&relief_, &ReliefController::receiptIDChanged, this, &ReliefFeature::receiptIDChanged);
     connect(&relief_, &ReliefController::isBusyChanged, this, &ReliefFeature::isBusyChanged);
+    using C = ReliefController;
+    for (auto signal : {&C::rowsChanged, &C::freedBytesChanged, &C::movedBytesChanged, &C::availableBeforeChanged,
+                        &C::startedAtChanged, &C::finishedAtChanged, &C::opensLastChanged, &C::receiptIDChanged})
+        connect(&relief_, signal, this, &ReliefFeature::runStateChanged);
 }
 
 ReliefFeature::~ReliefFeature()
@@ -70,16 +66,14 @@ ReliefFeature::~ReliefFeature()
 bool ReliefFeature::isPresented() const { return relief_.isPresented(); }
 void ReliefFeature::setPresented(bool presented) { relief_.setPresented(presented); }
 ReliefPhase ReliefFeature::phase() const { return relief_.phase(); }
-const ReliefRows& ReliefFeature::rows() const { return relief_.rows(); }
-quint64 ReliefFeature::freedBytes() const { return relief_.freedBytes(); }
-quint64 ReliefFeature::movedBytes() const { return relief_.movedBytes(); }
-const OptionalBytes& ReliefFeature::availableBefore() const { return relief_.availableBefore(); }
-const OptionalDate& ReliefFeature::startedAt() const { return relief_.startedAt(); }
-const OptionalDate& ReliefFeature::finishedAt() const { return relief_.finishedAt(); }
-const OptionalText& ReliefFeature::opensLast() const { return relief_.opensLast(); }
-const OptionalText& ReliefFeature::receiptID() const { return relief_.receiptID(); }
 bool ReliefFeature::isBusy() const { return relief_.isBusy(); }
-std::optional<double> ReliefFeature::duration() const { return relief_.duration(); }
+
+ReliefRunState ReliefFeature::runState() const
+{
+    return {relief_.rows(),      relief_.freedBytes(), relief_.movedBytes(), relief_.availableBefore(),
+            relief_.startedAt(), relief_.finishedAt(), relief_.opensLast(),  relief_.receiptID(),
+            relief_.duration()};
+}
 
 std::set<std::string> ReliefFeature::selection(const std::vector<ReliefSuggestion>& suggestions) const
 {
@@ -231,17 +225,6 @@ void ReliefFeature::openRelief()
     docker_.refreshIfStale(now);
     hooks_.refreshDiskState({});
     hooks_.requestMainWindow();
-}
-
-void ReliefFeature::rerunCleanUpStep(const std::string& id)
-{
-    QPointer<ReliefFeature> self(this);
-    relief_.rerun(id, [self] {
-        if (!self) return;
-        self->history_.reloadReceipts([self] {
-            if (self) self->hooks_.refreshDiskState({});
-        });
-    });
 }
 
 ToolGate ReliefFeature::toolGate()

@@ -9,6 +9,7 @@
 #include "Controllers/ToolGate.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/ReliefPlanner.hpp"
+#include "Presentation/ReliefRunState.hpp"
 #include "Presentation/ReliefStep.hpp"
 #include "Services/Clock.hpp"
 
@@ -39,14 +40,6 @@ class ReliefFeature final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPresented READ isPresented WRITE setPresented NOTIFY isPresentedChanged)
     Q_PROPERTY(korvane::desktop::ReliefPhase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(korvane::desktop::ReliefRows rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(quint64 freedBytes READ freedBytes NOTIFY freedBytesChanged)
-    Q_PROPERTY(quint64 movedBytes READ movedBytes NOTIFY movedBytesChanged)
-    Q_PROPERTY(korvane::desktop::OptionalBytes availableBefore READ availableBefore NOTIFY availableBeforeChanged)
-    Q_PROPERTY(korvane::desktop::OptionalDate startedAt READ startedAt NOTIFY startedAtChanged)
-    Q_PROPERTY(korvane::desktop::OptionalDate finishedAt READ finishedAt NOTIFY finishedAtChanged)
-    Q_PROPERTY(korvane::desktop::OptionalText opensLast READ opensLast NOTIFY opensLastChanged)
-    Q_PROPERTY(korvane::desktop::OptionalText receiptID READ receiptID NOTIFY receiptIDChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
 
 public:
@@ -89,16 +82,9 @@ public:
     bool isPresented() const;
     void setPresented(bool presented);
     ReliefPhase phase() const;
-    const ReliefRows& rows() const;
-    quint64 freedBytes() const;
-    quint64 movedBytes() const;
-    const OptionalBytes& availableBefore() const;
-    const OptionalDate& startedAt() const;
-    const OptionalDate& finishedAt() const;
-    const OptionalText& opensLast() const;
-    const OptionalText& receiptID() const;
     bool isBusy() const;
-    std::optional<double> duration() const;
+    // The run on the sheet: its rows, totals and times.
+    ReliefRunState runState() const;
     // The ticks of the choosing sheet among `suggestions`; a tick of `id` flips it.
     std::set<std::string> selection(const std::vector<ReliefSuggestion>& suggestions) const;
     void toggle(const std::string& id, const std::set<std::string>& currentSelection);
@@ -116,14 +102,11 @@ public:
     void reviewReliefFolders(const std::vector<std::string>& projectIDs);
     // Shows the sheet over recent measurements and brings the window forward.
     void openRelief();
-    // The retry of one row of the sheet; then the receipts and the disk state are read again.
-    void rerunCleanUpStep(const std::string& id);
 
     // Runs `steps` on the sheet, then reloads receipts and the disk state; `after` follows.
     // Answers false, running nothing, while a run is busy.
     bool runRelief(std::vector<ReliefStep> steps, std::optional<std::uint64_t> availableBefore,
                    std::function<void()> after = {});
-    std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);
     // The step of a developer-data cleaning plan under `id`, run by a session of its own.
     ReliefStep cleaningStep(const DevDataCleaningPlan& plan, const std::string& id);
     // After a cleaning ended: remeasures, reads Docker (at the end of a run that says so, `inRun`)
@@ -142,17 +125,13 @@ public:
 signals:
     void isPresentedChanged();
     void phaseChanged();
-    void rowsChanged();
-    void freedBytesChanged();
-    void movedBytesChanged();
-    void availableBeforeChanged();
-    void startedAtChanged();
-    void finishedAtChanged();
-    void opensLastChanged();
-    void receiptIDChanged();
     void isBusyChanged();
+    // Any part of `runState` changed.
+    void runStateChanged();
 
 private:
+    std::optional<ReliefStep> reliefStep(const ReliefSuggestion& suggestion);
+
     ReliefController& relief_;
     DeveloperDataController& developerData_;
     DockerController& docker_;

@@ -1,7 +1,5 @@
 #include "App/WorkspaceFeature.hpp"
 
-#include <QPointer>
-
 namespace korvane::desktop {
 
 namespace {
@@ -17,7 +15,7 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 
 WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
                                    WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults,
-                                   FeedbackFeature& feedback, WakeOptions wakeOptions, Hooks hooks, QObject* parent)
+                                   FeedbackFeature& feedback, Hooks hooks, QObject* parent)
     : QObject(parent),
       presenter_(presenter),
       scanner_(scanner),
@@ -26,7 +24,6 @@ WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController
       settings_(settings),
       defaults_(defaults),
       feedback_(feedback),
-      wakeOptions_(std::move(wakeOptions)),
       hooks_(std::move(hooks)),
       worktreeGrouping_(groupingFrom(defaults))
 {
@@ -136,75 +133,7 @@ void WorkspaceFeature::openFolders(const std::vector<records::FileURL>& folders)
 
 void WorkspaceFeature::wake(const records::ProjectRecord& project)
 {
-    // A running session keeps its sheet: replacing it would leave its command with no Stop.
-    if (wakeSession_ && (wakeSession_->state().kind == WakeSession::State::Kind::running ||
-                         wakeSession_->state().kind == WakeSession::State::Kind::waiting))
-        return;
-    auto session = WakeSession::make(project, wakeOptions_);
-    if (!session) {
-        feedback_.setErrorMessage(project.repositoryName +
-                                  " has no lockfile, so its dependencies can't be reinstalled automatically.");
-        return;
-    }
-    setWakeSession(std::move(session));
-}
-
-void WorkspaceFeature::setWakeSession(std::unique_ptr<WakeSession> value)
-{
-    wakeSession_ = std::move(value);
-    if (wakeSession_) {
-        // What the install put back shows at once, not at the next scan.
-        QPointer<WorkspaceFeature> self(this);
-        connect(wakeSession_.get(), &WakeSession::runEnded, this, [self] {
-            if (!self) return;
-            self->scanner_.scan();
-            if (self->hooks_.refreshDiskState) self->hooks_.refreshDiskState();
-        });
-        connect(wakeSession_.get(), &WakeSession::stateChanged, this, &WorkspaceFeature::wakeStateChanged);
-        connect(wakeSession_.get(), &WakeSession::logChanged, this, &WorkspaceFeature::wakeLogChanged);
-    }
-    emit wakeSessionChanged();
-}
-
-void WorkspaceFeature::closeWakeSession() { setWakeSession(nullptr); }
-
-std::string WorkspaceFeature::wakeSessionID() const { return wakeSession_ ? wakeSession_->id() : std::string(); }
-
-std::string WorkspaceFeature::wakeProjectName() const
-{
-    return wakeSession_ ? wakeSession_->projectName() : std::string();
-}
-
-safety::WakePlan WorkspaceFeature::wakePlan() const { return wakeSession_ ? wakeSession_->plan() : safety::WakePlan{}; }
-
-WakeSheetPresentation::State WorkspaceFeature::wakeState() const
-{
-    using K = WakeSession::State::Kind;
-    using S = WakeSheetPresentation::State;
-    if (!wakeSession_) return S::ready;
-    switch (wakeSession_->state().kind) {
-    case K::ready: return S::ready;
-    case K::waiting: return S::waiting;
-    case K::running: return S::running;
-    case K::succeeded: return S::succeeded;
-    case K::failed: return S::failed;
-    case K::cancelled: return S::cancelled;
-    }
-    return S::ready;
-}
-
-std::string WorkspaceFeature::wakeFailure() const
-{
-    return wakeSession_ ? wakeSession_->state().message : std::string();
-}
-
-QString WorkspaceFeature::wakeLog() const { return wakeSession_ ? wakeSession_->log() : QString(); }
-
-bool WorkspaceFeature::startWake() { return wakeSession_ && wakeSession_->start(); }
-
-void WorkspaceFeature::cancelWake()
-{
-    if (wakeSession_) wakeSession_->cancel();
+    if (hooks_.wake) hooks_.wake(project);
 }
 
 } // namespace korvane::desktop

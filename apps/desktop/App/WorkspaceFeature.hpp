@@ -7,16 +7,10 @@
 #include "App/FeedbackFeature.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/ScanController.hpp"
-#include "Controllers/WakeSession.hpp"
 #include "Controllers/WorkspaceActions.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
 #include "Presentation/WorktreeListPresentation.hpp"
 #include "Services/SettingsStore.hpp"
-
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
-#include "Presentation/WorktreeScreenTexts.hpp"
-#endif
 
 #include "korvane/records/FileURL.hpp"
 #include "korvane/records/ProjectRecord.hpp"
@@ -33,7 +27,7 @@ namespace korvane::desktop {
 using ProjectIDSet = std::set<std::string>;
 
 // The projects and worktrees on show: the workspace snapshot, the worktree table's selection,
-// grouping and filter, the worktree commands, and the wake sheet of a project. Main thread only.
+// grouping and filter, and the worktree commands. Main thread only.
 class WorkspaceFeature final : public QObject {
     Q_OBJECT
     Q_PROPERTY(korvane::desktop::ProjectIDSet worktreeSelection READ worktreeSelection WRITE setWorktreeSelection NOTIFY worktreeSelectionChanged)
@@ -47,13 +41,13 @@ public:
     static constexpr const char* groupingKey = "Korvane.worktrees.grouping";
 
     struct Hooks {
-        // Re-reads the disk and the Trash after a wake put dependencies back.
-        std::function<void()> refreshDiskState;
+        // Opens the wake sheet of a project.
+        std::function<void(const records::ProjectRecord& project)> wake;
     };
 
     WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
                      WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults, FeedbackFeature& feedback,
-                     WakeOptions wakeOptions, Hooks hooks, QObject* parent = nullptr);
+                     Hooks hooks, QObject* parent = nullptr);
     ~WorkspaceFeature() override;
 
     // The presenter's state.
@@ -95,21 +89,6 @@ public:
 
     // Opens the wake sheet for a project; refused while a wake runs.
     void wake(const records::ProjectRecord& project);
-    WakeSession* wakeSession() const { return wakeSession_.get(); }
-    // The wake sheet closes with nothing; notifies on every assignment.
-    void closeWakeSession();
-    // What the wake sheet shows of its session, and its buttons; the empty id and the ready state
-    // while there is none.
-    std::string wakeSessionID() const;
-    std::string wakeProjectName() const;
-    safety::WakePlan wakePlan() const;
-    WakeSheetPresentation::State wakeState() const;
-    // For the failed state: the sentence shown to the user.
-    std::string wakeFailure() const;
-    QString wakeLog() const;
-    // Starts or restarts the command; refused (false) as the session refuses it.
-    bool startWake();
-    void cancelWake();
 
 signals:
     void worktreeSelectionChanged();
@@ -118,16 +97,10 @@ signals:
     void snapshotChanged();
     void scanStatusChanged();
     void sidebarBadgeChanged();
-    void wakeSessionChanged();
-    // The open session's state or log changed.
-    void wakeStateChanged();
-    void wakeLogChanged();
     // Either of `isBuildingCleanupReview` and `isExecutingCleanup` changed.
     void cleanupBusyChanged();
 
 private:
-    void setWakeSession(std::unique_ptr<WakeSession> value);
-
     WorkspacePresenter& presenter_;
     ScanController& scanner_;
     CleanupController& cleanup_;
@@ -135,13 +108,11 @@ private:
     AppSettings& settings_;
     SettingsStore& defaults_;
     FeedbackFeature& feedback_;
-    WakeOptions wakeOptions_;
     Hooks hooks_;
 
     ProjectIDSet worktreeSelection_;
     WorktreeGrouping worktreeGrouping_ = WorktreeGrouping::none;
     WorktreeFilter worktreeFilter_ = WorktreeFilter::all;
-    std::unique_ptr<WakeSession> wakeSession_;
 };
 
 } // namespace korvane::desktop

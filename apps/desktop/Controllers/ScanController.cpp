@@ -1,7 +1,6 @@
 #include "Controllers/ScanController.hpp"
 #include "Models/Logging.hpp"
 
-#include "korvane/git/CanonicalPath.hpp"
 #include "korvane/records/Cancellation.hpp"
 
 #include <unordered_map>
@@ -33,11 +32,6 @@ ScanController::~ScanController()
 {
     // The engine holds nothing of the controller, but should not keep scanning for nobody.
     stopActiveScan();
-}
-
-bool ScanController::samePath(const FileURL& a, const FileURL& b)
-{
-    return git::CanonicalPath::of(a).path() == git::CanonicalPath::of(b).path();
 }
 
 std::vector<FileURL> ScanController::locations() const
@@ -185,7 +179,7 @@ const std::vector<SuggestedLocation>& ScanController::suggestedLocations()
     return *cachedSuggestedLocations_;
 }
 
-void ScanController::send(const Event& event)
+void ScanController::send(const ScanEvent& event)
 {
     if (onEvent_) onEvent_(event);
 }
@@ -206,9 +200,9 @@ void ScanController::scan()
     DisplayedResults previous = activeScan_ ? activeScan_->previous : displayedResults();
     if (activeScan_) qCDebug(scanLog, "a new scan replaces the running one");
     stopActiveScan();
-    if (!previous.root || !samePath(*previous.root, *root_)) previous = DisplayedResults{};
+    if (!previous.root || !ScanWork::samePath(*previous.root, *root_)) previous = DisplayedResults{};
     // Results of the same root stay on screen while the new scan streams over them.
-    if (!resultsRoot_ || !samePath(*resultsRoot_, *root_)) publish(DisplayedResults{});
+    if (!resultsRoot_ || !ScanWork::samePath(*resultsRoot_, *root_)) publish(DisplayedResults{});
     resultsRoot_ = root_;
 
     const auto generation = scanGenerations_.next();
@@ -223,8 +217,8 @@ void ScanController::scan()
 
     const FileURL root = *root_;
     const auto locations = scannedLocations();
-    CancellationQuery isCancelled = [cancellation] { return cancellation->isSet(); };
-    ProgressSink progress = [accumulator](const ScanProgress& report) { accumulator->record(report); };
+    ScanWork::CancellationQuery isCancelled = [cancellation] { return cancellation->isSet(); };
+    ScanWork::ProgressSink progress = [accumulator](const ScanProgress& report) { accumulator->record(report); };
     std::function<records::Date()> now = [clock = environment_.clock] { return clock->now(); };
 
     // Everything is in place before any event goes out, so a receiver that rescans or cancels
@@ -242,9 +236,9 @@ void ScanController::scan()
     runInBackground(
         environment_.pool, this,
         [locations, work = environment_.work, isCancelled, progress, now] {
-            return scanAll(locations, work, isCancelled, progress, now);
+            return ScanWork::scanAll(locations, work, isCancelled, progress, now);
         },
-        [this, generation, root](BackgroundOutcome<ScanOutput> outcome) {
+        [this, generation, root](BackgroundOutcome<ScanWork::Output> outcome) {
             engineEnded(generation, std::move(outcome), root);
         });
 
@@ -303,7 +297,7 @@ std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain
     return batch.sequence;
 }
 
-void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const FileURL& root)
+void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome, const FileURL& root)
 {
     // A scan replaced or stopped meanwhile never finishes.
     if (!activeScan_ || activeScan_->generation != generation) return;
@@ -313,7 +307,7 @@ void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<Sca
     finish(std::move(outcome), root, previous);
 }
 
-void ScanController::finish(BackgroundOutcome<ScanOutput> outcome, const FileURL& root, const DisplayedResults& previous)
+void ScanController::finish(BackgroundOutcome<ScanWork::Output> outcome, const FileURL& root, const DisplayedResults& previous)
 {
     activeScan_.reset();
     if (outcome.error || !outcome.value) {
@@ -365,7 +359,7 @@ void ScanController::publish(const DisplayedResults& results)
 
 bool ScanController::showCachedResults(const scanner::ScanResult& result, records::Date savedAt)
 {
-    if (isScanning_ || lastScannedAt_ || !root_ || !samePath(result.root, *root_)) return false;
+    if (isScanning_ || lastScannedAt_ || !root_ || !ScanWork::samePath(result.root, *root_)) return false;
     publish({root_, result.repositories, result.projects, result.issues, {}, savedAt});
     refreshProjectUsage(result.projects);
     return true;
@@ -396,55 +390,6 @@ void ScanController::refreshProjectUsage(const std::vector<records::ProjectRecor
             }
             send(scan_events::UsageRefreshed{});
         });
-}
-
-ScanController::ScanOutput ScanController::scanAll(const std::vector<FileURL>& locations, const Work& work,
-                                                   const CancellationQuery& isCancelled, const ProgressSink& progress,
-                                                   const std::function<records::Date()>& now)
-{
-    if (locations.empty()) throw records::CancellationError();
-    if (locations.size() == 1) return work(locations.front(), isCancelled, progress);
-
-    std::vector<records::RepositoryRecord> repositories;
-    std::vector<records::ProjectRecord> projects;
-    std::vector<records::ScanIssue> issues;
-    std::vector<advisor::Recommendation> recommendations;
-    std::unordered_set<std::string> repositoryIDs;
-    std::unordered_set<std::string> projectIDs;
-
-    for (std::size_t i = 0; i < locations.size(); ++i) {
-        if (isCancelled()) throw records::CancellationError();
-        const bool isLast = i + 1 == locations.size();
-        const auto mergedRepositories = repositories;
-        const auto earlierRepositories = static_cast<std::int64_t>(repositories.size());
-        const auto earlierProjects = static_cast<std::int64_t>(projects.size());
-        const auto earlierIssues = static_cast<std::int64_t>(issues.size());
-        ProgressSink wrapped = [&](const ScanProgress& report) {
-            ScanProgress merged = report;
-            merged.discoveredRepositories += earlierRepositories;
-            merged.totalRepositories += earlierRepositories;
-            merged.measuredProjects += earlierProjects;
-            merged.totalProjects += earlierProjects;
-            merged.issueCount += earlierIssues;
-            if (!report.repositories.empty()) {
-                merged.repositories = mergedRepositories;
-                merged.repositories.insert(merged.repositories.end(), report.repositories.begin(),
-                                           report.repositories.end());
-            }
-            if (!isLast && merged.phase == ScanProgress::Phase::completed) merged.phase = ScanProgress::Phase::measuring;
-            progress(merged);
-        };
-        auto output = work(locations[i], isCancelled, wrapped);
-        for (auto& repository : output.result.repositories)
-            if (repositoryIDs.insert(repository.id).second) repositories.push_back(std::move(repository));
-        for (auto& project : output.result.projects)
-            if (projectIDs.insert(project.id).second) projects.push_back(std::move(project));
-        issues.insert(issues.end(), output.result.issues.begin(), output.result.issues.end());
-        recommendations.insert(recommendations.end(), output.recommendations.begin(), output.recommendations.end());
-    }
-    scanner::ScanResult result{locations.front().standardized(), now(), std::move(repositories), std::move(projects),
-                               std::move(issues)};
-    return {std::move(result), std::move(recommendations)};
 }
 
 void ScanController::setRoot(ScanOptionalURL value)

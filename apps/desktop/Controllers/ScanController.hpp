@@ -3,6 +3,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/ScanEvent.hpp"
 #include "Controllers/ScanProgressAccumulator.hpp"
+#include "Controllers/ScanWork.hpp"
 #include "Models/LocationSet.hpp"
 #include "Models/SuggestedLocation.hpp"
 #include "Models/VolumeStorage.hpp"
@@ -63,23 +64,6 @@ class ScanController : public QObject {
     Q_PROPERTY(korvane::desktop::OptionalVolumeStorage volumeStorage READ volumeStorage NOTIFY volumeStorageChanged)
 
 public:
-    using Event = ScanEvent;
-
-    // What the work returns for one location, and what a whole scan returns.
-    struct ScanOutput {
-        scanner::ScanResult result;
-        std::vector<advisor::Recommendation> recommendations;
-    };
-
-    // Safe to call from any thread.
-    using CancellationQuery = std::function<bool()>;
-    using ProgressSink = std::function<void(const scanner::ScanProgress&)>;
-    // Scans one location on a pool thread; throws records::CancellationError when it stopped
-    // because it was asked to, any other exception when it failed.
-    using Work = std::function<ScanOutput(const records::FileURL& location, const CancellationQuery& isCancelled,
-                                          const ProgressSink& progress)>;
-    // Which running processes use each folder; called on a pool thread, keyed by the URLs given.
-    using UsageReader = std::function<std::map<records::FileURL, safety::ProjectUsage>(const std::vector<records::FileURL>&)>;
     using VolumeReader = std::function<std::optional<VolumeStorage>(const records::FileURL&)>;
 
     struct Environment {
@@ -87,10 +71,10 @@ public:
         std::shared_ptr<ProjectRootStore> rootStore;
         // Asks the user for folders; without one the choosers do nothing.
         std::shared_ptr<FolderChooser> folderChooser;
-        Work work = defaultWork();
+        ScanWork::Work work = ScanWork::defaultWork();
         // Only the broad-root test reads it.
         records::FileURL homeDirectory;
-        UsageReader usageReader = defaultUsageReader();
+        ScanWork::UsageReader usageReader = ScanWork::defaultUsageReader();
         VolumeReader volumeReader = &VolumeStorage::read;
         // Read on the engine's thread too, for the time of a merged result.
         std::shared_ptr<Clock> clock = SystemClock::shared();
@@ -101,17 +85,6 @@ public:
     // Takes the locations from the remembered folders; saves nothing, scans nothing, sends nothing.
     explicit ScanController(Environment environment, QObject* parent = nullptr);
     ~ScanController() override;
-
-    // The production work: the project scanner over real Git, then the recommendations.
-    static Work defaultWork();
-    // The production usage reader over the process table.
-    static UsageReader defaultUsageReader();
-    // Which projects hold an agent's workspace marker and which sit on a branch merged into
-    // "main" of their own repository. Throws records::CancellationError between steps.
-    static advisor::RecommendationContext recommendationContext(const scanner::ScanResult& result,
-                                                                const CancellationQuery& isCancelled);
-    // Both standardized with their links resolved name the same path.
-    static bool samePath(const records::FileURL& a, const records::FileURL& b);
 
     const ScanOptionalURL& root() const { return root_; }
     const ScanURLList& additionalRoots() const { return additionalRoots_; }
@@ -131,7 +104,7 @@ public:
     std::vector<records::FileURL> scannedLocations() const { return locations(); }
 
     // Called synchronously on the main thread with every event.
-    void setOnEvent(std::function<void(const Event&)> onEvent) { onEvent_ = std::move(onEvent); }
+    void setOnEvent(std::function<void(const ScanEvent&)> onEvent) { onEvent_ = std::move(onEvent); }
     // Whether a scan or a change of locations may start now (false while a cleanup executes).
     void setCanStartScan(std::function<bool()> canStartScan) { canStartScan_ = std::move(canStartScan); }
 
@@ -166,11 +139,6 @@ public:
     // Asks, off the main thread, which shown projects running processes use; the newest request
     // applies unless results were published meanwhile.
     void refreshProjectUsage(const std::vector<records::ProjectRecord>& projects);
-
-    // The engine's body: every location in turn, merged; first ids win. Public for its tests.
-    static ScanOutput scanAll(const std::vector<records::FileURL>& locations, const Work& work,
-                              const CancellationQuery& isCancelled, const ProgressSink& progress,
-                              const std::function<records::Date()>& now);
 
 signals:
     void rootChanged();
@@ -209,9 +177,9 @@ private:
     void publish(const DisplayedResults& results);
     void stopActiveScan();
     std::optional<std::int64_t> apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation);
-    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanOutput> outcome, const records::FileURL& root);
-    void finish(BackgroundOutcome<ScanOutput> outcome, const records::FileURL& root, const DisplayedResults& previous);
-    void send(const Event& event);
+    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root);
+    void finish(BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root, const DisplayedResults& previous);
+    void send(const ScanEvent& event);
     // Remembers a newly chosen root; false (after telling) when its access record could not be made.
     bool rememberRoot(const records::FileURL& root);
     void applyLocations(const LocationSet& locations);
@@ -227,7 +195,7 @@ private:
     void setLastScannedAt(ScanOptionalDate value);
 
     Environment environment_;
-    std::function<void(const Event&)> onEvent_;
+    std::function<void(const ScanEvent&)> onEvent_;
     std::function<bool()> canStartScan_;
 
     ScanOptionalURL root_;

@@ -123,7 +123,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
     EXPECT_TRUE(progressShown) << "the toolbar never showed the scan's progress";
     ASSERT_TRUE(scanner.root().has_value());
-    EXPECT_TRUE(ScanController::samePath(*scanner.root(), FileURL::directory(road().projects().string())));
+    EXPECT_TRUE(ScanWork::samePath(*scanner.root(), FileURL::directory(road().projects().string())));
     EXPECT_NE(road().shownSoon<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
 
     // The Worktrees list, as its menu command shows it.
@@ -154,7 +154,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
         QTest::mouseClick(wake, Qt::LeftButton);
         ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("wake-sheet")), nullptr);
         road().shot(QStringLiteral("1-wake-sheet"));
-        model.workspaceFeature().closeWakeSession();
+        model.wakeFeature().close();
         model.workspaceFeature().setWorktreeSelection({});
         model.navigation().setProjectsViewMode(KVViewMode::map);
         road().shot(QStringLiteral("1-projects-map"));
@@ -511,7 +511,7 @@ DevDataCleaningSession* runRowClean(const std::string& id)
     EXPECT_TRUE(waitUntil([&] { return run->isEnabled(); }, 30'000)) << id << " stays blocked";
     road().shot(QStringLiteral("5-clean-") + QString::fromStdString(id) + QStringLiteral("-review"));
     QTest::mouseClick(run, Qt::LeftButton);
-    return road().model().developerDataFeature().devDataCleaning();
+    return road().model().devDataCleaningFeature().session();
 }
 
 // Done on the finished sheet; answers whether it went.
@@ -520,7 +520,7 @@ bool finishClean()
     auto* done = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-done"), 30'000);
     if (!done) return false;
     QTest::mouseClick(done, Qt::LeftButton);
-    return waitUntil([] { return road().model().developerDataFeature().devDataCleaning() == nullptr; });
+    return waitUntil([] { return road().model().devDataCleaningFeature().session() == nullptr; });
 }
 
 bool trashLists(const fs::path& path, std::string& why)
@@ -551,8 +551,8 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     const auto receiptsBefore = receiptIDs();
     auto* session = runRowClean("npx");
     ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return model.developerDataFeature().devDataCleaning() && model.developerDataFeature().devDataCleaning()->state().isFinal(); }, 60'000));
-    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.developerDataFeature().devDataCleaning()->state().value));
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaningFeature().session() && model.devDataCleaningFeature().session()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaningFeature().session()->state().value));
     road().shot(QStringLiteral("5-clean-npx-finished"));
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::is_regular_file(fresh / "package.json"));
@@ -583,11 +583,11 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     // The command line the sheet writes, then the stub's own first line: it was the stub that ran.
     EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("$ npm cache verify\nnpm cache verify\n")))
         << log->toPlainText().toStdString();
-    EXPECT_TRUE(model.developerDataFeature().devDataCleaning()->state().isRunning()) << "the log streams while the tool runs";
+    EXPECT_TRUE(model.devDataCleaningFeature().session()->state().isRunning()) << "the log streams while the tool runs";
     road().shot(QStringLiteral("5-clean-npm-streaming"));
     std::ofstream(road().npmMayFinish()) << "go\n";
-    ASSERT_TRUE(waitUntil([&] { return model.developerDataFeature().devDataCleaning() && model.developerDataFeature().devDataCleaning()->state().isFinal(); }, 60'000));
-    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.developerDataFeature().devDataCleaning()->state().value));
+    ASSERT_TRUE(waitUntil([&] { return model.devDataCleaningFeature().session() && model.devDataCleaningFeature().session()->state().isFinal(); }, 60'000));
+    EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaningFeature().session()->state().value));
     road().shot(QStringLiteral("5-clean-npm-finished"));
     ASSERT_TRUE(finishClean());
     EXPECT_TRUE(waitUntil([&] { return newReceiptOf("devdata:npm", commandReceiptsBefore).has_value(); })) << "no receipt";
@@ -919,7 +919,7 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
     auto& window = road().window();
     EXPECT_FALSE(window.showsOnboarding()) << "the remembered folder opens the shell";
     ASSERT_TRUE(again.scanner().root().has_value());
-    EXPECT_TRUE(ScanController::samePath(*again.scanner().root(), FileURL::directory(road().projects().string())));
+    EXPECT_TRUE(ScanWork::samePath(*again.scanner().root(), FileURL::directory(road().projects().string())));
     EXPECT_FALSE(again.settings().scanOnLaunch());
     EXPECT_EQ(again.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
 

@@ -1,6 +1,7 @@
 #include "Views/Shell/Screens.hpp"
 
 #include "App/CleanupFeature.hpp"
+#include "App/DevDataCleaningFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
 #include "App/NavigationFeature.hpp"
 #include "Views/DeveloperData/DevDataCleanDialog.hpp"
@@ -93,12 +94,12 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
     return page;
 }
 
-void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow& window)
+void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWindow& window)
 {
     // The sheet shown for the feature's current cleaning, if any.
     auto shown = std::make_shared<QPointer<DevDataCleanDialog>>();
-    auto present = [&devdata, &window, shown] {
-        const auto id = devdata.devDataCleaningID();
+    auto present = [&cleaning, &window, shown] {
+        const auto id = cleaning.sessionID();
         if (*shown && id && (*shown)->cleaningID() == *id) return;
         if (*shown) {
             (*shown)->hide();
@@ -106,29 +107,27 @@ void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow
             *shown = nullptr;
         }
         if (!id) return;
-        auto* dialog = new DevDataCleanDialog(*id, *devdata.devDataCleaningPlan(), devdata.devDataCleaningState(),
-                                              devdata.devDataCleaningLog(), &window);
+        auto* dialog = new DevDataCleanDialog(*id, *cleaning.plan(), cleaning.state(), cleaning.log(), &window);
         auto* sheet = dialog->sheet();
         // A sheet on its way out follows nothing of the next cleaning.
-        auto current = [&devdata, id = *id] { return devdata.devDataCleaningID() == id; };
-        QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningStateChanged, sheet, [&devdata, sheet, current] {
+        auto current = [&cleaning, id = *id] { return cleaning.sessionID() == id; };
+        QObject::connect(&cleaning, &DevDataCleaningFeature::stateChanged, sheet, [&cleaning, sheet, current] {
             if (!current()) return;
-            sheet->setLog(devdata.devDataCleaningLog());
-            sheet->setState(devdata.devDataCleaningState());
+            sheet->setLog(cleaning.log());
+            sheet->setState(cleaning.state());
         });
-        QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningLogChanged, sheet, [&devdata, sheet, current] {
-            if (current()) sheet->setLog(devdata.devDataCleaningLog());
+        QObject::connect(&cleaning, &DevDataCleaningFeature::logChanged, sheet, [&cleaning, sheet, current] {
+            if (current()) sheet->setLog(cleaning.log());
         });
-        QObject::connect(dialog, &DevDataCleanDialog::runRequested, &devdata, [&devdata, current] {
-            if (current()) devdata.runDevDataCleaning();
+        QObject::connect(dialog, &DevDataCleanDialog::runRequested, &cleaning, [&cleaning, current] {
+            if (current()) cleaning.run();
         });
-        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &devdata, &DeveloperDataFeature::closeDevDataCleaning);
-        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &devdata,
-                         &DeveloperDataFeature::checkDevDataCleaningAgain);
+        QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &cleaning, &DevDataCleaningFeature::close);
+        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &cleaning, &DevDataCleaningFeature::checkAgain);
         *shown = dialog;
         dialog->open();
     };
-    QObject::connect(&devdata, &DeveloperDataFeature::devDataCleaningChanged, &window, present);
+    QObject::connect(&cleaning, &DevDataCleaningFeature::sessionChanged, &window, present);
     present();
 }
 

@@ -5,7 +5,9 @@
 #include "App/CareFeature.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/ComputerFeature.hpp"
+#include "App/DevDataCleaningFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
+#include "App/DockerFeature.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "App/MenuCommands.hpp"
 #include "App/NavigationFeature.hpp"
@@ -277,8 +279,8 @@ QWidget* MainWindow::buildShell()
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
     installCleanupPresentation(features_.cleanup, features_.feedback, features_.workspace, *this);
-    installWakePresentation(features_.workspace, *this);
-    installDeveloperDataPresentation(features_.developerData, *this);
+    installWakePresentation(features_.wake, *this);
+    installDeveloperDataPresentation(features_.devDataCleaning, *this);
     installCarePresentation(features_, *this, [this] { showSettings(); });
     connect(&features_.navigation, &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
@@ -287,8 +289,8 @@ QWidget* MainWindow::buildShell()
     connect(&scan, &ScanFeature::lastScannedAtChanged, this, &MainWindow::refreshHeader);
     connect(&scan, &ScanFeature::locationsChanged, this, &MainWindow::refreshHeader);
     connect(&scan, &ScanFeature::volumeStorageChanged, this, &MainWindow::refreshHeader);
-    connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &MainWindow::refreshHeader);
-    connect(&features_.developerData, &DeveloperDataFeature::dockerAvailableChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.docker, &DockerFeature::inventoryChanged, this, &MainWindow::refreshHeader);
+    connect(&features_.docker, &DockerFeature::isAvailableChanged, this, &MainWindow::refreshHeader);
     connect(&features_.settings.care(), &CareSettings::smartScanChanged, this, &MainWindow::refreshHeader);
     for (auto signal : {&ComputerFeature::developerDataChanged, &ComputerFeature::inventoryChanged,
                         &ComputerFeature::scanStateChanged, &ComputerFeature::progressChanged})
@@ -324,7 +326,7 @@ void MainWindow::buildPages()
     add(NavigationItem::overview, makeProjectsScreen(features_.navigation, features_.scan, features_.workspace, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
     add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation, pages_));
-    add(NavigationItem::docker, makeDockerScreen(features_.developerData, features_.relief, features_.care, pages_));
+    add(NavigationItem::docker, makeDockerScreen(features_.docker, features_.relief, features_.care, pages_));
     add(NavigationItem::apps, makeAppsScreen(features_.apps, features_.navigation, pages_));
     add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
 }
@@ -354,7 +356,7 @@ void MainWindow::refreshHeader()
     std::string line;
     switch (item) {
     case NavigationItem::docker:
-        line = H::docker(features_.developerData.dockerInventory(), features_.developerData.isDockerAvailable());
+        line = H::docker(features_.docker.inventory(), features_.docker.isAvailable());
         break;
     case NavigationItem::developerData: {
         const auto developerData = computer.developerData();

@@ -17,12 +17,15 @@ struct AppFeatures;
 class CareFeature;
 class CleanupFeature;
 class ComputerFeature;
+class DevDataCleaningFeature;
 class DeveloperDataFeature;
+class DockerFeature;
 class FeedbackFeature;
 class NavigationFeature;
 class ReliefFeature;
 class ProjectsPage;
 class ScanFeature;
+class WakeFeature;
 class WorkspaceFeature;
 
 QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
@@ -35,7 +38,7 @@ ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& sca
                                  QWidget* parent);
 QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
                                  QWidget* parent);
-QWidget* makeDockerScreen(DeveloperDataFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
+QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
 QWidget* makeAppsScreen(AppsFeature& apps, NavigationFeature& navigation, QWidget* parent);
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
                             QWidget* parent);
@@ -45,9 +48,9 @@ QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& wor
 void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
                                 QMainWindow& window);
 // The wake sheet of a project.
-void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window);
+void installWakePresentation(WakeFeature& wake, QMainWindow& window);
 // The developer-data clean sheet.
-void installDeveloperDataPresentation(DeveloperDataFeature& devdata, QMainWindow& window);
+void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
 void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings);
 

@@ -6,6 +6,7 @@
 #include "App/CleanupFeature.hpp"
 #include "App/ComputerFeature.hpp"
 #include "App/DeveloperDataFeature.hpp"
+#include "App/DockerFeature.hpp"
 #include "App/NavigationFeature.hpp"
 #include "App/ReliefFeature.hpp"
 #include "App/ScanFeature.hpp"
@@ -159,29 +160,30 @@ ReliefSheetState reliefSheetState(const AppFeatures& features)
         state.suggestions = relief.reliefSuggestions();
         state.chosen = relief.selection(state.suggestions);
     }
-    state.stillMeasuring = computer.developerData().isMeasuring || features.developerData.isDockerLoading();
+    state.stillMeasuring = computer.developerData().isMeasuring || features.docker.isLoading();
     const auto disk = computer.diskState();
     state.storage = disk.storage;
     state.level = disk.level;
     state.burnRate = disk.burnRate;
-    state.rows = relief.rows();
-    state.freedBytes = relief.freedBytes();
-    state.movedBytes = relief.movedBytes();
-    state.availableBefore = relief.availableBefore();
-    state.duration = relief.duration();
-    state.opensLast = relief.opensLast();
-    state.receiptID = relief.receiptID();
+    auto run = relief.runState();
+    state.rows = std::move(run.rows);
+    state.freedBytes = run.freedBytes;
+    state.movedBytes = run.movedBytes;
+    state.availableBefore = run.availableBefore;
+    state.duration = run.duration;
+    state.opensLast = std::move(run.opensLast);
+    state.receiptID = std::move(run.receiptID);
     state.scannedVolume = features.scan.volumeStorage();
     state.autoPrunes = features.settings.care().autoPrunes();
     state.isEmptyingTrash = features.cleanup.isEmptyingTrash();
-    if (const auto& docker = features.developerData.dockerInventory()) state.dockerEngine = docker->engine;
+    if (const auto& docker = features.docker.inventory()) state.dockerEngine = docker->engine;
     return state;
 }
 
 std::set<std::string> runTrashReceipts(const ReliefFeature& relief, const CleanupFeature& cleanup)
 {
     std::set<std::string> ids;
-    const auto& started = relief.startedAt();
+    const auto started = relief.runState().startedAt;
     if (!started) return ids;
     for (const auto& receipt : cleanup.receipts()) {
         if (receipt.createdAt < *started || receipt.mode != records::CleanupMode::trash) continue;
@@ -315,10 +317,8 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
 {
     setObjectName(QStringLiteral("care-presentation"));
     auto& relief = features_.relief;
-    for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged, &ReliefFeature::rowsChanged,
-                        &ReliefFeature::freedBytesChanged, &ReliefFeature::movedBytesChanged,
-                        &ReliefFeature::availableBeforeChanged, &ReliefFeature::finishedAtChanged,
-                        &ReliefFeature::opensLastChanged, &ReliefFeature::receiptIDChanged, &ReliefFeature::isBusyChanged})
+    for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged, &ReliefFeature::runStateChanged,
+                        &ReliefFeature::isBusyChanged})
         connect(&relief, signal, this, &CarePresentation::schedule);
     // The sheet's presence follows the feature at once, not on the next turn.
     connect(&relief, &ReliefFeature::isPresentedChanged, this, &CarePresentation::refreshSheet);
@@ -327,8 +327,8 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
     for (auto signal : {&C::developerDataChanged, &C::diskStateChanged, &C::planInputsChanged, &C::mapChanged,
                         &C::inventoryChanged, &C::scanStateChanged, &C::freeSpaceHistoryChanged})
         connect(&features_.computer, signal, this, &CarePresentation::schedule);
-    connect(&features_.developerData, &DeveloperDataFeature::dockerInventoryChanged, this, &CarePresentation::schedule);
-    connect(&features_.developerData, &DeveloperDataFeature::dockerLoadingChanged, this, &CarePresentation::schedule);
+    connect(&features_.docker, &DockerFeature::inventoryChanged, this, &CarePresentation::schedule);
+    connect(&features_.docker, &DockerFeature::isLoadingChanged, this, &CarePresentation::schedule);
     for (auto signal : {&ScanFeature::isScanningChanged, &ScanFeature::lastScannedAtChanged, &ScanFeature::rootChanged})
         connect(&features_.scan, signal, this, &CarePresentation::schedule);
     connect(&features_.workspace, &WorkspaceFeature::snapshotChanged, this, &CarePresentation::schedule);
@@ -583,7 +583,7 @@ void CarePresentation::deleteRunTrash()
 {
     const auto receipts = runTrashReceipts(features_.relief, features_.cleanup);
     QPointer<CarePresentation> self(this);
-    const auto moved = features_.relief.movedBytes();
+    const auto moved = features_.relief.runState().movedBytes;
     features_.cleanup.deleteKorvaneTrash(
         [self, moved, hasItems = !receipts.empty()](std::optional<TrashEmptyingOutcome> outcome) {
             if (!self || !outcome) return;

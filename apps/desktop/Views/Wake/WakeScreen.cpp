@@ -1,6 +1,6 @@
 #include "Views/Shell/Screens.hpp"
 
-#include "App/WorkspaceFeature.hpp"
+#include "App/WakeFeature.hpp"
 #include "Views/Wake/WakeSheet.hpp"
 
 #include <QMainWindow>
@@ -10,37 +10,37 @@
 
 namespace korvane::desktop {
 
-void installWakePresentation(WorkspaceFeature& workspace, QMainWindow& window)
+void installWakePresentation(WakeFeature& wake, QMainWindow& window)
 {
     struct Shown {
         QPointer<WakeSheet> sheet;
         std::string sessionID;
     };
     auto shown = std::make_shared<Shown>();
-    auto present = [&workspace, &window, shown] {
-        const auto sessionID = workspace.wakeSessionID();
+    auto present = [&wake, &window, shown] {
+        const auto sessionID = wake.sessionID();
         if (shown->sheet && shown->sessionID == sessionID) return;
         // A sheet whose session was replaced or closed goes without touching that session again.
         if (shown->sheet) {
             auto* old = shown->sheet.data();
-            QObject::disconnect(old, nullptr, &workspace, nullptr);
-            QObject::disconnect(&workspace, nullptr, old, nullptr);
+            QObject::disconnect(old, nullptr, &wake, nullptr);
+            QObject::disconnect(&wake, nullptr, old, nullptr);
             old->hide();
             old->deleteLater();
         }
         shown->sheet = nullptr;
         shown->sessionID = sessionID;
         if (sessionID.empty()) return;
-        auto* sheet = new WakeSheet(workspace, &window);
+        auto* sheet = new WakeSheet(wake, &window);
         sheet->setObjectName("wake-sheet");
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         shown->sheet = sheet;
         // Closing the sheet (Cancel, Close, Done, Escape) clears the feature's session.
-        QObject::connect(sheet, &QDialog::finished, &workspace, [&workspace] { workspace.closeWakeSession(); });
+        QObject::connect(sheet, &QDialog::finished, &wake, [&wake] { wake.close(); });
         sheet->open();
     };
-    QObject::connect(&workspace, &WorkspaceFeature::wakeSessionChanged, &window, present);
+    QObject::connect(&wake, &WakeFeature::sessionChanged, &window, present);
     present();
 }
 

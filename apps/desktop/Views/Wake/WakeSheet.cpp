@@ -3,7 +3,7 @@
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
-#include "App/WorkspaceFeature.hpp"
+#include "App/WakeFeature.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -37,14 +37,14 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 
 } // namespace
 
-WakeSheet::WakeSheet(WorkspaceFeature& workspace, QWidget* parent)
-    : QDialog(parent), workspace_(workspace), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
+WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
+    : QDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
       statusSymbol_(new QLabel(this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");
     setWindowModality(Qt::WindowModal);
     setFixedSize(620, 560);
-    setWindowTitle(q(WakeSheetPresentation::title(workspace.wakeProjectName())));
+    setWindowTitle(q(WakeSheetPresentation::title(wake.projectName())));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +56,7 @@ WakeSheet::WakeSheet(WorkspaceFeature& workspace, QWidget* parent)
     headerLayout->setSpacing(8);
     QFont titleFont = KVType::section();
     titleFont.setWeight(QFont::DemiBold);
-    auto* title = new QLabel(q(WakeSheetPresentation::title(workspace.wakeProjectName())), header);
+    auto* title = new QLabel(q(WakeSheetPresentation::title(wake.projectName())), header);
     title->setObjectName("wake-title");
     title->setTextFormat(Qt::PlainText);
     title->setFont(titleFont);
@@ -64,7 +64,7 @@ WakeSheet::WakeSheet(WorkspaceFeature& workspace, QWidget* parent)
     explanation->setWordWrap(true);
     explanation->setFont(KVType::meta());
     tint(explanation, KVSystemColor::secondaryLabel);
-    const auto plan = workspace.wakePlan();
+    const auto plan = wake.plan();
     std::vector<std::string> words{plan.executable};
     words.insert(words.end(), plan.arguments.begin(), plan.arguments.end());
     auto* command = new CommandField(q(plan.displayCommand()), q(posixCommand(words)), {}, {}, header);
@@ -120,33 +120,33 @@ WakeSheet::WakeSheet(WorkspaceFeature& workspace, QWidget* parent)
     connect(buttons_[Button::cancel], &QAbstractButton::clicked, this, &QDialog::reject);
     connect(buttons_[Button::close], &QAbstractButton::clicked, this, &QDialog::reject);
     connect(buttons_[Button::done], &QAbstractButton::clicked, this, &QDialog::accept);
-    connect(buttons_[Button::wake], &QAbstractButton::clicked, this, [this] { workspace_.startWake(); });
-    connect(buttons_[Button::tryAgain], &QAbstractButton::clicked, this, [this] { workspace_.startWake(); });
-    connect(buttons_[Button::stop], &QAbstractButton::clicked, this, [this] { workspace_.cancelWake(); });
+    connect(buttons_[Button::wake], &QAbstractButton::clicked, this, [this] { wake_.start(); });
+    connect(buttons_[Button::tryAgain], &QAbstractButton::clicked, this, [this] { wake_.start(); });
+    connect(buttons_[Button::stop], &QAbstractButton::clicked, this, [this] { wake_.cancel(); });
     column->addWidget(footer);
 
-    connect(&workspace_, &WorkspaceFeature::wakeStateChanged, this, &WakeSheet::stateChanged);
-    connect(&workspace_, &WorkspaceFeature::wakeLogChanged, this, &WakeSheet::logChanged);
+    connect(&wake_, &WakeFeature::stateChanged, this, &WakeSheet::stateChanged);
+    connect(&wake_, &WakeFeature::logChanged, this, &WakeSheet::logChanged);
     stateChanged();
-    shown_ = workspace_.wakeLog();
+    shown_ = wake_.log();
     log_->setPlainText(shown_);
 }
 
 bool WakeSheet::running() const
 {
-    const auto state = workspace_.wakeState();
+    const auto state = wake_.state();
     return state == WakeSheetPresentation::State::running || state == WakeSheetPresentation::State::waiting;
 }
 
 void WakeSheet::stateChanged()
 {
-    const auto footer = WakeSheetPresentation::footer(workspace_.wakeState(), workspace_.wakeFailure());
+    const auto footer = WakeSheetPresentation::footer(wake_.state(), wake_.failure());
     spinner_->setVisible(footer.showsProgress);
     status_->setText(q(footer.status));
     status_->setVisible(!footer.status.empty());
     statusSymbol_->setVisible(!footer.symbol.empty());
     statusSymbol_->setProperty("systemImage", q(footer.symbol));
-    const auto state = workspace_.wakeState();
+    const auto state = wake_.state();
     const auto& color = state == WakeSheetPresentation::State::succeeded ? KVColor::active
                         : state == WakeSheetPresentation::State::failed  ? KVColor::warning
                                                                          : KVSystemColor::secondaryLabel;
@@ -171,7 +171,7 @@ void WakeSheet::stateChanged()
 
 void WakeSheet::logChanged()
 {
-    const QString text = workspace_.wakeLog();
+    const QString text = wake_.log();
     // Only the new output is appended while the log grows; a restarted or capped log is set anew.
     if (text.startsWith(shown_) && !shown_.isEmpty()) {
         auto cursor = log_->textCursor();

@@ -18,7 +18,7 @@ class QAbstractButton;
 namespace korvane::desktop {
 
 class KVButton;
-class WorkspaceFeature;
+class WakeFeature;
 
 // The window-modal sheet of one wake: the command, the live log (plain text, as capped by the
 // session), the status and the buttons of the session's state. It cannot be closed while the
@@ -27,7 +27,7 @@ class WakeSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit WakeSheet(WorkspaceFeature& workspace, QWidget* parent = nullptr);
+    explicit WakeSheet(WakeFeature& wake, QWidget* parent = nullptr);
 
     QPlainTextEdit* log() const { return log_; }
     QLabel* status() const { return status_; }
@@ -46,7 +46,7 @@ private:
     void logChanged();
     bool running() const;
 
-    WorkspaceFeature& workspace_;
+    WakeFeature& wake_;
     QPlainTextEdit* log_;
     QLabel* status_;
     QLabel* statusSymbol_;

@@ -210,9 +210,9 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_EQ(m.workspaceFeature().worktreeFilter(), WorktreeFilter::all);
         EXPECT_FALSE(m.feedback().toast());
         EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
-        EXPECT_FALSE(m.workspaceFeature().wakeSession());
+        EXPECT_FALSE(m.wakeFeature().session());
         EXPECT_EQ(m.presenter().throttle().interval, 0.5);
-        EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
+        EXPECT_FALSE(m.devDataCleaningFeature().session());
         EXPECT_FALSE(m.developerData().isScanning()) << "building starts no measuring";
         EXPECT_FALSE(m.docker().isLoading());
         EXPECT_FALSE(m.relief().isPresented());
@@ -744,27 +744,27 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
     auto none = project("plain", "plain", "main", checkout().string(), records::PackageManager::unknown);
     m.workspaceFeature().wake(none);
     EXPECT_EQ(m.feedback().errorMessage(), "plain has no lockfile, so its dependencies can't be reinstalled automatically.");
-    EXPECT_FALSE(m.workspaceFeature().wakeSession());
+    EXPECT_FALSE(m.wakeFeature().session());
 
-    QSignalSpy sessions(&m.workspaceFeature(), &WorkspaceFeature::wakeSessionChanged);
+    QSignalSpy sessions(&m.wakeFeature(), &WakeFeature::sessionChanged);
     m.workspaceFeature().wake(shop);
-    ASSERT_TRUE(m.workspaceFeature().wakeSession());
-    auto* first = m.workspaceFeature().wakeSession();
+    ASSERT_TRUE(m.wakeFeature().session());
+    auto* first = m.wakeFeature().session();
     ASSERT_TRUE(first->start());
     ASSERT_TRUE(waitUntil([&] { return first->state().kind == WakeSession::State::Kind::running; }));
     m.workspaceFeature().wake(other);
-    EXPECT_EQ(m.workspaceFeature().wakeSession(), first);
+    EXPECT_EQ(m.wakeFeature().session(), first);
     EXPECT_EQ(sessions.count(), 1);
     EXPECT_EQ(first->state().kind, WakeSession::State::Kind::running);
 
     first->cancel();
     ASSERT_TRUE(waitUntil([&] { return first->state().kind != WakeSession::State::Kind::running; }, 15'000));
     m.workspaceFeature().wake(other);
-    ASSERT_TRUE(m.workspaceFeature().wakeSession());
-    EXPECT_EQ(m.workspaceFeature().wakeSession()->projectName(), "topic");
+    ASSERT_TRUE(m.wakeFeature().session());
+    EXPECT_EQ(m.wakeFeature().session()->projectName(), "topic");
     EXPECT_EQ(sessions.count(), 2);
-    m.workspaceFeature().closeWakeSession();
-    EXPECT_FALSE(m.workspaceFeature().wakeSession());
+    m.wakeFeature().close();
+    EXPECT_FALSE(m.wakeFeature().session());
 }
 
 // What a wake installed shows on the project at once: the project is measured again when its
@@ -780,10 +780,10 @@ TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
     ASSERT_GT(before, 0u);
 
     m.workspaceFeature().wake(scannedProject(m, worktree()));
-    ASSERT_TRUE(m.workspaceFeature().wakeSession());
-    ASSERT_TRUE(m.workspaceFeature().wakeSession()->start());
-    ASSERT_TRUE(waitUntil([&] { return m.workspaceFeature().wakeSession()->state().kind == WakeSession::State::Kind::succeeded; }, 30'000))
-        << m.workspaceFeature().wakeSession()->state().message;
+    ASSERT_TRUE(m.wakeFeature().session());
+    ASSERT_TRUE(m.wakeFeature().session()->start());
+    ASSERT_TRUE(waitUntil([&] { return m.wakeFeature().session()->state().kind == WakeSession::State::Kind::succeeded; }, 30'000))
+        << m.wakeFeature().session()->state().message;
     ASSERT_TRUE(fs::exists(worktree() / "node_modules/woken/blob"));
     EXPECT_TRUE(waitUntil([&] {
         return !m.scanner().isScanning() && scannedProject(m, worktree()).reclaimableBytes >= before + 200'000;
@@ -1230,9 +1230,9 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
 
     m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
-    EXPECT_FALSE(m.developerDataFeature().devDataCleaning()->run());
-    EXPECT_EQ(m.developerDataFeature().devDataCleaning()->state(),
+    ASSERT_TRUE(m.devDataCleaningFeature().session());
+    EXPECT_FALSE(m.devDataCleaningFeature().session()->run());
+    EXPECT_EQ(m.devDataCleaningFeature().session()->state(),
               (DevDataCleaningState{DevDataCleaningState::Review{"npm is being cleaned already."}}));
 
     std::optional<AutoPruner::Outcome> pruned;
@@ -1260,7 +1260,7 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     // The other way round: the sheet's cleaning holds npm while its command runs.
     holdCommands = true;
     m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->run());
+    ASSERT_TRUE(m.devDataCleaningFeature().session()->run());
     EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
     ReliefStep again;
     again.id = "npm-again";
@@ -1275,7 +1275,7 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     EXPECT_EQ(againRuns, 0);
     EXPECT_EQ(m.relief().rows().at(0).status, ReliefRowStatus{ReliefRowStatus::Skipped{"npm is being cleaned already."}});
     holdCommands = false;
-    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
     EXPECT_FALSE(m.reliefFeature().isToolRunning("npm"));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache clean --force"});
     EXPECT_TRUE(waitUntil([&] { return announcer->count("Freed ") == 1; }));
@@ -1319,7 +1319,7 @@ TEST_F(AppModelCleaningTest, QuittingDuringACleanEndsTheToolsGroupAndFinishesIts
         "sh", {"-c", "cat '" + fifo.string() + "' > /dev/null & echo $$ $! > " + pids + ".tmp; mv " + pids +
                          ".tmp " + pids + "; wait"}}};
     m.developerDataFeature().reviewDeveloperDataCleanup(plan);
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->run());
+    ASSERT_TRUE(m.devDataCleaningFeature().session()->run());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(pids); }, 30'000));
     pid_t shell = 0;
     pid_t reader = 0;
@@ -1375,7 +1375,7 @@ TEST_F(AppModelCleaningTest, DockerTicksBecomeUpToThreeStepsInOrder)
         m.docker().setTickedVolumes({anonymous});
         m.docker().setDeselected({unused});
         QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-        m.developerDataFeature().cleanUpDocker(c.images, c.buildCache, c.volumes);
+        m.dockerFeature().cleanUp(c.images, c.buildCache, c.volumes);
         if (c.steps.empty()) {
             EXPECT_FALSE(m.relief().isPresented());
             EXPECT_FALSE(m.relief().isBusy());
@@ -1416,7 +1416,7 @@ TEST_F(AppModelCleaningTest, ARefusedBusyRunSaysSoAndKeepsTheTicks)
     m.docker().setTickedVolumes({anonymous});
     m.docker().setDeselected({"sha256:c0ffee"});
 
-    m.developerDataFeature().cleanUpDocker({}, true, {anonymous});
+    m.dockerFeature().cleanUp({}, true, {anonymous});
     EXPECT_EQ(m.feedback().errorMessage(), OptionalText(ReliefTexts::busy));
     EXPECT_EQ(rowIDs(m), std::vector<std::string>{"held-pip"});
     EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});

@@ -70,7 +70,7 @@ protected:
     void clean(AppModel& m, const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes)
     {
         QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-        m.developerDataFeature().cleanUpDocker(images, cache, volumes);
+        m.dockerFeature().cleanUp(images, cache, volumes);
         ASSERT_TRUE(m.relief().isBusy() || finished.count() > 0) << "nothing ran";
         ASSERT_TRUE(finished.count() > 0 || finished.wait(120'000));
         // The model re-reads Docker and the receipts after the run.

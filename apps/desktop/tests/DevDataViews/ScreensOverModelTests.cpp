@@ -187,7 +187,7 @@ protected:
     {
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(screen(*model, window.get()));
-        installDeveloperDataPresentation(model->developerDataFeature(), *window);
+        installDeveloperDataPresentation(model->devDataCleaningFeature(), *window);
         window->resize(1240, 900);
         window->show();
         QCoreApplication::processEvents();
@@ -381,15 +381,15 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     auto* npm = page.list()->row("npm");
     ASSERT_TRUE(npm && npm->cleanButton());
     QTest::mouseClick(npm->cleanButton(), Qt::LeftButton);
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
+    ASSERT_TRUE(m.devDataCleaningFeature().session());
     ASSERT_TRUE(dialog());
     QPointer<DevDataCleanDialog> shown = dialog();
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
     EXPECT_EQ(shown->width(), 600);
-    EXPECT_EQ(shown->cleaningID(), m.developerDataFeature().devDataCleaning()->id());
+    EXPECT_EQ(shown->cleaningID(), m.devDataCleaningFeature().session()->id());
     auto* sheet = shown->sheet();
-    const auto blocked = std::get<State::Review>(m.developerDataFeature().devDataCleaning()->state().value).blockingReason;
+    const auto blocked = std::get<State::Review>(m.devDataCleaningFeature().session()->state().value).blockingReason;
     ASSERT_TRUE(blocked);
     EXPECT_NE(blocked->find("npm"), std::string::npos) << *blocked;
     auto* run = sheet->findChild<KVButton*>("devdata-clean-run");
@@ -401,10 +401,10 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
     pool.waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m.developerDataFeature().devDataCleaning()->state(), (State{State::Review{blocked}}));
+    EXPECT_EQ(m.devDataCleaningFeature().session()->state(), (State{State::Review{blocked}}));
     processes->set({});
     QTest::mouseClick(sheet->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state() == State{State::Review{}}; }));
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state() == State{State::Review{}}; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->findChild<KVButton*>("devdata-clean-check-again"), nullptr);
     ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-run"));
@@ -414,7 +414,7 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     holding = true;
     floodLines = 2'100;
     QTest::keyClick(shown, Qt::Key_Return);
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning()->state().isRunning());
+    ASSERT_TRUE(m.devDataCleaningFeature().session()->state().isRunning());
     ASSERT_TRUE(waitUntil([&] { return sheet->logView()->toPlainText().endsWith("last line\n"); }));
     const auto text = sheet->logView()->toPlainText();
     EXPECT_LE(text.size(), DevDataCleaningSession::logLimit);
@@ -425,20 +425,20 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     // Nothing closes it while it runs: Escape, the window's close, the model's close.
     QTest::keyClick(shown, Qt::Key_Escape);
     shown->close();
-    m.developerDataFeature().closeDevDataCleaning();
+    m.devDataCleaningFeature().close();
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->isVisible());
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
-    EXPECT_TRUE(m.developerDataFeature().devDataCleaning()->state().isRunning());
+    ASSERT_TRUE(m.devDataCleaningFeature().session());
+    EXPECT_TRUE(m.devDataCleaningFeature().session()->state().isRunning());
 
     holding = false;
-    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
     ASSERT_TRUE(sheet->findChild<KVButton*>("devdata-clean-done"));
     QTest::keyClick(shown, Qt::Key_Return);
-    EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
+    EXPECT_FALSE(m.devDataCleaningFeature().session());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
 
@@ -453,19 +453,19 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
         if (button->text() == "Run…") everything = button;
     ASSERT_TRUE(everything);
     QTest::mouseClick(everything, Qt::LeftButton);
-    ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
+    ASSERT_TRUE(m.devDataCleaningFeature().session());
     shown = dialog();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->sheet()->findChild<KVButton*>("devdata-clean-run")->text(), "Run npm cache clean --force");
     QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.developerDataFeature().devDataCleaning()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(std::holds_alternative<State::Failed>(m.developerDataFeature().devDataCleaning()->state().value));
+    ASSERT_TRUE(std::holds_alternative<State::Failed>(m.devDataCleaningFeature().session()->state().value));
     ASSERT_TRUE(shown->sheet()->findChild<QWidget*>("devdata-clean-failed"));
     EXPECT_TRUE(shown->sheet()->logView()->isVisibleTo(shown->sheet()));
     EXPECT_TRUE(shown->sheet()->logView()->toPlainText().contains("working on npm"));
     QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-close"), Qt::LeftButton);
-    EXPECT_FALSE(m.developerDataFeature().devDataCleaning());
+    EXPECT_FALSE(m.devDataCleaningFeature().session());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
 }
@@ -487,7 +487,7 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     dockerFolder.writeFile("df", testing::fixturePath("docker/daemon-down.txt"));
     dockerFolder.writeFile("status", "1");
     openWith([](AppModel& model, QWidget* parent) {
-        return makeDockerScreen(model.developerDataFeature(), model.reliefFeature(), model.careFeature(), parent);
+        return makeDockerScreen(model.dockerFeature(), model.reliefFeature(), model.careFeature(), parent);
     });
     auto* page = window->findChild<DockerPage*>();
     ASSERT_TRUE(page);

@@ -90,7 +90,7 @@ protected:
         git(work.path() / "b/app-topic", {"commit", "-q", "-m", "more"});
     }
 
-    ScanController::Environment environment(ScanController::Work work = ScanController::defaultWork())
+    ScanController::Environment environment(ScanWork::Work work = ScanWork::defaultWork())
     {
         ScanController::Environment environment;
         environment.work = std::move(work);
@@ -129,7 +129,7 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     // The engine also holds on, on its own thread, until the main thread has turned ten times while
     // it scans: a blocked loop would never get there.
     std::atomic<int> ticksWhileScanning = 0;
-    auto slowed = [inner = ScanController::defaultWork(), &ticksWhileScanning](
+    auto slowed = [inner = ScanWork::defaultWork(), &ticksWhileScanning](
                       const FileURL& location, const auto& isCancelled, const auto& progress) {
         auto output = inner(location, isCancelled, progress);
         QDeadlineTimer deadline(60'000);
@@ -230,10 +230,10 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
 TEST_F(RealScanTest, RecommendationContextMatchesMergedBranchesInTheirOwnRepository)
 {
     layOut();
-    scanner::ScanResult result = ScanController::defaultWork()(FileURL::directory(work.path().string()),
+    scanner::ScanResult result = ScanWork::defaultWork()(FileURL::directory(work.path().string()),
                                                                [] { return false; }, [](const auto&) {})
                                      .result;
-    auto context = ScanController::recommendationContext(result, [] { return false; });
+    auto context = ScanWork::recommendationContext(result, [] { return false; });
     auto idAt = [&](const std::string& path) { return projectAt(result.projects, path)->id; };
     EXPECT_TRUE(context.lockedProjectIDs.empty());
     EXPECT_EQ(context.agentWorkspaceProjectIDs, (std::unordered_set<std::string>{idAt(at("web-feature"))}));
@@ -243,12 +243,12 @@ TEST_F(RealScanTest, RecommendationContextMatchesMergedBranchesInTheirOwnReposit
     // Asked between projects and between repositories: a cancelled context stops with the error.
     for (int allowed : {0, 3, static_cast<int>(result.projects.size()) + 1}) {
         int asked = 0;
-        EXPECT_THROW(ScanController::recommendationContext(result, [&] { return asked++ >= allowed; }),
+        EXPECT_THROW(ScanWork::recommendationContext(result, [&] { return asked++ >= allowed; }),
                      records::CancellationError)
             << allowed;
     }
     scanner::ScanResult none;
-    auto empty = ScanController::recommendationContext(none, [] { return false; });
+    auto empty = ScanWork::recommendationContext(none, [] { return false; });
     EXPECT_TRUE(empty.agentWorkspaceProjectIDs.empty());
     EXPECT_TRUE(empty.mergedBranchProjectIDs.projectIDs().empty());
 }
@@ -257,7 +257,7 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
 {
     layOut();
     std::atomic<bool> removeDuringScan = false;
-    auto vanishing = [&, inner = ScanController::defaultWork()](const FileURL& location, const auto& isCancelled,
+    auto vanishing = [&, inner = ScanWork::defaultWork()](const FileURL& location, const auto& isCancelled,
                                                                  const auto& progress) {
         return inner(location, isCancelled, [&](const scanner::ScanProgress& report) {
             if (removeDuringScan && report.phase == scanner::ScanProgress::Phase::measuring) {

@@ -39,7 +39,7 @@ class FakeUsage {
 public:
     using Answer = std::map<FileURL, safety::ProjectUsage>;
 
-    ScanController::UsageReader reader()
+    ScanWork::UsageReader reader()
     {
         return [this](const std::vector<FileURL>& folders) {
             {
@@ -487,7 +487,7 @@ TEST_F(ScanControllerTest, TwoLocationsMergeFirstIdsWinAndProgressContinues)
 
     std::vector<scanner::ScanProgress> reports;
     clock->set(Date{900});
-    auto merged = ScanController::scanAll({FileURL::directory("/w/a"), FileURL::directory("/w/b")}, work.work(),
+    auto merged = ScanWork::scanAll({FileURL::directory("/w/a"), FileURL::directory("/w/b")}, work.work(),
                                           [] { return false; }, [&](const auto& p) { reports.push_back(p); },
                                           [&] { return clock->now(); });
 
@@ -522,11 +522,11 @@ TEST_F(ScanControllerTest, ScanAllStopsBetweenLocationsAndOneLocationPassesThrou
     work.add().output = output("/w/a", {project("a", "/w/a/a")});
     work.add();
     int asked = 0;
-    EXPECT_THROW(ScanController::scanAll({FileURL::directory("/w/a"), FileURL::directory("/w/b")}, work.work(),
+    EXPECT_THROW(ScanWork::scanAll({FileURL::directory("/w/a"), FileURL::directory("/w/b")}, work.work(),
                                          [&] { return ++asked > 1; }, [](const auto&) {}, [] { return Date{}; }),
                  records::CancellationError);
     EXPECT_EQ(work.calls(), 1u);
-    EXPECT_THROW(ScanController::scanAll({}, work.work(), [] { return false; }, [](const auto&) {}, [] { return Date{}; }),
+    EXPECT_THROW(ScanWork::scanAll({}, work.work(), [] { return false; }, [](const auto&) {}, [] { return Date{}; }),
                  records::CancellationError);
 
     FakeScanWork single;
@@ -534,7 +534,7 @@ TEST_F(ScanControllerTest, ScanAllStopsBetweenLocationsAndOneLocationPassesThrou
     s.reports = {progress(Phase::completed, 4)};
     s.output = output("/w/one/", {}, Date{3});
     std::vector<scanner::ScanProgress> reports;
-    auto result = ScanController::scanAll({FileURL::directory("/w/one")}, single.work(), [] { return false; },
+    auto result = ScanWork::scanAll({FileURL::directory("/w/one")}, single.work(), [] { return false; },
                                           [&](const auto& p) { reports.push_back(p); }, [] { return Date{99}; });
     EXPECT_EQ(result.result.scannedAt, Date{3}); // the work's own result, unchanged
     ASSERT_EQ(reports.size(), 1u);

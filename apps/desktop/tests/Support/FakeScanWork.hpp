@@ -50,7 +50,7 @@ public:
         bool holds = false;
         // Goes on after being stopped, as an engine slow to notice would.
         bool ignoresCancellation = false;
-        ScanController::ScanOutput output;
+        ScanWork::Output output;
         std::function<void()> fail;
 
         std::atomic<int> reported{0};
@@ -65,13 +65,13 @@ public:
         return scripts_.emplace_back();
     }
 
-    ScanController::Work work()
+    ScanWork::Work work()
     {
-        return [this](const records::FileURL& location, const ScanController::CancellationQuery& isCancelled,
-                      const ScanController::ProgressSink& sink) {
+        return [this](const records::FileURL& location, const ScanWork::CancellationQuery& isCancelled,
+                      const ScanWork::ProgressSink& sink) {
             const auto index = next_.fetch_add(1);
             // Scans nobody scripted find nothing.
-            if (index >= scripts_.size()) return ScanController::ScanOutput{{location, {}, {}, {}, {}}, {}};
+            if (index >= scripts_.size()) return ScanWork::Output{{location, {}, {}, {}, {}}, {}};
             auto& script = scripts_[index];
             for (const auto& report : script.reports) {
                 sink(report);
@@ -111,12 +111,12 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
-inline ScanController::ScanOutput output(const std::string& root, std::vector<records::ProjectRecord> projects,
+inline ScanWork::Output output(const std::string& root, std::vector<records::ProjectRecord> projects,
                                          records::Date scannedAt = records::Date{1000},
                                          std::vector<records::RepositoryRecord> repositories = {},
                                          std::vector<records::ScanIssue> issues = {})
 {
-    ScanController::ScanOutput out;
+    ScanWork::Output out;
     out.result.root = records::FileURL::directory(root);
     out.result.scannedAt = scannedAt;
     out.result.projects = std::move(projects);

@@ -66,7 +66,7 @@ public:
     const WorkspaceSnapshot& scan()
     {
         ScanController::Environment environment;
-        environment.work = ScanController::defaultWork();
+        environment.work = ScanWork::defaultWork();
         environment.homeDirectory = records::FileURL::directory(home_.path().string());
         environment.pool = &pool_;
         scanner_ = std::make_unique<ScanController>(std::move(environment));

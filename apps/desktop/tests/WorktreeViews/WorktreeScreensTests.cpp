@@ -116,7 +116,7 @@ protected:
         window = std::make_unique<QMainWindow>();
         page = makeProjectsScreen(model->navigation(), model->scanFeature(), model->workspaceFeature(), window.get());
         window->setCentralWidget(page);
-        installWakePresentation(model->workspaceFeature(), *window);
+        installWakePresentation(model->wakeFeature(), *window);
         window->resize(1300, 800);
         window->show();
         window->activateWindow();
@@ -350,7 +350,7 @@ while :; do echo tick; sleep 0.1; done)");
     auto* wake = inspector->findChild<QToolButton*>("wake-button");
     ASSERT_TRUE(wake);
     wake->click();
-    ASSERT_TRUE(model->workspaceFeature().wakeSession());
+    ASSERT_TRUE(model->wakeFeature().session());
     auto* sheet = window->findChild<WakeSheet*>("wake-sheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 2'000));
@@ -358,18 +358,18 @@ while :; do echo tick; sleep 0.1; done)");
     EXPECT_EQ(sheet->buttons().size(), 2u);
 
     sheet->button(WakeSheetPresentation::Button::wake)->click();
-    EXPECT_EQ(model->workspaceFeature().wakeSession()->state().kind, WakeSession::State::Kind::running);
+    EXPECT_EQ(model->wakeFeature().session()->state().kind, WakeSession::State::Kind::running);
     ASSERT_TRUE(waitUntil([&] { return sheet->log()->toPlainText().contains("tick"); }));
     EXPECT_TRUE(sheet->log()->toPlainText().contains(QString::fromStdString("installing in " + worktree().string())));
     sheet->reject();
     EXPECT_TRUE(sheet->isVisible()) << "a running wake keeps its sheet";
-    EXPECT_TRUE(model->workspaceFeature().wakeSession());
+    EXPECT_TRUE(model->wakeFeature().session());
 
     sheet->button(WakeSheetPresentation::Button::stop)->click();
-    ASSERT_TRUE(waitUntil([&] { return model->workspaceFeature().wakeSession()->state().kind == WakeSession::State::Kind::cancelled; }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return model->wakeFeature().session()->state().kind == WakeSession::State::Kind::cancelled; }, 15'000));
     EXPECT_EQ(sheet->status()->text(), "Stopped.");
     sheet->button(WakeSheetPresentation::Button::close)->click();
-    EXPECT_FALSE(model->workspaceFeature().wakeSession());
+    EXPECT_FALSE(model->wakeFeature().session());
     settle();
     EXPECT_FALSE(window->findChild<WakeSheet*>("wake-sheet") && window->findChild<WakeSheet*>("wake-sheet")->isVisible());
 
@@ -382,7 +382,7 @@ while :; do echo tick; sleep 0.1; done)");
             if (shown->isVisible()) return true;
         return false;
     }, 2'000));
-    model->workspaceFeature().closeWakeSession();
+    model->wakeFeature().close();
     settle();
     for (auto* shown : window->findChildren<WakeSheet*>("wake-sheet")) EXPECT_FALSE(shown->isVisible());
 }

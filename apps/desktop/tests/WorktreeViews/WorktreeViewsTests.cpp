@@ -444,11 +444,11 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     WakeOptions options;
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     auto model = wakeModel(folder.path(), options);
-    auto& workspace = model->workspaceFeature();
-    workspace.wake(project);
-    auto* session = workspace.wakeSession();
+    auto& feature = model->wakeFeature();
+    feature.wake(project);
+    auto* session = feature.session();
     ASSERT_TRUE(session);
-    WakeSheet sheet(workspace);
+    WakeSheet sheet(feature);
     sheet.show();
 
     using B = WakeSheetPresentation::Button;
@@ -497,12 +497,12 @@ while :; do sleep 0.1; done)");
     options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     options.terminationGrace = std::chrono::milliseconds(300);
     auto model = wakeModel(folder.path(), options);
-    auto& workspace = model->workspaceFeature();
-    workspace.wake(project);
-    auto* session = workspace.wakeSession();
+    auto& feature = model->wakeFeature();
+    feature.wake(project);
+    auto* session = feature.session();
     ASSERT_TRUE(session);
 
-    WakeSheet sheet(workspace);
+    WakeSheet sheet(feature);
     sheet.show();
     auto titles = [&] {
         QStringList list;
