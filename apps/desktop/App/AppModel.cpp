@@ -185,9 +185,14 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     const auto calendar =
         env.calendar.value_or(CareCalendar{static_cast<int>(QLocale().firstDayOfWeek()) % 7 + 1, {}});
     // The Autopilot clock; its notifications go out through care's, which exist once care does.
-    AutopilotFeature::Environment autopilot{env.defaults, env.clock,       env.timers,
-                                            env.wakeSource, env.idleMonitor, env.isApplicationActive,
-                                            calendar};
+    AutopilotFeature::Environment autopilot;
+    autopilot.defaults = env.defaults;
+    autopilot.clock = env.clock;
+    autopilot.timers = env.timers;
+    autopilot.wakeSource = env.wakeSource;
+    autopilot.idleMonitor = env.idleMonitor;
+    autopilot.isApplicationActive = env.isApplicationActive;
+    autopilot.calendar = calendar;
     AutopilotFeature::Hooks autopilotHooks;
     autopilotHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     autopilotHooks.diskAlerts = [this]() -> DiskAlerts* { return careFeature_ ? careFeature_->diskAlerts() : nullptr; };

@@ -12,8 +12,8 @@
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Presentation/CareRecovery.hpp"
-#include "Presentation/ReliefPlanner.hpp"
 #include "Presentation/DevDataSelection.hpp"
+#include "Presentation/ReliefPlanner.hpp"
 
 #include <QPointer>
 
