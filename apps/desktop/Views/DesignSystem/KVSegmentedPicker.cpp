@@ -27,6 +27,8 @@ public:
     {
         setText(title);
         setCheckable(true);
+        // Read as one radio button of a set, not as a check box; the group keeps the choice.
+        setAutoExclusive(true);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(title);
     }

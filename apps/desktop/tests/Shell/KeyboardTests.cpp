@@ -335,6 +335,8 @@ TEST_F(KeyboardTest, ThePickersAccessibleToggleChangesTheView)
     };
     for (const auto& [segment, mode] : {Case{1, KVViewMode::list}, Case{0, KVViewMode::map}}) {
         auto* accessible = QAccessible::queryAccessibleInterface(picker->segment(segment));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::RadioButton) << "segment " << segment;
         auto* actions = actionsOf(accessible);
         ASSERT_NE(actions, nullptr);
         ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()))
