@@ -4,7 +4,11 @@
 
 #include "Support/ManualTime.hpp"
 #include "Controllers/ReliefController.hpp"
+#include "DesignTesting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVSegmentedPicker.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
@@ -22,6 +26,7 @@
 #include <QProcess>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -896,6 +901,159 @@ TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_EQ(treeOf(path), before);
+}
+
+// What each page is driven by; Tab reaches each of them from the sidebar.
+std::vector<QString> mainControls(NavigationItem item)
+{
+    switch (item) {
+    case NavigationItem::myComputer: return {QStringLiteral("mycomputer-mode"), QStringLiteral("mycomputer-measure-again")};
+    case NavigationItem::overview:
+    case NavigationItem::worktrees:
+        return {QStringLiteral("projects-view-mode"), QStringLiteral("projects-toolbar-add-folder"), QStringLiteral("projects-add-folder")};
+    case NavigationItem::developerData: return {QStringLiteral("devdata-view-mode"), QStringLiteral("devdata-measure-again")};
+    case NavigationItem::apps: return {QStringLiteral("apps-read-again")};
+    case NavigationItem::activity: return {QStringLiteral("activity-search"), QStringLiteral("activity-filter")};
+    case NavigationItem::smartCare:
+    case NavigationItem::docker: return {};
+    }
+    return {};
+}
+
+// F6 until the sidebar has the keyboard, then the arrows to `item`'s row, as a keyboard user goes.
+bool keyboardToPage(MainWindow& window, NavigationItem item)
+{
+    auto* sidebar = window.sidebar()->list();
+    for (int step = 0; step < 4 && QApplication::focusWidget() != sidebar; ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_F6);
+    if (QApplication::focusWidget() != sidebar) return false;
+    auto& navigation = road().model().navigation();
+    QTest::keyClick(sidebar, Qt::Key_Home);
+    for (int step = 0; step < sidebar->count() && navigation.sidebarSelection() != item; ++step)
+        QTest::keyClick(sidebar, Qt::Key_Down);
+    return navigation.sidebarSelection() == item && window.currentPage() == window.page(item);
+}
+
+// The focus widgets one round of Tab visits from the focused one, back to it.
+QList<QWidget*> tabRound(QWidget& window)
+{
+    QList<QWidget*> round;
+    auto* start = QApplication::focusWidget();
+    for (int step = 0; step < 300; ++step) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        auto* now = QApplication::focusWidget();
+        if (round.contains(now)) break;
+        round << now;
+        if (now == start) break;
+    }
+    return round;
+}
+
+TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& window = road().window();
+    auto& model = road().model();
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    ASSERT_TRUE(activate(window));
+    window.scanControl()->scanButton()->setFocus(Qt::OtherFocusReason);
+    for (const auto& group : navigation::groups())
+        for (const auto item : group.items) {
+            const auto page = QString::fromUtf8(navigation::rawValue(item).data());
+            ASSERT_TRUE(keyboardToPage(window, item)) << page.toStdString();
+            const auto round = tabRound(window);
+            ASSERT_FALSE(round.isEmpty()) << page.toStdString();
+            EXPECT_EQ(round.back(), window.sidebar()->list()) << page.toStdString() << ": Tab does not come round";
+            EXPECT_TRUE(round.contains(window.scanControl()->scanButton())) << page.toStdString() << ": Scan is not in the round";
+            for (auto* stop : round)
+                if (const auto missing = missingName(stop))
+                    ADD_FAILURE() << page.toStdString() << ": a stop without a name, " << describe(stop).toStdString() << ", " << missing->toStdString();
+            for (const auto& name : mainControls(item)) {
+                auto* control = road().shown(name);
+                if (!control || !control->isEnabled()) continue;
+                const bool reached = std::any_of(round.begin(), round.end(), [&](QWidget* stop) { return stop == control || control->isAncestorOf(stop); });
+                EXPECT_TRUE(reached) << page.toStdString() << ": Tab never reaches " << name.toStdString();
+            }
+            // A page's map or list picker: Tab to it, and the arrows switch the view and back.
+            auto pickers = window.currentPage()->findChildren<KVSegmentedPicker*>();
+            pickers.removeIf([](KVSegmentedPicker* picker) { return !picker->isVisible(); });
+            for (auto* picker : pickers) {
+                const int before = picker->current();
+                ASSERT_TRUE(tabTo(picker->segment(before), window)) << page.toStdString() << ": " << picker->objectName().toStdString();
+                QTest::keyClick(QApplication::focusWidget(), before == 0 ? Qt::Key_Right : Qt::Key_Left);
+                EXPECT_TRUE(waitUntil([&] { return picker->current() != before; })) << page.toStdString() << ": the arrows keep the view";
+                road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-other-view"));
+                QTest::keyClick(QApplication::focusWidget(), before == 0 ? Qt::Key_Left : Qt::Key_Right);
+                EXPECT_TRUE(waitUntil([&] { return picker->current() == before; })) << page.toStdString();
+            }
+            if (item == NavigationItem::overview) {
+                // Add Folder… from the page's bar: Space opens the folder chooser.
+                auto* add = road().shown<QAbstractButton>(QStringLiteral("projects-toolbar-add-folder"));
+                ASSERT_NE(add, nullptr);
+                const auto asked = road().chooser().requests().size();
+                road().chooser().setAnswer({});
+                ASSERT_TRUE(tabTo(add, window));
+                QTest::keyClick(add, Qt::Key_Space);
+                EXPECT_TRUE(waitUntil([&] { return road().chooser().requests().size() == asked + 1; })) << "Space on Add Folder…";
+            }
+            if (item == NavigationItem::activity) {
+                auto* search = road().shown<QLineEdit>(QStringLiteral("activity-search"));
+                ASSERT_NE(search, nullptr);
+                ASSERT_TRUE(tabTo(search, window));
+                QTest::keyClicks(search, QStringLiteral("shop"));
+                EXPECT_EQ(search->text(), QStringLiteral("shop"));
+                search->clear();
+            }
+            road().shot(QStringLiteral("9-keyboard-") + page);
+        }
+    // The page the earlier steps were on, for the steps after.
+    model.navigation().setSidebarSelection(NavigationItem::overview);
+}
+
+// The text of `widget` as the shot shows it against what is behind it.
+void expectReadable(const QImage& shot, QWidget& window, QWidget* text, double minimum, const std::string& what)
+{
+    ASSERT_NE(text, nullptr) << what;
+    const auto ink = desktop::testing::inkIn(shot, QRect(text->mapTo(&window, QPoint(0, 0)), text->size()));
+    EXPECT_GE(desktop::testing::contrastRatio(ink.text, ink.background), minimum)
+        << what << ": " << desktop::testing::describe(ink.text) << " on " << desktop::testing::describe(ink.background);
+    EXPECT_GT(desktop::testing::luminance(ink.text), testing::luminance(ink.background)) << what << " is dark text on dark";
+}
+
+TEST(Road, EveryPageInDarkHasLightTextOnDarkGround)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& window = road().window();
+    auto& settings = road().model().settings();
+    const auto before = settings.appearance();
+    settings.setAppearance(AppSettings::Appearance::dark);
+    ASSERT_TRUE(waitUntil([] { return KVTheme::shared().colorScheme() == KVColorScheme::dark; }));
+    for (const auto& group : navigation::groups())
+        for (const auto item : group.items) {
+            const auto page = QString::fromUtf8(navigation::rawValue(item).data());
+            clickSidebar(item);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window.currentPage(), window.page(item)) << page.toStdString();
+            road().shot(QStringLiteral("9-dark-") + page);
+            const QImage shot = window.grab().toImage();
+            // The page's most common colour is its ground.
+            auto* shown = window.currentPage();
+            const auto ground = desktop::testing::inkIn(shot, QRect(shown->mapTo(&window, QPoint(0, 0)), shown->size())).background;
+            EXPECT_LT(desktop::testing::luminance(ground), 0.1) << page.toStdString() << ": the page's ground " << desktop::testing::describe(ground);
+            expectReadable(shot, window, window.pageTitle(), 4.5, page.toStdString() + ": the title");
+            expectReadable(shot, window, window.pageSubtitle(), 3.0, page.toStdString() + ": the subtitle");
+            auto* list = window.sidebar()->list();
+            for (int row = 0; row < list->count(); ++row) {
+                auto* rowWidget = list->itemWidget(list->item(row));
+                if (!rowWidget) continue;
+                // The row's title, clear of its tinted symbol and its badge.
+                for (auto* label : rowWidget->findChildren<QLabel*>())
+                    if (label->objectName() != QStringLiteral("badge"))
+                        expectReadable(shot, window, label, 4.5, page.toStdString() + ": the sidebar's " + rowWidget->objectName().toStdString());
+            }
+        }
+    settings.setAppearance(before);
+    EXPECT_TRUE(waitUntil([] { return KVTheme::shared().colorScheme() == KVColorScheme::light; }));
 }
 
 TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)

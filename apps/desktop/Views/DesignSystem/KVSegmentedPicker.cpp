@@ -27,6 +27,8 @@ public:
     {
         setText(title);
         setCheckable(true);
+        // Read as one radio button of a set, not as a check box; the group keeps the choice.
+        setAutoExclusive(true);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(title);
     }
@@ -69,8 +71,9 @@ KVSegmentedPicker::KVSegmentedPicker(const QStringList& titles, int current, QWi
         layout->addWidget(segment);
     }
     segments_->setExclusive(true);
-    connect(segments_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id == current_) return;
+    // Toggled, not clicked: a screen reader's toggle checks a segment without a click.
+    connect(segments_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked || id == current_) return;
         current_ = id;
         emit currentChanged(current_);
     });

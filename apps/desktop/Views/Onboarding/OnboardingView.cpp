@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -76,12 +77,14 @@ QWidget* promise(const QString& symbol, const QString& title, const QString& det
     return widget;
 }
 
-// One suggested folder: the whole row is the button (click, or Space or Return with the focus on it).
-class LocationRow final : public QFrame {
+// One suggested folder: the whole row is the button (click, or Space or Return with the focus on
+// it), and a screen reader's press is a click.
+class LocationRow final : public QAbstractButton {
 public:
     LocationRow(const SuggestedLocation& location, bool isSuggested, std::function<void()> action, QWidget* parent)
-        : QFrame(parent), action_(std::move(action))
+        : QAbstractButton(parent)
     {
+        connect(this, &QAbstractButton::clicked, this, std::move(action));
         const QString title = QString::fromStdString(location.title);
         const QString path = QString::fromStdString(location.displayPath());
         setObjectName(QStringLiteral("suggested-location-") + title.toLower());
@@ -124,39 +127,21 @@ public:
 
     static constexpr int rowHeight = 60;
     bool hasHeightForWidth() const override { return false; }
-
-    void click() { action_(); }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
-    }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) click();
-        else QFrame::keyPressEvent(event);
+        // Space is the button's own; Return and Enter open the chooser too.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) click();
+        else QAbstractButton::keyPressEvent(event);
     }
-    bool event(QEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
-            const bool hovering = event->type() == QEvent::HoverEnter;
-            setStyleSheet(hovering ? QStringLiteral("LocationRow, QFrame#%1 { background: %2; }")
-                                         .arg(objectName(), kvColor(KVSystemColor::quaternaryFill).name(QColor::HexArgb))
-                                   : QString());
-        }
-        return QFrame::event(event);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        if (!kvShowsFocusRing(this)) return;
         QPainter painter(this);
-        kvDrawFocusRing(painter, QRectF(rect()), 10);
+        if (underMouse()) painter.fillRect(rect(), kvColor(KVSystemColor::quaternaryFill));
+        if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, QRectF(rect()), 10);
     }
-
-private:
-    std::function<void()> action_;
 };
 
 // The scrolled page: as tall as the column needs at the width it has, never squeezed below it.

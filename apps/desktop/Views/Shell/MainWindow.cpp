@@ -18,10 +18,14 @@
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
+#include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "Views/DeveloperData/DevDataInspector.hpp"
+#include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
@@ -29,9 +33,12 @@
 #include "Views/Shell/Screens.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTime>
@@ -65,6 +72,17 @@ MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWid
     connect(&features.feedback, &FeedbackFeature::errorMessageChanged, this, &MainWindow::refreshAttention);
     refreshRoot();
     refreshAttention();
+
+    // F6 as the desktop's panes go, Ctrl+Tab as its tabbed windows do; no page needs Ctrl+Tab itself.
+    for (const auto& keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { moveFocusArea(true); });
+    for (const auto& keys : {QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { moveFocusArea(false); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this) return;
+        if (auto* area = kvKeyboardAreaOf(now)) lastFocusIn_[area] = now;
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -272,6 +290,7 @@ QWidget* MainWindow::buildShell()
     detailColumn->addWidget(header);
     pages_ = new QStackedWidget(detail);
     detailColumn->addWidget(pages_, 1);
+    kvSetKeyboardArea(sidebar_);
     splitter->addWidget(sidebar_);
     splitter->addWidget(detail);
     splitter->setStretchFactor(0, 0);
@@ -329,6 +348,16 @@ void MainWindow::buildPages()
     add(NavigationItem::docker, makeDockerScreen(features_.docker, features_.relief, features_.care, pages_));
     add(NavigationItem::apps, makeAppsScreen(features_.apps, features_.navigation, pages_));
     add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
+    for (const auto& [item, widget] : pageFor_) {
+        kvSetKeyboardArea(widget);
+        // A page that scrolls with nothing to focus in it is a stop of its own: named for the page.
+        for (auto* scroll : widget->findChildren<QScrollArea*>())
+            if (scroll->metaObject() == &QScrollArea::staticMetaObject && scroll->accessibleName().isEmpty())
+                scroll->setAccessibleName(q(navigation::title(item)));
+    }
+    for (auto* inspector : pages_->findChildren<WorktreeInspector*>()) kvSetKeyboardArea(inspector);
+    for (auto* inspector : pages_->findChildren<ReceiptInspector*>()) kvSetKeyboardArea(inspector);
+    for (auto* inspector : pages_->findChildren<DevDataInspector*>()) kvSetKeyboardArea(inspector);
 }
 
 QWidget* MainWindow::page(NavigationItem item) const
@@ -338,6 +367,44 @@ QWidget* MainWindow::page(NavigationItem item) const
 }
 
 QWidget* MainWindow::currentPage() const { return pages_ ? pages_->currentWidget() : nullptr; }
+
+QList<QWidget*> MainWindow::keyboardAreas() const
+{
+    if (!shell_ || root_->currentWidget() != shell_) return {};
+    QList<QWidget*> areas{sidebar_};
+    auto* page = currentPage();
+    if (!page) return areas;
+    areas << page;
+    // The inspectors in the page's reading order; an area with nothing to focus is passed over.
+    for (auto* stop : kvTabStops({page}))
+        if (auto* area = kvKeyboardAreaOf(stop); area && area != page && !areas.contains(area)) areas << area;
+    return areas;
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    if (kvMoveFocus({toolbar_, root_}, next)) return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::moveFocusArea(bool forward)
+{
+    const auto areas = keyboardAreas();
+    if (areas.isEmpty()) return;
+    const auto count = areas.size();
+    // From the toolbar (in no area) F6 goes to the sidebar, Shift+F6 to the last area.
+    const auto at = areas.indexOf(kvKeyboardAreaOf(QApplication::focusWidget()));
+    for (qsizetype step = 1; step <= count; ++step) {
+        const auto index = at < 0 ? (forward ? step - 1 : count - step) : ((at + (forward ? step : -step)) % count + count) % count;
+        auto* area = areas[index];
+        const auto stops = kvAreaStops(area);
+        if (stops.isEmpty()) continue;
+        const auto last = lastFocusIn_.find(area);
+        QWidget* target = last != lastFocusIn_.end() && stops.contains(last->second.data()) ? last->second.data() : stops.first();
+        kvFocusFromKeyboard(target, Qt::ShortcutFocusReason);
+        return;
+    }
+}
 
 void MainWindow::refreshPage()
 {

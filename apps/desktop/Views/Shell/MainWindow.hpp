@@ -2,6 +2,7 @@
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QMainWindow>
+#include <QPointer>
 
 #include "App/AppFeatures.hpp"
 #include "App/NavigationItem.hpp"
@@ -62,8 +63,15 @@ public:
     // The page shown for `item`; Worktrees shares the Projects page.
     QWidget* page(NavigationItem item) const;
     QWidget* currentPage() const;
+    // What F6 and Ctrl+Tab move between: the sidebar, the page and each inspector shown on it.
+    QList<QWidget*> keyboardAreas() const;
+
+protected:
+    // One Tab order for the whole window in reading order, whatever was rebuilt since.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void moveFocusArea(bool forward);
     void refreshRoot();
     void refreshPage();
     void refreshHeader();
@@ -91,6 +99,8 @@ private:
     QToolBar* toolbar_ = nullptr;
     ScanToolbarControl* scanControl_ = nullptr;
     std::map<NavigationItem, QWidget*> pageFor_;
+    // Where the focus last was in each area, to go back there.
+    std::map<QWidget*, QPointer<QWidget>> lastFocusIn_;
 };
 
 // The Settings window over the settings and features, its Disk tab told each automatic prune.

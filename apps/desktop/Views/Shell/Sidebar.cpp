@@ -9,6 +9,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -19,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,6 +37,24 @@ namespace {
 QString bytes(std::uint64_t value) { return QString::fromStdString(byteText(value)); }
 
 QString colorName(const KVDynamicColor& color) { return kvColor(color).name(QColor::HexArgb); }
+
+// The style sheet keeps the list's own focus frame off; the current row gets the design's ring
+// instead, while the keyboard is in the list.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    explicit SidebarRowDelegate(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index != list_->currentIndex() || !kvShowsFocusRing(list_)) return;
+        // Inside the rows' side margins, as their selection fill is.
+        kvDrawFocusRing(*painter, QRectF(option.rect).adjusted(8, 1, -8, -1), 6);
+    }
+
+private:
+    QListWidget* list_;
+};
 
 } // namespace
 
@@ -179,6 +200,7 @@ SidebarView::SidebarView(NavigationFeature& navigation, ScanFeature& scan, Works
     list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setItemDelegate(new SidebarRowDelegate(list_));
     refreshStyle();
     connect(&KVTheme::shared(), &KVTheme::changed, this, &SidebarView::refreshStyle);
     for (const auto& group : navigation::groups()) {
@@ -218,6 +240,18 @@ SidebarView::SidebarView(NavigationFeature& navigation, ScanFeature& scan, Works
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (!current || !(current->flags() & Qt::ItemIsSelectable)) return;
         navigation_.setSidebarSelection(static_cast<NavigationItem>(current->data(Qt::UserRole).toInt()));
+    });
+    // A screen reader selects a row without making it current, clearing the old one first; a page
+    // is always on show, so a row it unselects stays lit. Judged once the whole change is in.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (selectionQueued_) return;
+        selectionQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            selectionQueued_ = false;
+            for (auto* item : list_->selectedItems())
+                if (item != list_->currentItem() && (item->flags() & Qt::ItemIsSelectable)) return list_->setCurrentItem(item);
+            refreshSelection();
+        }, Qt::QueuedConnection);
     });
     connect(&navigation, &NavigationFeature::sidebarSelectionChanged, this, &SidebarView::refreshSelection);
     connect(&workspace, &WorkspaceFeature::sidebarBadgeChanged, this, &SidebarView::refreshBadges);

@@ -93,6 +93,7 @@ private:
     VolumeFooter* footer_;
     std::map<NavigationItem, QListWidgetItem*> items_;
     std::map<NavigationItem, QLabel*> badges_;
+    bool selectionQueued_ = false;
 };
 
 } // namespace korvane::desktop
