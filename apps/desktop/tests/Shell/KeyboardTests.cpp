@@ -347,7 +347,9 @@ TEST_F(KeyboardTest, ThePickersAccessibleToggleChangesTheView)
         EXPECT_TRUE(waitUntil([&] { return page->isListMode() == (mode == KVViewMode::list); }));
         EXPECT_TRUE(accessible->state().checked);
         // Pressing the segment that is already chosen keeps it.
+        // The press is an animated click: wait until the segment is up again, so it lands in this case.
         actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(waitUntil([&] { return !picker->segment(segment)->isDown(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(model->navigation().projectsViewMode(), mode);
     }
