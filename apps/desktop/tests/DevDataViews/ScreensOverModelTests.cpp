@@ -23,6 +23,7 @@
 #include "Views/DeveloperData/DevDataInspector.hpp"
 #include "Views/DeveloperData/DevDataList.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Docker/DockerPage.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -470,11 +471,14 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     EXPECT_FALSE(shown);
 }
 
-DockerRow* rowOf(const std::vector<DockerRow*>& rows, const std::string& id)
+const KVRowItem* rowOf(const KVRowList* list, const std::string& id)
 {
-    for (auto* row : rows)
-        if (row->id() == id) return row;
-    return nullptr;
+    return list ? list->item(id) : nullptr;
+}
+
+void clickTick(KVRowList* list, const std::string& id)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->tickRect(id).center());
 }
 
 // The Docker page asks the fake docker when it shows and goes through all four states: asking,
@@ -522,21 +526,22 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     const auto safe = page->lanes().safe;
     ASSERT_EQ(safe.size(), 4u);
     const std::string node = safe.at(1).id;
-    QTest::mouseClick(rowOf(page->laneCards()[0]->rows(), node)->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(rowOf(page->laneCards()[0]->list(), node));
+    clickTick(page->laneCards()[0]->list(), node);
     EXPECT_EQ(m.docker().deselected(), StringSet{node});
     EXPECT_EQ(page->bar()->count(), "3 selected");
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
     ASSERT_TRUE(page->showsEveryItem());
-    ASSERT_TRUE(rowOf(page->itemRows(), node));
-    EXPECT_FALSE(rowOf(page->itemRows(), node)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->itemList(), node));
+    EXPECT_EQ(rowOf(page->itemList(), node)->tick, KVRowItem::Tick::off);
     // Tick the unattached volume in the list; the lane shows it.
     page->setTab(DockerEveryItem::Tab::volumes);
-    ASSERT_TRUE(rowOf(page->itemRows(), anonymous));
-    QTest::mouseClick(rowOf(page->itemRows(), anonymous)->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(rowOf(page->itemList(), anonymous));
+    clickTick(page->itemList(), anonymous);
     EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
-    ASSERT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous));
-    EXPECT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->laneCards()[1]->list(), anonymous));
+    EXPECT_EQ(rowOf(page->laneCards()[1]->list(), anonymous)->tick, KVRowItem::Tick::on);
     EXPECT_EQ(page->bar()->count(), "4 selected");
 
     // Clean asks about the volume, then the model runs exactly the ticked sets.
@@ -570,8 +575,9 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     ASSERT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty(); }));
     EXPECT_EQ(m.docker().deselected(), StringSet{node});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(rowOf(page->laneCards()[0]->rows(), node)->checkBox()->isChecked());
-    EXPECT_FALSE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->laneCards()[0]->list(), node) && rowOf(page->laneCards()[1]->list(), anonymous));
+    EXPECT_EQ(rowOf(page->laneCards()[0]->list(), node)->tick, KVRowItem::Tick::off);
+    EXPECT_EQ(rowOf(page->laneCards()[1]->list(), anonymous)->tick, KVRowItem::Tick::off);
 }
 
 } // namespace
