@@ -299,22 +299,23 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
     EXPECT_EQ(devdata.viewMode(), KVViewMode::list);
     EXPECT_EQ(page.viewMode(), KVViewMode::list);
     EXPECT_EQ(page.bar()->note(), "Tick a row to add or remove it");
-    ASSERT_TRUE(page.list()->row(first.id()) && page.list()->row(first.id())->tick());
-    EXPECT_FALSE(page.list()->row(first.id())->tick()->isChecked());
+    ASSERT_TRUE(page.list()->row(first.id()) && page.list()->row(first.id())->isTickable());
+    EXPECT_EQ(page.list()->row(first.id())->tick, KVRowItem::Tick::off);
     const auto& second = pick(measurements, DevDataCellKind::cleanable, 1);
-    QTest::mouseClick(page.list()->row(second.id())->tick(), Qt::LeftButton);
+    clickTick(page.list()->view(), second.id());
     expected.erase(second.id());
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     // The rows are laid out anew once control is back in the event loop.
     QCoreApplication::processEvents();
-    QTest::mouseClick(page.list()->row(first.id())->tick(), Qt::LeftButton);
+    clickTick(page.list()->view(), first.id());
     expected.insert(first.id());
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
 
     // Clicking a row selects it for the inspector; Show Details on the map opens the column.
     QCoreApplication::processEvents();
-    QTest::mouseClick(page.list()->row(second.id()), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseClick(page.list()->view()->viewport(), Qt::LeftButton, {},
+                      page.list()->view()->rowRect(second.id()).topLeft() + QPoint(60, 10));
     EXPECT_EQ(devdata.selection(), OptionalTargetID(second.id()));
     ASSERT_TRUE(page.inspector()->measurement());
     EXPECT_EQ(page.inspector()->measurement()->id(), second.id());
@@ -380,8 +381,8 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     m.developerData().setViewMode(KVViewMode::list);
     QCoreApplication::processEvents();
     auto* npm = page.list()->row("npm");
-    ASSERT_TRUE(npm && npm->cleanButton());
-    QTest::mouseClick(npm->cleanButton(), Qt::LeftButton);
+    ASSERT_TRUE(npm && npm->action == "Clean…");
+    clickAction(page.list()->view(), "npm");
     ASSERT_TRUE(m.developerDataFeature().devDataCleaning());
     ASSERT_TRUE(dialog());
     QPointer<DevDataCleanDialog> shown = dialog();
@@ -476,10 +477,7 @@ const KVRowItem* rowOf(const KVRowList* list, const std::string& id)
     return list ? list->item(id) : nullptr;
 }
 
-void clickTick(KVRowList* list, const std::string& id)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->tickRect(id).center());
-}
+
 
 // The Docker page asks the fake docker when it shows and goes through all four states: asking,
 // not running (Try Again), empty (Refresh) and the content, where the lanes and the list share
