@@ -241,6 +241,14 @@ std::string DevDataListTexts::tickName(const DevDataMeasurement& m)
     return "Clean " + m.target.name;
 }
 
+std::string DevDataListTexts::rowAccessibleName(const DevDataMeasurement& m, const DevDataGrowthMap& growth,
+                                                std::optional<bool> isTicked)
+{
+    std::string text = m.target.name + ", " + byteText(m.freeableBytes) + ", " + caption(m, growth);
+    if (isTicked) text += *isTicked ? ", ticked" : ", not ticked";
+    return text;
+}
+
 std::string DevDataListTexts::tickHelp(bool isSelected)
 {
     return isSelected ? "Selected — untick to leave it" : "Tick to include it in Clean";

@@ -102,6 +102,10 @@ struct DevDataListTexts {
 
     static std::string caption(const devdata::DevDataMeasurement& measurement, const DevDataGrowthMap& growth);
     static std::string tickName(const devdata::DevDataMeasurement& measurement);
+    // What a listener hears for one row: the name, what it frees, the caption, and the tick when
+    // the location has one.
+    static std::string rowAccessibleName(const devdata::DevDataMeasurement& measurement, const DevDataGrowthMap& growth,
+                                         std::optional<bool> isTicked);
     static std::string tickHelp(bool isSelected);
     // A tool whose only command cleans everything (yarn cache clean, pip cache purge) is never ticked
     // with the others; the row says what that command removes and reviews it on its own. Its

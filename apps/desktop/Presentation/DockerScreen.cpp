@@ -226,6 +226,16 @@ bool DockerEveryItemTexts::isTicked(const DockerEveryItem::Item& item, const std
     return false;
 }
 
+std::string dockerRowAccessibleName(const std::string& name, std::uint64_t bytes, const std::string& status,
+                                    std::optional<bool> ticked)
+{
+    std::string text = name;
+    if (!status.empty()) text += ", " + status;
+    text += ", " + byteText(bytes);
+    if (ticked) text += *ticked ? ", ticked" : ", not ticked";
+    return text;
+}
+
 std::set<std::string> withTick(std::set<std::string> set, const std::string& id, bool inSet)
 {
     if (inSet) set.insert(id);

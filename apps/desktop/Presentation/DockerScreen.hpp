@@ -120,6 +120,11 @@ struct DockerEveryItemTexts {
         "volumes can hold old databases, so none is ticked for you.";
 };
 
+// What a listener hears for one row of a lane or of the every-item list: the name, the status
+// where the row has one, the size, and whether it is ticked (absent for a row with no box).
+std::string dockerRowAccessibleName(const std::string& name, std::uint64_t bytes, const std::string& status,
+                                    std::optional<bool> ticked);
+
 // A tick set after one row's checkbox changed: safe rows live in the unticked set, volumes in
 // the ticked set.
 std::set<std::string> withTick(std::set<std::string> set, const std::string& id, bool inSet);

@@ -5,6 +5,7 @@
 #include "Support/ManualTime.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "DesignTesting.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -439,8 +440,10 @@ TEST(Road, DeveloperDataMeasuresTheDemoHomesCaches)
     ASSERT_NE(picker, nullptr);
     for (auto* segment : picker->findChildren<QAbstractButton*>())
         if (segment->text() == QStringLiteral("List")) QTest::mouseClick(segment, Qt::LeftButton);
+    auto* rows = road().shownSoon<KVRowList>(QStringLiteral("devdata-rows"));
+    ASSERT_NE(rows, nullptr);
     for (const auto* id : {"pip", "npm"})
-        EXPECT_NE(road().shownSoon(QStringLiteral("devdata-row-") + QString::fromLatin1(id)), nullptr) << id << " has its row";
+        EXPECT_TRUE(waitUntil([&] { return rows->item(id) != nullptr; })) << id << " has its row";
     road().shot(QStringLiteral("5-developer-data"));
 }
 
@@ -502,13 +505,13 @@ std::optional<records::CleanupReceipt> newReceiptOf(const std::string& projectID
 DevDataCleaningSession* runRowClean(const std::string& id)
 {
     clickSidebar(NavigationItem::developerData);
-    auto* row = road().shownSoon(QStringLiteral("devdata-row-") + QString::fromStdString(id));
-    EXPECT_NE(row, nullptr) << id << " has no row";
-    if (!row) return nullptr;
-    auto* clean = row->findChild<QAbstractButton*>(QStringLiteral("devdata-row-clean"));
-    EXPECT_TRUE(clean && clean->isEnabled()) << id << "'s Clean";
-    if (!clean || !clean->isEnabled()) return nullptr;
-    QTest::mouseClick(clean, Qt::LeftButton);
+    auto* rows = road().shownSoon<KVRowList>(QStringLiteral("devdata-rows"));
+    EXPECT_TRUE(rows && waitUntil([&] { return rows->item(id) != nullptr; })) << id << " has no row";
+    if (!rows || !rows->item(id)) return nullptr;
+    const auto* row = rows->item(id);
+    EXPECT_TRUE(row->action == QStringLiteral("Clean…") && row->actionEnabled) << id << "'s Clean";
+    if (row->action != QStringLiteral("Clean…") || !row->actionEnabled) return nullptr;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionRect(id).center());
     auto* run = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-run"));
     EXPECT_NE(run, nullptr) << "no clean sheet for " << id;
     if (!run) return nullptr;

@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -173,6 +174,7 @@ AppsView::AppsView(QWidget* parent)
     bar_->button()->setObjectName("apps-move-to-trash");
     auto* outer = column(this, 0);
     outer->addWidget(whole);
+    appsCard_ = buildAppsCard();
     rebuild();
 }
 
@@ -252,7 +254,24 @@ void AppsView::rebuild()
     bar_->setTitle(q(AppsPage::barTitle(selection)));
     bar_->setActionEnabled(AppsPage::barEnabled(selection));
 
-    clearLayout(column_);
+    // The apps card stays where it is (taking it out would take the keyboard focus from its list);
+    // everything else in the column is drawn again.
+    const bool keepsApps = inventory && !(inventory->apps.empty() && inventory->leftovers.empty() && inventory->installers.empty()) &&
+                           AppsPage::cardsShown(*inventory, segment_).apps;
+    for (int i = column_->count() - 1; i >= 0; --i) {
+        if (column_->itemAt(i)->widget() == appsCard_) continue;
+        auto* item = column_->takeAt(i);
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (auto* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+    if (!keepsApps) {
+        column_->removeWidget(appsCard_);
+        appsCard_->hide();
+    }
     if (!inventory) {
         auto* reading = new QWidget;
         reading->setObjectName("apps-reading");
@@ -274,9 +293,13 @@ void AppsView::rebuild()
         empty->setObjectName("apps-empty");
         column_->addWidget(empty, 1);
     } else {
-        column_->addWidget(recencyCard(*inventory));
+        column_->insertWidget(0, recencyCard(*inventory));
         const auto shown = AppsPage::cardsShown(*inventory, segment_);
-        if (shown.apps) column_->addWidget(appsCard());
+        if (shown.apps) {
+            updateAppsCard();
+            if (column_->indexOf(appsCard_) < 0) column_->addWidget(appsCard_);
+            appsCard_->show();
+        }
         if (shown.leftovers) column_->addWidget(leftoversCard(*inventory));
         if (shown.installers) column_->addWidget(installersCard(*inventory));
         column_->addStretch(1);
@@ -346,21 +369,16 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
     return kvCard(body, 20, 18);
 }
 
-QWidget* AppsView::appsCard()
+QWidget* AppsView::buildAppsCard()
 {
-    const auto now = now_();
-    const auto shown = AppsPage::shownApps(inputs_.inventory, segment_, now);
-    const auto focused = AppsPage::focusedApp(inputs_.inventory, focusedID_, segment_, now);
-    std::uint64_t largest = 1;
-    for (const auto& app : shown) largest = std::max(largest, app.totalBytes());
     auto* body = new QWidget;
     body->setObjectName("apps-list-card");
     auto* layout = column(body, 12);
     auto* header = new QWidget;
     auto* headerRow = row(header, 8);
-    auto* title = makeText(AppsPage::appsCardTitle(segment_), KVType::title());
-    title->setObjectName("apps-list-title");
-    headerRow->addWidget(title);
+    appsTitle_ = makeText(AppsPage::appsCardTitle(segment_), KVType::title());
+    appsTitle_->setObjectName("apps-list-title");
+    headerRow->addWidget(appsTitle_);
     headerRow->addStretch(1);
     for (const auto& [text, color] : {std::pair{"App", KVKindColor::apps}, std::pair{"Its data", KVKindColor::appData}}) {
         auto* dot = new IconTile("", color, 8);
@@ -368,78 +386,100 @@ QWidget* AppsView::appsCard()
         headerRow->addWidget(makeText(text, KVType::caption(), KVSystemColor::secondaryLabel));
     }
     layout->addWidget(header);
-    if (shown.empty()) {
-        layout->addWidget(makeText("No apps here.", KVType::meta(), KVSystemColor::secondaryLabel));
-    } else {
-        auto* list = new KVList;
-        list->setObjectName("apps-list");
-        for (const auto& app : shown) list->addRow(appRow(app, largest, focused));
-        layout->addWidget(list);
-    }
-    return kvCard(body, 20, 18);
+    noApps_ = makeText("No apps here.", KVType::meta(), KVSystemColor::secondaryLabel);
+    layout->addWidget(noApps_);
+    auto* frame = new KVList;
+    frame->setObjectName("apps-list");
+    KVRowListLook look;
+    look.inset = 0;
+    look.spacing = 12;
+    look.highlight = KVSystemColor::label;
+    look.highlightOpacity = 0.06;
+    appList_ = new KVRowList(look);
+    appList_->setObjectName("apps-app-rows");
+    appList_->setAccessibleName("Apps");
+    frame->addRow(appList_);
+    layout->addWidget(frame);
+    connect(appList_, &KVRowList::tickRequested, this, [this](const std::string& id, bool on) { toggle(id, on); });
+    connect(appList_, &KVRowList::rowClicked, this, &AppsView::focusApp);
+    connect(appList_, &KVRowList::currentRowChanged, this, &AppsView::focusApp);
+    connect(appList_, &KVRowList::actionRequested, this, [this](const std::string& id) {
+        if (auto found = shownCommands_.find(id); found != shownCommands_.end()) emit copyRequested(q(found->second));
+    });
+    connect(appList_, &KVRowList::menuRequested, this, [this](const std::string& id, const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(showInFileManager(), this, [this, id] { emit revealRequested(q(id)); });
+        menu.exec(at);
+    });
+    auto* card = kvCard(body, 20, 18);
+    card->setParent(column_->parentWidget());
+    card->hide();
+    return card;
 }
 
-QWidget* AppsView::appRow(const devdata::InstalledApp& app, std::uint64_t largest, const std::optional<devdata::InstalledApp>& focused)
+void AppsView::focusApp(const std::string& id)
+{
+    if (focusedID_ == id) return;
+    focusedID_ = id;
+    rebuild();
+}
+
+void AppsView::updateAppsCard()
 {
     const auto now = now_();
-    const bool running = inputs_.runningApps.count(app.url.standardized().path()) > 0;
-    const bool ticked = inputs_.appSelection.count(app.id()) > 0;
-    std::optional<std::string> command;
-    if (auto found = inputs_.removeCommands.find(app.id()); found != inputs_.removeCommands.end()) command = found->second;
-    const auto values = AppsPage::appRow(app, running, ticked, command, now);
-    const std::string id = app.id();
-    auto* entry = new MenuRow([this, id] {
-        focusedID_ = id;
-        rebuild();
-    }, [this, id](QMenu& menu) { menu.addAction(showInFileManager(), this, [this, id] { emit revealRequested(q(id)); }); });
-    entry->setObjectName(q("apps-app-" + id));
-    entry->setHighlighted(focused && focused->id() == id);
-    entry->setAccessibleName(q(values.accessibleName));
-    entry->setAccessibleDescription("Shows it in the inspector");
-    auto* layout = row(entry, 12, {0, 8, 0, 8});
-    auto* tick = new QCheckBox;
-    tick->setObjectName("apps-row-tick");
-    tick->setAccessibleName(q("Select " + app.name));
-    tick->setChecked(values.selectable && ticked);
-    tick->setEnabled(values.tickEnabled);
-    tick->setToolTip(q(values.tickHelp));
-    tick->setVisible(!command);
-    connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
-    layout->addWidget(tick);
-    if (command) {
-        // Its package manager removes it: there is nothing to tick.
-        auto* spacer = new QWidget;
-        spacer->setFixedWidth(tick->sizeHint().width());
-        layout->addWidget(spacer);
+    const auto shown = AppsPage::shownApps(inputs_.inventory, segment_, now);
+    const auto focused = AppsPage::focusedApp(inputs_.inventory, focusedID_, segment_, now);
+    std::uint64_t largest = 1;
+    for (const auto& app : shown) largest = std::max(largest, app.totalBytes());
+    appsTitle_->setText(q(AppsPage::appsCardTitle(segment_)));
+    noApps_->setVisible(shown.empty());
+    appList_->parentWidget()->parentWidget()->setVisible(!shown.empty());
+    shownCommands_.clear();
+    std::vector<KVRowItem> rows;
+    for (const auto& app : shown) {
+        const bool running = inputs_.runningApps.count(app.url.standardized().path()) > 0;
+        const bool ticked = inputs_.appSelection.count(app.id()) > 0;
+        std::optional<std::string> command;
+        if (auto found = inputs_.removeCommands.find(app.id()); found != inputs_.removeCommands.end()) command = found->second;
+        const auto values = AppsPage::appRow(app, running, ticked, command, now);
+        KVRowItem item;
+        item.id = app.id();
+        item.height = 48;
+        if (command) {
+            // Its package manager removes it: there is nothing to tick.
+            item.tick = KVRowItem::Tick::blank;
+            item.action = q(std::string(AppsPage::copyCommandTitle));
+            item.actionHelp = q(*command);
+            shownCommands_[app.id()] = *command;
+        } else if (!values.tickEnabled) {
+            item.tick = KVRowItem::Tick::locked;
+        } else {
+            item.tick = values.selectable && ticked ? KVRowItem::Tick::on : KVRowItem::Tick::off;
+        }
+        item.tickName = q("Select " + app.name);
+        item.tickHelp = q(values.tickHelp);
+        item.symbol = "app.dashed";
+        item.symbolColor = KVKindColor::apps;
+        item.symbolSize = 28;
+        item.symbolTile = true;
+        item.title = q(app.name);
+        item.titleFont = KVType::bodyMedium();
+        item.titleElide = Qt::ElideMiddle;
+        item.detail = q(values.note);
+        item.detailFont = KVType::meta();
+        item.detailColor = values.noteIsWarning ? KVKindColor::warning : KVSystemColor::secondaryLabel;
+        const auto widths = AppsPage::splitWidths(app.bundleBytes, app.dataBytes(), largest, 120);
+        item.split = KVRowItem::Split{widths.first, widths.second, KVKindColor::apps, KVKindColor::appData, 120};
+        item.size = q(byteText(app.totalBytes()));
+        item.sizeFont = KVType::bodyMedium();
+        item.sizeWidth = 64;
+        item.accessibleName = q(values.accessibleName);
+        item.accessibleDescription = "Shows it in the inspector";
+        item.highlighted = focused && focused->id() == app.id();
+        rows.push_back(std::move(item));
     }
-    layout->addWidget(new IconTile("app.dashed", KVKindColor::apps, 28));
-    auto* texts = new QWidget;
-    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* textColumn = column(texts, 2);
-    auto* name = makeText(app.name, KVType::bodyMedium());
-    name->setElideMode(Qt::ElideMiddle);
-    textColumn->addWidget(name);
-    auto* note = makeText(values.note, KVType::meta(), values.noteIsWarning ? KVKindColor::warning : KVSystemColor::secondaryLabel);
-    note->setObjectName("apps-row-note");
-    note->setTabularDigits(true);
-    textColumn->addWidget(note);
-    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(texts, 1);
-    if (command) {
-        const QString text = q(*command);
-        auto* copy = new KVButton(q(std::string(AppsPage::copyCommandTitle)), KVButton::Style::bordered,
-                                  [this, text] { emit copyRequested(text); });
-        copy->setObjectName("apps-row-copy-command");
-        copy->setToolTip(text);
-        layout->addWidget(copy);
-    }
-    layout->addWidget(new SplitBar(app.bundleBytes, app.dataBytes(), largest, KVKindColor::apps, 120));
-    auto* size = makeText(byteText(app.totalBytes()), KVType::bodyMedium());
-    size->setTabularDigits(true);
-    size->setAlignment(Qt::AlignRight);
-    size->setMinimumWidth(64);
-    layout->addWidget(size);
-    return entry;
+    appList_->setRows(std::move(rows));
+    appList_->setCurrentID(focused ? std::optional<std::string>(focused->id()) : std::nullopt);
 }
 
 QWidget* AppsView::fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,

@@ -22,6 +22,8 @@ namespace korvane::desktop {
 
 class KVActionBar;
 class KVButton;
+class KVRowList;
+class KVText;
 
 // Everything the Apps screen shows, as the app model hands it over.
 struct AppsInputs {
@@ -60,6 +62,8 @@ public:
     KVActionBar* actionBar() const { return bar_; }
     // The confirmation is shown, for tests and the keyboard.
     QWidget* confirmation() const;
+    // The installed applications of the apps card, painted from an item model diffed by path.
+    KVRowList* appList() const { return appList_; }
 
 signals:
     // The ticks the user asks for.
@@ -81,8 +85,9 @@ private:
     void askMove();
     void setSegment(std::optional<AppsSegment> segment);
     QWidget* recencyCard(const devdata::AppInventory& inventory);
-    QWidget* appsCard();
-    QWidget* appRow(const devdata::InstalledApp& app, std::uint64_t largest, const std::optional<devdata::InstalledApp>& focused);
+    QWidget* buildAppsCard();
+    void updateAppsCard();
+    void focusApp(const std::string& id);
     QWidget* leftoversCard(const devdata::AppInventory& inventory);
     QWidget* installersCard(const devdata::AppInventory& inventory);
     QWidget* fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
@@ -103,6 +108,12 @@ private:
     QWidget* inspectorHolder_ = nullptr;
     QVBoxLayout* inspectorColumn_ = nullptr;
     KVActionBar* bar_ = nullptr;
+    // The apps card stays while the page lives, so its list keeps scroll, selection and focus.
+    QWidget* appsCard_ = nullptr;
+    KVText* appsTitle_ = nullptr;
+    QWidget* noApps_ = nullptr;
+    KVRowList* appList_ = nullptr;
+    std::map<std::string, std::string> shownCommands_;
 };
 
 } // namespace korvane::desktop

@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvane::desktop {
 
 using devdata::DevDataMeasurement;
@@ -306,14 +308,6 @@ void DeveloperDataPage::revealTarget(const std::string& id)
 
 void DeveloperDataPage::rebuild()
 {
-    // Take the blocks out of the column; only the ones this state shows go back in.
-    for (QWidget* widget : {static_cast<QWidget*>(map_), static_cast<QWidget*>(legend_), static_cast<QWidget*>(list_),
-                            measuring_, empty_, notes_}) {
-        columnLayout_->removeWidget(widget);
-        widget->hide();
-    }
-    while (columnLayout_->count() > 1) delete columnLayout_->takeAt(1);
-
     const bool hasMeasurements = !measurements_.empty();
     QWidget* emptyBlock = Page::showsMeasuring(isScanning_, lastScannedAt_) ? measuring_ : empty_;
     const auto ticked = cleanSelection();
@@ -337,11 +331,22 @@ void DeveloperDataPage::rebuild()
             blocks.push_back(emptyBlock);
         }
     }
-    for (auto* block : blocks) {
-        columnLayout_->addWidget(block);
-        block->show();
+    // The column is laid out again only when its blocks change: a block taken out and put back
+    // would lose the keyboard focus it holds.
+    if (blocks != shownBlocks_) {
+        for (QWidget* widget : {static_cast<QWidget*>(map_), static_cast<QWidget*>(legend_), static_cast<QWidget*>(list_),
+                                measuring_, empty_, notes_}) {
+            columnLayout_->removeWidget(widget);
+            if (std::find(blocks.begin(), blocks.end(), widget) == blocks.end()) widget->hide();
+        }
+        while (columnLayout_->count() > 1) delete columnLayout_->takeAt(1);
+        for (auto* block : blocks) {
+            columnLayout_->addWidget(block);
+            block->show();
+        }
+        columnLayout_->addStretch(1);
+        shownBlocks_ = blocks;
     }
-    columnLayout_->addStretch(1);
 
     measureAgain_->setEnabled(!isScanning_);
     const DevDataMeasurement* inspected = selection_ ? find(*selection_) : nullptr;

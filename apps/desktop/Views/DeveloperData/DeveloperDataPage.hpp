@@ -122,6 +122,7 @@ private:
     DevDataMap* map_;
     DevDataLegend* legend_;
     DevDataList* list_;
+    std::vector<QWidget*> shownBlocks_;
     QWidget* measuring_;
     QWidget* empty_;
     QWidget* barHolder_;

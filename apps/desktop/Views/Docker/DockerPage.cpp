@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -24,14 +25,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <memory>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
@@ -78,37 +77,6 @@ QFont nameFont(bool monospaced)
     return font;
 }
 
-// A capsule of the status colour at 16 % behind its title.
-class StatusCapsule : public QWidget {
-public:
-    StatusCapsule(const QString& title, const KVDynamicColor& color, QWidget* parent)
-        : QWidget(parent), title_(title), color_(color)
-    {
-        setObjectName("docker-status");
-        setAccessibleName(title);
-        const QFontMetrics metrics(KVType::caption());
-        setFixedSize(metrics.horizontalAdvance(title) + 16, metrics.height() + 4);
-    }
-    const QString& title() const { return title_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kvColor(color_, 0.16));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setPen(kvColor(color_));
-        painter.setFont(KVType::caption());
-        painter.drawText(rect(), Qt::AlignCenter, title_);
-    }
-
-private:
-    QString title_;
-    KVDynamicColor color_;
-};
-
 KVDynamicColor statusColor(DockerEveryItem::Status status)
 {
     using S = DockerEveryItem::Status;
@@ -127,69 +95,40 @@ KVDynamicColor statusColor(DockerEveryItem::Status status)
 
 // ---- Rows
 
-DockerRow::DockerRow(const std::string& id, const QString& name, const QString& detail, std::uint64_t bytes,
-                     bool monospaced, Box box, bool isTicked, QWidget* parent)
-    : QWidget(parent), id_(id), ticked_(isTicked)
+namespace {
+
+KVRowItem dockerRow(const std::string& id, const std::string& name, const std::string& detail, std::uint64_t bytes,
+                    bool monospaced, KVRowItem::Tick tick, int height)
 {
-    setObjectName(q("docker-row-" + id));
-    setAccessibleName(name);
-    setToolTip(name);
-    setMinimumHeight(48);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 6, 16, 6);
-    row->setSpacing(10);
-    if (box != Box::none) {
-        check_ = new QCheckBox(this);
-        check_->setObjectName("docker-tick");
-        check_->setChecked(box == Box::enabled && isTicked);
-        check_->setEnabled(box == Box::enabled);
-        check_->setAccessibleName("Select " + name);
-        connect(check_, &QCheckBox::clicked, this, [this] {
-            check_->setChecked(ticked_);
-            emit tickRequested(id_, !ticked_);
-        });
-        row->addWidget(check_);
-    }
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(1);
-    // Docker's names and statuses are outside text: KVText draws them as they are.
-    auto* title = new KVText(name, nameFont(monospaced), KVSystemColor::label, this);
-    title->setObjectName("docker-row-name");
-    title->setElideMode(Qt::ElideMiddle);
+    KVRowItem row;
+    row.id = id;
+    row.tick = tick;
+    // Docker's names and statuses are outside text: the list draws them as they are.
+    row.title = q(name);
+    row.titleFont = nameFont(monospaced);
+    row.titleElide = Qt::ElideMiddle;
+    row.detail = q(detail);
+    row.detailFont = KVType::meta();
+    row.size = q(byteText(bytes));
+    row.sizeFont = KVType::bodyMedium();
+    row.sizeWidth = 70;
+    row.tickName = q("Select " + name);
     // Cut to fit, the whole name (every tag of an image) is still a hover away.
-    title->setToolTip(name);
-    texts->addWidget(title);
-    auto* under = new KVText(detail, KVType::meta(), KVSystemColor::secondaryLabel, this);
-    under->setElideMode(Qt::ElideRight);
-    texts->addWidget(under);
-    row->addLayout(texts, 1);
-    row->addSpacing(8);
-    auto* size = new KVText(q(byteText(bytes)), KVType::bodyMedium(), KVSystemColor::label, this);
-    size->setObjectName("docker-row-size");
-    size->setTabularDigits(true);
-    size->setAlignment(Qt::AlignRight);
-    size->setMinimumWidth(70);
-    row->addWidget(size);
+    row.toolTip = q(name);
+    row.height = height;
+    std::optional<bool> ticked;
+    if (row.isTickable()) ticked = tick == KVRowItem::Tick::on;
+    row.accessibleName = q(dockerRowAccessibleName(name, bytes, {}, ticked));
+    return row;
 }
 
-void DockerRow::setStatus(const QString& title, const KVDynamicColor& color)
-{
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    row->insertWidget(row->count() - 1, new StatusCapsule(title, color, this));
-}
+KVRowItem::Tick tickOf(bool ticked) { return ticked ? KVRowItem::Tick::on : KVRowItem::Tick::off; }
 
-void DockerRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    // The row label is the checkbox's label: a click on it ticks too.
-    if (event->button() == Qt::LeftButton && check_ && check_->isEnabled()) check_->click();
-    QWidget::mouseReleaseEvent(event);
-}
+} // namespace
 
 // ---- Lanes
 
-DockerLaneCard::DockerLaneCard(Lane lane, const std::vector<Row>& rows, bool showsAll, const DockerIDSet& deselected,
-                               const DockerIDSet& tickedVolumes, QWidget* parent)
-    : QWidget(parent), lane_(lane)
+DockerLaneCard::DockerLaneCard(Lane lane, QWidget* parent) : QWidget(parent), lane_(lane)
 {
     static constexpr const char* names[] = {"docker-lane-safe", "docker-lane-check", "docker-lane-kept"};
     setObjectName(names[static_cast<int>(lane)]);
@@ -215,37 +154,42 @@ DockerLaneCard::DockerLaneCard(Lane lane, const std::vector<Row>& rows, bool sho
     header->setAccessibleName(q(config.title + ". " + config.detail));
     column->addWidget(header);
 
-    if (rows.empty()) {
-        column->addWidget(divider(this));
-        auto* empty = meta(q(config.empty), this);
-        empty->setObjectName("docker-lane-empty");
-        column->addWidget(inset(empty, 16, 12, this));
-    }
-    const std::size_t shown = showsAll ? rows.size() : std::min(rows.size(), DockerLaneTexts::limit);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const auto& r = rows[i];
-        column->addWidget(divider(this));
-        DockerRow::Box box = lane == Lane::kept ? DockerRow::Box::none : DockerRow::Box::enabled;
-        const bool ticked = lane == Lane::safe ? !deselected.contains(r.id) : tickedVolumes.contains(r.id);
-        auto* row = new DockerRow(r.id, q(r.name), q(r.detail), r.bytes, DockerLaneTexts::isMonospaced(lane, r), box,
-                                  ticked, this);
-        if (lane == Lane::check && row->checkBox()) row->checkBox()->setAccessibleDescription(DockerLaneTexts::volumeHint);
-        connect(row, &DockerRow::tickRequested, this, &DockerLaneCard::tickRequested);
-        column->addWidget(row);
-        rows_.push_back(row);
-    }
-    if (auto title = DockerLaneTexts::showAllTitle(rows.size(), showsAll)) {
-        column->addWidget(divider(this));
-        auto* holder = new QWidget(this);
-        auto* holderLayout = new QHBoxLayout(holder);
-        holderLayout->setContentsMargins(16, 10, 16, 10);
-        showAll_ = new KVButton(q(*title), KVButton::Style::bordered, [this] { emit showAllToggled(); }, holder);
-        showAll_->setObjectName("docker-lane-show-all");
-        showAll_->setLabelFont(KVType::meta());
-        holderLayout->addWidget(showAll_);
-        holderLayout->addStretch(1);
-        column->addWidget(holder);
-    }
+    empty_ = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(empty_);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    emptyLayout->setSpacing(0);
+    emptyLayout->addWidget(divider(empty_));
+    auto* emptyText = meta(q(config.empty), empty_);
+    emptyText->setObjectName("docker-lane-empty");
+    emptyLayout->addWidget(inset(emptyText, 16, 12, empty_));
+    column->addWidget(empty_);
+
+    KVRowListLook look;
+    look.dividerAboveFirst = true;
+    // The row label is the checkbox's label: a click on it ticks too.
+    look.rowClickTicks = true;
+    list_ = new KVRowList(look, this);
+    list_->setObjectName("docker-lane-rows");
+    list_->setAccessibleName(q(config.title));
+    connect(list_, &KVRowList::tickRequested, this, &DockerLaneCard::tickRequested);
+    column->addWidget(list_);
+
+    showAllHolder_ = new QWidget(this);
+    auto* showAllColumn = new QVBoxLayout(showAllHolder_);
+    showAllColumn->setContentsMargins(0, 0, 0, 0);
+    showAllColumn->setSpacing(0);
+    showAllColumn->addWidget(divider(showAllHolder_));
+    auto* holder = new QWidget(showAllHolder_);
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(16, 10, 16, 10);
+    showAll_ = new KVButton(QString(), KVButton::Style::bordered, [this] { emit showAllToggled(); }, holder);
+    showAll_->setObjectName("docker-lane-show-all");
+    showAll_->setLabelFont(KVType::meta());
+    holderLayout->addWidget(showAll_);
+    holderLayout->addStretch(1);
+    showAllColumn->addWidget(holder);
+    column->addWidget(showAllHolder_);
+
     if (config.footer) {
         column->addWidget(divider(this));
         auto* footer = meta(q(*config.footer), this);
@@ -253,6 +197,33 @@ DockerLaneCard::DockerLaneCard(Lane lane, const std::vector<Row>& rows, bool sho
         column->addWidget(inset(footer, 16, 10, this));
     }
     column->addStretch(1);
+}
+
+void DockerLaneCard::setRows(const std::vector<Row>& rows, bool showsAll, const DockerIDSet& deselected,
+                             const DockerIDSet& tickedVolumes)
+{
+    empty_->setVisible(rows.empty());
+    const std::size_t shown = showsAll ? rows.size() : std::min(rows.size(), DockerLaneTexts::limit);
+    std::vector<KVRowItem> items;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& r = rows[i];
+        KVRowItem::Tick tick = KVRowItem::Tick::none;
+        if (lane_ == Lane::safe) tick = tickOf(!deselected.contains(r.id));
+        if (lane_ == Lane::check) tick = tickOf(tickedVolumes.contains(r.id));
+        auto item = dockerRow(r.id, r.name, r.detail, r.bytes, DockerLaneTexts::isMonospaced(lane_, r), tick, 48);
+        if (lane_ == Lane::check) item.accessibleDescription = DockerLaneTexts::volumeHint;
+        items.push_back(std::move(item));
+    }
+    list_->setRows(std::move(items));
+    list_->setVisible(shown > 0);
+    const auto title = DockerLaneTexts::showAllTitle(rows.size(), showsAll);
+    showAllHolder_->setVisible(title.has_value());
+    if (title) showAll_->setText(q(*title));
+}
+
+KVButton* DockerLaneCard::showAllButton() const
+{
+    return showAllHolder_->isHidden() ? nullptr : showAll_;
 }
 
 void DockerLaneCard::paintEvent(QPaintEvent*)
@@ -326,6 +297,7 @@ void DockerPage::setInventory(std::optional<DockerInventory> inventory, std::opt
     inventory_ = std::move(inventory);
     isAvailable_ = isAvailable;
     isLoading_ = isLoading;
+    cardsStale_ = true;
     rebuild();
 }
 
@@ -346,6 +318,7 @@ void DockerPage::setTicks(DockerIDSet deselected, DockerIDSet tickedVolumes)
 void DockerPage::setCacheHistory(std::vector<charts::TrendPoint> points)
 {
     cache_ = std::move(points);
+    cardsStale_ = true;
     rebuild();
 }
 
@@ -358,12 +331,14 @@ void DockerPage::setReliefRunning(bool running)
 void DockerPage::setNow(records::Date now)
 {
     now_ = now;
+    cardsStale_ = true;
     rebuild();
 }
 
 void DockerPage::setCalendar(ActivityCalendar calendar)
 {
     calendar_ = std::move(calendar);
+    cardsStale_ = true;
     rebuild();
 }
 
@@ -373,22 +348,21 @@ void DockerPage::setShowsEveryItem(bool shows)
     showsEveryItem_ = shows;
     // The lanes come back collapsed after the list.
     expanded_ = {};
-    forgetScroll();
     rebuild();
+    forgetScroll();
 }
 
 // Another view of the page opens at its top.
 void DockerPage::forgetScroll()
 {
-    pendingScroll_.reset();
-    if (auto* shown = qobject_cast<QScrollArea*>(content_)) shown->verticalScrollBar()->setValue(0);
+    if (scroll_) scroll_->verticalScrollBar()->setValue(0);
 }
 
 void DockerPage::setTab(DockerEveryItem::Tab tab)
 {
     tab_ = tab;
-    forgetScroll();
     rebuild();
+    forgetScroll();
 }
 
 void DockerPage::tick(const std::string& id, bool ticked, bool isVolume)
@@ -399,97 +373,225 @@ void DockerPage::tick(const std::string& id, bool ticked, bool isVolume)
 
 void DockerPage::rebuild()
 {
-    laneCards_.clear();
-    itemRows_.clear();
-    // A tick rebuilds the page; the new page opens where the user was reading, not at the top.
-    // Two rebuilds in a row keep the place the first one is still on its way back to.
-    int scrolledTo = pendingScroll_.value_or(0);
-    if (auto* shown = qobject_cast<QScrollArea*>(content_); shown && !pendingScroll_)
-        scrolledTo = shown->verticalScrollBar()->value();
-    pendingScroll_.reset();
-    if (content_) {
-        body_->removeWidget(content_);
-        retire(content_);
-        content_ = nullptr;
-    }
     lanes_ = inventory_ ? DockerLanes(*inventory_, now_) : DockerLanes();
     everyItem_->setText(q(PageTexts::everyItemTitle(showsEveryItem_)));
     everyItem_->setToolTip(q(PageTexts::everyItemHelp(showsEveryItem_)));
     everyItem_->setEnabled(inventory_.has_value());
     refresh_->setEnabled(!isLoading_);
 
-    switch (state()) {
-    case PageTexts::State::empty:
-        content_ = new KVEmptyState(PageTexts::emptyTitle, "shippingbox", QString(PageTexts::emptyDetail), std::nullopt, {});
-        content_->setObjectName("docker-empty");
-        break;
-    case PageTexts::State::notRunning:
-        content_ = new KVEmptyState(PageTexts::notRunningTitle, "shippingbox", q(PageTexts::notRunningDetail(engineNote_)),
-                                    QString("Try Again"), [this] { emit refreshRequested(); });
-        content_->setObjectName("docker-not-running");
-        break;
-    case PageTexts::State::asking: {
-        auto* asking = new QWidget();
-        auto* layout = new QVBoxLayout(asking);
-        layout->addStretch(1);
-        auto* spinner = new QProgressBar(asking);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(80, 6);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        layout->addWidget(new KVText(PageTexts::asking, KVType::meta(), KVSystemColor::secondaryLabel, asking), 0,
-                          Qt::AlignHCenter);
-        layout->addStretch(1);
-        asking->setAccessibleName(PageTexts::asking);
-        content_ = asking;
-        content_->setObjectName("docker-asking");
-        break;
-    }
-    case PageTexts::State::content: {
-        auto* scroll = new QScrollArea();
-        scroll->setObjectName("docker-content");
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto* centre = new QWidget();
-        auto* centreLayout = new QHBoxLayout(centre);
-        centreLayout->setContentsMargins(0, 0, 0, 0);
-        auto* column = new QWidget(centre);
-        column->setMaximumWidth(980);
-        auto* columnLayout = new QVBoxLayout(column);
-        columnLayout->setContentsMargins(24, 24, 24, 24);
-        columnLayout->setSpacing(18);
-        if (showsEveryItem_) {
-            columnLayout->addWidget(everyItemList());
-        } else {
-            columnLayout->addWidget(cards());
-            columnLayout->addWidget(laneGrid());
+    const auto shown = state();
+    // The content stays while the page shows it; only the other states are drawn afresh.
+    if (shown != PageTexts::State::content || !scroll_) {
+        if (content_) {
+            body_->removeWidget(content_);
+            retire(content_);
+            content_ = nullptr;
         }
-        columnLayout->addStretch(1);
-        centreLayout->addWidget(column, 1);
-        scroll->setWidget(centre);
-        // Set after setWidget, which turns it on: the page background shows through.
-        centre->setAutoFillBackground(false);
-        content_ = scroll;
-        if (scrolledTo > 0) {
-            // The range is known only once the new column is laid out.
-            pendingScroll_ = scrolledTo;
-            auto* bar = scroll->verticalScrollBar();
-            auto restore = std::make_shared<QMetaObject::Connection>();
-            *restore = connect(bar, &QScrollBar::rangeChanged, bar, [this, bar, scrolledTo, restore](int, int maximum) {
-                bar->setValue(std::min(scrolledTo, maximum));
-                if (maximum < scrolledTo) return;
-                pendingScroll_.reset();
-                QObject::disconnect(*restore);
-            });
+        scroll_ = nullptr;
+        cardsSlot_ = nullptr;
+        cards_ = nullptr;
+        laneGrid_ = nullptr;
+        everyBox_ = nullptr;
+        picker_ = nullptr;
+        nothingHere_ = nullptr;
+        itemList_ = nullptr;
+        laneCards_.clear();
+        shownColumns_ = 0;
+        switch (shown) {
+        case PageTexts::State::empty:
+            content_ = new KVEmptyState(PageTexts::emptyTitle, "shippingbox", QString(PageTexts::emptyDetail), std::nullopt, {});
+            content_->setObjectName("docker-empty");
+            break;
+        case PageTexts::State::notRunning:
+            content_ = new KVEmptyState(PageTexts::notRunningTitle, "shippingbox", q(PageTexts::notRunningDetail(engineNote_)),
+                                        QString("Try Again"), [this] { emit refreshRequested(); });
+            content_->setObjectName("docker-not-running");
+            break;
+        case PageTexts::State::asking: {
+            auto* asking = new QWidget();
+            auto* layout = new QVBoxLayout(asking);
+            layout->addStretch(1);
+            auto* spinner = new QProgressBar(asking);
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedSize(80, 6);
+            layout->addWidget(spinner, 0, Qt::AlignHCenter);
+            layout->addWidget(new KVText(PageTexts::asking, KVType::meta(), KVSystemColor::secondaryLabel, asking), 0,
+                              Qt::AlignHCenter);
+            layout->addStretch(1);
+            asking->setAccessibleName(PageTexts::asking);
+            content_ = asking;
+            content_->setObjectName("docker-asking");
+            break;
         }
-        break;
+        case PageTexts::State::content:
+            content_ = buildContent();
+            cardsStale_ = true;
+            break;
+        }
+        body_->addWidget(content_);
     }
-    }
-    body_->addWidget(content_);
-    barHolder_->setVisible(state() == PageTexts::State::content);
+    if (shown == PageTexts::State::content) refreshContent();
+    barHolder_->setVisible(shown == PageTexts::State::content);
     updateBar();
+}
+
+QWidget* DockerPage::buildContent()
+{
+    scroll_ = new QScrollArea();
+    scroll_->setObjectName("docker-content");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto* centre = new QWidget();
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(centre);
+    column->setMaximumWidth(980);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 24, 24, 24);
+    columnLayout->setSpacing(18);
+
+    auto* slot = new QWidget(column);
+    cardsSlot_ = new QVBoxLayout(slot);
+    cardsSlot_->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(slot);
+
+    laneGrid_ = new QWidget(column);
+    laneGrid_->setObjectName("docker-lanes");
+    auto* grid = new QGridLayout(laneGrid_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(14);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto lane = static_cast<Lane>(i);
+        auto* card = new DockerLaneCard(lane, laneGrid_);
+        connect(card, &DockerLaneCard::tickRequested, this,
+                [this, lane](const std::string& id, bool ticked) { tick(id, ticked, lane == Lane::check); });
+        connect(card, &DockerLaneCard::showAllToggled, this, [this, i] {
+            expanded_[i] = !expanded_[i];
+            rebuild();
+        });
+        laneCards_.push_back(card);
+    }
+    columnLayout->addWidget(laneGrid_);
+
+    everyBox_ = new QWidget(column);
+    everyBox_->setObjectName("docker-every-item-list");
+    auto* layout = new QVBoxLayout(everyBox_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    QStringList titles;
+    for (auto tab : DockerEveryItem::allTabs) titles << q(DockerEveryItemTexts::tabTitle(tab));
+    // The design's capsule segmented control, at its natural size.
+    picker_ = new KVSegmentedPicker(titles, 0, everyBox_);
+    picker_->setObjectName("docker-tabs");
+    picker_->setAccessibleName("Show");
+    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i)
+        picker_->segment(static_cast<int>(i))->setObjectName(q("docker-tab-" + std::string(rawValue(DockerEveryItem::allTabs[i]))));
+    connect(picker_, &KVSegmentedPicker::currentChanged, this,
+            [this](int index) { setTab(DockerEveryItem::allTabs[static_cast<std::size_t>(index)]); });
+    layout->addWidget(picker_, 0, Qt::AlignLeft);
+    auto* entries = new QWidget();
+    auto* entryLayout = new QVBoxLayout(entries);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    entryLayout->setSpacing(0);
+    auto* nothing = meta(DockerEveryItemTexts::nothingHere, entries);
+    nothing->setObjectName("docker-nothing-here");
+    nothingHere_ = inset(nothing, 16, 14, entries);
+    entryLayout->addWidget(nothingHere_);
+    itemList_ = new KVRowList({}, entries);
+    itemList_->setObjectName("docker-every-item-rows");
+    itemList_->setAccessibleName(q(DockerEveryItemTexts::tabTitle(tab_)));
+    connect(itemList_, &KVRowList::tickRequested, this, [this](const std::string& id, bool ticked) {
+        const auto* row = itemList_->item(id);
+        tick(id, ticked, row && !row->accessibleDescription.isEmpty());
+    });
+    // The row is the checkbox's label here too.
+    connect(itemList_, &KVRowList::rowClicked, this, [this](const std::string& id) {
+        if (const auto* row = itemList_->item(id); row && row->isTickable())
+            tick(id, row->tick != KVRowItem::Tick::on, !row->accessibleDescription.isEmpty());
+    });
+    entryLayout->addWidget(itemList_);
+    auto* card = kvCard(entries, 20, 0, false);
+    card->setObjectName("docker-every-item-card");
+    layout->addWidget(card);
+    auto* note = meta(DockerEveryItemTexts::note, everyBox_);
+    note->setObjectName("docker-every-item-note");
+    layout->addWidget(note);
+    columnLayout->addWidget(everyBox_);
+
+    columnLayout->addStretch(1);
+    centreLayout->addWidget(column, 1);
+    scroll_->setWidget(centre);
+    // Set after setWidget, which turns it on: the page background shows through.
+    centre->setAutoFillBackground(false);
+    return scroll_;
+}
+
+void DockerPage::refreshContent()
+{
+    cardsSlot_->parentWidget()->setVisible(!showsEveryItem_);
+    laneGrid_->setVisible(!showsEveryItem_);
+    everyBox_->setVisible(showsEveryItem_);
+    if (!showsEveryItem_) {
+        if (cardsStale_ || !cards_) {
+            if (cards_) {
+                cardsSlot_->removeWidget(cards_);
+                retire(cards_);
+            }
+            cards_ = cards();
+            cardsSlot_->addWidget(cards_);
+            cardsStale_ = false;
+        }
+        placeLanes();
+        const std::array<const std::vector<Row>*, 3> rows{&lanes_.safe, &lanes_.check, &lanes_.kept};
+        for (std::size_t i = 0; i < laneCards_.size(); ++i)
+            laneCards_[i]->setRows(*rows[i], expanded_[i], deselected_, tickedVolumes_);
+        return;
+    }
+    int current = 0;
+    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i)
+        if (DockerEveryItem::allTabs[i] == tab_) current = static_cast<int>(i);
+    {
+        const QSignalBlocker quiet(picker_);
+        picker_->setCurrent(current);
+    }
+    itemList_->setAccessibleName(q(DockerEveryItemTexts::tabTitle(tab_)));
+    const auto items = DockerEveryItem::items(tab_, *inventory_, lanes_);
+    nothingHere_->setVisible(items.empty());
+    std::vector<KVRowItem> rows;
+    for (const auto& item : items) {
+        KVRowItem::Tick tick = KVRowItem::Tick::locked;
+        if (item.tick != DockerEveryItem::Tick::locked)
+            tick = tickOf(DockerEveryItemTexts::isTicked(item, deselected_, tickedVolumes_));
+        auto row = dockerRow(item.id, item.name, item.detail, item.bytes, item.monospaced, tick, 52);
+        const auto status = DockerEveryItemTexts::statusTitle(item.status);
+        row.status = q(status);
+        row.statusColor = statusColor(item.status);
+        std::optional<bool> ticked;
+        if (row.isTickable()) ticked = tick == KVRowItem::Tick::on;
+        row.accessibleName = q(dockerRowAccessibleName(item.name, item.bytes, status, ticked));
+        if (item.tick == DockerEveryItem::Tick::locked) row.tickHelp = DockerEveryItemTexts::lockedHelp;
+        if (item.tick == DockerEveryItem::Tick::volume) row.accessibleDescription = DockerLaneTexts::volumeHint;
+        rows.push_back(std::move(row));
+    }
+    itemList_->setRows(std::move(rows));
+    itemList_->setVisible(!items.empty());
+}
+
+void DockerPage::placeLanes()
+{
+    // As many 270-point columns as the page's 980-point column holds.
+    const int columns = laneColumns();
+    if (columns == shownColumns_) return;
+    shownColumns_ = columns;
+    auto* grid = static_cast<QGridLayout*>(laneGrid_->layout());
+    for (auto* card : laneCards_) grid->removeWidget(card);
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 0);
+    for (std::size_t i = 0; i < laneCards_.size(); ++i)
+        grid->addWidget(laneCards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
+    for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
 }
 
 QWidget* DockerPage::cards()
@@ -622,94 +724,6 @@ QWidget* DockerPage::cards()
     return row;
 }
 
-QWidget* DockerPage::laneGrid()
-{
-    auto* grid = new QWidget();
-    grid->setObjectName("docker-lanes");
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    const std::array<std::pair<Lane, const std::vector<Row>*>, 3> lanes{
-        {{Lane::safe, &lanes_.safe}, {Lane::check, &lanes_.check}, {Lane::kept, &lanes_.kept}}};
-    // As many 270-point columns as the page's 980-point column holds.
-    const int columns = laneColumns();
-    shownColumns_ = columns;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        const auto lane = lanes[i].first;
-        auto* card = new DockerLaneCard(lane, *lanes[i].second, expanded_[i], deselected_, tickedVolumes_, grid);
-        connect(card, &DockerLaneCard::tickRequested, this,
-                [this, lane](const std::string& id, bool ticked) { tick(id, ticked, lane == Lane::check); });
-        connect(card, &DockerLaneCard::showAllToggled, this, [this, i] {
-            expanded_[i] = !expanded_[i];
-            rebuild();
-        });
-        layout->addWidget(card, static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
-        laneCards_.push_back(card);
-    }
-    for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
-    return grid;
-}
-
-QWidget* DockerPage::everyItemList()
-{
-    auto* box = new QWidget();
-    box->setObjectName("docker-every-item-list");
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-
-    QStringList titles;
-    int current = 0;
-    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i) {
-        titles << q(DockerEveryItemTexts::tabTitle(DockerEveryItem::allTabs[i]));
-        if (DockerEveryItem::allTabs[i] == tab_) current = static_cast<int>(i);
-    }
-    // The design's capsule segmented control, at its natural size.
-    auto* picker = new KVSegmentedPicker(titles, current, box);
-    picker->setObjectName("docker-tabs");
-    picker->setAccessibleName("Show");
-    for (std::size_t i = 0; i < DockerEveryItem::allTabs.size(); ++i)
-        picker->segment(static_cast<int>(i))->setObjectName(q("docker-tab-" + std::string(rawValue(DockerEveryItem::allTabs[i]))));
-    connect(picker, &KVSegmentedPicker::currentChanged, this,
-            [this](int index) { setTab(DockerEveryItem::allTabs[static_cast<std::size_t>(index)]); });
-    layout->addWidget(picker, 0, Qt::AlignLeft);
-
-    auto* entries = new QWidget();
-    auto* entryLayout = new QVBoxLayout(entries);
-    entryLayout->setContentsMargins(0, 0, 0, 0);
-    entryLayout->setSpacing(0);
-    const auto items = DockerEveryItem::items(tab_, *inventory_, lanes_);
-    if (items.empty()) {
-        auto* nothing = meta(DockerEveryItemTexts::nothingHere, entries);
-        nothing->setObjectName("docker-nothing-here");
-        entryLayout->addWidget(inset(nothing, 16, 14, entries));
-    }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& item = items[i];
-        if (i > 0) entryLayout->addWidget(divider(entries));
-        const auto box = item.tick == DockerEveryItem::Tick::locked ? DockerRow::Box::locked : DockerRow::Box::enabled;
-        auto* row = new DockerRow(item.id, q(item.name), q(item.detail), item.bytes, item.monospaced, box,
-                                  DockerEveryItemTexts::isTicked(item, deselected_, tickedVolumes_), entries);
-        row->setMinimumHeight(52);
-        row->setStatus(q(DockerEveryItemTexts::statusTitle(item.status)), statusColor(item.status));
-        if (item.tick == DockerEveryItem::Tick::locked) row->checkBox()->setToolTip(DockerEveryItemTexts::lockedHelp);
-        if (item.tick == DockerEveryItem::Tick::volume)
-            row->checkBox()->setAccessibleDescription(DockerLaneTexts::volumeHint);
-        const bool isVolume = item.tick == DockerEveryItem::Tick::volume;
-        connect(row, &DockerRow::tickRequested, this,
-                [this, isVolume](const std::string& id, bool ticked) { tick(id, ticked, isVolume); });
-        entryLayout->addWidget(row);
-        itemRows_.push_back(row);
-    }
-    auto* card = kvCard(entries, 20, 0, false);
-    card->setObjectName("docker-every-item-card");
-    layout->addWidget(card);
-    auto* note = meta(DockerEveryItemTexts::note, box);
-    note->setObjectName("docker-every-item-note");
-    layout->addWidget(note);
-    return box;
-}
-
 int DockerPage::laneColumns() const
 {
     const int available = std::min(std::max(width(), 0), 980) - 48;
@@ -720,7 +734,7 @@ void DockerPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The lanes flow into as many columns as fit.
-    if (!laneCards_.empty() && laneColumns() != shownColumns_) rebuild();
+    if (laneGrid_ && laneColumns() != shownColumns_) placeLanes();
 }
 
 void DockerPage::updateBar()

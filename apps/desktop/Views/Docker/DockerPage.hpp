@@ -20,46 +20,25 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVActionBar;
+class KVRowList;
+class KVSegmentedPicker;
 class KVButton;
 class KVText;
 
 using DockerIDSet = std::set<std::string>;
 
-// One Docker row: an optional checkbox, the name (cut in the middle) over its detail, and
-// the bytes. The box shows the tick it is given; a click asks for the other one.
-class DockerRow : public QWidget {
-    Q_OBJECT
-
-public:
-    enum class Box { none, enabled, locked };
-    DockerRow(const std::string& id, const QString& name, const QString& detail, std::uint64_t bytes, bool monospaced,
-              Box box, bool isTicked, QWidget* parent = nullptr);
-    const std::string& id() const { return id_; }
-    QCheckBox* checkBox() const { return check_; }
-    // A status capsule before the size (the every-item list).
-    void setStatus(const QString& title, const KVDynamicColor& color);
-
-signals:
-    void tickRequested(const std::string& id, bool ticked);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::string id_;
-    QCheckBox* check_ = nullptr;
-    bool ticked_;
-};
-
-// One lane card: header, rows (eight until shown all), footer.
+// One lane card: header, rows (eight until shown all), footer. The rows are a painted list
+// that takes each new set of rows as a change, so a tick keeps the place and the focus.
 class DockerLaneCard : public QWidget {
     Q_OBJECT
 
 public:
-    DockerLaneCard(DockerLaneTexts::Lane lane, const std::vector<DockerLanes::Row>& rows, bool showsAll,
-                   const DockerIDSet& deselected, const DockerIDSet& tickedVolumes, QWidget* parent = nullptr);
-    std::vector<DockerRow*> rows() const { return rows_; }
-    KVButton* showAllButton() const { return showAll_; }
+    explicit DockerLaneCard(DockerLaneTexts::Lane lane, QWidget* parent = nullptr);
+    void setRows(const std::vector<DockerLanes::Row>& rows, bool showsAll, const DockerIDSet& deselected,
+                 const DockerIDSet& tickedVolumes);
+    KVRowList* list() const { return list_; }
+    // Absent while the lane has no more rows than it shows collapsed.
+    KVButton* showAllButton() const;
     DockerLaneTexts::Lane lane() const { return lane_; }
 
 signals:
@@ -71,8 +50,10 @@ protected:
 
 private:
     DockerLaneTexts::Lane lane_;
-    std::vector<DockerRow*> rows_;
-    KVButton* showAll_ = nullptr;
+    KVRowList* list_;
+    QWidget* empty_;
+    QWidget* showAllHolder_;
+    KVButton* showAll_;
 };
 
 // The Docker page: usage and build-cache cards over three lanes, or every item as a list,
@@ -102,7 +83,8 @@ public:
     DockerPageTexts::State state() const;
     const DockerLanes& lanes() const { return lanes_; }
     std::vector<DockerLaneCard*> laneCards() const;
-    std::vector<DockerRow*> itemRows() const { return itemRows_; }
+    // The every-item list, while the page shows its content.
+    KVRowList* itemList() const { return itemList_; }
     KVActionBar* bar() const { return bar_; }
     KVButton* everyItemButton() const { return everyItem_; }
     KVButton* refreshButton() const { return refresh_; }
@@ -126,8 +108,9 @@ private:
     void forgetScroll();
     int laneColumns() const;
     QWidget* cards();
-    QWidget* laneGrid();
-    QWidget* everyItemList();
+    QWidget* buildContent();
+    void refreshContent();
+    void placeLanes();
     void tick(const std::string& id, bool ticked, bool isVolume);
     void updateBar();
     void send(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes);
@@ -143,8 +126,8 @@ private:
     records::Date now_ = records::Date::now();
     ActivityCalendar calendar_;
     bool showsEveryItem_ = false;
-    // Where a rebuilt page is to open again, until its column is laid out.
-    std::optional<int> pendingScroll_;
+    // The usage and build-cache cards are built again only when what they show changed.
+    bool cardsStale_ = true;
     DockerEveryItem::Tab tab_ = DockerEveryItem::Tab::images;
     std::array<bool, 3> expanded_{};
     int shownColumns_ = 0;
@@ -157,8 +140,16 @@ private:
     QWidget* barHolder_;
     KVActionBar* bar_;
     QMessageBox* confirm_ = nullptr;
+    // The content, built once and then changed in place.
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* cardsSlot_ = nullptr;
+    QWidget* cards_ = nullptr;
+    QWidget* laneGrid_ = nullptr;
+    QWidget* everyBox_ = nullptr;
+    KVSegmentedPicker* picker_ = nullptr;
+    QWidget* nothingHere_ = nullptr;
+    KVRowList* itemList_ = nullptr;
     std::vector<DockerLaneCard*> laneCards_;
-    std::vector<DockerRow*> itemRows_;
 };
 
 } // namespace korvane::desktop

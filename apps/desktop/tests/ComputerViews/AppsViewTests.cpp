@@ -9,9 +9,14 @@
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
+#include "Models/DisplayFunctions.hpp"
 
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +35,9 @@ using testing::GB;
 using testing::MB;
 using testing::settle;
 using testing::texts;
+using testing::clickAction;
+using testing::clickRow;
+using testing::clickTick;
 
 const records::Date now{900 * 86'400.0};
 
@@ -73,10 +81,127 @@ struct Page {
     QStringList rowNames() const
     {
         QStringList out;
-        for (auto* row : childrenStartingWith(view, "apps-app-")) out << row->objectName().mid(9);
+        auto* card = child(view, "apps-list-card");
+        if (!card || !card->isVisibleTo(&view)) return out;
+        for (const auto& row : view.appList()->rows()) out << QString::fromStdString(row.id);
         return out;
     }
 };
+
+// Twenty idle applications, largest first by their number.
+AppsInputs manyApps()
+{
+    AppsInputs inputs;
+    devdata::AppInventory inventory;
+    for (int i = 0; i < 20; ++i)
+        inventory.apps.push_back(used("/opt/App" + std::to_string(i), "App " + std::to_string(i), (3000 - i * 100) * MB, 60));
+    inputs.inventory = inventory;
+    return inputs;
+}
+
+QScrollArea* pageScroll(QWidget* inside)
+{
+    for (QWidget* up = inside->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    return nullptr;
+}
+
+// One application gone, one installed, one grown: the list changes those rows only; the page
+// stays where it was scrolled, the inspector keeps its application and the keyboard its row.
+TEST(AppsListTest, AChangeOfTheDataKeepsScrollSelectionAndFocus)
+{
+    auto inputs = manyApps();
+    Page page(inputs);
+    page.view.resize(1100, 560);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.view));
+    auto* list = page.view.appList();
+    auto* area = pageScroll(list);
+    ASSERT_TRUE(area);
+    auto* bar = area->verticalScrollBar();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return area->widget()->height() >= area->widget()->minimumSizeHint().height() && bar->maximum() > 300;
+    }));
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12; ++i) QTest::keyClick(list, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(list->currentID(), std::optional<std::string>("/opt/App12"));
+    EXPECT_EQ(page.view.focusedID(), "/opt/App12") << "the inspector follows the arrows";
+    EXPECT_EQ(child<KVText>(page.view, "apps-inspector-name")->text(), "App 12");
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0) << "the page follows the keyboard down the list";
+
+    auto& apps = inputs.inventory->apps;
+    apps.erase(apps.begin() + 3);
+    apps[10].bundleBytes += 10 * MB;
+    apps.push_back(used("/opt/New", "New", 1250 * MB, 60));
+    std::vector<std::string> moves;
+    QObject::connect(list->rowModel(), &QAbstractItemModel::modelReset, [&] { moves.push_back("reset"); });
+    QObject::connect(list->rowModel(), &QAbstractItemModel::rowsRemoved, [&] { moves.push_back("removed"); });
+    QObject::connect(list->rowModel(), &QAbstractItemModel::rowsInserted, [&] { moves.push_back("inserted"); });
+    page.view.setInputs(inputs);
+    settle();
+
+    EXPECT_EQ(page.view.appList(), list);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentID(), std::optional<std::string>("/opt/App12"));
+    EXPECT_EQ(page.view.focusedID(), "/opt/App12");
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "reset"), 0);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "removed"), 1);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "inserted"), 1);
+    EXPECT_FALSE(list->item("/opt/App3"));
+    ASSERT_TRUE(list->item("/opt/New"));
+    EXPECT_EQ(list->item("/opt/App11")->size, QString::fromStdString(byteText(1910 * MB)));
+    EXPECT_EQ(list->rows().size(), 20u);
+}
+
+// Arrows choose the application the inspector shows, Space ticks it, the menu key offers Show in
+// the file manager; a package's install answers Return with its remove command.
+TEST(AppsListTest, KeysChooseTickAndCopy)
+{
+    auto inputs = manyApps();
+    inputs.removeCommands = {{"/opt/App2", "apt remove app2"}};
+    Page page(inputs);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.view));
+    auto* list = page.view.appList();
+    QSignalSpy ticks(&page.view, &AppsView::selectionRequested);
+    QSignalSpy copies(&page.view, &AppsView::copyRequested);
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentID(), std::optional<std::string>("/opt/App0")) << "the focused app is where Tab lands";
+    QTest::keyClick(list, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(page.view.focusedID(), "/opt/App1");
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(ticks.count(), 1);
+    EXPECT_EQ(ticks.at(0).at(0).value<PathSelection>(), PathSelection{"/opt/App1"});
+    QTest::keyClick(list, Qt::Key_Down);
+    settle();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(copies.count(), 1);
+    EXPECT_EQ(copies.at(0).at(0).toString(), "apt remove app2");
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(ticks.count(), 1) << "a package's install has no tick";
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+TEST(AppsListTest, RowsHaveNamesAListenerCanUse)
+{
+    auto inputs = fixture();
+    inputs.appSelection = {"/opt/Old"};
+    Page page(inputs);
+    auto* list = page.view.appList();
+    QAccessibleInterface* apps = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(apps);
+    EXPECT_EQ(apps->text(QAccessible::Name), "Apps");
+    const int index = list->rowModel()->indexOf("/opt/Old");
+    ASSERT_GE(index, 0);
+    QAccessibleInterface* old = apps->child(index);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->text(QAccessible::Name), "Old, Last used 90 days ago, 800 MB");
+    EXPECT_EQ(old->text(QAccessible::Description), "Shows it in the inspector");
+    EXPECT_TRUE(old->state().checkable);
+    EXPECT_TRUE(old->state().checked);
+}
 
 TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
 {
@@ -105,7 +230,7 @@ TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
 
     QTest::mouseClick(child<KVChip>(page.view, "apps-chip-leftovers"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(child(page.view, "apps-list-card"));
+    EXPECT_FALSE(child(page.view, "apps-list-card") && child(page.view, "apps-list-card")->isVisibleTo(&page.view));
     EXPECT_FALSE(child(page.view, "apps-installers-card"));
     EXPECT_TRUE(child(page.view, "apps-leftovers-card"));
     EXPECT_TRUE(child(page.view, "apps-inspector-empty")) << "no application is focused on the leftovers";
@@ -128,8 +253,8 @@ TEST(AppsViewTest, ARowFocusesTheInspectorAndRequestsComeFromElsewhere)
 {
     Page page;
     EXPECT_EQ(child<KVText>(page.view, "apps-inspector-name")->text(), "Older") << "the largest shown app at first";
-    auto* row = child(page.view, "apps-app-/opt/Old");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    ASSERT_TRUE(page.view.appList()->item("/opt/Old"));
+    clickRow(page.view.appList(), "/opt/Old");
     settle();
     EXPECT_EQ(page.view.focusedID(), "/opt/Old");
     EXPECT_EQ(child<KVText>(page.view, "apps-inspector-name")->text(), "Old");
@@ -184,16 +309,16 @@ TEST(AppsViewTest, ARunningApplicationDisablesTheBarAndATickedOneCanStillBeUntic
     auto inputs = fixture();
     inputs.runningApps = {"/opt/Old"};
     Page page(inputs);
-    auto* tick = child(page.view, "apps-app-/opt/Old")->findChild<QCheckBox*>("apps-row-tick");
-    EXPECT_FALSE(tick->isEnabled());
+    auto* list = page.view.appList();
+    ASSERT_TRUE(list->item("/opt/Old"));
+    EXPECT_EQ(list->item("/opt/Old")->tick, KVRowItem::Tick::locked);
     inputs.appSelection = {"/opt/Old", "/home/me/Downloads/tool.deb"};
     page.view.setInputs(inputs);
     settle();
     EXPECT_FALSE(page.view.actionBar()->button()->isEnabled());
-    tick = child(page.view, "apps-app-/opt/Old")->findChild<QCheckBox*>("apps-row-tick");
-    ASSERT_TRUE(tick->isEnabled()) << "it was ticked before it started";
+    ASSERT_EQ(list->item("/opt/Old")->tick, KVRowItem::Tick::on) << "it was ticked before it started";
     QSignalSpy requests(&page.view, &AppsView::selectionRequested);
-    tick->click();
+    clickTick(list, "/opt/Old");
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(requests.at(0).at(0).value<PathSelection>(), PathSelection{"/home/me/Downloads/tool.deb"});
 }
@@ -204,11 +329,13 @@ TEST(AppsViewTest, APackageManagersInstallOffersItsRemoveCommand)
     inputs.removeCommands = {{"/opt/Old", "apt remove old"}};
     inputs.appSelection = {"/opt/Old"};
     Page page(inputs);
-    auto* row = child(page.view, "apps-app-/opt/Old");
-    EXPECT_FALSE(row->findChild<QCheckBox*>("apps-row-tick")->isVisible());
+    auto* row = page.view.appList()->item("/opt/Old");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->tick, KVRowItem::Tick::blank);
     EXPECT_EQ(page.view.actionBar()->count(), "0 selected") << "it never joins a move";
     QSignalSpy copies(&page.view, &AppsView::copyRequested);
-    row->findChild<KVButton*>("apps-row-copy-command")->click();
+    EXPECT_EQ(row->action, "Copy Remove Command");
+    clickAction(page.view.appList(), "/opt/Old");
     ASSERT_EQ(copies.count(), 1);
     EXPECT_EQ(copies.at(0).at(0).toString(), "apt remove old");
 }

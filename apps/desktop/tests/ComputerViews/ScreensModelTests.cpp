@@ -46,6 +46,7 @@ using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
 using records::FileURL;
 using testing::child;
+using testing::clickTick;
 using testing::childrenStartingWith;
 using testing::GB;
 using testing::MB;
@@ -353,13 +354,12 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     ASSERT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }, 10'000));
     redrawn();
     EXPECT_EQ(page.segment(), AppsSegment::idle);
-    const auto row = [&](const std::string& id) { return child(page, QString::fromStdString("apps-app-" + id)); };
-    const auto tick = [&](const std::string& id) { return row(id)->findChild<QCheckBox*>("apps-row-tick"); };
+    const auto row = [&](const std::string& id) { return page.appList()->item(id); };
     ASSERT_TRUE(row(appImage));
     ASSERT_TRUE(row(running.id()));
 
     // Ticked while it was closed, the Runner then starts: the bar waits, and the tick can still go.
-    tick(running.id())->click();
+    clickTick(page.appList(), running.id());
     redrawn();
     EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{running.id()}));
     QProcess process;
@@ -369,12 +369,11 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     redrawn();
     ASSERT_TRUE(m.computerOverview().apps().runningApps().count(running.url.standardized().path()));
     EXPECT_FALSE(page.actionBar()->button()->isEnabled());
-    EXPECT_TRUE(tick(running.id())->isEnabled());
-    EXPECT_TRUE(tick(running.id())->isChecked());
-    tick(running.id())->click();
+    EXPECT_EQ(row(running.id())->tick, KVRowItem::Tick::on) << "ticked and still untickable";
+    clickTick(page.appList(), running.id());
     redrawn();
     EXPECT_TRUE(m.computerOverview().apps().appSelection().empty());
-    EXPECT_FALSE(tick(running.id())->isEnabled()) << "unticked, it cannot be ticked again while it runs";
+    EXPECT_EQ(row(running.id())->tick, KVRowItem::Tick::locked) << "unticked, it cannot be ticked again while it runs";
 
     // The installers' Select All, then the AppImage and the leftover.
     child<QAbstractButton>(page, "apps-all-as-list")->click();
@@ -390,14 +389,14 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     child<KVButton>(page, "apps-installers-select-all")->click();
     redrawn();
     EXPECT_TRUE(m.computerOverview().apps().appSelection().empty()) << "Deselect All unticks only the installers";
-    tick(appImage)->click();
+    clickTick(page.appList(), appImage);
     redrawn();
     child(page, QString::fromStdString("apps-file-" + leftover))->findChild<QCheckBox*>("apps-file-tick")->click();
     redrawn();
     EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{appImage, leftover}));
 
     // The inspector shows the application a row focuses, and follows the window's Hide Inspector.
-    QTest::mouseClick(row(appImage), Qt::LeftButton, {}, QPoint(400, 10));
+    QTest::mouseClick(page.appList()->viewport(), Qt::LeftButton, {}, page.appList()->rowRect(appImage).topLeft() + QPoint(400, 10));
     settle();
     EXPECT_EQ(page.focusedID(), appImage);
     EXPECT_EQ(child<KVText>(page, "apps-inspector-name")->text(), "Tool");

@@ -2,7 +2,11 @@
 
 #include "DevData/DevDataFixtures.hpp"
 
+#include "Views/DesignSystem/KVRowList.hpp"
+
 #include "korvane/devdata/DevDataCatalog.hpp"
+
+#include <QTest>
 
 #include <vector>
 
@@ -30,3 +34,18 @@ inline std::vector<devdata::DevDataMeasurement> catalogMeasurements()
 }
 
 } // namespace korvane::desktop::testing
+
+namespace korvane::desktop {
+
+// A click on a painted row's box, or on its button, where a user's pointer would land.
+inline void clickTick(KVRowList* list, const std::string& id)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->tickRect(id).center());
+}
+
+inline void clickAction(KVRowList* list, const std::string& id)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(id).center());
+}
+
+} // namespace korvane::desktop

@@ -1,5 +1,6 @@
 #include "DesignTesting.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
+#include "Support/ManualTime.hpp"
 
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -22,6 +23,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,23 +133,24 @@ TEST(DeveloperDataPage, MapBlocksAndListTicksEditOneSelection)
     EXPECT_EQ(page.bar()->note(), "Tick a row to add or remove it");
     EXPECT_EQ(page.list()->rows().size(), 55u);
     auto* row = page.list()->row(first.id());
-    ASSERT_TRUE(row && row->tick());
-    EXPECT_FALSE(row->tick()->isChecked());
-    EXPECT_EQ(row->tick()->accessibleName(), QString::fromStdString("Clean " + first.target.name));
-    EXPECT_EQ(row->tick()->toolTip(), "Tick to include it in Clean");
+    ASSERT_TRUE(row && row->isTickable());
+    EXPECT_EQ(row->tick, KVRowItem::Tick::off);
+    EXPECT_EQ(row->tickName, QString::fromStdString("Clean " + first.target.name));
+    EXPECT_EQ(row->tickHelp, "Tick to include it in Clean");
     const auto& second = pick(all, DevDataCellKind::cleanable, 1);
     auto* other = page.list()->row(second.id());
-    ASSERT_TRUE(other && other->tick());
-    EXPECT_TRUE(other->tick()->isChecked());
-    QTest::mouseClick(other->tick(), Qt::LeftButton);
+    ASSERT_TRUE(other && other->isTickable());
+    EXPECT_EQ(other->tick, KVRowItem::Tick::on);
+    page.show();
+    clickTick(page.list()->view(), second.id());
     QCoreApplication::processEvents();
     expected.erase(second.id());
     EXPECT_EQ(*bound.choice, expected);
-    QTest::mouseClick(page.list()->row(first.id())->tick(), Qt::LeftButton);
+    clickTick(page.list()->view(), first.id());
     expected.insert(first.id());
     EXPECT_EQ(*bound.choice, expected);
-    EXPECT_EQ(page.list()->row(pick(all, DevDataCellKind::idle).id())->tick(), nullptr);
-    EXPECT_EQ(page.list()->row(pick(all, DevDataCellKind::shownOnly).id())->tick(), nullptr);
+    EXPECT_FALSE(page.list()->row(pick(all, DevDataCellKind::idle).id())->isTickable());
+    EXPECT_FALSE(page.list()->row(pick(all, DevDataCellKind::shownOnly).id())->isTickable());
 
     // Back on the map the blocks carry the ticks made in the list.
     page.setViewMode(KVViewMode::map);
@@ -205,32 +211,161 @@ TEST(DeveloperDataPage, RowsOfferCleanOnlyWithWork)
     auto zero = testing::measurement(testing::commandTarget("gem", {{"gem", {"cleanup"}}}, {}), 0, {}, {}, 0);
     BoundPage bound({fullOnly, both, zero});
     bound.page.setViewMode(KVViewMode::list);
+    bound.page.show();
     auto* idleRow = bound.page.list()->row("pip");
     ASSERT_TRUE(idleRow);
     // A full-only target has no tick; its row says what its one command removes and reviews that command.
-    EXPECT_EQ(idleRow->tick(), nullptr);
-    auto* caption = idleRow->findChild<KVText*>("devdata-row-caption");
-    ASSERT_TRUE(caption);
-    EXPECT_EQ(caption->text().toStdString(), "pip cache purge removes all " + byteText(10) + " \u00b7 Clean\u2026 reviews it");
-    EXPECT_TRUE(idleRow->accessibleDescription().contains("its only command, pip cache purge, removes all of it"))
-        << idleRow->accessibleDescription().toStdString();
-    ASSERT_TRUE(idleRow->cleanButton()->isEnabled());
-    QTest::mouseClick(idleRow->cleanButton(), Qt::LeftButton);
+    EXPECT_FALSE(idleRow->isTickable());
+    EXPECT_EQ(idleRow->caption.toStdString(), "pip cache purge removes all " + byteText(10) + " \u00b7 Clean\u2026 reviews it");
+    EXPECT_TRUE(idleRow->accessibleDescription.contains("its only command, pip cache purge, removes all of it"))
+        << idleRow->accessibleDescription.toStdString();
+    ASSERT_EQ(idleRow->action, "Clean…");
+    ASSERT_TRUE(idleRow->actionEnabled);
+    clickAction(bound.page.list()->view(), "pip");
     ASSERT_EQ(bound.reviews.size(), 1u);
     EXPECT_EQ(bound.reviews[0], std::make_pair(std::string("pip"), devdata::DevDataCleanLevel::everything));
-    EXPECT_FALSE(bound.page.list()->row("gem")->cleanButton()->isEnabled());
+    EXPECT_FALSE(bound.page.list()->row("gem")->actionEnabled);
     auto* row = bound.page.list()->row("npm");
-    ASSERT_TRUE(row->cleanButton()->isEnabled());
-    QTest::mouseClick(row->cleanButton(), Qt::LeftButton);
+    ASSERT_TRUE(row->actionEnabled);
+    clickAction(bound.page.list()->view(), "npm");
     ASSERT_EQ(bound.reviews.size(), 2u);
     EXPECT_EQ(bound.reviews[1], std::make_pair(std::string("npm"), devdata::DevDataCleanLevel::keepInUse));
 
     // A click on a row selects it for the inspector.
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, row->height() / 2));
+    auto* view = bound.page.list()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect("npm").topLeft() + QPoint(200, row->height / 2));
     ASSERT_TRUE(bound.page.inspector()->measurement());
     EXPECT_EQ(bound.page.inspector()->measurement()->id(), "npm");
     EXPECT_EQ(bound.page.inspector()->sectionTitles(),
               (QStringList{"Why it's safe", "How to clean", "Afterwards", "Location"}));
+}
+
+QScrollArea* pageScroll(QWidget* inside)
+{
+    for (QWidget* up = inside->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    return nullptr;
+}
+
+// One location gone, one come, one grown: the list changes those rows only; the page stays where
+// it was scrolled, the inspector keeps its location and the keyboard the row it was on.
+TEST(DeveloperDataLists, AChangeOfTheDataKeepsScrollSelectionAndFocus)
+{
+    auto all = testing::catalogMeasurements();
+    const auto last = all.back();
+    all.pop_back();
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    bound.page.resize(1000, 520);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bound.page));
+    auto* view = bound.page.list()->view();
+    auto* area = pageScroll(view);
+    ASSERT_TRUE(area);
+    auto* bar = area->verticalScrollBar();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return area->widget()->height() >= area->widget()->minimumSizeHint().height() && bar->maximum() > 1000;
+    }));
+    view->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 14; ++i) QTest::keyClick(view, Qt::Key_Down);
+    const auto current = view->currentID();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(bound.page.inspector()->measurement()->id(), *current) << "the inspector follows the arrows";
+    EXPECT_TRUE(bound.page.list()->row(*current)->highlighted);
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0) << "the page follows the keyboard down the list";
+
+    auto changed = all;
+    const std::string gone = changed[1].id() == *current ? changed[2].id() : changed[1].id();
+    changed.erase(std::find_if(changed.begin(), changed.end(), [&](const auto& m) { return m.id() == gone; }));
+    changed.push_back(last);
+    auto grown = std::find_if(changed.begin(), changed.end(), [&](const auto& m) { return m.id() == *current; });
+    grown->freeableBytes += 1000;
+    std::vector<std::string> moves;
+    QObject::connect(view->rowModel(), &QAbstractItemModel::modelReset, [&] { moves.push_back("reset"); });
+    QObject::connect(view->rowModel(), &QAbstractItemModel::rowsRemoved, [&] { moves.push_back("removed"); });
+    QObject::connect(view->rowModel(), &QAbstractItemModel::rowsInserted, [&] { moves.push_back("inserted"); });
+    bound.page.setMeasurements(changed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(bound.page.list()->view(), view);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(view->currentID(), current);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "reset"), 0);
+    EXPECT_GE(std::count(moves.begin(), moves.end(), "removed"), 1);
+    EXPECT_GE(std::count(moves.begin(), moves.end(), "inserted"), 1);
+    EXPECT_FALSE(bound.page.list()->row(gone));
+    EXPECT_TRUE(bound.page.list()->row(last.id()));
+    EXPECT_EQ(bound.page.list()->row(*current)->size, QString::fromStdString(byteText(grown->freeableBytes)));
+    EXPECT_EQ(bound.page.list()->rows().size(), all.size());
+}
+
+// Arrows choose the location the inspector shows, Space ticks it, Return reviews its clean.
+TEST(DeveloperDataLists, KeysChooseTickAndReview)
+{
+    const auto all = testing::catalogMeasurements();
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bound.page));
+    auto* view = bound.page.list()->view();
+    view->setFocus(Qt::TabFocusReason);
+    const auto rows = bound.page.list()->rows();
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(view->currentID(), rows[0]->id) << "Tab stands on the first location";
+    EXPECT_FALSE(bound.page.inspector()->measurement()) << "without choosing it";
+    // Section headers are read, never stood on: Down always lands on a location.
+    std::string cleanable;
+    for (std::size_t i = 1; i < rows.size() && cleanable.empty(); ++i) {
+        QTest::keyClick(view, Qt::Key_Down);
+        ASSERT_TRUE(view->currentID());
+        EXPECT_EQ(*view->currentID(), rows[i]->id);
+        if (rows[i]->isTickable() && rows[i]->actionEnabled) cleanable = rows[i]->id;
+    }
+    ASSERT_FALSE(cleanable.empty());
+    EXPECT_EQ(bound.page.inspector()->measurement()->id(), cleanable);
+    const bool wasTicked = bound.page.list()->row(cleanable)->tick == KVRowItem::Tick::on;
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_TRUE(bound.choice);
+    EXPECT_EQ(bound.choice->contains(cleanable), !wasTicked);
+    EXPECT_EQ(bound.page.list()->row(cleanable)->tick == KVRowItem::Tick::on, !wasTicked);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(bound.reviews.size(), 1u);
+    EXPECT_EQ(bound.reviews[0].first, cleanable);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// What a screen reader reads for a row: the name, what it frees, the caption and the tick.
+TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
+{
+    auto all = testing::catalogMeasurements();
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    auto* view = bound.page.list()->view();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->text(QAccessible::Name), "Developer data");
+    const auto& ticked = pick(all, DevDataCellKind::cleanable, 1);
+    const auto& shown = pick(all, DevDataCellKind::shownOnly);
+    for (const auto* m : {&ticked, &shown}) {
+        const int index = view->rowModel()->indexOf(m->id());
+        ASSERT_GE(index, 0);
+        QAccessibleInterface* row = list->child(index);
+        ASSERT_TRUE(row);
+        const auto caption = DevDataListTexts::caption(*m, {});
+        if (m == &ticked) {
+            EXPECT_EQ(row->text(QAccessible::Name).toStdString(),
+                      m->target.name + ", " + byteText(m->freeableBytes) + ", " + caption + ", ticked");
+            EXPECT_TRUE(row->state().checkable);
+            EXPECT_TRUE(row->state().checked);
+        } else {
+            EXPECT_EQ(row->text(QAccessible::Name).toStdString(), m->target.name + ", " + byteText(m->freeableBytes) + ", " + caption);
+            EXPECT_FALSE(row->state().checkable);
+        }
+    }
+    const int header = view->rowModel()->indexOf(view->rows().front().id);
+    EXPECT_EQ(list->child(header)->text(QAccessible::Name), bound.page.list()->sectionTitles().front());
 }
 
 TEST(DeveloperDataPage, InspectorOfATrashTarget)

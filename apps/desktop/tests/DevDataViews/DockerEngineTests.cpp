@@ -8,6 +8,7 @@
 #include "Presentation/DockerLanes.hpp"
 #include "Presentation/DockerScreen.hpp"
 #include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Docker/DockerPage.hpp"
 
 #include "korvane/devdata/DockerInventory.hpp"
@@ -107,18 +108,14 @@ protected:
         return label ? label->text() : QString();
     }
 
-    DockerRow* laneRow(int lane, const std::string& id) const
+    const KVRowItem* laneRow(int lane, const std::string& id) const
     {
-        for (auto* row : page->laneCards().at(lane)->rows())
-            if (row->id() == id) return row;
-        return nullptr;
+        return page->laneCards().at(lane)->list()->item(id);
     }
 
-    static QString rowText(DockerRow* row)
+    static QString rowText(const KVRowItem* row)
     {
-        QString all;
-        for (auto* label : row->findChildren<KVText*>()) all += label->text() + "\n";
-        return all;
+        return row->title + "\n" + row->detail + "\n" + row->size + "\n";
     }
 
     // Docker's own listing: the size of each kind, in the order it prints them.

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Docker/DockerPage.hpp"
@@ -14,6 +15,8 @@
 #include "korvane/devdata/DevDataScanner.hpp"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -98,17 +101,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    DockerRow* laneRow(int lane, const std::string& id)
+    const KVRowItem* laneRow(int lane, const std::string& id)
     {
-        for (auto* row : page->laneCards().at(lane)->rows())
-            if (row->id() == id) return row;
-        return nullptr;
+        return page->laneCards().at(lane)->list()->item(id);
     }
-    DockerRow* itemRow(const std::string& id)
+    const KVRowItem* itemRow(const std::string& id)
     {
-        for (auto* row : page->itemRows())
-            if (row->id() == id) return row;
-        return nullptr;
+        return page->itemList() ? page->itemList()->item(id) : nullptr;
+    }
+    static void clickTick(KVRowList* list, const std::string& id)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->tickRect(id).center());
     }
 };
 
@@ -221,11 +224,12 @@ TEST_F(DockerPageTest, ATickKeepsThePageWhereItWasScrolled)
     scrollBar()->setValue(scrollBar()->maximum());
     const int before = scrollBar()->value();
 
-    auto* node = laneRow(0, page->lanes().safe.at(1).id);
-    ASSERT_TRUE(node && node->checkBox()->isChecked());
-    node->checkBox()->click();
+    const std::string nodeID = page->lanes().safe.at(1).id;
+    auto* node = laneRow(0, nodeID);
+    ASSERT_TRUE(node && node->tick == KVRowItem::Tick::on);
+    clickTick(page->laneCards().at(0)->list(), nodeID);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(laneRow(0, page->lanes().safe.at(1).id)->checkBox()->isChecked());
+    EXPECT_EQ(laneRow(0, nodeID)->tick, KVRowItem::Tick::off);
     EXPECT_TRUE(testing::waitUntil([&] { return scrollBar() && scrollBar()->value() == before; }))
         << scrollBar()->value() << " of " << before;
 
@@ -244,10 +248,10 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     load();
     ASSERT_EQ(page->state(), DockerPageTexts::State::content);
     ASSERT_EQ(page->laneCards().size(), 3u);
-    EXPECT_EQ(page->laneCards()[0]->rows().size(), 4u);
-    EXPECT_EQ(page->laneCards()[1]->rows().size(), 1u);
-    EXPECT_EQ(page->laneCards()[2]->rows().size(), 5u);
-    EXPECT_EQ(page->laneCards()[2]->rows()[0]->checkBox(), nullptr);
+    EXPECT_EQ(page->laneCards()[0]->list()->rows().size(), 4u);
+    EXPECT_EQ(page->laneCards()[1]->list()->rows().size(), 1u);
+    EXPECT_EQ(page->laneCards()[2]->list()->rows().size(), 5u);
+    EXPECT_EQ(page->laneCards()[2]->list()->rows()[0].tick, KVRowItem::Tick::none);
     EXPECT_EQ(page->bar()->count(), "4 selected");
     EXPECT_EQ(page->bar()->button()->text(), "Clean 2.6 GB");
     EXPECT_TRUE(page->findChild<QWidget*>("docker-cache-collecting"));
@@ -256,8 +260,8 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     const std::string nodeID = page->lanes().safe.at(1).id;
     ASSERT_TRUE(nodeID.starts_with("sha256:9c1e"));
     auto* node = laneRow(0, nodeID);
-    ASSERT_TRUE(node && node->checkBox()->isChecked());
-    QTest::mouseClick(node->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(node && node->tick == KVRowItem::Tick::on);
+    clickTick(page->laneCards()[0]->list(), nodeID);
     EXPECT_EQ(controller->deselected(), StringSet{nodeID});
     EXPECT_EQ(page->bar()->count(), "3 selected");
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
@@ -265,29 +269,28 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     EXPECT_EQ(page->everyItemButton()->text(), "Overview");
     auto* listed = itemRow(nodeID);
     ASSERT_TRUE(listed);
-    EXPECT_FALSE(listed->checkBox()->isChecked());
+    EXPECT_EQ(listed->tick, KVRowItem::Tick::off);
     // In-use images are listed locked.
     int locked = 0;
-    for (auto* row : page->itemRows())
-        if (!row->checkBox()->isEnabled()) {
+    for (const auto& row : page->itemList()->rows())
+        if (row.tick == KVRowItem::Tick::locked) {
             ++locked;
-            EXPECT_EQ(row->checkBox()->toolTip(), "Korvane never touches this.");
+            EXPECT_EQ(row.tickHelp, "Korvane never touches this.");
         }
     EXPECT_EQ(locked, 1);
-    QTest::mouseClick(listed->checkBox(), Qt::LeftButton);
+    clickTick(page->itemList(), nodeID);
     EXPECT_TRUE(controller->deselected().empty());
 
     // Tick the unattached volume in the Volumes tab: the check lane shows it.
     page->setTab(DockerEveryItem::Tab::volumes);
-    auto* volume = itemRow(anonymous);
-    ASSERT_TRUE(volume);
-    QTest::mouseClick(volume->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(itemRow(anonymous));
+    clickTick(page->itemList(), anonymous);
     EXPECT_EQ(controller->tickedVolumes(), StringSet{anonymous});
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
     EXPECT_FALSE(page->showsEveryItem());
     EXPECT_EQ(page->tab(), DockerEveryItem::Tab::volumes);
     ASSERT_TRUE(laneRow(1, anonymous));
-    EXPECT_TRUE(laneRow(1, anonymous)->checkBox()->isChecked());
+    EXPECT_EQ(laneRow(1, anonymous)->tick, KVRowItem::Tick::on);
     EXPECT_EQ(page->bar()->count(), "5 selected");
     EXPECT_EQ(page->bar()->note(), "1 volume included — volumes are deleted, not moved to the Trash.");
 
@@ -327,6 +330,169 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     EXPECT_EQ(cleans.size(), 2u);
 }
 
+// A page over an inventory of its own: twenty unused images, one volume no container uses.
+class DockerListsTest : public ::testing::Test {
+protected:
+    DockerPage page;
+    std::vector<std::set<std::string>> deselections;
+    std::vector<std::set<std::string>> volumeTicks;
+
+    static DockerInventory::Image image(int i, std::uint64_t bytes)
+    {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        return DockerInventory::Image("sha256:img" + number, "repo" + number, "latest", 0, bytes, bytes, std::nullopt,
+                                      "2 weeks ago");
+    }
+    static DockerInventory inventory()
+    {
+        DockerInventory inventory;
+        for (int i = 0; i < 20; ++i) inventory.images.push_back(image(i, 2'000'000'000 - i * 50'000'000ull));
+        inventory.volumes.push_back({"pgdata", 0, 3'100'000});
+        return inventory;
+    }
+
+    void SetUp() override
+    {
+        testing::useDesignFonts();
+        page.setNow(recordedNow);
+        page.setCalendar({"UTC", "en_US"});
+        page.setInventory(inventory(), true, false);
+        QObject::connect(&page, &DockerPage::deselectedRequested, &page, [this](const std::set<std::string>& set) {
+            deselections.push_back(set);
+            page.setTicks(set, {});
+        });
+        QObject::connect(&page, &DockerPage::tickedVolumesRequested, &page,
+                         [this](const std::set<std::string>& set) { volumeTicks.push_back(set); });
+        page.resize(900, 420);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+
+    QScrollBar* scrollBar() const { return page.findChild<QScrollArea*>("docker-content")->verticalScrollBar(); }
+};
+
+// One image added, one gone, one grown: the list changes those rows only; the page stays
+// where it was scrolled, and the keyboard stays on the row it was on.
+TEST_F(DockerListsTest, AChangeOfTheDataKeepsScrollSelectionAndFocus)
+{
+    page.setShowsEveryItem(true);
+    auto* list = page.itemList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows().size(), 20u);
+    // The page has taken the list's whole height.
+    auto* content = page.findChild<QScrollArea*>("docker-content")->widget();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return content->height() >= content->minimumSizeHint().height() && content->height() > 1000 &&
+               scrollBar()->maximum() == content->height() - scrollBar()->pageStep();
+    }));
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12; ++i) QTest::keyClick(list, Qt::Key_Down);
+    const auto current = list->currentID();
+    ASSERT_TRUE(current);
+    const int scrolled = scrollBar()->value();
+    EXPECT_GT(scrolled, 0) << "the page follows the keyboard down the list";
+    ASSERT_EQ(QApplication::focusWidget(), list);
+
+    auto changed = inventory();
+    changed.images.erase(changed.images.begin() + 3);
+    changed.images[4].uniqueBytes = changed.images[4].sizeBytes = 1'234'000'000;
+    changed.images.push_back(image(40, 1'555'000'000));
+    std::vector<std::string> moves;
+    auto* model = list->rowModel();
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { moves.push_back("reset"); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { moves.push_back("removed"); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { moves.push_back("inserted"); });
+    page.setInventory(changed, true, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(page.itemList(), list);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentID(), current);
+    EXPECT_EQ(scrollBar()->value(), scrolled);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "reset"), 0);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "removed"), 1);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "inserted"), 1);
+    EXPECT_FALSE(list->item("sha256:img03"));
+    ASSERT_TRUE(list->item("sha256:img40"));
+    ASSERT_TRUE(list->item("sha256:img05"));
+    EXPECT_EQ(list->item("sha256:img05")->size, "1.23 GB");
+    std::vector<std::string> order;
+    for (const auto& row : list->rows()) order.push_back(row.id);
+    std::vector<std::string> wanted;
+    for (const auto& item : DockerEveryItem::items(DockerEveryItem::Tab::images, changed, page.lanes())) wanted.push_back(item.id);
+    EXPECT_EQ(order, wanted);
+}
+
+// Arrows walk a lane, Space and Return tick the row the keyboard is on, and the focus stays.
+TEST_F(DockerListsTest, KeysWalkAndTickTheRows)
+{
+    auto* safe = page.laneCards().at(0)->list();
+    safe->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(safe->currentID(), page.lanes().safe.at(0).id) << "Tab lands on the first row";
+    QTest::keyClick(safe, Qt::Key_Down);
+    QTest::keyClick(safe, Qt::Key_Down);
+    const std::string third = page.lanes().safe.at(2).id;
+    EXPECT_EQ(safe->currentID(), third);
+    QTest::keyClick(safe, Qt::Key_Space);
+    ASSERT_EQ(deselections.size(), 1u);
+    EXPECT_EQ(deselections.back(), std::set<std::string>{third});
+    EXPECT_EQ(safe->item(third)->tick, KVRowItem::Tick::off);
+    EXPECT_EQ(QApplication::focusWidget(), safe);
+    EXPECT_EQ(safe->currentID(), third);
+    QTest::keyClick(safe, Qt::Key_Return);
+    ASSERT_EQ(deselections.size(), 2u);
+    EXPECT_TRUE(deselections.back().empty());
+    EXPECT_EQ(safe->item(third)->tick, KVRowItem::Tick::on);
+    QTest::keyClick(safe, Qt::Key_Up);
+    EXPECT_EQ(safe->currentID(), page.lanes().safe.at(1).id);
+
+    // The volume lane ticks too; a locked row of the list takes no tick.
+    auto* check = page.laneCards().at(1)->list();
+    check->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(check, Qt::Key_Space);
+    ASSERT_EQ(volumeTicks.size(), 1u);
+    EXPECT_EQ(volumeTicks.back(), std::set<std::string>{"pgdata"});
+    page.setShowsEveryItem(true);
+    page.setTab(DockerEveryItem::Tab::containers);
+    EXPECT_TRUE(page.itemList()->rows().empty());
+    page.setTab(DockerEveryItem::Tab::images);
+    auto* list = page.itemList();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(deselections.size(), 3u);
+    EXPECT_EQ(deselections.back(), std::set<std::string>{page.lanes().safe.back().id});
+}
+
+// What a screen reader reads for each row: name, status, size and tick, and the box's state.
+TEST_F(DockerListsTest, RowsHaveNamesAListenerCanUse)
+{
+    auto* safe = page.laneCards().at(0)->list();
+    QAccessibleInterface* lane = QAccessible::queryAccessibleInterface(safe);
+    ASSERT_TRUE(lane);
+    EXPECT_EQ(lane->text(QAccessible::Name), "Safe to remove");
+    ASSERT_EQ(lane->childCount(), 8);
+    QAccessibleInterface* first = lane->child(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(QAccessible::Name), "repo00:latest, 2 GB, ticked");
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_TRUE(first->state().checked);
+
+    auto* check = page.laneCards().at(1)->list();
+    QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(check)->child(0);
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->text(QAccessible::Name), "pgdata, 3.1 MB, not ticked");
+    EXPECT_EQ(volume->text(QAccessible::Description), "Removing a volume can't be undone");
+    EXPECT_FALSE(volume->state().checked);
+
+    page.setShowsEveryItem(true);
+    page.setTab(DockerEveryItem::Tab::volumes);
+    QAccessibleInterface* listed = QAccessible::queryAccessibleInterface(page.itemList())->child(0);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->text(QAccessible::Name), "pgdata, Unattached, 3.1 MB, not ticked");
+}
+
 TEST(DockerLaneCard, ShowAllPastEightRows)
 {
     testing::useDesignFonts();
@@ -334,20 +500,24 @@ TEST(DockerLaneCard, ShowAllPastEightRows)
     for (int i = 0; i < 9; ++i)
         rows.push_back({"v" + std::to_string(i), "<i>vol</i>" + std::to_string(i), "Named volume", 0,
                         DockerLanes::Kind::volume});
-    DockerLaneCard collapsed(DockerLaneTexts::Lane::check, rows, false, {}, {});
-    EXPECT_EQ(collapsed.rows().size(), 8u);
+    DockerLaneCard collapsed(DockerLaneTexts::Lane::check);
+    collapsed.setRows(rows, false, {}, {});
+    EXPECT_EQ(collapsed.list()->rows().size(), 8u);
     ASSERT_TRUE(collapsed.showAllButton());
     EXPECT_EQ(collapsed.showAllButton()->text(), "Show all 9");
-    DockerLaneCard expanded(DockerLaneTexts::Lane::check, rows, true, {}, {});
-    EXPECT_EQ(expanded.rows().size(), 9u);
+    DockerLaneCard expanded(DockerLaneTexts::Lane::check);
+    expanded.setRows(rows, true, {}, {});
+    EXPECT_EQ(expanded.list()->rows().size(), 9u);
     EXPECT_EQ(expanded.showAllButton()->text(), "Show fewer");
     rows.pop_back();
-    DockerLaneCard eight(DockerLaneTexts::Lane::check, rows, false, {}, {});
+    DockerLaneCard eight(DockerLaneTexts::Lane::check);
+    eight.setRows(rows, false, {}, {});
     EXPECT_EQ(eight.showAllButton(), nullptr);
     // Docker's names are drawn as they are, never as markup.
-    EXPECT_EQ(eight.rows()[0]->findChild<KVText*>("docker-row-name")->text(), "<i>vol</i>0");
-    EXPECT_EQ(eight.rows()[0]->checkBox()->accessibleDescription(), "Removing a volume can't be undone");
-    DockerLaneCard empty(DockerLaneTexts::Lane::kept, {}, false, {}, {});
+    EXPECT_EQ(eight.list()->rows()[0].title, "<i>vol</i>0");
+    EXPECT_EQ(eight.list()->rows()[0].accessibleDescription, "Removing a volume can't be undone");
+    DockerLaneCard empty(DockerLaneTexts::Lane::kept);
+    empty.setRows({}, false, {}, {});
     EXPECT_EQ(empty.findChild<KVText*>("docker-lane-empty")->text(), "Nothing in use right now.");
 }
 

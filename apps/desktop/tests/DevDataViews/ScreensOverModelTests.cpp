@@ -23,6 +23,7 @@
 #include "Views/DeveloperData/DevDataInspector.hpp"
 #include "Views/DeveloperData/DevDataList.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Docker/DockerPage.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -298,22 +299,23 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
     EXPECT_EQ(devdata.viewMode(), KVViewMode::list);
     EXPECT_EQ(page.viewMode(), KVViewMode::list);
     EXPECT_EQ(page.bar()->note(), "Tick a row to add or remove it");
-    ASSERT_TRUE(page.list()->row(first.id()) && page.list()->row(first.id())->tick());
-    EXPECT_FALSE(page.list()->row(first.id())->tick()->isChecked());
+    ASSERT_TRUE(page.list()->row(first.id()) && page.list()->row(first.id())->isTickable());
+    EXPECT_EQ(page.list()->row(first.id())->tick, KVRowItem::Tick::off);
     const auto& second = pick(measurements, DevDataCellKind::cleanable, 1);
-    QTest::mouseClick(page.list()->row(second.id())->tick(), Qt::LeftButton);
+    clickTick(page.list()->view(), second.id());
     expected.erase(second.id());
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     // The rows are laid out anew once control is back in the event loop.
     QCoreApplication::processEvents();
-    QTest::mouseClick(page.list()->row(first.id())->tick(), Qt::LeftButton);
+    clickTick(page.list()->view(), first.id());
     expected.insert(first.id());
     EXPECT_EQ(devdata.cleanChoice(), OptionalTargetIDs(expected));
     EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
 
     // Clicking a row selects it for the inspector; Show Details on the map opens the column.
     QCoreApplication::processEvents();
-    QTest::mouseClick(page.list()->row(second.id()), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseClick(page.list()->view()->viewport(), Qt::LeftButton, {},
+                      page.list()->view()->rowRect(second.id()).topLeft() + QPoint(60, 10));
     EXPECT_EQ(devdata.selection(), OptionalTargetID(second.id()));
     ASSERT_TRUE(page.inspector()->measurement());
     EXPECT_EQ(page.inspector()->measurement()->id(), second.id());
@@ -379,8 +381,8 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     m.developerData().setViewMode(KVViewMode::list);
     QCoreApplication::processEvents();
     auto* npm = page.list()->row("npm");
-    ASSERT_TRUE(npm && npm->cleanButton());
-    QTest::mouseClick(npm->cleanButton(), Qt::LeftButton);
+    ASSERT_TRUE(npm && npm->action == "Clean…");
+    clickAction(page.list()->view(), "npm");
     ASSERT_TRUE(m.devDataCleaningFeature().session());
     ASSERT_TRUE(dialog());
     QPointer<DevDataCleanDialog> shown = dialog();
@@ -470,12 +472,12 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     EXPECT_FALSE(shown);
 }
 
-DockerRow* rowOf(const std::vector<DockerRow*>& rows, const std::string& id)
+const KVRowItem* rowOf(const KVRowList* list, const std::string& id)
 {
-    for (auto* row : rows)
-        if (row->id() == id) return row;
-    return nullptr;
+    return list ? list->item(id) : nullptr;
 }
+
+
 
 // The Docker page asks the fake docker when it shows and goes through all four states: asking,
 // not running (Try Again), empty (Refresh) and the content, where the lanes and the list share
@@ -522,21 +524,22 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     const auto safe = page->lanes().safe;
     ASSERT_EQ(safe.size(), 4u);
     const std::string node = safe.at(1).id;
-    QTest::mouseClick(rowOf(page->laneCards()[0]->rows(), node)->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(rowOf(page->laneCards()[0]->list(), node));
+    clickTick(page->laneCards()[0]->list(), node);
     EXPECT_EQ(m.docker().deselected(), StringSet{node});
     EXPECT_EQ(page->bar()->count(), "3 selected");
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
     ASSERT_TRUE(page->showsEveryItem());
-    ASSERT_TRUE(rowOf(page->itemRows(), node));
-    EXPECT_FALSE(rowOf(page->itemRows(), node)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->itemList(), node));
+    EXPECT_EQ(rowOf(page->itemList(), node)->tick, KVRowItem::Tick::off);
     // Tick the unattached volume in the list; the lane shows it.
     page->setTab(DockerEveryItem::Tab::volumes);
-    ASSERT_TRUE(rowOf(page->itemRows(), anonymous));
-    QTest::mouseClick(rowOf(page->itemRows(), anonymous)->checkBox(), Qt::LeftButton);
+    ASSERT_TRUE(rowOf(page->itemList(), anonymous));
+    clickTick(page->itemList(), anonymous);
     EXPECT_EQ(m.docker().tickedVolumes(), StringSet{anonymous});
     QTest::mouseClick(page->everyItemButton(), Qt::LeftButton);
-    ASSERT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous));
-    EXPECT_TRUE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->laneCards()[1]->list(), anonymous));
+    EXPECT_EQ(rowOf(page->laneCards()[1]->list(), anonymous)->tick, KVRowItem::Tick::on);
     EXPECT_EQ(page->bar()->count(), "4 selected");
 
     // Clean asks about the volume, then the model runs exactly the ticked sets.
@@ -570,8 +573,9 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     ASSERT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty(); }));
     EXPECT_EQ(m.docker().deselected(), StringSet{node});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(rowOf(page->laneCards()[0]->rows(), node)->checkBox()->isChecked());
-    EXPECT_FALSE(rowOf(page->laneCards()[1]->rows(), anonymous)->checkBox()->isChecked());
+    ASSERT_TRUE(rowOf(page->laneCards()[0]->list(), node) && rowOf(page->laneCards()[1]->list(), anonymous));
+    EXPECT_EQ(rowOf(page->laneCards()[0]->list(), node)->tick, KVRowItem::Tick::off);
+    EXPECT_EQ(rowOf(page->laneCards()[1]->list(), anonymous)->tick, KVRowItem::Tick::off);
 }
 
 } // namespace

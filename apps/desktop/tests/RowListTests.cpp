@@ -1,0 +1,117 @@
+#include "DesignTesting.hpp"
+
+#include "Views/DesignSystem/KVRowList.hpp"
+
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korvane::desktop {
+namespace {
+
+std::vector<KVRowItem> rowsOf(const std::vector<std::string>& ids, const std::string& changed = {})
+{
+    std::vector<KVRowItem> rows;
+    for (const auto& id : ids) {
+        KVRowItem row;
+        row.id = id;
+        row.title = QString::fromStdString(id);
+        row.size = id == changed ? "2 GB" : "1 GB";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> idsOf(const KVRowModel& model)
+{
+    std::vector<std::string> ids;
+    for (const auto& row : model.rows()) ids.push_back(row.id);
+    return ids;
+}
+
+// A new set of rows is applied as removals, moves, insertions and changes; a row that stays keeps
+// its identity (a persistent index follows it), and the model is never reset.
+TEST(KVRowModel, AppliesANewSetAsADiffByID)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::string changed;
+        int removed;
+        int inserted;
+        int moved;
+        int dataChanged;
+    };
+    const Case cases[] = {
+        {"the same rows", {"a", "b", "c"}, {"a", "b", "c"}, "", 0, 0, 0, 0},
+        {"one changed", {"a", "b", "c"}, {"a", "b", "c"}, "b", 0, 0, 0, 1},
+        {"one added in the middle", {"a", "c"}, {"a", "b", "c"}, "", 0, 1, 0, 0},
+        {"one gone", {"a", "b", "c"}, {"a", "c"}, "", 1, 0, 0, 0},
+        {"two gone together, one apart", {"a", "b", "c", "d", "e"}, {"a", "d"}, "", 2, 0, 0, 0},
+        {"one moved up", {"a", "b", "c"}, {"c", "a", "b"}, "", 0, 0, 1, 0},
+        {"added, gone and changed at once", {"a", "b", "c", "d"}, {"a", "x", "c", "d"}, "d", 1, 1, 0, 1},
+        {"from nothing", {}, {"a", "b"}, "", 0, 2, 0, 0},
+        {"to nothing", {"a", "b"}, {}, "", 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KVRowModel model;
+        model.setRows(rowsOf(c.before));
+        std::vector<QPersistentModelIndex> kept;
+        for (int row = 0; row < model.rowCount(); ++row) kept.emplace_back(model.index(row));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(rowsOf(c.after, c.changed));
+        EXPECT_EQ(idsOf(model), c.after);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_EQ(removed.count(), c.removed);
+        EXPECT_EQ(inserted.count(), c.inserted);
+        EXPECT_EQ(moved.count(), c.moved);
+        EXPECT_EQ(changed.count(), c.dataChanged);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const std::string id = c.before[i];
+            const bool stays = std::find(c.after.begin(), c.after.end(), id) != c.after.end();
+            EXPECT_EQ(kept[i].isValid(), stays) << id;
+            if (stays) {
+                EXPECT_EQ(model.item(kept[i].row())->id, id);
+            }
+        }
+        if (!c.changed.empty()) {
+            EXPECT_EQ(model.item(c.changed)->size, "2 GB");
+        }
+    }
+}
+
+// A tick is asked for, never set: the box changes when the owner of the ticks answers.
+TEST(KVRowList, ATickIsAskedForAndTheListIsAsTallAsItsRows)
+{
+    testing::useDesignFonts();
+    KVRowList list;
+    auto rows = rowsOf({"a", "b", "c"});
+    for (auto& row : rows) row.tick = KVRowItem::Tick::off;
+    rows[2].tick = KVRowItem::Tick::locked;
+    list.setRows(rows);
+    EXPECT_EQ(list.height(), 3 * 48);
+    list.resize(400, list.height());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy asked(&list, &KVRowList::tickRequested);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.tickRect("b").center());
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).value<std::string>(), "b");
+    EXPECT_TRUE(asked.at(0).at(1).toBool());
+    EXPECT_EQ(list.item("b")->tick, KVRowItem::Tick::off) << "unchanged until the answer comes";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.tickRect("c").center());
+    EXPECT_EQ(asked.count(), 1) << "a locked box takes no tick";
+    list.setRows(rowsOf({"a", "b"}));
+    EXPECT_EQ(list.height(), 2 * 48);
+}
+
+} // namespace
+} // namespace korvane::desktop
