@@ -154,8 +154,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     AppsFeature::Hooks appsHooks;
     appsHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
     appsHooks.reveal = [this](const records::FileURL& url) { developerDataFeature_->showInFileManager({url.path()}); };
-    appsFeature_ = std::make_unique<AppsFeature>(AppsFeature::Controllers{*computerOverview_, *scanner_, *diskWatcher_, *trends_},
-                                                 std::move(appsHooks));
+    appsFeature_ = std::make_unique<AppsFeature>(
+        AppsFeature::Controllers{computerOverview_->apps(), *computerOverview_, *scanner_, *diskWatcher_, *trends_},
+        std::move(appsHooks));
     ComputerFeature::Hooks computerHooks;
     computerHooks.select = [this](NavigationItem item) { select(item); };
     computerHooks.addLocations = [this](const std::vector<records::FileURL>& urls) { addLocations(urls); };

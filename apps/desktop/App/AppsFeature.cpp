@@ -19,7 +19,7 @@ namespace korvane::desktop {
 AppsFeature::AppsFeature(Controllers controllers, Hooks hooks, QObject* parent)
     : QObject(parent),
       computerOverview_(controllers.computerOverview),
-      inventory_(controllers.computerOverview.apps()),
+      inventory_(controllers.inventory),
       scanner_(controllers.scanner),
       diskWatcher_(controllers.diskWatcher),
       trends_(controllers.trends),
@@ -31,7 +31,8 @@ AppsFeature::AppsFeature(Controllers controllers, Hooks hooks, QObject* parent)
     connect(&inventory_, &I::runningAppsChanged, this, &AppsFeature::runningAppsChanged);
     connect(&inventory_, &I::appSelectionChanged, this, &AppsFeature::appSelectionChanged);
     connect(&inventory_, &I::appsFilterChanged, this, &AppsFeature::appsFilterChanged);
-    connect(&computerOverview_, &ComputerOverviewController::hasFullDiskAccessChanged, this, &AppsFeature::hasFullDiskAccessChanged);
+    connect(&computerOverview_, &ComputerOverviewController::hasFullDiskAccessChanged, this,
+            &AppsFeature::hasFullDiskAccessChanged);
     connect(&trends_, &TrendsStore::appUseDaysChanged, this, &AppsFeature::appUseDaysChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &AppsFeature::freeSpaceHistoryChanged);
 }
@@ -73,7 +74,7 @@ struct AppsFeature::TrashRun {
 
 namespace {
 
-// Paths are compared standardized: an inventory may name a folder with a trailing slash or a dot.
+// Compared standardized, as the controller compares what it is asked to move.
 bool contains(const FileURLs& urls, const records::FileURL& url)
 {
     const auto path = url.standardized().path();
@@ -135,7 +136,8 @@ void AppsFeature::trashNext(std::shared_ptr<TrashRun> run)
         if (!self) return;
         run->take(result);
         for (const auto& url : result.moved)
-            if (const auto it = bytes.find(url.standardized().path()); it != bytes.end()) run->outcome.movedBytes += it->second;
+            if (const auto it = bytes.find(url.standardized().path()); it != bytes.end())
+                run->outcome.movedBytes += it->second;
         // The inventory drops what moved without a new read.
         self->inventory_.forget(run->moved);
         if (run->done) run->done(run->outcome);

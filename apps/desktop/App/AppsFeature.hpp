@@ -44,6 +44,8 @@ class AppsFeature final : public QObject {
 
 public:
     struct Controllers {
+        AppsInventoryController& inventory;
+        // Keeps the paths and the access the applications are read with.
         ComputerOverviewController& computerOverview;
         ScanController& scanner;
         DiskWatcher& diskWatcher;

@@ -49,14 +49,15 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       hooks_(std::move(hooks))
 {
     using M = ComputerOverviewController;
+    using A = AppsInventoryController;
     connect(&computerOverview_, &M::mapChanged, this, &ComputerFeature::mapChanged);
-    connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, &ComputerFeature::inventoryChanged);
+    connect(&computerOverview_.apps(), &A::inventoryChanged, this, &ComputerFeature::inventoryChanged);
     connect(&computerOverview_, &M::progressChanged, this, &ComputerFeature::progressChanged);
     for (auto signal : {&M::isScanningChanged, &M::lastScannedAtChanged, &M::nextSmartScanAtChanged})
         connect(&computerOverview_, signal, this, &ComputerFeature::scanStateChanged);
     connect(&computerOverview_, &M::planSelectionChanged, this, &ComputerFeature::planSelectionChanged);
     connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
-    connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&computerOverview_.apps(), &A::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
         connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);

@@ -31,6 +31,8 @@ struct Walk {
     std::atomic<bool> sawCancellation = false;
     std::atomic<bool> ended = false;
     std::function<void(const devdata::DiskMapProgress&)> progress;
+    // The folders the walk was allowed into.
+    FileURLs allowed;
 
     void release(std::optional<devdata::DiskMap> map)
     {
@@ -46,10 +48,11 @@ class ScriptedMapScanner {
 public:
     ComputerOverviewController::MapScanner scanner()
     {
-        return [this](const FileURLs&, const std::function<void(const devdata::DiskMapProgress&)>& progress,
+        return [this](const FileURLs& allowed, const std::function<void(const devdata::DiskMapProgress&)>& progress,
                       const std::function<bool()>& isCancelled) {
             auto walk = std::make_shared<Walk>();
             walk->progress = progress;
+            walk->allowed = allowed;
             {
                 std::lock_guard lock(mutex_);
                 walks_.push_back(walk);
@@ -114,6 +117,9 @@ struct Harness {
     ScriptedMapScanner walks;
     std::atomic<int> appReads = 0;
     devdata::AppInventory nextInventory{};
+    std::mutex readsMutex;
+    // The folders each application read was allowed into, in order.
+    std::vector<FileURLs> readsAllowed;
     std::unique_ptr<ComputerOverviewController> controller;
     int finished = 0;
 
@@ -121,7 +127,11 @@ struct Harness {
     {
         ComputerOverviewController::Services services;
         services.mapScanner = walks.scanner();
-        services.appScanner = [this](const FileURLs&, const std::function<bool()>&) {
+        services.appScanner = [this](const FileURLs& allowed, const std::function<bool()>&) {
+            {
+                std::lock_guard lock(readsMutex);
+                readsAllowed.push_back(allowed);
+            }
             ++appReads;
             return nextInventory;
         };
@@ -143,6 +153,11 @@ struct Harness {
     bool refreshEnded()
     {
         return waitUntil([&] { return !controller->isScanning() && !controller->apps().isReadingApps(); });
+    }
+    std::vector<FileURLs> appReadsAllowed()
+    {
+        std::lock_guard lock(readsMutex);
+        return readsAllowed;
     }
 };
 
@@ -237,6 +252,26 @@ TEST(ComputerOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestO
     EXPECT_EQ(h.appReads, 3);
 }
 
+TEST(ComputerOverviewControllerTest, TheWalkAndEveryApplicationReadEnterTheChosenFolders)
+{
+    Harness h;
+    const FileURLs chosen{FileURL::directory("/home/me/Code"), FileURL::directory("/home/me/Private/Work")};
+    h.controller->setAllowedLocations(chosen);
+    h.controller->refresh();
+    ASSERT_TRUE(h.walkStarted(1));
+    h.walks.walk(0)->release(mapOf(GB));
+    ASSERT_TRUE(h.refreshEnded());
+    EXPECT_EQ(h.walks.walk(0)->allowed, chosen);
+    EXPECT_EQ(h.appReadsAllowed(), std::vector<FileURLs>{chosen});
+
+    // A read of the applications alone, after the folders changed, enters the new ones.
+    const FileURLs fewer{FileURL::directory("/home/me/Code")};
+    h.controller->setAllowedLocations(fewer);
+    h.controller->apps().refresh();
+    ASSERT_TRUE(h.refreshEnded());
+    EXPECT_EQ(h.appReadsAllowed(), (std::vector<FileURLs>{chosen, fewer}));
+}
+
 TEST(ComputerOverviewControllerTest, SmartScanScheduleOnTheWallClock)
 {
     Harness h;
@@ -281,7 +316,7 @@ TEST(ComputerOverviewControllerTest, SmartScanScheduleOnTheWallClock)
     EXPECT_EQ(newRuns, 1);
 }
 
-TEST(ComputerOverviewControllerTest, RunningAppsComeFromTheProcessTable)
+TEST(AppsInventoryControllerTest, RunningAppsComeFromTheProcessTable)
 {
     Harness h;
     h.nextInventory.apps = {app("/home/me/Applications/Tool.AppImage", "Tool", GB), app("/opt/Editor", "Editor", GB),
@@ -296,7 +331,7 @@ TEST(ComputerOverviewControllerTest, RunningAppsComeFromTheProcessTable)
     EXPECT_EQ(running.count(), 1);
 }
 
-TEST(ComputerOverviewControllerTest, ForgetDropsMovedItemsAndTheirTicks)
+TEST(AppsInventoryControllerTest, ForgetDropsMovedItemsAndTheirTicks)
 {
     Harness h;
     h.controller->apps().setAppSelection({"/opt/Editor", "/home/me/.config/Old"});
