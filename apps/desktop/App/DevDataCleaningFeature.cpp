@@ -3,6 +3,7 @@
 
 #include "App/ReliefFeature.hpp"
 #include "Controllers/BackgroundWork.hpp"
+#include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ReliefSteps.hpp"
