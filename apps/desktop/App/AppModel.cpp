@@ -212,9 +212,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
 AppFeatures AppModel::features()
 {
-    return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *wakeFeature_, *cleanupFeature_,
-                       *reliefFeature_, *developerDataFeature_, *dockerFeature_, *devDataCleaningFeature_,
-                       *computerFeature_, *careFeature_,
+    return AppFeatures{*settings_, *navigation_, *feedback_, *scanFeature_, *workspaceFeature_, *wakeFeature_,
+                       *cleanupFeature_, *reliefFeature_, *developerDataFeature_, *dockerFeature_,
+                       *devDataCleaningFeature_, *computerFeature_, *careFeature_,
                        [this](QObject* parent) { return new MenuCommands(*this, {}, parent); }};
 }
 
