@@ -3,6 +3,7 @@
 
 #include "App/ReliefFeature.hpp"
 #include "Controllers/BackgroundWork.hpp"
+#include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/ReliefSteps.hpp"
@@ -13,7 +14,11 @@ namespace korvane::desktop {
 
 DevDataCleaningFeature::DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Environment environment,
                                                Hooks hooks, QObject* parent)
-    : QObject(parent), relief_(relief), history_(history), environment_(std::move(environment)), hooks_(std::move(hooks))
+    : QObject(parent),
+      relief_(relief),
+      history_(history),
+      environment_(std::move(environment)),
+      hooks_(std::move(hooks))
 {
 }
 

@@ -5,10 +5,11 @@
 #include <QString>
 #include <QThreadPool>
 
-#include "Controllers/DevDataCleaningSession.hpp"
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/DevDataCleaningState.hpp"
+
+#include "korvane/devdata/RunningProcess.hpp"
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 
 namespace korvane::desktop {
 
+class DevDataCleaningSession;
 class HistoryStore;
 class ReliefFeature;
 

@@ -3,8 +3,9 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "Controllers/DeveloperDataController.hpp"
+#include "Models/KVViewMode.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataSelection.hpp"
 #include "Services/Clock.hpp"
 #include "Services/ItemRevealer.hpp"
 
@@ -18,6 +19,7 @@
 namespace korvane::desktop {
 
 class DevDataCleaningFeature;
+class DeveloperDataController;
 class ReliefFeature;
 class ScanController;
 

@@ -6,10 +6,7 @@
 
 #include "Controllers/WakeSession.hpp"
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/WorktreeScreenTexts.hpp"
-#endif
 
 #include "korvane/records/ProjectRecord.hpp"
 

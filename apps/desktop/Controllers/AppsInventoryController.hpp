@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QThreadPool>
 
-// moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "Presentation/AppsFilter.hpp"
 #include "Presentation/ComputerPaths.hpp"
 #include "Presentation/ComputerReadings.hpp"
@@ -12,7 +10,6 @@
 #include <korvane/devdata/AppInventory.hpp>
 #include <korvane/devdata/RunningProcess.hpp>
 #include <korvane/records/FileURL.hpp>
-#endif
 
 #include <atomic>
 #include <cstdint>

@@ -3,9 +3,8 @@
 #include <QObject>
 #include <QThreadPool>
 
-// moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "Controllers/AppsInventoryController.hpp"
+#include "Presentation/AppsFilter.hpp"
 #include "Presentation/ComputerPaths.hpp"
 #include "Presentation/ComputerReadings.hpp"
 #include "Services/Clock.hpp"
@@ -15,7 +14,6 @@
 #include <korvane/devdata/RunningProcess.hpp>
 #include <korvane/records/Date.hpp>
 #include <korvane/records/FileURL.hpp>
-#endif
 
 #include <atomic>
 #include <cstdint>

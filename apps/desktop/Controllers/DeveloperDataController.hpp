@@ -28,11 +28,6 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using DevDataMeasurementList = std::vector<devdata::DevDataMeasurement>;
-using OptionalMemorySnapshot = std::optional<devdata::SystemMemorySnapshot>;
-using OptionalScanDate = std::optional<records::Date>;
-using OptionalTargetID = std::optional<std::string>;
-using OptionalTargetIDs = std::optional<std::set<std::string>>;
 
 // The application's picture of developer data outside projects: one measurement per detected
 // target, the memory and swap snapshot, whether a measuring pass runs and when the last one

@@ -2,14 +2,11 @@
 
 #include <QObject>
 
-// moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "Controllers/DiskNotifying.hpp"
 #include "Presentation/DiskAlertTexts.hpp"
 #include "Services/Clock.hpp"
 
 #include <korvane/advisor/AlertThrottle.hpp>
-#endif
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-// moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "Presentation/DiskReading.hpp"
 #include "Services/Clock.hpp"
 #include "Services/WakeSource.hpp"
@@ -11,7 +9,6 @@
 #include <korvane/advisor/BurnRate.hpp>
 #include <korvane/advisor/DiskLevel.hpp>
 #include <korvane/advisor/DiskThresholds.hpp>
-#endif
 
 #include <array>
 #include <functional>

@@ -297,7 +297,8 @@ std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain
     return batch.sequence;
 }
 
-void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome, const FileURL& root)
+void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome,
+                                 const FileURL& root)
 {
     // A scan replaced or stopped meanwhile never finishes.
     if (!activeScan_ || activeScan_->generation != generation) return;
@@ -307,7 +308,8 @@ void ScanController::engineEnded(std::uint64_t generation, BackgroundOutcome<Sca
     finish(std::move(outcome), root, previous);
 }
 
-void ScanController::finish(BackgroundOutcome<ScanWork::Output> outcome, const FileURL& root, const DisplayedResults& previous)
+void ScanController::finish(BackgroundOutcome<ScanWork::Output> outcome, const FileURL& root,
+                            const DisplayedResults& previous)
 {
     activeScan_.reset();
     if (outcome.error || !outcome.value) {

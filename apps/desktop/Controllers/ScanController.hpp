@@ -177,8 +177,10 @@ private:
     void publish(const DisplayedResults& results);
     void stopActiveScan();
     std::optional<std::int64_t> apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation);
-    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root);
-    void finish(BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root, const DisplayedResults& previous);
+    void engineEnded(std::uint64_t generation, BackgroundOutcome<ScanWork::Output> outcome,
+                     const records::FileURL& root);
+    void finish(BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root,
+                const DisplayedResults& previous);
     void send(const ScanEvent& event);
     // Remembers a newly chosen root; false (after telling) when its access record could not be made.
     bool rememberRoot(const records::FileURL& root);

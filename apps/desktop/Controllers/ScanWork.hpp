@@ -31,7 +31,8 @@ struct ScanWork {
     using Work = std::function<Output(const records::FileURL& location, const CancellationQuery& isCancelled,
                                       const ProgressSink& progress)>;
     // Which running processes use each folder, keyed by the URLs given.
-    using UsageReader = std::function<std::map<records::FileURL, safety::ProjectUsage>(const std::vector<records::FileURL>&)>;
+    using UsageReader =
+        std::function<std::map<records::FileURL, safety::ProjectUsage>(const std::vector<records::FileURL>&)>;
 
     // The production work: the project scanner over real Git, then the recommendations.
     static Work defaultWork();

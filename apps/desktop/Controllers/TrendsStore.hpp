@@ -2,14 +2,10 @@
 
 #include <QObject>
 
-// moc cannot parse the C++20 library headers (concepts) behind these; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "Presentation/TrendSeries.hpp"
-
 #include <korvane/charts/TrendLayout.hpp>
 #include <korvane/records/Date.hpp>
 #include <korvane/persistence/SampleRecords.hpp>
-#endif
 
 #include <cstdint>
 #include <functional>

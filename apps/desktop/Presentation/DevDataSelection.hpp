@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/DevDataMeasurement.hpp"
+#include "korvane/devdata/SystemMemorySnapshot.hpp"
 #include "korvane/records/Date.hpp"
 #include "korvane/persistence/SampleRecords.hpp"
 
@@ -15,6 +16,12 @@ namespace korvane::desktop {
 
 // Per target id, the on-disk bytes it gained (negative: lost) since its baseline.
 using DevDataGrowthMap = std::map<std::string, std::int64_t>;
+// What the Developer Data page shows, as plain values.
+using DevDataMeasurementList = std::vector<devdata::DevDataMeasurement>;
+using OptionalMemorySnapshot = std::optional<devdata::SystemMemorySnapshot>;
+using OptionalScanDate = std::optional<records::Date>;
+using OptionalTargetID = std::optional<std::string>;
+using OptionalTargetIDs = std::optional<std::set<std::string>>;
 
 // Which developer-data targets are ticked for cleaning and what a set of ticks frees.
 struct DevDataSelection {

@@ -1,11 +1,8 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/ActivityPresentation.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Services/Clock.hpp"
-#endif
 
 #include <QPoint>
 #include <QLabel>

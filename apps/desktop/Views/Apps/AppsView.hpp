@@ -2,11 +2,9 @@
 
 #include <QWidget>
 
-#ifndef Q_MOC_RUN
 #include "Presentation/AppsPresentation.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#endif
 
 #include <functional>
 #include <map>

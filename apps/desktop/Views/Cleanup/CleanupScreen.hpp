@@ -4,12 +4,9 @@
 #include <QDialog>
 #include <QPointer>
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Services/Clock.hpp"
 
 #include "Presentation/ReceiptPresentation.hpp"
-#endif
 
 #include <QStringList>
 

@@ -1,12 +1,9 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Services/Clock.hpp"
-#endif
 
 #include <QPointer>
 #include <QWidget>

@@ -1,11 +1,8 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/CleanupSheetPresentation.hpp"
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
-#endif
 
 #include <QAbstractButton>
 #include <QWidget>

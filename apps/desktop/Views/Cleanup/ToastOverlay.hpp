@@ -1,11 +1,8 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Services/Clock.hpp"
-#endif
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,10 +1,7 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Models/ProjectStateDisplay.hpp"
 #include "Models/SafetySignalDisplay.hpp"
-#endif
 #include "Models/KVColor.hpp"
 
 #include <QString>

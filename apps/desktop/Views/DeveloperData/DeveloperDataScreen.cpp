@@ -123,7 +123,8 @@ void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWin
             if (current()) cleaning.run();
         });
         QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &cleaning, &DevDataCleaningFeature::close);
-        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &cleaning, &DevDataCleaningFeature::checkAgain);
+        QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &cleaning,
+                         &DevDataCleaningFeature::checkAgain);
         *shown = dialog;
         dialog->open();
     };

@@ -2,9 +2,7 @@
 
 #include <QDialog>
 
-#ifndef Q_MOC_RUN
 #include "Presentation/MyComputerPresentation.hpp"
-#endif
 
 class QListWidget;
 

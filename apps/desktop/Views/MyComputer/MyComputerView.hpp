@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#ifndef Q_MOC_RUN
 #include "Models/KVViewMode.hpp"
 #include "Models/VolumeStorage.hpp"
 #include "Presentation/ComputerPaths.hpp"
@@ -11,7 +10,6 @@
 #include "Presentation/MyComputerPresentation.hpp"
 
 #include <korvane/charts/TrendLayout.hpp>
-#endif
 
 #include <functional>
 #include <map>

@@ -2,9 +2,7 @@
 
 #include <QTreeWidget>
 
-#ifndef Q_MOC_RUN
 #include "Presentation/DiskBreakdown.hpp"
-#endif
 
 #include <set>
 #include <string>

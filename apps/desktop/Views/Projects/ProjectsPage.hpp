@@ -1,13 +1,7 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Models/KVViewMode.hpp"
-#endif
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/ProjectsPagePresentation.hpp"
-#endif
 
 #include <QList>
 #include <QStringList>

@@ -317,8 +317,8 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
 {
     setObjectName(QStringLiteral("care-presentation"));
     auto& relief = features_.relief;
-    for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged, &ReliefFeature::runStateChanged,
-                        &ReliefFeature::isBusyChanged})
+    for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged,
+                        &ReliefFeature::runStateChanged, &ReliefFeature::isBusyChanged})
         connect(&relief, signal, this, &CarePresentation::schedule);
     // The sheet's presence follows the feature at once, not on the next turn.
     connect(&relief, &ReliefFeature::isPresentedChanged, this, &CarePresentation::refreshSheet);

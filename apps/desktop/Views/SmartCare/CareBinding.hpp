@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 
-#ifndef Q_MOC_RUN
 #include "App/AppFeatures.hpp"
 #include "Presentation/CareCalendar.hpp"
 #include "Presentation/CareInsights.hpp"
@@ -12,7 +11,6 @@
 #include "Views/Tray/TrayPopup.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 #include "Views/SmartCare/SmartCareView.hpp"
-#endif
 
 #include <functional>
 #include <memory>

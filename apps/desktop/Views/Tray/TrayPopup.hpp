@@ -1,10 +1,7 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/TrayPresentation.hpp"
 #include "Presentation/ScanStatus.hpp"
-#endif
 
 #include <QAbstractButton>
 #include <QLocale>

@@ -4,15 +4,12 @@
 #include <QObject>
 #include <QVariantMap>
 
-// moc cannot parse the C++20 library headers (concepts) behind these.
-#ifndef Q_MOC_RUN
 #include "App/CareModelFixture.hpp"
 #include "Services/IdleMonitor.hpp"
 #include "Services/LauncherBadge.hpp"
 #include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
-#endif
 
 namespace korvane::desktop {
 namespace {

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QVariantMap>
 
-// moc cannot parse the C++20 library headers (concepts) behind these.
-#ifndef Q_MOC_RUN
 #include "Controllers/SystemNotifier.hpp"
 #include "Services/NotificationServer.hpp"
 #include "Services/WakeSource.hpp"
@@ -13,7 +11,6 @@
 #include "Support/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
-#endif
 
 namespace korvane::desktop {
 namespace {
