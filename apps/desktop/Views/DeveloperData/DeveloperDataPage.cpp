@@ -435,7 +435,9 @@ void DeveloperDataPage::rebuildNotes()
         // The sentence ends in "Trash": cut short it no longer says where the space is.
         title->setWordWrap(true);
         texts->addWidget(title);
-        texts->addWidget(wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card));
+        auto* detail = wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card);
+        detail->setObjectName("devdata-trash-detail");
+        texts->addWidget(detail);
         row->addLayout(texts, 1);
         const auto bytes = trashedBytes_;
         auto* button = new KVButton(q(Notes::trashButton(isEmptying_)), KVButton::Style::bordered, [this, bytes] {

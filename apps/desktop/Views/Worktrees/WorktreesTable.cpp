@@ -116,8 +116,7 @@ int WorktreesTable::neededWidth(WorktreeColumn column, WorktreesTableLayout::Den
     const auto walk = [&](const QModelIndex& parent, const auto& self) -> void {
         for (int row = 0; row < model_->rowCount(parent); ++row) {
             const auto index = model_->index(row, static_cast<int>(column), parent);
-            if (const auto* section = model_->section(index)) {
-                (void)section;
+            if (model_->section(index)) {
                 self(model_->index(row, 0, parent), self);
                 continue;
             }

@@ -319,13 +319,9 @@ TEST(DeveloperDataPage, NotesWrapInANarrowPage)
     page.resize(700, 900);
     testing::settle();
     ASSERT_TRUE(page.memoryCard() && page.trashCard());
-    for (const char* name : {"devdata-memory-title", "devdata-memory-detail", "devdata-trash-title"}) {
+    for (const char* name : {"devdata-memory-title", "devdata-memory-detail", "devdata-trash-title", "devdata-trash-detail"}) {
         SCOPED_TRACE(name);
         auto* text = page.findChild<KVText*>(name);
-        if (!text) {
-            for (auto* candidate : page.trashCard()->findChildren<KVText*>())
-                if (candidate->text().startsWith("The space comes back")) text = candidate;
-        }
         ASSERT_TRUE(text);
         EXPECT_TRUE(text->wordWrap());
         EXPECT_TRUE(text->hasHeightForWidth());
