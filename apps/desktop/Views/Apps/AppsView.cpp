@@ -29,13 +29,18 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <numeric>
 
 namespace korvane::desktop {
 
 namespace {
+
+constexpr int inspectorMinimumWidth = 280;
+constexpr int inspectorIdealWidth = 320;
 
 // Two parts side by side on a faint capsule: an application and its data, or one file.
 class SplitBar final : public QWidget {
@@ -162,8 +167,7 @@ AppsView::AppsView(QWidget* parent)
     bodyRow->addWidget(scroll_, 1);
     inspectorHolder_ = new QWidget;
     inspectorHolder_->setObjectName("apps-inspector-column");
-    // Nothing resizes the column: it keeps the design's ideal width rather than what its text asks.
-    inspectorHolder_->setFixedWidth(320);
+    inspectorHolder_->setFixedWidth(inspectorIdealWidth);
     inspectorColumn_ = column(inspectorHolder_, 0, {0, 0, 16, 0});
     bodyRow->addWidget(inspectorHolder_);
     pageColumn->addWidget(body, 1);
@@ -286,6 +290,22 @@ void AppsView::rebuild()
     clearLayout(inspectorColumn_);
     inspectorHolder_->setVisible(inputs_.isInspectorPresented);
     inspectorColumn_->addWidget(inspector());
+    // After the new cards are shown: until then the layout leaves them out of its minimum.
+    QMetaObject::invokeMethod(this, &AppsView::fitInspector, Qt::QueuedConnection);
+}
+
+void AppsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitInspector();
+}
+
+void AppsView::fitInspector()
+{
+    // Nothing resizes the column by hand, so it is sized here rather than by what its text asks.
+    const int cards = scroll_->widget()->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width();
+    const int room = width() - cards;
+    inspectorHolder_->setFixedWidth(std::clamp(room, inspectorMinimumWidth, inspectorIdealWidth));
 }
 
 QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)

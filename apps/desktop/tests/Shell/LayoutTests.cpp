@@ -2,6 +2,8 @@
 // the inspector and without, and the worktree table shares its width out as the design draws it.
 #include "App/AppModel.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
+#include "Computer/ComputerFixtures.hpp"
+#include "DevDataViews/DevDataViewFixtures.hpp"
 #include "DesignTesting.hpp"
 #include "Support/QuietModel.hpp"
 #include "Support/Settle.hpp"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <set>
 #include <sstream>
 
@@ -104,16 +107,53 @@ protected:
     }
 
     // The main window over ~/code, scanned, at its minimum size; the worktree's branch has a name
-    // longer than any column can show.
-    void open()
+    // longer than any column can show. With `everyPage`, developer data and applications too.
+    void open(bool everyPage = false)
     {
         ASSERT_EQ(tree.git("home/code/shop-feature", {"branch", "-m", longBranch}), 0);
         auto environment = quietModelEnvironment(home().string(), &pool);
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(); };
+        // Every page with something on it: developer data in every catalog target, and applications,
+        // leftovers and installers whose names run long.
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [] {
+            std::vector<DeveloperDataController::Job> jobs;
+            for (const auto& m : catalogMeasurements()) jobs.push_back({m.target, m.locations, {}, std::nullopt});
+            return jobs;
+        };
+        measuring.measure = [](const DeveloperDataController::Job& job, const auto&) {
+            for (const auto& m : catalogMeasurements())
+                if (m.target.id == job.target.id) return m;
+            throw std::runtime_error("not in the catalog");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        if (everyPage) environment.developerDataMeasuring = measuring;
+        environment.computerOverview.mapScanner = [](const auto&, const auto&, const auto&) { return devdata::DiskMap{}; };
+        environment.computerOverview.appScanner = [everyPage](const auto&, const auto&) {
+            if (!everyPage) return devdata::AppInventory{};
+            const auto now = records::Date::now();
+            devdata::AppInventory inventory;
+            inventory.apps = {app("/opt/Editor", "Editor", 2'000'000'000, 1'000'000'000, now.addingTimeInterval(-2 * 86'400.0)),
+                              app("/opt/A Very Long Application Name For A Small Screen", "A Very Long Application Name For A Small Screen",
+                                  800'000'000, 0, now.addingTimeInterval(-90 * 86'400.0)),
+                              app("/home/me/Applications/Game.AppImage", "Game", 900'000'000)};
+            inventory.leftovers = {{FileURL::directory("/home/me/.config/an-old-tool-with-a-long-configuration-folder-name"),
+                                    "Configuration", 400'000'000, std::nullopt}};
+            inventory.installers = {{FileURL::path("/home/me/Downloads/tool-installer-for-linux-x86_64-version-12.4.1.deb"),
+                                     90'000'000, std::nullopt}};
+            inventory.scannedAt = now;
+            return inventory;
+        };
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
+        if (everyPage) {
+            ASSERT_TRUE(waitUntil([&] {
+                return model->developerDataFeature().lastScannedAt() && !model->developerDataFeature().isScanning() &&
+                       model->computerFeature().inventory().has_value();
+            }, 30'000));
+        }
         window = std::make_unique<MainWindow>(model->features());
         window->resize(MainWindow::minimumContentSize);
         window->show();
@@ -159,7 +199,7 @@ protected:
 TEST_F(LayoutTest, EveryPageFitsTheSmallestWindowWithoutScrollingSideways)
 {
     ThemeScope theme(KVAppearance::light);
-    open();
+    open(true);
     ASSERT_EQ(window->size(), MainWindow::minimumContentSize);
     // Several worktrees selected, so the inspector lists their names.
     selectEveryRow();
