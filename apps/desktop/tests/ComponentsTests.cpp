@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 using namespace korvane::desktop;
 using namespace korvane::desktop::testing;
@@ -315,6 +317,50 @@ TEST(Components, StatTileIsReadAsOnePhrase)
     EXPECT_LT(bare.sizeHint().height(), tile.sizeHint().height());
     bare.setValue(QStringLiteral("13 GB"));
     EXPECT_EQ(bare.accessibleName(), "Reclaimable, 13 GB");
+}
+
+// A tile as narrow as a row of three leaves it at the smallest window: its footnote goes onto more
+// lines and the tile grows for them, rather than ending in "…".
+TEST(Components, StatTileFootnoteWrapsInANarrowTile)
+{
+    StatTile tile(QStringLiteral("Disk"), QStringLiteral("82%"), QStringLiteral("Collecting history…"), KVColor::accent);
+    const int wide = tile.heightForWidth(600);
+    ASSERT_TRUE(tile.hasHeightForWidth());
+    EXPECT_EQ(wide, tile.sizeHint().height()) << "one line where there is room";
+    EXPECT_GT(tile.heightForWidth(110), wide) << "the footnote takes a second line";
+}
+
+// Chips in columns of at least their width: as many as fit, then the next line, so a narrow card
+// wraps them instead of growing wider than the page.
+TEST(Components, FlowLayoutPutsAsManyColumnsAsFit)
+{
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const auto& [width, columns] : {Case{760, 3}, Case{600, 2}, Case{300, 1}, Case{200, 1}}) {
+        SCOPED_TRACE(width);
+        QWidget holder;
+        auto* flow = new KVFlowLayout(&holder, 8);
+        flow->setMinimumColumnWidth(240);
+        std::vector<QWidget*> items;
+        for (int i = 0; i < 5; ++i) {
+            auto* chip = new KVChip(QStringLiteral("Installers  0 KB"), KVKindColor::apps, false, {}, &holder);
+            flow->addWidget(chip);
+            items.push_back(chip);
+        }
+        EXPECT_LE(flow->minimumSize().width(), 240) << "never wider than one chip";
+        holder.resize(width, flow->heightForWidth(width));
+        flow->setGeometry(QRect(0, 0, width, flow->heightForWidth(width)));
+        std::set<int> lefts;
+        for (auto* item : items) {
+            lefts.insert(item->geometry().left());
+            EXPECT_LE(item->geometry().right(), width - 1) << "a chip runs past the card";
+        }
+        EXPECT_EQ(static_cast<int>(lefts.size()), columns);
+        const int lines = (5 + columns - 1) / columns;
+        EXPECT_EQ(flow->heightForWidth(width), lines * items.front()->sizeHint().height() + (lines - 1) * 8);
+    }
 }
 
 TEST(Components, TrustQuestionsInOrder)

@@ -192,6 +192,8 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(main, 1);
+    // Nothing resizes the column: it keeps the design's ideal width rather than what its text asks.
+    inspector_->setFixedWidth(310);
     layout->addWidget(inspector_);
 
     connect(inspector_, &ReceiptInspector::putBackRequested, this, &ActivityView::putBackRequested);

@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
+#include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
@@ -29,13 +30,18 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <numeric>
 
 namespace korvane::desktop {
 
 namespace {
+
+constexpr int inspectorMinimumWidth = 280;
+constexpr int inspectorIdealWidth = 320;
 
 // Two parts side by side on a faint capsule: an application and its data, or one file.
 class SplitBar final : public QWidget {
@@ -162,8 +168,7 @@ AppsView::AppsView(QWidget* parent)
     bodyRow->addWidget(scroll_, 1);
     inspectorHolder_ = new QWidget;
     inspectorHolder_->setObjectName("apps-inspector-column");
-    inspectorHolder_->setMinimumWidth(280);
-    inspectorHolder_->setMaximumWidth(420);
+    inspectorHolder_->setFixedWidth(inspectorIdealWidth);
     inspectorColumn_ = column(inspectorHolder_, 0, {0, 0, 16, 0});
     bodyRow->addWidget(inspectorHolder_);
     pageColumn->addWidget(body, 1);
@@ -308,6 +313,22 @@ void AppsView::rebuild()
     clearLayout(inspectorColumn_);
     inspectorHolder_->setVisible(inputs_.isInspectorPresented);
     inspectorColumn_->addWidget(inspector());
+    // After the new cards are shown: until then the layout leaves them out of its minimum.
+    QMetaObject::invokeMethod(this, &AppsView::fitInspector, Qt::QueuedConnection);
+}
+
+void AppsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitInspector();
+}
+
+void AppsView::fitInspector()
+{
+    // Nothing resizes the column by hand, so it is sized here rather than by what its text asks.
+    const int cards = scroll_->widget()->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width();
+    const int room = width() - cards;
+    inspectorHolder_->setFixedWidth(std::clamp(room, inspectorMinimumWidth, inspectorIdealWidth));
 }
 
 QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
@@ -347,10 +368,10 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
     });
     layout->addWidget(bar);
     auto* chips = new QWidget;
-    auto* grid = new QGridLayout(chips);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
-    int index = 0;
+    chips->setObjectName("apps-recency-chips");
+    // As many columns as the card holds, so a narrow window wraps the chips instead of scrolling.
+    auto* flow = new KVFlowLayout(chips, 8);
+    flow->setMinimumColumnWidth(240);
     for (const auto& part : parts) {
         const std::string id = part.id;
         const bool isOn = segment_ && rawValue(*segment_) == part.id;
@@ -362,8 +383,7 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
             chip->setEnabled(false);
             chip->setToolTip(q(AppsPage::otherChipHelp()));
         }
-        grid->addWidget(chip, index / 3, index % 3, Qt::AlignLeft);
-        ++index;
+        flow->addWidget(chip);
     }
     layout->addWidget(chips);
     return kvCard(body, 20, 18);
@@ -522,9 +542,14 @@ QWidget* AppsView::leftoversCard(const devdata::AppInventory& inventory)
     body->setObjectName("apps-leftovers-card");
     auto* layout = column(body, 12);
     layout->addWidget(makeText(std::string(AppsPage::leftoversTitle), KVType::title()));
-    layout->addWidget(makeText(AppsPage::leftoversSubtitle(), KVType::meta(), KVSystemColor::secondaryLabel));
+    auto* subtitle = makeText(AppsPage::leftoversSubtitle(), KVType::meta(), KVSystemColor::secondaryLabel);
+    subtitle->setObjectName("apps-leftovers-subtitle");
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
     if (inventory.leftovers.empty()) {
-        layout->addWidget(makeText(AppsPage::leftoversEmptyText(), KVType::meta(), KVSystemColor::secondaryLabel));
+        auto* empty = makeText(AppsPage::leftoversEmptyText(), KVType::meta(), KVSystemColor::secondaryLabel);
+        empty->setWordWrap(true);
+        layout->addWidget(empty);
     } else {
         std::uint64_t largest = 1;
         for (const auto& leftover : inventory.leftovers) largest = std::max(largest, leftover.bytes);
@@ -549,6 +574,7 @@ QWidget* AppsView::installersCard(const devdata::AppInventory& inventory)
     titleColumn->addWidget(makeText("Installers", KVType::title()));
     auto* subtitle = makeText(AppsPage::installersSubtitle(inventory.installers.size()), KVType::meta(), KVSystemColor::secondaryLabel);
     subtitle->setObjectName("apps-installers-subtitle");
+    subtitle->setWordWrap(true);
     titleColumn->addWidget(subtitle);
     headerRow->addWidget(titles, 1);
     if (!inventory.installers.empty()) {

@@ -77,9 +77,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    // The inspector at its ideal width, down to its minimum where the cards would not fit beside it.
+    void fitInspector();
     void askMove();
     void setSegment(std::optional<AppsSegment> segment);
     QWidget* recencyCard(const devdata::AppInventory& inventory);

@@ -105,6 +105,13 @@ int KVText::heightForWidth(int width) const
     return static_cast<int>(std::ceil(bounds.height()));
 }
 
+QString KVText::shownText() const
+{
+    if (wrap_ || elideMode_ == Qt::ElideNone) return text_;
+    if (tabular_ && KVNumericText::width(text_, font_) <= width()) return text_;
+    return kvElided(text_, font_, width(), elideMode_);
+}
+
 void KVText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

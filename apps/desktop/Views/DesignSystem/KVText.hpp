@@ -24,6 +24,10 @@ public:
     void setAlignment(Qt::Alignment alignment);
     void setColor(const KVDynamicColor& color);
     void setTextFont(const QFont& font);
+    bool wordWrap() const { return wrap_; }
+    Qt::TextElideMode elideMode() const { return elideMode_; }
+    // What a reader sees at the current width: the whole text when it wraps, else the line as elided.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

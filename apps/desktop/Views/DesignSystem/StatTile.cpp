@@ -28,7 +28,10 @@ StatTile::StatTile(const QString& label, const QString& value, const std::option
     : QWidget(parent), label_(label), footnote_(footnote), color_(color), dot_(dot), value_(new KVNumericText(this))
 {
     value_->setText(value);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The footnote wraps in a narrow tile, so the tile grows in height for its width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     kvFollowTheme(this);
     contentChanged();
 }
@@ -96,6 +99,21 @@ QSize StatTile::minimumSizeHint() const
     return QSize(static_cast<int>(2 * padding + dotSide), sizeHint().height());
 }
 
+qreal StatTile::footnoteHeight(qreal width) const
+{
+    if (!footnote_) return 0;
+    const QFontMetricsF caption(KVType::caption());
+    return caption.boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 100000), Qt::TextWordWrap, *footnote_).height();
+}
+
+int StatTile::heightForWidth(int width) const
+{
+    const qreal content = width - 2 * padding;
+    qreal height = QFontMetricsF(KVType::meta()).height() + rowSpacing + KVNumericText::height(KVType::stat());
+    if (footnote_) height += rowSpacing + std::max(QFontMetricsF(KVType::caption()).height(), footnoteHeight(content));
+    return static_cast<int>(std::ceil(height + 2 * padding));
+}
+
 void StatTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -125,11 +143,10 @@ void StatTile::paintEvent(QPaintEvent*)
     if (footnote_) {
         const QFont caption = KVType::caption();
         const QRectF footnoteRect(content.left(), valueRect.bottom() + rowSpacing, content.width(),
-                                  QFontMetricsF(caption).height());
+                                  content.bottom() - valueRect.bottom() - rowSpacing);
         painter.setFont(caption);
         painter.setPen(kvColor(KVSystemColor::secondaryLabel));
-        painter.drawText(footnoteRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         kvElided(*footnote_, caption, footnoteRect.width()));
+        painter.drawText(footnoteRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *footnote_);
     }
 }
 

@@ -34,11 +34,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The wrapped footnote's height in a content width.
+    qreal footnoteHeight(qreal width) const;
     void contentChanged();
 
     QString label_;

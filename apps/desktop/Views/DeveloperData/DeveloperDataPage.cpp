@@ -189,6 +189,8 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     outer->addWidget(new KVPageBackground(main), 1);
 
     inspector_ = new DevDataInspector(this);
+    // Nothing resizes the column: it keeps the design's ideal width rather than what its text asks.
+    inspector_->setFixedWidth(320);
     connect(inspector_, &DevDataInspector::reviewRequested, this, &DeveloperDataPage::reviewRequested);
     connect(inspector_, &DevDataInspector::showInFileManagerRequested, this,
             [this](const QString& path) { emit showInFileManagerRequested({path}); });
@@ -405,6 +407,7 @@ void DeveloperDataPage::rebuildNotes()
         auto* title = new KVText(q(Notes::memoryTitle(memory)), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
                                  KVSystemColor::label, card);
         title->setObjectName("devdata-memory-title");
+        title->setWordWrap(true);
         texts->addWidget(title);
         auto* detail = wrapped(q(Notes::memoryDetail(memory)), kvSystemFont(KVTextStyle::callout),
                                KVSystemColor::secondaryLabel, card);
@@ -434,8 +437,12 @@ void DeveloperDataPage::rebuildNotes()
         auto* title = new KVText(q(Notes::trashTitle(trashedBytes_)), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
                                  KVSystemColor::label, card);
         title->setObjectName("devdata-trash-title");
+        // The sentence ends in "Trash": cut short it no longer says where the space is.
+        title->setWordWrap(true);
         texts->addWidget(title);
-        texts->addWidget(wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card));
+        auto* detail = wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card);
+        detail->setObjectName("devdata-trash-detail");
+        texts->addWidget(detail);
         row->addLayout(texts, 1);
         const auto bytes = trashedBytes_;
         auto* button = new KVButton(q(Notes::trashButton(isEmptying_)), KVButton::Style::bordered, [this, bytes] {

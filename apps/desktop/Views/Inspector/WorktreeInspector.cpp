@@ -7,6 +7,7 @@
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
@@ -23,6 +24,8 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace korvane::desktop {
 
@@ -316,8 +319,15 @@ QWidget* WorktreeInspector::multipleForm()
         auto* namesLayout = new QVBoxLayout(names);
         namesLayout->setContentsMargins(0, 0, 0, 0);
         namesLayout->setSpacing(0);
-        namesLayout->addWidget(label(q(row.branchName), KVType::body(), KVSystemColor::label, names, false));
-        namesLayout->addWidget(label(q(row.repositoryName), KVType::meta(), KVSystemColor::secondaryLabel, names, false));
+        // Long names keep both ends, where branches differ, and leave the column its width.
+        for (const auto& [text, font, color] : {std::tuple{row.branchName, KVType::body(), KVDynamicColor(KVSystemColor::label)},
+                                                std::tuple{row.repositoryName, KVType::meta(), KVDynamicColor(KVSystemColor::secondaryLabel)}}) {
+            auto* name = new KVText(q(text), font, color, names);
+            name->setObjectName("inspector-selection-name");
+            name->setElideMode(Qt::ElideMiddle);
+            name->setToolTip(q(text));
+            namesLayout->addWidget(name);
+        }
         auto* line = valueRow(names, new SizeLabel(row.reclaimableBytes, SizeLabel::Role::reclaimable), list);
         line->setObjectName("inspector-selection-row");
         list->layout()->addWidget(line);

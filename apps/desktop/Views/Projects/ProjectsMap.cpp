@@ -11,6 +11,7 @@
 #include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QCheckBox>
@@ -33,6 +34,15 @@ QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& colo
     label->setFont(font);
     kvSetColor(label, color);
     return label;
+}
+
+// A project's line: one line that gives way to the row's width instead of widening the page.
+KVText* projectLine(const QString& text, const QFont& font, const KVDynamicColor& color, Qt::TextElideMode mode, QWidget* parent)
+{
+    auto* line = new KVText(text, font, color, parent);
+    line->setElideMode(mode);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return line;
 }
 
 } // namespace
@@ -83,9 +93,17 @@ ProjectsMap::ProjectsMap(QWidget* parent)
             legend->addWidget(dot);
             legend->addSpacing(-8);
         }
-        legend->addWidget(label(q(legendTexts[i]), KVType::caption(), KVSystemColor::secondaryLabel, card));
+        if (i < dots.size()) {
+            legend->addWidget(label(q(legendTexts[i]), KVType::caption(), KVSystemColor::secondaryLabel, card));
+            continue;
+        }
+        // The explanation after the dots takes the rest of the line and wraps in a narrow window.
+        auto* explanation = new KVText(q(legendTexts[i]), KVType::caption(), KVSystemColor::secondaryLabel, card);
+        explanation->setObjectName("projects-map-legend-note");
+        explanation->setWordWrap(true);
+        legend->addWidget(explanation, 1);
     }
-    legend->addStretch(1);
+    if (legendTexts.size() <= dots.size()) legend->addStretch(1);
     cardLayout->addLayout(legend);
     column->addWidget(kvCard(card, 24, 18));
 
@@ -227,12 +245,12 @@ void ProjectsMap::rebuild()
         entryLayout->addWidget(dot);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        lines->addWidget(label(q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
-                               KVType::bodyMedium(), KVSystemColor::label, entry));
+        lines->addWidget(projectLine(q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
+                                     KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, entry));
         auto project = snapshot_.projectsByID.find(row.id);
-        lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
-                                 " \u00B7 " + korvaneActivity(row.lastActivity, now)),
-                               KVType::meta(), KVSystemColor::secondaryLabel, entry));
+        lines->addWidget(projectLine(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                                       " \u00B7 " + korvaneActivity(row.lastActivity, now)),
+                                     KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, entry));
         entryLayout->addLayout(lines, 1);
         entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
         auto* remove = new QPushButton(QString::fromUtf8("\u2715"), entry);
@@ -266,12 +284,12 @@ void ProjectsMap::rebuild()
         state->setToolTip(q(title(row.state)));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        lines->addWidget(label(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
-                               KVType::bodyMedium(), KVSystemColor::label, line));
+        lines->addWidget(projectLine(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
+                                     KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, line));
         auto project = snapshot_.projectsByID.find(row.id);
-        lines->addWidget(label(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
-                                 " · " + korvaneActivity(row.lastActivity, now)),
-                               KVType::meta(), KVSystemColor::secondaryLabel, line));
+        lines->addWidget(projectLine(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                                       " · " + korvaneActivity(row.lastActivity, now)),
+                                     KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, line));
         lineLayout->addWidget(box);
         lineLayout->addWidget(state);
         lineLayout->addLayout(lines, 1);

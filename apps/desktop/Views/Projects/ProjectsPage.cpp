@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -303,9 +304,9 @@ void ProjectsPage::rebuildFolders()
         auto* name = label(KVType::body(), KVSystemColor::label, row);
         name->setWordWrap(false);
         name->setText(q(line.name));
-        auto* path = label(kvPathFont(), KVSystemColor::tertiaryLabel, row);
-        path->setWordWrap(false);
-        path->setText(q(line.compactPath));
+        // Cut in the middle, keeping the folder's own name, so a deep folder never widens the page.
+        auto* path = kvPath(q(line.compactPath), row);
+        path->setColor(KVSystemColor::tertiaryLabel);
         rowLayout->addWidget(symbol);
         rowLayout->addWidget(name);
         rowLayout->addWidget(path, 1);

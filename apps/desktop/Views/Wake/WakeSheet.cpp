@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace korvane::desktop {
@@ -85,7 +86,12 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     log_->setFont(kvPathFont());
     log_->setPlaceholderText(q(WakeSheetPresentation::logPlaceholder()));
     log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    column->addWidget(log_, 1);
+    log_->document()->setDocumentMargin(12);
+    // The log lines up with the header's text above it, not with the sheet's edges.
+    auto* logLayout = new QHBoxLayout;
+    logLayout->setContentsMargins(24, 0, 24, 0);
+    logLayout->addWidget(log_);
+    column->addLayout(logLayout, 1);
 
     auto* footer = new QWidget(this);
     footer->setObjectName("wake-footer");

@@ -25,7 +25,7 @@ namespace {
 WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* parent)
     : QWidget(parent), timers_(timers ? std::move(timers) : QtTimerFactory::shared()), toolbar_(new WorktreesToolbar(this)),
       search_(new QLineEdit(this)), splitter_(new QSplitter(Qt::Horizontal, this)), area_(new QWidget(splitter_)),
-      areaLayout_(new QVBoxLayout(area_)), table_(new WorktreesTable(area_)), status_(new WorktreesStatusBar(area_)),
+      areaLayout_(new QVBoxLayout(area_)), table_(new WorktreesTable(area_)), status_(new WorktreesStatusBar(this)),
       inspector_(new WorktreeInspector(splitter_))
 {
     setObjectName("worktrees-page");
@@ -43,14 +43,14 @@ WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* pare
     areaLayout_->setContentsMargins(0, 0, 0, 0);
     areaLayout_->setSpacing(0);
     areaLayout_->addWidget(table_, 1);
-    areaLayout_->addWidget(status_);
     splitter_->addWidget(area_);
     splitter_->addWidget(inspector_);
     splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
     splitter_->setChildrenCollapsible(false);
-    inspector_->setMinimumWidth(270);
-    inspector_->setMaximumWidth(400);
-    splitter_->setSizes({600, 350});
+    inspector_->setMinimumWidth(inspectorMinimumWidth);
+    inspector_->setMaximumWidth(inspectorMaximumWidth);
+    splitter_->setSizes({600, inspectorIdealWidth});
     inspector_->hide();
     table_->hide();
     area_->installEventFilter(this);
@@ -60,6 +60,8 @@ WorktreesPage::WorktreesPage(std::shared_ptr<TimerFactory> timers, QWidget* pare
     column->setSpacing(0);
     column->addLayout(top);
     column->addWidget(splitter_, 1);
+    // Under the table and the inspector alike, as wide as the page.
+    column->addWidget(status_);
 
     connect(search_, &QLineEdit::textChanged, this, &WorktreesPage::refresh);
     connect(table_, &WorktreesTable::selectionIDsChanged, this, [this](const QStringList& ids) {
@@ -144,8 +146,13 @@ void WorktreesPage::setGrouping(WorktreeGrouping grouping)
 
 void WorktreesPage::setInspectorPresented(bool presented)
 {
+    const bool opens = presented && inspector_->isHidden();
     inspectorPresented_ = presented;
     inspector_->setVisible(presented);
+    if (opens) {
+        const int total = splitter_->width() - splitter_->handleWidth();
+        if (total > inspectorIdealWidth) splitter_->setSizes({total - inspectorIdealWidth, inspectorIdealWidth});
+    }
     toolbar_->setInspectorPresented(presented);
 }
 
@@ -197,8 +204,7 @@ void WorktreesPage::showEmptyState()
     }
     emptyView_ = new KVEmptyState(q(empty_.title), q(empty_.symbol), q(empty_.detail), action, run, area_);
     emptyView_->setObjectName("worktrees-empty-state");
-    const int height = area_->height() - status_->height();
-    emptyView_->setGeometry(0, 0, area_->width(), std::max(0, height));
+    emptyView_->setGeometry(0, 0, area_->width(), area_->height());
     emptyView_->show();
     emptyView_->raise();
 }
@@ -231,7 +237,7 @@ bool WorktreesPage::eventFilter(QObject* watched, QEvent* event)
         emit searchFocusChanged(event->type() == QEvent::FocusIn);
     if (watched == area_ && event->type() == QEvent::Resize) {
         scheduleLayout(area_->width());
-        if (emptyView_) emptyView_->setGeometry(0, 0, area_->width(), std::max(0, area_->height() - status_->height()));
+        if (emptyView_) emptyView_->setGeometry(0, 0, area_->width(), area_->height());
     }
     return QWidget::eventFilter(watched, event);
 }

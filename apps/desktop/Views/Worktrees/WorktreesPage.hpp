@@ -46,6 +46,10 @@ public:
     WorktreesToolbar* toolbar() const { return toolbar_; }
     WorktreesStatusBar* statusBar() const { return status_; }
     WorktreeInspector* inspector() const { return inspector_; }
+    // The inspector column's widths: it opens at the ideal one and may be dragged between the others.
+    static constexpr int inspectorMinimumWidth = 270;
+    static constexpr int inspectorIdealWidth = 310;
+    static constexpr int inspectorMaximumWidth = 400;
     QLineEdit* searchField() const { return search_; }
     const WorktreeScreenTexts::EmptyState& emptyState() const { return empty_; }
     std::set<std::string> selection() const;

@@ -1,7 +1,9 @@
 #include "Views/Worktrees/WorktreesTable.hpp"
 
+#include "Models/DisplayFunctions.hpp"
 #include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
 #include "Views/Worktrees/WorktreesTableDelegate.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
@@ -82,11 +84,59 @@ void WorktreesTable::setAvailableWidth(double width)
         const auto kind = static_cast<WorktreeColumn>(column);
         const bool visible = std::find(shown.begin(), shown.end(), kind) != shown.end();
         setColumnHidden(column, !visible);
-        if (visible) {
-            header()->setSectionResizeMode(column, QHeaderView::Interactive);
-            setColumnWidth(column, static_cast<int>(layout.width(kind, density)));
+        if (!visible) continue;
+        // The branch column takes whatever the others leave, so the rows and their selection reach
+        // the right edge; the others are never narrower than what they show.
+        if (kind == WorktreeColumn::branch) {
+            header()->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
         }
+        header()->setSectionResizeMode(column, kind == WorktreeColumn::repository ? QHeaderView::Interactive : QHeaderView::Fixed);
+        const int designed = static_cast<int>(layout.width(kind, density));
+        setColumnWidth(column, kind == WorktreeColumn::repository ? designed : std::max(designed, neededWidth(kind, density)));
     }
+}
+
+int WorktreesTable::neededWidth(WorktreeColumn column, WorktreesTableLayout::Density density) const
+{
+    // The delegate keeps 6 points on either side of a cell's content.
+    constexpr int padding = 12;
+    constexpr int symbol = 18;
+    const QFontMetrics body(KVType::body());
+    const QString title = q(WorktreesTableLayout::title(column, density));
+    // The header's title and its sort arrow.
+    int widest = title.isEmpty() ? 0 : header()->fontMetrics().horizontalAdvance(title) + padding + 20;
+    if (column == WorktreeColumn::lastActivity) {
+        // The widest of the texts a row can come to show, so a row that turns from "2 minutes ago"
+        // to "20 seconds ago" or "11 months ago" is never cut.
+        const auto now = records::Date::now();
+        for (const double seconds : {-20.0, -59.0, -59 * 60.0, -23 * 3600.0, -3 * 7 * 86'400.0, -11 * 31 * 86'400.0})
+            widest = std::max(widest, body.horizontalAdvance(q(korvaneActivity(now.addingTimeInterval(seconds), now))) + padding);
+    }
+    const auto walk = [&](const QModelIndex& parent, const auto& self) -> void {
+        for (int row = 0; row < model_->rowCount(parent); ++row) {
+            const auto index = model_->index(row, static_cast<int>(column), parent);
+            if (model_->section(index)) {
+                self(model_->index(row, 0, parent), self);
+                continue;
+            }
+            const auto* record = model_->row(index);
+            if (!record) continue;
+            int width = padding;
+            if (column == WorktreeColumn::status) {
+                width += symbol + static_cast<int>(record->badges().size()) * symbol;
+                if (!WorktreesTableLayout::statusSymbolsOnly(density))
+                    width += body.horizontalAdvance(index.data().toString()) + 8;
+            } else {
+                QFont font = KVType::body();
+                if (column == WorktreeColumn::recoverable) font.setWeight(QFont::Medium);
+                width += QFontMetrics(font).horizontalAdvance(index.data().toString());
+            }
+            widest = std::max(widest, width);
+        }
+    };
+    walk({}, walk);
+    return widest;
 }
 
 void WorktreesTable::setSortOrder(WorktreeColumn column, Qt::SortOrder order)

@@ -54,6 +54,8 @@ protected:
 
 private:
     void sectionsChanged();
+    // The width a fixed column needs for its title and for every text its rows show.
+    int neededWidth(WorktreeColumn column, WorktreesTableLayout::Density density) const;
     void review(const std::set<std::string>& ids);
     static QStringList list(const std::set<std::string>& ids);
 

@@ -203,6 +203,24 @@ TEST(AppsListTest, RowsHaveNamesAListenerCanUse)
     EXPECT_TRUE(old->state().checked);
 }
 
+// As narrow as the smallest window leaves the page beside its inspector, the cards' subtitles wrap
+// and read whole.
+TEST(AppsViewTest, CardSubtitlesWrapInANarrowPage)
+{
+    Page page;
+    page.view.resize(700, 1300);
+    settle();
+    for (const char* name : {"apps-installers-subtitle", "apps-leftovers-subtitle"}) {
+        SCOPED_TRACE(name);
+        auto* text = child<KVText>(page.view, name);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->wordWrap());
+        EXPECT_TRUE(text->hasHeightForWidth());
+        EXPECT_EQ(text->shownText(), text->text());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the lines are cut below";
+    }
+}
+
 TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
 {
     Page page;

@@ -1,6 +1,7 @@
 #include "DesignTesting.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -437,6 +438,36 @@ TEST(DeveloperDataPage, NotesCards)
     auto* deleting = page.trashCard()->findChild<KVButton*>("devdata-trash-button");
     EXPECT_EQ(deleting->text(), "Deleting…");
     EXPECT_FALSE(deleting->isEnabled());
+}
+
+// In a page as narrow as the smallest window leaves it, beside the inspector, the notes' titles and
+// details wrap onto more lines and read whole, and the cards stay inside the page.
+TEST(DeveloperDataPage, NotesWrapInANarrowPage)
+{
+    BoundPage bound({});
+    auto& page = bound.page;
+    devdata::SystemMemorySnapshot memory;
+    memory.swapFileBytes = 22'500'000'000;
+    page.setMemory(memory);
+    page.setTrash(22'500'000, false);
+    page.setInspectorPresented(true);
+    page.resize(700, 900);
+    testing::settle();
+    ASSERT_TRUE(page.memoryCard() && page.trashCard());
+    for (const char* name : {"devdata-memory-title", "devdata-memory-detail", "devdata-trash-title", "devdata-trash-detail"}) {
+        SCOPED_TRACE(name);
+        auto* text = page.findChild<KVText*>(name);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->wordWrap());
+        EXPECT_TRUE(text->hasHeightForWidth());
+        EXPECT_EQ(text->shownText(), text->text());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the lines are cut below";
+        const int right = text->mapTo(&page, QPoint(text->width(), 0)).x();
+        EXPECT_LE(right, page.width());
+    }
+    auto* title = page.findChild<KVText*>("devdata-trash-title");
+    EXPECT_GT(title->heightForWidth(title->width()), title->heightForWidth(100'000))
+        << "the title fits one line: the case does not test wrapping";
 }
 
 // The face of one cell, painted on its own.

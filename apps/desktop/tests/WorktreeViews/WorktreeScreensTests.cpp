@@ -356,6 +356,13 @@ while :; do echo tick; sleep 0.1; done)");
     ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 2'000));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->buttons().size(), 2u);
+    // The log keeps the sheet's margins, lined up with the title above it.
+    const QRect log(sheet->log()->mapTo(sheet, QPoint(0, 0)), sheet->log()->size());
+    auto* title = sheet->findChild<QLabel*>("wake-title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(log.left(), title->mapTo(sheet, QPoint(0, 0)).x());
+    EXPECT_EQ(log.left(), 24);
+    EXPECT_EQ(sheet->width() - (log.right() + 1), 24);
 
     sheet->button(WakeSheetPresentation::Button::wake)->click();
     EXPECT_EQ(model->wakeFeature().session()->state().kind, WakeSession::State::Kind::running);

@@ -1,4 +1,5 @@
 // The worktree and projects widgets over a snapshot of a real scan, driven by keys, clicks and drops.
+#include "Support/Settle.hpp"
 #include "WorktreeViews/ScannedWorkspace.hpp"
 
 #include "App/AppModel.hpp"
@@ -130,9 +131,11 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
 {
     WorktreesTable table;
     table.setSnapshot(snapshot(), WorktreeGrouping::none);
+    table.show();
     struct Case {
         double width;
         std::vector<bool> hidden; // branch, repository, status, last activity, size, recoverable
+        // The least the branch column gets: the design's width for the table's width.
         int branchWidth;
         QString statusTitle;
     };
@@ -143,9 +146,16 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
+        table.resize(static_cast<int>(c.width), 400);
         table.setAvailableWidth(c.width);
+        testing::settle();
         for (int column = 0; column < 6; ++column) EXPECT_EQ(table.isColumnHidden(column), c.hidden[static_cast<std::size_t>(column)]) << column;
-        EXPECT_EQ(table.columnWidth(0), c.branchWidth);
+        // The branch column takes what the others leave, up to the table's right edge.
+        int others = 0;
+        for (int column = 1; column < 6; ++column)
+            if (!table.isColumnHidden(column)) others += table.columnWidth(column);
+        EXPECT_EQ(table.columnWidth(0), table.viewport()->width() - others);
+        EXPECT_GE(table.columnWidth(0), c.branchWidth);
         EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal).toString(), c.statusTitle);
     }
     EXPECT_EQ(table.columnWidth(2), 40);

@@ -1,0 +1,312 @@
+// The window at its smallest, as a user with a small screen sees it: every page fits its width, with
+// the inspector and without, and the worktree table shares its width out as the design draws it.
+#include "App/AppModel.hpp"
+#include "Cleanup/CleanupWorkspace.hpp"
+#include "Computer/ComputerFixtures.hpp"
+#include "DevDataViews/DevDataViewFixtures.hpp"
+#include "DesignTesting.hpp"
+#include "Support/QuietModel.hpp"
+#include "Support/Settle.hpp"
+
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/WorktreesTableLayout.hpp"
+#include "Views/DesignSystem/KVStyle.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVType.hpp"
+#include "Views/Inspector/WorktreeInspector.hpp"
+#include "Views/Projects/ProjectsPage.hpp"
+#include "Views/Shell/ApplicationPalette.hpp"
+#include "Views/Shell/MainWindow.hpp"
+#include "Views/Worktrees/WorktreesPage.hpp"
+#include "Views/Worktrees/WorktreesStatusBar.hpp"
+#include "Views/Worktrees/WorktreesTable.hpp"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <set>
+#include <sstream>
+
+namespace korvane::desktop {
+namespace {
+
+using namespace desktop::testing;
+using records::FileURL;
+
+std::string describe(const QWidget& widget)
+{
+    std::ostringstream out;
+    out << widget.metaObject()->className();
+    if (!widget.objectName().isEmpty()) out << " \"" << widget.objectName().toStdString() << "\"";
+    if (!widget.accessibleName().isEmpty()) out << " (" << widget.accessibleName().left(60).toStdString() << ")";
+    return out.str();
+}
+
+// What a user would see cut or scrolled sideways on the page: a horizontal scroll bar, or a shown
+// child whose right edge runs past one of the widgets that hold it.
+std::vector<std::string> sidewaysFaults(const QWidget& page, const QWidget& window)
+{
+    std::vector<std::string> faults;
+    for (auto* scrollBar : page.findChildren<QScrollBar*>())
+        if (scrollBar->orientation() == Qt::Horizontal && scrollBar->isVisibleTo(&window))
+            faults.push_back("a horizontal scroll bar under " + describe(*scrollBar->parentWidget()->parentWidget()));
+    for (auto* area : page.findChildren<QAbstractScrollArea*>())
+        if (area->isVisibleTo(&window) && area->horizontalScrollBar()->maximum() > 0)
+            faults.push_back(describe(*area) + " scrolls sideways by " +
+                             std::to_string(area->horizontalScrollBar()->maximum()));
+    std::set<const QWidget*> cut;
+    const auto insideCut = [&](const QWidget* widget) {
+        for (const QWidget* above = widget->parentWidget(); above; above = above->parentWidget())
+            if (cut.contains(above)) return true;
+        return false;
+    };
+    for (auto* child : page.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window) || child->width() <= 0 || child->isWindow()) continue;
+        // What a cut widget holds is cut with it: the widget alone names the fault.
+        if (insideCut(child)) continue;
+        const int right = child->mapTo(&window, QPoint(child->width(), 0)).x();
+        for (const QWidget* holder = child->parentWidget(); holder && holder != &window; holder = holder->parentWidget()) {
+            const int edge = holder->mapTo(&window, QPoint(holder->width(), 0)).x();
+            if (right > edge + 1) {
+                faults.push_back(describe(*child) + " runs " + std::to_string(right - edge) + " px past " + describe(*holder));
+                cut.insert(child);
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+class LayoutTest : public CleanupWorkspace {
+protected:
+    void SetUp() override
+    {
+        CleanupWorkspace::SetUp();
+        useDesignFonts();
+        QApplication::setStyle(new KVStyle());
+        QApplication::setPalette(kvApplicationPalette());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        if (model) {
+            waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
+            model.reset();
+        }
+        pool.waitForDone();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    // The main window over ~/code, scanned, at its minimum size; the worktree's branch has a name
+    // longer than any column can show. With `everyPage`, developer data and applications too.
+    void open(bool everyPage = false)
+    {
+        ASSERT_EQ(tree.git("home/code/shop-feature", {"branch", "-m", longBranch}), 0);
+        auto environment = quietModelEnvironment(home().string(), &pool);
+        environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(); };
+        // Every page with something on it: developer data in every catalog target, and applications,
+        // leftovers and installers whose names run long.
+        DeveloperDataController::Measuring measuring;
+        measuring.detect = [] {
+            std::vector<DeveloperDataController::Job> jobs;
+            for (const auto& m : catalogMeasurements()) jobs.push_back({m.target, m.locations, {}, std::nullopt});
+            return jobs;
+        };
+        measuring.measure = [](const DeveloperDataController::Job& job, const auto&) {
+            for (const auto& m : catalogMeasurements())
+                if (m.target.id == job.target.id) return m;
+            throw std::runtime_error("not in the catalog");
+        };
+        measuring.remeasure = [](const devdata::DevDataTarget&) { return std::optional<devdata::DevDataMeasurement>(); };
+        if (everyPage) environment.developerDataMeasuring = measuring;
+        environment.computerOverview.mapScanner = [](const auto&, const auto&, const auto&) { return devdata::DiskMap{}; };
+        environment.computerOverview.appScanner = [everyPage](const auto&, const auto&) {
+            if (!everyPage) return devdata::AppInventory{};
+            const auto now = records::Date::now();
+            devdata::AppInventory inventory;
+            inventory.apps = {app("/opt/Editor", "Editor", 2'000'000'000, 1'000'000'000, now.addingTimeInterval(-2 * 86'400.0)),
+                              app("/opt/A Very Long Application Name For A Small Screen", "A Very Long Application Name For A Small Screen",
+                                  800'000'000, 0, now.addingTimeInterval(-90 * 86'400.0)),
+                              app("/home/me/Applications/Game.AppImage", "Game", 900'000'000)};
+            inventory.leftovers = {{FileURL::directory("/home/me/.config/an-old-tool-with-a-long-configuration-folder-name"),
+                                    "Configuration", 400'000'000, std::nullopt}};
+            inventory.installers = {{FileURL::path("/home/me/Downloads/tool-installer-for-linux-x86_64-version-12.4.1.deb"),
+                                     90'000'000, std::nullopt}};
+            inventory.scannedAt = now;
+            return inventory;
+        };
+        model = std::make_unique<AppModel>(std::move(environment));
+        model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
+        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
+        if (everyPage) {
+            ASSERT_TRUE(waitUntil([&] {
+                return model->developerDataFeature().lastScannedAt() && !model->developerDataFeature().isScanning() &&
+                       model->computerFeature().inventory().has_value();
+            }, 30'000));
+        }
+        window = std::make_unique<MainWindow>(model->features());
+        window->resize(MainWindow::minimumContentSize);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    WorktreesPage* worktrees() const
+    {
+        auto* page = window->page(NavigationItem::worktrees);
+        auto* list = qobject_cast<WorktreesPage*>(page);
+        return list ? list : page->findChild<WorktreesPage*>();
+    }
+
+    // The worktrees page shown, the table laid out for its width, and the window still.
+    WorktreesTable* showTable(bool inspector)
+    {
+        model->navigation().setInspectorPresented(inspector);
+        model->navigation().select(NavigationItem::worktrees);
+        auto* table = worktrees()->table();
+        EXPECT_TRUE(waitUntil([&] { return table->isVisible(); }));
+        EXPECT_TRUE(waitUntilStill(*window));
+        EXPECT_TRUE(waitUntil([&] { return std::abs(table->availableWidth() - table->parentWidget()->width()) < 8; }));
+        return table;
+    }
+
+    void selectEveryRow()
+    {
+        std::set<std::string> ids;
+        for (const auto& row : model->presenter().snapshot().rows) ids.insert(row.id);
+        ASSERT_GE(ids.size(), 2u);
+        model->workspaceFeature().setWorktreeSelection(ids);
+    }
+
+    static constexpr const char* longBranch = "feature/checkout-flow-with-saved-cards-and-the-new-address-form-behind-a-flag";
+    QThreadPool pool;
+    korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
+    korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Every sidebar page, with the inspector and without, fits 920 points without scrolling sideways.
+TEST_F(LayoutTest, EveryPageFitsTheSmallestWindowWithoutScrollingSideways)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    ASSERT_EQ(window->size(), MainWindow::minimumContentSize);
+    // Several worktrees selected, so the inspector lists their names.
+    selectEveryRow();
+    for (const bool inspector : {true, false}) {
+        model->navigation().setInspectorPresented(inspector);
+        for (const auto item : navigation::allCases()) {
+            SCOPED_TRACE(std::string(inspector ? "with" : "without") + " the inspector, page " +
+                         std::to_string(static_cast<int>(item)));
+            model->navigation().select(item);
+            if (item == NavigationItem::overview) model->navigation().setProjectsViewMode(KVViewMode::map);
+            auto* page = window->currentPage();
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+            // Laid out, not still: a page may keep a spinner turning.
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                settle();
+            }
+            for (const auto& fault : sidewaysFaults(*page, *window)) ADD_FAILURE() << fault;
+        }
+    }
+}
+
+// The branch column takes what the fixed columns leave, so the selection reaches the right edge,
+// and the date column holds its longest text whole.
+TEST_F(LayoutTest, TheWorktreeTableSharesItsWidthOutToTheBranchColumn)
+{
+    ThemeScope theme(KVAppearance::light);
+    open();
+    const auto now = records::Date::now();
+    const std::vector<QString> dates{QString::fromStdString(korvaneActivity(now.addingTimeInterval(-20), now)), "20 seconds ago",
+                                     "59 minutes ago", "11 months ago"};
+    for (const bool inspector : {true, false}) {
+        SCOPED_TRACE(inspector ? "with the inspector" : "without the inspector");
+        auto* table = showTable(inspector);
+        auto* header = table->header();
+        int fixed = 0;
+        for (int column = 0; column < header->count(); ++column)
+            if (!header->isSectionHidden(column) && column != static_cast<int>(WorktreeColumn::branch))
+                fixed += header->sectionSize(column);
+        const int branch = header->sectionSize(static_cast<int>(WorktreeColumn::branch));
+        EXPECT_EQ(branch + fixed, table->viewport()->width()) << "the columns leave room beside them";
+        EXPECT_GE(branch, 120);
+
+        const int lastActivity = static_cast<int>(WorktreeColumn::lastActivity);
+        if (!header->isSectionHidden(lastActivity)) {
+            const QFontMetrics metrics(KVType::body());
+            // The cell keeps 6 points on each side of its text.
+            for (const auto& text : dates)
+                EXPECT_GE(header->sectionSize(lastActivity) - 12, metrics.horizontalAdvance(text)) << text.toStdString();
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const auto text = table->model()->index(row, lastActivity).data().toString();
+                EXPECT_GE(header->sectionSize(lastActivity) - 12, metrics.horizontalAdvance(text)) << text.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(inspector) << "the date column shows beside no inspector at 920 points";
+        }
+    }
+}
+
+// Beside the inspector the table keeps the room the inspector doesn't need, and the status bar runs
+// along the whole page under both.
+TEST_F(LayoutTest, TheInspectorTakesItsIdealWidthAndTheStatusBarSpansThePage)
+{
+    ThemeScope theme(KVAppearance::light);
+    open();
+    auto* table = showTable(true);
+    auto* page = worktrees();
+    auto* inspector = page->findChild<WorktreeInspector*>();
+    ASSERT_TRUE(inspector && inspector->isVisible());
+    EXPECT_EQ(inspector->width(), 310);
+    EXPECT_GE(table->width(), page->width() - 310 - 8);
+
+    auto* status = page->statusBar();
+    ASSERT_TRUE(status->isVisible());
+    const QRect bar(status->mapTo(page, QPoint(0, 0)), status->size());
+    const QRect column(inspector->mapTo(page, QPoint(0, 0)), inspector->size());
+    EXPECT_EQ(bar.left(), 0);
+    EXPECT_EQ(bar.width(), page->width());
+    EXPECT_GE(bar.top(), column.bottom());
+}
+
+// Several worktrees in the inspector: a long branch name keeps its start and its end, cut in the
+// middle, inside the column.
+TEST_F(LayoutTest, BranchNamesInTheInspectorsListAreCutInTheMiddle)
+{
+    ThemeScope theme(KVAppearance::light);
+    open();
+    selectEveryRow();
+    showTable(true);
+    auto* inspector = worktrees()->findChild<WorktreeInspector*>();
+    ASSERT_TRUE(inspector && inspector->isVisible());
+    ASSERT_EQ(inspector->content(), InspectorPresentation::Content::multiple);
+    const KVText* name = nullptr;
+    for (auto* text : inspector->findChildren<KVText*>("inspector-selection-name"))
+        if (text->text() == longBranch) name = text;
+    ASSERT_TRUE(name) << "the branch name is a text of the design";
+    EXPECT_EQ(name->elideMode(), Qt::ElideMiddle);
+    const QString shown = name->shownText();
+    EXPECT_NE(shown, QString(longBranch));
+    EXPECT_TRUE(shown.startsWith("feature/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("flag")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const int right = name->mapTo(inspector, QPoint(name->width(), 0)).x();
+    EXPECT_LE(right, inspector->width()) << "the name runs past the inspector";
+    EXPECT_EQ(name->toolTip(), QString(longBranch));
+}
+
+} // namespace
+} // namespace korvane::desktop
