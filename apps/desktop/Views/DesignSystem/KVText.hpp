@@ -3,7 +3,9 @@
 #include "Models/KVColor.hpp"
 
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace korvane::desktop {
@@ -24,6 +26,11 @@ public:
     void setAlignment(Qt::Alignment alignment);
     void setColor(const KVDynamicColor& color);
     void setTextFont(const QFont& font);
+    // Reads backticks as the marks of a command (see CommandMarks): the command shows in the code
+    // font and the marks do not show. Only for texts written for the screens, never for names or paths.
+    void setMarksCommands(bool marks);
+    // The text as it shows and is read out: without the marks where they are read.
+    const QString& shownText() const { return shown_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,8 +42,15 @@ protected:
 
 private:
     void changed();
+    void readMarks();
+    // The shown text with its commands in `layout`, broken at `width` when wrapping; its height.
+    qreal layOut(QTextLayout& layout, qreal width, bool wrap) const;
+    void paintWithCommands(QPainter& painter, const QRectF& bounds, const QColor& color) const;
 
     QString text_;
+    QString shown_;
+    QList<QTextLayout::FormatRange> commands_;
+    bool marksCommands_ = false;
     QFont font_;
     KVDynamicColor color_;
     bool tabular_ = false;

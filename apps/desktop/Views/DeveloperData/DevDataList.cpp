@@ -66,6 +66,7 @@ DevDataRow::DevDataRow(const DevDataMeasurement& m, bool isTicked, bool isInspec
     names->addWidget(name);
     auto* summary = new KVText(q(m.target.summary), kvSystemFont(KVTextStyle::subheadline),
                                KVSystemColor::secondaryLabel, this);
+    summary->setMarksCommands(true);
     names->addWidget(summary);
     row->addLayout(names, 1);
     row->addSpacing(12);
