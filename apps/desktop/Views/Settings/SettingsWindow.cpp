@@ -237,8 +237,8 @@ QWidget* SettingsWindow::buildGeneral()
     connect(scanOnLaunch, &QCheckBox::clicked, this, [&settings](bool on) { settings.setScanOnLaunch(on); });
     scanning->addRow(scanOnLaunch);
 
-    auto* menuBar = new Section(QStringLiteral("Menu Bar"));
-    auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), QStringLiteral("Show Korvane in the menu bar"), menuBar);
+    auto* menuBar = new Section(q(P::traySectionTitle()));
+    auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), q(P::showsTrayIconTitle()), menuBar);
     connect(extra, &QCheckBox::clicked, this, [&settings](bool on) { settings.setShowsMenuBarExtra(on); });
     menuBar->addRow(extra);
     menuBar->addFooter(caption(QString::fromUtf8(P::trayFooter)));
@@ -397,18 +397,18 @@ QWidget* SettingsWindow::buildDisk()
     auto* automatic = new Section(QStringLiteral("Automatic"));
     struct Row {
         const char* name;
-        const char* label;
+        std::string label;
         void (AppSettings::*set)(bool);
     };
     const Row rows[] = {
         {"settings-auto-prunes", "Run safe cache prunes automatically when the disk is almost full", &AppSettings::setAutoPrunes},
-        {"settings-pins-free-space", "Show free space in the menu bar all the time", &AppSettings::setPinsFreeSpaceInMenuBar},
+        {"settings-pins-free-space", P::pinsFreeSpaceTitle(), &AppSettings::setPinsFreeSpaceInMenuBar},
         {"settings-smart-scan", "Measure my whole computer in the background", &AppSettings::setSmartScan},
         {"settings-cleanup-reminders", "Tell me when there's a lot that's safe to clean", &AppSettings::setCleanupReminders},
         {"settings-cleanup-badge", "Show what's safe to clean on the launcher icon", &AppSettings::setShowsCleanupBadge},
     };
     for (const auto& row : rows) {
-        auto* box = makeToggle(QString::fromLatin1(row.name), QString::fromUtf8(row.label), automatic);
+        auto* box = makeToggle(QString::fromLatin1(row.name), q(row.label), automatic);
         connect(box, &QCheckBox::clicked, this, [&settings, set = row.set](bool on) { (settings.*set)(on); });
         automatic->addRow(box);
     }
