@@ -5,10 +5,12 @@
 #include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -265,11 +267,11 @@ void ProjectsPage::rebuildFolders()
     titles->addWidget(title);
     titles->addWidget(hint);
     headerLayout->addLayout(titles, 1);
-    auto* add = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
+    auto* add = new KVButton(ProjectsPagePresentation::addFolderTitle, KVButton::Style::bordered, {}, header);
     add->setObjectName("projects-add-folder");
     add->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
-    connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
-    headerLayout->addWidget(add);
+    connect(add, &QAbstractButton::clicked, this, &ProjectsPage::addFolderRequested);
+    headerLayout->addWidget(add, 0, Qt::AlignBottom);
     foldersLayout_->setContentsMargins(0, 0, 0, 0);
     foldersLayout_->setSpacing(10);
     foldersLayout_->addWidget(header);
@@ -320,10 +322,9 @@ void ProjectsPage::rebuildFolders()
         auto* remove = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
         remove->setEnabled(line.canRemove);
         connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
-        auto* actions = new QToolButton(row);
-        actions->setText(QString::fromUtf8("\u22EF"));
+        auto* actions = new KVSymbolButton(QStringLiteral("ellipsis.circle"), 20, false, row);
+        actions->setObjectName("projects-folder-actions");
         actions->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
-        actions->setPopupMode(QToolButton::InstantPopup);
         actions->setMenu(menu);
         rowLayout->addWidget(actions);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
