@@ -3,6 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/KVColor.hpp"
 #include "Models/QtText.hpp"
+#include "Presentation/CommandMarks.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -48,6 +49,23 @@ QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
     return label;
 }
 
+QString escaped(const std::string& text) { return q(text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
+
+// A message with the commands it marks in the code font (see CommandMarks), as rich text.
+QString withCommands(const std::string& message)
+{
+    QString out;
+    for (const auto& run : commandRuns(message)) {
+        if (!run.isCommand) {
+            out += escaped(run.text);
+            continue;
+        }
+        out += QStringLiteral("<span style=\"font-family: '%1'\">").arg(kvCodeFont(KVType::meta()).family().toHtmlEscaped()) +
+               escaped(run.text) + QStringLiteral("</span>");
+    }
+    return out;
+}
+
 } // namespace
 
 ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
@@ -84,6 +102,8 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     issuesToggle_->setCheckable(true);
     issuesToggle_->setIcon(kvSymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), KVColor::warning));
     issuesContent_->setObjectName("projects-issues-content");
+    // Rich text, written escaped: paths and messages come from the disk and from Git.
+    issuesContent_->setTextFormat(Qt::RichText);
     issuesContent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     issuesContent_->hide();
     connect(issuesToggle_, &QToolButton::toggled, issuesContent_, &QWidget::setVisible);
@@ -187,11 +207,13 @@ void ProjectsPage::rebuild()
     issuesCard_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
         issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues.size())));
-        std::string text;
+        // Rich text for the commands Git's messages mark; every path and message is escaped.
+        QString text;
         for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsPagePresentation::listedIssues; ++i)
-            text += (i ? "\n\n" : "") + korvaneCompactPath(snapshot_.issues[i].path()) + "\n" + snapshot_.issues[i].message();
-        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
-        issuesContent_->setText(q(text));
+            text += QString(i ? "<br><br>" : "") + escaped(korvaneCompactPath(snapshot_.issues[i].path())) + "<br>" +
+                    withCommands(snapshot_.issues[i].message());
+        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "<br><br>" + escaped(*more);
+        issuesContent_->setText(text);
     }
     showBlock();
     map_->setVisible(block_ == B::map);

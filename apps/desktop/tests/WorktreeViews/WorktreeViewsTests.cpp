@@ -14,6 +14,7 @@
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
@@ -28,6 +29,7 @@
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -40,6 +42,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -820,6 +823,19 @@ TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheCh
     EXPECT_EQ(page.issuesToggle()->text(), "7 paths couldn't be read and were skipped");
     EXPECT_TRUE(page.issuesContent()->text().endsWith("and 1 more"));
     EXPECT_FALSE(page.issuesContent()->text().contains("locked-6"));
+
+    // Git's messages mark the command that failed: it shows in the code font without the marks,
+    // and a path's own characters show as they are.
+    const records::ScanIssue git(records::FileURL::directory("/srv/<b>odd</b>"), records::ScanIssue::Kind::gitFailed,
+                                "Git took too long to answer (`git status --porcelain`), so Korvane stopped it.");
+    page.setSnapshot(WorkspaceSnapshot::make(projects, {}, {}, {git}, records::FileURL::directory("/home/me")));
+    QTextDocument shown;
+    shown.setHtml(page.issuesContent()->text());
+    EXPECT_EQ(shown.toPlainText(), "/srv/<b>odd</b>\nGit took too long to answer (git status --porcelain), so Korvane stopped it.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page.issuesContent())->text(QAccessible::Name), shown.toPlainText())
+        << "a listener hears the words, not the markup";
+    EXPECT_TRUE(page.issuesContent()->text().contains(
+        "font-family: '" + kvCodeFont(KVType::meta()).family().toHtmlEscaped() + "'\">git status --porcelain</span>"));
     EXPECT_EQ(page.idleTile()->label(), "Idle \u00B7 0 projects");
     EXPECT_EQ(page.idleTile()->value(), "0 KB");
 
