@@ -33,6 +33,14 @@ inline constexpr std::string_view alternateModifier = "Alt";
 // The folders where applications keep their data ("your Library" on a Mac).
 inline constexpr std::string_view yourDataFolders = "your data folders";
 
+// The application's own icon where the desktop keeps such icons ("menu bar", "menu bar item" on a Mac).
+inline constexpr std::string_view trayTitle = "Tray";
+inline constexpr std::string_view tray = "tray";
+inline constexpr std::string_view trayIcon = "tray icon";
+
+// What an installer in the downloads folder is ("disk image" on a Mac): a .deb, .rpm, AppImage, …
+inline constexpr std::string_view installerPackage = "installer package";
+
 inline constexpr std::string_view cloneSharing = "shared copy-on-write blocks";
 inline constexpr std::string_view systemSettings = "system settings";
 

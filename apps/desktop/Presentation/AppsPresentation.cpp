@@ -319,9 +319,9 @@ std::string leftoversEmptyText()
 
 std::string installersSubtitle(std::size_t count)
 {
-    if (count == 0) return "No disk images or packages in Downloads.";
-    const std::string s = count == 1 ? "" : "s";
-    return std::to_string(count) + " disk image" + s + " and package" + s +
+    const std::string package(platform_words::installerPackage);
+    if (count == 0) return "No " + package + "s in Downloads.";
+    return std::to_string(count) + " " + package + (count == 1 ? "" : "s") +
            " in Downloads. Once an app is installed, its installer only takes space.";
 }
 

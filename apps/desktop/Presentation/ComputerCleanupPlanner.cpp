@@ -5,6 +5,7 @@
 #include "Presentation/AppRemoval.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace korvane::desktop::ComputerCleanupPlanner {
@@ -15,6 +16,14 @@ using records::FileURL;
 using records::ProjectState;
 
 namespace {
+
+// "Installer packages", to begin a sentence.
+std::string installerPackages()
+{
+    std::string words(platform_words::installerPackage);
+    words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
+    return words + "s";
+}
 
 std::string counted(std::size_t count, std::string_view word)
 {
@@ -438,7 +447,7 @@ std::vector<ComputerPlanItem> appItems(const ComputerPlanInputs& inputs)
         out.push_back({.id = "apps-installers",
                        .tier = ComputerPlanTier::apps,
                        .title = counted(inventory.installers.size(), "installer") + " in Downloads",
-                       .detail = "Disk images and packages you already installed from. They move to the Trash, with " + restore + ".",
+                       .detail = installerPackages() + " you already installed from. They move to the Trash, with " + restore + ".",
                        .bytes = inventory.installerBytes(),
                        .symbol = "opticaldiscdrive",
                        .action = {ComputerPlanAction::Apps{AppsFilter::installers()}},

@@ -93,6 +93,18 @@ std::string SettingsPresentation::lastAutoPruneLine(std::uint64_t freedBytes, re
     return "Last run " + korvaneActivity(at, now) + ": freed " + byteText(freedBytes) + ".";
 }
 
+std::string SettingsPresentation::traySectionTitle() { return std::string(platform_words::trayTitle); }
+
+std::string SettingsPresentation::showsTrayIconTitle()
+{
+    return "Show Korvane in the " + std::string(platform_words::tray);
+}
+
+std::string SettingsPresentation::pinsFreeSpaceTitle()
+{
+    return "Show free space in the " + std::string(platform_words::tray) + " all the time";
+}
+
 std::string SettingsPresentation::versionString(const std::string& version, const std::string& build)
 {
     const auto shown = [](const std::string& text) { return text.empty() ? std::string("\u2014") : text; };

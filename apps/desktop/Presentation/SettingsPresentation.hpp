@@ -59,6 +59,11 @@ struct SettingsPresentation {
     // "Version <version> (<build>)"; an em dash for either when unknown.
     static std::string versionString(const std::string& version, const std::string& build);
 
+    // The General tab's section of the tray icon and its switch, the Disk tab's pin.
+    static std::string traySectionTitle();
+    static std::string showsTrayIconTitle();
+    static std::string pinsFreeSpaceTitle();
+
     static constexpr const char* trayFooter =
         "Keeps the recoverable total and Scan Now one click away, even with the window closed.";
     static constexpr const char* locationsFooter = "Korvane scans these folders and nothing else.";

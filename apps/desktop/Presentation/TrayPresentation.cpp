@@ -1,6 +1,7 @@
 #include "Presentation/TrayPresentation.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/PlatformWords.hpp"
 #include "Presentation/CareRecovery.hpp"
 #include "Presentation/DiskAlertTexts.hpp"
 #include "Presentation/Forecast.hpp"
@@ -267,6 +268,17 @@ std::string TrayPresentation::sparklineSummary(const std::vector<charts::TrendPo
 {
     if (points.empty()) return {};
     return "From " + pointValue(points.front().value) + " to " + pointValue(points.back().value);
+}
+
+std::string TrayPresentation::keepsRunningDetail(bool watching)
+{
+    const std::string noIcon = "This desktop has no " + std::string(platform_words::tray) +
+                               ", so no icon shows: start Korvane again to bring the window back. ";
+    const std::string icon = "the " + std::string(platform_words::trayIcon);
+    if (watching)
+        return "It checks the disk every few minutes and warns you before it fills. " + noIcon +
+               "To quit with the window, turn off watching in Settings, Disk, and " + icon + " in General.";
+    return noIcon + "To quit with the window, turn off " + icon + " in Settings, General.";
 }
 
 } // namespace korvane::desktop

@@ -131,13 +131,8 @@ public:
     static constexpr const char* keepsRunningTitle = "Korvane Is Still Running";
     static constexpr const char* keepsWatchingText = "Korvane keeps watching free space after its window closes.";
     static constexpr const char* keepsRunningText = "Korvane keeps running after its window closes.";
-    static constexpr const char* keepsWatchingDetail =
-        "It checks the disk every few minutes and warns you before it fills. This desktop has no tray, so no "
-        "icon shows: start Korvane again to bring the window back. To quit with the window, turn off watching "
-        "in Settings, Disk, and the menu bar item in General.";
-    static constexpr const char* keepsRunningDetail =
-        "This desktop has no tray, so no icon shows: start Korvane again to bring the window back. To quit with "
-        "the window, turn off the menu bar item in Settings, General.";
+    // What goes on, and how to quit with the window: the switches of the watch and of the tray icon.
+    static std::string keepsRunningDetail(bool watching);
     static constexpr const char* keepsRunningQuit = "Quit Korvane";
     static constexpr const char* checkingDisk = "Checking your disk…";
     static constexpr const char* cleanUpHelp = "Clean everything that rebuilds by itself — caches, old builds, Docker leftovers";

@@ -9,6 +9,8 @@
 #include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
@@ -384,3 +386,33 @@ TEST(Components, EverySymbolOfTheDesignSystemHasAnIcon)
     for (const char* symbol : symbols) EXPECT_TRUE(kvHasSymbol(QString::fromLatin1(symbol))) << symbol;
     EXPECT_FALSE(kvHasSymbol(QStringLiteral("no.such.symbol")));
 }
+
+// A text written for the screens shows its marked command in the code font and without the
+// backticks, on one line and wrapped; a listener hears it without them. Unmarked texts (names,
+// paths) keep every backtick.
+TEST(KVTextCommands, MarkedCommandsShowInTheCodeFontWithoutTheirMarks)
+{
+    useDesignFonts();
+    const QString marked = QStringLiteral("Use `iiiiiiiiiiii` again.");
+    const QString plain = QStringLiteral("Use iiiiiiiiiiii again.");
+    KVText shown(marked, KVType::body(), KVSystemColor::label);
+    shown.setMarksCommands(true);
+    KVText reference(plain, KVType::body(), KVSystemColor::label);
+    EXPECT_EQ(shown.shownText(), plain);
+    EXPECT_EQ(shown.text(), marked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&shown)->text(QAccessible::Name), plain);
+    // Fixed-width letters run wider than Lexend's narrow i: the command is in the code font.
+    EXPECT_GT(shown.sizeHint().width(), reference.sizeHint().width() + 10);
+
+    // Wrapped, it still takes the height its lines need, and more lines when narrower.
+    shown.setWordWrap(true);
+    const int wide = shown.heightForWidth(600);
+    const int narrow = shown.heightForWidth(90);
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(narrow, wide);
+
+    KVText literal(marked, KVType::body(), KVSystemColor::label);
+    EXPECT_EQ(literal.shownText(), marked) << "names and paths keep their backticks";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&literal)->text(QAccessible::Name), marked);
+}
+

@@ -42,10 +42,16 @@ EvidenceRow::EvidenceRow(const SafetyEvidence& evidence, QWidget* parent) : QWid
     layout->setSpacing(6);
     auto* icon = new KVSymbolView(systemImage(evidence.kind), color(evidence.kind), std::round(lineHeight * 0.9), this);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* text = new KVText(QString::fromStdString(evidence.text), font, KVSystemColor::label, this);
-    text->setWordWrap(true);
-    layout->addWidget(text, 1);
-    setAccessibleName(text->text());
+    text_ = new KVText(QString::fromStdString(evidence.text), font, KVSystemColor::label, this);
+    text_->setWordWrap(true);
+    layout->addWidget(text_, 1);
+    setAccessibleName(text_->shownText());
+}
+
+void EvidenceRow::setMarksCommands(bool marks)
+{
+    text_->setMarksCommands(marks);
+    setAccessibleName(text_->shownText());
 }
 
 } // namespace korvane::desktop

@@ -22,9 +22,12 @@ public:
     explicit EvidenceRow(const SafetyEvidence& evidence, QWidget* parent = nullptr);
 
     const SafetyEvidence& evidence() const { return evidence_; }
+    // For evidence written for the screens: its backticks mark commands (see KVText).
+    void setMarksCommands(bool marks);
 
 private:
     SafetyEvidence evidence_;
+    KVText* text_ = nullptr;
 };
 
 } // namespace korvane::desktop

@@ -3,12 +3,57 @@
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
+
+namespace {
+
+class TileIconEngine final : public QIconEngine {
+public:
+    TileIconEngine(const QString& symbol, const KVDynamicColor& color, int side) : symbol_(symbol), color_(color), side_(side) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size.boundedTo(QSize(side_, side_)); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(side_, side_)}; }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal side = std::min(rect.width(), rect.height());
+        const QRectF square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        IconTile::paint(*painter, square, symbol_, color_);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paint(&painter, QRect(QPoint(), size), mode, state);
+        }
+        return QPixmap::fromImage(image);
+    }
+
+    QIconEngine* clone() const override { return new TileIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KVTileIconEngine"); }
+
+private:
+    QString symbol_;
+    KVDynamicColor color_;
+    int side_;
+};
+
+} // namespace
+
+QIcon IconTile::icon(const QString& symbol, const KVDynamicColor& color, int side)
+{
+    return QIcon(new TileIconEngine(symbol, color, side));
+}
 
 IconTile::IconTile(const QString& symbol, const KVDynamicColor& color, qreal size, QWidget* parent)
     : QWidget(parent), symbol_(symbol), color_(color)

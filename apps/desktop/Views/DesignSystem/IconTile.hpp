@@ -2,6 +2,7 @@
 
 #include "Models/KVColor.hpp"
 
+#include <QIcon>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,9 @@ public:
 
     // The tile in `rect` (a square), for widgets that paint rows themselves.
     static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const KVDynamicColor& color);
+    // The tile as an icon of `side` × `side` pixels for item views, drawn in the theme's colours
+    // each time it is painted.
+    static QIcon icon(const QString& symbol, const KVDynamicColor& color, int side);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

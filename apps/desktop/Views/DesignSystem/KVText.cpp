@@ -1,5 +1,6 @@
 #include "Views/DesignSystem/KVText.hpp"
 
+#include "Presentation/CommandMarks.hpp"
 #include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -7,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLine>
 
 #include <cmath>
 
@@ -20,15 +22,37 @@ constexpr int preferredWrapWidth = 320;
 } // namespace
 
 KVText::KVText(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
-    : QWidget(parent), text_(text), font_(font), color_(color)
+    : QWidget(parent), text_(text), shown_(text), font_(font), color_(color)
 {
-    setAccessibleName(text_);
+    setAccessibleName(shown_);
     kvFollowTheme(this);
     changed();
 }
 
+void KVText::readMarks()
+{
+    shown_ = text_;
+    commands_.clear();
+    if (marksCommands_) {
+        shown_.clear();
+        for (const auto& run : commandRuns(text_.toStdString())) {
+            const QString part = QString::fromStdString(run.text);
+            if (run.isCommand) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(shown_.size());
+                range.length = static_cast<int>(part.size());
+                range.format.setFont(kvCodeFont(font_));
+                commands_.append(range);
+            }
+            shown_ += part;
+        }
+    }
+    setAccessibleName(shown_);
+}
+
 void KVText::changed()
 {
+    readMarks();
     QSizePolicy policy(QSizePolicy::Preferred, wrap_ ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap_);
     setSizePolicy(policy);
@@ -39,8 +63,69 @@ void KVText::changed()
 void KVText::setText(const QString& text)
 {
     text_ = text;
-    setAccessibleName(text_);
     changed();
+}
+
+void KVText::setMarksCommands(bool marks)
+{
+    marksCommands_ = marks;
+    changed();
+}
+
+qreal KVText::layOut(QTextLayout& layout, qreal width, bool wrap) const
+{
+    layout.setText(shown_);
+    layout.setFont(font_);
+    layout.setFormats(commands_);
+    QTextOption option(wrap ? (alignment_ & Qt::AlignHorizontal_Mask) : Qt::AlignLeft);
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+void KVText::paintWithCommands(QPainter& painter, const QRectF& bounds, const QColor& color) const
+{
+    painter.setPen(color);
+    QTextLayout layout;
+    if (wrap_) {
+        layOut(layout, bounds.width(), true);
+        layout.draw(&painter, bounds.topLeft());
+        return;
+    }
+    const qreal height = layOut(layout, 1e6, false);
+    qreal natural = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+    if (natural > bounds.width() && elideMode_ != Qt::ElideNone && layout.lineCount()) {
+        // Cut at the end, the commands keeping their font up to the cut.
+        const QString ellipsis = QStringLiteral("\u2026");
+        const qreal room = bounds.width() - QFontMetricsF(font_).horizontalAdvance(ellipsis);
+        const int kept = std::max(0, layout.lineAt(0).xToCursor(std::max<qreal>(0, room), QTextLine::CursorOnCharacter));
+        QList<QTextLayout::FormatRange> ranges;
+        for (auto range : commands_) {
+            if (range.start >= kept) continue;
+            range.length = std::min(range.length, kept - range.start);
+            ranges.append(range);
+        }
+        QTextLayout cut(shown_.left(kept) + ellipsis, font_);
+        cut.setFormats(ranges);
+        cut.beginLayout();
+        QTextLine line = cut.createLine();
+        if (line.isValid()) line.setLineWidth(1e6);
+        cut.endLayout();
+        cut.draw(&painter, QPointF(bounds.left(), bounds.top() + (bounds.height() - height) / 2));
+        return;
+    }
+    qreal x = bounds.left();
+    if (alignment_ & Qt::AlignHCenter) x += (bounds.width() - natural) / 2;
+    else if (alignment_ & Qt::AlignRight) x += bounds.width() - natural;
+    layout.draw(&painter, QPointF(x, bounds.top() + (bounds.height() - height) / 2));
 }
 
 void KVText::setTabularDigits(bool tabular)
@@ -81,8 +166,18 @@ void KVText::setTextFont(const QFont& font)
 
 QSize KVText::sizeHint() const
 {
+    if (!commands_.isEmpty()) {
+        QTextLayout layout;
+        const qreal height = layOut(layout, 1e6, false);
+        const qreal width = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+        if (wrap_) {
+            const int wrapWidth = std::min(preferredWrapWidth, static_cast<int>(std::ceil(width)));
+            return QSize(wrapWidth, heightForWidth(wrapWidth));
+        }
+        return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    }
     const QFontMetricsF metrics(font_);
-    const qreal width = tabular_ ? KVNumericText::width(text_, font_) : metrics.horizontalAdvance(text_);
+    const qreal width = tabular_ ? KVNumericText::width(shown_, font_) : metrics.horizontalAdvance(shown_);
     if (wrap_) {
         const int wrapWidth = std::min(preferredWrapWidth, static_cast<int>(std::ceil(width)));
         return QSize(wrapWidth, heightForWidth(wrapWidth));
@@ -100,16 +195,20 @@ QSize KVText::minimumSizeHint() const
 int KVText::heightForWidth(int width) const
 {
     if (!wrap_) return -1;
+    if (!commands_.isEmpty()) {
+        QTextLayout layout;
+        return static_cast<int>(std::ceil(layOut(layout, std::max(1, width), true)));
+    }
     const QRectF bounds = QFontMetricsF(font_).boundingRect(QRectF(0, 0, std::max(1, width), 100000),
-                                                            Qt::TextWordWrap | alignment_, text_);
+                                                            Qt::TextWordWrap | alignment_, shown_);
     return static_cast<int>(std::ceil(bounds.height()));
 }
 
 QString KVText::shownText() const
 {
-    if (wrap_ || elideMode_ == Qt::ElideNone) return text_;
-    if (tabular_ && KVNumericText::width(text_, font_) <= width()) return text_;
-    return kvElided(text_, font_, width(), elideMode_);
+    if (wrap_ || elideMode_ == Qt::ElideNone) return shown_;
+    if (tabular_ && KVNumericText::width(shown_, font_) <= width()) return shown_;
+    return kvElided(shown_, font_, width(), elideMode_);
 }
 
 void KVText::paintEvent(QPaintEvent*)
@@ -118,19 +217,23 @@ void KVText::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds(rect());
     const QColor color = kvColor(color_);
+    if (!commands_.isEmpty()) {
+        paintWithCommands(painter, bounds, color);
+        return;
+    }
     if (wrap_) {
         painter.setFont(font_);
         painter.setPen(color);
-        painter.drawText(bounds, Qt::TextWordWrap | alignment_ | Qt::AlignTop, text_);
+        painter.drawText(bounds, Qt::TextWordWrap | alignment_ | Qt::AlignTop, shown_);
         return;
     }
-    if (tabular_ && KVNumericText::width(text_, font_) <= bounds.width()) {
-        KVNumericText::paintStatic(painter, bounds, text_, font_, color, alignment_);
+    if (tabular_ && KVNumericText::width(shown_, font_) <= bounds.width()) {
+        KVNumericText::paintStatic(painter, bounds, shown_, font_, color, alignment_);
         return;
     }
     painter.setFont(font_);
     painter.setPen(color);
-    const QString shown = elideMode_ == Qt::ElideNone ? text_ : kvElided(text_, font_, bounds.width(), elideMode_);
+    const QString shown = elideMode_ == Qt::ElideNone ? shown_ : kvElided(shown_, font_, bounds.width(), elideMode_);
     painter.drawText(bounds, alignment_ | Qt::AlignVCenter, shown);
 }
 

@@ -3,7 +3,9 @@
 #include "Models/KVColor.hpp"
 
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace korvane::desktop {
@@ -26,7 +28,11 @@ public:
     void setTextFont(const QFont& font);
     bool wordWrap() const { return wrap_; }
     Qt::TextElideMode elideMode() const { return elideMode_; }
-    // What a reader sees at the current width: the whole text when it wraps, else the line as elided.
+    // Reads backticks as the marks of a command (see CommandMarks): the command shows in the code
+    // font and the marks do not show. Only for texts written for the screens, never for names or paths.
+    void setMarksCommands(bool marks);
+    // What a reader sees at the current width, without the marks where they are read: the whole
+    // text when it wraps, else the line as elided.
     QString shownText() const;
 
     QSize sizeHint() const override;
@@ -39,8 +45,15 @@ protected:
 
 private:
     void changed();
+    void readMarks();
+    // The shown text with its commands in `layout`, broken at `width` when wrapping; its height.
+    qreal layOut(QTextLayout& layout, qreal width, bool wrap) const;
+    void paintWithCommands(QPainter& painter, const QRectF& bounds, const QColor& color) const;
 
     QString text_;
+    QString shown_;
+    QList<QTextLayout::FormatRange> commands_;
+    bool marksCommands_ = false;
     QFont font_;
     KVDynamicColor color_;
     bool tabular_ = false;

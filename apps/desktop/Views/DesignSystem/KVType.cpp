@@ -1,5 +1,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -87,6 +89,15 @@ QFont kvHeroNumeralFont()
 QFont kvPathFont()
 {
     return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 12, QFont::Normal);
+}
+
+QFont kvCodeFont(const QFont& around)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (around.pointSizeF() > 0) font.setPointSizeF(around.pointSizeF() * 0.92);
+    else if (around.pixelSize() > 0) font.setPixelSize(std::max(1, static_cast<int>(around.pixelSize() * 0.92)));
+    font.setWeight(around.weight());
+    return font;
 }
 
 } // namespace korvane::desktop

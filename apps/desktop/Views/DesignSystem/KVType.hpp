@@ -50,4 +50,8 @@ QFont kvHeroNumeralFont();
 // File paths: the fixed-width system font at callout size; elide such text in the middle.
 QFont kvPathFont();
 
+// A command inside running text: the fixed-width system font, a little smaller than `around`
+// (fixed-width letters run larger) and of its weight.
+QFont kvCodeFont(const QFont& around);
+
 } // namespace korvane::desktop

@@ -178,13 +178,16 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
         changes->addWidget(new CommandRow(q(Texts::shortened(command)), q(Texts::copiedText(command)), changesBox));
     const auto consequence = Texts::consequence(plan_);
     changes->addWidget(symbolLine(q(consequence.symbol), q(consequence.text), KVSystemColor::secondaryLabel,
-                                  kvSystemFont(KVTextStyle::subheadline), changesBox, "devdata-clean-consequence"));
+                                  kvSystemFont(KVTextStyle::subheadline), changesBox, "devdata-clean-consequence", true));
     form->addWidget(new TrustSection(TrustQuestion::whatChanges, changesBox));
 
     // Why it's safe.
     QVBoxLayout* safe = nullptr;
     auto* safeBox = column(nullptr, 6, &safe);
-    safe->addWidget(new EvidenceRow({SafetyEvidence::Kind::good, plan_.whySafe}, safeBox));
+    auto* whySafe = new EvidenceRow({SafetyEvidence::Kind::good, plan_.whySafe}, safeBox);
+    whySafe->setObjectName("devdata-clean-why-safe");
+    whySafe->setMarksCommands(true);
+    safe->addWidget(whySafe);
     auto* guardRow = new EvidenceRow(blockingReason ? SafetyEvidence{SafetyEvidence::Kind::warning, *blockingReason}
                                                     : SafetyEvidence{SafetyEvidence::Kind::good, Texts::nothingRunning},
                                      safeBox);
@@ -198,7 +201,9 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     form->addWidget(new TrustSection(TrustQuestion::untouched, untouchedBox));
 
     auto* restore = new KVText(q(plan_.restore), KVType::body(), KVSystemColor::label);
+    restore->setObjectName("devdata-clean-restore");
     restore->setWordWrap(true);
+    restore->setMarksCommands(true);
     form->addWidget(new TrustSection(TrustQuestion::restore, restore));
     form->addStretch(1);
 

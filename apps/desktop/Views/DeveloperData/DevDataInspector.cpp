@@ -38,6 +38,14 @@ KVText* wrapped(const QString& text, const QFont& font, const KVDynamicColor& co
     return label;
 }
 
+// The catalog's and the screen's own sentences, whose backticks mark commands.
+KVText* sentences(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
+{
+    auto* label = wrapped(text, font, color, parent);
+    label->setMarksCommands(true);
+    return label;
+}
+
 QWidget* itemsList(const std::vector<DevDataItem>& items, std::size_t shown, QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -124,7 +132,7 @@ QWidget* DevDataInspector::section(const QString& title, QWidget* content, const
     }
     layout->addWidget(kvCard(content, 12, 12));
     if (footer) {
-        auto* note = wrapped(*footer, KVType::caption(), KVSystemColor::secondaryLabel, box);
+        auto* note = sentences(*footer, KVType::caption(), KVSystemColor::secondaryLabel, box);
         note->setObjectName("devdata-inspector-footer");
         layout->addWidget(note);
     }
@@ -163,7 +171,9 @@ void DevDataInspector::rebuild(bool isScanning)
     auto* name = wrapped(q(m.target.name), kvSystemFont(KVTextStyle::title3, QFont::DemiBold), KVSystemColor::label, overview);
     name->setObjectName("devdata-inspector-name");
     over->addWidget(name);
-    over->addWidget(wrapped(q(m.target.summary), KVType::body(), KVSystemColor::secondaryLabel, overview));
+    auto* summary = sentences(q(m.target.summary), KVType::body(), KVSystemColor::secondaryLabel, overview);
+    summary->setObjectName("devdata-inspector-summary");
+    over->addWidget(summary);
     auto* back = valueRow("Could come back", q(byteText(m.freeableBytes)), overview);
     back->setObjectName("devdata-inspector-freeable");
     over->addWidget(back);
@@ -171,12 +181,12 @@ void DevDataInspector::rebuild(bool isScanning)
     disk->setObjectName("devdata-inspector-ondisk");
     over->addWidget(disk);
     if (auto shared = Inspector::sharedBlocksNote(m)) {
-        auto* note = wrapped(q(*shared), KVType::caption(), KVSystemColor::secondaryLabel, overview);
+        auto* note = sentences(q(*shared), KVType::caption(), KVSystemColor::secondaryLabel, overview);
         note->setObjectName("devdata-inspector-shared");
         over->addWidget(note);
     }
     if (m.note) {
-        auto* note = wrapped(q(*m.note), KVType::caption(), KVSystemColor::secondaryLabel, overview);
+        auto* note = sentences(q(*m.note), KVType::caption(), KVSystemColor::secondaryLabel, overview);
         note->setObjectName("devdata-inspector-note");
         over->addWidget(note);
     }
@@ -187,8 +197,9 @@ void DevDataInspector::rebuild(bool isScanning)
     }
     column->addWidget(section({}, overview, std::nullopt));
 
-    column->addWidget(section("Why it's safe", wrapped(q(m.target.whySafe), KVType::body(), KVSystemColor::label, nullptr),
-                              std::nullopt));
+    auto* whySafe = sentences(q(m.target.whySafe), KVType::body(), KVSystemColor::label, nullptr);
+    whySafe->setObjectName("devdata-inspector-why-safe");
+    column->addWidget(section("Why it's safe", whySafe, std::nullopt));
 
     // How to clean.
     auto* how = new QWidget();
@@ -273,8 +284,9 @@ void DevDataInspector::rebuild(bool isScanning)
     column->addWidget(section(q(Inspector::cleaningHeader(m)), how,
                               footer ? std::optional<QString>(q(*footer)) : std::nullopt));
 
-    column->addWidget(section("Afterwards", wrapped(q(m.target.restore), KVType::body(), KVSystemColor::label, nullptr),
-                              std::nullopt));
+    auto* afterwards = sentences(q(m.target.restore), KVType::body(), KVSystemColor::label, nullptr);
+    afterwards->setObjectName("devdata-inspector-afterwards");
+    column->addWidget(section("Afterwards", afterwards, std::nullopt));
 
     auto* where = new QWidget();
     auto* whereLayout = new QVBoxLayout(where);

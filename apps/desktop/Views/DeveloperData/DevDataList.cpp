@@ -2,6 +2,7 @@
 
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
+#include "Presentation/CommandMarks.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
@@ -43,7 +44,8 @@ KVRowItem locationRow(const DevDataMeasurement& m, bool isTicked, bool isInspect
     }
     row.title = q(m.target.name);
     row.titleFont = KVType::bodyMedium();
-    row.detail = q(m.target.summary);
+    // A painted row shows a command in its line without the marks.
+    row.detail = q(withoutCommandMarks(m.target.summary));
     row.detailFont = kvSystemFont(KVTextStyle::subheadline);
     row.size = q(byteText(m.freeableBytes));
     row.sizeFont = kvSystemFont(KVTextStyle::body, QFont::DemiBold);

@@ -31,7 +31,7 @@ QWidget* valueRow(const QString& label, const QString& value, QWidget* parent)
 }
 
 QWidget* symbolLine(const QString& symbol, const QString& text, const KVDynamicColor& color, const QFont& font,
-                    QWidget* parent, const QString& objectName)
+                    QWidget* parent, const QString& objectName, bool marksCommands)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(objectName);
@@ -41,8 +41,9 @@ QWidget* symbolLine(const QString& symbol, const QString& text, const KVDynamicC
     layout->addWidget(new KVSymbolView(symbol, color, 14, row), 0, Qt::AlignTop);
     auto* line = new KVText(text, font, color, row);
     line->setWordWrap(true);
+    line->setMarksCommands(marksCommands);
     layout->addWidget(line, 1);
-    row->setAccessibleName(text);
+    row->setAccessibleName(line->shownText());
     return row;
 }
 

@@ -20,7 +20,7 @@ class KVButton;
 QWidget* valueRow(const QString& label, const QString& value, QWidget* parent = nullptr);
 // A symbol before a wrapping line of text, both in `color`.
 QWidget* symbolLine(const QString& symbol, const QString& text, const KVDynamicColor& color, const QFont& font,
-                    QWidget* parent, const QString& objectName = {});
+                    QWidget* parent, const QString& objectName = {}, bool marksCommands = false);
 
 // One command in the path font with a Copy button. Copy puts `copied` on the clipboard as
 // plain text, not the shortened line the row shows.

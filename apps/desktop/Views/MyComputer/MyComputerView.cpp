@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
+#include "Presentation/CommandMarks.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -673,12 +674,15 @@ QWidget* MyComputerView::planRow(const ComputerPlanItem& item)
     layout->addWidget(tickColumn);
     layout->addWidget(new IconTile(q(item.symbol), tokenColor(planItemColor(item)), 28));
     auto* texts = new QWidget;
-    texts->setToolTip(q(item.detail));
+    texts->setToolTip(q(withoutCommandMarks(item.detail)));
     auto* textColumn = column(texts, 2);
     auto* title = makeText(item.title, KVType::body());
     title->setElideMode(Qt::ElideMiddle);
     textColumn->addWidget(title);
     auto* detail = makeText(item.detail, KVType::meta(), KVSystemColor::secondaryLabel);
+    detail->setObjectName("mycomputer-plan-detail");
+    // The plan's sentences come from the catalog, whose backticks mark commands.
+    detail->setMarksCommands(true);
     if (item.id == "projects-outside") detail->setWordWrap(true);
     textColumn->addWidget(detail);
     texts->setMinimumWidth(0);

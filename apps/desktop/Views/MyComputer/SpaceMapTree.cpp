@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <map>
 
 namespace korvane::desktop {
 
@@ -44,16 +43,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {118, 28}; }
 };
 
-// A root's tile, drawn once per symbol.
-QIcon rootIcon(const std::string& symbol)
-{
-    static std::map<std::string, QIcon> drawn;
-    auto found = drawn.find(symbol);
-    if (found != drawn.end()) return found->second;
-    IconTile tile(q(symbol), KVKindColor::system, 22);
-    tile.resize(22, 22);
-    return drawn.emplace(symbol, QIcon(tile.grab())).first->second;
-}
+// A root's tile, in the theme's colours whenever the row is painted.
+QIcon rootIcon(const std::string& symbol) { return IconTile::icon(q(symbol), KVKindColor::system, 22); }
 
 QIcon folderIcon()
 {
@@ -93,6 +84,7 @@ SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home,
     for (const auto& root : map.roots) add(nullptr, root, map.totalBytes(), 0, home, expanded);
     kvFollowTheme(this, [this] {
         for (QTreeWidgetItemIterator it(this); *it; ++it) (*it)->setForeground(sizeColumn, kvColor(KVSystemColor::secondaryLabel));
+        viewport()->update();
     });
 
     const auto fit = [this] {

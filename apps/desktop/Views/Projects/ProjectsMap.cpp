@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -253,11 +254,12 @@ void ProjectsMap::rebuild()
                                      KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, entry));
         entryLayout->addLayout(lines, 1);
         entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
-        auto* remove = new QPushButton(QString::fromUtf8("\u2715"), entry);
+        auto* remove = new KVSymbolButton(QStringLiteral("xmark"), 24, true, entry);
+        remove->setObjectName("projects-map-remove");
+        remove->setColor(KVSystemColor::label);
         remove->setAccessibleName(q(ProjectsPagePresentation::removeLabel(row.repositoryName)));
         remove->setToolTip(ProjectsPagePresentation::removeHelp);
-        remove->setFlat(true);
-        connect(remove, &QPushButton::clicked, this, [this, id = row.id] { toggle(id); });
+        connect(remove, &QAbstractButton::clicked, this, [this, id = row.id] { toggle(id); });
         entryLayout->addWidget(remove);
         selectedLayout_->addWidget(entry);
     }

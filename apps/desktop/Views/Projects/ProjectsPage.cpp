@@ -3,12 +3,15 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/KVColor.hpp"
 #include "Models/QtText.hpp"
+#include "Presentation/CommandMarks.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -47,6 +50,23 @@ QLabel* label(const QFont& font, const KVDynamicColor& color, QWidget* parent)
     return label;
 }
 
+QString escaped(const std::string& text) { return q(text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
+
+// A message with the commands it marks in the code font (see CommandMarks), as rich text.
+QString withCommands(const std::string& message)
+{
+    QString out;
+    for (const auto& run : commandRuns(message)) {
+        if (!run.isCommand) {
+            out += escaped(run.text);
+            continue;
+        }
+        out += QStringLiteral("<span style=\"font-family: '%1'\">").arg(kvCodeFont(KVType::meta()).family().toHtmlEscaped()) +
+               escaped(run.text) + QStringLiteral("</span>");
+    }
+    return out;
+}
+
 } // namespace
 
 ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
@@ -83,6 +103,8 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     issuesToggle_->setCheckable(true);
     issuesToggle_->setIcon(kvSymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), KVColor::warning));
     issuesContent_->setObjectName("projects-issues-content");
+    // Rich text, written escaped: paths and messages come from the disk and from Git.
+    issuesContent_->setTextFormat(Qt::RichText);
     issuesContent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     issuesContent_->hide();
     connect(issuesToggle_, &QToolButton::toggled, issuesContent_, &QWidget::setVisible);
@@ -186,11 +208,13 @@ void ProjectsPage::rebuild()
     issuesCard_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
         issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues.size())));
-        std::string text;
+        // Rich text for the commands Git's messages mark; every path and message is escaped.
+        QString text;
         for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsPagePresentation::listedIssues; ++i)
-            text += (i ? "\n\n" : "") + korvaneCompactPath(snapshot_.issues[i].path()) + "\n" + snapshot_.issues[i].message();
-        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "\n\n" + *more;
-        issuesContent_->setText(q(text));
+            text += QString(i ? "<br><br>" : "") + escaped(korvaneCompactPath(snapshot_.issues[i].path())) + "<br>" +
+                    withCommands(snapshot_.issues[i].message());
+        if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "<br><br>" + escaped(*more);
+        issuesContent_->setText(text);
     }
     showBlock();
     map_->setVisible(block_ == B::map);
@@ -266,11 +290,11 @@ void ProjectsPage::rebuildFolders()
     titles->addWidget(title);
     titles->addWidget(hint);
     headerLayout->addLayout(titles, 1);
-    auto* add = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
+    auto* add = new KVButton(ProjectsPagePresentation::addFolderTitle, KVButton::Style::bordered, {}, header);
     add->setObjectName("projects-add-folder");
     add->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
-    connect(add, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
-    headerLayout->addWidget(add);
+    connect(add, &QAbstractButton::clicked, this, &ProjectsPage::addFolderRequested);
+    headerLayout->addWidget(add, 0, Qt::AlignBottom);
     foldersLayout_->setContentsMargins(0, 0, 0, 0);
     foldersLayout_->setSpacing(10);
     foldersLayout_->addWidget(header);
@@ -321,10 +345,9 @@ void ProjectsPage::rebuildFolders()
         auto* remove = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
         remove->setEnabled(line.canRemove);
         connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
-        auto* actions = new QToolButton(row);
-        actions->setText(QString::fromUtf8("\u22EF"));
+        auto* actions = new KVSymbolButton(QStringLiteral("ellipsis.circle"), 20, false, row);
+        actions->setObjectName("projects-folder-actions");
         actions->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
-        actions->setPopupMode(QToolButton::InstantPopup);
         actions->setMenu(menu);
         rowLayout->addWidget(actions);
         row->setContextMenuPolicy(Qt::CustomContextMenu);

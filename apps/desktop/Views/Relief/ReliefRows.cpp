@@ -161,8 +161,11 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
     auto* texts = new QWidget();
     auto* textLayout = vbox(texts, 2);
     textLayout->addWidget(new PlainLabel(q(suggestion.title), KVType::title(), KVSystemColor::label));
-    auto* detail = new PlainLabel(q(suggestion.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+    // The planner's sentences, some naming a command in backticks.
+    auto* detail = new KVText(q(suggestion.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+    detail->setObjectName(QStringLiteral("relief-suggestion-detail"));
     detail->setWordWrap(true);
+    detail->setMarksCommands(true);
     textLayout->addWidget(detail);
     auto* tags = new QWidget();
     auto* tagLayout = hbox(tags, 8);

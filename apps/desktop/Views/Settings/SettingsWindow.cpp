@@ -239,8 +239,8 @@ QWidget* SettingsWindow::buildGeneral()
     connect(scanOnLaunch, &QCheckBox::clicked, this, [&settings](bool on) { settings.setScanOnLaunch(on); });
     scanning->addRow(scanOnLaunch);
 
-    auto* menuBar = new Section(QStringLiteral("Menu Bar"));
-    auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), QStringLiteral("Show Korvane in the menu bar"), menuBar);
+    auto* menuBar = new Section(q(P::traySectionTitle()));
+    auto* extra = makeToggle(QStringLiteral("settings-menu-bar"), q(P::showsTrayIconTitle()), menuBar);
     connect(extra, &QCheckBox::clicked, this, [&settings](bool on) { settings.setShowsMenuBarExtra(on); });
     menuBar->addRow(extra);
     menuBar->addFooter(caption(QString::fromUtf8(P::trayFooter)));
@@ -399,14 +399,14 @@ QWidget* SettingsWindow::buildDisk()
     auto* automatic = new Section(QStringLiteral("Automatic"));
     struct Row {
         const char* name;
-        const char* label;
+        std::string label;
         std::function<void(bool)> set;
     };
     auto& care = settings.care();
     const Row rows[] = {
         {"settings-auto-prunes", "Run safe cache prunes automatically when the disk is almost full",
          [&care](bool on) { care.setAutoPrunes(on); }},
-        {"settings-pins-free-space", "Show free space in the menu bar all the time",
+        {"settings-pins-free-space", P::pinsFreeSpaceTitle(),
          [&settings](bool on) { settings.setPinsFreeSpaceInMenuBar(on); }},
         {"settings-smart-scan", "Measure my whole computer in the background", [&care](bool on) { care.setSmartScan(on); }},
         {"settings-cleanup-reminders", "Tell me when there's a lot that's safe to clean",
@@ -415,7 +415,7 @@ QWidget* SettingsWindow::buildDisk()
          [&care](bool on) { care.setShowsCleanupBadge(on); }},
     };
     for (const auto& row : rows) {
-        auto* box = makeToggle(QString::fromLatin1(row.name), QString::fromUtf8(row.label), automatic);
+        auto* box = makeToggle(QString::fromLatin1(row.name), q(row.label), automatic);
         connect(box, &QCheckBox::clicked, this, row.set);
         automatic->addRow(box);
     }

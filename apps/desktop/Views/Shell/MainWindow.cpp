@@ -116,8 +116,6 @@ void MainWindow::buildMenus()
     view->addSeparator();
     view->addAction(c->action(M::inspector));
     view->addAction(c->action(M::grouping));
-    view->addSeparator();
-    view->addAction(c->action(M::freeSpaceNow));
 
     auto* worktree = bar->addMenu(QStringLiteral("&Worktree"));
     worktree->setObjectName(QStringLiteral("menu-worktree"));
@@ -134,6 +132,9 @@ void MainWindow::buildMenus()
     auto* minimize = window->addAction(QStringLiteral("Minimize"), this, &QWidget::showMinimized);
     minimize->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     window->addAction(QStringLiteral("Korvane"), this, &MainWindow::bringForward);
+    // Always here, whatever the disk says: the toolbar offers it only once the disk runs low.
+    window->addSeparator();
+    window->addAction(c->action(M::freeSpaceNow));
 
     auto* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menu-help"));

@@ -1,5 +1,7 @@
 #include "Views/SmartCare/CareBinding.hpp"
 
+#include "Views/Tray/KeepsRunningDialog.hpp"
+
 #include "App/AppSettings.hpp"
 #include "App/AutopilotFeature.hpp"
 #include "App/CareFeature.hpp"
@@ -22,7 +24,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -466,7 +467,7 @@ void CarePresentation::setTrayHostCheck(std::function<bool()> check)
     refreshTray();
 }
 
-QMessageBox* CarePresentation::keepsRunningNotice() const { return notice_.data(); }
+KeepsRunningDialog* CarePresentation::keepsRunningNotice() const { return notice_.data(); }
 
 bool CarePresentation::keepsRunningWithoutWindow() const
 {
@@ -529,18 +530,10 @@ void CarePresentation::windowClosed()
         notice_->raise();
         return;
     }
-    using P = TrayPresentation;
-    const bool watching = features_.settings.watchesDisk();
     // Its own window: the main window it would belong to is gone.
-    auto* notice = new QMessageBox(QMessageBox::Information, QString::fromUtf8(P::keepsRunningTitle),
-                                   QString::fromUtf8(watching ? P::keepsWatchingText : P::keepsRunningText));
-    notice->setObjectName(QStringLiteral("care-keeps-running"));
-    notice->setInformativeText(QString::fromUtf8(watching ? P::keepsWatchingDetail : P::keepsRunningDetail));
+    auto* notice = new KeepsRunningDialog(features_.settings.watchesDisk());
     notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->addButton(QMessageBox::Ok);
-    auto* quit = notice->addButton(QString::fromUtf8(P::keepsRunningQuit), QMessageBox::DestructiveRole);
-    quit->setObjectName(QStringLiteral("care-keeps-running-quit"));
-    connect(quit, &QAbstractButton::clicked, this, &CarePresentation::quitRequested);
+    connect(notice, &KeepsRunningDialog::quitRequested, this, &CarePresentation::quitRequested);
     connect(this, &QObject::destroyed, notice, &QObject::deleteLater);
     notice_ = notice;
     notice->show();

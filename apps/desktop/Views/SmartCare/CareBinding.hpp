@@ -19,10 +19,11 @@
 
 class QAction;
 class QMainWindow;
-class QMessageBox;
 class QMenu;
 
 namespace korvane::desktop {
+
+class KeepsRunningDialog;
 
 // What the care views draw, read from the features. Each is the one place its state is put
 // together.
@@ -65,7 +66,7 @@ public:
     // Whether a tray host runs; the system tray's own answer unless set.
     void setTrayHostCheck(std::function<bool()> check);
     // Said once the window closed where Korvane goes on running with no tray host; none otherwise.
-    QMessageBox* keepsRunningNotice() const;
+    KeepsRunningDialog* keepsRunningNotice() const;
 
 signals:
     // "Settings…" in the popup: the shell opens its settings window.
@@ -90,7 +91,7 @@ private:
     ReliefSheet* sheet_;
     std::unique_ptr<TrayExtra> tray_;
     QPointer<QAction> menuAction_;
-    QPointer<QMessageBox> notice_;
+    QPointer<KeepsRunningDialog> notice_;
     std::function<bool()> hasTrayHost_ = [] { return TrayExtra::isAvailable(); };
     bool pending_ = false;
 };

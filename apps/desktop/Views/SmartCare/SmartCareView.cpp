@@ -416,7 +416,9 @@ QWidget* SmartCareView::noticedCard()
             title->setMaximumHeight(QFontMetrics(KVType::bodyMedium()).lineSpacing() * 2 + 2);
             textLayout->addWidget(title);
             auto* detail = new KVText(q(insight.detail), KVType::meta(), KVSystemColor::secondaryLabel);
+            detail->setObjectName(QStringLiteral("insight-detail"));
             detail->setElideMode(Qt::ElideRight);
+            detail->setMarksCommands(true);
             textLayout->addWidget(detail);
             rowLayout->addWidget(texts, 1);
             rowLayout->addSpacing(8);

@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/Inspector/CommandField.hpp"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -40,7 +40,7 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 
 WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     : QDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
-      statusSymbol_(new QLabel(this)), spinner_(new QProgressBar(this))
+      statusSymbol_(new KVSymbolView({}, KVSystemColor::secondaryLabel, 16, this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");
     setWindowModality(Qt::WindowModal);
@@ -150,25 +150,14 @@ void WakeSheet::stateChanged()
     spinner_->setVisible(footer.showsProgress);
     status_->setText(q(footer.status));
     status_->setVisible(!footer.status.empty());
-    statusSymbol_->setVisible(!footer.symbol.empty());
-    statusSymbol_->setProperty("systemImage", q(footer.symbol));
     const auto state = wake_.state();
     const auto& color = state == WakeSheetPresentation::State::succeeded ? KVColor::active
                         : state == WakeSheetPresentation::State::failed  ? KVColor::warning
                                                                          : KVSystemColor::secondaryLabel;
-    if (!footer.symbol.empty()) {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kvDrawSymbol(painter, QRectF(0, 0, 32, 32), q(footer.symbol), kvColor(color));
-        painter.end();
-        pixmap.setDevicePixelRatio(2);
-        statusSymbol_->setPixmap(pixmap);
-    }
-    tint(status_, state == WakeSheetPresentation::State::succeeded ? KVColor::active
-                  : state == WakeSheetPresentation::State::failed ? KVColor::warning
-                                                                  : KVSystemColor::secondaryLabel);
+    // Drawn from the theme when painted, so a switch of appearance reaches it too.
+    statusSymbol_->setSymbol(q(footer.symbol), color);
+    statusSymbol_->setVisible(!footer.symbol.empty());
+    tint(status_, color);
     for (auto& [kind, button] : buttons_) {
         const bool shown = std::find(footer.buttons.begin(), footer.buttons.end(), kind) != footer.buttons.end();
         button->setVisible(shown);

@@ -15,6 +15,7 @@ class QAbstractButton;
 namespace korvane::desktop {
 
 class KVButton;
+class KVSymbolView;
 class WakeFeature;
 
 // The window-modal sheet of one wake: the command, the live log (plain text, as capped by the
@@ -28,6 +29,7 @@ public:
 
     QPlainTextEdit* log() const { return log_; }
     QLabel* status() const { return status_; }
+    KVSymbolView* statusSymbol() const { return statusSymbol_; }
     // The buttons shown now, left to right.
     std::vector<QAbstractButton*> buttons() const;
     KVButton* button(WakeSheetPresentation::Button button) const;
@@ -46,7 +48,7 @@ private:
     WakeFeature& wake_;
     QPlainTextEdit* log_;
     QLabel* status_;
-    QLabel* statusSymbol_;
+    KVSymbolView* statusSymbol_;
     QProgressBar* spinner_;
     std::map<WakeSheetPresentation::Button, KVButton*> buttons_;
     QString shown_;

@@ -14,6 +14,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
+#include "Views/Tray/KeepsRunningDialog.hpp"
 
 #include "korvane/safety/SafetyPolicy.hpp"
 
@@ -297,7 +298,7 @@ TEST_F(CareBindingTest, ClosingTheWindowLeavesAWayBackToIt)
     EXPECT_EQ(notice->text(), "Korvane keeps watching free space after its window closes.");
     EXPECT_TRUE(notice->informativeText().contains("start Korvane again")) << notice->informativeText().toStdString();
     QSignalSpy quit(care.get(), &CarePresentation::quitRequested);
-    click(named<QPushButton>(*notice, "care-keeps-running-quit"));
+    click(named<QAbstractButton>(*notice, "care-keeps-running-quit"));
     EXPECT_EQ(quit.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() == nullptr; }));
 

@@ -91,6 +91,21 @@ struct ScriptedRelief {
     }
 };
 
+// A suggestion's detail names its command in backticks: the row shows it without them.
+TEST(ReliefSheet, ASuggestionsCommandShowsWithoutItsMarks)
+{
+    ThemeScope theme;
+    ReliefSheet sheet;
+    ReliefSheetState state;
+    auto prune = suggestion("prune-npm", {K::Prune{"npm"}}, 3 * GB);
+    prune.detail = "It's a download cache; `npm cache verify` removes what nothing needs.";
+    state.suggestions = {prune};
+    sheet.setState(state);
+    auto* detail = named<KVText>(sheet, "relief-suggestion-detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->shownText(), "It's a download cache; npm cache verify removes what nothing needs.");
+}
+
 TEST(ReliefSheetPresentation, FullInLineAtItsBoundaries)
 {
     const struct {

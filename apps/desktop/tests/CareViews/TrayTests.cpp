@@ -4,7 +4,16 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/SmartCarePresentation.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
+#include "Views/Tray/KeepsRunningDialog.hpp"
 #include "Views/Tray/TrayPopup.hpp"
+
+#include "Support/ManualTime.hpp"
+
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+
+#include <QAccessible>
+#include <QApplication>
 
 #include <QSignalSpy>
 
@@ -53,6 +62,23 @@ TEST(TrayPresentation, IconPerLevelAndPin)
               byteText(40 * GB) + " free on your disk, " + byteText(GB) + " ready to clean");
     EXPECT_EQ(P::tooltip(disk, DiskLevel::ok, false, GB), "Korvane");
     EXPECT_EQ(P::tooltip(disk, DiskLevel::low, false, 0), "Korvane — " + byteText(40 * GB) + " free on your disk");
+}
+
+// Said when the window closes on a desktop without a tray: the words of this desktop, and the
+// switches that let Korvane quit with its window.
+TEST(TrayPresentation, KeepsRunningDetailNamesTheTrayAndItsSwitches)
+{
+    const std::vector<std::pair<bool, std::string>> cases{
+        {true, "It checks the disk every few minutes and warns you before it fills. This desktop has no tray, so no "
+               "icon shows: start Korvane again to bring the window back. To quit with the window, turn off watching "
+               "in Settings, Disk, and the tray icon in General."},
+        {false, "This desktop has no tray, so no icon shows: start Korvane again to bring the window back. To quit "
+                "with the window, turn off the tray icon in Settings, General."},
+    };
+    for (const auto& [watching, detail] : cases) {
+        EXPECT_EQ(P::keepsRunningDetail(watching), detail);
+        EXPECT_EQ(P::keepsRunningDetail(watching).find("menu bar"), std::string::npos);
+    }
 }
 
 TEST(TrayPresentation, FullInBoundaryAndFigures)
@@ -264,6 +290,74 @@ TEST(TrayExtra, IconAndTooltipFollowTheState)
     // The level's badge changes the picture.
     EXPECT_NE(tray.trayIcon()->icon().pixmap(32).toImage(), low);
     EXPECT_EQ(tray.popup()->state().readyBytes, 12 * GB);
+}
+
+// The close box where no tray runs: a dialog of the design, in this desktop's words, that the
+// keyboard answers (OK is the default, Tab reaches Quit Korvane, Escape closes) and that follows
+// a switch of the theme while it is up.
+TEST(KeepsRunningDialog, LinuxWordsKeysAndTheme)
+{
+    ThemeScope theme;
+    for (const bool watching : {true, false}) {
+        KeepsRunningDialog dialog(watching);
+        EXPECT_EQ(dialog.text(), watching ? "Korvane keeps watching free space after its window closes."
+                                          : "Korvane keeps running after its window closes.");
+        EXPECT_EQ(dialog.informativeText(), QString::fromStdString(P::keepsRunningDetail(watching)));
+        EXPECT_EQ(dialog.windowTitle(), "Korvane Is Still Running");
+        for (const auto* text : dialog.findChildren<KVText*>())
+            EXPECT_FALSE(text->shownText().contains("menu bar", Qt::CaseInsensitive)) << text->shownText().toStdString();
+    }
+
+    const auto shown = [](KeepsRunningDialog& dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        return waitUntil([&] { return dialog.isActiveWindow() && QApplication::focusWidget() == dialog.okButton(); });
+    };
+    {
+        KeepsRunningDialog dialog(true);
+        QSignalSpy quit(&dialog, &KeepsRunningDialog::quitRequested);
+        ASSERT_TRUE(shown(dialog)) << "OK takes the focus";
+        const auto* ok = QAccessible::queryAccessibleInterface(dialog.okButton());
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->role(), QAccessible::Button);
+        EXPECT_EQ(ok->text(QAccessible::Name), "OK");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(quit.size(), 0);
+    }
+    {
+        KeepsRunningDialog dialog(true);
+        QSignalSpy quit(&dialog, &KeepsRunningDialog::quitRequested);
+        ASSERT_TRUE(shown(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.quitButton());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.quitButton())->text(QAccessible::Name), "Quit Korvane");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(quit.size(), 1);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    {
+        KeepsRunningDialog dialog(false);
+        ASSERT_TRUE(shown(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+
+    // Painted from the theme: a switch while it is up repaints it in the other scheme.
+    KeepsRunningDialog dialog(true);
+    dialog.resize(dialog.sizeHint());
+    const QPoint corner(4, dialog.height() - 4);
+    // The page's background: the window colour, under the faintest of glows.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 && std::abs(a.blue() - b.blue()) <= 16;
+    };
+    const QColor light = dialog.grab().toImage().pixelColor(corner);
+    EXPECT_TRUE(near(light, kvColor(KVSystemColor::windowBackground))) << light.name().toStdString();
+    theme.set(KVAppearance::dark);
+    const QColor dark = dialog.grab().toImage().pixelColor(corner);
+    EXPECT_TRUE(near(dark, kvColor(KVSystemColor::windowBackground))) << dark.name().toStdString();
+    EXPECT_FALSE(near(light, dark));
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
         {"app-/opt/Viewer", ComputerPlanTier::apps, "Viewer", "Never seen in use. App 400 MB, its data 0 KB.", 400 * MB, "app.dashed", false,
          {ComputerPlanAction::Apps{AppsFilter::app("/opt/Viewer")}}, "Review"},
         {"apps-installers", ComputerPlanTier::apps, "2 installers in Downloads",
-         "Disk images and packages you already installed from. They move to the Trash, with your file manager's Restore.", 300 * MB,
+         "Installer packages you already installed from. They move to the Trash, with your file manager's Restore.", 300 * MB,
          "opticaldiscdrive", false, {ComputerPlanAction::Apps{AppsFilter::installers()}}, "Review"},
     };
     ASSERT_EQ(plan.items.size(), expected.size());

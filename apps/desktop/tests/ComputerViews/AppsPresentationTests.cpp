@@ -180,9 +180,9 @@ TEST(AppsSelectionTest, BarAndConfirmation)
 
 TEST(AppsInstallersTest, SubtitleDetailsAndSelectAll)
 {
-    EXPECT_EQ(installersSubtitle(0), "No disk images or packages in Downloads.");
-    EXPECT_EQ(installersSubtitle(1), "1 disk image and package in Downloads. Once an app is installed, its installer only takes space.");
-    EXPECT_EQ(installersSubtitle(2), "2 disk images and packages in Downloads. Once an app is installed, its installer only takes space.");
+    EXPECT_EQ(installersSubtitle(0), "No installer packages in Downloads.");
+    EXPECT_EQ(installersSubtitle(1), "1 installer package in Downloads. Once an app is installed, its installer only takes space.");
+    EXPECT_EQ(installersSubtitle(2), "2 installer packages in Downloads. Once an app is installed, its installer only takes space.");
     EXPECT_EQ(installerDetail({records::FileURL::path("/d/x.deb"), 1, std::nullopt}, now), "In Downloads");
     EXPECT_EQ(leftoverDetail({records::FileURL::directory("/x"), "Cache", 1, std::nullopt}, now), "Cache");
 

@@ -319,7 +319,7 @@ TEST(AppsViewTest, InstallersSelectAllAndTheBar)
     selectAll->click();
     EXPECT_EQ(requests.at(1).at(0).value<PathSelection>(), PathSelection{"/opt/Old"}) << "only the installers are unticked";
     EXPECT_EQ(child<KVText>(page.view, "apps-installers-subtitle")->text(),
-              "2 disk images and packages in Downloads. Once an app is installed, its installer only takes space.");
+              "2 installer packages in Downloads. Once an app is installed, its installer only takes space.");
 }
 
 TEST(AppsViewTest, ARunningApplicationDisablesTheBarAndATickedOneCanStillBeUnticked)

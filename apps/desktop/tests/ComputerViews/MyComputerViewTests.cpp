@@ -2,12 +2,15 @@
 
 #include "Computer/ComputerFixtures.hpp"
 #include "ComputerViews/ViewTesting.hpp"
+#include "DesignTesting.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 #include "Views/MyComputer/SpaceMapTree.hpp"
@@ -16,6 +19,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -400,6 +404,34 @@ TEST(MyComputerViewTest, ToolbarPillAndMeasureAgain)
     page.view.setInputs(measuring);
     settle();
     EXPECT_TRUE(texts(*child(page.view, "mycomputer-disk-measuring")).contains("Measuring… 2 GB in 4,321 files"));
+}
+
+// The outline's root tiles are painted in the theme of the moment: a switch while the outline is
+// up shows them in the other appearance, as a tile drawn afresh in it.
+TEST(MyComputerViewTest, TheDiskMapsRootTilesFollowASwitchOfTheme)
+{
+    testing::ThemeScope theme;
+    const auto inputs = fixture();
+    SpaceMapTree tree(*inputs.map, "/home/me", {});
+    const auto& root = inputs.map->roots.front();
+    const auto shown = [&] {
+        return tree.topLevelItem(0)->icon(SpaceMapTree::nameColumn).pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto fresh = [&] {
+        QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        IconTile::paint(painter, QRectF(0, 0, 22, 22), QString::fromStdString(MyComputer::mapRootSymbol(root)),
+                        KVKindColor::system);
+        painter.end();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage light = shown();
+    EXPECT_EQ(light, fresh());
+    theme.set(KVAppearance::dark);
+    const QImage dark = shown();
+    EXPECT_EQ(dark, fresh());
+    EXPECT_NE(light, dark);
 }
 
 } // namespace

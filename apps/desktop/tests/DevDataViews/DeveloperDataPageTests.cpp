@@ -10,6 +10,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/DeveloperData/DevDataInspector.hpp"
+#include "Presentation/CommandMarks.hpp"
 #include "Views/DeveloperData/DevDataList.hpp"
 #include "Views/DeveloperData/DevDataMap.hpp"
 #include "Views/DeveloperData/DevDataWidgets.hpp"
@@ -18,6 +19,8 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Models/DisplayFunctions.hpp"
+
+#include "korvane/devdata/DevDataCatalog.hpp"
 
 #include <QCheckBox>
 #include <QImage>
@@ -367,6 +370,25 @@ TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
     }
     const int header = view->rowModel()->indexOf(view->rows().front().id);
     EXPECT_EQ(list->child(header)->text(QAccessible::Name), bound.page.list()->sectionTitles().front());
+// The catalog's sentences mark the commands they name with backticks: the inspector shows each
+// command without its marks, in its overview, why it is safe and what comes afterwards.
+TEST(DeveloperDataPage, TheInspectorShowsTheCatalogsCommandsWithoutTheirMarks)
+{
+    testing::useDesignFonts();
+    for (const auto& target : devdata::DevDataCatalog::targets()) {
+        const auto marked = [](const std::string& text) { return text.find('`') != std::string::npos; };
+        if (!marked(target.summary) && !marked(target.whySafe) && !marked(target.restore)) continue;
+        DevDataInspector inspector;
+        inspector.setMeasurement(testing::measurement(target, 100), false);
+        for (const auto& [name, text] : {std::pair{"devdata-inspector-summary", target.summary},
+                                         std::pair{"devdata-inspector-why-safe", target.whySafe},
+                                         std::pair{"devdata-inspector-afterwards", target.restore}}) {
+            auto* shown = inspector.findChild<KVText*>(name);
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_FALSE(shown->shownText().contains('`')) << target.id << " " << name << ": " << shown->shownText().toStdString();
+            EXPECT_EQ(shown->shownText(), QString::fromStdString(withoutCommandMarks(text)));
+        }
+    }
 }
 
 TEST(DeveloperDataPage, InspectorOfATrashTarget)

@@ -283,6 +283,18 @@ TEST(SettingsRules, TabsSafetyNamesAndVersion)
     EXPECT_EQ(P::versionString("", ""), "Version \u2014 (\u2014)");
 }
 
+// The tray icon's switches say tray, the word of this desktop, where a Mac says menu bar.
+TEST(SettingsRules, TheTrayIconsSwitchesNameTheTray)
+{
+    using P = SettingsPresentation;
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {P::traySectionTitle(), "Tray"},
+        {P::showsTrayIconTitle(), "Show Korvane in the tray"},
+        {P::pinsFreeSpaceTitle(), "Show free space in the tray all the time"},
+    };
+    for (const auto& [text, expected] : texts) EXPECT_EQ(text, expected);
+}
+
 TEST(SettingsRules, LocationLabelsNameAgentFolders)
 {
     using P = SettingsPresentation;

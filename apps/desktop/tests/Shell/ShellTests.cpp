@@ -19,6 +19,7 @@
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
+#include "Views/Tray/KeepsRunningDialog.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 
@@ -475,6 +476,40 @@ TEST_F(ShellTest, PageTitleAndLineFollowTheSelection)
     EXPECT_EQ(shown.pageSubtitle()->text(), "Off");
     // The disk is fine: no free-space button.
     EXPECT_FALSE(shown.freeSpaceButton()->isVisible());
+}
+
+// Free Space Now stays a menu command with the disk fine, when the toolbar offers no button.
+TEST_F(ShellTest, FreeSpaceNowIsInTheWindowMenuWhateverTheDiskSays)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    EXPECT_FALSE(shown.freeSpaceButton()->isVisible()) << "a roomy disk";
+    QAction* item = nullptr;
+    for (auto* action : shown.menu("Window")->actions())
+        if (action->text() == "Free Space Now…") item = action;
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    item->trigger();
+    EXPECT_TRUE(waitUntil([&] { return model->relief().isPresented(); }));
+}
+
+// The settings window names the tray where a Mac says menu bar, in its section and its switches.
+TEST_F(ShellTest, SettingsWindowSaysTrayNotMenuBar)
+{
+    make();
+    auto& shown = open();
+    shown.commands().action(MenuCommand::settings)->trigger();
+    auto& settings = shown.settingsWindow();
+    QStringList shownTexts;
+    for (auto* label : settings.findChildren<QLabel*>()) shownTexts << label->text();
+    for (auto* text : settings.findChildren<KVText*>()) shownTexts << text->shownText();
+    for (auto* button : settings.findChildren<QAbstractButton*>()) shownTexts << button->text();
+    for (const auto& text : shownTexts) EXPECT_FALSE(text.contains("menu bar", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(shownTexts.contains("Tray"));
+    EXPECT_EQ(settings.toggle("settings-menu-bar")->text(), "Show Korvane in the tray");
+    EXPECT_EQ(settings.toggle("settings-pins-free-space")->text(), "Show free space in the tray all the time");
 }
 
 TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)

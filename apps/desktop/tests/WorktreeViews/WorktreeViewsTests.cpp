@@ -2,6 +2,8 @@
 #include "Support/Settle.hpp"
 #include "WorktreeViews/ScannedWorkspace.hpp"
 
+#include "DesignTesting.hpp"
+
 #include "App/AppModel.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Support/FakeWakeSource.hpp"
@@ -10,8 +12,10 @@
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
@@ -26,6 +30,7 @@
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,6 +43,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -47,6 +53,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScannedWorkspace;
+using testing::ThemeScope;
+using testing::waitUntil;
 
 // A model over `home` with nothing to scan or measure, whose wake sheets run with `options`.
 std::unique_ptr<AppModel> wakeModel(const fs::path& home, WakeOptions options)
@@ -488,6 +496,63 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
 }
 
+// The colour a symbol is drawn in: of the pixels of `image`, the one furthest from its corner's
+// background (the edges of the glyph blend the two).
+QRgb ink(const QImage& image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    QRgb best = image.pixel(0, 0);
+    int farthest = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                 std::abs(c.blue() - background.blue());
+            if (distance > farthest) {
+                farthest = distance;
+                best = c.rgb();
+            }
+        }
+    return best;
+}
+
+// The footer's status symbol is drawn from the theme: a switch while the sheet is up repaints
+// it in the other appearance's colour.
+TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
+{
+    ThemeScope theme;
+    korvane::testing::TemporaryFolder folder;
+    fs::create_directories(folder.path() / "shop");
+    korvane::testing::writeScript(folder.path() / "bin/pnpm", "echo installed\n");
+    records::ProjectRecord project;
+    project.id = "shop";
+    project.repositoryName = "shop";
+    project.branchName = "main";
+    project.path = records::FileURL::directory((folder.path() / "shop").string());
+    project.packageManager = records::PackageManager::pnpm;
+    WakeOptions options;
+    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    auto model = wakeModel(folder.path(), options);
+    auto& workspace = model->workspaceFeature();
+    workspace.wake(project);
+    auto* session = workspace.wakeSession();
+    ASSERT_TRUE(session);
+    WakeSheet sheet(workspace);
+    sheet.show();
+    sheet.button(WakeSheetPresentation::Button::wake)->click();
+    ASSERT_TRUE(waitUntil([&] { return session->state().kind == WakeSession::State::Kind::succeeded; }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return sheet.statusSymbol()->isVisible(); }));
+    EXPECT_EQ(sheet.statusSymbol()->systemImage(), "checkmark.circle.fill");
+
+    const QRgb light = ink(sheet.statusSymbol()->grab().toImage());
+    EXPECT_EQ(light, kvColor(KVColor::active).rgb());
+    theme.set(KVAppearance::dark);
+    const QRgb dark = ink(sheet.statusSymbol()->grab().toImage());
+    EXPECT_EQ(dark, kvColor(KVColor::active).rgb());
+    EXPECT_NE(light, dark);
+    EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+}
+
 TEST(WakeSheet, StartsStreamsTheLogAndStopsARealSession)
 {
     korvane::testing::TemporaryFolder folder;
@@ -648,6 +713,91 @@ TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardName
 namespace korvane::desktop {
 namespace {
 
+// A button by what a screen reader calls it.
+QAbstractButton* buttonNamed(const QWidget& root, const QString& name)
+{
+    for (auto* button : root.findChildren<QAbstractButton*>())
+        if (button->accessibleName() == name) return button;
+    return nullptr;
+}
+
+// How far `image` is from its mirror image: the largest difference of one channel.
+int asymmetry(const QImage& image)
+{
+    int worst = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x) {
+            const QColor a = image.pixelColor(x, y);
+            const QColor b = image.pixelColor(image.width() - 1 - x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+        }
+    return worst;
+}
+
+// The folders card as designed: Add Folder… is the design's capsule, a row's actions are the
+// circled ellipsis with no menu arrow that the keyboard opens, and the map's remove × sits in
+// its round fill.
+TEST_F(WorktreeViewsTest, TheFoldersCardAndTheRemoveButtonsAreDrawnAsDesigned)
+{
+    ThemeScope theme;
+    ProjectsPage page(nullptr);
+    page.resize(1000, 800);
+    page.setSnapshot(snapshot());
+    const auto root = records::FileURL::directory(workspace_->root().string());
+    page.setLocations({root});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    auto* add = qobject_cast<KVButton*>(page.foldersCard()->findChild<QAbstractButton*>("projects-add-folder"));
+    ASSERT_NE(add, nullptr) << "Add Folder… is the design's button";
+    EXPECT_EQ(add->style(), KVButton::Style::bordered);
+    QSignalSpy adds(&page, &ProjectsPage::addFolderRequested);
+    add->click();
+    EXPECT_EQ(adds.count(), 1);
+
+    const QString name = QString::fromStdString(workspace_->root().filename().string());
+    auto* actions = buttonNamed(*page.foldersCard(), "Actions for " + name);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_LE(asymmetry(actions->grab().toImage()), 40) << "a menu arrow on one side";
+    actions->setFocus(Qt::TabFocusReason);
+    page.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == actions; }));
+    QTest::keyClick(actions, Qt::Key_Space);
+    auto* menu = page.foldersCard()->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); })) << "Space opens the row's actions";
+    EXPECT_EQ(menu->actions().at(0)->text(), "Reveal in File Manager");
+    menu->close();
+
+    // The map's chosen rows: every remove × sits on its circle, the fill reaching its left edge.
+    auto rows = snapshot().rows;
+    std::vector<records::ProjectRecord> projects;
+    for (const auto& row : rows) {
+        auto project = snapshot().projectsByID.at(row.id);
+        project.state = records::ProjectState::dormant;
+        project.lastSourceActivity = records::Date{records::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
+        projects.push_back(project);
+    }
+    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    ProjectsMap map;
+    map.resize(900, 700);
+    map.setContent(idle, std::nullopt, false, false, false);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    int removes = 0;
+    for (auto* button : map.findChildren<QAbstractButton*>()) {
+        if (!button->accessibleName().startsWith("Remove ") || !button->isVisible()) continue;
+        ++removes;
+        const QImage drawn = button->grab().toImage();
+        const QPoint edge(3, drawn.height() / 2);
+        const QPoint corner(0, 0);
+        EXPECT_NE(drawn.pixelColor(edge), drawn.pixelColor(corner)) << "no circle behind the ×";
+        EXPECT_LE(asymmetry(drawn), 40);
+    }
+    EXPECT_GT(removes, 0);
+}
+
 TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheChoiceAcrossModes)
 {
     auto* list = new WorktreesPage; // the page takes it
@@ -683,6 +833,19 @@ TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheCh
     EXPECT_EQ(page.issuesToggle()->text(), "7 paths couldn't be read and were skipped");
     EXPECT_TRUE(page.issuesContent()->text().endsWith("and 1 more"));
     EXPECT_FALSE(page.issuesContent()->text().contains("locked-6"));
+
+    // Git's messages mark the command that failed: it shows in the code font without the marks,
+    // and a path's own characters show as they are.
+    const records::ScanIssue git(records::FileURL::directory("/srv/<b>odd</b>"), records::ScanIssue::Kind::gitFailed,
+                                "Git took too long to answer (`git status --porcelain`), so Korvane stopped it.");
+    page.setSnapshot(WorkspaceSnapshot::make(projects, {}, {}, {git}, records::FileURL::directory("/home/me")));
+    QTextDocument shown;
+    shown.setHtml(page.issuesContent()->text());
+    EXPECT_EQ(shown.toPlainText(), "/srv/<b>odd</b>\nGit took too long to answer (git status --porcelain), so Korvane stopped it.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page.issuesContent())->text(QAccessible::Name), shown.toPlainText())
+        << "a listener hears the words, not the markup";
+    EXPECT_TRUE(page.issuesContent()->text().contains(
+        "font-family: '" + kvCodeFont(KVType::meta()).family().toHtmlEscaped() + "'\">git status --porcelain</span>"));
     EXPECT_EQ(page.idleTile()->label(), "Idle \u00B7 0 projects");
     EXPECT_EQ(page.idleTile()->value(), "0 KB");
 
