@@ -39,6 +39,9 @@ public:
 
     static std::string inspectorHelp(bool isShown);
 
+    // What a screen reader says for a row: its parts that have words, one comma between each.
+    static std::string rowSpokenText(const std::vector<std::string>& parts);
+
     // What the page shows while no section is left.
     struct EmptyState {
         enum class Kind { noReceipts, noSearchResults, emptyFilter };
@@ -65,6 +68,7 @@ public:
     static Menu menu(const records::CleanupReceipt& receipt, bool hasProject, bool busy);
 
     static constexpr const char* searchPrompt = "Repositories, branches, paths";
+    static constexpr const char* listName = "Cleanup history";
     static constexpr const char* filterTitle = "Filter";
     static constexpr const char* showTitle = "Show";
     static constexpr const char* inspectorTitle = "Inspector";

@@ -149,6 +149,18 @@ TEST(ResultsSheetPresentation, HeadlineBadgesAndLines)
     EXPECT_FALSE(ResultsSheetPresentation::help(note));
 }
 
+TEST(ActivityPagePresentation, RowSpokenTextHasNoStrayPunctuation)
+{
+    using Page = ActivityPagePresentation;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"Completed", "shop \u00b7 main", "Moved 2 MB", "9:30"}, "Completed, shop \u00b7 main, Moved 2 MB, 9:30"},
+        {{"Completed", "", "Moved 2 MB", ""}, "Completed, Moved 2 MB"},
+        {{"", " ", "\t"}, ""},
+        {{"Failed", "  two   spaces ", "end "}, "Failed, two spaces, end"},
+    };
+    for (const auto& [parts, spoken] : cases) EXPECT_EQ(Page::rowSpokenText(parts), spoken);
+}
+
 TEST(ActivityPagePresentation, FilterEmptyStatesAndMenus)
 {
     using Page = ActivityPagePresentation;
