@@ -72,27 +72,6 @@ std::string ActivityPagePresentation::inspectorHelp(bool isShown)
     return std::string(isShown ? "Hide" : "Show") + " the inspector (" + keys + ")";
 }
 
-std::string ActivityPagePresentation::rowSpokenText(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const auto& part : parts) {
-        // Collapse runs of spaces and drop the ones at either end, so no part reads as a pause.
-        std::string words;
-        for (const char c : part) {
-            if (c == ' ' || c == '\t' || c == '\n') {
-                if (!words.empty() && words.back() != ' ') words += ' ';
-            } else {
-                words += c;
-            }
-        }
-        while (!words.empty() && words.back() == ' ') words.pop_back();
-        if (words.empty()) continue;
-        if (!text.empty()) text += ", ";
-        text += words;
-    }
-    return text;
-}
-
 ActivityPagePresentation::EmptyState ActivityPagePresentation::emptyState(bool hasReceipts, std::string_view query,
                                                                           ActivityFilter filter)
 {

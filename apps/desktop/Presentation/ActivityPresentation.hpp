@@ -39,9 +39,6 @@ public:
 
     static std::string inspectorHelp(bool isShown);
 
-    // What a screen reader says for a row: its parts that have words, one comma between each.
-    static std::string rowSpokenText(const std::vector<std::string>& parts);
-
     // What the page shows while no section is left.
     struct EmptyState {
         enum class Kind { noReceipts, noSearchResults, emptyFilter };

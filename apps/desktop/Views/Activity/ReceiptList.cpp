@@ -1,6 +1,7 @@
 #include "Views/Activity/ReceiptList.hpp"
 
 #include "Models/QtText.hpp"
+#include "Presentation/SpokenText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -95,7 +96,7 @@ QVariant ReceiptListModel::data(const QModelIndex& index, int role) const
     case SymbolRole: return found->isDay ? QVariant{} : q(found->look.systemImage);
     case Qt::AccessibleTextRole:
         if (found->isDay) return q(found->title);
-        return q(ActivityPagePresentation::rowSpokenText({found->look.label, found->title, found->detail, found->time}));
+        return q(spokenText({found->look.label, found->title, found->detail, found->time}));
     default: return {};
     }
 }

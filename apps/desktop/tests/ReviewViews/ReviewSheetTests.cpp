@@ -334,6 +334,10 @@ TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->text(QAccessible::Name), "Review Cleanup");
+    const auto disclosure = named<ExpandableRow>(*sheet, "review-protected-paths");
+    ASSERT_TRUE(disclosure);
+    EXPECT_EQ(disclosure->header()->accessibleName(), "Protected paths the plan left out (1)") << "no comma after a row without a value";
+    EXPECT_EQ(strayPunctuationNames(dialog), QStringList{});
 
     // The keyboard starts on the default button; Tab goes round every control, each one named,
     // and never stops on a blank frame.

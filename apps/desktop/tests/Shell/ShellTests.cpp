@@ -5,6 +5,7 @@
 #include "Presentation/SettingsPresentation.hpp"
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
+#include "DesignTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
 #include "Support/ManualTime.hpp"
@@ -12,6 +13,7 @@
 #include "Support/PrivateBus.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/Settle.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
@@ -147,6 +149,26 @@ TEST_F(ShellTest, FirstRunChoiceUntilAFolderIsChosenThenTheShell)
     EXPECT_TRUE(shown.sidebar()->isVisible());
     EXPECT_TRUE(shown.scanControl()->isVisible());
     EXPECT_EQ(shown.currentPage(), shown.page(model->navigation().sidebarSelection().value_or(NavigationItem::myComputer)));
+}
+
+TEST_F(ShellTest, NoPageOffersANameWithStrayPunctuation)
+{
+    for (const auto* name : {"shop", "blog"}) {
+        korvane::testing::writeFile(home() / "code" / name / "package.json", "{}");
+        korvane::testing::writeFile(home() / "code" / name / "package-lock.json", "{}");
+        korvane::testing::writeFile(home() / "code" / name / "node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    }
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    for (const auto item : {NavigationItem::myComputer, NavigationItem::smartCare, NavigationItem::overview,
+                            NavigationItem::worktrees, NavigationItem::developerData, NavigationItem::docker,
+                            NavigationItem::apps, NavigationItem::activity}) {
+        model->navigation().setSidebarSelection(item);
+        testing::settle();
+        const QStringList found = testing::strayPunctuationNames(shown);
+        EXPECT_TRUE(found.isEmpty()) << "page " << static_cast<int>(item) << ":\n" << found.join("\n").toStdString();
+    }
 }
 
 TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
