@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -305,7 +306,17 @@ void ActivityView::showMenu(const QString& receiptID, const QPoint& globalPositi
 
 void ActivityView::refreshInspector()
 {
+    // The inspector draws the receipt anew; a keyboard inside it stays on the same control, or,
+    // when that is gone (Put Back done), on the receipt's first one, else back on the list.
+    QWidget* focused = QApplication::focusWidget();
+    const bool inside = focused && inspector_->isAncestorOf(focused);
+    const QString control = inside ? focused->objectName() : QString();
     inspector_->setContent(receipts_, selection_, projects_, busy_);
+    if (!inside) return;
+    QWidget* again = control.isEmpty() ? nullptr : inspector_->findChild<QWidget*>(control);
+    if (!again || !again->isEnabled() || !again->isVisibleTo(inspector_)) again = inspector_->firstControl();
+    if (!again) again = list_;
+    again->setFocus(Qt::OtherFocusReason);
 }
 
 std::unique_ptr<QMenu> ActivityView::menuFor(const std::string& receiptID)

@@ -323,6 +323,16 @@ TEST(ActivityPage, KeysReachSelectOpenAndMenuTheRows)
     EXPECT_EQ(selectedByKey(Qt::Key_Home), "run");
     EXPECT_EQ(selectedByKey(Qt::Key_Down), "project");
     EXPECT_EQ(QApplication::focusWidget(), list);
+    // The ring on the keyboard's row reads in both themes.
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        settle();
+        const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+        QDir().mkpath(folder);
+        f.page.grab().save(folder + QStringLiteral("/activity-keyboard-") + QString::fromStdString(name(appearance)) +
+                           QStringLiteral(".png"));
+    }
+    theme.set(KVAppearance::light);
 
     // Return opens the receipt: the inspector shows it and the keyboard goes on into it.
     f.page.setInspectorPresented(false);
@@ -334,6 +344,24 @@ TEST(ActivityPage, KeysReachSelectOpenAndMenuTheRows)
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "receipt-put-back");
+    // The receipt drawn anew while the keyboard is in it: the keyboard stays in the receipt, on the
+    // same control while it can act, else on the receipt's first one.
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    f.page.setBusy(true);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(focusedName(), "receipt-put-back") << "a disabled button keeps no focus";
+    const QString during = focusedName();
+    f.page.setBusy(false);
+    EXPECT_EQ(focusedName(), during);
+    named(*f.page.inspector(), "receipt-put-back")->setFocus(Qt::TabFocusReason);
+    auto reverted = history();
+    reverted[1].status = CleanupStatus::reverted;
+    f.page.setReceipts(reverted);
+    ASSERT_TRUE(QApplication::focusWidget()) << "Put Back done: the keyboard is not lost";
+    EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
+    f.page.setReceipts(history());
+    f.page.inspector()->firstControl()->setFocus(Qt::TabFocusReason);
     // Shift+Tab goes back to the list.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), list);
