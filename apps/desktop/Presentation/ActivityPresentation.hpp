@@ -65,6 +65,7 @@ public:
     static Menu menu(const records::CleanupReceipt& receipt, bool hasProject, bool busy);
 
     static constexpr const char* searchPrompt = "Repositories, branches, paths";
+    static constexpr const char* listName = "Cleanup history";
     static constexpr const char* filterTitle = "Filter";
     static constexpr const char* showTitle = "Show";
     static constexpr const char* inspectorTitle = "Inspector";

@@ -3,6 +3,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AppRemoval.hpp"
+#include "Presentation/SpokenText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,8 @@ CardsShown cardsShown(const devdata::AppInventory& inventory, const std::optiona
 std::string recencyTitle(std::uint64_t total) { return byteText(total) + ", by when you last used it"; }
 
 std::string chipTitle(const Part& part) { return part.label + "  " + byteText(part.bytes); }
+
+std::string chipSpokenTitle(const Part& part) { return spokenText({part.label, byteText(part.bytes)}); }
 
 std::string otherChipHelp()
 {

@@ -87,6 +87,8 @@ CardsShown cardsShown(const devdata::AppInventory& inventory, const std::optiona
 std::string recencyTitle(std::uint64_t total);
 inline constexpr std::string_view recencyHint = "Click a part to see what is in it";
 std::string chipTitle(const Part& part);
+// The chip as a screen reader says it: the wide gap drawn between label and size is a pause.
+std::string chipSpokenTitle(const Part& part);
 std::string otherChipHelp();
 std::string allAsListTitle(std::size_t appCount);
 

@@ -73,6 +73,8 @@ public:
         "Korvane didn't find approved generated folders here, so nothing will change.";
     static constexpr const char* moreHelp = "Show every worktree in this review";
     static constexpr const char* cancelTitle = "Cancel";
+    // What the sheet is called where it opens, for a screen reader above all.
+    static constexpr const char* sheetName = "Review Cleanup";
     static constexpr std::size_t shownGroups = 5;
 };
 
@@ -98,6 +100,7 @@ public:
 
     static constexpr const char* title = "Some cleanups need attention";
     static constexpr const char* closeTitle = "Close";
+    static constexpr const char* sheetName = "Cleanup Results";
     static constexpr const char* reviewAgainTitle = "Review Again";
     static constexpr const char* reviewAgainHelp = "Prepare a fresh review for the projects that didn't fully clean";
 };

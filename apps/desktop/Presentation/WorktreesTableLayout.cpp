@@ -93,6 +93,16 @@ bool WorktreesTableLayout::branchShowsRepository(double width, WorktreeGrouping 
     return !(width >= 720) && grouping == WorktreeGrouping::none;
 }
 
+std::string WorktreesTableLayout::branchSpokenText(const std::string& branch, const std::string& repository,
+                                                   Density density, WorktreeGrouping grouping)
+{
+    const auto shown = columns(density, grouping);
+    const bool ownColumn = std::find(shown.begin(), shown.end(), WorktreeColumn::repository) != shown.end();
+    if (ownColumn || repository.empty()) return branch;
+    if (branch.empty()) return repository;
+    return branch + ", " + repository;
+}
+
 bool WorktreesTableLayout::isTrailing(WorktreeColumn column)
 {
     return column == WorktreeColumn::size || column == WorktreeColumn::recoverable;

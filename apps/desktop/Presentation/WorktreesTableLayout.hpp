@@ -30,6 +30,10 @@ struct WorktreesTableLayout {
     static WorktreeSortComparator::Key sortKey(WorktreeColumn column);
     // The repository name goes under the branch name when no column and no header names it.
     static bool branchShowsRepository(double width, WorktreeGrouping grouping);
+    // What a screen reader says for the branch cell: the repository comes with it whenever no
+    // column of its own says it, so rows of different repositories never sound the same.
+    static std::string branchSpokenText(const std::string& branch, const std::string& repository, Density density,
+                                        WorktreeGrouping grouping);
     static bool statusSymbolsOnly(Density density) { return density == Density::narrow; }
     static bool isTrailing(WorktreeColumn column);
     // The column's width in this layout; the Branch and Repository columns take their flexible width.

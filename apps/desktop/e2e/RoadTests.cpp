@@ -6,6 +6,7 @@
 #include "Controllers/ReliefController.hpp"
 #include "DesignTesting.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
+#include "Views/Activity/ReceiptList.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -71,6 +72,19 @@ std::map<std::string, WorktreeRow> rowsByFolder(const WorkspaceSnapshot& snapsho
 }
 
 // Clicks the sidebar's row for `item`, as the user does.
+// The Activity list's row of a receipt, once the list shows it; invalid when it never does.
+QModelIndex activityRowSoon(const std::string& receiptID)
+{
+    QModelIndex found;
+    waitUntil([&] {
+        auto* list = road().shown<ReceiptListView>(QStringLiteral("activity-list"));
+        auto* rows = list ? qobject_cast<ReceiptListModel*>(list->model()) : nullptr;
+        found = rows ? rows->indexOf(receiptID) : QModelIndex{};
+        return found.isValid();
+    });
+    return found;
+}
+
 void clickSidebar(NavigationItem item)
 {
     auto* list = road().window().sidebar()->list();
@@ -347,8 +361,7 @@ TEST(Road, ReviewOfEveryDormantWorktreeMovesItsGeneratedFoldersToTheTrashWithARe
     // Activity lists each receipt.
     clickSidebar(NavigationItem::activity);
     for (const auto& receipt : receipts)
-        EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr)
-            << receipt.id;
+        EXPECT_TRUE(activityRowSoon(receipt.id).isValid()) << receipt.id;
     road().shot(QStringLiteral("2-activity"));
 }
 
@@ -401,9 +414,11 @@ TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
     ASSERT_EQ(second.size(), 3u);
     clickSidebar(NavigationItem::activity);
     for (const auto& receipt : second) {
-        auto* row = road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id));
-        ASSERT_NE(row, nullptr) << receipt.id;
-        QTest::mouseClick(row, Qt::LeftButton);
+        const QModelIndex row = activityRowSoon(receipt.id);
+        ASSERT_TRUE(row.isValid()) << receipt.id;
+        auto* list = road().shown<ReceiptListView>(QStringLiteral("activity-list"));
+        list->scrollTo(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
         // The inspector builds its content anew as the history changes: the button is found just before the click.
         ASSERT_NE(road().shownSoon<QAbstractButton>(QStringLiteral("receipt-put-back")), nullptr) << receipt.id;
         road().shot(QStringLiteral("3-activity-receipt"));
@@ -571,7 +586,7 @@ TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog
     const auto receipt = *newReceiptOf("devdata:npx", receiptsBefore);
     EXPECT_EQ(receipt.status, records::CleanupStatus::completed);
     clickSidebar(NavigationItem::activity);
-    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receipt.id)), nullptr);
+    EXPECT_TRUE(activityRowSoon(receipt.id).isValid());
     road().shot(QStringLiteral("5-clean-npx-activity"));
 
     // The npm cache's own command, the stub npm on the login shell's PATH: its lines show as it
@@ -730,7 +745,7 @@ TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
     EXPECT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("relief-sheet")) == nullptr; }));
 
     clickSidebar(NavigationItem::activity);
-    EXPECT_NE(road().shownSoon(QStringLiteral("activity-row-") + QString::fromStdString(receiptID)), nullptr) << receiptID;
+    EXPECT_TRUE(activityRowSoon(receiptID).isValid()) << receiptID;
     road().shot(QStringLiteral("6-free-space-activity"));
 
     // The disk as it is again.

@@ -3,6 +3,7 @@
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -152,6 +153,39 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 std::string describe(const QColor& color)
 {
     return color.name(QColor::HexArgb).toStdString();
+}
+
+namespace {
+
+bool hasStrayPunctuation(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    return name.contains(QStringLiteral(", ,")) || name.contains(QStringLiteral(",,")) ||
+           name.contains(QStringLiteral(" ,")) || name.contains(QStringLiteral("  ")) ||
+           name.startsWith(QLatin1Char(',')) || name.endsWith(QLatin1Char(',')) || name != name.trimmed();
+}
+
+void collectStray(QAccessibleInterface* node, QStringList& found, int depth)
+{
+    if (!node || !node->isValid() || depth > 60) return;
+    const QString name = node->text(QAccessible::Name);
+    if (hasStrayPunctuation(name)) {
+        QObject* object = node->object();
+        found << QStringLiteral("\"%1\" (%2 %3)")
+                     .arg(name, QString::fromLatin1(object ? object->metaObject()->className() : "item"),
+                          object ? object->objectName() : QString());
+    }
+    for (int i = 0; i < node->childCount(); ++i) collectStray(node->child(i), found, depth + 1);
+}
+
+} // namespace
+
+QStringList strayPunctuationNames(QWidget& root)
+{
+    QStringList found;
+    collectStray(QAccessible::queryAccessibleInterface(&root), found, 0);
+    found.removeDuplicates();
+    return found;
 }
 
 } // namespace korvane::desktop::testing

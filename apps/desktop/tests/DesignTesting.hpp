@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -53,5 +54,10 @@ Ink inkIn(const QImage& image, const QRect& area);
 // Whether two colours differ by at most `tolerance` in every channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 6);
 std::string describe(const QColor& color);
+
+// Every accessible name under `root`, as a screen reader walks it, that a listener would trip over:
+// an empty part between commas, a comma at either end, a doubled space, spaces around the name.
+// Each comes with the class and object name of what offers it.
+QStringList strayPunctuationNames(QWidget& root);
 
 } // namespace korvane::desktop::testing

@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/Activity/ReceiptList.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
@@ -12,6 +13,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -21,7 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,74 +50,11 @@ protected:
 
 } // namespace
 
-ReceiptRow::ReceiptRow(const records::CleanupReceipt& receipt, const std::string& title, const std::string& time,
-                       QWidget* parent)
-    : QWidget(parent), receiptID_(receipt.id)
-{
-    const auto look = statusLook(receipt.status);
-    icon_ = new KVSymbolView(q(look.systemImage), look.color, 20, this);
-    icon_->setAccessibleName(q(look.label));
-    auto* name = new KVText(q(title), kvSystemFont(KVTextStyle::body), KVSystemColor::label, this);
-    name->setElideMode(Qt::ElideMiddle);
-    const auto detail = ReceiptPresentation::detail(receipt);
-    auto* line = new KVText(q(detail), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
-    line->setTabularDigits(true);
-    auto* clock = new KVText(q(time), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel, this);
-    clock->setTabularDigits(true);
-    clock->setElideMode(Qt::ElideNone);
-
-    auto* texts = new QVBoxLayout();
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
-    texts->addWidget(name);
-    texts->addWidget(line);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 6, 10, 6);
-    layout->setSpacing(12);
-    layout->addSpacing(2);
-    layout->addWidget(icon_, 0, Qt::AlignVCenter);
-    layout->addLayout(texts, 1);
-    layout->addSpacing(12);
-    layout->addWidget(clock, 0, Qt::AlignVCenter);
-
-    setObjectName(q("activity-row-" + receipt.id));
-    setAccessibleName(q(look.label + ", " + title + ", " + detail + ", " + time));
-    setFocusPolicy(Qt::ClickFocus);
-    kvFollowTheme(this);
-}
-
-void ReceiptRow::setSelected(bool selected)
-{
-    if (selected_ == selected) return;
-    selected_ = selected;
-    update();
-}
-
-void ReceiptRow::paintEvent(QPaintEvent*)
-{
-    if (!selected_) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(kvRoundedRect(QRectF(rect()), 8), kvColor(KVColor::accent, 0.16));
-}
-
-void ReceiptRow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) emit clicked(q(receiptID_));
-    QWidget::mousePressEvent(event);
-}
-
-void ReceiptRow::contextMenuEvent(QContextMenuEvent* event)
-{
-    emit contextMenuRequested(q(receiptID_), event->globalPos());
-    event->accept();
-}
-
 ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calendar, std::string home, QWidget* parent)
     : QWidget(parent), clock_(std::move(clock)), calendar_(std::move(calendar)), home_(std::move(home)),
       search_(new QLineEdit()), filterButton_(new QToolButton()), inspectorButton_(new QToolButton()),
-      historyProblem_(new QLabel()), filterMenu_(new QMenu(this)), content_(new QStackedWidget()), list_(new PageBackground()),
-      listLayout_(new QVBoxLayout(list_)), emptyHolder_(new PageBackground()),
+      historyProblem_(new QLabel()), filterMenu_(new QMenu(this)), content_(new QStackedWidget()),
+      listModel_(new ReceiptListModel(this)), list_(new ReceiptListView()), emptyHolder_(new PageBackground()),
       inspector_(new ReceiptInspector(calendar_, home_))
 {
     setObjectName(QStringLiteral("activity-page"));
@@ -163,16 +102,22 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     toolbarLayout->addSpacing(10);
     toolbarLayout->addWidget(inspectorButton_);
 
-    listLayout_->setContentsMargins(16, 4, 16, 16);
-    listLayout_->setSpacing(2);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list_);
+    list_->setObjectName(QStringLiteral("activity-list"));
+    list_->setAccessibleName(q(Page::listName));
+    list_->setModel(listModel_);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (showingSelection_) return;
+        const auto chosen = list_->selectionModel()->selectedIndexes();
+        if (chosen.isEmpty()) return;
+        // Rows that move around the selected one change the selection's ranges, not the receipt.
+        const QString id = chosen.front().data(ReceiptListModel::KeyRole).toString();
+        if (!selection_ || q(*selection_) != id) emit selectionRequested(id);
+    });
+    connect(list_, &ReceiptListView::openRequested, this, &ActivityView::openReceipt);
+    connect(list_, &ReceiptListView::menuRequested, this, &ActivityView::showMenu);
     auto* emptyLayout = new QVBoxLayout(emptyHolder_);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
-    content_->addWidget(scroll);
+    content_->addWidget(list_);
     content_->addWidget(emptyHolder_);
 
     auto* main = new PageBackground();
@@ -227,7 +172,7 @@ void ActivityView::setProjects(std::map<std::string, records::ProjectRecord> pro
 void ActivityView::setSelection(std::optional<std::string> receiptID)
 {
     selection_ = std::move(receiptID);
-    for (auto* row : rows()) row->setSelected(selection_ && row->receiptID() == *selection_);
+    showSelection();
     refreshInspector();
 }
 
@@ -293,35 +238,18 @@ std::optional<records::ProjectRecord> ActivityView::project(const records::Clean
 
 void ActivityView::rebuild()
 {
-    // Rows may be mid-click or showing their menu: they go once the event loop is back.
-    while (auto* item = listLayout_->takeAt(0)) {
-        if (auto* widget = item->widget()) {
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const std::string query = search_->text().toStdString();
     const auto sections =
         ReceiptPresentation::sections(receipts_, filter_, query, projects_, calendar_, clock_->now());
+    std::vector<ReceiptListEntry> entries;
     for (const auto& section : sections) {
-        auto* title = new KVText(q(section.title), kvSystemFont(KVTextStyle::subheadline, QFont::DemiBold),
-                                 KVSystemColor::secondaryLabel);
-        title->setObjectName(QStringLiteral("activity-section-title"));
-        listLayout_->addSpacing(listLayout_->count() == 0 ? 4 : 12);
-        listLayout_->addWidget(title);
-        for (const auto& receipt : section.receipts) {
-            auto* row = new ReceiptRow(receipt, receiptTitle(receipt, project(receipt)),
-                                       calendar_.timeText(receipt.createdAt));
-            row->setSelected(selection_ && receipt.id == *selection_);
-            connect(row, &ReceiptRow::clicked, this, &ActivityView::selectionRequested);
-            connect(row, &ReceiptRow::contextMenuRequested, this, [this](const QString& id, const QPoint& position) {
-                if (auto menu = menuFor(id.toStdString()); menu && !menu->isEmpty()) menu->exec(position);
-            });
-            listLayout_->addWidget(row);
-        }
+        entries.push_back({"day:" + section.title, true, section.title, {}, {}, {}});
+        for (const auto& receipt : section.receipts)
+            entries.push_back({receipt.id, false, receiptTitle(receipt, project(receipt)), ReceiptPresentation::detail(receipt),
+                               calendar_.timeText(receipt.createdAt), statusLook(receipt.status)});
     }
-    listLayout_->addStretch(1);
+    listModel_->setEntries(std::move(entries));
+    showSelection();
 
     if (empty_) {
         empty_->setParent(nullptr);
@@ -346,9 +274,51 @@ void ActivityView::rebuild()
     refreshInspector();
 }
 
+void ActivityView::showSelection()
+{
+    // The model's selection shown in the list, without echoing it back as a request.
+    const QModelIndex wanted = selection_ ? listModel_->indexOf(*selection_) : QModelIndex{};
+    auto* selection = list_->selectionModel();
+    if (wanted.isValid() ? selection->isSelected(wanted) && selection->selectedIndexes().size() == 1
+                         : !selection->hasSelection())
+        return;
+    showingSelection_ = true;
+    if (wanted.isValid()) selection->setCurrentIndex(wanted, QItemSelectionModel::ClearAndSelect);
+    else selection->clearSelection();
+    showingSelection_ = false;
+}
+
+void ActivityView::openReceipt(const QString& receiptID)
+{
+    emit selectionRequested(receiptID);
+    if (!inspectorPresented_) emit inspectorToggleRequested();
+    // The keyboard goes on into the receipt: its first control, where Put Back is when it can be.
+    if (inspector_->isVisible()) {
+        if (auto* first = inspector_->firstControl()) first->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void ActivityView::showMenu(const QString& receiptID, const QPoint& globalPosition)
+{
+    if (auto menu = menuFor(receiptID.toStdString()); menu && !menu->isEmpty()) {
+        menu->setObjectName(QStringLiteral("activity-row-menu"));
+        menu->exec(globalPosition);
+    }
+}
+
 void ActivityView::refreshInspector()
 {
+    // The inspector draws the receipt anew; a keyboard inside it stays on the same control, or,
+    // when that is gone (Put Back done), on the receipt's first one, else back on the list.
+    QWidget* focused = QApplication::focusWidget();
+    const bool inside = focused && inspector_->isAncestorOf(focused);
+    const QString control = inside ? focused->objectName() : QString();
     inspector_->setContent(receipts_, selection_, projects_, busy_);
+    if (!inside) return;
+    QWidget* again = control.isEmpty() ? nullptr : inspector_->findChild<QWidget*>(control);
+    if (!again || !again->isEnabled() || !again->isVisibleTo(inspector_)) again = inspector_->firstControl();
+    if (!again) again = list_;
+    again->setFocus(Qt::OtherFocusReason);
 }
 
 std::unique_ptr<QMenu> ActivityView::menuFor(const std::string& receiptID)
@@ -382,16 +352,19 @@ std::unique_ptr<QMenu> ActivityView::menuFor(const std::string& receiptID)
     return menu;
 }
 
-std::vector<ReceiptRow*> ActivityView::rows() const
+std::vector<std::string> ActivityView::rowIDs() const
 {
-    const auto found = list_->findChildren<ReceiptRow*>();
-    return {found.begin(), found.end()};
+    std::vector<std::string> ids;
+    for (const auto& entry : listModel_->entries())
+        if (!entry.isDay) ids.push_back(entry.key);
+    return ids;
 }
 
 QStringList ActivityView::sectionTitles() const
 {
     QStringList titles;
-    for (auto* title : list_->findChildren<KVText*>(QStringLiteral("activity-section-title"))) titles << title->text();
+    for (const auto& entry : listModel_->entries())
+        if (entry.isDay) titles << q(entry.title);
     return titles;
 }
 

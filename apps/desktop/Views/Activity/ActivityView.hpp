@@ -4,8 +4,9 @@
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Services/Clock.hpp"
 
-#include <QPoint>
 #include <QLabel>
+#include <QPoint>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -18,42 +19,13 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace korvane::desktop {
 
 class KVEmptyState;
-class KVSymbolView;
-class KVText;
 class ReceiptInspector;
-
-// One receipt of the list: status icon, title, summary line and time of day.
-class ReceiptRow : public QWidget {
-    Q_OBJECT
-
-public:
-    ReceiptRow(const records::CleanupReceipt& receipt, const std::string& title, const std::string& time,
-               QWidget* parent = nullptr);
-
-    const std::string& receiptID() const { return receiptID_; }
-    void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
-    KVSymbolView* statusIcon() const { return icon_; }
-
-signals:
-    void clicked(const QString& receiptID);
-    void contextMenuRequested(const QString& receiptID, const QPoint& globalPosition);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    std::string receiptID_;
-    bool selected_ = false;
-    KVSymbolView* icon_;
-};
+class ReceiptListModel;
+class ReceiptListView;
 
 // The history of cleanups by day, with search, a filter, a context menu per receipt and the
 // receipt inspector beside it. The search text and the filter are the page's own; the receipts,
@@ -88,7 +60,10 @@ public:
     QToolButton* filterButton() const { return filterButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }
     ReceiptInspector* inspector() const { return inspector_; }
-    std::vector<ReceiptRow*> rows() const;
+    ReceiptListView* list() const { return list_; }
+    ReceiptListModel* listModel() const { return listModel_; }
+    // The receipts the list shows, by id, in order.
+    std::vector<std::string> rowIDs() const;
     // The day titles of the list, in order.
     QStringList sectionTitles() const;
     KVEmptyState* emptyState() const { return empty_; }
@@ -109,6 +84,9 @@ protected:
 
 private:
     void rebuild();
+    void showSelection();
+    void openReceipt(const QString& receiptID);
+    void showMenu(const QString& receiptID, const QPoint& globalPosition);
     void refreshInspector();
     void refreshToolbar();
     const records::CleanupReceipt* receipt(const std::string& id) const;
@@ -130,8 +108,9 @@ private:
     QLabel* historyProblem_;
     QMenu* filterMenu_;
     QStackedWidget* content_;
-    QWidget* list_;
-    QVBoxLayout* listLayout_;
+    ReceiptListModel* listModel_;
+    ReceiptListView* list_;
+    bool showingSelection_ = false;
     KVEmptyState* empty_ = nullptr;
     QWidget* emptyHolder_;
     ReceiptInspector* inspector_;

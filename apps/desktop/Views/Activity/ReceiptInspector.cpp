@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVToastClearance.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
@@ -73,9 +74,13 @@ ReceiptInspector::ReceiptInspector(ActivityCalendar calendar, std::string home, 
     : QWidget(parent), calendar_(std::move(calendar)), home_(std::move(home)), scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("activity-inspector"));
+    // Its Put Back sits where the toast comes up.
+    kvKeepClearOfToasts(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame around the receipt is no stop of its own: Tab goes to the controls inside it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
@@ -120,6 +125,17 @@ void ReceiptInspector::setContent(const std::vector<records::CleanupReceipt>& re
         old->deleteLater();
     }
     scroll_->setWidget(page);
+}
+
+QWidget* ReceiptInspector::firstControl() const
+{
+    QWidget* page = scroll_->widget();
+    if (!page) return nullptr;
+    for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
+        if (!page->isAncestorOf(next)) continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(page)) return next;
+    }
+    return nullptr;
 }
 
 QWidget* ReceiptInspector::detail(const records::CleanupReceipt& receipt,

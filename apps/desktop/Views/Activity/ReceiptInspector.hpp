@@ -33,6 +33,9 @@ public:
     // The receipt shown, absent for the placeholder.
     const std::optional<std::string>& shownID() const { return shownID_; }
 
+    // The first control the Tab key reaches in the receipt, none for the placeholder.
+    QWidget* firstControl() const;
+
     QSize minimumSizeHint() const override { return {270, 200}; }
     QSize sizeHint() const override { return {310, 600}; }
 

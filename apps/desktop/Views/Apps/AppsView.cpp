@@ -378,7 +378,7 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
         auto* chip = new KVChip(q(AppsPage::chipTitle(part)), tokenColor(part.color), isOn,
                                 [this, id] { setSegment(AppsPage::choosing(segment_, id)); });
         chip->setObjectName(q("apps-chip-" + part.id));
-        chip->setAccessibleName(q(AppsPage::chipTitle(part)));
+        chip->setAccessibleName(q(AppsPage::chipSpokenTitle(part)));
         if (part.id == "other") {
             chip->setEnabled(false);
             chip->setToolTip(q(AppsPage::otherChipHelp()));

@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Presentation/CleanupSheetPresentation.hpp"
+#include "Presentation/SpokenText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -42,7 +43,7 @@ QWidget* lineRow(const CleanupResults::Line& line)
     static_cast<QHBoxLayout*>(entry->layout())->setStretch(1, 1);
     static_cast<QHBoxLayout*>(entry->layout())->setAlignment(icon, Qt::AlignTop);
     entry->setObjectName(q("results-line-" + line.id));
-    entry->setAccessibleName(q((line.name ? *line.name + ", " : std::string()) + line.reason));
+    entry->setAccessibleName(q(spokenText({line.name.value_or(std::string()), line.reason})));
     return entry;
 }
 

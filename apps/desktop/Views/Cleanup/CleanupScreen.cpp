@@ -60,7 +60,9 @@ CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared
 {
     setObjectName(QStringLiteral("cleanup-sheet-dialog"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Korvane"));
+    // Named for what it is: a screen reader says the sheet's name as it opens.
+    setWindowTitle(sheet_->windowTitle());
+    connect(sheet_, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);

@@ -126,6 +126,8 @@ QWidget* sheetWithFooter(QWidget* form, QWidget* footer, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scrolling frame is no Tab stop of its own; its controls are.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(background);
 
     auto* sheet = kvBottomBar(scroll, footer);

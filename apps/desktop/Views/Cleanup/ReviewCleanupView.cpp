@@ -4,6 +4,7 @@
 #include "Views/Cleanup/ReviewForm.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QStackedLayout>
@@ -20,7 +21,9 @@ ReviewCleanupView::ReviewCleanupView(std::shared_ptr<Clock> clock, std::shared_p
     stack_->addWidget(form_);
     stack_->addWidget(resultsView_);
     setMinimumSize(620, 560);
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys reach it from the control that has the focus; the sheet itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
+    refreshName();
 
     connect(form_, &ReviewForm::cancelClicked, this, [this] {
         if (!isExecuting_) emit closeRequested();
@@ -62,6 +65,14 @@ void ReviewCleanupView::setResults(std::optional<CleanupResults> results)
     if (results_) resultsView_->setResults(*results_);
     stack_->setCurrentWidget(results_ ? static_cast<QWidget*>(resultsView_) : form_);
     resultsView_->closeButton()->setEnabled(!isExecuting_);
+    refreshName();
+}
+
+void ReviewCleanupView::refreshName()
+{
+    const QString name = QString::fromUtf8(results_ ? ResultsSheetPresentation::sheetName : ReviewSheetPresentation::sheetName);
+    setWindowTitle(name);
+    setAccessibleName(name);
 }
 
 void ReviewCleanupView::setExecuting(bool isExecuting)
@@ -109,6 +120,13 @@ void ReviewCleanupView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        // Return presses the button the keyboard is on, as on the desktop; elsewhere it confirms.
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (focused && isAncestorOf(focused) && focused->isVisible()) {
+            if (focused->isEnabled()) focused->click();
+            event->accept();
+            return;
+        }
         KVButton* button = results_ ? resultsView_->reviewAgainButton() : form_->confirmButton();
         if (button->isEnabled()) button->click();
         event->accept();
@@ -123,6 +141,13 @@ void ReviewCleanupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     watchWindow();
+    // The keyboard starts on the default button, as a dialog on the desktop does.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) {
+        KVButton* button = results_ ? resultsView_->reviewAgainButton() : form_->confirmButton();
+        if (!button->isEnabled()) button = results_ ? resultsView_->closeButton() : form_->cancelButton();
+        button->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ReviewCleanupView::watchWindow()

@@ -66,6 +66,7 @@ protected:
 
 private:
     void refreshFooter();
+    void refreshName();
     void scheduleExpiry();
     void watchWindow();
     // Whether the window's close may go on; asks to close the sheet when it may.

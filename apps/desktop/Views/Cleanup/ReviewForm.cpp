@@ -2,6 +2,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/QtText.hpp"
+#include "Presentation/SpokenText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"
@@ -39,7 +40,7 @@ QWidget* itemRow(const CleanupTrustSummary::ChangeItem& item)
     static_cast<QHBoxLayout*>(line->layout())->setStretch(0, 1);
     line->setObjectName(q("review-item-" + item.id));
     line->setToolTip(plainToolTip(q(korvaneCompactPath(item.path))));
-    line->setAccessibleName(q(item.name + ", " + item.reason + ", ") + size->text());
+    line->setAccessibleName(q(spokenText({item.name, item.reason, size->text().toStdString()})));
     return line;
 }
 
@@ -81,7 +82,7 @@ MoreGroupsButton::MoreGroupsButton(const QString& title, std::uint64_t bytes, QW
     layout->addWidget(size);
     for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(QString::fromUtf8(Sheet::moreHelp));
-    setAccessibleName(title + QStringLiteral(", ") + size->text());
+    setAccessibleName(q(spokenText({title.toStdString(), size->text().toStdString()})));
     setObjectName(QStringLiteral("review-more-worktrees"));
 }
 

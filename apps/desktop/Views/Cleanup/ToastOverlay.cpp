@@ -7,8 +7,10 @@
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVToastClearance.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -180,10 +183,17 @@ QRect ToastCard::cardRect() const
     return rect().marginsRemoved(shadowRoom);
 }
 
+bool ToastCard::holdsFocus() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
 void ToastCard::tick()
 {
     if (linger_.isOver()) return;
-    if (linger_.tick(isHovering_)) {
+    // Someone reading it, by pointer or by keyboard, keeps it up.
+    if (linger_.tick(isHovering_ || holdsFocus())) {
         countdown_.reset();
         emit lingered();
     }
@@ -223,6 +233,8 @@ ToastOverlay::ToastOverlay(std::shared_ptr<TimerFactory> timers, QUndoStack* und
     layout->addStretch(1);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Once the marked column has settled where it shows or hides.
+    connect(&KVToastClearance::shared(), &KVToastClearance::changed, this, &ToastOverlay::place, Qt::QueuedConnection);
     hide();
 }
 
@@ -325,10 +337,20 @@ bool ToastOverlay::event(QEvent* event)
 void ToastOverlay::place()
 {
     if (!column_ || parentWidget() != column_) return;
-    const int width = column_->width();
+    // The free width at the bottom of the column, beside the columns the toast keeps clear of.
+    int left = 0;
+    int right = column_->width();
+    for (auto* other : column_->findChildren<QWidget*>()) {
+        if (!KVToastClearance::keepsClear(other) || !other->isVisible()) continue;
+        const QRect area(other->mapTo(column_.data(), QPoint(0, 0)), other->size());
+        if (area.isEmpty() || area.bottom() < column_->height() / 2 || area.right() < left || area.left() >= right) continue;
+        if (area.center().x() >= (left + right) / 2) right = std::max(left, area.left());
+        else left = std::min(right, area.right() + 1);
+    }
+    const int width = right - left;
     layout()->activate();
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-    setGeometry(0, column_->height() - height, width, height);
+    setGeometry(left, column_->height() - height, width, height);
     layout()->activate();
     raise();
     // The strip is wider than the card: the rest of it lets the pointer through to the page.

@@ -71,6 +71,7 @@ protected:
 
 private:
     void tick();
+    bool holdsFocus() const;
 
     CleanupToast toast_;
     ToastCardPresentation presentation_;

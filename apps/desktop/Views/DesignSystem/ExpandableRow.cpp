@@ -1,5 +1,6 @@
 #include "Views/DesignSystem/ExpandableRow.hpp"
 
+#include "Presentation/SpokenText.hpp"
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVMotion.hpp"
 #include "Views/DesignSystem/KVNumericText.hpp"
@@ -37,8 +38,9 @@ ExpandableRowHeader::ExpandableRowHeader(const QString& title, const std::option
     : QAbstractButton(parent), subtitle_(subtitle), value_(value), color_(color), symbol_(symbol)
 {
     setText(title);
-    setAccessibleName(subtitle_ ? title + QStringLiteral(", ") + *subtitle_ + QStringLiteral(", ") + value_
-                                : title + QStringLiteral(", ") + value_);
+    // A row without a value or subtitle says its title alone, with no comma hanging after it.
+    setAccessibleName(QString::fromStdString(
+        spokenText({title.toStdString(), subtitle_.value_or(QString()).toStdString(), value_.toStdString()})));
     setAccessibleDescription(showsHint);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kvFollowTheme(this);

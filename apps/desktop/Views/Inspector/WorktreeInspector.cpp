@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DesignSystem/KVToastClearance.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/SizeLabel.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
@@ -71,6 +72,8 @@ WorktreeInspector::WorktreeInspector(QWidget* parent)
       home_(homeFolderURL())
 {
     setObjectName("inspector");
+    // Its review bar sits where the toast comes up.
+    kvKeepClearOfToasts(this);
     setMinimumWidth(270);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

@@ -264,8 +264,11 @@ QVariant WorktreesTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case IDRole: return q(row->id);
     case IsSectionRole: return false;
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (column == WorktreeColumn::branch)
+            return q(WorktreesTableLayout::branchSpokenText(row->branchName, row->repositoryName, density_, grouping_));
+        [[fallthrough]];
+    case Qt::DisplayRole:
         switch (column) {
         case WorktreeColumn::branch: return q(row->branchName);
         case WorktreeColumn::repository: return q(row->repositoryName);

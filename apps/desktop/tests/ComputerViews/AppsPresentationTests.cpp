@@ -56,6 +56,9 @@ TEST(AppsPartsTest, SegmentsWithAppsAndTheTwoFileParts)
     inventory.apps.pop_back();
     EXPECT_EQ(AppsPage::parts(inventory, now).back().label, "1 other app");
     EXPECT_EQ(chipTitle(parts[1]), "Leftovers  0 KB");
+    EXPECT_EQ(chipSpokenTitle(parts[1]), "Leftovers, 0 KB");
+    EXPECT_EQ(chipSpokenTitle(parts.back()).rfind("2 other apps, ", 0), 0u) << chipSpokenTitle(parts.back());
+    EXPECT_EQ(chipSpokenTitle(parts.back()).find("  "), std::string::npos);
 }
 
 TEST(AppsLastUsedTest, Wording)

@@ -233,7 +233,9 @@ TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
     EXPECT_TRUE(child<KVChip>(page.view, "apps-chip-idle")->isOn());
     auto* other = child<KVChip>(page.view, "apps-chip-other");
     EXPECT_FALSE(other->isEnabled());
-    EXPECT_EQ(other->accessibleName(), "1 other app  20 MB");
+    // Read with a pause where the chip draws its wide gap, never a doubled space.
+    EXPECT_EQ(other->accessibleName(), "1 other app, 20 MB");
+    EXPECT_EQ(other->text(), "1 other app  20 MB");
 
     QTest::mouseClick(child<KVChip>(page.view, "apps-chip-week"), Qt::LeftButton);
     settle();

@@ -3,12 +3,17 @@
 
 #include "Views/Activity/ActivityView.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/Activity/ReceiptList.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,16 +85,18 @@ struct PageFixture {
     std::vector<std::string> rowIDs()
     {
         settle();
-        std::vector<std::string> ids;
-        for (auto* row : page.rows()) ids.push_back(row->receiptID());
-        return ids;
+        return page.rowIDs();
     }
-    ReceiptRow* row(const std::string& id)
+    QModelIndex row(const std::string& id) { return page.listModel()->indexOf(id); }
+    // What a screen reader reads for the row: the list's cell, as the accessibility tree offers it.
+    QString spoken(const std::string& id)
     {
-        for (auto* row : page.rows())
-            if (row->receiptID() == id) return row;
-        return nullptr;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.list());
+        if (!list || !list->tableInterface()) return {};
+        QAccessibleInterface* cell = list->tableInterface()->cellAt(row(id).row(), 0);
+        return cell ? cell->text(QAccessible::Name) : QString();
     }
+    bool isSelected(const std::string& id) { return page.list()->selectionModel()->isSelected(row(id)); }
 };
 
 QStringList actionTexts(QMenu& menu)
@@ -115,14 +122,13 @@ TEST(ActivityPage, EveryKindOfReceiptByDay)
 
     EXPECT_EQ(f.page.sectionTitles(), (QStringList{"Today", "Yesterday", "Sunday, March 1"}));
     EXPECT_EQ(f.rowIDs(), (std::vector<std::string>{"run", "project", "command", "prune"}));
-    EXPECT_EQ(f.row("run")->accessibleName(),
-              "Completed, Clean Up \u00b7 3 steps, Cleaned 0 KB \u00b7 2 not cleaned, 9:30\u202fAM");
-    EXPECT_EQ(f.row("project")->accessibleName(), "Completed, shop \u00b7 main, Moved 2 MB \u00b7 1 folder, 12:01\u202fAM");
+    EXPECT_EQ(f.spoken("run"), "Completed, Clean Up \u00b7 3 steps, Cleaned 0 KB \u00b7 2 not cleaned, 9:30\u202fAM");
+    EXPECT_EQ(f.spoken("project"), "Completed, shop \u00b7 main, Moved 2 MB \u00b7 1 folder, 12:01\u202fAM");
     // A tool's clean command freed its space; nothing of it is in the Trash.
-    EXPECT_EQ(f.row("command")->accessibleName(), "Completed, npm cache, Freed 3 MB, 11:59\u202fPM");
-    EXPECT_EQ(f.row("prune")->statusIcon()->systemImage(), "checkmark.circle.fill");
-    EXPECT_TRUE(f.row("project")->isSelected());
-    EXPECT_FALSE(f.row("run")->isSelected());
+    EXPECT_EQ(f.spoken("command"), "Completed, npm cache, Freed 3 MB, 11:59\u202fPM");
+    EXPECT_EQ(f.row("prune").data(ReceiptListModel::SymbolRole).toString(), "checkmark.circle.fill");
+    EXPECT_TRUE(f.isSelected("project"));
+    EXPECT_FALSE(f.isSelected("run"));
 
     // Just after midnight the same receipts move one day back.
     f.clock->set(march4(0, 0).addingTimeInterval(86400 + 60));
@@ -130,7 +136,10 @@ TEST(ActivityPage, EveryKindOfReceiptByDay)
     settle();
     EXPECT_EQ(f.page.sectionTitles(), (QStringList{"Yesterday", "Tuesday, March 3", "Sunday, March 1"}));
 
-    QTest::mouseClick(f.row("command"), Qt::LeftButton);
+    f.page.resize(900, 500);
+    f.page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.page));
+    QTest::mouseClick(f.page.list()->viewport(), Qt::LeftButton, {}, f.page.list()->visualRect(f.row("command")).center());
     ASSERT_EQ(f.selected.count(), 1);
     EXPECT_EQ(f.selected[0][0].toString(), "command");
 }
@@ -244,6 +253,195 @@ TEST(ActivityPage, InspectorFollowsTheSelectionThroughFilters)
     EXPECT_EQ(f.page.inspector()->shownID(), "command");
     f.page.setSelection("forgotten");
     EXPECT_FALSE(f.page.inspector()->shownID());
+}
+
+// The focus after each of `count` presses of Tab from `start`.
+std::vector<QWidget*> tabStops(QWidget* start, int count)
+{
+    start->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    return stops;
+}
+
+// Opens the row menu with `press` and, once it is up, chooses `item` in it by keys alone.
+QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
+{
+    QStringList shown;
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen) return;
+        chosen = true;
+        for (auto* action : menu->actions())
+            if (!action->isSeparator()) shown << action->text();
+        // Down from the top until the item is active, then Return, as a keyboard user would.
+        for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == item ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll.start(0);
+    press();
+    return shown;
+}
+
+TEST(ActivityPage, KeysReachSelectOpenAndMenuTheRows)
+{
+    ThemeScope theme;
+    PageFixture f;
+    // The model's side: a requested selection comes back as the selection.
+    QObject::connect(&f.page, &ActivityView::selectionRequested, &f.page,
+                     [&](const QString& id) { f.page.setSelection(id.toStdString()); });
+    f.page.resize(1000, 560);
+    f.page.show();
+    f.page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.page));
+
+    // Tab from the search: the filter, the inspector button, then the list; no blank stop between.
+    const auto stops = tabStops(f.page.searchField(), 3);
+    EXPECT_EQ(stops[0], f.page.filterButton());
+    EXPECT_EQ(stops[1], f.page.inspectorButton());
+    QWidget* list = stops[2];
+    ASSERT_TRUE(list && list != f.page.inspectorButton() && f.page.isAncestorOf(list) && !f.page.inspector()->isAncestorOf(list));
+    EXPECT_FALSE(list->accessibleName().isEmpty());
+
+    // Arrows select row by row, over the day titles; Home and End reach both ends.
+    const auto selectedByKey = [&](Qt::Key key) {
+        const int before = f.selected.count();
+        QTest::keyClick(list, key);
+        return f.selected.count() > before ? f.selected.back()[0].toString().toStdString() : std::string("none");
+    };
+    EXPECT_EQ(selectedByKey(Qt::Key_Down), "project");
+    EXPECT_EQ(selectedByKey(Qt::Key_Up), "run");
+    EXPECT_EQ(selectedByKey(Qt::Key_Up), "none") << "the day's title above is no row";
+    EXPECT_EQ(selectedByKey(Qt::Key_End), "prune");
+    EXPECT_EQ(selectedByKey(Qt::Key_Up), "command");
+    EXPECT_EQ(selectedByKey(Qt::Key_Home), "run");
+    EXPECT_EQ(selectedByKey(Qt::Key_Down), "project");
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    // The ring on the keyboard's row reads in both themes.
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        settle();
+        const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+        QDir().mkpath(folder);
+        f.page.grab().save(folder + QStringLiteral("/activity-keyboard-") + QString::fromStdString(name(appearance)) +
+                           QStringLiteral(".png"));
+    }
+    theme.set(KVAppearance::light);
+
+    // Return opens the receipt: the inspector shows it and the keyboard goes on into it.
+    f.page.setInspectorPresented(false);
+    QSignalSpy toggled(&f.page, &ActivityView::inspectorToggleRequested);
+    QObject::connect(&f.page, &ActivityView::inspectorToggleRequested, &f.page, [&] { f.page.setInspectorPresented(true); });
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_EQ(f.page.inspector()->shownID(), "project");
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "receipt-put-back");
+    // The receipt drawn anew while the keyboard is in it: the keyboard stays in the receipt, on the
+    // same control while it can act, else on the receipt's first one.
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    f.page.setBusy(true);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(focusedName(), "receipt-put-back") << "a disabled button keeps no focus";
+    const QString during = focusedName();
+    f.page.setBusy(false);
+    EXPECT_EQ(focusedName(), during);
+    named(*f.page.inspector(), "receipt-put-back")->setFocus(Qt::TabFocusReason);
+    auto reverted = history();
+    reverted[1].status = CleanupStatus::reverted;
+    f.page.setReceipts(reverted);
+    ASSERT_TRUE(QApplication::focusWidget()) << "Put Back done: the keyboard is not lost";
+    EXPECT_TRUE(f.page.inspector()->isAncestorOf(QApplication::focusWidget()));
+    f.page.setReceipts(history());
+    f.page.inspector()->firstControl()->setFocus(Qt::TabFocusReason);
+    // Shift+Tab goes back to the list.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // The menu key and Shift+F10 open the row's menu; Put Back from it needs no mouse.
+    const QStringList items = chooseFromMenu([&] { QTest::keyClick(list, Qt::Key_Menu); }, "Put Back");
+    EXPECT_EQ(items, (QStringList{"Put Back", "Show in Trash", "Copy Reinstall Command", "Wake\u2026", "Open Project Folder"}));
+    ASSERT_EQ(f.putBack.count(), 1);
+    EXPECT_EQ(f.putBack[0][0].toString(), "project");
+    chooseFromMenu([&] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); }, "Show in Trash");
+    ASSERT_EQ(f.reveal.count(), 1);
+    EXPECT_EQ(f.reveal[0][0].toString(), "project");
+    // The page keeps the list as its focus when the menu is gone.
+    EXPECT_EQ(f.page.focusWidget(), list);
+    f.page.hide();
+}
+
+TEST(ActivityPage, NewReceiptsKeepScrollSelectionAndFocus)
+{
+    ThemeScope theme;
+    PageFixture f;
+    // Five days of six cleanups each, far more than the page shows at once.
+    std::vector<records::CleanupReceipt> many;
+    for (int day = 0; day < 5; ++day)
+        for (int n = 0; n < 6; ++n) {
+            auto one = receipt("r" + std::to_string(day) + "-" + std::to_string(n), CleanupStatus::completed,
+                               {trashed("/home/me/work/app" + std::to_string(n) + "/node_modules")}, 1'000'000,
+                               march4(11 - n, 0).addingTimeInterval(-86400.0 * day));
+            one.projectID = "app" + std::to_string(n);
+            one.repositoryName = "app" + std::to_string(n);
+            one.branchName = "main";
+            one.paths = {"/home/me/work/app" + std::to_string(n) + "/node_modules"};
+            many.push_back(one);
+        }
+    f.page.setReceipts(many);
+    QObject::connect(&f.page, &ActivityView::selectionRequested, &f.page,
+                     [&](const QString& id) { f.page.setSelection(id.toStdString()); });
+    f.page.resize(900, 420);
+    f.page.show();
+    f.page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.page));
+
+    f.page.setSelection("r2-3");
+    tabStops(f.page.searchField(), 3);
+    QWidget* list = QApplication::focusWidget();
+    auto* scroller = qobject_cast<QAbstractScrollArea*>(list);
+    ASSERT_TRUE(scroller);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+
+    // A receipt changes, one is put back, an older one joins, the projects change: nothing moves.
+    auto next = many;
+    next[14].status = CleanupStatus::reverted;
+    next.erase(next.begin() + 20);
+    auto older = receipt("older", CleanupStatus::completed, {trashed("/home/me/old/node_modules")}, 5'000,
+                         march4(9, 0).addingTimeInterval(-86400.0 * 9));
+    next.push_back(older);
+    f.page.setReceipts(next);
+    f.page.setProjects({});
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_TRUE(f.isSelected("r2-3"));
+    EXPECT_EQ(f.page.list()->currentIndex(), f.row("r2-3"));
+    EXPECT_EQ(f.spoken("r2-2"), "Put back, app2 \u00b7 main, Put back \u00b7 1 folder, 9:00\u202fAM");
+    EXPECT_EQ(f.rowIDs().back(), "older");
+
+    // A search that keeps the selected row keeps it selected; the keys carry on from it.
+    f.page.setQuery(QStringLiteral("app3"));
+    settle();
+    EXPECT_TRUE(f.isSelected("r2-3"));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    f.page.setQuery({});
+    settle();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(f.selected.back()[0].toString(), "r2-4");
+    f.page.hide();
 }
 
 struct InspectorFixture {

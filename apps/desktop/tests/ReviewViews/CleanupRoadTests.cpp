@@ -11,6 +11,7 @@
 
 #include "Views/Activity/ActivityView.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/Activity/ReceiptList.hpp"
 #include "Views/Cleanup/CleanupResultsView.hpp"
 #include "Views/Cleanup/CleanupScreen.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
@@ -202,11 +203,9 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     const auto moved = std::find_if(receipts.begin(), receipts.end(),
                                     [&](const auto& receipt) { return receipt.projectID == feature.id; });
     ASSERT_NE(moved, receipts.end());
-    ReceiptRow* row = nullptr;
-    for (auto* candidate : activity->rows())
-        if (candidate->receiptID() == moved->id) row = candidate;
-    ASSERT_TRUE(row);
-    QTest::mouseClick(row, Qt::LeftButton);
+    const QModelIndex row = activity->listModel()->indexOf(moved->id);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(activity->list()->viewport(), Qt::LeftButton, {}, activity->list()->visualRect(row).center());
     EXPECT_EQ(model->navigation().activitySelection(), moved->id);
     EXPECT_EQ(activity->inspector()->shownID(), moved->id);
     keep(*window, "activity-with-toast");

@@ -2,6 +2,7 @@
 #include "Support/ManualTime.hpp"
 
 #include "Views/Cleanup/CleanupResultsView.hpp"
+#include "Views/Cleanup/CleanupScreen.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ReviewForm.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"
@@ -9,12 +10,16 @@
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace korvane::desktop {
 namespace {
@@ -308,6 +313,68 @@ TEST(ResultsSheet, AttentionRowsAndButtons)
     EXPECT_FALSE(f.sheet.resultsView()->reviewAgainButton()->isEnabled());
     f.sheet.setResults(std::nullopt);
     EXPECT_TRUE(f.sheet.form()->isVisibleTo(&f.sheet));
+}
+
+TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
+{
+    ThemeScope theme;
+    auto clock = std::make_shared<ManualClock>(created.addingTimeInterval(30));
+    auto timers = std::make_shared<ManualTimerFactory>(clock);
+    CleanupSheetDialog dialog(clock, timers, nullptr);
+    auto* sheet = dialog.sheet();
+    QSignalSpy confirmed(sheet, &ReviewCleanupView::confirmRequested);
+    QSignalSpy closed(sheet, &ReviewCleanupView::closeRequested);
+    const auto review = twoProjectReview();
+    sheet->setReview(review.id(), summaryOf(review));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    // What a screen reader says as the sheet opens.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Review Cleanup");
+    const auto disclosure = named<ExpandableRow>(*sheet, "review-protected-paths");
+    ASSERT_TRUE(disclosure);
+    EXPECT_EQ(disclosure->header()->accessibleName(), "Protected paths the plan left out (1)") << "no comma after a row without a value";
+    EXPECT_EQ(strayPunctuationNames(dialog), QStringList{});
+
+    // The keyboard starts on the default button; Tab goes round every control, each one named,
+    // and never stops on a blank frame.
+    auto* confirm = sheet->form()->confirmButton();
+    EXPECT_EQ(QApplication::focusWidget(), confirm);
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == confirm) break;
+        stops.push_back(now);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), confirm) << "Tab comes round to where it began";
+    std::set<QWidget*> reached(stops.begin(), stops.end());
+    EXPECT_TRUE(reached.contains(sheet->form()->cancelButton()));
+    for (auto* group : sheet->form()->whatChanges()->findChildren<ExpandableRow*>())
+        EXPECT_TRUE(reached.contains(group->header())) << group->objectName().toStdString();
+    for (auto* stop : stops) {
+        ASSERT_TRUE(stop && sheet->isAncestorOf(stop));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(stop);
+        EXPECT_FALSE(spoken->text(QAccessible::Name).trimmed().isEmpty())
+            << "a blank stop: " << stop->metaObject()->className() << " " << stop->objectName().toStdString();
+    }
+
+    // Return presses the button the keyboard is on: on Cancel it cancels, nothing moves.
+    sheet->form()->cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(confirmed.count(), 0);
+    confirm->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(confirmed.count(), 1);
+
+    // The results have their own name.
+    sheet->setResults(resultsFixture(true));
+    EXPECT_EQ(window->text(QAccessible::Name), "Cleanup Results");
+    dialog.hide();
 }
 
 } // namespace

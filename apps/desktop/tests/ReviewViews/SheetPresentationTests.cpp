@@ -2,6 +2,7 @@
 
 #include "Presentation/ActivityPresentation.hpp"
 #include "Presentation/CleanupSheetPresentation.hpp"
+#include "Presentation/SpokenText.hpp"
 #include "Presentation/ToastCardPresentation.hpp"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,17 @@ TEST(ResultsSheetPresentation, HeadlineBadgesAndLines)
     EXPECT_EQ(ResultsSheetPresentation::help(folder), "/home/me/app/y");
     EXPECT_EQ(ResultsSheetPresentation::help(named), "z");
     EXPECT_FALSE(ResultsSheetPresentation::help(note));
+}
+
+TEST(SpokenText, PartsWithoutWordsLeaveNoStrayPunctuation)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"Completed", "shop \u00b7 main", "Moved 2 MB", "9:30"}, "Completed, shop \u00b7 main, Moved 2 MB, 9:30"},
+        {{"Completed", "", "Moved 2 MB", ""}, "Completed, Moved 2 MB"},
+        {{"", " ", "\t"}, ""},
+        {{"Failed", "  two   spaces ", "end "}, "Failed, two spaces, end"},
+    };
+    for (const auto& [parts, spoken] : cases) EXPECT_EQ(spokenText(parts), spoken);
 }
 
 TEST(ActivityPagePresentation, FilterEmptyStatesAndMenus)

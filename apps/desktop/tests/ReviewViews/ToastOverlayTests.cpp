@@ -4,11 +4,14 @@
 #include "Views/Cleanup/ToastOverlay.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVToastClearance.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -129,6 +132,9 @@ TEST(ToastOverlay, LingersWhileHoveredAndLeavesAfterItsUnhoveredTicks)
     auto* card = f.overlay.card();
     settle();
     hover(*card, false);
+    // Here the overlay is a window of its own, which hands its first button the focus as it shows;
+    // in the main window the card never takes the focus by itself.
+    if (auto* focused = QApplication::focusWidget(); focused && card->isAncestorOf(focused)) focused->clearFocus();
 
     f.timers->advance(3.05);
     EXPECT_EQ(card->remainingTicks(), 50);
@@ -156,6 +162,85 @@ TEST(ToastOverlay, LingersWhileHoveredAndLeavesAfterItsUnhoveredTicks)
     EXPECT_EQ(f.dismissed.count(), 1);
     f.timers->advance(0.1);
     EXPECT_EQ(f.dismissed.count(), 2);
+}
+
+// A detail column as the window lays it: a page, and an inspector beside it that keeps clear of toasts.
+struct ColumnFixture {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
+    QWidget column;
+    QLineEdit* page = new QLineEdit(&column);
+    QWidget* inspector = new QWidget(&column);
+    ToastOverlay* overlay = new ToastOverlay(timers, nullptr);
+
+    ColumnFixture()
+    {
+        auto* layout = new QHBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page, 1);
+        inspector->setFixedWidth(320);
+        kvKeepClearOfToasts(inspector);
+        layout->addWidget(inspector);
+        overlay->attachTo(&column);
+        column.resize(1000, 600);
+        column.show();
+        column.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&column));
+    }
+    QRect cardInColumn() const
+    {
+        auto* card = overlay->card();
+        return card ? QRect(card->mapTo(&column, card->cardRect().topLeft()), card->cardRect().size()) : QRect();
+    }
+};
+
+TEST(ToastOverlay, KeepsClearOfTheInspectorBesideIt)
+{
+    QCursor::setPos(-5000, -5000);
+    ColumnFixture f;
+    f.overlay->setToast(movedToast({"a"}));
+    const QRect inspector = f.inspector->geometry();
+    ASSERT_TRUE(waitUntil([&] { return !f.cardInColumn().isEmpty() && !f.cardInColumn().intersects(inspector); }))
+        << "the card covers the inspector's bottom";
+    // Centred in the width left beside the inspector, at the column's bottom.
+    EXPECT_LE(std::abs(f.cardInColumn().center().x() - inspector.left() / 2), 2);
+    EXPECT_EQ(f.overlay->geometry().bottom(), f.column.rect().bottom());
+    EXPECT_TRUE(f.overlay->mask().contains(f.overlay->card()->geometry().center()));
+
+    // Without the inspector the card takes the middle of the whole column again.
+    f.inspector->hide();
+    ASSERT_TRUE(waitUntil([&] { return std::abs(f.cardInColumn().center().x() - f.column.width() / 2) <= 2; }));
+    f.inspector->show();
+    ASSERT_TRUE(waitUntil([&] { return !f.cardInColumn().intersects(f.inspector->geometry()); }));
+}
+
+TEST(ToastOverlay, StaysWhileItHoldsTheKeyboardFocus)
+{
+    QCursor::setPos(-5000, -5000);
+    ColumnFixture f;
+    QSignalSpy dismissed(f.overlay, &ToastOverlay::dismissRequested);
+    f.overlay->setToast(movedToast({"a"}));
+    auto* card = f.overlay->card();
+    ASSERT_TRUE(card && card->putBackButton());
+    settle();
+    hover(*card, false);
+
+    f.timers->advance(3.05);
+    card->putBackButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), card->putBackButton());
+    f.timers->advance(600);
+    EXPECT_EQ(card->remainingTicks(), 50);
+    QTest::keyClick(card->putBackButton(), Qt::Key_Tab);
+    ASSERT_TRUE(card->isAncestorOf(QApplication::focusWidget())) << "Tab goes on inside the card";
+    f.timers->advance(600);
+    EXPECT_EQ(dismissed.count(), 0);
+
+    // Focus back on the page: the countdown resumes where it stopped.
+    f.page->setFocus(Qt::TabFocusReason);
+    f.timers->advance(4.95);
+    EXPECT_EQ(dismissed.count(), 0);
+    f.timers->advance(0.1);
+    EXPECT_EQ(dismissed.count(), 1);
 }
 
 TEST(ToastOverlay, CtrlZUndoesTheLatestMoveOnceByReceiptIDs)

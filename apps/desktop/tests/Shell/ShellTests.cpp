@@ -5,6 +5,7 @@
 #include "Presentation/SettingsPresentation.hpp"
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
+#include "DesignTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
 #include "Support/ManualTime.hpp"
@@ -12,6 +13,7 @@
 #include "Support/PrivateBus.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
+#include "Support/Settle.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
@@ -27,7 +29,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -148,6 +152,72 @@ TEST_F(ShellTest, FirstRunChoiceUntilAFolderIsChosenThenTheShell)
     EXPECT_TRUE(shown.sidebar()->isVisible());
     EXPECT_TRUE(shown.scanControl()->isVisible());
     EXPECT_EQ(shown.currentPage(), shown.page(model->navigation().sidebarSelection().value_or(NavigationItem::myComputer)));
+}
+
+TEST_F(ShellTest, NoPageOffersANameWithStrayPunctuation)
+{
+    for (const auto* name : {"shop", "blog"}) {
+        korvane::testing::writeFile(home() / "code" / name / "package.json", "{}");
+        korvane::testing::writeFile(home() / "code" / name / "package-lock.json", "{}");
+        korvane::testing::writeFile(home() / "code" / name / "node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    }
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    for (const auto item : {NavigationItem::myComputer, NavigationItem::smartCare, NavigationItem::overview,
+                            NavigationItem::worktrees, NavigationItem::developerData, NavigationItem::docker,
+                            NavigationItem::apps, NavigationItem::activity}) {
+        model->navigation().setSidebarSelection(item);
+        testing::settle();
+        const QStringList found = testing::strayPunctuationNames(shown);
+        EXPECT_TRUE(found.isEmpty()) << "page " << static_cast<int>(item) << ":\n" << found.join("\n").toStdString();
+    }
+}
+
+TEST_F(ShellTest, TheToastNeverCoversTheWorktreeInspector)
+{
+    korvane::testing::writeFile(home() / "code/shop/package.json", "{}");
+    korvane::testing::writeFile(home() / "code/shop/package-lock.json", "{}");
+    korvane::testing::writeFile(home() / "code/shop/node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    shown.resize(920, 600);
+    model->navigation().setSidebarSelection(NavigationItem::worktrees);
+    model->navigation().setInspectorPresented(true);
+    ASSERT_FALSE(model->workspaceFeature().snapshot().rows.empty());
+    model->workspaceFeature().setWorktreeSelection({model->workspaceFeature().snapshot().rows.front().id});
+    CleanupToast notice;
+    notice.id = CleanupToast::newID();
+    // The tallest toast: a title, a wrapped subtitle and its buttons.
+    notice.title = "Moved 12 MB to the Trash";
+    notice.subtitle = "The space comes back when you empty the Trash. Put Back moves every folder back where it was.";
+    notice.actions = {CleanupToast::Action::putBack, CleanupToast::Action::showInTrash};
+    model->feedback().setToast(notice);
+
+    // The inspector of the Projects list, with its review bar.
+    QWidget* inspector = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (auto* candidate : shown.findChildren<QWidget*>(QStringLiteral("inspector")))
+            if (candidate->isVisible() && candidate->findChild<QWidget*>(QStringLiteral("inspector-review"))) inspector = candidate;
+        return inspector != nullptr;
+    })) << "the Projects list shows its inspector";
+    const auto cardArea = [&] {
+        auto* card = shown.findChild<QWidget*>(QStringLiteral("toast-card"));
+        return card && card->isVisible() ? QRect(card->mapTo(&shown, QPoint(0, 0)), card->size()) : QRect();
+    };
+    const auto inspectorArea = [&] { return QRect(inspector->mapTo(&shown, QPoint(0, 0)), inspector->size()); };
+    ASSERT_TRUE(testing::waitUntil([&] { return !cardArea().isEmpty(); })) << "the toast shows";
+    // The pointer rests on it, so its countdown never runs out while the test looks.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(shown.findChild<QWidget*>(QStringLiteral("toast-card")), &enter);
+    EXPECT_TRUE(testing::waitUntil([&] { return !cardArea().isEmpty() && !cardArea().intersects(inspectorArea()); }))
+        << "card " << cardArea().x() << "+" << cardArea().width() << ", inspector " << inspectorArea().x();
+    // Without the inspector the card has the whole width again, over where the inspector was.
+    const QRect was = inspectorArea();
+    model->navigation().setInspectorPresented(false);
+    EXPECT_TRUE(testing::waitUntil([&] { return cardArea().right() > was.left(); }))
+        << "card " << cardArea().x() << "+" << cardArea().width() << ", inspector was at " << was.x();
 }
 
 TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)

@@ -198,3 +198,30 @@ TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
 
 } // namespace
 } // namespace korvane::desktop
+
+namespace korvane::desktop {
+namespace {
+
+TEST(WorktreesTableLayout, TheBranchCellSaysTheRepositoryWhenNoColumnDoes)
+{
+    using Density = WorktreesTableLayout::Density;
+    struct Case {
+        Density density;
+        WorktreeGrouping grouping;
+        std::string repository;
+        std::string spoken;
+    };
+    const std::vector<Case> cases{
+        {Density::wide, WorktreeGrouping::none, "shop", "main"},
+        {Density::wide, WorktreeGrouping::repository, "shop", "main, shop"},
+        {Density::medium, WorktreeGrouping::none, "shop", "main, shop"},
+        {Density::narrow, WorktreeGrouping::repository, "shop", "main, shop"},
+        {Density::narrow, WorktreeGrouping::none, "", "main"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorktreesTableLayout::branchSpokenText("main", c.repository, c.density, c.grouping), c.spoken)
+            << c.repository << " " << static_cast<int>(c.density);
+}
+
+} // namespace
+} // namespace korvane::desktop

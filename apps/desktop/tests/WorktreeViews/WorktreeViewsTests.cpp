@@ -135,6 +135,41 @@ TEST_F(WorktreeViewsTest, TheScanGivesRepositorySectionsAndSortsByTheClickedColu
     EXPECT_EQ(table.visibleIDs(), std::vector<std::string>{id("web-shipped")});
 }
 
+TEST_F(WorktreeViewsTest, EveryRowSaysItsRepositoryToAScreenReader)
+{
+    WorktreesTable table;
+    table.resize(1000, 400);
+    table.setSnapshot(snapshot(), WorktreeGrouping::repository);
+    table.setAvailableWidth(1000);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    // What the accessibility tree offers, cell by cell, as a screen reader walks the rows.
+    const auto cells = [&] {
+        QStringList names;
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&table);
+        if (!tree) return names;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (auto* cell = tree->child(i); cell && cell->role() != QAccessible::ColumnHeader)
+                names << cell->text(QAccessible::Name);
+        return names;
+    };
+    // Grouped, no column names the repository: the two "main" rows tell theirs apart.
+    QStringList grouped = cells();
+    EXPECT_TRUE(grouped.contains("main, api")) << grouped.join(" | ").toStdString();
+    EXPECT_TRUE(grouped.contains("main, web")) << grouped.join(" | ").toStdString();
+    EXPECT_TRUE(grouped.contains("shipped, web"));
+    EXPECT_FALSE(grouped.contains("main"));
+
+    // Flat, the Repository column says it already: once is enough.
+    table.setSnapshot(snapshot(), WorktreeGrouping::none);
+    table.setAvailableWidth(1000);
+    // The view lays out its new rows when the event loop comes round.
+    ASSERT_TRUE(testing::waitUntil([&] { return cells().contains("main"); }));
+    const QStringList flat = cells();
+    EXPECT_EQ(flat.count("main"), 2) << flat.join(" | ").toStdString();
+    EXPECT_TRUE(flat.contains("api") && flat.contains("web"));
+}
+
 TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
 {
     WorktreesTable table;
