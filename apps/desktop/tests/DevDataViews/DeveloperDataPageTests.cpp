@@ -370,6 +370,8 @@ TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
     }
     const int header = view->rowModel()->indexOf(view->rows().front().id);
     EXPECT_EQ(list->child(header)->text(QAccessible::Name), bound.page.list()->sectionTitles().front());
+}
+
 // The catalog's sentences mark the commands they name with backticks: the inspector shows each
 // command without its marks, in its overview, why it is safe and what comes afterwards.
 TEST(DeveloperDataPage, TheInspectorShowsTheCatalogsCommandsWithoutTheirMarks)

@@ -570,9 +570,9 @@ TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
     auto model = wakeModel(folder.path(), options);
     auto& workspace = model->workspaceFeature();
     workspace.wake(project);
-    auto* session = workspace.wakeSession();
+    auto* session = model->wakeFeature().session();
     ASSERT_TRUE(session);
-    WakeSheet sheet(workspace);
+    WakeSheet sheet(model->wakeFeature());
     sheet.show();
     sheet.button(WakeSheetPresentation::Button::wake)->click();
     ASSERT_TRUE(waitUntil([&] { return session->state().kind == WakeSession::State::Kind::succeeded; }, 15'000));
