@@ -14,7 +14,7 @@ namespace korvane::desktop {
 
 namespace {
 
-class TileIconEngine final : public QIconEngine {
+class TileIconEngine final : public KVPaintedIconEngine {
 public:
     TileIconEngine(const QString& symbol, const KVDynamicColor& color, int side) : symbol_(symbol), color_(color), side_(side) {}
 
@@ -26,17 +26,6 @@ public:
         const qreal side = std::min(rect.width(), rect.height());
         const QRectF square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
         IconTile::paint(*painter, square, symbol_, color_);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            paint(&painter, QRect(QPoint(), size), mode, state);
-        }
-        return QPixmap::fromImage(image);
     }
 
     QIconEngine* clone() const override { return new TileIconEngine(*this); }

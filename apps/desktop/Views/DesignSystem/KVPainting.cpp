@@ -171,6 +171,17 @@ void kvFollowTheme(QObject* context, const std::function<void()>& apply)
     QObject::connect(&KVTheme::shared(), &KVTheme::changed, context, apply);
 }
 
+QPixmap KVPaintedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+    }
+    return QPixmap::fromImage(image);
+}
+
 namespace {
 
 // The token of each role a widget takes from the theme, kept on the widget itself.
@@ -194,7 +205,7 @@ void applyTokens(QWidget* widget)
     widget->setPalette(palette);
 }
 
-class SymbolIconEngine final : public QIconEngine {
+class SymbolIconEngine final : public KVPaintedIconEngine {
 public:
     SymbolIconEngine(const QString& systemImage, const KVDynamicColor& token, qreal inset, int side)
         : systemImage_(systemImage), token_(token), inset_(inset), side_(side)
@@ -217,17 +228,6 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         kvDrawSymbol(*painter, QRectF(rect).adjusted(margin, margin, -margin, -margin), systemImage_, color);
         painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            paint(&painter, QRect(QPoint(), size), mode, state);
-        }
-        return QPixmap::fromImage(image);
     }
 
     QIconEngine* clone() const override { return new SymbolIconEngine(*this); }

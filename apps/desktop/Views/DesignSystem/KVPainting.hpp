@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPointF>
@@ -19,6 +20,12 @@ class QWidget;
 
 // Drawing helpers shared by the design-system widgets.
 namespace korvane::desktop {
+
+// An icon drawn when it is shown, so a switch of appearance reaches it; its pixmaps are painted the same way.
+class KVPaintedIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+};
 
 QPainterPath kvRoundedRect(const QRectF& rect, qreal radius);
 QPainterPath kvCapsule(const QRectF& rect);

@@ -51,12 +51,7 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
-        if (model) {
-            waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
-            model.reset();
-        }
-        pool.waitForDone();
+        desktop::testing::endWindowOverModel(window, model, pool);
     }
 
     fs::path home() const { return folder.path() / "home"; }

@@ -97,12 +97,7 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
-        if (model) {
-            waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
-            model.reset();
-        }
-        pool.waitForDone();
+        desktop::testing::endWindowOverModel(window, model, pool);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 

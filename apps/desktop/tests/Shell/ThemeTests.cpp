@@ -119,12 +119,7 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
-        if (model) {
-            waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
-            model.reset();
-        }
-        pool.waitForDone();
+        desktop::testing::endWindowOverModel(window, model, pool);
     }
 
     // The main window over ~/code, scanned, at its minimum size.

@@ -7,8 +7,11 @@
 #include "Services/FolderChooser.hpp"
 #include "Services/SettingsStore.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/ManualTime.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
+
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -44,6 +47,19 @@ inline AppModel::Environment quietModelEnvironment(const std::string& home, QThr
     environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
     environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
     return environment;
+}
+
+// Ends a window over a model in the order their work needs: the window first, then the model once a
+// scan in flight has finished, then whatever the pool still runs.
+template <class Window>
+void endWindowOverModel(std::unique_ptr<Window>& window, std::unique_ptr<AppModel>& model, QThreadPool& pool)
+{
+    window.reset();
+    if (model) {
+        waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
+        model.reset();
+    }
+    pool.waitForDone();
 }
 
 } // namespace korvane::desktop::testing

@@ -64,6 +64,25 @@ std::unique_ptr<AppModel> wakeModel(const fs::path& home, WakeOptions options)
     return std::make_unique<AppModel>(std::move(environment));
 }
 
+// A pnpm project "shop" under `home` whose pnpm (in `home`/bin, on the wake's search path) runs `script`.
+struct WakeableShop {
+    records::ProjectRecord project;
+    WakeOptions options;
+};
+WakeableShop wakeableShop(const fs::path& home, const std::string& branch, const std::string& script)
+{
+    fs::create_directories(home / "shop");
+    korvane::testing::writeScript(home / "bin/pnpm", script);
+    WakeableShop shop;
+    shop.project.id = "shop";
+    shop.project.repositoryName = "shop";
+    shop.project.branchName = branch;
+    shop.project.path = records::FileURL::directory((home / "shop").string());
+    shop.project.packageManager = records::PackageManager::pnpm;
+    shop.options.searchPath = [path = (home / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    return shop;
+}
+
 class WorktreeViewsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -486,16 +505,7 @@ TEST(CommandField, CopiesTheQuotedCommandAndShowsCopiedForOneAndAHalfSeconds)
 TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
 {
     korvane::testing::TemporaryFolder folder;
-    fs::create_directories(folder.path() / "shop");
-    korvane::testing::writeScript(folder.path() / "bin/pnpm", "echo installed\n");
-    records::ProjectRecord project;
-    project.id = "shop";
-    project.repositoryName = "shop";
-    project.branchName = "main";
-    project.path = records::FileURL::directory((folder.path() / "shop").string());
-    project.packageManager = records::PackageManager::pnpm;
-    WakeOptions options;
-    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    auto [project, options] = wakeableShop(folder.path(), "main", "echo installed\n");
     auto model = wakeModel(folder.path(), options);
     auto& feature = model->wakeFeature();
     feature.wake(project);
@@ -557,16 +567,7 @@ TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
 {
     ThemeScope theme;
     korvane::testing::TemporaryFolder folder;
-    fs::create_directories(folder.path() / "shop");
-    korvane::testing::writeScript(folder.path() / "bin/pnpm", "echo installed\n");
-    records::ProjectRecord project;
-    project.id = "shop";
-    project.repositoryName = "shop";
-    project.branchName = "main";
-    project.path = records::FileURL::directory((folder.path() / "shop").string());
-    project.packageManager = records::PackageManager::pnpm;
-    WakeOptions options;
-    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
+    auto [project, options] = wakeableShop(folder.path(), "main", "echo installed\n");
     auto model = wakeModel(folder.path(), options);
     auto& workspace = model->workspaceFeature();
     workspace.wake(project);
@@ -591,20 +592,11 @@ TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
 TEST(WakeSheet, StartsStreamsTheLogAndStopsARealSession)
 {
     korvane::testing::TemporaryFolder folder;
-    fs::create_directories(folder.path() / "shop");
-    korvane::testing::writeScript(folder.path() / "bin/pnpm", R"(
+    auto [project, options] = wakeableShop(folder.path(), "feature", R"(
 echo "installing $1"
 echo "<b>not markup</b>"
 trap 'exit 143' TERM
 while :; do sleep 0.1; done)");
-    records::ProjectRecord project;
-    project.id = "shop";
-    project.repositoryName = "shop";
-    project.branchName = "feature";
-    project.path = records::FileURL::directory((folder.path() / "shop").string());
-    project.packageManager = records::PackageManager::pnpm;
-    WakeOptions options;
-    options.searchPath = [path = (folder.path() / "bin").string() + ":/usr/bin:/bin"] { return path; };
     options.terminationGrace = std::chrono::milliseconds(300);
     auto model = wakeModel(folder.path(), options);
     auto& feature = model->wakeFeature();
