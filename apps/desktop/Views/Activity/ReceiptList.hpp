@@ -1,9 +1,6 @@
 #pragma once
 
-// moc cannot read the standard concepts these records pull in.
-#ifndef Q_MOC_RUN
 #include "Presentation/ActivityPresentation.hpp"
-#endif
 
 #include <QAbstractListModel>
 #include <QListView>
