@@ -5,6 +5,7 @@
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
 #include "korvane/testing/FakeTools.hpp"
+#include "korvane/testing/RecordedOutputs.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
 #include <sys/socket.h>
@@ -22,19 +23,8 @@
 // Captured tool outputs, and the fake tools that print them run as the engine runs tools.
 namespace korvane::devdata::testing {
 
-inline std::string fixturePath(const std::string& relative)
-{
-    return (std::filesystem::path(KORVANE_SOURCE_DIR) / "packages/devdata/tests/fixtures" / relative).string();
-}
-
-inline std::string fixture(const std::string& relative)
-{
-    std::ifstream in(fixturePath(relative), std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + relative);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using korvane::testing::fixture;
+using korvane::testing::fixturePath;
 
 using korvane::testing::shellQuoted;
 

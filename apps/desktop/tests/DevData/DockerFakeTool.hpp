@@ -3,6 +3,7 @@
 // A fake docker on a PATH of its own, printing Docker's recorded output.
 #include "korvane/devdata/ToolCommandRunner.hpp"
 #include "korvane/testing/FakeTools.hpp"
+#include "korvane/testing/RecordedOutputs.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
 #include <filesystem>
@@ -18,20 +19,8 @@ using korvane::testing::FakeTool;
 // why not where the build folder can't give one.
 using PrivateToolFolder = korvane::testing::FakeProgramFolder;
 
-// Docker's recorded outputs, kept beside the engine's tests.
-inline std::string fixturePath(const std::string& relative)
-{
-    return (std::filesystem::path(KORVANE_SOURCE_DIR) / "packages/devdata/tests/fixtures" / relative).string();
-}
-
-inline std::string fixture(const std::string& relative)
-{
-    std::ifstream in(fixturePath(relative), std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + relative);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using korvane::testing::fixture;
+using korvane::testing::fixturePath;
 
 // A fake docker that answers the three inventory commands with the recorded outputs.
 inline void answerInventory(FakeTool& docker)
