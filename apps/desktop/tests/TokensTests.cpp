@@ -39,7 +39,7 @@ TEST(Tokens, AppearanceComesFromTheSettingThenTheDesktop)
     };
     for (const auto& c : cases) {
         theme.setChoice(c.choice);
-        theme.setDesktopSettings({c.desktopScheme, c.contrast, std::nullopt});
+        theme.setDesktopSettings({c.desktopScheme, c.contrast, std::nullopt, std::nullopt});
         EXPECT_EQ(theme.appearance(), c.appearance) << name(c.appearance);
     }
     // An override wins over both.
@@ -47,6 +47,32 @@ TEST(Tokens, AppearanceComesFromTheSettingThenTheDesktop)
     EXPECT_EQ(theme.appearance(), KVAppearance::contrastLight);
     EXPECT_EQ(theme.colorScheme(), KVColorScheme::light);
     theme.overrideAppearance(std::nullopt);
+    theme.setChoice(savedChoice);
+    theme.setDesktopSettings(saved);
+}
+
+// A desktop whose portal gives no colour scheme still says dark through its GTK theme's name;
+// a scheme the portal gives outranks the name.
+TEST(Tokens, AGtkThemeNamedDarkIsDarkWhenThePortalSaysNothing)
+{
+    struct Name {
+        const char* name;
+        std::optional<KVColorScheme> scheme;
+    } names[] = {
+        {"Adwaita-dark", KVColorScheme::dark}, {"Adwaita:dark", KVColorScheme::dark}, {"Breeze-Dark", KVColorScheme::dark},
+        {"Yaru-prussiangreen-dark", KVColorScheme::dark}, {"Adwaita", std::nullopt}, {"Darkly", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& n : names) EXPECT_EQ(kvColorSchemeOfThemeName(QString::fromUtf8(n.name)), n.scheme) << n.name;
+
+    auto& theme = KVTheme::shared();
+    const KVDesktopSettings saved = theme.desktopSettings();
+    const KVAppearanceChoice savedChoice = theme.choice();
+    theme.setChoice(KVAppearanceChoice::system);
+    theme.setDesktopSettings({std::nullopt, std::nullopt, std::nullopt, KVColorScheme::dark});
+    EXPECT_EQ(theme.appearance(), KVAppearance::dark);
+    theme.setDesktopSettings({KVColorScheme::light, std::nullopt, std::nullopt, KVColorScheme::dark});
+    EXPECT_EQ(theme.appearance(), KVAppearance::light);
     theme.setChoice(savedChoice);
     theme.setDesktopSettings(saved);
 }
@@ -66,10 +92,10 @@ TEST(Tokens, ReduceMotionAndTransparencyFollowTheDesktopAnimations)
 {
     auto& theme = KVTheme::shared();
     const KVDesktopSettings saved = theme.desktopSettings();
-    theme.setDesktopSettings({std::nullopt, std::nullopt, std::nullopt});
+    theme.setDesktopSettings({std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     EXPECT_FALSE(theme.reduceMotion());
     EXPECT_FALSE(theme.reduceTransparency());
-    theme.setDesktopSettings({std::nullopt, std::nullopt, false});
+    theme.setDesktopSettings({std::nullopt, std::nullopt, false, std::nullopt});
     EXPECT_TRUE(theme.reduceMotion());
     EXPECT_TRUE(theme.reduceTransparency());
     theme.overrideReduceMotion(false);

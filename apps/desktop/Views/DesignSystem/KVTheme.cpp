@@ -42,10 +42,22 @@ void fold(KVDesktopSettings& settings, const QString& group, const QString& key,
         settings.increasedContrast = value.toBool();
     } else if (group == gnomeInterfaceGroup && key == QLatin1String("enable-animations")) {
         settings.animationsEnabled = value.toBool();
+    } else if (group == gnomeInterfaceGroup && key == QLatin1String("gtk-theme")) {
+        // GTK_THEME, when set, is what GTK applications draw with, so it outranks the stored name.
+        if (!qEnvironmentVariableIsSet("GTK_THEME")) settings.themeNameScheme = kvColorSchemeOfThemeName(value.toString());
     }
 }
 
 } // namespace
+
+std::optional<KVColorScheme> kvColorSchemeOfThemeName(const QString& name)
+{
+    const QString lower = name.trimmed().toLower();
+    if (lower.endsWith(QLatin1String(":dark")) || lower.endsWith(QLatin1String("-dark")) ||
+        lower.endsWith(QLatin1String("_dark")) || lower.endsWith(QLatin1String(" dark")))
+        return KVColorScheme::dark;
+    return std::nullopt;
+}
 
 KVTheme& KVTheme::shared()
 {
@@ -56,6 +68,7 @@ KVTheme& KVTheme::shared()
 KVTheme::KVTheme()
 {
     if (qGuiApp) paletteIsDark_ = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    desktop_.themeNameScheme = kvColorSchemeOfThemeName(qEnvironmentVariable("GTK_THEME"));
     readDesktop();
 }
 
@@ -69,8 +82,9 @@ void KVTheme::readDesktop()
         {appearanceGroup, QStringLiteral("color-scheme")},
         {appearanceGroup, QStringLiteral("contrast")},
         {gnomeInterfaceGroup, QStringLiteral("enable-animations")},
+        {gnomeInterfaceGroup, QStringLiteral("gtk-theme")},
     };
-    KVDesktopSettings settings;
+    KVDesktopSettings settings = desktop_;
     for (const auto& [group, key] : keys) {
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                            QStringLiteral("Read"));
@@ -104,6 +118,7 @@ KVColorScheme KVTheme::colorScheme() const
     case KVAppearanceChoice::system: break;
     }
     if (desktop_.colorScheme) return *desktop_.colorScheme;
+    if (desktop_.themeNameScheme) return *desktop_.themeNameScheme;
     return paletteIsDark_ ? KVColorScheme::dark : KVColorScheme::light;
 }
 

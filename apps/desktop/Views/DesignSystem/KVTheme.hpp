@@ -21,9 +21,15 @@ struct KVDesktopSettings {
     std::optional<KVColorScheme> colorScheme;
     std::optional<bool> increasedContrast;
     std::optional<bool> animationsEnabled;
+    // What the GTK theme's name says, for a desktop whose portal offers no colour scheme.
+    std::optional<KVColorScheme> themeNameScheme;
 
     bool operator==(const KVDesktopSettings&) const = default;
 };
+
+// "Adwaita-dark", "Yaru-dark", "Breeze-Dark" and GTK_THEME's "Adwaita:dark" are dark; a name that
+// says nothing of darkness is no answer.
+std::optional<KVColorScheme> kvColorSchemeOfThemeName(const QString& name);
 
 // The appearance and accessibility settings every design-system view draws with.
 // Reads the desktop once when first used and follows its changes; tests override.
