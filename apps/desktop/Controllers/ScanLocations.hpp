@@ -39,6 +39,7 @@ public:
     };
 
     struct Hooks {
+        // What the list reports: a root chosen, folders already covered, a root not recorded, a refusal.
         std::function<void(const ScanEvent&)> send;
         // Whether the locations may change now.
         std::function<bool()> canChange;
