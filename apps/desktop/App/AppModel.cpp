@@ -222,7 +222,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         std::move(care));
 
     // With a remembered folder, its cached scan is shown first, on the event loop.
-    if (const auto root = scanner_->root()) {
+    if (const auto root = scanner_->folders().root()) {
         const auto remembered = *root;
         QMetaObject::invokeMethod(
             this,

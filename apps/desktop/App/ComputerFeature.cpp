@@ -59,8 +59,9 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
     connect(&computerOverview_.apps(), &A::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
-    for (auto signal : {&ScanController::projectsChanged, &ScanController::rootChanged, &ScanController::additionalRootsChanged})
-        connect(&scanner_, signal, this, &ComputerFeature::planInputsChanged);
+    connect(&scanner_, &ScanController::projectsChanged, this, &ComputerFeature::planInputsChanged);
+    for (auto signal : {&ScanLocations::rootChanged, &ScanLocations::additionalRootsChanged})
+        connect(&scanner_.folders(), signal, this, &ComputerFeature::planInputsChanged);
     using D = DeveloperDataController;
     // Growth and memory are read through the developer data feature; their screens redraw with the rest.
     for (auto signal : {&D::measurementsChanged, &D::isScanningChanged, &D::growthChanged, &D::memoryChanged})
@@ -138,7 +139,7 @@ ComputerPlan ComputerFeature::computerPlan() const
     return ComputerCleanupPlanner::plan(inputs);
 }
 
-std::vector<records::FileURL> ComputerFeature::scannedLocations() const { return scanner_.locations(); }
+std::vector<records::FileURL> ComputerFeature::scannedLocations() const { return scanner_.folders().locations(); }
 
 std::optional<DiskBreakdown> ComputerFeature::diskBreakdown() const
 {
@@ -185,8 +186,8 @@ void ComputerFeature::toggleComputerTier(ComputerPlanTier tier)
 void ComputerFeature::perform(const ComputerPlanAction& action)
 {
     if (const auto* add = action.as<ComputerPlanAction::AddLocations>()) {
-        if (!scanner_.root() && !add->folders.empty()) {
-            scanner_.selectRoot(add->folders.front());
+        if (!scanner_.folders().root() && !add->folders.empty()) {
+            scanner_.folders().selectRoot(add->folders.front());
             if (add->folders.size() > 1) hooks_.addLocations({add->folders.begin() + 1, add->folders.end()});
         } else {
             hooks_.addLocations(add->folders);

@@ -33,9 +33,10 @@ ScanFeature::ScanFeature(Dependencies dependencies, QObject* parent) : QObject(p
         dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
 
     auto& scanner = d_.scanner;
-    connect(&scanner, &ScanController::rootChanged, this, &ScanFeature::rootChanged);
-    connect(&scanner, &ScanController::rootChanged, this, &ScanFeature::locationsChanged);
-    connect(&scanner, &ScanController::additionalRootsChanged, this, &ScanFeature::locationsChanged);
+    auto& folders = scanner.folders();
+    connect(&folders, &ScanLocations::rootChanged, this, &ScanFeature::rootChanged);
+    connect(&folders, &ScanLocations::rootChanged, this, &ScanFeature::locationsChanged);
+    connect(&folders, &ScanLocations::additionalRootsChanged, this, &ScanFeature::locationsChanged);
     connect(&scanner, &ScanController::isScanningChanged, this, &ScanFeature::isScanningChanged);
     connect(&scanner, &ScanController::lastScannedAtChanged, this, &ScanFeature::lastScannedAtChanged);
     connect(&scanner, &ScanController::volumeStorageChanged, this, &ScanFeature::volumeStorageChanged);
@@ -83,7 +84,7 @@ void ScanFeature::showCachedResultsThenRefresh(const records::FileURL& root)
             [self, root, refresh](BackgroundOutcome<std::optional<CachedScan>> outcome) {
                 if (!self) return;
                 // The root may have changed while the cache was read.
-                if (outcome.value && *outcome.value && self->d_.scanner.root() == std::optional(root)) {
+                if (outcome.value && *outcome.value && self->d_.scanner.folders().root() == std::optional(root)) {
                     const auto& cached = **outcome.value;
                     if (self->d_.scanner.showCachedResults(cached.result, cached.savedAt)) {
                         self->d_.workspace.pruneSelection(self->d_.scanner.projects());
@@ -107,7 +108,7 @@ void ScanFeature::addLocations(const std::vector<records::FileURL>& urls)
         d_.feedback.setToast(CleanupToast{CleanupToast::newID(), ScanStatusText::dropFolders, std::nullopt, {}, {}});
         return;
     }
-    d_.scanner.addLocations(folders);
+    d_.scanner.folders().addLocations(folders);
 }
 
 void ScanFeature::removeLocation(const records::FileURL& url)
@@ -117,14 +118,14 @@ void ScanFeature::removeLocation(const records::FileURL& url)
         for (const auto& detected : detectedAgentLocations_) {
             if (normalizedPath(detected) != wanted) continue;
             dismissAgentLocation(url);
-            d_.scanner.removeLocation(url);
+            d_.scanner.folders().removeLocation(url);
             return;
         }
     }
-    d_.scanner.removeLocation(url);
+    d_.scanner.folders().removeLocation(url);
 }
 
-void ScanFeature::chooseAdditionalLocations() { d_.scanner.chooseAdditionalLocations(); }
+void ScanFeature::chooseAdditionalLocations() { d_.scanner.folders().chooseAdditionalLocations(); }
 
 void ScanFeature::dismissAgentLocation(const records::FileURL& url)
 {
@@ -136,7 +137,7 @@ void ScanFeature::dismissAgentLocation(const records::FileURL& url)
 
 std::vector<records::FileURL> ScanFeature::uncoveredAgentLocations() const
 {
-    const auto locations = d_.scanner.locations();
+    const auto locations = d_.scanner.folders().locations();
     std::vector<records::FileURL> out;
     for (const auto& folder : detectedAgentLocations_) {
         if (dismissedAgentLocations_.count(normalizedPath(folder))) continue;
@@ -150,11 +151,11 @@ std::vector<records::FileURL> ScanFeature::uncoveredAgentLocations() const
 
 bool ScanFeature::addAgentLocationsIfNeeded()
 {
-    if (!d_.scanner.root()) return false;
+    if (!d_.scanner.folders().root()) return false;
     if (d_.cleanup.isExecuting()) return false;
     const auto uncovered = uncoveredAgentLocations();
     if (uncovered.empty()) return false;
-    d_.scanner.addLocations(uncovered);
+    d_.scanner.folders().addLocations(uncovered);
     std::string names;
     for (std::size_t i = 0; i < uncovered.size(); ++i) {
         if (i > 0) names += " and ";
@@ -169,7 +170,7 @@ void ScanFeature::refreshAgentLocations()
 {
     const auto documents = d_.home.appending("Documents", true).standardized().path();
     bool documentsAllowed = false;
-    for (const auto& location : d_.scanner.locations()) {
+    for (const auto& location : d_.scanner.folders().locations()) {
         const auto path = location.standardized().path();
         if (path == documents || path.rfind(documents + "/", 0) == 0) documentsAllowed = true;
     }
@@ -186,7 +187,7 @@ void ScanFeature::refreshDiskState(std::function<void()> done)
 
 std::string ScanFeature::statusMessage(const scanner::ScanProgress& progress) const
 {
-    const auto& root = d_.scanner.root();
+    const auto& root = d_.scanner.folders().root();
     const auto rootName = root ? root->lastPathComponent() : std::string("selected folder");
     if (auto text = ScanStatusText::message(progress, rootName, isScanningBroadRoot_)) return *text;
     return statusMessage_;

@@ -80,15 +80,15 @@ public:
     const records::FileURL& home() const { return d_.home; }
 
     // The scanner's state.
-    const ScanOptionalURL& root() const { return d_.scanner.root(); }
+    const ScanOptionalURL& root() const { return d_.scanner.folders().root(); }
     // The root followed by the additional folders; empty without a root.
-    std::vector<records::FileURL> locations() const { return d_.scanner.locations(); }
+    std::vector<records::FileURL> locations() const { return d_.scanner.folders().locations(); }
     bool isScanning() const { return d_.scanner.isScanning(); }
     const ScanOptionalDate& lastScannedAt() const { return d_.scanner.lastScannedAt(); }
     const OptionalVolumeStorage& volumeStorage() const { return d_.scanner.volumeStorage(); }
     // The likely project folders of the first-run screen, found once per run.
-    const std::vector<SuggestedLocation>& suggestedLocations() { return d_.scanner.suggestedLocations(); }
-    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt) { d_.scanner.chooseRoot(std::move(startingAt)); }
+    const std::vector<SuggestedLocation>& suggestedLocations() { return d_.scanner.folders().suggestedLocations(); }
+    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt) { d_.scanner.folders().chooseRoot(std::move(startingAt)); }
     void scan() { d_.scanner.scan(); }
     void cancelScan() { d_.scanner.cancelScan(); }
 

@@ -15,16 +15,14 @@ using scanner::ScanProgress;
 ScanController::ScanController(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment))
 {
-    if (environment_.rootStore) {
-        root_ = environment_.rootStore->resolve();
-        if (root_) {
-            std::vector<FileURL> remembered{*root_};
-            for (auto& folder : environment_.rootStore->resolveAdditional()) remembered.push_back(std::move(folder));
-            // The root stays as it was resolved; only the others come from the merged set.
-            const LocationSet set(remembered);
-            additionalRoots_.assign(set.locations().begin() + 1, set.locations().end());
-        }
-    }
+    ScanLocations::Hooks hooks;
+    hooks.send = [this](const ScanEvent& event) { send(event); };
+    hooks.canChange = [this] { return !canStartScan_ || canStartScan_(); };
+    hooks.rootMoved = [this] { refreshVolumeStorage(); };
+    hooks.rescan = [this] { scan(); };
+    folders_ = std::make_unique<ScanLocations>(
+        ScanLocations::Environment{environment_.rootStore, environment_.folderChooser, environment_.homeDirectory},
+        std::move(hooks));
     refreshVolumeStorage();
 }
 
@@ -34,149 +32,14 @@ ScanController::~ScanController()
     stopActiveScan();
 }
 
-std::vector<FileURL> ScanController::locations() const
-{
-    if (!root_) return {};
-    std::vector<FileURL> all{*root_};
-    all.insert(all.end(), additionalRoots_.begin(), additionalRoots_.end());
-    return all;
-}
-
-void ScanController::setScanLocations(ScanOptionalURL root, ScanURLList additionalRoots)
-{
-    setRoot(std::move(root));
-    setAdditionalRoots(root_ ? std::move(additionalRoots) : ScanURLList{});
-}
-
-bool ScanController::rememberRoot(const FileURL& root)
-{
-    if (!environment_.rootStore) return true;
-    // A settings file that cannot be written keeps the choice for this run; only a folder that
-    // cannot be recorded at all stops the change.
-    if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::folderRecordFailed) {
-        send(scan_events::RootAccessNotSaved{});
-        return false;
-    }
-    return true;
-}
-
-void ScanController::applyLocations(const LocationSet& set)
-{
-    if (set.locations().empty()) return;
-    const auto& first = set.locations().front();
-    if (!root_ || first != LocationSet::normalized(*root_)) {
-        if (!rememberRoot(first)) return;
-        setRoot(first);
-        refreshVolumeStorage();
-    }
-    setAdditionalRoots(ScanURLList(set.locations().begin() + 1, set.locations().end()));
-    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
-    scan();
-}
-
-void ScanController::addLocations(const std::vector<FileURL>& urls)
-{
-    if (!root_) {
-        selectRoots(urls);
-        return;
-    }
-    if (canStartScan_ && !canStartScan_()) {
-        send(scan_events::BlockedByCleanup{});
-        return;
-    }
-    LocationSet set(locations());
-    bool changed = false;
-    for (const auto& url : urls) {
-        auto outcome = set.add(url);
-        if (const auto* included = std::get_if<LocationSet::AlreadyIncluded>(&outcome)) {
-            send(scan_events::LocationAlreadyIncluded{included->location, included->by});
-        } else {
-            changed = true;
-        }
-    }
-    if (changed) applyLocations(set);
-}
-
-void ScanController::removeLocation(const FileURL& url)
-{
-    if (!root_) return;
-    if (canStartScan_ && !canStartScan_()) return;
-    LocationSet set(locations());
-    if (!set.remove(url)) return;
-    applyLocations(set);
-}
-
-void ScanController::selectRoot(const FileURL& url)
-{
-    if (canStartScan_ && !canStartScan_()) {
-        send(scan_events::BlockedByCleanup{});
-        return;
-    }
-    if (!rememberRoot(url)) return;
-    setRoot(url);
-    setAdditionalRoots({});
-    if (environment_.rootStore) environment_.rootStore->saveAdditional({});
-    refreshVolumeStorage();
-    send(scan_events::RootSelected{});
-    scan();
-}
-
-void ScanController::selectRoots(const std::vector<FileURL>& urls)
-{
-    if (urls.empty()) return;
-    if (canStartScan_ && !canStartScan_()) {
-        send(scan_events::BlockedByCleanup{});
-        return;
-    }
-    const LocationSet set(urls);
-    // The first folder keeps the form it was chosen in when it heads the merged set.
-    FileURL newRoot = urls.front();
-    if (!set.locations().empty() && set.locations().front() != LocationSet::normalized(urls.front()))
-        newRoot = set.locations().front();
-    if (!rememberRoot(newRoot)) return;
-    ScanURLList additional;
-    if (!set.locations().empty()) additional.assign(set.locations().begin() + 1, set.locations().end());
-    setAdditionalRoots(std::move(additional));
-    if (environment_.rootStore) environment_.rootStore->saveAdditional(additionalRoots_);
-    setRoot(newRoot);
-    refreshVolumeStorage();
-    send(scan_events::RootSelected{});
-    scan();
-}
-
-void ScanController::chooseRoot(std::optional<FileURL> startingAt)
-{
-    if (!environment_.folderChooser) return;
-    environment_.folderChooser->chooseFolders(FolderChoice::root(startingAt ? startingAt : root_), this,
-                                              [this](std::vector<FileURL> chosen) {
-                                                  if (!chosen.empty()) selectRoots(chosen);
-                                              });
-}
-
-void ScanController::chooseAdditionalLocations()
-{
-    if (!environment_.folderChooser) return;
-    std::optional<FileURL> start;
-    if (root_) start = root_->standardized().deletingLastPathComponent();
-    environment_.folderChooser->chooseFolders(FolderChoice::additional(start), this,
-                                              [this](std::vector<FileURL> chosen) {
-                                                  if (!chosen.empty()) addLocations(chosen);
-                                              });
-}
-
 void ScanController::refreshVolumeStorage()
 {
     OptionalVolumeStorage storage;
-    if (root_ && environment_.volumeReader) storage = environment_.volumeReader(*root_);
+    const auto& root = folders_->root();
+    if (root && environment_.volumeReader) storage = environment_.volumeReader(*root);
     if (storage == volumeStorage_) return;
     volumeStorage_ = storage;
     emit volumeStorageChanged();
-}
-
-const std::vector<SuggestedLocation>& ScanController::suggestedLocations()
-{
-    if (!cachedSuggestedLocations_) cachedSuggestedLocations_ = SuggestedLocation::compute(environment_.homeDirectory);
-    return *cachedSuggestedLocations_;
 }
 
 void ScanController::send(const ScanEvent& event)
@@ -191,19 +54,20 @@ ScanController::DisplayedResults ScanController::displayedResults() const
 
 void ScanController::scan()
 {
-    if (!root_) return;
+    const ScanOptionalURL& current = folders_->root();
+    if (!current) return;
     if (canStartScan_ && !canStartScan_()) {
-        qCInfo(scanLog, "scan of %s refused: a cleanup is running", logText(root_->path()).constData());
+        qCInfo(scanLog, "scan of %s refused: a cleanup is running", logText(current->path()).constData());
         send(scan_events::BlockedByCleanup{});
         return;
     }
     DisplayedResults previous = activeScan_ ? activeScan_->previous : displayedResults();
     if (activeScan_) qCDebug(scanLog, "a new scan replaces the running one");
     stopActiveScan();
-    if (!previous.root || !ScanWork::samePath(*previous.root, *root_)) previous = DisplayedResults{};
+    if (!previous.root || !ScanWork::samePath(*previous.root, *current)) previous = DisplayedResults{};
     // Results of the same root stay on screen while the new scan streams over them.
-    if (!resultsRoot_ || !ScanWork::samePath(*resultsRoot_, *root_)) publish(DisplayedResults{});
-    resultsRoot_ = root_;
+    if (!resultsRoot_ || !ScanWork::samePath(*resultsRoot_, *current)) publish(DisplayedResults{});
+    resultsRoot_ = current;
 
     const auto generation = scanGenerations_.next();
     auto cancellation = std::make_shared<ScanCancellationFlag>();
@@ -212,10 +76,10 @@ void ScanController::scan()
     setIsScanning(true);
     setScanIssues({});
     ScanProgress initial;
-    initial.currentLocation = root_;
+    initial.currentLocation = current;
     setScanProgress(initial);
 
-    const FileURL root = *root_;
+    const FileURL root = *current;
     const auto locations = scannedLocations();
     ScanWork::CancellationQuery isCancelled = [cancellation] { return cancellation->isSet(); };
     ScanWork::ProgressSink progress = [accumulator](const ScanProgress& report) { accumulator->record(report); };
@@ -263,14 +127,15 @@ void ScanController::stopActiveScan()
 
 void ScanController::cancelScan()
 {
-    if (!activeScan_ || !root_) return;
+    const ScanOptionalURL& current = folders_->root();
+    if (!activeScan_ || !current) return;
     auto previous = activeScan_->previous;
     stopActiveScan();
     publish(previous);
     setIsScanning(false);
     setScanProgress(std::nullopt);
-    qCInfo(scanLog, "scan of %s cancelled", logText(root_->path()).constData());
-    send(scan_events::Cancelled{*root_, previous.hasResults()});
+    qCInfo(scanLog, "scan of %s cancelled", logText(current->path()).constData());
+    send(scan_events::Cancelled{*current, previous.hasResults()});
 }
 
 std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain batch, std::uint64_t generation)
@@ -361,8 +226,9 @@ void ScanController::publish(const DisplayedResults& results)
 
 bool ScanController::showCachedResults(const scanner::ScanResult& result, records::Date savedAt)
 {
-    if (isScanning_ || lastScannedAt_ || !root_ || !ScanWork::samePath(result.root, *root_)) return false;
-    publish({root_, result.repositories, result.projects, result.issues, {}, savedAt});
+    const ScanOptionalURL& current = folders_->root();
+    if (isScanning_ || lastScannedAt_ || !current || !ScanWork::samePath(result.root, *current)) return false;
+    publish({current, result.repositories, result.projects, result.issues, {}, savedAt});
     refreshProjectUsage(result.projects);
     return true;
 }
@@ -392,20 +258,6 @@ void ScanController::refreshProjectUsage(const std::vector<records::ProjectRecor
             }
             send(scan_events::UsageRefreshed{});
         });
-}
-
-void ScanController::setRoot(ScanOptionalURL value)
-{
-    if (root_ == value) return;
-    root_ = std::move(value);
-    emit rootChanged();
-}
-
-void ScanController::setAdditionalRoots(ScanURLList value)
-{
-    if (additionalRoots_ == value) return;
-    additionalRoots_ = std::move(value);
-    emit additionalRootsChanged();
 }
 
 void ScanController::setRepositories(ScanRepositoryList value)

@@ -2,10 +2,9 @@
 
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/ScanEvent.hpp"
+#include "Controllers/ScanLocations.hpp"
 #include "Controllers/ScanProgressAccumulator.hpp"
 #include "Controllers/ScanWork.hpp"
-#include "Models/LocationSet.hpp"
-#include "Models/SuggestedLocation.hpp"
 #include "Models/VolumeStorage.hpp"
 #include "Services/Clock.hpp"
 #include "Services/FolderChooser.hpp"
@@ -34,8 +33,6 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using ScanOptionalURL = std::optional<records::FileURL>;
-using ScanURLList = std::vector<records::FileURL>;
 using ScanRepositoryList = std::vector<records::RepositoryRecord>;
 using ScanProjectList = std::vector<records::ProjectRecord>;
 using ScanIssueList = std::vector<records::ScanIssue>;
@@ -51,8 +48,6 @@ using OptionalVolumeStorage = std::optional<VolumeStorage>;
 // Lives on the main thread; every property notifies only on a real change.
 class ScanController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(korvane::desktop::ScanOptionalURL root READ root NOTIFY rootChanged)
-    Q_PROPERTY(korvane::desktop::ScanURLList additionalRoots READ additionalRoots NOTIFY additionalRootsChanged)
     Q_PROPERTY(korvane::desktop::ScanRepositoryList repositories READ repositories NOTIFY repositoriesChanged)
     Q_PROPERTY(korvane::desktop::ScanProjectList projects READ projects NOTIFY projectsChanged)
     Q_PROPERTY(korvane::desktop::ScanIssueList scanIssues READ scanIssues NOTIFY scanIssuesChanged)
@@ -72,7 +67,7 @@ public:
         // Asks the user for folders; without one the choosers do nothing.
         std::shared_ptr<FolderChooser> folderChooser;
         ScanWork::Work work = ScanWork::defaultWork();
-        // Only the broad-root test reads it.
+        // Where the suggested folders are looked for, and what the broad-root test compares with.
         records::FileURL homeDirectory;
         ScanWork::UsageReader usageReader = ScanWork::defaultUsageReader();
         VolumeReader volumeReader = &VolumeStorage::read;
@@ -86,8 +81,8 @@ public:
     explicit ScanController(Environment environment, QObject* parent = nullptr);
     ~ScanController() override;
 
-    const ScanOptionalURL& root() const { return root_; }
-    const ScanURLList& additionalRoots() const { return additionalRoots_; }
+    // The folders to scan; changing them rescans.
+    ScanLocations& folders() const { return *folders_; }
     const ScanRepositoryList& repositories() const { return repositories_; }
     const ScanProjectList& projects() const { return projects_; }
     const ScanIssueList& scanIssues() const { return scanIssues_; }
@@ -98,37 +93,16 @@ public:
     const ProjectUsageMap& projectUsage() const { return projectUsage_; }
     const OptionalVolumeStorage& volumeStorage() const { return volumeStorage_; }
 
-    // The root followed by the additional roots; empty without a root.
-    std::vector<records::FileURL> locations() const;
     // The locations a scan covers.
-    std::vector<records::FileURL> scannedLocations() const { return locations(); }
+    std::vector<records::FileURL> scannedLocations() const { return folders_->locations(); }
 
     // Called synchronously on the main thread with every event.
     void setOnEvent(std::function<void(const ScanEvent&)> onEvent) { onEvent_ = std::move(onEvent); }
     // Whether a scan or a change of locations may start now (false while a cleanup executes).
     void setCanStartScan(std::function<bool()> canStartScan) { canStartScan_ = std::move(canStartScan); }
 
-    // Sets the locations without remembering them or scanning (for a caller that restores them itself).
-    void setScanLocations(ScanOptionalURL root, ScanURLList additionalRoots);
-
-    // Adds folders to scan; a folder already covered is reported and left out. Remembers and rescans
-    // when the locations changed. Without a root the folders become the locations.
-    void addLocations(const std::vector<records::FileURL>& urls);
-    // Makes `url`, exactly as given, the only location.
-    void selectRoot(const records::FileURL& url);
-    // Replaces every location with `urls`, merged.
-    void selectRoots(const std::vector<records::FileURL>& urls);
-    // Stops scanning `url`; never the last location. Removing the root makes the next one the root.
-    void removeLocation(const records::FileURL& url);
-    // Asks for the folders to scan, opened at `startingAt` or else the root; the chosen ones replace
-    // every location. Dismissing it changes nothing.
-    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt);
-    // Asks for further folders, opened beside the root, and adds the chosen ones.
-    void chooseAdditionalLocations();
     // Reads the root's volume again; notifies only when it changed.
     void refreshVolumeStorage();
-    // The likely project folders of the first-run screen, found once per run.
-    const std::vector<SuggestedLocation>& suggestedLocations();
 
     // Scans every location, replacing a running scan.
     void scan();
@@ -141,8 +115,6 @@ public:
     void refreshProjectUsage(const std::vector<records::ProjectRecord>& projects);
 
 signals:
-    void rootChanged();
-    void additionalRootsChanged();
     void repositoriesChanged();
     void projectsChanged();
     void scanIssuesChanged();
@@ -182,12 +154,6 @@ private:
     void finish(BackgroundOutcome<ScanWork::Output> outcome, const records::FileURL& root,
                 const DisplayedResults& previous);
     void send(const ScanEvent& event);
-    // Remembers a newly chosen root; false (after telling) when its access record could not be made.
-    bool rememberRoot(const records::FileURL& root);
-    void applyLocations(const LocationSet& locations);
-
-    void setRoot(ScanOptionalURL value);
-    void setAdditionalRoots(ScanURLList value);
     void setRepositories(ScanRepositoryList value);
     void setProjects(ScanProjectList value);
     void setScanIssues(ScanIssueList value);
@@ -200,8 +166,7 @@ private:
     std::function<void(const ScanEvent&)> onEvent_;
     std::function<bool()> canStartScan_;
 
-    ScanOptionalURL root_;
-    ScanURLList additionalRoots_;
+    std::unique_ptr<ScanLocations> folders_;
     ScanRepositoryList repositories_;
     ScanProjectList projects_;
     ScanIssueList scanIssues_;
@@ -211,7 +176,6 @@ private:
     ScanOptionalDate lastScannedAt_;
     ProjectUsageMap projectUsage_;
     OptionalVolumeStorage volumeStorage_;
-    std::optional<std::vector<SuggestedLocation>> cachedSuggestedLocations_;
 
     // The root whose results are on screen.
     ScanOptionalURL resultsRoot_;

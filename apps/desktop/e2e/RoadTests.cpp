@@ -142,8 +142,8 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     ASSERT_TRUE(waitUntil([&] { return !window.showsOnboarding(); }));
     ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
     EXPECT_TRUE(progressShown) << "the toolbar never showed the scan's progress";
-    ASSERT_TRUE(scanner.root().has_value());
-    EXPECT_TRUE(ScanWork::samePath(*scanner.root(), FileURL::directory(road().projects().string())));
+    ASSERT_TRUE(scanner.folders().root().has_value());
+    EXPECT_TRUE(ScanWork::samePath(*scanner.folders().root(), FileURL::directory(road().projects().string())));
     EXPECT_NE(road().shownSoon<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
 
     // The Worktrees list, as its menu command shows it.
@@ -1094,8 +1094,8 @@ TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
     auto& again = road().model();
     auto& window = road().window();
     EXPECT_FALSE(window.showsOnboarding()) << "the remembered folder opens the shell";
-    ASSERT_TRUE(again.scanner().root().has_value());
-    EXPECT_TRUE(ScanWork::samePath(*again.scanner().root(), FileURL::directory(road().projects().string())));
+    ASSERT_TRUE(again.scanner().folders().root().has_value());
+    EXPECT_TRUE(ScanWork::samePath(*again.scanner().folders().root(), FileURL::directory(road().projects().string())));
     EXPECT_FALSE(again.settings().scanOnLaunch());
     EXPECT_EQ(again.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
 

@@ -217,7 +217,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.docker().isLoading());
         EXPECT_FALSE(m.relief().isPresented());
         EXPECT_FALSE(m.autoPruner().isRunning());
-        EXPECT_FALSE(m.scanner().root());
+        EXPECT_FALSE(m.scanner().folders().root());
         quiet();
         EXPECT_EQ(restored.count(), 0);
         EXPECT_FALSE(m.scanner().isScanning());
@@ -226,12 +226,12 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         m.scanFeature().addLocations({code()});
         scanned(m);
         ASSERT_EQ(m.scanner().projects().size(), 2u);
-        EXPECT_EQ(m.scanner().root()->path(), code().path());
+        EXPECT_EQ(m.scanner().folders().root()->path(), code().path());
         std::uint64_t reclaimable = 0;
         for (const auto& project : m.scanner().projects()) reclaimable += project.reclaimableBytes;
         EXPECT_EQ(announcer->texts, (std::vector<std::string>{"Scanning code.", "Scan finished. 2 projects, " +
                                                                                     byteText(reclaimable) + " reclaimable."}));
-        EXPECT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().folders().root()).has_value(); }));
         EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
         m.settings().setScanOnLaunch(false);
     }
@@ -240,7 +240,7 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
     {
         auto& m = make();
         QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
-        ASSERT_TRUE(m.scanner().root());
+        ASSERT_TRUE(m.scanner().folders().root());
         EXPECT_TRUE(m.scanner().projects().empty());
         ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
         EXPECT_EQ(m.scanner().projects(), firstProjects);
@@ -277,8 +277,8 @@ TEST_F(AppModelTest, AQuitRightAfterAScanFinishesStillLeavesItsCacheForTheNextLa
     }
     auto& m = make();
     QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
-    ASSERT_TRUE(m.scanner().root());
-    EXPECT_TRUE(cacheOf(m, *m.scanner().root()).has_value()) << "the last scan's cache was dropped at quit";
+    ASSERT_TRUE(m.scanner().folders().root());
+    EXPECT_TRUE(cacheOf(m, *m.scanner().folders().root()).has_value()) << "the last scan's cache was dropped at quit";
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     EXPECT_EQ(m.scanner().projects().size(), 2u);
     EXPECT_FALSE(m.scanner().isScanning());
@@ -289,7 +289,7 @@ TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
 {
     auto production = std::make_unique<AppModel>();
     EXPECT_EQ(production->home().path(), home().string());
-    EXPECT_FALSE(production->scanner().root());
+    EXPECT_FALSE(production->scanner().folders().root());
     EXPECT_FALSE(production->scanner().isScanning());
     EXPECT_FALSE(production->developerData().isScanning());
     EXPECT_TRUE(production->settings().scanOnLaunch());
@@ -309,7 +309,7 @@ TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
         auto& m = make();
         m.scanFeature().addLocations({code()});
         scanned(m);
-        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().root()).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().folders().root()).has_value(); }));
     }
     fs::create_directories(home() / "elsewhere");
     auto& m = make();
@@ -317,11 +317,11 @@ TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
     bool cachedShown = false;
     QObject::connect(&m.scanner(), &ScanController::projectsChanged,
                      [&] { cachedShown = cachedShown || !m.scanner().projects().empty(); });
-    m.scanner().selectRoot(FileURL::directory((home() / "elsewhere").string()));
+    m.scanner().folders().selectRoot(FileURL::directory((home() / "elsewhere").string()));
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     scanned(m);
     EXPECT_FALSE(cachedShown);
-    EXPECT_EQ(m.scanner().root()->path(), (home() / "elsewhere").string());
+    EXPECT_EQ(m.scanner().folders().root()->path(), (home() / "elsewhere").string());
 }
 
 // Uncovered agent folders are added at launch with one toast, and that scan is the only one;
@@ -343,18 +343,18 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Now scanning Codex and Cursor worktrees too.");
-    EXPECT_EQ(m.scanner().locations().size(), 3u);
+    EXPECT_EQ(m.scanner().folders().locations().size(), 3u);
     scanned(m);
     EXPECT_EQ(announcer->count("Scanning "), 1);
     EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "covered now";
 
-    m.scanFeature().removeLocation(m.scanner().locations()[1]);
+    m.scanFeature().removeLocation(m.scanner().folders().locations()[1]);
     EXPECT_EQ(m.scanFeature().dismissedAgentLocations(), NormalizedPathSet{LocationSet::normalized(agents[0]).path()});
     JsonFileSettingsStore stored(JsonFileSettingsStore::defaultPath());
     EXPECT_EQ(stored.stringListValue(ScanFeature::dismissedAgentLocationsKey),
               std::vector<std::string>{LocationSet::normalized(agents[0]).path()});
     scanned(m);
-    EXPECT_EQ(m.scanner().locations().size(), 2u);
+    EXPECT_EQ(m.scanner().folders().locations().size(), 2u);
     EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "a dismissed folder is never added again";
 
     // Dropping files only says so; a folder among files is added.
@@ -365,7 +365,7 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     EXPECT_EQ(m.feedback().toast()->title, ScanStatusText::dropFolders);
     m.scanFeature().addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
     scanned(m);
-    EXPECT_EQ(m.scanner().locations().size(), 3u);
+    EXPECT_EQ(m.scanner().folders().locations().size(), 3u);
     m.scanFeature().refreshAgentLocations();
     EXPECT_EQ(m.scanFeature().detectedAgentLocations().size(), 3u) << "a location in Documents lets its agent folder be found";
 }
@@ -1090,7 +1090,7 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
 
     // No root yet: the first folder becomes it and nothing more is added.
     m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
-    EXPECT_EQ(m.scanner().locations(), std::vector<FileURL>{code()});
+    EXPECT_EQ(m.scanner().folders().locations(), std::vector<FileURL>{code()});
     scanned(m);
     m.computerFeature().refreshComputer();
     EXPECT_EQ(m.computerOverview().allowedLocations(), std::vector<FileURL>{code()});

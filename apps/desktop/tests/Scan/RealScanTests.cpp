@@ -137,7 +137,7 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
         return output;
     };
     ScanController scanner(environment(slowed));
-    scanner.setScanLocations(FileURL::directory(work.path().string()), {});
+    scanner.folders().setScanLocations(FileURL::directory(work.path().string()), {});
     WorkspacePresenter presenter(&scanner, UIRefreshThrottle{0.5, std::nullopt});
     std::vector<ScanEvent> events;
     QEventLoop loop;
@@ -268,7 +268,7 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
         });
     };
     ScanController scanner(environment(vanishing));
-    scanner.setScanLocations(FileURL::directory(at("web")), {});
+    scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
     scanner.setOnEvent([&](const ScanEvent& event) { events.push_back(event); });
     auto waitForEnd = [&] {
@@ -313,7 +313,7 @@ TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
     layOut();
     fs::permissions(work.path() / "web", fs::perms::none);
     ScanController scanner(environment());
-    scanner.setScanLocations(FileURL::directory(at("web")), {});
+    scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
     scanner.setOnEvent([&](const ScanEvent& event) { events.push_back(event); });
     scanner.scan();

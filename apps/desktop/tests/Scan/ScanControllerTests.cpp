@@ -113,7 +113,7 @@ protected:
         controller = std::make_unique<ScanController>(std::move(environment));
         std::vector<FileURL> more;
         for (const auto& path : additional) more.push_back(FileURL::directory(path));
-        controller->setScanLocations(root.empty() ? std::nullopt : std::optional(FileURL::directory(root)), more);
+        controller->folders().setScanLocations(root.empty() ? std::nullopt : std::optional(FileURL::directory(root)), more);
         controller->setOnEvent([this](const ScanEvent& event) { events.push_back(event); });
         return *controller;
     }
@@ -393,7 +393,7 @@ TEST_F(ScanControllerTest, ANewRootClearsTheScreenAndCancellingRestoresNothing)
     auto& scanner = make("/w/old");
     scanner.scan();
     ASSERT_TRUE(finishScan());
-    scanner.setScanLocations(FileURL::directory("/w/new"), {});
+    scanner.folders().setScanLocations(FileURL::directory("/w/new"), {});
     scanner.scan();
     EXPECT_TRUE(scanner.projects().empty());
     EXPECT_FALSE(scanner.lastScannedAt());
@@ -645,7 +645,7 @@ TEST_F(ScanControllerTest, PropertiesNotifyOnlyOnRealChanges)
     QSignalSpy scanning(&scanner, &ScanController::isScanningChanged);
     QSignalSpy projects(&scanner, &ScanController::projectsChanged);
     QSignalSpy last(&scanner, &ScanController::lastScannedAtChanged);
-    QSignalSpy roots(&scanner, &ScanController::rootChanged);
+    QSignalSpy roots(&scanner.folders(), &ScanLocations::rootChanged);
     scanner.scan();
     ASSERT_TRUE(finishScan());
     scanner.scan();
@@ -653,7 +653,7 @@ TEST_F(ScanControllerTest, PropertiesNotifyOnlyOnRealChanges)
     EXPECT_EQ(scanning.count(), 4);
     EXPECT_EQ(projects.count(), 1);
     EXPECT_EQ(last.count(), 1);
-    scanner.setScanLocations(FileURL::directory("/w/root"), {});
+    scanner.folders().setScanLocations(FileURL::directory("/w/root"), {});
     EXPECT_EQ(roots.count(), 0);
     EXPECT_EQ(scanner.property("isScanning").toBool(), false);
 }

@@ -20,7 +20,7 @@ using testing::ManualClock;
 using testing::ManualTimerFactory;
 using testing::waitUntil;
 
-// The controller's locations over real folders and a settings store held in memory.
+// The controller's folder list over real folders and a settings store held in memory.
 class ScanLocationsTest : public ::testing::Test {
 protected:
     ScanLocationsTest()
@@ -88,9 +88,9 @@ TEST_F(ScanLocationsTest, ConstructionTakesTheRememberedFoldersAndWritesNothing)
     store->saveAdditional({dir("projects/a"), dir("other")}); // the first lies inside the root
     const auto saves = settings->saveCount();
     auto& scanner = make();
-    EXPECT_EQ(scanner.root(), dir("projects"));
-    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("other")}));
-    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
+    EXPECT_EQ(scanner.folders().root(), dir("projects"));
+    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
     EXPECT_EQ(scanner.volumeStorage(), (VolumeStorage{1000, 100}));
     EXPECT_EQ(settings->saveCount(), saves);
     EXPECT_TRUE(events.empty());
@@ -99,8 +99,8 @@ TEST_F(ScanLocationsTest, ConstructionTakesTheRememberedFoldersAndWritesNothing)
     settings = std::make_shared<InMemorySettingsStore>();
     store = std::make_shared<ProjectRootStore>(settings);
     auto& empty = make();
-    EXPECT_FALSE(empty.root());
-    EXPECT_TRUE(empty.locations().empty());
+    EXPECT_FALSE(empty.folders().root());
+    EXPECT_TRUE(empty.folders().locations().empty());
     EXPECT_FALSE(empty.volumeStorage());
 }
 
@@ -111,7 +111,7 @@ TEST_F(ScanLocationsTest, AddingCoveredNewAndParentFolders)
 
     // Inside the root: reported with the root, neither saved nor scanned.
     const auto saves = settings->saveCount();
-    scanner.addLocations({dir("projects/a/../a")});
+    scanner.folders().addLocations({dir("projects/a/../a")});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<ev::LocationAlreadyIncluded>(events[0]), (ev::LocationAlreadyIncluded{dir("projects/a"), dir("projects/a")}));
     EXPECT_EQ(settings->saveCount(), saves);
@@ -119,7 +119,7 @@ TEST_F(ScanLocationsTest, AddingCoveredNewAndParentFolders)
 
     // Two folders of which only the second is new: one save, one scan.
     events.clear();
-    scanner.addLocations({dir("projects/a"), dir("other")});
+    scanner.folders().addLocations({dir("projects/a"), dir("other")});
     EXPECT_EQ(count<ev::LocationAlreadyIncluded>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(settings->saveCount(), saves + 1);
@@ -128,14 +128,14 @@ TEST_F(ScanLocationsTest, AddingCoveredNewAndParentFolders)
     // The root's parent replaces it: stored as the new root, the old root gone, a scan started.
     events.clear();
     QSignalSpy volume(&scanner, &ScanController::volumeStorageChanged);
-    scanner.addLocations({dir("projects")});
-    EXPECT_EQ(scanner.root(), dir("projects"));
-    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    scanner.folders().addLocations({dir("projects")});
+    EXPECT_EQ(scanner.folders().root(), dir("projects"));
+    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
     EXPECT_EQ(storedRoot(), dir("projects").path());
     EXPECT_TRUE(settings->contains(store->keys().bookmarkKey));
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(volume.count(), 0); // same volume reading: no notification
-    EXPECT_EQ(scanner.scannedLocations(), scanner.locations());
+    EXPECT_EQ(scanner.scannedLocations(), scanner.folders().locations());
 }
 
 TEST_F(ScanLocationsTest, RemovingKeepsTheLastLocationAndPromotesTheNext)
@@ -143,20 +143,20 @@ TEST_F(ScanLocationsTest, RemovingKeepsTheLastLocationAndPromotesTheNext)
     store->rememberRoot(dir("projects"));
     store->saveAdditional({dir("other")});
     auto& scanner = make();
-    scanner.removeLocation(dir("third")); // not a location
+    scanner.folders().removeLocation(dir("third")); // not a location
     EXPECT_TRUE(events.empty());
 
     bool cleaning = true;
     scanner.setCanStartScan([&] { return !cleaning; });
-    scanner.removeLocation(dir("other"));
+    scanner.folders().removeLocation(dir("other"));
     EXPECT_TRUE(events.empty()); // refused without a word
-    EXPECT_EQ(scanner.locations().size(), 2u);
+    EXPECT_EQ(scanner.folders().locations().size(), 2u);
     cleaning = false;
 
     QSignalSpy volume(&scanner, &ScanController::volumeStorageChanged);
-    scanner.removeLocation(dir("link")); // the root, named through a link
-    EXPECT_EQ(scanner.root(), dir("other"));
-    EXPECT_TRUE(scanner.additionalRoots().empty());
+    scanner.folders().removeLocation(dir("link")); // the root, named through a link
+    EXPECT_EQ(scanner.folders().root(), dir("other"));
+    EXPECT_TRUE(scanner.folders().additionalRoots().empty());
     EXPECT_EQ(storedRoot(), dir("other").path());
     EXPECT_TRUE(storedAdditional().empty());
     EXPECT_EQ(scanner.volumeStorage(), (VolumeStorage{2000, 500}));
@@ -164,8 +164,8 @@ TEST_F(ScanLocationsTest, RemovingKeepsTheLastLocationAndPromotesTheNext)
     EXPECT_EQ(count<ev::Started>(), 1u);
 
     events.clear();
-    scanner.removeLocation(dir("other")); // the only location stays
-    EXPECT_EQ(scanner.root(), dir("other"));
+    scanner.folders().removeLocation(dir("other")); // the only location stays
+    EXPECT_EQ(scanner.folders().root(), dir("other"));
     EXPECT_TRUE(events.empty());
 }
 
@@ -173,30 +173,30 @@ TEST_F(ScanLocationsTest, ChoosingRootsKeepsTheFirstFolderAsPassed)
 {
     auto& scanner = make();
     // Without a root the first additions become the locations at once.
-    scanner.addLocations({dir("link"), dir("projects/b"), dir("other")});
-    EXPECT_EQ(scanner.root(), dir("link")); // through the link, exactly as passed
-    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    scanner.folders().addLocations({dir("link"), dir("projects/b"), dir("other")});
+    EXPECT_EQ(scanner.folders().root(), dir("link")); // through the link, exactly as passed
+    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
     EXPECT_EQ(count<ev::RootSelected>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(storedRoot(), dir("link").path());
 
     // A first folder covered by a later one gives way to it.
     events.clear();
-    scanner.selectRoots({dir("projects/a"), dir("projects"), dir("third")});
-    EXPECT_EQ(scanner.root(), dir("projects"));
-    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("third")}));
+    scanner.folders().selectRoots({dir("projects/a"), dir("projects"), dir("third")});
+    EXPECT_EQ(scanner.folders().root(), dir("projects"));
+    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("third")}));
     EXPECT_EQ(storedAdditional(), (std::vector<std::string>{dir("third").path()}));
 
     events.clear();
-    scanner.selectRoot(dir("other/."));
-    EXPECT_EQ(scanner.root(), dir("other/.")); // stored as passed
-    EXPECT_TRUE(scanner.additionalRoots().empty());
+    scanner.folders().selectRoot(dir("other/."));
+    EXPECT_EQ(scanner.folders().root(), dir("other/.")); // stored as passed
+    EXPECT_TRUE(scanner.folders().additionalRoots().empty());
     EXPECT_TRUE(storedAdditional().empty());
     EXPECT_EQ(count<ev::RootSelected>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
 
     events.clear();
-    scanner.selectRoots({});
+    scanner.folders().selectRoots({});
     EXPECT_TRUE(events.empty());
 }
 
@@ -206,30 +206,30 @@ TEST_F(ScanLocationsTest, RefusalsChangeNothing)
     auto& scanner = make();
     scanner.setCanStartScan([] { return false; });
     const auto saves = settings->saveCount();
-    scanner.addLocations({dir("other")});
-    scanner.selectRoot(dir("other"));
-    scanner.selectRoots({dir("other")});
+    scanner.folders().addLocations({dir("other")});
+    scanner.folders().selectRoot(dir("other"));
+    scanner.folders().selectRoots({dir("other")});
     EXPECT_EQ(count<ev::BlockedByCleanup>(), 3u);
     EXPECT_EQ(events.size(), 3u);
-    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("projects")}));
+    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects")}));
     EXPECT_EQ(settings->saveCount(), saves);
 
     // A folder that cannot be recorded: told, nothing stored, no scan.
     scanner.setCanStartScan({});
     events.clear();
-    scanner.selectRoot(dir("vanished"));
-    scanner.selectRoots({dir("vanished")});
+    scanner.folders().selectRoot(dir("vanished"));
+    scanner.folders().selectRoots({dir("vanished")});
     EXPECT_EQ(count<ev::RootAccessNotSaved>(), 2u);
     EXPECT_EQ(events.size(), 2u);
-    EXPECT_EQ(scanner.root(), dir("projects"));
+    EXPECT_EQ(scanner.folders().root(), dir("projects"));
     EXPECT_EQ(storedRoot(), dir("projects").path());
     EXPECT_EQ(settings->saveCount(), saves);
 
     // A settings file that cannot be written keeps the choice for this run.
     settings->failSaves(true);
     events.clear();
-    scanner.selectRoot(dir("third"));
-    EXPECT_EQ(scanner.root(), dir("third"));
+    scanner.folders().selectRoot(dir("third"));
+    EXPECT_EQ(scanner.folders().root(), dir("third"));
     EXPECT_EQ(count<ev::Started>(), 1u);
 }
 
@@ -238,48 +238,48 @@ TEST_F(ScanLocationsTest, TheTwoChoosers)
     auto& scanner = make();
     // Without a root the add chooser opens without a start folder; its folders become the locations.
     chooser->setAnswer({dir("projects"), dir("other")});
-    scanner.chooseAdditionalLocations();
+    scanner.folders().chooseAdditionalLocations();
     QCoreApplication::processEvents();
     ASSERT_EQ(chooser->requests().size(), 1u);
     EXPECT_EQ(chooser->requests()[0], FolderChoice::additional(std::nullopt));
     EXPECT_EQ(chooser->requests()[0].title, "Add folders to scan");
     EXPECT_EQ(chooser->requests()[0].acceptLabel, std::optional<std::string>("Add"));
     EXPECT_EQ(chooser->requests()[0].message, "Korvane only scans folders you explicitly choose.");
-    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
+    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
 
     // With a root it opens beside it.
     chooser->setAnswer({dir("third")});
-    scanner.chooseAdditionalLocations();
+    scanner.folders().chooseAdditionalLocations();
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[1].startFolder->path(), folder.path().string());
-    EXPECT_EQ(scanner.additionalRoots(), (std::vector<FileURL>{dir("other"), dir("third")}));
+    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other"), dir("third")}));
 
     // The root chooser opens at the given folder, else the root, and replaces every location.
     chooser->setAnswer({dir("other")});
-    scanner.chooseRoot(dir("third"));
+    scanner.folders().chooseRoot(dir("third"));
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[2], FolderChoice::root(dir("third")));
     EXPECT_EQ(chooser->requests()[2].title, "Choose your projects folders");
-    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("other")}));
     chooser->setAnswer({}); // dismissed
     // The scans started above report in the background; only what the dismissal sends counts.
     ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
     QCoreApplication::processEvents();
     events.clear();
-    scanner.chooseRoot();
+    scanner.folders().chooseRoot();
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[3].startFolder, dir("other"));
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(scanner.locations(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("other")}));
 }
 
 TEST_F(ScanLocationsTest, SuggestionsAreFoundOnce)
 {
     auto& scanner = make();
-    const auto first = scanner.suggestedLocations();
+    const auto first = scanner.folders().suggestedLocations();
     EXPECT_GE(first.size(), 2u);
-    EXPECT_EQ(&scanner.suggestedLocations(), &scanner.suggestedLocations());
-    EXPECT_EQ(scanner.suggestedLocations(), first);
+    EXPECT_EQ(&scanner.folders().suggestedLocations(), &scanner.folders().suggestedLocations());
+    EXPECT_EQ(scanner.folders().suggestedLocations(), first);
 }
 
 } // namespace

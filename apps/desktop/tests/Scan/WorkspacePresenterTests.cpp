@@ -34,7 +34,7 @@ protected:
         environment.timers = timers;
         environment.pool = &pool;
         scanner = std::make_unique<ScanController>(std::move(environment));
-        scanner->setScanLocations(FileURL::directory("/w/root"), {});
+        scanner->folders().setScanLocations(FileURL::directory("/w/root"), {});
         presenter = std::make_unique<WorkspacePresenter>(scanner.get(), UIRefreshThrottle{0.5, std::nullopt}, clock, timers);
         scanner->setOnEvent([this](const ScanEvent& event) {
             events.push_back(event);

@@ -411,7 +411,7 @@ TEST_F(KeyboardTest, TheFirstRunFoldersArePressableButtons)
         actions->doAction(QAccessibleActionInterface::pressAction());
         ASSERT_TRUE(waitUntil([&] { return chooser->requests().size() == asked + 1; })) << row->objectName().toStdString();
         ASSERT_TRUE(chooser->requests().back().startFolder.has_value());
-        const auto& suggestions = model->scanner().suggestedLocations();
+        const auto& suggestions = model->scanner().folders().suggestedLocations();
         const auto at = rows.indexOf(row);
         ASSERT_LT(at, static_cast<qsizetype>(suggestions.size()));
         EXPECT_EQ(chooser->requests().back().startFolder->path(), suggestions[static_cast<std::size_t>(at)].url.path())

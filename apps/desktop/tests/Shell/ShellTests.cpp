@@ -396,7 +396,7 @@ TEST_F(ShellTest, ReturningToKorvaneFindsANewAgentFolder)
     const auto agentFolder = home() / ".codex/worktrees";
     fs::create_directories(agentFolder);
     auto scansAgentFolder = [&] {
-        const auto& locations = model->scanner().locations();
+        const auto& locations = model->scanner().folders().locations();
         return std::any_of(locations.begin(), locations.end(),
                            [&](const FileURL& url) { return url.standardized().path() == agentFolder.string(); });
     };

@@ -70,7 +70,7 @@ public:
         environment.homeDirectory = records::FileURL::directory(home_.path().string());
         environment.pool = &pool_;
         scanner_ = std::make_unique<ScanController>(std::move(environment));
-        scanner_->setScanLocations(records::FileURL::directory(root().string()), {});
+        scanner_->folders().setScanLocations(records::FileURL::directory(root().string()), {});
         presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.0, std::nullopt});
         QEventLoop loop;
         scanner_->setOnEvent([&](const ScanEvent& event) {

@@ -447,11 +447,11 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     drop(tree.path("home/code/shop/package.json"));
     ASSERT_TRUE(model->feedback().toast());
     EXPECT_EQ(model->feedback().toast()->title, ScanStatusText::dropFolders);
-    EXPECT_EQ(model->scanner().locations().size(), 1u);
+    EXPECT_EQ(model->scanner().folders().locations().size(), 1u);
     tree.folder("home/elsewhere/tool");
     tree.file("home/elsewhere/tool/package.json", "{}");
     drop(tree.path("home/elsewhere"));
-    ASSERT_TRUE(waitUntil([&] { return model->scanner().locations().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return model->scanner().folders().locations().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
     EXPECT_EQ(page->findChild<QWidget*>("projects-folder-list")->findChildren<QWidget*>("projects-folder-row").size(), 2);
 }
