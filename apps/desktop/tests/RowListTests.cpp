@@ -1,7 +1,9 @@
 #include "DesignTesting.hpp"
 
 #include "Views/DesignSystem/KVRowList.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 
+#include <QAccessible>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +113,86 @@ TEST(KVRowList, ATickIsAskedForAndTheListIsAsTallAsItsRows)
     EXPECT_EQ(asked.count(), 1) << "a locked box takes no tick";
     list.setRows(rowsOf({"a", "b"}));
     EXPECT_EQ(list.height(), 2 * 48);
+}
+
+// A screen reader's actions on a row do what the keys do: its toggle asks for the tick, as Space
+// does, and leaves the choice alone; its press chooses the row, as Return or a click does.
+TEST(KVRowList, AScreenReadersToggleTicksTheRowAndItsPressChoosesIt)
+{
+    testing::useDesignFonts();
+    KVRowList list;
+    list.setAccessibleName("Things");
+    auto rows = rowsOf({"off", "on", "plain", "locked"});
+    rows[0].tick = KVRowItem::Tick::off;
+    rows[1].tick = KVRowItem::Tick::on;
+    rows[3].tick = KVRowItem::Tick::locked;
+    list.setRows(rows);
+    list.resize(400, list.height());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Things");
+    ASSERT_EQ(accessible->childCount(), 4);
+    struct Case {
+        std::string id;
+        bool offersToggle;
+        bool checked;
+    };
+    const Case cases[] = {{"off", true, false}, {"on", true, true}, {"plain", false, false}, {"locked", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QAccessibleInterface* row = accessible->child(list.rowModel()->indexOf(c.id));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), QString::fromStdString(c.id));
+        EXPECT_EQ(row->state().checkable, c.offersToggle);
+        EXPECT_EQ(row->state().checked, c.checked);
+        QAccessibleActionInterface* actions = row->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()), c.offersToggle)
+            << actions->actionNames().join(", ").toStdString();
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        QSignalSpy asked(&list, &KVRowList::tickRequested);
+        QSignalSpy clicked(&list, &KVRowList::rowClicked);
+        if (c.offersToggle) {
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+            ASSERT_EQ(asked.count(), 1);
+            EXPECT_EQ(asked.at(0).at(0).value<std::string>(), c.id);
+            EXPECT_EQ(asked.at(0).at(1).toBool(), !c.checked);
+            EXPECT_EQ(clicked.count(), 0);
+            EXPECT_TRUE(list.selectionModel()->selectedIndexes().isEmpty()) << "a tick chooses nothing";
+        }
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_EQ(clicked.count(), 1);
+        EXPECT_EQ(clicked.at(0).at(0).value<std::string>(), c.id);
+        EXPECT_EQ(list.currentID(), c.id);
+        EXPECT_TRUE(row->state().selected);
+        EXPECT_EQ(asked.count(), c.offersToggle ? 1 : 0) << "a press ticks nothing";
+        list.setCurrentID(std::nullopt);
+    }
+}
+
+// A detail whose backticks mark a command shows the command in the code font, without the marks:
+// it draws neither as the marked text read literally nor as the same words all in the body font.
+TEST(KVRowList, ADetailShowsItsCommandInTheCodeFont)
+{
+    testing::useDesignFonts();
+    const auto render = [](const QString& detail, bool marks) {
+        KVRowList list;
+        auto rows = rowsOf({"cache"});
+        rows[0].detail = detail;
+        rows[0].detailMarksCommands = marks;
+        rows[0].detailFont = KVType::meta();
+        list.setRows(rows);
+        list.resize(420, list.height());
+        return list.grab().toImage();
+    };
+    const QImage marked = render("Run `npm cache verify` first", true);
+    EXPECT_NE(marked, render("Run `npm cache verify` first", false)) << "the marks are read, not drawn";
+    EXPECT_NE(marked, render("Run npm cache verify first", false)) << "the command is in its own font";
+    EXPECT_EQ(render("Run npm cache verify first", true), render("Run npm cache verify first", false))
+        << "a detail without marks draws as before";
 }
 
 } // namespace

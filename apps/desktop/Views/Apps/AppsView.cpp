@@ -22,8 +22,6 @@
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 #include "Views/MyComputer/ViewSupport.hpp"
 
-#include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
@@ -42,35 +40,6 @@ namespace {
 
 constexpr int inspectorMinimumWidth = 280;
 constexpr int inspectorIdealWidth = 320;
-
-// Two parts side by side on a faint capsule: an application and its data, or one file.
-class SplitBar final : public QWidget {
-public:
-    SplitBar(std::uint64_t app, std::uint64_t data, std::uint64_t largest, KVDynamicColor color, qreal width)
-        : widths_(AppsPage::splitWidths(app, data, largest, width)), color_(color)
-    {
-        setFixedSize(static_cast<int>(width), 6);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath capsule;
-        capsule.addRoundedRect(rect(), 3, 3);
-        painter.setClipPath(capsule);
-        painter.fillPath(capsule, kvColor(KVSystemColor::label, 0.06));
-        painter.fillRect(QRectF(0, 0, widths_.first, height()), kvColor(color_));
-        if (widths_.second > 0)
-            painter.fillRect(QRectF(widths_.first + 1, 0, widths_.second, height()), kvColor(KVKindColor::appData));
-    }
-
-private:
-    AppsPage::SplitWidths widths_;
-    KVDynamicColor color_;
-};
 
 // The 12 weeks of use as bars.
 class UsageChart final : public QWidget {
@@ -109,23 +78,6 @@ protected:
 
 private:
     std::array<int, 12> weeks_;
-};
-
-// A row with a context menu of its own.
-class MenuRow final : public ClickRow {
-public:
-    MenuRow(std::function<void()> onClick, std::function<void(QMenu&)> menu) : ClickRow(std::move(onClick)), menu_(std::move(menu)) {}
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        QMenu menu(this);
-        menu_(menu);
-        menu.exec(event->globalPos());
-    }
-
-private:
-    std::function<void(QMenu&)> menu_;
 };
 
 QString showInFileManager() { return q(std::string(platform_words::showInFileManager)); }
@@ -180,6 +132,8 @@ AppsView::AppsView(QWidget* parent)
     auto* outer = column(this, 0);
     outer->addWidget(whole);
     appsCard_ = buildAppsCard();
+    leftoversCard_ = buildLeftoversCard();
+    installersCard_ = buildInstallersCard();
     rebuild();
 }
 
@@ -259,12 +213,17 @@ void AppsView::rebuild()
     bar_->setTitle(q(AppsPage::barTitle(selection)));
     bar_->setActionEnabled(AppsPage::barEnabled(selection));
 
-    // The apps card stays where it is (taking it out would take the keyboard focus from its list);
-    // everything else in the column is drawn again.
-    const bool keepsApps = inventory && !(inventory->apps.empty() && inventory->leftovers.empty() && inventory->installers.empty()) &&
-                           AppsPage::cardsShown(*inventory, segment_).apps;
+    // The cards with lists stay where they are (taking them out would take the keyboard focus from
+    // their lists); everything else in the column is drawn again.
+    const bool hasContent = inventory && !(inventory->apps.empty() && inventory->leftovers.empty() && inventory->installers.empty());
+    const auto kept = hasContent ? AppsPage::cardsShown(*inventory, segment_) : AppsPage::CardsShown{};
+    const std::vector<std::pair<QWidget*, bool>> lasting{
+        {appsCard_, hasContent && kept.apps}, {leftoversCard_, hasContent && kept.leftovers}, {installersCard_, hasContent && kept.installers}};
+    const auto isLasting = [&](QWidget* widget) {
+        return std::any_of(lasting.begin(), lasting.end(), [&](const auto& card) { return card.first == widget; });
+    };
     for (int i = column_->count() - 1; i >= 0; --i) {
-        if (column_->itemAt(i)->widget() == appsCard_) continue;
+        if (isLasting(column_->itemAt(i)->widget())) continue;
         auto* item = column_->takeAt(i);
         if (auto* widget = item->widget()) {
             widget->hide();
@@ -273,9 +232,10 @@ void AppsView::rebuild()
         if (auto* inner = item->layout()) clearLayout(inner);
         delete item;
     }
-    if (!keepsApps) {
-        column_->removeWidget(appsCard_);
-        appsCard_->hide();
+    for (const auto& [card, stays] : lasting) {
+        if (stays) continue;
+        column_->removeWidget(card);
+        card->hide();
     }
     if (!inventory) {
         auto* reading = new QWidget;
@@ -299,14 +259,20 @@ void AppsView::rebuild()
         column_->addWidget(empty, 1);
     } else {
         column_->insertWidget(0, recencyCard(*inventory));
-        const auto shown = AppsPage::cardsShown(*inventory, segment_);
-        if (shown.apps) {
-            updateAppsCard();
-            if (column_->indexOf(appsCard_) < 0) column_->addWidget(appsCard_);
-            appsCard_->show();
+        if (kept.apps) updateAppsCard();
+        if (kept.leftovers) updateLeftoversCard(*inventory);
+        if (kept.installers) updateInstallersCard(*inventory);
+        // Under the recency card, in their order; one already in its place is not moved.
+        int place = 1;
+        for (const auto& [card, shown] : lasting) {
+            if (!shown) continue;
+            if (column_->indexOf(card) != place) {
+                column_->removeWidget(card);
+                column_->insertWidget(place, card);
+            }
+            card->show();
+            ++place;
         }
-        if (shown.leftovers) column_->addWidget(leftoversCard(*inventory));
-        if (shown.installers) column_->addWidget(installersCard(*inventory));
         column_->addStretch(1);
     }
 
@@ -502,41 +468,54 @@ void AppsView::updateAppsCard()
     appList_->setCurrentID(focused ? std::optional<std::string>(focused->id()) : std::nullopt);
 }
 
-QWidget* AppsView::fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
-                           const std::string& detail, std::uint64_t bytes, std::uint64_t largest)
+KVRowItem AppsView::fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
+                            const std::string& detail, std::uint64_t bytes, std::uint64_t largest)
 {
-    auto* entry = new MenuRow({}, [this, path](QMenu& menu) {
-        menu.addAction(showInFileManager(), this, [this, path] { emit revealRequested(q(path)); });
-    });
-    entry->setObjectName(q("apps-file-" + id));
-    entry->setAccessibleName(q(name + ", " + detail + ", " + byteText(bytes)));
-    auto* layout = row(entry, 12, {0, 8, 0, 8});
-    auto* tick = new QCheckBox;
-    tick->setObjectName("apps-file-tick");
-    tick->setAccessibleName(q("Select " + name));
-    tick->setChecked(inputs_.appSelection.count(id) > 0);
-    connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { toggle(id, on); });
-    layout->addWidget(tick);
-    layout->addWidget(new IconTile(q(symbol), KVKindColor::system, 28));
-    auto* texts = new QWidget;
-    texts->setToolTip(q(path));
-    auto* textColumn = column(texts, 2);
-    auto* title = makeText(name, KVType::bodyMedium());
-    title->setElideMode(Qt::ElideMiddle);
-    textColumn->addWidget(title);
-    textColumn->addWidget(makeText(detail, KVType::meta(), KVSystemColor::secondaryLabel));
-    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(texts, 1);
-    layout->addWidget(new SplitBar(bytes, 0, largest, KVKindColor::system, 120));
-    auto* size = makeText(byteText(bytes), KVType::bodyMedium());
-    size->setTabularDigits(true);
-    size->setAlignment(Qt::AlignRight);
-    size->setMinimumWidth(64);
-    layout->addWidget(size);
-    return entry;
+    KVRowItem item;
+    item.id = id;
+    item.height = 48;
+    item.tick = inputs_.appSelection.count(id) > 0 ? KVRowItem::Tick::on : KVRowItem::Tick::off;
+    item.tickName = q("Select " + name);
+    item.symbol = q(symbol);
+    item.symbolColor = KVKindColor::system;
+    item.symbolSize = 28;
+    item.symbolTile = true;
+    item.title = q(name);
+    item.titleFont = KVType::bodyMedium();
+    item.titleElide = Qt::ElideMiddle;
+    item.detail = q(detail);
+    item.detailFont = KVType::meta();
+    const auto widths = AppsPage::splitWidths(bytes, 0, largest, 120);
+    item.split = KVRowItem::Split{widths.first, 0, KVKindColor::system, KVKindColor::system, 120};
+    item.size = q(byteText(bytes));
+    item.sizeFont = KVType::bodyMedium();
+    item.sizeWidth = 64;
+    item.accessibleName = q(name + ", " + detail + ", " + byteText(bytes));
+    item.toolTip = q(path);
+    filePaths_[id] = path;
+    return item;
 }
 
-QWidget* AppsView::leftoversCard(const devdata::AppInventory& inventory)
+KVRowList* AppsView::fileList(const QString& name, const QString& spokenName)
+{
+    KVRowListLook look;
+    look.inset = 0;
+    look.spacing = 12;
+    auto* list = new KVRowList(look);
+    list->setObjectName(name);
+    list->setAccessibleName(spokenName);
+    connect(list, &KVRowList::tickRequested, this, [this](const std::string& id, bool on) { toggle(id, on); });
+    connect(list, &KVRowList::menuRequested, this, [this](const std::string& id, const QPoint& at) {
+        const auto found = filePaths_.find(id);
+        const QString path = q(found == filePaths_.end() ? id : found->second);
+        QMenu menu(this);
+        menu.addAction(showInFileManager(), this, [this, path] { emit revealRequested(path); });
+        menu.exec(at);
+    });
+    return list;
+}
+
+QWidget* AppsView::buildLeftoversCard()
 {
     auto* body = new QWidget;
     body->setObjectName("apps-leftovers-card");
@@ -546,23 +525,35 @@ QWidget* AppsView::leftoversCard(const devdata::AppInventory& inventory)
     subtitle->setObjectName("apps-leftovers-subtitle");
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
-    if (inventory.leftovers.empty()) {
-        auto* empty = makeText(AppsPage::leftoversEmptyText(), KVType::meta(), KVSystemColor::secondaryLabel);
-        empty->setWordWrap(true);
-        layout->addWidget(empty);
-    } else {
-        std::uint64_t largest = 1;
-        for (const auto& leftover : inventory.leftovers) largest = std::max(largest, leftover.bytes);
-        auto* list = new KVList;
-        for (const auto& leftover : inventory.leftovers)
-            list->addRow(fileRow(leftover.id(), leftover.url.path(), leftover.url.lastPathComponent(), "questionmark.folder",
-                                 AppsPage::leftoverDetail(leftover, now_()), leftover.bytes, largest));
-        layout->addWidget(list);
-    }
-    return kvCard(body, 20, 18);
+    leftoversEmpty_ = makeText(AppsPage::leftoversEmptyText(), KVType::meta(), KVSystemColor::secondaryLabel);
+    leftoversEmpty_->setObjectName("apps-leftovers-empty");
+    leftoversEmpty_->setWordWrap(true);
+    layout->addWidget(leftoversEmpty_);
+    auto* frame = new KVList;
+    leftoverList_ = fileList("apps-leftover-rows", q(std::string(AppsPage::leftoversTitle)));
+    frame->addRow(leftoverList_);
+    leftoversFrame_ = frame;
+    layout->addWidget(frame);
+    auto* card = kvCard(body, 20, 18);
+    card->setParent(column_->parentWidget());
+    card->hide();
+    return card;
 }
 
-QWidget* AppsView::installersCard(const devdata::AppInventory& inventory)
+void AppsView::updateLeftoversCard(const devdata::AppInventory& inventory)
+{
+    leftoversEmpty_->setVisible(inventory.leftovers.empty());
+    leftoversFrame_->setVisible(!inventory.leftovers.empty());
+    std::uint64_t largest = 1;
+    for (const auto& leftover : inventory.leftovers) largest = std::max(largest, leftover.bytes);
+    std::vector<KVRowItem> rows;
+    for (const auto& leftover : inventory.leftovers)
+        rows.push_back(fileRow(leftover.id(), leftover.url.path(), leftover.url.lastPathComponent(), "questionmark.folder",
+                               AppsPage::leftoverDetail(leftover, now_()), leftover.bytes, largest));
+    leftoverList_->setRows(std::move(rows));
+}
+
+QWidget* AppsView::buildInstallersCard()
 {
     auto* body = new QWidget;
     body->setObjectName("apps-installers-card");
@@ -572,31 +563,42 @@ QWidget* AppsView::installersCard(const devdata::AppInventory& inventory)
     auto* titles = new QWidget;
     auto* titleColumn = column(titles, 2);
     titleColumn->addWidget(makeText("Installers", KVType::title()));
-    auto* subtitle = makeText(AppsPage::installersSubtitle(inventory.installers.size()), KVType::meta(), KVSystemColor::secondaryLabel);
-    subtitle->setObjectName("apps-installers-subtitle");
-    subtitle->setWordWrap(true);
-    titleColumn->addWidget(subtitle);
+    installersSubtitle_ = makeText(AppsPage::installersSubtitle(0), KVType::meta(), KVSystemColor::secondaryLabel);
+    installersSubtitle_->setObjectName("apps-installers-subtitle");
+    installersSubtitle_->setWordWrap(true);
+    titleColumn->addWidget(installersSubtitle_);
     headerRow->addWidget(titles, 1);
-    if (!inventory.installers.empty()) {
-        auto* selectAll = new KVButton(q(AppsPage::installersSelectAllTitle(inventory, inputs_.appSelection)), KVButton::Style::bordered,
-                                       [this] {
-                                           if (inputs_.inventory)
-                                               emit selectionRequested(AppsPage::toggledInstallers(*inputs_.inventory, inputs_.appSelection));
-                                       });
-        selectAll->setObjectName("apps-installers-select-all");
-        headerRow->addWidget(selectAll, 0, Qt::AlignTop);
-    }
+    installersSelectAll_ = new KVButton("Select All", KVButton::Style::bordered, [this] {
+        if (inputs_.inventory) emit selectionRequested(AppsPage::toggledInstallers(*inputs_.inventory, inputs_.appSelection));
+    });
+    installersSelectAll_->setObjectName("apps-installers-select-all");
+    headerRow->addWidget(installersSelectAll_, 0, Qt::AlignTop);
     layout->addWidget(header);
-    if (!inventory.installers.empty()) {
-        std::uint64_t largest = 1;
-        for (const auto& installer : inventory.installers) largest = std::max(largest, installer.bytes);
-        auto* list = new KVList;
-        for (const auto& installer : inventory.installers)
-            list->addRow(fileRow(installer.id(), installer.url.path(), installer.url.lastPathComponent(), "opticaldiscdrive",
-                                 AppsPage::installerDetail(installer, now_()), installer.bytes, largest));
-        layout->addWidget(list);
-    }
-    return kvCard(body, 20, 18);
+    auto* frame = new KVList;
+    installerList_ = fileList("apps-installer-rows", "Installers");
+    frame->addRow(installerList_);
+    installersFrame_ = frame;
+    layout->addWidget(frame);
+    auto* card = kvCard(body, 20, 18);
+    card->setParent(column_->parentWidget());
+    card->hide();
+    return card;
+}
+
+void AppsView::updateInstallersCard(const devdata::AppInventory& inventory)
+{
+    const bool any = !inventory.installers.empty();
+    installersSubtitle_->setText(q(AppsPage::installersSubtitle(inventory.installers.size())));
+    installersSelectAll_->setVisible(any);
+    if (any) installersSelectAll_->setText(q(AppsPage::installersSelectAllTitle(inventory, inputs_.appSelection)));
+    installersFrame_->setVisible(any);
+    std::uint64_t largest = 1;
+    for (const auto& installer : inventory.installers) largest = std::max(largest, installer.bytes);
+    std::vector<KVRowItem> rows;
+    for (const auto& installer : inventory.installers)
+        rows.push_back(fileRow(installer.id(), installer.url.path(), installer.url.lastPathComponent(), "opticaldiscdrive",
+                               AppsPage::installerDetail(installer, now_()), installer.bytes, largest));
+    installerList_->setRows(std::move(rows));
 }
 
 QWidget* AppsView::inspector()

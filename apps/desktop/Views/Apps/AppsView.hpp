@@ -21,6 +21,7 @@ namespace korvane::desktop {
 class KVActionBar;
 class KVButton;
 class KVRowList;
+struct KVRowItem;
 class KVText;
 
 // Everything the Apps screen shows, as the app model hands it over.
@@ -62,6 +63,9 @@ public:
     QWidget* confirmation() const;
     // The installed applications of the apps card, painted from an item model diffed by path.
     KVRowList* appList() const { return appList_; }
+    // The leftovers and the installers, painted the same way.
+    KVRowList* leftoverList() const { return leftoverList_; }
+    KVRowList* installerList() const { return installerList_; }
 
 signals:
     // The ticks the user asks for.
@@ -89,10 +93,13 @@ private:
     QWidget* buildAppsCard();
     void updateAppsCard();
     void focusApp(const std::string& id);
-    QWidget* leftoversCard(const devdata::AppInventory& inventory);
-    QWidget* installersCard(const devdata::AppInventory& inventory);
-    QWidget* fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
-                     const std::string& detail, std::uint64_t bytes, std::uint64_t largest);
+    QWidget* buildLeftoversCard();
+    QWidget* buildInstallersCard();
+    void updateLeftoversCard(const devdata::AppInventory& inventory);
+    void updateInstallersCard(const devdata::AppInventory& inventory);
+    KVRowList* fileList(const QString& name, const QString& spokenName);
+    KVRowItem fileRow(const std::string& id, const std::string& path, const std::string& name, const std::string& symbol,
+                      const std::string& detail, std::uint64_t bytes, std::uint64_t largest);
     QWidget* inspector();
     void toggle(const std::string& id, bool on);
 
@@ -115,6 +122,18 @@ private:
     QWidget* noApps_ = nullptr;
     KVRowList* appList_ = nullptr;
     std::map<std::string, std::string> shownCommands_;
+    // The leftovers and installers cards stay too, for the same reason.
+    QWidget* leftoversCard_ = nullptr;
+    KVText* leftoversEmpty_ = nullptr;
+    QWidget* leftoversFrame_ = nullptr;
+    KVRowList* leftoverList_ = nullptr;
+    QWidget* installersCard_ = nullptr;
+    KVText* installersSubtitle_ = nullptr;
+    KVButton* installersSelectAll_ = nullptr;
+    QWidget* installersFrame_ = nullptr;
+    KVRowList* installerList_ = nullptr;
+    // Where each leftover and installer is, by row id, for Show in File Manager.
+    std::map<std::string, std::string> filePaths_;
 };
 
 } // namespace korvane::desktop

@@ -3,11 +3,14 @@
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QApplication>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <mutex>
 
 namespace korvane::desktop {
 
@@ -162,10 +166,14 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(QRectF(g.texts.left(), top, g.texts.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       kvElided(row->title, row->titleFont, g.texts.width(), row->titleElide));
     if (!row->detail.isEmpty()) {
-        painter->setFont(row->detailFont);
-        painter->setPen(kvColor(row->detailColor));
-        painter->drawText(QRectF(g.texts.left(), top + titleMetrics.height() + 2, g.texts.width(), detailMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, kvElided(row->detail, row->detailFont, g.texts.width()));
+        const QRectF line(g.texts.left(), top + titleMetrics.height() + 2, g.texts.width(), detailMetrics.height());
+        if (row->detailMarksCommands) {
+            kvDrawMarkedLine(*painter, line, row->detail, row->detailFont, kvColor(row->detailColor));
+        } else {
+            painter->setFont(row->detailFont);
+            painter->setPen(kvColor(row->detailColor));
+            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, kvElided(row->detail, row->detailFont, g.texts.width()));
+        }
     }
 
     if (!row->status.isEmpty()) {
@@ -212,6 +220,172 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+// One row as a screen reader gets it. Qt's own cell of an item view offers only a toggle that
+// selects the row; here the toggle is the row's box, as Space is, and the press chooses the row.
+class KVRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    KVRowAccessible(KVRowList* list, std::string id) : list_(list), id_(std::move(id)) {}
+
+    const KVRowItem* row() const { return list_ ? list_->model_->item(id_) : nullptr; }
+    int index() const { return list_ ? list_->model_->indexOf(id_) : -1; }
+    const std::string& id() const { return id_; }
+
+    bool isValid() const override { return row() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QAccessible::Role role() const override
+    {
+        const auto* item = row();
+        return item && item->kind == KVRowItem::Kind::header ? QAccessible::Heading : QAccessible::ListItem;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const int at = index();
+        if (at < 0) return {};
+        const QModelIndex cell = list_->model_->index(at);
+        switch (t) {
+        case QAccessible::Name: return cell.data(Qt::AccessibleTextRole).toString();
+        case QAccessible::Description: return cell.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Help: return row()->toolTip;
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        const int at = index();
+        if (at < 0) return {};
+        const QRect shown = list_->visualRect(list_->model_->index(at));
+        return QRect(list_->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const auto* item = row();
+        if (!item) {
+            state.invalid = true;
+            return state;
+        }
+        const QRect shown = list_->visualRect(list_->model_->index(index()));
+        if (!list_->isVisible() || !list_->viewport()->rect().intersects(shown)) state.invisible = true;
+        if (item->kind == KVRowItem::Kind::header) return state;
+        state.focusable = true;
+        state.selectable = true;
+        const QModelIndex cell = list_->model_->index(index());
+        state.selected = list_->selectionModel()->isSelected(cell);
+        state.focused = list_->hasFocus() && list_->currentIndex() == cell;
+        if (item->tick != KVRowItem::Tick::none && item->tick != KVRowItem::Tick::blank) {
+            state.checkable = item->isTickable();
+            state.checked = item->tick == KVRowItem::Tick::on;
+        }
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        const auto* item = row();
+        if (!item || item->kind == KVRowItem::Kind::header) return {};
+        QStringList names;
+        if (item->isTickable()) names << toggleAction();
+        names << pressAction() << setFocusAction();
+        if (!item->action.isEmpty() && item->actionEnabled) names << buttonAction(*item);
+        return names;
+    }
+
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (const auto* item = row(); item && !item->action.isEmpty() && name == buttonAction(*item))
+            return item->actionHelp.isEmpty() ? buttonAction(*item) : item->actionHelp;
+        return QAccessibleActionInterface::localizedActionDescription(name);
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!row() || row()->kind == KVRowItem::Kind::header) return;
+        // The page may answer with new rows at once: act on a copy.
+        const KVRowItem item = *row();
+        KVRowList* list = list_.data();
+        if (name == toggleAction()) list->toggle(item);
+        else if (name == pressAction()) list->choose(item);
+        else if (name == setFocusAction()) {
+            list->setFocus(Qt::OtherFocusReason);
+            list->setCurrentID(item.id);
+        } else if (!item.action.isEmpty() && item.actionEnabled && name == buttonAction(item))
+            emit list->actionRequested(item.id);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    static QString buttonAction(const KVRowItem& item)
+    {
+        QString name = item.actionName.isEmpty() ? item.action : item.actionName;
+        return name.remove(QChar(0x2026)).trimmed();
+    }
+
+    QPointer<KVRowList> list_;
+    std::string id_;
+};
+
+// The list as a screen reader gets it: its children are its rows, by id, so an element a reader
+// holds stays on its row while the rows around it change.
+class KVRowListAccessible : public QAccessibleWidget {
+public:
+    explicit KVRowListAccessible(KVRowList* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    KVRowList* list() const { return static_cast<KVRowList*>(widget()); }
+
+    int childCount() const override { return list()->model_->rowCount(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto* item = list()->model_->item(index);
+        return item ? QAccessible::accessibleInterface(list()->accessibleRow(item->id)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const KVRowAccessible*>(child);
+        return row ? list()->model_->indexOf(row->id()) : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() ? child(at.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (!list()->hasFocus() || !list()->currentIndex().isValid()) return nullptr;
+        return child(list()->currentIndex().row());
+    }
+};
+
+namespace {
+
+QAccessibleInterface* rowListFactory(const QString&, QObject* object)
+{
+    if (auto* list = qobject_cast<KVRowList*>(object)) return new KVRowListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
+
 KVRowList::KVRowList(KVRowListLook look, QWidget* parent)
     : QListView(parent), look_(look), model_(new KVRowModel(this)), delegate_(new KVRowDelegate(look, this))
 {
@@ -234,6 +408,30 @@ KVRowList::KVRowList(KVRowListLook look, QWidget* parent)
         connect(model_, signal, this, &KVRowList::fitHeight);
     connect(model_, &QAbstractItemModel::dataChanged, this, &KVRowList::fitHeight);
     kvFollowTheme(this, [this] { viewport()->update(); });
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(rowListFactory); });
+}
+
+KVRowList::~KVRowList() { forgetAccessibleRows(true); }
+
+QAccessible::Id KVRowList::accessibleRow(const std::string& id) const
+{
+    if (auto known = accessibleRows_.find(id); known != accessibleRows_.end()) return known->second;
+    const auto made = QAccessible::registerAccessibleInterface(new KVRowAccessible(const_cast<KVRowList*>(this), id));
+    accessibleRows_.emplace(id, made);
+    return made;
+}
+
+void KVRowList::forgetAccessibleRows(bool all)
+{
+    for (auto it = accessibleRows_.begin(); it != accessibleRows_.end();) {
+        if (all || model_->indexOf(it->first) < 0) {
+            QAccessible::deleteAccessibleInterface(it->second);
+            it = accessibleRows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void KVRowList::setRows(std::vector<KVRowItem> rows)
@@ -241,6 +439,7 @@ void KVRowList::setRows(std::vector<KVRowItem> rows)
     applying_ = true;
     model_->setRows(std::move(rows));
     applying_ = false;
+    forgetAccessibleRows(false);
     fitHeight();
 }
 
@@ -305,6 +504,16 @@ void KVRowList::toggle(const KVRowItem& row)
     if (row.isTickable()) emit tickRequested(row.id, row.tick != KVRowItem::Tick::on);
 }
 
+void KVRowList::choose(const KVRowItem& row)
+{
+    const std::string id = row.id;
+    const int at = model_->indexOf(id);
+    if (at < 0) return;
+    // Chosen by its press, the row is where the keyboard is too, and the page hears of it once.
+    setCurrentID(id);
+    emit rowClicked(id);
+}
+
 void KVRowList::press(const KVRowItem& row)
 {
     const std::string id = row.id;
@@ -324,6 +533,16 @@ void KVRowList::keyPressEvent(QKeyEvent* event)
     const auto id = currentID();
     const KVRowItem* row = id ? model_->item(*id) : nullptr;
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool menuKey = (event->key() == Qt::Key_Menu && plain) ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    // The window system may have sent this menu key as a context menu already.
+    const bool shown = menuByKeyboard_ && event->key() == Qt::Key_Menu;
+    menuByKeyboard_ = false;
+    if (menuKey) {
+        if (!shown) openMenu(currentIndex());
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Select:
@@ -368,12 +587,22 @@ void KVRowList::mouseReleaseEvent(QMouseEvent* event)
 
 void KVRowList::contextMenuEvent(QContextMenuEvent* event)
 {
-    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
-    const QModelIndex index = byMouse ? indexAt(viewport()->mapFrom(this, event->pos())) : currentIndex();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        menuByKeyboard_ = true;
+        openMenu(currentIndex());
+        return;
+    }
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
     const auto* row = model_->item(index.row());
     if (!row || row->kind == KVRowItem::Kind::header) return;
-    const QPoint global = byMouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center());
-    emit menuRequested(row->id, global);
+    emit menuRequested(row->id, event->globalPos());
+}
+
+void KVRowList::openMenu(const QModelIndex& index)
+{
+    const auto* row = model_->item(index.row());
+    if (!row || row->kind == KVRowItem::Kind::header) return;
+    emit menuRequested(row->id, viewport()->mapToGlobal(visualRect(index).center()));
 }
 
 bool KVRowList::viewportEvent(QEvent* event)

@@ -2,8 +2,11 @@
 
 #include "Views/DesignSystem/KVRowModel.hpp"
 
+#include <QAccessible>
 #include <QListView>
 #include <QStyledItemDelegate>
+
+#include <map>
 
 namespace korvane::desktop {
 
@@ -54,12 +57,14 @@ private:
 
 // A list of painted rows that is as tall as its rows (the page scrolls, not the list). Arrows
 // move the selection, Space ticks the row's box, Return presses the row's button (or does what
-// a click on the row does), the menu key opens the row's menu.
+// a click on the row does), the menu key opens the row's menu. A screen reader gets the same:
+// a row's toggle ticks it, its press chooses it, and its button is an action of its own.
 class KVRowList : public QListView {
     Q_OBJECT
 
 public:
     explicit KVRowList(KVRowListLook look = {}, QWidget* parent = nullptr);
+    ~KVRowList() override;
 
     void setRows(std::vector<KVRowItem> rows);
     const std::vector<KVRowItem>& rows() const { return model_->rows(); }
@@ -96,15 +101,26 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    friend class KVRowListAccessible;
+    friend class KVRowAccessible;
+
     void fitHeight();
     void press(const KVRowItem& row);
     void toggle(const KVRowItem& row);
+    // What a click on the row's texts does: the row becomes the chosen one.
+    void choose(const KVRowItem& row);
+    // The accessible rows handed out, by row id; a row that goes takes its element with it.
+    QAccessible::Id accessibleRow(const std::string& id) const;
+    void forgetAccessibleRows(bool all);
+    void openMenu(const QModelIndex& index);
 
     KVRowListLook look_;
     KVRowModel* model_;
     KVRowDelegate* delegate_;
     bool applying_ = false;
     int height_ = 0;
+    bool menuByKeyboard_ = false;
+    mutable std::map<std::string, QAccessible::Id> accessibleRows_;
 };
 
 } // namespace korvane::desktop

@@ -41,6 +41,8 @@ struct KVRowItem {
     QFont titleFont;
     Qt::TextElideMode titleElide = Qt::ElideRight;
     QString detail;
+    // The detail's backticks mark commands: shown in the code font, without the marks.
+    bool detailMarksCommands = false;
     QFont detailFont;
     KVDynamicColor detailColor = KVSystemColor::secondaryLabel;
     QString status;

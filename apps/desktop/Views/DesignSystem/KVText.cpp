@@ -245,4 +245,63 @@ KVText* kvPath(const QString& path, QWidget* parent)
     return text;
 }
 
+void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color)
+{
+    QString shown;
+    QList<QTextLayout::FormatRange> commands;
+    for (const auto& run : commandRuns(marked.toStdString())) {
+        const QString part = QString::fromStdString(run.text);
+        if (run.isCommand) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(shown.size());
+            range.length = static_cast<int>(part.size());
+            range.format.setFont(kvCodeFont(font));
+            commands.append(range);
+        }
+        shown += part;
+    }
+    const auto layOut = [&](QTextLayout& layout, const QString& text, const QList<QTextLayout::FormatRange>& ranges) {
+        layout.setText(text);
+        layout.setFont(font);
+        layout.setFormats(ranges);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) line.setLineWidth(1e6);
+        layout.endLayout();
+        return line.isValid() ? line : QTextLine();
+    };
+    painter.save();
+    painter.setPen(color);
+    QTextLayout layout;
+    QTextLine line = layOut(layout, shown, commands);
+    if (!line.isValid()) {
+        painter.restore();
+        return;
+    }
+    const qreal height = line.height();
+    const QPointF at(bounds.left(), bounds.top() + (bounds.height() - height) / 2);
+    if (line.naturalTextWidth() <= bounds.width()) {
+        layout.draw(&painter, at);
+        painter.restore();
+        return;
+    }
+    // Cut at the end, the commands keeping their font up to the cut.
+    const QString ellipsis = QStringLiteral("\u2026");
+    const qreal room = bounds.width() - QFontMetricsF(font).horizontalAdvance(ellipsis);
+    const int kept = std::max(0, line.xToCursor(std::max<qreal>(0, room), QTextLine::CursorOnCharacter));
+    QList<QTextLayout::FormatRange> ranges;
+    for (auto range : commands) {
+        if (range.start >= kept) continue;
+        range.length = std::min(range.length, kept - range.start);
+        ranges.append(range);
+    }
+    QTextLayout cut;
+    layOut(cut, shown.left(kept) + ellipsis, ranges);
+    cut.draw(&painter, at);
+    painter.restore();
+}
+
 } // namespace korvane::desktop

@@ -65,4 +65,8 @@ private:
 // A file path: the fixed-width path font, one line, elided in the middle.
 KVText* kvPath(const QString& path, QWidget* parent = nullptr);
 
+// One line whose backticks mark commands, as KVText draws it with its marks read: the commands
+// in the code font, without the marks, cut at the end when too long. Painted lists use it.
+void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color);
+
 } // namespace korvane::desktop

@@ -2,7 +2,6 @@
 
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
-#include "Presentation/CommandMarks.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
@@ -44,8 +43,8 @@ KVRowItem locationRow(const DevDataMeasurement& m, bool isTicked, bool isInspect
     }
     row.title = q(m.target.name);
     row.titleFont = KVType::bodyMedium();
-    // A painted row shows a command in its line without the marks.
-    row.detail = q(withoutCommandMarks(m.target.summary));
+    row.detail = q(m.target.summary);
+    row.detailMarksCommands = true;
     row.detailFont = kvSystemFont(KVTextStyle::subheadline);
     row.size = q(byteText(m.freeableBytes));
     row.sizeFont = kvSystemFont(KVTextStyle::body, QFont::DemiBold);

@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 #include "Models/DisplayFunctions.hpp"
 
@@ -18,6 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,8 +231,8 @@ TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
     EXPECT_EQ(child<KVText>(page.view, "apps-list-title")->text(), "Not used 30+ days");
     EXPECT_EQ(page.rowNames(), (QStringList{"/opt/Older", "/home/me/Applications/Game.AppImage", "/opt/Old"}))
         << "largest first: 1.5 GB, 900 MB, 800 MB";
-    EXPECT_TRUE(child(page.view, "apps-leftovers-card"));
-    EXPECT_TRUE(child(page.view, "apps-installers-card"));
+    EXPECT_TRUE(child(page.view, "apps-leftovers-card") && child(page.view, "apps-leftovers-card")->isVisibleTo(&page.view));
+    EXPECT_TRUE(child(page.view, "apps-installers-card") && child(page.view, "apps-installers-card")->isVisibleTo(&page.view));
     EXPECT_TRUE(child<KVChip>(page.view, "apps-chip-idle")->isOn());
     auto* other = child<KVChip>(page.view, "apps-chip-other");
     EXPECT_FALSE(other->isEnabled());
@@ -251,8 +254,8 @@ TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
     QTest::mouseClick(child<KVChip>(page.view, "apps-chip-leftovers"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(child(page.view, "apps-list-card") && child(page.view, "apps-list-card")->isVisibleTo(&page.view));
-    EXPECT_FALSE(child(page.view, "apps-installers-card"));
-    EXPECT_TRUE(child(page.view, "apps-leftovers-card"));
+    EXPECT_FALSE(child(page.view, "apps-installers-card") && child(page.view, "apps-installers-card")->isVisibleTo(&page.view));
+    EXPECT_TRUE(child(page.view, "apps-leftovers-card") && child(page.view, "apps-leftovers-card")->isVisibleTo(&page.view));
     EXPECT_TRUE(child(page.view, "apps-inspector-empty")) << "no application is focused on the leftovers";
 
     auto* list = child<KVButton>(page.view, "apps-all-as-list");
@@ -295,6 +298,101 @@ TEST(AppsViewTest, ARowFocusesTheInspectorAndRequestsComeFromElsewhere)
     page.view.open(AppsFilter::installers());
     settle();
     EXPECT_EQ(page.view.segment(), AppsSegment::installers);
+}
+
+// Opens the menu with `press`, reads it, and chooses `item` by the keyboard.
+QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
+{
+    QStringList shown;
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen) return;
+        chosen = true;
+        for (auto* action : menu->actions())
+            if (!action->isSeparator()) shown << action->text();
+        for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == item ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll.start(0);
+    press();
+    return shown;
+}
+
+// The leftovers and the installers are painted rows like the apps: their texts and ticks, Space
+// and a screen reader's toggle tick them, the menu key and Shift+F10 offer Show in the file
+// manager, and a new tick changes the row in place, the keyboard staying on it.
+TEST(AppsViewTest, LeftoversAndInstallersArePaintedRowsReachedByKeys)
+{
+    auto inputs = fixture();
+    inputs.appSelection = {"/home/me/Downloads/tool.deb"};
+    Page page(inputs);
+    page.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.view));
+    KVRowList* leftovers = page.view.leftoverList();
+    KVRowList* installers = page.view.installerList();
+    ASSERT_TRUE(leftovers && installers);
+    EXPECT_TRUE(child(page.view, "apps-leftovers-card")->isAncestorOf(leftovers));
+    EXPECT_TRUE(child(page.view, "apps-installers-card")->isAncestorOf(installers));
+    ASSERT_EQ(leftovers->rows().size(), 1u);
+    ASSERT_EQ(installers->rows().size(), 2u);
+    const KVRowItem oldTool = leftovers->rows()[0];
+    EXPECT_EQ(oldTool.title, "OldTool");
+    EXPECT_EQ(oldTool.size, QString::fromStdString(byteText(400 * MB)));
+    EXPECT_EQ(oldTool.tick, KVRowItem::Tick::off);
+    EXPECT_EQ(oldTool.tickName, "Select OldTool");
+    EXPECT_TRUE(oldTool.toolTip.startsWith("/home/me/.config/OldTool")) << oldTool.toolTip.toStdString();
+    EXPECT_EQ(oldTool.accessibleName, "OldTool, " + oldTool.detail + ", " + QString::fromStdString(byteText(400 * MB)));
+    const KVRowItem* deb = installers->item("/home/me/Downloads/tool.deb");
+    ASSERT_TRUE(deb);
+    EXPECT_EQ(deb->title, "tool.deb");
+    EXPECT_EQ(deb->tick, KVRowItem::Tick::on);
+    EXPECT_EQ(installers->rows()[0].id, "/home/me/Downloads/tool.deb") << "in the inventory's order";
+
+    QSignalSpy ticks(&page.view, &AppsView::selectionRequested);
+    QSignalSpy reveals(&page.view, &AppsView::revealRequested);
+    installers->setFocus(Qt::TabFocusReason);
+    installers->setCurrentID("/home/me/Downloads/game.AppImage");
+    QTest::keyClick(installers, Qt::Key_Space);
+    ASSERT_EQ(ticks.count(), 1);
+    EXPECT_EQ(ticks.at(0).at(0).value<PathSelection>(),
+              (PathSelection{"/home/me/Downloads/tool.deb", "/home/me/Downloads/game.AppImage"}));
+
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(leftovers);
+    ASSERT_TRUE(spoken && spoken->childCount() == 1);
+    QAccessibleInterface* row = spoken->child(0);
+    ASSERT_TRUE(row && row->actionInterface());
+    EXPECT_EQ(row->text(QAccessible::Name), oldTool.accessibleName);
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(ticks.count(), 2);
+    EXPECT_EQ(ticks.at(1).at(0).value<PathSelection>(), (PathSelection{"/home/me/Downloads/tool.deb", oldTool.id}));
+
+    const QStringList items = chooseFromMenu([&] { QTest::keyClick(installers, Qt::Key_Menu); }, "Show in File Manager");
+    EXPECT_EQ(items, QStringList{"Show in File Manager"});
+    ASSERT_EQ(reveals.count(), 1);
+    EXPECT_EQ(reveals.at(0).at(0).toString(), "/home/me/Downloads/game.AppImage");
+    leftovers->setFocus(Qt::TabFocusReason);
+    leftovers->setCurrentID(oldTool.id);
+    chooseFromMenu([&] { QTest::keyClick(leftovers, Qt::Key_F10, Qt::ShiftModifier); }, "Show in File Manager");
+    ASSERT_EQ(reveals.count(), 2);
+    EXPECT_EQ(reveals.at(1).at(0).toString(), oldTool.toolTip);
+
+    // The tick comes back: the same lists, their rows changed in place, the keyboard where it was.
+    installers->setFocus(Qt::TabFocusReason);
+    installers->setCurrentID("/home/me/Downloads/game.AppImage");
+    ASSERT_EQ(page.view.focusWidget(), installers);
+    inputs.appSelection = ticks.at(0).at(0).value<PathSelection>();
+    page.view.setInputs(inputs);
+    settle();
+    EXPECT_EQ(page.view.installerList(), installers);
+    EXPECT_EQ(page.view.leftoverList(), leftovers);
+    EXPECT_EQ(installers->item("/home/me/Downloads/game.AppImage")->tick, KVRowItem::Tick::on);
+    // The page's own focus: the window may still be getting its activation back from the menu.
+    EXPECT_EQ(page.view.focusWidget(), installers);
+    EXPECT_EQ(installers->currentID(), std::optional<std::string>("/home/me/Downloads/game.AppImage"));
+    EXPECT_EQ(child<KVButton>(page.view, "apps-installers-select-all")->text(), "Deselect All");
 }
 
 TEST(AppsViewTest, InstallersSelectAllAndTheBar)

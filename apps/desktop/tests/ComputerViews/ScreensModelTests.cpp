@@ -391,7 +391,7 @@ TEST_F(ComputerScreensTest, AppsMovesAnAppImageAndALeftoverToTheRealTrashWhileAR
     EXPECT_TRUE(m.computerOverview().apps().appSelection().empty()) << "Deselect All unticks only the installers";
     clickTick(page.appList(), appImage);
     redrawn();
-    child(page, QString::fromStdString("apps-file-" + leftover))->findChild<QCheckBox*>("apps-file-tick")->click();
+    clickTick(page.leftoverList(), leftover);
     redrawn();
     EXPECT_EQ(m.computerOverview().apps().appSelection(), (PathSet{appImage, leftover}));
 

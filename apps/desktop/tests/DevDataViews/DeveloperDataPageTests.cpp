@@ -393,6 +393,24 @@ TEST(DeveloperDataPage, TheInspectorShowsTheCatalogsCommandsWithoutTheirMarks)
     }
 }
 
+// A list row's summary keeps its marks for the row to read: the command shows in the code font.
+TEST(DeveloperDataLists, ARowsSummaryMarksItsCommands)
+{
+    auto all = testing::catalogMeasurements();
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    int marked = 0;
+    for (const auto& row : bound.page.list()->view()->rows()) {
+        if (row.kind != KVRowItem::Kind::row) continue;
+        const auto m = std::find_if(all.begin(), all.end(), [&](const auto& one) { return one.id() == row.id; });
+        ASSERT_NE(m, all.end()) << row.id;
+        EXPECT_EQ(row.detail, QString::fromStdString(m->target.summary)) << row.id;
+        EXPECT_TRUE(row.detailMarksCommands) << row.id;
+        if (m->target.summary.find('`') != std::string::npos) ++marked;
+    }
+    EXPECT_GT(marked, 0) << "some summary names a command";
+}
+
 TEST(DeveloperDataPage, InspectorOfATrashTarget)
 {
     testing::useDesignFonts();

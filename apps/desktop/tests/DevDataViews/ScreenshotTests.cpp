@@ -8,9 +8,16 @@
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
 #include "Views/Docker/DockerPage.hpp"
+#include "Views/DesignSystem/KVStyle.hpp"
+#include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/Shell/ApplicationPalette.hpp"
 
+#include <QAbstractAnimation>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProgressBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QPixmap>
 
@@ -31,15 +38,57 @@ std::optional<QString> screenshotFolder()
     return QString(folder);
 }
 
+// A busy bar (no range) turns for as long as the work it stands for: it is never still.
+bool isBusyIndicator(const QObject* object)
+{
+    const auto* bar = qobject_cast<const QProgressBar*>(object);
+    return bar && bar->minimum() == 0 && bar->maximum() == 0;
+}
+
+// Laid out, and nothing moving but busy bars.
+bool isSettled(QWidget& widget)
+{
+    if (auto* layout = widget.layout()) layout->activate();
+    testing::settle();
+    for (const auto* animation : widget.findChildren<QAbstractAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running && !isBusyIndicator(animation->parent())) return false;
+    return true;
+}
+
 void save(QWidget& widget, QSize size, const QString& folder, const QString& name)
 {
     widget.resize(size);
     widget.show();
     // The rolling figures and the layouts settled.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    ASSERT_TRUE(testing::waitUntilStill(widget));
+    ASSERT_TRUE(testing::waitUntil([&] { return isSettled(widget); })) << name.toStdString() << " kept moving";
     ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
 }
+
+// The style and palette main() installs, so that the standard widgets inside the pages (scroll
+// areas, the inspector's column) take the theme's colours as in the application.
+class ApplicationLook {
+public:
+    ApplicationLook() : previousPalette_(QApplication::palette())
+    {
+        QApplication::setStyle(new KVStyle());
+        QApplication::setPalette(kvApplicationPalette());
+        QObject::connect(&KVTheme::shared(), &KVTheme::changed, &context_,
+                         [] { QApplication::setPalette(kvApplicationPalette()); });
+    }
+    ~ApplicationLook()
+    {
+        QObject::disconnect(&KVTheme::shared(), nullptr, &context_, nullptr);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(previousPalette_);
+    }
+
+private:
+    QPalette previousPalette_;
+    QObject context_;
+};
+
+void saveEveryPage(const QString& folder, const QString& suffix);
 
 TEST(Screenshots, DeveloperDataAndDocker)
 {
@@ -48,6 +97,17 @@ TEST(Screenshots, DeveloperDataAndDocker)
     testing::useDesignFonts();
     // Figures roll into place; without motion they stand at once for the grab.
     testing::ThemeScope theme(KVAppearance::light, true);
+    ApplicationLook look;
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        const QString suffix = appearance == KVAppearance::dark ? "-dark" : "";
+        saveEveryPage(*folder, suffix);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void saveEveryPage(const QString& folder, const QString& suffix)
+{
 
     auto measurements = testing::catalogMeasurements();
     {
@@ -66,9 +126,9 @@ TEST(Screenshots, DeveloperDataAndDocker)
         memory.topApps = {{"firefox", 3'100'000'000, 9}, {"code", 1'800'000'000, 12}};
         page.setMemory(memory);
         page.setTrash(4'200'000'000, false);
-        save(page, {1240, 1400}, *folder, "devdata-map");
+        save(page, {1240, 1400}, folder, "devdata-map" + suffix);
         page.setViewMode(KVViewMode::list);
-        save(page, {1240, 1400}, *folder, "devdata-list");
+        save(page, {1240, 1400}, folder, "devdata-list" + suffix);
     }
     {
         DevDataCleaningPlan plan;
@@ -81,12 +141,12 @@ TEST(Screenshots, DeveloperDataAndDocker)
         plan.restore = "Run npm install in a project.";
         DevDataCleanSheet sheet(plan);
         sheet.setState(DevDataCleaningState{DevDataCleaningState::Review{std::string("npm is running. Quit it, then try again.")}});
-        save(sheet, {600, 700}, *folder, "devdata-sheet-review");
+        save(sheet, {600, 700}, folder, "devdata-sheet-review" + suffix);
         sheet.setState(DevDataCleaningState{DevDataCleaningState::Running{}});
         sheet.setLog("$ npm cache clean --force\nnpm WARN using --force Recommended protections disabled.\n");
-        save(sheet, {600, 500}, *folder, "devdata-sheet-running");
+        save(sheet, {600, 500}, folder, "devdata-sheet-running" + suffix);
         sheet.setState(DevDataCleaningState{DevDataCleaningState::Finished{1'750'000'000, std::nullopt}});
-        save(sheet, {600, 500}, *folder, "devdata-sheet-finished");
+        save(sheet, {600, 500}, folder, "devdata-sheet-finished" + suffix);
     }
     {
         korvane::testing::TemporaryFolder temp;
@@ -104,13 +164,12 @@ TEST(Screenshots, DeveloperDataAndDocker)
         page.setCacheHistory(points);
         page.setInventory(inventory, true, false);
         page.setTicks({}, {});
-        save(page, {1240, 1000}, *folder, "docker-lanes");
+        save(page, {1240, 1000}, folder, "docker-lanes" + suffix);
         page.setShowsEveryItem(true);
-        save(page, {1240, 900}, *folder, "docker-every-item");
+        save(page, {1240, 900}, folder, "docker-every-item" + suffix);
         page.setInventory(std::nullopt, false, false);
-        save(page, {1240, 600}, *folder, "docker-not-running");
+        save(page, {1240, 600}, folder, "docker-not-running" + suffix);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVStyle.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DeveloperData/DevDataInspector.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 #include "Views/Shell/MainWindow.hpp"
@@ -222,6 +224,39 @@ TEST_F(ThemeTest, ASwitchOfAppearanceReachesEveryPageBuiltBeforeIt)
         ASSERT_TRUE(review);
         ASSERT_FALSE(review->isEnabled());
         expectDesignButton(image, *window, *review, appearance, 0.04, 1.5, "the disabled Review button");
+    }
+}
+
+// The Developer Data inspector column, built in light and shown all along, turns dark with the
+// rest of the window: its scroll area takes the application's palette, as every page does.
+TEST_F(ThemeTest, TheDeveloperDataInspectorFollowsASwitchMadeWithThePageBuilt)
+{
+    ThemeScope theme(KVAppearance::light);
+    ApplicationLook look;
+    open();
+    model->navigation().setInspectorPresented(true);
+    model->navigation().select(NavigationItem::developerData);
+    auto* inspector = window->page(NavigationItem::developerData)->findChild<DevDataInspector*>();
+    ASSERT_TRUE(inspector);
+    ASSERT_TRUE(waitUntil([&] { return inspector->isVisible(); }));
+    for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark, KVAppearance::light}) {
+        SCOPED_TRACE(name(appearance));
+        theme.set(appearance);
+        const QImage image = shot();
+        image.save(QDir::temp().filePath(QString::fromStdString("korvane-theme-devdata-" + name(appearance) + ".png")));
+        const Ink ink = inkIn(image, areaOf(*inspector, *window));
+        const QColor canvas = QApplication::palette().color(QPalette::Window);
+        EXPECT_TRUE(near(ink.background, canvas, 8))
+            << "the inspector " << describe(ink.background) << " in a window of " << describe(canvas);
+        EXPECT_EQ(isDark(appearance), luminance(ink.background) < 0.2) << describe(ink.background);
+        const KVText* text = nullptr;
+        for (auto* one : inspector->findChildren<KVText*>())
+            if (one->isVisible() && !one->shownText().isEmpty()) {
+                text = one;
+                break;
+            }
+        ASSERT_TRUE(text) << "the inspector shows a text";
+        expectReadable(image, *window, *text, appearance, 3.0, "the inspector's " + text->shownText().toStdString());
     }
 }
 
