@@ -2,6 +2,8 @@
 // Korvane's own items in the Trash.
 #include "App/CleanupFeature.hpp"
 
+#include "Controllers/ScanController.hpp"
+
 #include "Controllers/BackgroundWork.hpp"
 #include "Models/DisplayFunctions.hpp"
 

@@ -9,7 +9,6 @@
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
-#include "Controllers/ScanController.hpp"
 #include "Controllers/WorkspaceActions.hpp"
 #include "Presentation/CleanupSheet.hpp"
 #include "Presentation/PutBackOutcome.hpp"
@@ -26,6 +25,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+class ScanController;
 
 // Executing a confirmed project cleanup and its sheet, Put Back and Show in Trash, and Korvane's
 // own items in the Trash. Main thread only; every callback it starts does nothing once it is gone.

@@ -2,6 +2,8 @@
 // each scan event shows, and the disk state after changes on disk.
 #include "App/ScanFeature.hpp"
 
+#include "Controllers/ScanController.hpp"
+
 #include "Controllers/BackgroundWork.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -266,5 +268,16 @@ void ScanFeature::saveScan(const scanner::ScanResult& result)
     d_.history.save(snapshot);
     d_.history.saveScanCache(result, result.scannedAt);
 }
+
+// The scanner's state.
+const ScanOptionalURL& ScanFeature::root() const { return d_.scanner.folders().root(); }
+std::vector<records::FileURL> ScanFeature::locations() const { return d_.scanner.folders().locations(); }
+bool ScanFeature::isScanning() const { return d_.scanner.isScanning(); }
+const ScanOptionalDate& ScanFeature::lastScannedAt() const { return d_.scanner.lastScannedAt(); }
+const OptionalVolumeStorage& ScanFeature::volumeStorage() const { return d_.scanner.volumeStorage(); }
+const std::vector<SuggestedLocation>& ScanFeature::suggestedLocations() { return d_.scanner.folders().suggestedLocations(); }
+void ScanFeature::chooseRoot(std::optional<records::FileURL> startingAt) { d_.scanner.folders().chooseRoot(std::move(startingAt)); }
+void ScanFeature::scan() { d_.scanner.scan(); }
+void ScanFeature::cancelScan() { d_.scanner.cancelScan(); }
 
 } // namespace korvane::desktop

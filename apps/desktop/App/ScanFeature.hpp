@@ -11,13 +11,17 @@
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
-#include "Controllers/ScanController.hpp"
+#include "Controllers/ScanEvent.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
 #include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
+#include "Models/SuggestedLocation.hpp"
+#include "Presentation/ScanReadings.hpp"
 
 #include "korvane/records/FileURL.hpp"
+#include "korvane/scanner/ScanProgress.hpp"
+#include "korvane/scanner/ScanResult.hpp"
 
 #include <functional>
 #include <memory>
@@ -26,6 +30,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+class ScanController;
 
 // Property types, named so moc can read them.
 using AgentLocationList = std::vector<records::FileURL>;
@@ -80,17 +86,17 @@ public:
     const records::FileURL& home() const { return d_.home; }
 
     // The scanner's state.
-    const ScanOptionalURL& root() const { return d_.scanner.folders().root(); }
+    const ScanOptionalURL& root() const;
     // The root followed by the additional folders; empty without a root.
-    std::vector<records::FileURL> locations() const { return d_.scanner.folders().locations(); }
-    bool isScanning() const { return d_.scanner.isScanning(); }
-    const ScanOptionalDate& lastScannedAt() const { return d_.scanner.lastScannedAt(); }
-    const OptionalVolumeStorage& volumeStorage() const { return d_.scanner.volumeStorage(); }
+    std::vector<records::FileURL> locations() const;
+    bool isScanning() const;
+    const ScanOptionalDate& lastScannedAt() const;
+    const OptionalVolumeStorage& volumeStorage() const;
     // The likely project folders of the first-run screen, found once per run.
-    const std::vector<SuggestedLocation>& suggestedLocations() { return d_.scanner.folders().suggestedLocations(); }
-    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt) { d_.scanner.folders().chooseRoot(std::move(startingAt)); }
-    void scan() { d_.scanner.scan(); }
-    void cancelScan() { d_.scanner.cancelScan(); }
+    const std::vector<SuggestedLocation>& suggestedLocations();
+    void chooseRoot(std::optional<records::FileURL> startingAt = std::nullopt);
+    void scan();
+    void cancelScan();
 
     // Shows the cached scan of `root` when nothing was scanned yet, then adds uncovered agent folders,
     // or rescans when scan-on-launch is on. Emits `launchRestored` at the end.

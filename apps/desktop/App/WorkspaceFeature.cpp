@@ -1,5 +1,7 @@
 #include "App/WorkspaceFeature.hpp"
 
+#include "Controllers/ScanController.hpp"
+
 namespace korvane::desktop {
 
 namespace {

@@ -6,7 +6,6 @@
 #include "App/AppSettings.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "Controllers/CleanupController.hpp"
-#include "Controllers/ScanController.hpp"
 #include "Controllers/WorkspaceActions.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
 #include "Presentation/WorktreeListPresentation.hpp"
@@ -22,6 +21,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+class ScanController;
 
 // Property types, named so moc can read them.
 using ProjectIDSet = std::set<std::string>;

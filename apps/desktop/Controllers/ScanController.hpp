@@ -5,6 +5,7 @@
 #include "Controllers/ScanLocations.hpp"
 #include "Controllers/ScanProgressAccumulator.hpp"
 #include "Controllers/ScanWork.hpp"
+#include "Presentation/ScanReadings.hpp"
 #include "Models/VolumeStorage.hpp"
 #include "Services/Clock.hpp"
 #include "Services/FolderChooser.hpp"
@@ -38,9 +39,7 @@ using ScanProjectList = std::vector<records::ProjectRecord>;
 using ScanIssueList = std::vector<records::ScanIssue>;
 using ScanRecommendationList = std::vector<advisor::Recommendation>;
 using ScanOptionalProgress = std::optional<scanner::ScanProgress>;
-using ScanOptionalDate = std::optional<records::Date>;
 using ProjectUsageMap = std::map<std::string, safety::ProjectUsage>;
-using OptionalVolumeStorage = std::optional<VolumeStorage>;
 
 // Owns the folders to scan and everything shown about their last scan. Runs the engine on a
 // pool, streams measured projects and progress back in batches every 100 ms, publishes the

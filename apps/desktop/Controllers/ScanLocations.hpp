@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controllers/ScanEvent.hpp"
+#include "Presentation/ScanReadings.hpp"
 #include "Models/LocationSet.hpp"
 #include "Models/SuggestedLocation.hpp"
 #include "Services/FolderChooser.hpp"
@@ -17,7 +18,6 @@
 namespace korvane::desktop {
 
 // Property types, named so moc can read them.
-using ScanOptionalURL = std::optional<records::FileURL>;
 using ScanURLList = std::vector<records::FileURL>;
 
 // The folders to scan: the root, the further folders beside it, and how the user changes them.

@@ -1,5 +1,7 @@
 #include "Controllers/WorkspacePresenter.hpp"
 
+#include "Controllers/ScanController.hpp"
+
 #include <algorithm>
 
 namespace korvane::desktop {

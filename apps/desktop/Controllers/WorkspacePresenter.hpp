@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controllers/ScanController.hpp"
+#include "Controllers/ScanEvent.hpp"
 #include "Presentation/ScanStatus.hpp"
 #include "Presentation/WorkspaceSnapshot.hpp"
 #include "Services/Clock.hpp"
@@ -13,6 +13,8 @@
 #include <string>
 
 namespace korvane::desktop {
+
+class ScanController;
 
 using OptionalLiveScanStatus = std::optional<LiveScanStatus>;
 
