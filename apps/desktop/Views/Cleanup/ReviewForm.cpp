@@ -61,7 +61,7 @@ QWidget* labelRow(const QString& symbol, const KVDynamicColor& symbolColor, QWid
 
 } // namespace
 
-WhatChangesRows::WhatChangesRows(QWidget* parent) : KVRowList(KVRowListLook{.inset = 4, .spacing = 12, .dividers = false}, parent)
+WhatChangesRows::WhatChangesRows(QWidget* parent) : KVRowList(KVRowListLook{.inset = 8, .spacing = 12, .dividers = false}, parent)
 {
     setObjectName(QStringLiteral("review-what-changes"));
     setAccessibleName(headerText(TrustQuestion::whatChanges));

@@ -544,6 +544,7 @@ TEST(ReviewSheet, TheWorktreeRowsByKeysAndClicks)
 
 TEST(ReviewSheet, TheRowsSayWhatTheyShow)
 {
+    ThemeScope theme;
     const CleanupReview review{{reviewItem("web", {"node_modules"}, 2000, created), reviewItem("api", {"dist"}, 1000, created)}};
     const auto summary = summaryOf(review);
     ShownSheet s(summary);
@@ -565,6 +566,21 @@ TEST(ReviewSheet, TheRowsSayWhatTheyShow)
                                   "dist, " + reason + ", 1 KB"}));
     EXPECT_EQ(descriptions, (QStringList{"Hides the details", "", "Hides the details", ""}));
     EXPECT_EQ(strayPunctuationNames(s.dialog), QStringList{});
+
+    // Both themes, the keyboard on a folder's row, grabbed for a person to look at.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != &rows; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &rows);
+    QTest::keyClick(&rows, Qt::Key_Down);
+    EXPECT_EQ(rows.currentID(), WhatChangesRows::itemRowID(summary.whatChanges[0].items[0].id));
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+    QDir().mkpath(folder);
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        settle();
+        s.dialog.grab().save(folder + QStringLiteral("/review-rows-") +
+                             QString::fromUtf8(appearance == KVAppearance::dark ? "dark" : "light") + QStringLiteral(".png"));
+    }
+    theme.set(KVAppearance::light);
 }
 
 } // namespace
