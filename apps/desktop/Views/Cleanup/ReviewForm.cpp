@@ -8,7 +8,6 @@
 #include "Views/DesignSystem/ExpandableRow.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
-#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -17,7 +16,6 @@
 #include "Views/DesignSystem/TrustSection.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -78,7 +76,7 @@ void WhatChangesRows::setGroups(const std::vector<CleanupTrustSummary::ChangeGro
     rebuild();
 }
 
-void WhatChangesRows::pressed(const std::string& rowID)
+void WhatChangesRows::pressed(std::string rowID)
 {
     if (rowID == moreRowID) {
         const auto before = Sheet::changeGroups(groups_, false).visible.size();

@@ -43,7 +43,8 @@ public:
 
 private:
     void rebuild();
-    void pressed(const std::string& rowID);
+    // By value: the id may live in the rows this replaces.
+    void pressed(std::string rowID);
 
     std::vector<CleanupTrustSummary::ChangeGroup> groups_;
     bool showsAll_ = false;
