@@ -118,6 +118,7 @@ void WhatChangesRows::rebuild()
         head.symbolTile = true;
         head.title = q(group.title);
         head.titleFont = KVType::bodyMedium();
+        head.titleElide = Qt::ElideMiddle;
         head.size = SizeLabel::text(Sheet::bytes(group), SizeLabel::Role::total);
         head.sizeFont = KVType::bodyMedium();
         head.sizeWidth = 0;
@@ -136,6 +137,7 @@ void WhatChangesRows::rebuild()
         more.symbolSize = 15;
         more.title = q(*layout.moreTitle);
         more.titleFont = kvSystemFont(KVTextStyle::body);
+        more.titleColor = KVSystemColor::secondaryLabel;
         more.size = SizeLabel::text(layout.moreBytes, SizeLabel::Role::total);
         more.sizeFont = kvSystemFont(KVTextStyle::body);
         more.sizeColor = KVSystemColor::secondaryLabel;

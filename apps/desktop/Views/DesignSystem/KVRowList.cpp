@@ -163,7 +163,7 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const qreal textHeight = titleMetrics.height() + (row->detail.isEmpty() ? 0 : 2 + detailMetrics.height());
     const qreal top = g.texts.center().y() - textHeight / 2;
     painter->setFont(row->titleFont);
-    painter->setPen(kvColor(KVSystemColor::label));
+    painter->setPen(kvColor(row->titleColor));
     painter->drawText(QRectF(g.texts.left(), top, g.texts.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       kvElided(row->title, row->titleFont, g.texts.width(), row->titleElide));
     if (!row->detail.isEmpty()) {

@@ -39,6 +39,7 @@ struct KVRowItem {
     bool symbolTile = false;
     QString title;
     QFont titleFont;
+    KVDynamicColor titleColor = KVSystemColor::label;
     Qt::TextElideMode titleElide = Qt::ElideRight;
     QString detail;
     QFont detailFont;
