@@ -532,6 +532,10 @@ TEST(ReviewSheet, TheWorktreeRowsByKeysAndClicks)
     rows.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&rows, Qt::Key_End);
     EXPECT_EQ(rows.currentID(), WhatChangesRows::moreRowID);
+    settle();
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+    QDir().mkpath(folder);
+    s.dialog.grab().save(folder + QStringLiteral("/review-rows-more.png"));
     QTest::keyClick(&rows, Qt::Key_Return);
     EXPECT_EQ(s.ids(), (std::vector<std::string>{group(0), group(1), group(2), group(3), group(4), group(5)}));
     EXPECT_EQ(rows.currentID(), group(5));
