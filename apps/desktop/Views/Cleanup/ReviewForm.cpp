@@ -41,6 +41,8 @@ KVRowItem itemRow(const CleanupTrustSummary::ChangeItem& item, int indent)
     row.sizeFont = kvSystemFont(KVTextStyle::body);
     row.sizeWidth = 0;
     row.toolTip = plainToolTip(q(korvaneCompactPath(item.path)));
+    // A screen reader hears the full path a pointer finds in the tooltip.
+    row.accessibleDescription = q(korvaneCompactPath(item.path));
     row.accessibleName = q(spokenText({item.name, item.reason, row.size.toStdString()}));
     row.indent = indent;
     row.height = 46;

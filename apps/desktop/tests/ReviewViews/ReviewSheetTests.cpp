@@ -568,7 +568,7 @@ TEST(ReviewSheet, TheRowsSayWhatTheyShow)
     const auto title = [&](int i) { return QString::fromStdString(summary.whatChanges[static_cast<std::size_t>(i)].title); };
     EXPECT_EQ(names, (QStringList{title(0) + ", 2 KB", "node_modules, " + reason + ", 2 KB", title(1) + ", 1 KB",
                                   "dist, " + reason + ", 1 KB"}));
-    EXPECT_EQ(descriptions, (QStringList{"Hides the details", "", "Hides the details", ""}));
+    EXPECT_EQ(descriptions, (QStringList{"Hides the details", "/w/web/node_modules", "Hides the details", "/w/api/dist"}));
     EXPECT_EQ(strayPunctuationNames(s.dialog), QStringList{});
 
     // Both themes, the keyboard on a folder's row, grabbed for a person to look at.
