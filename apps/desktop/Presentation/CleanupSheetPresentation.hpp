@@ -72,6 +72,9 @@ public:
     static constexpr const char* nothingDetail =
         "Korvane didn't find approved generated folders here, so nothing will change.";
     static constexpr const char* moreHelp = "Show every worktree in this review";
+    // What a worktree's row does when pressed, for a screen reader.
+    static constexpr const char* groupShowsHint = "Shows what this covered";
+    static constexpr const char* groupHidesHint = "Hides the details";
     static constexpr const char* cancelTitle = "Cancel";
     // What the sheet is called where it opens, for a screen reader above all.
     static constexpr const char* sheetName = "Review Cleanup";

@@ -91,6 +91,33 @@ TEST(KVRowModel, AppliesANewSetAsADiffByID)
 }
 
 // A tick is asked for, never set: the box changes when the owner of the ticks answers.
+// A row under a group's row sits in by its indent; a row that opens others keeps its chevron at
+// the trailing edge, its figure before it, and nothing of the two overlaps.
+TEST(KVRowDelegate, IndentAndChevronTakeTheirPlaceInTheRow)
+{
+    testing::useDesignFonts();
+    KVRowDelegate delegate(KVRowListLook{});
+    const QRect rect(0, 0, 400, 48);
+    KVRowItem plain = rowsOf({"a"})[0];
+    KVRowItem indented = plain;
+    indented.indent = 38;
+    const auto flat = delegate.geometry(plain, rect);
+    const auto in = delegate.geometry(indented, rect);
+    EXPECT_DOUBLE_EQ(in.texts.left(), flat.texts.left() + 38);
+    EXPECT_DOUBLE_EQ(in.size.right(), flat.size.right()) << "the figures stay in one column";
+    EXPECT_TRUE(flat.chevron.isNull());
+
+    for (const bool open : {false, true}) {
+        KVRowItem group = plain;
+        group.expanded = open;
+        const auto g = delegate.geometry(group, rect);
+        ASSERT_FALSE(g.chevron.isNull());
+        EXPECT_DOUBLE_EQ(g.chevron.right(), rect.right() + 1 - KVRowListLook{}.inset);
+        EXPECT_LE(g.size.right(), g.chevron.left());
+        EXPECT_LE(g.texts.right(), g.size.left());
+    }
+}
+
 TEST(KVRowList, ATickIsAskedForAndTheListIsAsTallAsItsRows)
 {
     testing::useDesignFonts();

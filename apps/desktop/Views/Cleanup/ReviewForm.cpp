@@ -8,7 +8,6 @@
 #include "Views/DesignSystem/ExpandableRow.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
-#include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -17,7 +16,6 @@
 #include "Views/DesignSystem/TrustSection.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -27,31 +25,28 @@ namespace {
 
 using Sheet = ReviewSheetPresentation;
 
-// One folder that will move: its name and reason, its size at the trailing edge.
-QWidget* itemRow(const CleanupTrustSummary::ChangeItem& item)
-{
-    auto* name = new KVText(q(item.name), kvPathFont(), KVSystemColor::label);
-    name->setElideMode(Qt::ElideMiddle);
-    auto* reason = new KVText(q(item.reason), kvSystemFont(KVTextStyle::subheadline), KVSystemColor::secondaryLabel);
-    reason->setWordWrap(true);
-    auto* texts = column({name, reason}, 2);
-    auto* size = new SizeLabel(item.bytes, SizeLabel::Role::total);
-    auto* line = row({texts, size}, 12);
-    static_cast<QHBoxLayout*>(line->layout())->setStretch(0, 1);
-    line->setObjectName(q("review-item-" + item.id));
-    line->setToolTip(plainToolTip(q(korvaneCompactPath(item.path))));
-    line->setAccessibleName(q(spokenText({item.name, item.reason, size->text().toStdString()})));
-    return line;
-}
+constexpr int groupIndent = 38;
 
-QWidget* itemRows(const CleanupTrustSummary::ChangeGroup& group)
+// One folder that will move: its name and reason, its size at the trailing edge.
+KVRowItem itemRow(const CleanupTrustSummary::ChangeItem& item, int indent)
 {
-    auto* rows = new QWidget();
-    auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(8);
-    for (const auto& item : group.items) layout->addWidget(itemRow(item));
-    return rows;
+    KVRowItem row;
+    row.id = WhatChangesRows::itemRowID(item.id);
+    row.title = q(item.name);
+    row.titleFont = kvPathFont();
+    row.titleElide = Qt::ElideMiddle;
+    row.detail = q(item.reason);
+    row.detailFont = kvSystemFont(KVTextStyle::subheadline);
+    row.size = SizeLabel::text(item.bytes, SizeLabel::Role::total);
+    row.sizeFont = kvSystemFont(KVTextStyle::body);
+    row.sizeWidth = 0;
+    row.toolTip = plainToolTip(q(korvaneCompactPath(item.path)));
+    // A screen reader hears the full path a pointer finds in the tooltip.
+    row.accessibleDescription = q(korvaneCompactPath(item.path));
+    row.accessibleName = q(spokenText({item.name, item.reason, row.size.toStdString()}));
+    row.indent = indent;
+    row.height = 46;
+    return row;
 }
 
 // A label row: a symbol and a text.
@@ -66,38 +61,11 @@ QWidget* labelRow(const QString& symbol, const KVDynamicColor& symbolColor, QWid
 
 } // namespace
 
-MoreGroupsButton::MoreGroupsButton(const QString& title, std::uint64_t bytes, QWidget* parent)
-    : QAbstractButton(parent)
+WhatChangesRows::WhatChangesRows(QWidget* parent) : KVRowList(KVRowListLook{.inset = 8, .spacing = 12, .dividers = false}, parent)
 {
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-    auto* label = new KVText(title, kvSystemFont(KVTextStyle::body), KVSystemColor::secondaryLabel, this);
-    auto* size = new SizeLabel(bytes, SizeLabel::Role::total, this);
-    size->setForeground(KVSystemColor::secondaryLabel);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(8);
-    layout->addWidget(new KVSymbolView(QStringLiteral("ellipsis.circle"), KVSystemColor::secondaryLabel, 15, this));
-    layout->addWidget(label, 1);
-    layout->addWidget(size);
-    for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setToolTip(QString::fromUtf8(Sheet::moreHelp));
-    setAccessibleName(q(spokenText({title.toStdString(), size->text().toStdString()})));
-    setObjectName(QStringLiteral("review-more-worktrees"));
-}
-
-void MoreGroupsButton::paintEvent(QPaintEvent*)
-{
-    if (!underMouse()) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(kvRoundedRect(QRectF(rect()), 6), kvColor(KVSystemColor::quaternaryFill));
-}
-
-WhatChangesRows::WhatChangesRows(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
-{
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(6);
+    setObjectName(QStringLiteral("review-what-changes"));
+    setAccessibleName(headerText(TrustQuestion::whatChanges));
+    connect(this, &KVRowList::rowClicked, this, &WhatChangesRows::pressed);
 }
 
 void WhatChangesRows::setGroups(const std::vector<CleanupTrustSummary::ChangeGroup>& groups, bool sameReview)
@@ -110,53 +78,95 @@ void WhatChangesRows::setGroups(const std::vector<CleanupTrustSummary::ChangeGro
     rebuild();
 }
 
-void WhatChangesRows::rebuild()
+void WhatChangesRows::pressed(std::string rowID)
 {
-    while (auto* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (rowID == moreRowID) {
+        const auto before = Sheet::changeGroups(groups_, false).visible.size();
+        showsAll_ = true;
+        rebuild();
+        // The keyboard goes on from where the "more" row was: the first worktree it showed.
+        const auto all = Sheet::changeGroups(groups_, true);
+        if (before < all.visible.size()) setCurrentID(groupRowID(groups_[all.visible[before]].id));
+        return;
     }
-    more_ = nullptr;
-    const auto layout = Sheet::changeGroups(groups_, showsAll_);
-    for (const auto index : layout.visible) {
-        const auto& group = groups_[index];
-        if (!layout.showsTitles) {
-            layout_->addWidget(itemRows(group));
-            continue;
-        }
-        const QString size = SizeLabel::text(Sheet::bytes(group), SizeLabel::Role::total);
-        auto* disclosure = new ExpandableRow(q(group.title), std::nullopt, size, KVColor::accent, QStringLiteral("folder"),
-                                             [group] { return itemRows(group); }, this);
-        disclosure->setObjectName(q("review-group-" + group.id));
+    for (const auto& group : groups_) {
+        if (groupRowID(group.id) != rowID) continue;
         const auto remembered = expanded_.find(group.id);
-        if (remembered == expanded_.end() ? layout.startsExpanded : remembered->second) disclosure->toggle();
-        connect(disclosure->header(), &QAbstractButton::clicked, this,
-                [this, disclosure, id = group.id] { expanded_[id] = disclosure->isExpanded(); });
-        layout_->addWidget(disclosure);
-    }
-    if (layout.moreTitle) {
-        more_ = new MoreGroupsButton(q(*layout.moreTitle), layout.moreBytes, this);
-        connect(more_, &QAbstractButton::clicked, this, [this] {
-            showsAll_ = true;
-            // Leave the button's own click before it goes.
-            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-        });
-        layout_->addWidget(more_);
+        const bool open = remembered == expanded_.end() ? startsExpanded_ : remembered->second;
+        expanded_[group.id] = !open;
+        rebuild();
+        return;
     }
 }
 
+void WhatChangesRows::rebuild()
+{
+    std::vector<KVRowItem> rows;
+    const auto layout = Sheet::changeGroups(groups_, showsAll_);
+    startsExpanded_ = layout.startsExpanded;
+    for (const auto index : layout.visible) {
+        const auto& group = groups_[index];
+        if (!layout.showsTitles) {
+            for (const auto& item : group.items) rows.push_back(itemRow(item, 0));
+            continue;
+        }
+        const auto remembered = expanded_.find(group.id);
+        const bool open = remembered == expanded_.end() ? layout.startsExpanded : remembered->second;
+        KVRowItem head;
+        head.id = groupRowID(group.id);
+        head.symbol = QStringLiteral("folder");
+        head.symbolColor = KVColor::accent;
+        head.symbolSize = 26;
+        head.symbolTile = true;
+        head.title = q(group.title);
+        head.titleFont = KVType::bodyMedium();
+        head.titleElide = Qt::ElideMiddle;
+        head.size = SizeLabel::text(Sheet::bytes(group), SizeLabel::Role::total);
+        head.sizeFont = KVType::bodyMedium();
+        head.sizeWidth = 0;
+        head.expanded = open;
+        head.accessibleName = q(spokenText({group.title, head.size.toStdString()}));
+        head.accessibleDescription = QString::fromUtf8(open ? Sheet::groupHidesHint : Sheet::groupShowsHint);
+        head.height = 42;
+        rows.push_back(std::move(head));
+        if (open)
+            for (const auto& item : group.items) rows.push_back(itemRow(item, groupIndent));
+    }
+    if (layout.moreTitle) {
+        KVRowItem more;
+        more.id = moreRowID;
+        more.symbol = QStringLiteral("ellipsis.circle");
+        more.symbolSize = 15;
+        more.title = q(*layout.moreTitle);
+        more.titleFont = kvSystemFont(KVTextStyle::body);
+        more.titleColor = KVSystemColor::secondaryLabel;
+        more.size = SizeLabel::text(layout.moreBytes, SizeLabel::Role::total);
+        more.sizeFont = kvSystemFont(KVTextStyle::body);
+        more.sizeColor = KVSystemColor::secondaryLabel;
+        more.sizeWidth = 0;
+        more.toolTip = QString::fromUtf8(Sheet::moreHelp);
+        more.accessibleName = q(spokenText({*layout.moreTitle, more.size.toStdString()}));
+        more.accessibleDescription = QString::fromUtf8(Sheet::moreHelp);
+        more.height = 32;
+        rows.push_back(std::move(more));
+    }
+    setRows(std::move(rows));
+}
+
 ReviewForm::ReviewForm(ActivityCalendar calendar, QWidget* parent)
-    : QWidget(parent), calendar_(std::move(calendar)), whatChanges_(new WhatChangesRows(this)),
+    : QWidget(parent), calendar_(std::move(calendar)), whatChanges_(new WhatChangesRows()),
+      whatChangesSection_(new TrustSection(TrustQuestion::whatChanges, whatChanges_)),
       cancel_(new KVButton(QString::fromUtf8(Sheet::cancelTitle), KVButton::Style::bordered)),
       confirm_(new KVButton(QString(), KVButton::Style::prominent)),
       progress_(new QWidget()), progressBar_(new QProgressBar()),
       progressText_(new KVText(QString(), kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel))
 {
-    whatChanges_->hide();
     auto* form = new QWidget();
     sections_ = new QVBoxLayout(form);
     sections_->setContentsMargins(0, 0, 0, 0);
     sections_->setSpacing(18);
+    sections_->addWidget(whatChangesSection_);
+    whatChangesSection_->hide();
 
     cancel_->setObjectName(QStringLiteral("review-cancel"));
     confirm_->setObjectName(QStringLiteral("review-move-to-trash"));
@@ -195,10 +205,10 @@ ReviewForm::ReviewForm(ActivityCalendar calendar, QWidget* parent)
 void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
 {
     summary_ = summary;
-    // The worktree rows keep what the user opened; everything else is drawn anew.
-    whatChanges_->setParent(this);
-    whatChanges_->hide();
-    while (auto* item = sections_->takeAt(0)) {
+    // The worktree rows stay and take the new summary as changes; everything else is drawn anew.
+    for (int at = sections_->count() - 1; at >= 0; --at) {
+        if (sections_->itemAt(at)->widget() == whatChangesSection_) continue;
+        auto* item = sections_->takeAt(at);
         delete item->widget();
         delete item;
     }
@@ -216,17 +226,18 @@ void ReviewForm::setSummary(const CleanupTrustSummary& summary, bool sameReview)
     static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
     header->layout()->setContentsMargins(0, 8, 0, 8);
     header->setAccessibleName(figure->text() + QStringLiteral(" ") + subtitle->text());
-    sections_->addWidget(header);
+    sections_->insertWidget(0, header);
 
     if (summary.candidateCount == 0) {
         auto* nothing = new KVEmptyState(QString::fromUtf8(Sheet::nothingTitle), QStringLiteral("checkmark.shield"),
                                          QString::fromUtf8(Sheet::nothingDetail), std::nullopt, {});
         nothing->setObjectName(QStringLiteral("review-nothing-to-clean"));
-        sections_->addWidget(new FormSection(nullptr, nothing));
+        whatChangesSection_->hide();
+        whatChanges_->setGroups({}, false);
+        sections_->insertWidget(1, new FormSection(nullptr, nothing));
     } else {
         whatChanges_->setGroups(summary.whatChanges, sameReview);
-        whatChanges_->show();
-        sections_->addWidget(new TrustSection(TrustQuestion::whatChanges, whatChanges_));
+        whatChangesSection_->show();
     }
 
     auto* whySafe = new QWidget();

@@ -3,6 +3,7 @@
 #include "Presentation/CleanupSheetPresentation.hpp"
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -18,22 +19,14 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class ExpandableRow;
+class TrustSection;
 class KVButton;
 class KVText;
 
-// "<n> more worktrees" with their size: shows every group when pressed.
-class MoreGroupsButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    MoreGroupsButton(const QString& title, std::uint64_t bytes, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The worktrees of a review and their folders, largest worktree first, five until asked for all.
-class WhatChangesRows : public QWidget {
+// The worktrees of a review and their folders as painted rows, largest worktree first, five
+// until asked for all. A worktree's row opens and closes its folders; a new summary changes
+// only the rows that differ, so the keyboard's row, the scroll and the focus stay.
+class WhatChangesRows : public KVRowList {
     Q_OBJECT
 
 public:
@@ -43,16 +36,20 @@ public:
     void setGroups(const std::vector<CleanupTrustSummary::ChangeGroup>& groups, bool sameReview);
 
     bool showsAll() const { return showsAll_; }
-    MoreGroupsButton* moreButton() const { return more_; }
+    // The rows' ids: a worktree's, a folder's and the "more" row's.
+    static std::string groupRowID(const std::string& groupID) { return "review-group-" + groupID; }
+    static std::string itemRowID(const std::string& itemID) { return "review-item-" + itemID; }
+    static constexpr const char* moreRowID = "review-more-worktrees";
 
 private:
     void rebuild();
+    // By value: the id may live in the rows this replaces.
+    void pressed(std::string rowID);
 
     std::vector<CleanupTrustSummary::ChangeGroup> groups_;
     bool showsAll_ = false;
+    bool startsExpanded_ = true;
     std::map<std::string, bool> expanded_;
-    QVBoxLayout* layout_;
-    MoreGroupsButton* more_ = nullptr;
 };
 
 // The review's grouped form and its footer: what changes, why it is safe, what stays
@@ -85,6 +82,8 @@ private:
     std::optional<CleanupTrustSummary> summary_;
     QVBoxLayout* sections_;
     WhatChangesRows* whatChanges_;
+    // Lives as long as the form, so the rows' focus and the page's scroll outlast a new summary.
+    TrustSection* whatChangesSection_;
     KVButton* cancel_;
     KVButton* confirm_;
     QWidget* progress_;

@@ -30,6 +30,7 @@ constexpr qreal tickSide = 18;
 constexpr qreal actionHeight = 22;
 constexpr qreal rowRadius = 8;
 constexpr qreal groupRadius = 14;
+constexpr qreal chevronSide = 12;
 
 QFont actionFont() { return kvSystemFont(KVTextStyle::body); }
 
@@ -50,8 +51,12 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
     KVRowGeometry g;
     const QRectF r = QRectF(rect).adjusted(look_.inset, 0, -look_.inset, 0);
     const qreal middle = r.center().y();
-    qreal left = r.left();
+    qreal left = r.left() + row.indent;
     qreal right = r.right();
+    if (row.expanded) {
+        g.chevron = QRectF(right - chevronSide, middle - chevronSide / 2, chevronSide, chevronSide);
+        right -= chevronSide + look_.spacing;
+    }
     if (row.tick != KVRowItem::Tick::none) {
         g.tick = QRectF(left, middle - tickSide / 2, tickSide, tickSide);
         left += tickSide + look_.spacing;
@@ -136,7 +141,7 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->fillPath(kvRoundedRect(whole, groupRadius), kvColor(KVSystemColor::quaternaryFill));
         painter->restore();
     }
-    if (!firstInGroup || look_.dividerAboveFirst)
+    if (look_.dividers && (!firstInGroup || look_.dividerAboveFirst))
         painter->fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1), kvColor(KVSystemColor::separator, 0.6));
     if (row->highlighted)
         painter->fillPath(kvRoundedRect(rect.adjusted(2, 2, -2, -1), rowRadius), kvColor(look_.highlight, look_.highlightOpacity));
@@ -162,7 +167,7 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const qreal textHeight = titleMetrics.height() + (row->detail.isEmpty() ? 0 : 2 + detailMetrics.height());
     const qreal top = g.texts.center().y() - textHeight / 2;
     painter->setFont(row->titleFont);
-    painter->setPen(kvColor(KVSystemColor::label));
+    painter->setPen(kvColor(row->titleColor));
     painter->drawText(QRectF(g.texts.left(), top, g.texts.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       kvElided(row->title, row->titleFont, g.texts.width(), row->titleElide));
     if (!row->detail.isEmpty()) {
@@ -214,6 +219,14 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setFont(actionFont());
         painter->setPen(kvColor(row->actionEnabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel));
         painter->drawText(g.action, Qt::AlignCenter, row->action);
+    }
+    if (row->expanded) {
+        painter->save();
+        painter->translate(g.chevron.center());
+        if (*row->expanded) painter->rotate(90);
+        kvDrawSymbol(*painter, QRectF(-chevronSide / 2, -chevronSide / 2, chevronSide, chevronSide),
+                     QStringLiteral("chevron.right"), kvColor(KVSystemColor::tertiaryLabel));
+        painter->restore();
     }
     if ((option.state & QStyle::State_HasFocus) && widget && kvShowsFocusRing(widget))
         kvDrawFocusRing(*painter, rect.adjusted(2, 2, -2, -1), rowRadius);

@@ -23,6 +23,8 @@ struct KVRowListLook {
     qreal highlightOpacity = 0.12;
     // A click anywhere on a row is a click on its box (the row is the box's label).
     bool rowClickTicks = false;
+    // A hairline between the rows of a group.
+    bool dividers = true;
 };
 
 // Where a row's parts lie, shared by painting and hit testing.
@@ -34,6 +36,7 @@ struct KVRowGeometry {
     QRectF split;
     QRectF size;
     QRectF action;
+    QRectF chevron;
 };
 
 // Paints a KVRowModel's rows in the design's look; colours are read at paint time.

@@ -39,6 +39,7 @@ struct KVRowItem {
     bool symbolTile = false;
     QString title;
     QFont titleFont;
+    KVDynamicColor titleColor = KVSystemColor::label;
     Qt::TextElideMode titleElide = Qt::ElideRight;
     QString detail;
     // The detail's backticks mark commands: shown in the code font, without the marks.
@@ -63,6 +64,10 @@ struct KVRowItem {
     QString toolTip;
     bool highlighted = false;
     int height = 48;
+    // How far the row's content sits in from the list's inset (a row under a group's row).
+    int indent = 0;
+    // A row that opens and closes the rows under it: a chevron at the trailing edge, turned down when open.
+    std::optional<bool> expanded;
 
     bool isTickable() const { return tick == Tick::off || tick == Tick::on; }
     bool operator==(const KVRowItem&) const = default;

@@ -13,12 +13,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace korvane::desktop {
@@ -42,10 +45,20 @@ struct SheetFixture {
 
     KVButton& confirm() { return *sheet.form()->confirmButton(); }
     KVButton& cancel() { return *sheet.form()->cancelButton(); }
-    std::vector<ExpandableRow*> groups()
+    WhatChangesRows& rows() { return *sheet.form()->whatChanges(); }
+    // The worktrees' rows, as shown.
+    std::vector<KVRowItem> groups()
     {
-        const auto list = sheet.form()->whatChanges()->findChildren<ExpandableRow*>(Qt::FindDirectChildrenOnly);
-        return {list.begin(), list.end()};
+        std::vector<KVRowItem> found;
+        for (const auto& row : rows().rows())
+            if (row.id.starts_with("review-group-")) found.push_back(row);
+        return found;
+    }
+    // What a click on a row does, the way the keyboard does it.
+    void press(const std::string& id)
+    {
+        rows().setCurrentID(id);
+        QTest::keyClick(&rows(), Qt::Key_Return);
     }
 };
 
@@ -75,7 +88,7 @@ TEST(ReviewSheet, ReadyThenMovingIgnoresEscape)
     EXPECT_FALSE(named(form, "review-progress")->isVisibleTo(&form));
     // Two groups: titled and open.
     ASSERT_EQ(f.groups().size(), 2u);
-    EXPECT_TRUE(f.groups()[0]->isExpanded());
+    EXPECT_TRUE(*f.groups()[0].expanded);
     ASSERT_TRUE(named(form, "review-command-wake-npm"));
     EXPECT_EQ(named<SheetCommandField>(form, "review-command-wake-npm")->command(), "npm ci --ignore-scripts");
 
@@ -167,37 +180,38 @@ TEST(ReviewSheet, GroupsFiveAtATimeAndTheirDisclosure)
     const auto one = reviewOf(1);
     f.sheet.setReview(one.id(), summaryOf(one));
     EXPECT_TRUE(f.groups().empty());
-    EXPECT_TRUE(named(*f.sheet.form(), "review-item-" + QString::fromStdString(one.items[0].id()) + ":/w/p0/node_modules"));
+    EXPECT_TRUE(f.rows().item("review-item-" + one.items[0].id() + ":/w/p0/node_modules"));
 
     const auto four = reviewOf(4);
     f.sheet.setReview(four.id(), summaryOf(four));
     ASSERT_EQ(f.groups().size(), 4u);
-    for (auto* group : f.groups()) EXPECT_FALSE(group->isExpanded());
+    for (const auto& group : f.groups()) EXPECT_FALSE(*group.expanded);
 
     const auto six = reviewOf(6);
     f.sheet.setReview(six.id(), summaryOf(six));
     ASSERT_EQ(f.groups().size(), 5u);
     // Largest first: p5 holds 6 KB.
-    EXPECT_EQ(f.groups()[0]->objectName(), "review-group-" + QString::fromStdString(six.items[5].id()));
-    auto* more = f.sheet.form()->whatChanges()->moreButton();
+    EXPECT_EQ(f.groups()[0].id, "review-group-" + six.items[5].id());
+    const auto* more = f.rows().item(WhatChangesRows::moreRowID);
     ASSERT_TRUE(more);
-    EXPECT_EQ(more->text(), "1 more worktree");
-    EXPECT_EQ(more->accessibleName(), "1 more worktree, 1 KB");
-    f.groups()[0]->header()->click();
-    more->click();
+    EXPECT_EQ(more->title, "1 more worktree");
+    EXPECT_EQ(more->accessibleName, "1 more worktree, 1 KB");
+    f.press(f.groups()[0].id);
+    f.press(WhatChangesRows::moreRowID);
     settle();
     EXPECT_EQ(f.groups().size(), 6u);
-    EXPECT_FALSE(f.sheet.form()->whatChanges()->moreButton());
+    EXPECT_FALSE(f.rows().item(WhatChangesRows::moreRowID));
 
     // A new summary of the same review (a new scan) keeps what the user opened.
     f.sheet.setReview(six.id(), summaryOf(six));
     EXPECT_EQ(f.groups().size(), 6u);
-    EXPECT_TRUE(f.groups()[0]->isExpanded());
+    EXPECT_TRUE(*f.groups()[0].expanded);
     // Another review starts over.
     const auto seven = reviewOf(7);
     f.sheet.setReview(seven.id(), summaryOf(seven));
     EXPECT_EQ(f.groups().size(), 5u);
-    EXPECT_EQ(f.sheet.form()->whatChanges()->moreButton()->text(), "2 more worktrees");
+    ASSERT_TRUE(f.rows().item(WhatChangesRows::moreRowID));
+    EXPECT_EQ(f.rows().item(WhatChangesRows::moreRowID)->title, "2 more worktrees");
 }
 
 TEST(ReviewSheet, AnExpiredReviewAsksForANewOne)
@@ -232,9 +246,9 @@ TEST(ReviewSheet, OutsideTextStaysPlain)
     const auto& form = *f.sheet.form();
 
     EXPECT_TRUE(shows(form, "<b>bold</b>"));
-    auto* item = named(form, "review-item-" + QString::fromStdString(review.items[0].id()) + ":/w/web/<b>bold</b>");
+    const auto* item = f.rows().item("review-item-" + review.items[0].id() + ":/w/web/<b>bold</b>");
     ASSERT_TRUE(item);
-    EXPECT_EQ(shownToolTip(*item), "/w/web/<b>bold</b>") << "a tooltip shows markup in a path as it is";
+    EXPECT_EQ(shownToolTip(item->toolTip), "/w/web/<b>bold</b>") << "a tooltip shows markup in a path as it is";
 
     auto* disclosure = named<ExpandableRow>(form, "review-protected-paths");
     ASSERT_TRUE(disclosure);
@@ -353,8 +367,7 @@ TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
     ASSERT_EQ(QApplication::focusWidget(), confirm) << "Tab comes round to where it began";
     std::set<QWidget*> reached(stops.begin(), stops.end());
     EXPECT_TRUE(reached.contains(sheet->form()->cancelButton()));
-    for (auto* group : sheet->form()->whatChanges()->findChildren<ExpandableRow*>())
-        EXPECT_TRUE(reached.contains(group->header())) << group->objectName().toStdString();
+    EXPECT_TRUE(reached.contains(sheet->form()->whatChanges())) << "the worktrees' rows are one stop, walked by arrows";
     for (auto* stop : stops) {
         ASSERT_TRUE(stop && sheet->isAncestorOf(stop));
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(stop);
@@ -375,6 +388,203 @@ TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
     sheet->setResults(resultsFixture(true));
     EXPECT_EQ(window->text(QAccessible::Name), "Cleanup Results");
     dialog.hide();
+}
+
+// Three worktrees of six folders each: open, and taller than the sheet.
+CleanupTrustSummary tallSummary()
+{
+    const std::vector<std::string> folders{"node_modules", "dist", "build", ".cache", "out", "target"};
+    const CleanupReview review{{reviewItem("web", folders, 3000, created), reviewItem("api", folders, 2000, created),
+                                reviewItem("cli", folders, 1000, created)}};
+    return summaryOf(review);
+}
+
+struct ShownSheet {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(created.addingTimeInterval(30));
+    std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
+    CleanupSheetDialog dialog{clock, timers, nullptr};
+    ReviewCleanupView& sheet = *dialog.sheet();
+    QSignalSpy confirmed{&sheet, &ReviewCleanupView::confirmRequested};
+    QSignalSpy closed{&sheet, &ReviewCleanupView::closeRequested};
+
+    explicit ShownSheet(const CleanupTrustSummary& summary)
+    {
+        sheet.setReview("review", summary);
+        dialog.resize(680, 560);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        settle();
+    }
+    ~ShownSheet() { dialog.hide(); }
+
+    WhatChangesRows& rows() { return *sheet.form()->whatChanges(); }
+    QScrollBar& scroll() { return *sheet.form()->findChild<QScrollArea*>()->verticalScrollBar(); }
+    std::vector<std::string> ids()
+    {
+        std::vector<std::string> found;
+        for (const auto& row : rows().rows()) found.push_back(row.id);
+        return found;
+    }
+};
+
+TEST(ReviewSheet, ANewSummaryKeepsTheRowsScrollSelectionAndFocus)
+{
+    auto summary = tallSummary();
+    ShownSheet s(summary);
+    auto& rows = s.rows();
+    QSignalSpy resets(rows.model(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy layouts(rows.model(), &QAbstractItemModel::layoutAboutToBeChanged);
+
+    // The keyboard on the second worktree's fourth folder, the page scrolled to it.
+    const auto& api = summary.whatChanges[1];
+    const std::string current = WhatChangesRows::itemRowID(api.items[3].id);
+    rows.setFocus(Qt::TabFocusReason);
+    rows.setCurrentID(WhatChangesRows::itemRowID(api.items[2].id));
+    QTest::keyClick(&rows, Qt::Key_Down);
+    ASSERT_EQ(rows.currentID(), current);
+    settle();
+    const int scrolled = s.scroll().value();
+    ASSERT_GT(scrolled, 0) << "the page scrolls to the row the keyboard is on";
+
+    struct Change {
+        const char* what;
+        std::function<void(CleanupTrustSummary&)> apply;
+        int rowsAfter;
+    };
+    const std::vector<Change> changes{
+        {"a candidate added above", [](CleanupTrustSummary& sum) {
+             auto added = sum.whatChanges[0].items[0];
+             added.id += "-new";
+             added.name = "coverage";
+             sum.whatChanges[0].items.push_back(added);
+         }, 22},
+        {"a candidate removed below", [](CleanupTrustSummary& sum) { sum.whatChanges[2].items.pop_back(); }, 21},
+        {"the current candidate changed", [](CleanupTrustSummary& sum) {
+             sum.whatChanges[1].items[3].bytes = 2500;
+             sum.whatChanges[1].items[3].reason = "Rebuilt by the compiler";
+         }, 21},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(summary);
+        s.sheet.setReview("review", summary);
+        settle();
+        EXPECT_EQ(static_cast<int>(rows.rows().size()), change.rowsAfter);
+        EXPECT_EQ(QApplication::focusWidget(), &rows);
+        EXPECT_EQ(rows.currentID(), current);
+        EXPECT_EQ(s.scroll().value(), scrolled);
+    }
+    EXPECT_EQ(rows.item(current)->detail, "Rebuilt by the compiler");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 0);
+}
+
+TEST(ReviewSheet, TheWorktreeRowsByKeysAndClicks)
+{
+    const std::vector<std::string> folders{"node_modules", "dist"};
+    CleanupReview review;
+    for (int i = 0; i < 6; ++i)
+        review.items.push_back(reviewItem("p" + std::to_string(i), folders, 1000 * static_cast<std::uint64_t>(6 - i), created));
+    const auto summary = summaryOf(review);
+    ShownSheet s(summary);
+    auto& rows = s.rows();
+    const auto group = [&](int i) { return WhatChangesRows::groupRowID(summary.whatChanges[static_cast<std::size_t>(i)].id); };
+    const auto item = [&](int i, int j) {
+        return WhatChangesRows::itemRowID(summary.whatChanges[static_cast<std::size_t>(i)].items[static_cast<std::size_t>(j)].id);
+    };
+    const auto five = std::vector<std::string>{group(0), group(1), group(2), group(3), group(4), WhatChangesRows::moreRowID};
+    ASSERT_EQ(s.ids(), five);
+
+    // Tab from Cancel reaches the rows as one stop, on the first worktree.
+    s.sheet.form()->cancelButton()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && QApplication::focusWidget() != &rows; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &rows);
+    EXPECT_EQ(rows.currentID(), group(0));
+
+    // Down and Return open the second worktree; its folders follow it, the keyboard stays.
+    QTest::keyClick(&rows, Qt::Key_Down);
+    EXPECT_EQ(rows.currentID(), group(1));
+    QTest::keyClick(&rows, Qt::Key_Return);
+    EXPECT_EQ(s.ids(), (std::vector<std::string>{group(0), group(1), item(1, 0), item(1, 1), group(2), group(3), group(4),
+                                                 WhatChangesRows::moreRowID}));
+    EXPECT_TRUE(*rows.item(group(1))->expanded);
+    EXPECT_EQ(rows.currentID(), group(1));
+    // A folder's row does nothing when pressed; Up and Space close the worktree again.
+    QTest::keyClick(&rows, Qt::Key_Down);
+    EXPECT_EQ(rows.currentID(), item(1, 0));
+    QTest::keyClick(&rows, Qt::Key_Space);
+    QTest::keyClick(&rows, Qt::Key_Return);
+    EXPECT_EQ(s.ids().size(), 8u);
+    QTest::keyClick(&rows, Qt::Key_Up);
+    QTest::keyClick(&rows, Qt::Key_Space);
+    EXPECT_EQ(s.ids(), five);
+    EXPECT_EQ(rows.currentID(), group(1));
+    EXPECT_EQ(s.confirmed.count(), 0) << "Return on a row is the row's, never the sheet's confirm";
+
+    // A click opens a worktree as well.
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(group(2)).center());
+    EXPECT_TRUE(*rows.item(group(2))->expanded);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(group(2)).center());
+    EXPECT_FALSE(*rows.item(group(2))->expanded);
+
+    // The last row shows every worktree and leaves the keyboard on the first it added.
+    rows.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&rows, Qt::Key_End);
+    EXPECT_EQ(rows.currentID(), WhatChangesRows::moreRowID);
+    settle();
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+    QDir().mkpath(folder);
+    s.dialog.grab().save(folder + QStringLiteral("/review-rows-more.png"));
+    QTest::keyClick(&rows, Qt::Key_Return);
+    EXPECT_EQ(s.ids(), (std::vector<std::string>{group(0), group(1), group(2), group(3), group(4), group(5)}));
+    EXPECT_EQ(rows.currentID(), group(5));
+    EXPECT_EQ(QApplication::focusWidget(), &rows);
+
+    // Escape on the rows cancels the sheet.
+    QTest::keyClick(&rows, Qt::Key_Escape);
+    EXPECT_EQ(s.closed.count(), 1);
+}
+
+TEST(ReviewSheet, TheRowsSayWhatTheyShow)
+{
+    ThemeScope theme;
+    const CleanupReview review{{reviewItem("web", {"node_modules"}, 2000, created), reviewItem("api", {"dist"}, 1000, created)}};
+    const auto summary = summaryOf(review);
+    ShownSheet s(summary);
+    auto& rows = s.rows();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&rows);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->text(QAccessible::Name), "What changes");
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (!row || row->role() != QAccessible::ListItem) continue;
+        names << row->text(QAccessible::Name);
+        descriptions << row->text(QAccessible::Description);
+    }
+    const QString reason = QString::fromStdString(summary.whatChanges[0].items[0].reason);
+    const auto title = [&](int i) { return QString::fromStdString(summary.whatChanges[static_cast<std::size_t>(i)].title); };
+    EXPECT_EQ(names, (QStringList{title(0) + ", 2 KB", "node_modules, " + reason + ", 2 KB", title(1) + ", 1 KB",
+                                  "dist, " + reason + ", 1 KB"}));
+    EXPECT_EQ(descriptions, (QStringList{"Hides the details", "/w/web/node_modules", "Hides the details", "/w/api/dist"}));
+    EXPECT_EQ(strayPunctuationNames(s.dialog), QStringList{});
+
+    // Both themes, the keyboard on a folder's row, grabbed for a person to look at.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != &rows; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &rows);
+    QTest::keyClick(&rows, Qt::Key_Down);
+    EXPECT_EQ(rows.currentID(), WhatChangesRows::itemRowID(summary.whatChanges[0].items[0].id));
+    const QString folder = QDir::temp().filePath(QStringLiteral("korvane-review-views"));
+    QDir().mkpath(folder);
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        settle();
+        s.dialog.grab().save(folder + QStringLiteral("/review-rows-") +
+                             QString::fromUtf8(appearance == KVAppearance::dark ? "dark" : "light") + QStringLiteral(".png"));
+    }
+    theme.set(KVAppearance::light);
 }
 
 } // namespace

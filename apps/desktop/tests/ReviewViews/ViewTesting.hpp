@@ -6,6 +6,7 @@
 
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ namespace korvane::desktop::testing {
 
 inline const std::string viewHome = "/home/me";
 
-// Every text the widget and its children draw, KVText and labels alike, in creation order.
+// Every text the widget and its children draw, KVText, labels and painted rows alike, in creation order.
 inline QStringList shownTexts(const QWidget& root)
 {
     QStringList texts;
@@ -35,19 +36,25 @@ inline QStringList shownTexts(const QWidget& root)
         if (!child->isVisibleTo(&root)) continue;
         if (auto* text = qobject_cast<KVText*>(child)) texts << text->text();
         else if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+        else if (auto* list = qobject_cast<KVRowList*>(child))
+            for (const auto& row : list->rows()) {
+                for (const auto& part : {row.title, row.detail, row.size})
+                    if (!part.isEmpty()) texts << part;
+            }
     }
     return texts;
 }
 
 // What a tooltip reads on screen: rich text as rendered, plain text as it stands.
-inline QString shownToolTip(const QWidget& widget)
+inline QString shownToolTip(const QString& tip)
 {
-    const QString tip = widget.toolTip();
     if (!Qt::mightBeRichText(tip)) return tip;
     QTextDocument document;
     document.setHtml(tip);
     return document.toPlainText();
 }
+
+inline QString shownToolTip(const QWidget& widget) { return shownToolTip(widget.toolTip()); }
 
 inline bool shows(const QWidget& root, const QString& text) { return shownTexts(root).contains(text); }
 

@@ -42,10 +42,13 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -213,6 +216,76 @@ TEST_F(ShellTest, TheToastNeverCoversTheWorktreeInspector)
     model->navigation().setInspectorPresented(false);
     EXPECT_TRUE(testing::waitUntil([&] { return cardArea().right() > was.left(); }))
         << "card " << cardArea().x() << "+" << cardArea().width() << ", inspector was at " << was.x();
+}
+
+TEST_F(ShellTest, TheToastsButtonsAreTabStopsRightAfterThePageItCovers)
+{
+    korvane::testing::writeFile(home() / "code/shop/package.json", "{}");
+    korvane::testing::writeFile(home() / "code/shop/package-lock.json", "{}");
+    korvane::testing::writeFile(home() / "code/shop/node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    shown.resize(920, 600);
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    model->navigation().setSidebarSelection(NavigationItem::worktrees);
+    CleanupToast notice;
+    notice.id = CleanupToast::newID();
+    notice.title = "Moved 12 MB to the Trash";
+    notice.actions = {CleanupToast::Action::putBack, CleanupToast::Action::showInTrash};
+    model->feedback().setToast(notice);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        card = shown.findChild<QWidget*>(QStringLiteral("toast-card"));
+        return card && card->isVisible();
+    })) << "the toast shows";
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(card, &enter);
+
+    auto* shell = shown.findChild<QSplitter*>(QStringLiteral("shell"));
+    ASSERT_TRUE(shell && shell->count() > 1);
+    QWidget* column = shell->widget(shell->count() - 1);
+    // On every page, Tab goes once round the window from the sidebar.
+    for (const auto item : {NavigationItem::worktrees, NavigationItem::myComputer, NavigationItem::smartCare,
+                            NavigationItem::overview, NavigationItem::developerData, NavigationItem::docker,
+                            NavigationItem::apps, NavigationItem::activity}) {
+        SCOPED_TRACE(static_cast<int>(item));
+        model->navigation().setSidebarSelection(item);
+        testing::settle();
+        ASSERT_TRUE(card->isVisible());
+        QWidget* start = nullptr;
+        for (auto* candidate : shell->widget(0)->findChildren<QWidget*>())
+            if (!start && candidate->isVisible() && candidate->focusPolicy() & Qt::TabFocus) start = candidate;
+        ASSERT_TRUE(start);
+        start->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 300; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == start) break;
+            stops.push_back(now);
+        }
+        std::vector<std::string> trail;
+        for (auto* stop : stops)
+            trail.push_back(stop->metaObject()->className() + std::string(" ") + stop->objectName().toStdString());
+        const std::string said = ::testing::PrintToString(trail);
+        const auto at = [&](const char* name) {
+            const auto found = std::find_if(stops.begin(), stops.end(), [&](QWidget* w) { return w->objectName() == name; });
+            return found == stops.end() ? -1 : static_cast<int>(found - stops.begin());
+        };
+        const int putBack = at("toast-put-back");
+        ASSERT_GE(putBack, 0) << said;
+        EXPECT_EQ(at("toast-show-in-trash"), putBack + 1) << said;
+        EXPECT_EQ(at("toast-dismiss"), putBack + 2) << said;
+        // Nothing of the page under the toast comes after it: the toast is the page's last stop.
+        const auto onPage = [&](QWidget* w) { return column->isAncestorOf(w) && !card->isAncestorOf(w); };
+        for (std::size_t i = static_cast<std::size_t>(putBack) + 3; i < stops.size(); ++i)
+            EXPECT_FALSE(onPage(stops[i])) << "after the toast Tab went back to the page: " << said;
+        if (putBack > 0 && std::any_of(stops.begin(), stops.end(), onPage)) {
+            EXPECT_TRUE(onPage(stops[static_cast<std::size_t>(putBack - 1)])) << said;
+        }
+    }
 }
 
 TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
