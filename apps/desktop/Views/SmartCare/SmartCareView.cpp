@@ -274,7 +274,8 @@ QWidget* SmartCareView::watchCard()
         textLayout->addWidget(turnOn, 0, Qt::AlignLeft);
         layout->addWidget(texts, 0, Qt::AlignVCenter);
     }
-    layout->addStretch(1);
+    // The texts of the on state take the room first (their stretch), so they wrap only when they must.
+    layout->addStretch(0);
     auto* card = kvCard(body, 24, 18, state_.smartScan);
     card->setObjectName(QStringLiteral("smart-care-watch"));
     return card;
