@@ -127,7 +127,8 @@ void KVAlert::showEvent(QShowEvent* event)
 {
     clicked_ = nullptr;
     QDialog::showEvent(event);
-    if (default_ && (!focusWidget() || focusWidget() == this)) default_->setFocus(Qt::ActiveWindowFocusReason);
+    // Each showing starts on the default, wherever the keyboard left the focus the time before.
+    if (default_) default_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void KVAlert::keyPressEvent(QKeyEvent* event)
