@@ -201,6 +201,7 @@ struct DevDataNotesTexts {
     static std::string trashButton(bool isEmptying);
     static constexpr const char* trashQuestion = "Delete Korvane's folders from the Trash?";
     static std::string trashConfirm(std::uint64_t trashedBytes);
+    static constexpr const char* trashCancel = "Cancel";
     static constexpr const char* trashMessage =
         "This frees the space now. Put Back won't be possible for these cleanups afterwards; dependencies can still be "
         "reinstalled from each receipt's command.";

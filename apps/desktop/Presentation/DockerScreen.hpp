@@ -60,6 +60,7 @@ struct DockerPageTexts {
         bool operator==(const VolumeDialog&) const = default;
     };
     static VolumeDialog volumeDialog(const std::vector<DockerLanes::Row>& volumes);
+    static constexpr const char* volumeCancel = "Cancel";
     // Up to three names, then " and <k> more".
     static std::string list(const std::vector<std::string>& names);
 };

@@ -1,3 +1,4 @@
+#include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
 #include "Support/Settle.hpp"
 
@@ -48,6 +49,37 @@ StorageSegment segment(const char* id, std::uint64_t bytes, bool isSelectable = 
 }
 
 } // namespace
+
+// An alert shown again starts on its default button, wherever the keyboard left the focus the
+// time before; the button it ended on is told, and Escape is the cancel button's.
+TEST(Components, AnAlertShownAgainStartsOnItsDefaultButton)
+{
+    ThemeScope theme;
+    KVAlert alert(QStringLiteral("Remove it?"));
+    auto* cancel = alert.addButton(QStringLiteral("Cancel"), KVAlert::Role::cancel);
+    auto* remove = alert.addButton(QStringLiteral("Remove"), KVAlert::Role::destructive);
+    EXPECT_EQ(alert.defaultButton(), remove) << "the last added, none being marked";
+    EXPECT_EQ(remove->style(), KVButton::Style::prominent);
+    EXPECT_EQ(cancel->style(), KVButton::Style::bordered);
+    EXPECT_TRUE(remove->isDestructive());
+    alert.show();
+    ASSERT_TRUE(alertReady(&alert));
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(alert.isVisible());
+    EXPECT_EQ(alert.result(), QDialog::Rejected);
+    EXPECT_EQ(alert.clickedButton(), cancel);
+
+    alert.show();
+    ASSERT_TRUE(alertReady(&alert));
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(alert.clickedButton(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(alert.result(), QDialog::Accepted);
+    EXPECT_EQ(alert.clickedButton(), remove);
+}
 
 TEST(Components, StorageBarSegmentsInProportionWithGapsAndFloors)
 {

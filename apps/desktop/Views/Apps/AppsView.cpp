@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -22,6 +23,7 @@
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 #include "Views/MyComputer/ViewSupport.hpp"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace korvane::desktop {
@@ -40,6 +43,71 @@ namespace {
 
 constexpr int inspectorMinimumWidth = 280;
 constexpr int inspectorIdealWidth = 320;
+
+// A title and its hint on one line, their first baselines level, when both fit whole; otherwise
+// the title over the hint, each wrapping as it must, so neither is ever cut.
+class TitleAndHint final : public QWidget {
+public:
+    TitleAndHint(KVText* title, const QFont& titleFont, KVText* hint, const QFont& hintFont)
+        : title_(title), hint_(hint), titleFont_(titleFont), hintFont_(hintFont)
+    {
+        title_->setParent(this);
+        hint_->setParent(this);
+        title_->setWordWrap(true);
+        hint_->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(static_cast<int>(std::ceil(titleWidth() + spacing + hintWidth())), lineHeight());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, lineHeight()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (fits(width)) return lineHeight();
+        return title_->heightForWidth(width) + stackSpacing + hint_->heightForWidth(width);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int w = width();
+        if (fits(w)) {
+            const int titleW = static_cast<int>(std::ceil(titleWidth()));
+            const int hintW = static_cast<int>(std::ceil(hintWidth()));
+            const int hintTop = static_cast<int>(std::round(QFontMetricsF(titleFont_).ascent() - QFontMetricsF(hintFont_).ascent()));
+            title_->setGeometry(0, 0, titleW, title_->heightForWidth(titleW));
+            hint_->setGeometry(w - hintW, std::max(0, hintTop), hintW, hint_->heightForWidth(hintW));
+            return;
+        }
+        const int titleH = title_->heightForWidth(w);
+        title_->setGeometry(0, 0, w, titleH);
+        hint_->setGeometry(0, titleH + stackSpacing, w, hint_->heightForWidth(w));
+    }
+
+private:
+    static constexpr int spacing = 8;
+    static constexpr int stackSpacing = 4;
+
+    qreal titleWidth() const { return KVNumericText::width(title_->text(), titleFont_) + 1; }
+    qreal hintWidth() const { return QFontMetricsF(hintFont_).horizontalAdvance(hint_->text()) + 1; }
+    bool fits(int width) const { return titleWidth() + spacing + hintWidth() <= width; }
+    int lineHeight() const
+    {
+        const int titleH = title_->heightForWidth(static_cast<int>(std::ceil(titleWidth())));
+        const int hintTop = static_cast<int>(std::round(QFontMetricsF(titleFont_).ascent() - QFontMetricsF(hintFont_).ascent()));
+        return std::max(titleH, std::max(0, hintTop) + hint_->heightForWidth(static_cast<int>(std::ceil(hintWidth()))));
+    }
+
+    KVText* title_;
+    KVText* hint_;
+    QFont titleFont_;
+    QFont hintFont_;
+};
 
 // The 12 weeks of use as bars.
 class UsageChart final : public QWidget {
@@ -306,15 +374,12 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
     auto* body = new QWidget;
     body->setObjectName("apps-recency-card");
     auto* layout = column(body, 12);
-    auto* header = new QWidget;
-    auto* headerRow = row(header, 8);
     auto* title = makeText(AppsPage::recencyTitle(total), KVType::section());
     title->setObjectName("apps-recency-title");
     title->setTabularDigits(true);
-    headerRow->addWidget(title);
-    headerRow->addStretch(1);
-    headerRow->addWidget(makeText(std::string(AppsPage::recencyHint), KVType::meta(), KVSystemColor::secondaryLabel));
-    layout->addWidget(header);
+    auto* hint = makeText(std::string(AppsPage::recencyHint), KVType::meta(), KVSystemColor::secondaryLabel);
+    hint->setObjectName("apps-recency-hint");
+    layout->addWidget(new TitleAndHint(title, KVType::section(), hint, KVType::meta()));
     std::vector<ChartPart> barParts;
     for (const auto& part : parts)
         if (part.bytes > 0) barParts.push_back({q(part.id), q(part.label), static_cast<double>(part.bytes), tokenColor(part.color)});

@@ -22,9 +22,18 @@ constexpr qreal borderlessPadding = 4;
 
 } // namespace
 
+namespace {
+
+QFont labelFont(KVButton::Style style)
+{
+    return style == KVButton::Style::prominent ? kvSystemFont(KVTextStyle::body, QFont::Medium)
+                                               : kvSystemFont(KVTextStyle::body);
+}
+
+} // namespace
+
 KVButton::KVButton(const QString& title, Style style, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), style_(style), action_(std::move(action)),
-      font_(style == Style::prominent ? kvSystemFont(KVTextStyle::body, QFont::Medium) : kvSystemFont(KVTextStyle::body))
+    : QAbstractButton(parent), style_(style), action_(std::move(action)), font_(labelFont(style))
 {
     setText(title);
     setFocusPolicy(Qt::StrongFocus);
@@ -45,6 +54,20 @@ void KVButton::setLabelFont(const QFont& font)
 {
     font_ = font;
     updateGeometry();
+    update();
+}
+
+void KVButton::setStyle(Style style)
+{
+    style_ = style;
+    font_ = labelFont(style);
+    updateGeometry();
+    update();
+}
+
+void KVButton::setDestructive(bool destructive)
+{
+    destructive_ = destructive;
     update();
 }
 
@@ -76,16 +99,16 @@ void KVButton::paintEvent(QPaintEvent*)
     const bool enabled = isEnabled();
     QColor textColor;
     if (style_ == Style::prominent) {
-        QColor fill = enabled ? kvColor(KVColor::accent) : kvColor(KVSystemColor::fill);
+        QColor fill = enabled ? kvColor(destructive_ ? KVColor::danger : KVColor::accent) : kvColor(KVSystemColor::fill);
         if (isDown()) fill = fill.darker(115);
         painter.fillPath(shape, fill);
         textColor = enabled ? QColor(Qt::white) : kvColor(KVSystemColor::tertiaryLabel);
     } else if (style_ == Style::borderless) {
         if (isDown()) painter.fillPath(shape, kvColor(KVSystemColor::label, 0.08));
-        textColor = kvColor(enabled ? KVColor::accent : KVSystemColor::tertiaryLabel);
+        textColor = kvColor(!enabled ? KVSystemColor::tertiaryLabel : destructive_ ? KVColor::danger : KVColor::accent);
     } else {
         painter.fillPath(shape, kvColor(KVSystemColor::label, isDown() ? 0.16 : 0.08));
-        textColor = kvColor(enabled ? KVSystemColor::label : KVSystemColor::tertiaryLabel);
+        textColor = kvColor(!enabled ? KVSystemColor::tertiaryLabel : destructive_ ? KVColor::danger : KVSystemColor::label);
     }
     KVNumericText::paintStatic(painter, bounds, text(), font_, textColor, Qt::AlignHCenter);
     if (kvShowsFocusRing(this))

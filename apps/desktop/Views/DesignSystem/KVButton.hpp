@@ -21,8 +21,13 @@ public:
     // Extra space on each side of the title, within the button's own margins.
     void setLabelPadding(qreal padding);
     void setLabelFont(const QFont& font);
+    // A choice that can't be taken back: the title (or, prominent, the fill) in the danger colour.
+    void setDestructive(bool destructive);
+    bool isDestructive() const { return destructive_; }
 
     Style style() const { return style_; }
+    // Also sets the style's own label font.
+    void setStyle(Style style);
 
     QSize sizeHint() const override;
 
@@ -35,6 +40,7 @@ private:
     Style style_;
     std::function<void()> action_;
     qreal labelPadding_ = 0;
+    bool destructive_ = false;
     QFont font_;
 };
 

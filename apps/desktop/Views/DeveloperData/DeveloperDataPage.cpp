@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
@@ -19,10 +20,8 @@
 #include "Models/DisplayFunctions.hpp"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -448,15 +447,14 @@ void DeveloperDataPage::rebuildNotes()
         auto* button = new KVButton(q(Notes::trashButton(isEmptying_)), KVButton::Style::bordered, [this, bytes] {
             // Only the dialog opens here; nothing is deleted until its destructive choice.
             delete confirm_;
-            confirm_ = new QMessageBox(QMessageBox::Warning, Notes::trashQuestion, Notes::trashQuestion,
-                                       QMessageBox::Cancel, this);
+            confirm_ = new KVAlert(QString::fromUtf8(Notes::trashQuestion), this);
             confirm_->setObjectName("devdata-trash-confirmation");
-            confirm_->setInformativeText(Notes::trashMessage);
-            confirm_->setTextFormat(Qt::PlainText);
-            auto* destroy = confirm_->addButton(q(Notes::trashConfirm(bytes)), QMessageBox::DestructiveRole);
+            confirm_->setInformativeText(QString::fromUtf8(Notes::trashMessage));
+            confirm_->addButton(QString::fromUtf8(Notes::trashCancel), KVAlert::Role::cancel)
+                ->setObjectName("devdata-trash-cancel");
+            auto* destroy = confirm_->addButton(q(Notes::trashConfirm(bytes)), KVAlert::Role::destructive);
             destroy->setObjectName("devdata-trash-delete");
-            connect(destroy, &QPushButton::clicked, this, [this] { emit emptyTrashRequested(); });
-            confirm_->setWindowModality(Qt::WindowModal);
+            connect(destroy, &QAbstractButton::clicked, this, [this] { emit emptyTrashRequested(); });
             confirm_->open();
         });
         button->setObjectName("devdata-trash-button");

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -21,6 +20,7 @@ class DevDataInspector;
 class DevDataLegend;
 class DevDataList;
 class KVActionBar;
+class KVAlert;
 class KVButton;
 class KVViewModePicker;
 class StatTile;
@@ -69,7 +69,7 @@ public:
     QWidget* emptyBlock() const { return empty_; }
     QWidget* memoryCard() const { return memoryCard_; }
     QWidget* trashCard() const { return trashCard_; }
-    QMessageBox* trashConfirmation() const { return confirm_; }
+    KVAlert* trashConfirmation() const { return confirm_; }
 
 signals:
     // A tick flipped: the user's new explicit choice.
@@ -118,7 +118,7 @@ private:
     QVBoxLayout* notesLayout_;
     QWidget* memoryCard_ = nullptr;
     QWidget* trashCard_ = nullptr;
-    QMessageBox* confirm_ = nullptr;
+    KVAlert* confirm_ = nullptr;
     DevDataMap* map_;
     DevDataLegend* legend_;
     DevDataList* list_;

@@ -4,6 +4,7 @@
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
@@ -24,10 +25,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -759,17 +758,16 @@ void DockerPage::clean()
     }
     const auto dialog = PageTexts::volumeDialog(volumes);
     delete confirm_;
-    // Volume names are Docker's: the whole message is plain text.
-    confirm_ = new QMessageBox(QMessageBox::Warning, q(dialog.title), QString(), QMessageBox::Cancel, this);
+    // Volume names are Docker's: the dialog's texts are plain, never markup.
+    confirm_ = new KVAlert(q(dialog.title), this);
     confirm_->setObjectName("docker-volume-confirmation");
-    confirm_->setTextFormat(Qt::PlainText);
-    confirm_->setText(q(dialog.title + "\n\n" + dialog.message));
-    auto* remove = confirm_->addButton(q(dialog.confirm), QMessageBox::DestructiveRole);
+    confirm_->setInformativeText(q(dialog.message));
+    confirm_->addButton(QString::fromUtf8(PageTexts::volumeCancel), KVAlert::Role::cancel)->setObjectName("docker-volume-cancel");
+    auto* remove = confirm_->addButton(q(dialog.confirm), KVAlert::Role::destructive);
     remove->setObjectName("docker-volume-remove");
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QAbstractButton::clicked, this, [this] {
         send(lanes_.selected(deselected_), lanes_.selectedVolumes(tickedVolumes_));
     });
-    confirm_->setWindowModality(Qt::WindowModal);
     confirm_->open();
 }
 

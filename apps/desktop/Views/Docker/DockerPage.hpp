@@ -13,13 +13,13 @@
 #include <vector>
 
 class QCheckBox;
-class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace korvane::desktop {
 
 class KVActionBar;
+class KVAlert;
 class KVRowList;
 class KVSegmentedPicker;
 class KVButton;
@@ -89,7 +89,7 @@ public:
     KVButton* everyItemButton() const { return everyItem_; }
     KVButton* refreshButton() const { return refresh_; }
     QWidget* content() const { return content_; }
-    QMessageBox* volumeConfirmation() const { return confirm_; }
+    KVAlert* volumeConfirmation() const { return confirm_; }
     // Clean as the bar's button runs it: at once, or through the volume confirmation.
     void clean();
 
@@ -139,7 +139,7 @@ private:
     QWidget* content_ = nullptr;
     QWidget* barHolder_;
     KVActionBar* bar_;
-    QMessageBox* confirm_ = nullptr;
+    KVAlert* confirm_ = nullptr;
     // The content, built once and then changed in place.
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cardsSlot_ = nullptr;

@@ -30,7 +30,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -137,7 +136,7 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     headerLayout->setContentsMargins(12, 8, 12, 0);
     picker_ = new KVViewModePicker(KVViewMode::map, header);
     picker_->setObjectName("projects-view-mode");
-    headerAdd_ = new QPushButton(ProjectsPagePresentation::addFolderTitle, header);
+    headerAdd_ = new KVButton(ProjectsPagePresentation::addFolderTitle, KVButton::Style::bordered, {}, header);
     headerAdd_->setObjectName("projects-toolbar-add-folder");
     headerAdd_->setToolTip(q(ProjectsPagePresentation::addFolderHelp()));
     headerAdd_->setAccessibleName(ProjectsPagePresentation::addFolderTitle);
@@ -145,7 +144,7 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     headerLayout->addWidget(picker_);
     headerLayout->addWidget(headerAdd_);
     connect(picker_, &KVViewModePicker::modeChanged, this, &ProjectsPage::viewModeChosen);
-    connect(headerAdd_, &QPushButton::clicked, this, &ProjectsPage::addFolderRequested);
+    connect(headerAdd_, &QAbstractButton::clicked, this, &ProjectsPage::addFolderRequested);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

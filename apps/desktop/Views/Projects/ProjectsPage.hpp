@@ -12,13 +12,13 @@
 #include <set>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace korvane::desktop {
 
+class KVButton;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -48,7 +48,7 @@ public:
     QLabel* issuesContent() const { return issuesContent_; }
     StatTile* idleTile() const { return idle_; }
     KVViewModePicker* modePicker() const { return picker_; }
-    QPushButton* headerAddFolderButton() const { return headerAdd_; }
+    KVButton* headerAddFolderButton() const { return headerAdd_; }
     bool isListMode() const;
     const std::optional<std::set<std::string>>& picked() const { return picked_; }
 
@@ -82,7 +82,7 @@ private:
     records::FileURL home_;
 
     KVViewModePicker* picker_;
-    QPushButton* headerAdd_;
+    KVButton* headerAdd_;
     QStackedWidget* stack_;
     QWidget* column_;
     QVBoxLayout* columnLayout_;

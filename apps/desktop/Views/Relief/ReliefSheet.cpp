@@ -6,6 +6,7 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVDivider.hpp"
@@ -22,9 +23,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -447,19 +446,16 @@ void ReliefSheet::askToDeleteFromTrash()
 {
     if (!P::canDeleteFromTrash(state_) || confirm_) return;
     // Deleting from the Trash cannot be undone: it is asked first, and nothing is sent on Cancel.
-    confirm_ = new QMessageBox(QMessageBox::Warning, us(P::deleteConfirmTitle), us(P::deleteConfirmTitle),
-                               QMessageBox::NoButton, this);
+    confirm_ = new KVAlert(us(P::deleteConfirmTitle), this);
     confirm_->setObjectName(QStringLiteral("relief-delete-confirm"));
-    confirm_->setTextFormat(Qt::PlainText);
     confirm_->setInformativeText(q(P::deleteConfirmMessage(state_.movedBytes)) + QStringLiteral("\n\n") +
                                  us(P::deleteConfirmDetail));
-    auto* remove = confirm_->addButton(us(P::deleteConfirmAction), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("relief-delete-confirm-delete"));
-    auto* cancel = confirm_->addButton(us(P::cancelTitle), QMessageBox::RejectRole);
+    // Cancel is the default: Return alone never deletes.
+    auto* cancel = confirm_->addButton(us(P::cancelTitle), KVAlert::Role::cancel, true);
     cancel->setObjectName(QStringLiteral("relief-delete-confirm-cancel"));
-    confirm_->setDefaultButton(cancel);
-    confirm_->setWindowModality(Qt::WindowModal);
-    connect(confirm_, &QMessageBox::finished, this, [this, remove] {
+    auto* remove = confirm_->addButton(us(P::deleteConfirmAction), KVAlert::Role::destructive);
+    remove->setObjectName(QStringLiteral("relief-delete-confirm-delete"));
+    connect(confirm_, &QDialog::finished, this, [this, remove] {
         auto* box = confirm_;
         confirm_ = nullptr;
         const bool confirmed = box->clickedButton() == remove;

@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <QStringList>
 
-class QMessageBox;
 class QVBoxLayout;
 
 namespace korvane::desktop {
 
+class KVAlert;
 class KVButton;
 
 // The free-space-now sheet: choosing steps, watching them run, the outcome. It draws the state
@@ -27,7 +27,7 @@ public:
     // The button Return presses in this phase, when enabled.
     KVButton* defaultButton() const { return default_; }
     // The open Delete from Trash question, if any.
-    QMessageBox* deleteConfirmation() const { return confirm_; }
+    KVAlert* deleteConfirmation() const { return confirm_; }
 
     void reject() override;
 
@@ -59,7 +59,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     KVButton* default_ = nullptr;
-    QMessageBox* confirm_ = nullptr;
+    KVAlert* confirm_ = nullptr;
 };
 
 } // namespace korvane::desktop

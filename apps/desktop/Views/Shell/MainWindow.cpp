@@ -19,6 +19,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -35,7 +36,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -195,11 +195,11 @@ void MainWindow::refreshAttention()
     }
     if (!attention_) {
         const auto title = QStringLiteral("Korvane needs attention");
-        attention_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+        attention_ = new KVAlert(title, this);
         attention_->setObjectName(QStringLiteral("attention-alert"));
-        attention_->setWindowModality(Qt::WindowModal);
+        attention_->addButton(QStringLiteral("OK"), KVAlert::Role::action)->setObjectName(QStringLiteral("attention-ok"));
         // OK, Escape or closing it: the error has been seen.
-        connect(attention_, &QMessageBox::finished, this, [this] {
+        connect(attention_, &QDialog::finished, this, [this] {
             if (features_.feedback.errorMessage()) features_.feedback.setErrorMessage(std::nullopt);
         });
     }

@@ -11,7 +11,6 @@
 #include <map>
 
 class QMenu;
-class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -20,6 +19,7 @@ class QToolButton;
 
 namespace korvane::desktop {
 
+class KVAlert;
 class KVText;
 class MenuCommands;
 class OnboardingView;
@@ -53,7 +53,7 @@ public:
     KVText* pageSubtitle() const { return pageSubtitle_; }
     QToolButton* freeSpaceButton() const { return freeSpace_; }
     // "Korvane needs attention" with the feedback's error; made the first time there is one.
-    QMessageBox* attentionAlert() const { return attention_; }
+    KVAlert* attentionAlert() const { return attention_; }
 
     bool showsOnboarding() const;
     OnboardingView* onboarding() const { return onboarding_; }
@@ -85,7 +85,7 @@ private:
     // Only passed on, to the screens that still take the whole model.
     MenuCommands* commands_;
     SettingsWindow* settings_ = nullptr;
-    QMessageBox* attention_ = nullptr;
+    KVAlert* attention_ = nullptr;
     KVText* pageTitle_ = nullptr;
     KVText* pageSubtitle_ = nullptr;
     QToolButton* freeSpace_ = nullptr;

@@ -247,12 +247,16 @@ QWidget* SmartCareView::watchCard()
         layout->addWidget(new WatchRing(P::ringFraction(state_.nextSmartScanAt, state_.now)));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 4);
-        textLayout->addWidget(text(us(P::watchingTitle), KVType::section(), KVSystemColor::label));
+        // Beside the two tiles in the smallest window the card is narrow: its texts wrap, never cut.
+        auto* title = text(us(P::watchingTitle), KVType::section(), KVSystemColor::label, QStringLiteral("smart-care-watch-title"));
+        title->setWordWrap(true);
+        textLayout->addWidget(title);
         auto* status = text(q(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)), KVType::meta(),
                             KVSystemColor::secondaryLabel, QStringLiteral("smart-care-watch-status"));
         status->setTabularDigits(true);
+        status->setWordWrap(true);
         textLayout->addWidget(status);
-        layout->addWidget(texts, 0, Qt::AlignVCenter);
+        layout->addWidget(texts, 1, Qt::AlignVCenter);
     } else {
         auto* mark = new QWidget();
         mark->setFixedSize(72, 72);
@@ -270,7 +274,8 @@ QWidget* SmartCareView::watchCard()
         textLayout->addWidget(turnOn, 0, Qt::AlignLeft);
         layout->addWidget(texts, 0, Qt::AlignVCenter);
     }
-    layout->addStretch(1);
+    // The texts of the on state take the room first (their stretch), so they wrap only when they must.
+    layout->addStretch(0);
     auto* card = kvCard(body, 24, 18, state_.smartScan);
     card->setObjectName(QStringLiteral("smart-care-watch"));
     return card;

@@ -21,7 +21,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -189,14 +188,14 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
     ASSERT_NE(remove, nullptr);
     click(remove);
     ASSERT_NE(sheet().deleteConfirmation(), nullptr);
-    click(sheet().deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("relief-delete-confirm-cancel")));
+    click(sheet().deleteConfirmation()->findChild<QAbstractButton*>(QStringLiteral("relief-delete-confirm-cancel")));
     settle();
     EXPECT_EQ(namesIn(trash() / "files"), all);
     EXPECT_EQ(m.relief().movedBytes(), moved);
 
     click(button(sheet(), "relief-delete-from-trash"));
     ASSERT_NE(sheet().deleteConfirmation(), nullptr);
-    click(sheet().deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("relief-delete-confirm-delete")));
+    click(sheet().deleteConfirmation()->findChild<QAbstractButton*>(QStringLiteral("relief-delete-confirm-delete")));
     ASSERT_TRUE(waitUntil([&] { return m.relief().movedBytes() == 0 && !m.cleanupFeature().isEmptyingTrash(); }, 30'000));
     EXPECT_EQ(namesIn(trash() / "files"), earlier) << "the earlier cleanup's folders stay in the Trash";
     EXPECT_GT(m.relief().freedBytes(), 0u);

@@ -1,3 +1,4 @@
+#include "AlertTesting.hpp"
 #include "CareViews/CareViewTesting.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -7,7 +8,6 @@
 #include "Views/Relief/ReliefSheet.hpp"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -372,6 +372,48 @@ TEST(ReliefSheet, ProblemRowsRunAgainWhileNothingElseRuns)
     EXPECT_EQ(f.closed.size(), 1);
 }
 
+// Deleting from the Trash asks in a dialog of the design, in both themes, that the keyboard
+// answers: Cancel is the default, so Return alone deletes nothing; Escape neither; Tab, then
+// Return on Delete, deletes.
+TEST(ReliefSheet, DeleteConfirmationIsTheDesignsAndAnswersTheKeyboard)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.state.phase = ReliefSheetPhase::finished;
+    f.state.rows = {row("m", S{S::Moved{2 * GB}})};
+    f.state.movedBytes = 2 * GB;
+    f.push();
+    f.sheet.show();
+    const auto ask = [&] {
+        click(button(f.sheet, "relief-delete-from-trash"));
+        return f.sheet.deleteConfirmation();
+    };
+    const testing::AlertLooks looks{"Delete from the Trash for good?",
+                                    "2 GB in the Trash will be deleted for good. This can't be undone.\n\n"
+                                    "Korvane deletes the items this cleanup moved to the Trash. They can't be put back afterwards.",
+                                    {"Cancel", "Delete"}, "Cancel"};
+    testing::expectAlert(ask(), looks);
+    testing::expectAlertFollowsTheme(f.sheet.deleteConfirmation(), theme);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
+    EXPECT_EQ(f.deleted.size(), 0);
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
+    EXPECT_EQ(f.deleted.size(), 0);
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(f.sheet.deleteConfirmation(), "Delete"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
+    EXPECT_EQ(f.deleted.size(), 1);
+}
+
 TEST(ReliefSheet, DeleteFromTrashAsksFirst)
 {
     ThemeScope theme;
@@ -386,13 +428,13 @@ TEST(ReliefSheet, DeleteFromTrashAsksFirst)
     auto* confirm = f.sheet.deleteConfirmation();
     ASSERT_NE(confirm, nullptr);
     EXPECT_TRUE(confirm->informativeText().contains("can't be undone"));
-    click(confirm->findChild<QPushButton*>("relief-delete-confirm-cancel"));
+    click(confirm->findChild<QAbstractButton*>("relief-delete-confirm-cancel"));
     settle();
     EXPECT_EQ(f.deleted.size(), 0);
     EXPECT_EQ(f.sheet.deleteConfirmation(), nullptr);
 
     click(button(f.sheet, "relief-delete-from-trash"));
-    click(f.sheet.deleteConfirmation()->findChild<QPushButton*>("relief-delete-confirm-delete"));
+    click(f.sheet.deleteConfirmation()->findChild<QAbstractButton*>("relief-delete-confirm-delete"));
     settle();
     EXPECT_EQ(f.deleted.size(), 1);
 

@@ -1,3 +1,4 @@
+#include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/ManualTime.hpp"
@@ -24,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QAccessible>
@@ -471,15 +471,52 @@ TEST(DeveloperDataPage, NotesCards)
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(page.trashConfirmation());
     EXPECT_EQ(emptied, 0); // the dialog only opens
-    page.trashConfirmation()->button(QMessageBox::Cancel)->click();
+    testing::buttonTitled(page.trashConfirmation(), "Cancel")->click();
     EXPECT_EQ(emptied, 0);
     QTest::mouseClick(page.trashCard()->findChild<KVButton*>("devdata-trash-button"), Qt::LeftButton);
-    page.trashConfirmation()->findChild<QPushButton*>("devdata-trash-delete")->click();
+    page.trashConfirmation()->findChild<QAbstractButton*>("devdata-trash-delete")->click();
     EXPECT_EQ(emptied, 1);
     page.setTrash(1, true);
     auto* deleting = page.trashCard()->findChild<KVButton*>("devdata-trash-button");
     EXPECT_EQ(deleting->text(), "Deleting…");
     EXPECT_FALSE(deleting->isEnabled());
+}
+
+// Deleting Korvane's folders from the Trash asks in a dialog of the design, in both themes, that the
+// keyboard answers: Delete is the default, so Return deletes; Escape, or Return on Cancel, deletes nothing.
+TEST(DeveloperDataPage, TrashConfirmationIsTheDesignsAndAnswersTheKeyboard)
+{
+    testing::ThemeScope theme;
+    BoundPage bound({});
+    auto& page = bound.page;
+    page.setTrash(2'000'000'000, false);
+    int emptied = 0;
+    QObject::connect(&page, &DeveloperDataPage::emptyTrashRequested, [&] { ++emptied; });
+    const auto ask = [&] {
+        QTest::mouseClick(page.trashCard()->findChild<KVButton*>("devdata-trash-button"), Qt::LeftButton);
+        return page.trashConfirmation();
+    };
+    const testing::AlertLooks looks{"Delete Korvane's folders from the Trash?",
+                                    "This frees the space now. Put Back won't be possible for these cleanups afterwards; "
+                                    "dependencies can still be reinstalled from each receipt's command.",
+                                    {"Cancel", "Delete 2 GB"}, "Delete 2 GB"};
+    testing::expectAlert(ask(), looks);
+    testing::expectAlertFollowsTheme(page.trashConfirmation(), theme);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(page.trashConfirmation()->isVisible());
+    EXPECT_EQ(emptied, 0);
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page.trashConfirmation(), "Cancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(page.trashConfirmation()->isVisible());
+    EXPECT_EQ(emptied, 0);
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(page.trashConfirmation()->isVisible());
+    EXPECT_EQ(emptied, 1);
 }
 
 // In a page as narrow as the smallest window leaves it, beside the inspector, the notes' titles and

@@ -1,8 +1,10 @@
+#include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/DockerController.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
@@ -18,7 +20,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -242,6 +243,48 @@ TEST_F(DockerPageTest, ATickKeepsThePageWhereItWasScrolled)
     EXPECT_EQ(scrollBar()->value(), 0);
 }
 
+// Removing volumes asks in a dialog of the design, in both themes, with the volume's name in plain
+// words; the keyboard answers it: Remove is the default, so Return removes; Escape, or Return on
+// Cancel, removes nothing and keeps the ticks.
+TEST_F(DockerPageTest, VolumeConfirmationIsTheDesignsAndAnswersTheKeyboard)
+{
+    testing::ThemeScope theme;
+    testing::answerInventory(docker);
+    load();
+    controller->setTickedVolumes({anonymous});
+    ASSERT_EQ(page->lanes().selectedVolumes({anonymous}).size(), 1u);
+    const auto ask = [&] {
+        QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+        return page->volumeConfirmation();
+    };
+    const QString size = QString::fromStdString(byteText(page->lanes().selectedVolumes({anonymous})[0].bytes));
+    const testing::AlertLooks looks{
+        "Remove 1 Docker volume for good?",
+        QString::fromStdString(anonymous) +
+            ". Volumes can hold databases and uploads. They don't go to the Trash, so Put Back can't bring them back. "
+            "Docker refuses any volume a container is using.",
+        {"Cancel", "Remove " + size + " of Volumes"},
+        "Remove " + size + " of Volumes"};
+    testing::expectAlert(ask(), looks);
+    testing::expectAlertFollowsTheme(page->volumeConfirmation(), theme);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(page->volumeConfirmation()->isVisible());
+    EXPECT_TRUE(cleans.empty());
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page->volumeConfirmation(), "Cancel"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(page->volumeConfirmation()->isVisible());
+    EXPECT_TRUE(cleans.empty());
+    EXPECT_EQ(controller->tickedVolumes(), StringSet{anonymous});
+
+    ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(cleans.size(), 1u);
+    EXPECT_EQ(cleans[0].volumeNames, std::set<std::string>{anonymous});
+}
+
 TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
 {
     testing::answerInventory(docker);
@@ -297,13 +340,12 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     // With a volume ticked, Clean asks first; Cancel cleans nothing.
     QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
     ASSERT_TRUE(page->volumeConfirmation());
-    EXPECT_EQ(page->volumeConfirmation()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(page->volumeConfirmation()->text().startsWith("Remove 1 Docker volume for good?"));
+    EXPECT_EQ(page->volumeConfirmation()->windowTitle(), "Remove 1 Docker volume for good?");
     EXPECT_TRUE(cleans.empty());
-    page->volumeConfirmation()->button(QMessageBox::Cancel)->click();
+    testing::buttonTitled(page->volumeConfirmation(), "Cancel")->click();
     EXPECT_TRUE(cleans.empty());
     QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
-    auto* remove = page->volumeConfirmation()->findChild<QPushButton*>("docker-volume-remove");
+    auto* remove = page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove");
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->text(), "Remove 3.1 MB of Volumes");
     remove->click();

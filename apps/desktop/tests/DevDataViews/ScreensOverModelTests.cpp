@@ -24,6 +24,7 @@
 #include "Views/DeveloperData/DevDataList.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/Docker/DockerPage.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -37,7 +38,6 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -547,7 +547,7 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
     ASSERT_TRUE(page->volumeConfirmation());
     EXPECT_FALSE(m.relief().isPresented());
-    auto* remove = page->volumeConfirmation()->findChild<QPushButton*>("docker-volume-remove");
+    auto* remove = page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove");
     ASSERT_TRUE(remove);
     remove->click();
     ASSERT_TRUE(m.relief().isBusy());

@@ -218,6 +218,53 @@ TEST_F(LayoutTest, EveryPageFitsTheSmallestWindowWithoutScrollingSideways)
     }
 }
 
+// At the smallest window the titles that were cut read whole: Smart Care's watch card beside its two
+// tiles, and the Apps recency card's title and hint, with the inspector and without.
+TEST_F(LayoutTest, CardTitlesReadWholeInTheSmallestWindow)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    const auto readsWhole = [&](const QWidget& page, const std::function<bool(const QString&)>& which, const char* what) {
+        SCOPED_TRACE(what);
+        const KVText* found = nullptr;
+        for (auto* text : page.findChildren<KVText*>())
+            if (text->isVisibleTo(window.get()) && which(text->text())) found = text;
+        ASSERT_TRUE(found) << "no such text on the page";
+        EXPECT_EQ(found->shownText(), found->text()) << "cut to \"" << found->shownText().toStdString() << "\"";
+        if (found->wordWrap()) {
+            EXPECT_GE(found->height(), found->heightForWidth(found->width())) << "its lines are cut below";
+        }
+        const int right = found->mapTo(window.get(), QPoint(found->width(), 0)).x();
+        EXPECT_LE(right, found->parentWidget()->mapTo(window.get(), QPoint(found->parentWidget()->width(), 0)).x());
+        EXPECT_LE(right, window->width());
+    };
+    const auto laidOut = [&](QWidget* page) {
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+    };
+    model->navigation().select(NavigationItem::smartCare);
+    auto* care = window->currentPage();
+    ASSERT_TRUE(care);
+    laidOut(care);
+    readsWhole(*care, [](const QString& text) { return text == "Watching your computer"; }, "the watch card's title");
+
+    for (const bool inspector : {true, false}) {
+        SCOPED_TRACE(inspector ? "with the inspector" : "without the inspector");
+        model->navigation().setInspectorPresented(inspector);
+        model->navigation().select(NavigationItem::apps);
+        auto* apps = window->currentPage();
+        ASSERT_TRUE(apps);
+        laidOut(apps);
+        readsWhole(*apps, [](const QString& text) { return text.endsWith(", by when you last used it"); },
+                   "the recency card's title");
+        readsWhole(*apps, [](const QString& text) { return text == "Click a part to see what is in it"; },
+                   "the recency card's hint");
+    }
+}
+
 // The branch column takes what the fixed columns leave, so the selection reaches the right edge,
 // and the date column holds its longest text whole.
 TEST_F(LayoutTest, TheWorktreeTableSharesItsWidthOutToTheBranchColumn)

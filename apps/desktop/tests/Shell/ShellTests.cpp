@@ -5,6 +5,7 @@
 #include "Presentation/SettingsPresentation.hpp"
 #include "App/MenuCommands.hpp"
 #include "Services/SingleInstance.hpp"
+#include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
@@ -36,7 +37,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QLabel>
 #include <QListWidget>
@@ -448,7 +448,7 @@ TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
     EXPECT_EQ(alert->windowTitle(), "Korvane needs attention");
     EXPECT_EQ(alert->informativeText(), QString::fromStdString(noTerminal));
     ASSERT_EQ(alert->buttons().size(), 1);
-    alert->button(QMessageBox::Ok)->click();
+    desktop::testing::buttonTitled(alert, "OK")->click();
     EXPECT_FALSE(model->feedback().errorMessage());
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
 
@@ -457,6 +457,30 @@ TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
     EXPECT_EQ(alert->informativeText(), QString::fromUtf8(ReliefTexts::busy));
     model->feedback().setErrorMessage(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
+}
+
+// The alert is a dialog of the design, in both themes, that the keyboard answers: OK has the
+// focus, Return takes it, Escape dismisses it too; either way the error has been seen.
+TEST_F(ShellTest, TheAttentionAlertIsTheDesignsAndAnswersTheKeyboard)
+{
+    desktop::testing::ThemeScope theme;
+    make();
+    auto& shown = open();
+    const std::string noTerminal = "Korvane couldn't find a terminal app installed on this computer.";
+    model->feedback().setErrorMessage(noTerminal);
+    ASSERT_TRUE(waitUntil([&] { return shown.attentionAlert() && shown.attentionAlert()->isVisible(); }));
+    desktop::testing::expectAlert(shown.attentionAlert(), {"Korvane needs attention", QString::fromStdString(noTerminal), {"OK"}, "OK"});
+    desktop::testing::expectAlertFollowsTheme(shown.attentionAlert(), theme);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(model->feedback().errorMessage());
+    EXPECT_TRUE(waitUntil([&] { return !shown.attentionAlert()->isVisible(); }));
+
+    model->feedback().setErrorMessage(std::string(ReliefTexts::busy));
+    ASSERT_TRUE(desktop::testing::alertReady(shown.attentionAlert()));
+    EXPECT_EQ(shown.attentionAlert()->informativeText(), QString::fromUtf8(ReliefTexts::busy));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(model->feedback().errorMessage());
+    EXPECT_TRUE(waitUntil([&] { return !shown.attentionAlert()->isVisible(); }));
 }
 
 // Coming back to Korvane from another application looks for agent worktree folders again: one

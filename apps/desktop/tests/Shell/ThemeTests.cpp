@@ -95,7 +95,7 @@ void expectReadable(const QImage& shot, const QWidget& window, const QWidget& te
 }
 
 // A push button as the design draws it: a faint fill over what is behind it, not a bevel of its own.
-void expectDesignButton(const QImage& shot, const QWidget& window, const QPushButton& button, KVAppearance appearance,
+void expectDesignButton(const QImage& shot, const QWidget& window, const QAbstractButton& button, KVAppearance appearance,
                         double fillOpacity, double minimumTextContrast, const std::string& what)
 {
     ASSERT_TRUE(button.isVisible()) << what;
@@ -192,7 +192,7 @@ TEST_F(ThemeTest, ASwitchOfAppearanceReachesEveryPageBuiltBeforeIt)
         ASSERT_TRUE(count && !count->text().isEmpty());
         expectReadable(image, *window, *count, appearance, 4.5, "the bottom bar's count");
 
-        auto* add = projects->findChild<QPushButton*>("projects-toolbar-add-folder");
+        auto* add = projects->findChild<QAbstractButton*>("projects-toolbar-add-folder");
         ASSERT_TRUE(add);
         expectDesignButton(image, *window, *add, appearance, 0.08, 4.5, "Add Folder…");
 

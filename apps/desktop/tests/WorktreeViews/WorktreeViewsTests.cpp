@@ -762,6 +762,40 @@ int asymmetry(const QImage& image)
     return worst;
 }
 
+// The page's own bar offers Add Folder… as the folders card does: the design's capsule, painted
+// from the theme in both schemes, not a push button drawn by the style; Space on it asks for a folder.
+TEST_F(WorktreeViewsTest, TheHeadersAddFolderIsTheDesignsButton)
+{
+    ThemeScope theme;
+    ProjectsPage page(nullptr);
+    page.resize(1000, 800);
+    page.setSnapshot(snapshot());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* header = page.findChild<QWidget*>("projects-header");
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->findChildren<QPushButton*>().isEmpty()) << "no push button drawn by the style";
+    auto* add = qobject_cast<KVButton*>(header->findChild<QAbstractButton*>("projects-toolbar-add-folder"));
+    ASSERT_NE(add, nullptr) << "Add Folder… is the design's button";
+    EXPECT_EQ(add->style(), KVButton::Style::bordered);
+    EXPECT_EQ(add->text(), "Add Folder…");
+    auto* spoken = QAccessible::queryAccessibleInterface(add);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Add Folder…");
+    // Painted from the theme: a switch of scheme repaints it.
+    theme.set(KVAppearance::dark);
+    const QImage dark = add->grab().toImage();
+    theme.set(KVAppearance::light);
+    EXPECT_NE(add->grab().toImage(), dark);
+    QSignalSpy adds(&page, &ProjectsPage::addFolderRequested);
+    add->setFocus(Qt::TabFocusReason);
+    page.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == add; }));
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_EQ(adds.count(), 1);
+}
+
 // The folders card as designed: Add Folder… is the design's capsule, a row's actions are the
 // circled ellipsis with no menu arrow that the keyboard opens, and the map's remove × sits in
 // its round fill.
