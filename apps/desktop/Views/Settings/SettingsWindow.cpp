@@ -12,6 +12,7 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -192,8 +193,18 @@ SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, Workspa
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& tab = P::tabs()[i];
         pages[i]->setObjectName(QStringLiteral("settings-tab-") + q(tab.label).toLower());
+        // The scrolled form is a Tab stop of its own, so the keyboard can scroll past the last control.
+        pages[i]->setAccessibleName(q(tab.label));
         tabs_->addTab(pages[i], symbolIcon(q(tab.symbol)), q(tab.label));
     }
+
+    // A window manager may draw no title bar to close it by.
+    auto* close = new QAction(this);
+    auto keys = QKeySequence::keyBindings(QKeySequence::Close);
+    keys.prepend(QKeySequence(Qt::Key_Escape));
+    close->setShortcuts(keys);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     for (auto signal : {&AppSettings::appearanceChanged, &AppSettings::scanOnLaunchChanged,
                         &AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
@@ -279,6 +290,8 @@ void SettingsWindow::refreshTerminals()
     const auto installed = settings_.terminal().installedTerminals();
     for (const auto& entry : installed) terminal_->addItem(q(entry.displayName), q(entry.bundleID));
     terminal_->setPlaceholderText(installed.empty() ? QStringLiteral("No terminal found") : QString());
+    // Nothing to choose: no Tab stop that a screen reader would read as blank.
+    terminal_->setEnabled(!installed.empty());
     // A stored choice that is not installed shows no entry and stays stored.
     terminal_->setCurrentIndex(terminal_->findData(q(settings_.terminal().terminalBundleID())));
 }

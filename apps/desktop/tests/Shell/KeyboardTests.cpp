@@ -2,6 +2,7 @@
 // per page, F6 and Ctrl+Tab between the sidebar, the page and the inspector, and accessible
 // actions that do what a click does.
 #include "App/AppModel.hpp"
+#include "App/MenuCommands.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/QuietModel.hpp"
 #include "Support/RecordingRevealer.hpp"
@@ -14,6 +15,7 @@
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
 #include "DesignTesting.hpp"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -458,6 +461,35 @@ TEST_F(KeyboardTest, TheSidebarRingsItsCurrentRowWhileTheKeyboardIsThereInBothTh
         // Round the row: at least its two long edges.
         EXPECT_GT(ringPixels(list, focused, unfocused), 2 * (list.visualItemRect(list.currentItem()).width() - 40))
             << desktop::testing::name(appearance);
+    }
+}
+
+
+// The settings window from the keyboard: every tab's round of Tab stops only where a listener hears
+// a name, and Escape or Ctrl+W closes it, since a window manager may give it no title bar.
+TEST_F(KeyboardTest, TheSettingsWindowTabsThroughNamedStopsAndClosesFromTheKeyboard)
+{
+    auto& shown = openScanned();
+    auto& settings = shown.settingsWindow();
+    for (const auto& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        shown.commands().action(MenuCommand::settings)->trigger();
+        settings.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+        for (int index = 0; index < settings.tabs()->count(); ++index) {
+            settings.tabs()->setCurrentIndex(index);
+            settings.tabs()->tabBar()->setFocus(Qt::OtherFocusReason);
+            const auto round = tabRound();
+            const auto label = settings.tabs()->tabText(index).toStdString();
+            EXPECT_FALSE(round.isEmpty()) << label;
+            for (auto* stop : round) {
+                EXPECT_TRUE(settings.isAncestorOf(stop)) << label << ": Tab left the window for " << nameOf(stop).toStdString();
+                auto* accessible = QAccessible::queryAccessibleInterface(stop);
+                ASSERT_NE(accessible, nullptr);
+                EXPECT_TRUE(isNamed(accessible)) << label << ": a blank stop " << nameOf(stop).toStdString() << "\n" << describe(round);
+            }
+        }
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        EXPECT_TRUE(waitUntil([&] { return !settings.isVisible(); })) << keys.toString().toStdString();
     }
 }
 
