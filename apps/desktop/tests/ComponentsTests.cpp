@@ -52,21 +52,23 @@ StorageSegment segment(const char* id, std::uint64_t bytes, bool isSelectable = 
 
 // An alert shown again starts on its default button, wherever the keyboard left the focus the
 // time before; the button it ended on is told, and Escape is the cancel button's.
+// An alert starts on its default each time it shows, and the default is never the irreversible
+// button unless marked so: Return alone must not delete.
 TEST(Components, AnAlertShownAgainStartsOnItsDefaultButton)
 {
     ThemeScope theme;
     KVAlert alert(QStringLiteral("Remove it?"));
     auto* cancel = alert.addButton(QStringLiteral("Cancel"), KVAlert::Role::cancel);
     auto* remove = alert.addButton(QStringLiteral("Remove"), KVAlert::Role::destructive);
-    EXPECT_EQ(alert.defaultButton(), remove) << "the last added, none being marked";
-    EXPECT_EQ(remove->style(), KVButton::Style::prominent);
-    EXPECT_EQ(cancel->style(), KVButton::Style::bordered);
+    EXPECT_EQ(alert.defaultButton(), cancel) << "the last added that is not destructive, none being marked";
+    EXPECT_EQ(cancel->style(), KVButton::Style::prominent);
+    EXPECT_EQ(remove->style(), KVButton::Style::bordered);
     EXPECT_TRUE(remove->isDestructive());
     alert.show();
     ASSERT_TRUE(alertReady(&alert));
-    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    ASSERT_EQ(QApplication::focusWidget(), remove);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(alert.isVisible());
     EXPECT_EQ(alert.result(), QDialog::Rejected);
@@ -74,11 +76,29 @@ TEST(Components, AnAlertShownAgainStartsOnItsDefaultButton)
 
     alert.show();
     ASSERT_TRUE(alertReady(&alert));
-    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_EQ(QApplication::focusWidget(), cancel) << "back on the default, not where the keyboard left it";
     EXPECT_EQ(alert.clickedButton(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(alert.result(), QDialog::Accepted);
     EXPECT_EQ(alert.clickedButton(), remove);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<KVAlert::Role, bool>> buttons;
+        int expectedDefault;
+    } cases[] = {
+        {"a lone destructive button", {{KVAlert::Role::destructive, false}}, 0},
+        {"an action after cancel", {{KVAlert::Role::cancel, false}, {KVAlert::Role::action, false}}, 1},
+        {"destructive marked default", {{KVAlert::Role::cancel, false}, {KVAlert::Role::destructive, true}}, 1},
+        {"cancel marked default", {{KVAlert::Role::cancel, true}, {KVAlert::Role::action, false}}, 0},
+    };
+    for (const auto& c : cases) {
+        KVAlert other(QStringLiteral("Sure?"));
+        QList<KVButton*> added;
+        for (const auto& [role, marked] : c.buttons) added << other.addButton(QStringLiteral("B"), role, marked);
+        EXPECT_EQ(other.defaultButton(), added[c.expectedDefault]) << c.name;
+    }
 }
 
 TEST(Components, StorageBarSegmentsInProportionWithGapsAndFloors)

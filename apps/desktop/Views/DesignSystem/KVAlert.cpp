@@ -104,7 +104,8 @@ KVButton* KVAlert::addButton(const QString& title, Role role, bool isDefault)
     buttons_.append(button);
     roles_.append(role);
     buttonRow_->addWidget(button);
-    if (isDefault || !defaultMarked_) {
+    // An irreversible button is never the default unless marked so: Return alone must not delete.
+    if (isDefault || (!defaultMarked_ && (role != Role::destructive || !default_))) {
         if (default_) default_->setStyle(KVButton::Style::bordered);
         default_ = button;
         defaultMarked_ = isDefault;

@@ -40,7 +40,8 @@ public:
     QString informativeText() const;
 
     // Buttons sit left to right in the order they are added. The default is the one marked so,
-    // else the last added; it is filled with the accent colour.
+    // else the last added that is not destructive (a destructive one only when it is the first);
+    // it is filled with the accent colour.
     KVButton* addButton(const QString& title, Role role, bool isDefault = false);
     QList<KVButton*> buttons() const { return buttons_; }
     KVButton* defaultButton() const;

@@ -499,21 +499,22 @@ TEST(DeveloperDataPage, TrashConfirmationIsTheDesignsAndAnswersTheKeyboard)
     const testing::AlertLooks looks{"Delete Korvane's folders from the Trash?",
                                     "This frees the space now. Put Back won't be possible for these cleanups afterwards; "
                                     "dependencies can still be reinstalled from each receipt's command.",
-                                    {"Cancel", "Delete 2 GB"}, "Delete 2 GB"};
+                                    {"Cancel", "Delete 2 GB"}, "Cancel"};
     testing::expectAlert(ask(), looks);
     testing::expectAlertFollowsTheme(page.trashConfirmation(), theme);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(page.trashConfirmation()->isVisible());
     EXPECT_EQ(emptied, 0);
 
+    // Return alone never deletes: the default is Cancel; deleting takes a Tab to the button first.
     ASSERT_TRUE(testing::alertReady(ask()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page.trashConfirmation(), "Cancel"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(page.trashConfirmation()->isVisible());
     EXPECT_EQ(emptied, 0);
 
     ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page.trashConfirmation(), "Delete 2 GB"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(page.trashConfirmation()->isVisible());
     EXPECT_EQ(emptied, 1);

@@ -264,22 +264,23 @@ TEST_F(DockerPageTest, VolumeConfirmationIsTheDesignsAndAnswersTheKeyboard)
             ". Volumes can hold databases and uploads. They don't go to the Trash, so Put Back can't bring them back. "
             "Docker refuses any volume a container is using.",
         {"Cancel", "Remove " + size + " of Volumes"},
-        "Remove " + size + " of Volumes"};
+        "Cancel"};
     testing::expectAlert(ask(), looks);
     testing::expectAlertFollowsTheme(page->volumeConfirmation(), theme);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(page->volumeConfirmation()->isVisible());
     EXPECT_TRUE(cleans.empty());
 
+    // Return alone never removes: the default is Cancel; removing takes a Tab to the button first.
     ASSERT_TRUE(testing::alertReady(ask()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page->volumeConfirmation(), "Cancel"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(page->volumeConfirmation()->isVisible());
     EXPECT_TRUE(cleans.empty());
     EXPECT_EQ(controller->tickedVolumes(), StringSet{anonymous});
 
     ASSERT_TRUE(testing::alertReady(ask()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::buttonTitled(page->volumeConfirmation(), "Remove " + size + " of Volumes"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(cleans.size(), 1u);
     EXPECT_EQ(cleans[0].volumeNames, std::set<std::string>{anonymous});
