@@ -3,6 +3,7 @@
 #include "Support/Settle.hpp"
 
 #include "Views/DesignSystem/ExpandableRow.hpp"
+#include "Views/Shell/ApplicationPalette.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
@@ -52,6 +53,31 @@ StorageSegment segment(const char* id, std::uint64_t bytes, bool isSelectable = 
 
 // An alert shown again starts on its default button, wherever the keyboard left the focus the
 // time before; the button it ended on is told, and Escape is the cancel button's.
+// A filled button's title reads on its fill in every appearance: white on the deep accents of the
+// light schemes, a near-black on the light accents of the dark ones; the selection's text likewise.
+TEST(Components, TextOnAnAccentFillReadsInEveryAppearance)
+{
+    for (const auto appearance : allAppearances) {
+        ThemeScope theme(appearance);
+        SCOPED_TRACE(name(appearance));
+        for (const bool destructive : {false, true}) {
+            KVButton button(QStringLiteral("Clean 2 GB"), KVButton::Style::prominent);
+            button.setDestructive(destructive);
+            button.resize(button.sizeHint());
+            const QImage image = button.grab().toImage();
+            const QColor fill = kvColor(destructive ? KVColor::danger : KVColor::accent);
+            double best = 1;
+            // Only inside the capsule, away from its rounded ends, where every pixel is fill or title.
+            const int h = image.height();
+            for (int y = h / 4; y < h - h / 4; ++y)
+                for (int x = h; x < image.width() - h; ++x) best = std::max(best, contrastRatio(image.pixelColor(x, y), fill));
+            EXPECT_GE(best, 4.5) << (destructive ? "destructive" : "accent");
+        }
+        const QPalette palette = kvApplicationPalette();
+        EXPECT_GE(contrastRatio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 4.5);
+    }
+}
+
 // An alert starts on its default each time it shows, and the default is never the irreversible
 // button unless marked so: Return alone must not delete.
 TEST(Components, AnAlertShownAgainStartsOnItsDefaultButton)

@@ -102,7 +102,7 @@ void KVButton::paintEvent(QPaintEvent*)
         QColor fill = enabled ? kvColor(destructive_ ? KVColor::danger : KVColor::accent) : kvColor(KVSystemColor::fill);
         if (isDown()) fill = fill.darker(115);
         painter.fillPath(shape, fill);
-        textColor = enabled ? QColor(Qt::white) : kvColor(KVSystemColor::tertiaryLabel);
+        textColor = enabled ? kvInkOn(fill) : kvColor(KVSystemColor::tertiaryLabel);
     } else if (style_ == Style::borderless) {
         if (isDown()) painter.fillPath(shape, kvColor(KVSystemColor::label, 0.08));
         textColor = kvColor(!enabled ? KVSystemColor::tertiaryLabel : destructive_ ? KVColor::danger : KVColor::accent);

@@ -171,6 +171,32 @@ void kvFollowTheme(QObject* context, const std::function<void()>& apply)
     QObject::connect(&KVTheme::shared(), &KVTheme::changed, context, apply);
 }
 
+namespace {
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor kvInkOn(const QColor& fill)
+{
+    const QColor white(Qt::white);
+    const QColor ink(0x15, 0x10, 0x2E);
+    return contrast(white, fill) >= contrast(ink, fill) ? white : ink;
+}
+
 QPixmap KVPaintedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -21,6 +21,10 @@ class QWidget;
 // Drawing helpers shared by the design-system widgets.
 namespace korvane::desktop {
 
+// The text colour for a label on `fill`: white, or a near-black where white reads poorly, as on
+// the light accents of the dark schemes (white on the dark accent is under 3:1).
+QColor kvInkOn(const QColor& fill);
+
 // An icon drawn when it is shown, so a switch of appearance reaches it; its pixmaps are painted the same way.
 class KVPaintedIconEngine : public QIconEngine {
 public:

@@ -71,7 +71,7 @@ void drawPushButton(const QStyle* style, const QStyleOptionButton& button, QPain
     QStyleOptionButton label = button;
     // Plain buttons take their text from the palette, which a view may have tinted.
     if (accent) {
-        const QColor text = enabled ? QColor(Qt::white) : kvColor(KVSystemColor::tertiaryLabel);
+        const QColor text = enabled ? kvInkOn(kvColor(KVColor::accent)) : kvColor(KVSystemColor::tertiaryLabel);
         label.palette.setColor(QPalette::ButtonText, text);
         label.palette.setColor(QPalette::WindowText, text);
     }

@@ -1,5 +1,7 @@
 #include "Views/Shell/ApplicationPalette.hpp"
 
+#include "Views/DesignSystem/KVPainting.hpp"
+
 #include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
@@ -23,7 +25,7 @@ QPalette kvApplicationPalette()
     palette.setColor(QPalette::Button, control);
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::Highlight, accent);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::HighlightedText, kvInkOn(accent));
     palette.setColor(QPalette::ToolTipBase, control);
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::PlaceholderText, kvColor(KVSystemColor::tertiaryLabel));
