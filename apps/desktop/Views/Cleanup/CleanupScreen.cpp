@@ -6,6 +6,7 @@
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/Shell/Screens.hpp"
 
 #include <QAction>
@@ -67,6 +68,7 @@ CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);
     resize(sheet_->sizeHint());
+    kvFitSheetToWindow(this, sheet_->sizeHint().height());
 }
 
 void CleanupSheetDialog::reject()

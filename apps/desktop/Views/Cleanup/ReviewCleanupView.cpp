@@ -20,7 +20,7 @@ ReviewCleanupView::ReviewCleanupView(std::shared_ptr<Clock> clock, std::shared_p
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(form_);
     stack_->addWidget(resultsView_);
-    setMinimumSize(620, 560);
+    setMinimumSize(620, 420);
     // The keys reach it from the control that has the focus; the sheet itself is no stop.
     setFocusPolicy(Qt::NoFocus);
     refreshName();

@@ -47,7 +47,7 @@ public:
     CleanupResultsView* resultsView() const { return resultsView_; }
 
     QSize sizeHint() const override { return {680, 720}; }
-    QSize minimumSizeHint() const override { return {620, 560}; }
+    QSize minimumSizeHint() const override { return {620, 420}; }
 
 signals:
     void confirmRequested();

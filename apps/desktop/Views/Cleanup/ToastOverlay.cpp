@@ -41,6 +41,7 @@ QStringList receiptIDs(const CleanupToast& toast)
 }
 
 constexpr int maximumCardWidth = 600;
+constexpr int maximumTitleWidth = 320;
 const QMargins shadowRoom(8, 6, 8, 10);
 
 // Undoing hands the ids to the overlay once; the command then leaves the stack (no redo).
@@ -116,6 +117,8 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
                                  KVSystemColor::label, this);
     title->setObjectName(QStringLiteral("toast-title"));
     title->setWordWrap(true);
+    // The title on one line up to a limit; longer ones wrap.
+    title->setMinimumWidth(std::min(title->fontMetrics().horizontalAdvance(title->text()) + 1, maximumTitleWidth));
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
@@ -142,6 +145,7 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
                                 this);
         putBack_->setObjectName(QStringLiteral("toast-put-back"));
         putBack_->setToolTip(QString::fromUtf8(ToastCardPresentation::putBackHelp));
+        putBack_->setMinimumWidth(putBack_->sizeHint().width());
         connect(putBack_, &QAbstractButton::clicked, this, &ToastCard::putBackClicked);
         layout->addWidget(putBack_, 0, Qt::AlignVCenter);
     }
@@ -150,6 +154,7 @@ ToastCard::ToastCard(const CleanupToast& toast, TimerFactory& timers, QWidget* p
                                     KVButton::Style::bordered, {}, this);
         showInTrash_->setObjectName(QStringLiteral("toast-show-in-trash"));
         showInTrash_->setToolTip(QString::fromUtf8(ToastCardPresentation::showInTrashHelp));
+        showInTrash_->setMinimumWidth(showInTrash_->sizeHint().width());
         connect(showInTrash_, &QAbstractButton::clicked, this, &ToastCard::showInTrashClicked);
         layout->addWidget(showInTrash_, 0, Qt::AlignVCenter);
     }
@@ -337,20 +342,35 @@ bool ToastOverlay::event(QEvent* event)
 void ToastOverlay::place()
 {
     if (!column_ || parentWidget() != column_) return;
-    // The free width at the bottom of the column, beside the columns the toast keeps clear of.
+    // The free width at the bottom of the column, beside the columns the toast keeps clear of; and
+    // the top of those that are bars along the bottom, for a toast to rise above them.
     int left = 0;
     int right = column_->width();
+    int bottom = column_->height();
     for (auto* other : column_->findChildren<QWidget*>()) {
         if (!KVToastClearance::keepsClear(other) || !other->isVisible()) continue;
         const QRect area(other->mapTo(column_.data(), QPoint(0, 0)), other->size());
-        if (area.isEmpty() || area.bottom() < column_->height() / 2 || area.right() < left || area.left() >= right) continue;
+        if (area.isEmpty() || area.bottom() < column_->height() / 2) continue;
+        if (area.top() >= column_->height() / 2) bottom = std::min(bottom, area.top());
+        if (area.right() < left || area.left() >= right) continue;
         if (area.center().x() >= (left + right) / 2) right = std::max(left, area.left());
         else left = std::min(right, area.right() + 1);
     }
-    const int width = right - left;
     layout()->activate();
-    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-    setGeometry(left, column_->height() - height, width, height);
+    const auto heightFor = [this](int width) { return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height(); };
+    // Too narrow beside them the card would cut its texts: it keeps its width across the whole
+    // column and sits above their bars instead, where it can.
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = card_ ? card_->minimumSizeHint().width() + margins.left() + margins.right() : 0;
+    if (right - left < needed && bottom < column_->height() && bottom - heightFor(column_->width()) >= 0) {
+        left = 0;
+        right = column_->width();
+    } else {
+        bottom = column_->height();
+    }
+    const int width = right - left;
+    const int height = heightFor(width);
+    setGeometry(left, bottom - height, width, height);
     layout()->activate();
     raise();
     // The strip is wider than the card: the rest of it lets the pointer through to the page.

@@ -73,7 +73,7 @@ WorktreeInspector::WorktreeInspector(QWidget* parent)
 {
     setObjectName("inspector");
     // Its review bar sits where the toast comes up.
-    kvKeepClearOfToasts(this);
+    kvKeepClearOfToasts(bar_);
     setMinimumWidth(270);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

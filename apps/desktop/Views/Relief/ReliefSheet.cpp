@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -115,6 +116,7 @@ ReliefSheet::ReliefSheet(QWidget* parent) : QDialog(parent)
     setFixedWidth(640);
     setMinimumHeight(560);
     resize(640, 720);
+    kvFitSheetToWindow(this, 720);
     auto* outer = vbox(this, 0);
     auto* holder = new QWidget();
     layout_ = vbox(holder, 0);

@@ -1,13 +1,16 @@
 #include "AlertTesting.hpp"
 #include "CareViews/CareViewTesting.hpp"
+#include "Support/ManualTime.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/Relief/ReliefRows.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -456,6 +459,35 @@ TEST(ReliefSheet, DeleteFromTrashAsksFirst)
     EXPECT_EQ(named<QWidget>(f.sheet, "relief-trash-line"), nullptr);
     EXPECT_EQ(f.text("relief-headline"), QString::fromStdString(byteText(2 * GB) + " freed"));
     f.sheet.hide();
+}
+
+
+// Over the smallest window the sheet stays within the window less its margins, its suggestions
+// scrolling inside while Not Now and the Free button stay in view.
+TEST(ReliefSheet, FitsTheSmallestWindowWithItsFooterInView)
+{
+    ThemeScope theme;
+    QMainWindow window;
+    window.setCentralWidget(new QWidget());
+    window.resize(920, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ReliefSheet sheet(&window);
+    ReliefSheetState state;
+    state.suggestions = suggestions();
+    state.chosen = ReliefPlanner::defaultSelection(state.suggestions);
+    sheet.setState(state);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_LE(sheet.height(), window.height() - 2 * kvSheetMargin);
+    for (const char* name : {"relief-not-now", "relief-free"}) {
+        auto* button = named<QWidget>(sheet, name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        EXPECT_TRUE(sheet.rect().contains(QRect(button->mapTo(&sheet, QPoint(0, 0)), button->size()))) << name;
+    }
+    window.resize(920, 900);
+    ASSERT_TRUE(waitUntil([&] { return sheet.height() == 720; })) << "a tall window gives it its designed height";
+    sheet.hide();
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "Views/DesignSystem/ExpandableRow.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -585,6 +587,52 @@ TEST(ReviewSheet, TheRowsSayWhatTheyShow)
                              QString::fromUtf8(appearance == KVAppearance::dark ? "dark" : "light") + QStringLiteral(".png"));
     }
     theme.set(KVAppearance::light);
+}
+
+
+// Over the smallest window the sheet, with the review or with the results, stays within the window
+// less its margins: the page scrolls inside it while Cancel and the main button stay in view.
+TEST(ReviewSheet, FitsTheSmallestWindowWithItsFooterInView)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget());
+    window.resize(920, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto clock = std::make_shared<ManualClock>(created.addingTimeInterval(30));
+    auto timers = std::make_shared<ManualTimerFactory>(clock);
+    CleanupSheetDialog dialog(clock, timers, &window);
+    dialog.sheet()->setReview("review", tallSummary());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    settle();
+
+    const auto footerInView = [&](QWidget* button) {
+        ASSERT_TRUE(button->isVisible());
+        const QRect shown(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(shown)) << button->objectName().toStdString();
+    };
+    const auto fits = [&] {
+        EXPECT_LE(dialog.height(), window.height() - 2 * kvSheetMargin);
+        EXPECT_GE(dialog.height(), window.height() - 2 * kvSheetMargin - 1) << "the sheet takes the room it has";
+    };
+    fits();
+    footerInView(dialog.sheet()->form()->cancelButton());
+    footerInView(dialog.sheet()->form()->confirmButton());
+    EXPECT_GT(dialog.sheet()->form()->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0)
+        << "the review scrolls inside the sheet";
+
+    // A taller window gives the sheet its designed height; a shorter one again shrinks it.
+    window.resize(920, 900);
+    ASSERT_TRUE(waitUntil([&] { return dialog.height() == dialog.sheet()->sizeHint().height(); }));
+    window.resize(920, 600);
+    ASSERT_TRUE(waitUntil([&] { return dialog.height() <= window.height() - 2 * kvSheetMargin; }));
+
+    dialog.sheet()->setResults(resultsFixture(true));
+    settle();
+    fits();
+    footerInView(dialog.sheet()->resultsView()->closeButton());
+    dialog.hide();
 }
 
 } // namespace

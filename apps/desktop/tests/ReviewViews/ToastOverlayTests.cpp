@@ -11,10 +11,12 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,60 @@ TEST(ToastOverlay, KeepsClearOfTheInspectorBesideIt)
     ASSERT_TRUE(waitUntil([&] { return std::abs(f.cardInColumn().center().x() - f.column.width() / 2) <= 2; }));
     f.inspector->show();
     ASSERT_TRUE(waitUntil([&] { return !f.cardInColumn().intersects(f.inspector->geometry()); }));
+}
+
+// The smallest window's detail column: beside the inspector there is less room than the card
+// needs, so it keeps its width and whole texts over the whole column, above the inspector's
+// review bar. Where the column has the room it goes back beside the inspector.
+TEST(ToastOverlay, KeepsItsWidthAboveTheReviewBarWhenTheRoomBesideIsTooNarrow)
+{
+    QCursor::setPos(-5000, -5000);
+    useDesignFonts();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
+    QWidget column;
+    auto* columnLayout = new QHBoxLayout(&column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(new QLineEdit(&column), 1);
+    auto* inspector = new QWidget(&column);
+    inspector->setFixedWidth(310);
+    auto* inspectorLayout = new QVBoxLayout(inspector);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    inspectorLayout->addStretch(1);
+    auto* bar = new QWidget(inspector);
+    bar->setFixedHeight(80);
+    inspectorLayout->addWidget(bar);
+    kvKeepClearOfToasts(bar);
+    columnLayout->addWidget(inspector);
+    auto* overlay = new ToastOverlay(timers, nullptr);
+    overlay->attachTo(&column);
+    column.resize(696, 550);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    overlay->setToast(movedToast({"a", "b"}));
+    auto* card = overlay->card();
+    ASSERT_TRUE(card);
+    const auto cardInColumn = [&] { return QRect(card->mapTo(&column, card->cardRect().topLeft()), card->cardRect().size()); };
+    const auto barInColumn = [&] { return QRect(bar->mapTo(&column, QPoint(0, 0)), bar->size()); };
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible() && !cardInColumn().intersects(barInColumn()); }))
+        << "the card covers the review bar";
+    ASSERT_TRUE(waitUntilStill(column));
+    EXPECT_GE(card->width(), card->minimumSizeHint().width());
+    auto* title = named<QLabel>(*card, "toast-title");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << "the title wraps";
+    for (KVButton* button : {card->putBackButton(), card->showInTrashButton()}) {
+        ASSERT_TRUE(button);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    EXPECT_LE(cardInColumn().bottom(), barInColumn().top());
+    EXPECT_GE(cardInColumn().top(), 0);
+    EXPECT_LE(std::abs(cardInColumn().center().x() - column.width() / 2), 2);
+
+    column.resize(1100, 550);
+    ASSERT_TRUE(waitUntil([&] {
+        return cardInColumn().right() < inspector->geometry().left() && overlay->geometry().bottom() == column.rect().bottom();
+    })) << "with the room beside the inspector the card sits there, at the column's bottom";
 }
 
 TEST(ToastOverlay, StaysWhileItHoldsTheKeyboardFocus)
