@@ -186,6 +186,35 @@ TEST(ChartProportionBar, ClicksAndKeysToggleTheSelection)
     EXPECT_EQ(lastSelection(spy), QStringLiteral("c"));
 }
 
+// The keyboard's segment is ringed in the accent, as every other focus ring, in both themes; a
+// selectable bar is read by the name its page gives it.
+TEST(ChartProportionBar, TheKeyboardsRingIsTheAccentAndTheBarHasAName)
+{
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        ThemeScope theme(appearance);
+        SCOPED_TRACE(name(appearance));
+        ProportionBar bar({{"a", "Apps", 100, KVSystemColor::secondaryLabel}}, 26, true);
+        bar.setSpokenName(QStringLiteral("Apps by when you last used them"));
+        bar.resize(300, 26);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        bar.activateWindow();
+        bar.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar.hasFocus(); }));
+        QTest::keyClick(&bar, Qt::Key_Left);
+        const QImage image = bar.grab().toImage();
+        const QColor ring = image.pixelColor(150, 1);
+        const QColor accent = kvColor(KVColor::accent);
+        const int distance = std::abs(ring.red() - accent.red()) + std::abs(ring.green() - accent.green()) +
+                             std::abs(ring.blue() - accent.blue());
+        EXPECT_LT(distance, 60) << "the ring is " << ring.name().toStdString() << ", the accent " << accent.name().toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&bar)->text(QAccessible::Name),
+                  QStringLiteral("Apps by when you last used them"));
+        bar.setParts({{"a", "Apps", 50, KVSystemColor::secondaryLabel}, {"b", "Docker", 50, KVKindColor::docker}});
+        EXPECT_EQ(bar.accessibleName(), QStringLiteral("Apps by when you last used them")) << "new parts keep the name";
+    }
+}
+
 TEST(ChartProportionBar, SegmentsAreButtonsOnlyWhenTheBarIsSelectable)
 {
     ProportionBar selectable(barParts(), 12, true);

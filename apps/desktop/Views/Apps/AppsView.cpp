@@ -385,6 +385,7 @@ QWidget* AppsView::recencyCard(const devdata::AppInventory& inventory)
         if (part.bytes > 0) barParts.push_back({q(part.id), q(part.label), static_cast<double>(part.bytes), tokenColor(part.color)});
     auto* bar = new ProportionBar(barParts, 26, true);
     bar->setObjectName("apps-recency-bar");
+    bar->setSpokenName(q(AppsPage::recencyTitle(total)));
     if (segment_) bar->setSelection(q(std::string(rawValue(*segment_))));
     connect(bar, &ProportionBar::selectionChanged, this, [this](const std::optional<QString>& id) {
         // The bar clears its own selection on a second click; "other" chooses nothing.

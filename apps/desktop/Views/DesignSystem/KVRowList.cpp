@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace korvane::desktop {
@@ -31,6 +32,9 @@ constexpr qreal actionHeight = 22;
 constexpr qreal rowRadius = 8;
 constexpr qreal groupRadius = 14;
 constexpr qreal chevronSide = 12;
+constexpr qreal minSplit = 32;
+// A name cut shorter than this no longer says which row it is.
+constexpr qreal minimumName = 96;
 
 QFont actionFont() { return kvSystemFont(KVTextStyle::body); }
 
@@ -71,15 +75,32 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
         g.action = QRectF(right - natural, middle - actionHeight / 2, natural, actionHeight);
         right -= column + look_.spacing;
     }
-    if (!row.size.isEmpty() || !row.caption.isEmpty()) {
-        const qreal width = std::max({static_cast<qreal>(row.sizeWidth), KVNumericText::width(row.size, row.sizeFont),
-                                      textWidth(row.caption, KVType::caption())});
-        g.size = QRectF(right - width, r.top(), width, r.height());
-        right -= width + look_.spacing;
+    // The name keeps its room: a long caption, then the split bar, give way to it; the caption is cut short when painted, the bar drawn to scale.
+    const bool sized = !row.size.isEmpty() || !row.caption.isEmpty();
+    const qreal figure = std::max(static_cast<qreal>(row.sizeWidth), KVNumericText::width(row.size, row.sizeFont));
+    qreal sizeWidth = std::max(figure, textWidth(row.caption, KVType::caption()));
+    qreal splitWidth = row.split ? row.split->width : 0;
+    const qreal statusWidth = row.status.isEmpty() ? 0 : QFontMetricsF(KVType::caption()).horizontalAdvance(row.status) + 16;
+    const auto freeRoom = [&] {
+        qreal taken = 0;
+        if (sized) taken += sizeWidth + look_.spacing;
+        if (row.split) taken += splitWidth + look_.spacing;
+        if (statusWidth > 0) taken += statusWidth + look_.spacing;
+        return right - left - taken;
+    };
+    const qreal name = textWidth(row.title, row.titleFont) + 8;
+    if (const qreal missing = name - freeRoom(); missing > 0) {
+        const qreal fromCaption = std::min(missing, sizeWidth - figure);
+        sizeWidth -= fromCaption;
+        if (row.split) splitWidth -= std::clamp(missing - fromCaption, qreal(0), std::max<qreal>(0, splitWidth - minSplit));
+    }
+    if (sized) {
+        g.size = QRectF(right - sizeWidth, r.top(), sizeWidth, r.height());
+        right -= sizeWidth + look_.spacing;
     }
     if (row.split) {
-        g.split = QRectF(right - row.split->width, middle - 3, row.split->width, 6);
-        right -= row.split->width + look_.spacing;
+        g.split = QRectF(right - splitWidth, middle - 3, splitWidth, 6);
+        right -= splitWidth + look_.spacing;
     }
     if (!row.status.isEmpty()) {
         const QFontMetricsF metrics(KVType::caption());
@@ -90,6 +111,22 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
     }
     g.texts = QRectF(left, r.top(), std::max<qreal>(0, right - 8 - left + look_.spacing), r.height());
     return g;
+}
+
+int KVRowDelegate::minimumWidth(const KVRowItem& row) const
+{
+    if (row.kind == KVRowItem::Kind::header) return 0;
+    qreal width = 2.0 * look_.inset + row.indent;
+    if (row.expanded) width += chevronSide + look_.spacing;
+    if (row.tick != KVRowItem::Tick::none) width += tickSide + look_.spacing;
+    if (row.symbolSize > 0) width += row.symbolSize + look_.spacing;
+    if (!row.action.isEmpty()) width += std::max<qreal>(row.actionWidth, textWidth(row.action, actionFont()) + 24) + look_.spacing;
+    if (!row.size.isEmpty() || !row.caption.isEmpty())
+        width += std::max(static_cast<qreal>(row.sizeWidth), KVNumericText::width(row.size, row.sizeFont)) + look_.spacing;
+    if (row.split) width += std::min<qreal>(row.split->width, minSplit) + look_.spacing;
+    if (!row.status.isEmpty()) width += QFontMetricsF(KVType::caption()).horizontalAdvance(row.status) + 16 + look_.spacing;
+    width += std::min<qreal>(textWidth(row.title, row.titleFont) + 8, minimumName);
+    return static_cast<int>(std::ceil(width));
 }
 
 QSize KVRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -194,9 +231,13 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->save();
         painter->setClipPath(capsule);
         painter->fillPath(capsule, kvColor(KVSystemColor::label, 0.06));
-        painter->fillRect(QRectF(g.split.left(), g.split.top(), row->split->first, g.split.height()), kvColor(row->split->color));
+        // The row may have drawn the bar shorter than asked: its parts keep their proportion.
+        const qreal scale = row->split->width > 0 ? g.split.width() / row->split->width : 1.0;
+        painter->fillRect(QRectF(g.split.left(), g.split.top(), row->split->first * scale, g.split.height()),
+                          kvColor(row->split->color));
         if (row->split->second > 0)
-            painter->fillRect(QRectF(g.split.left() + row->split->first + 1, g.split.top(), row->split->second, g.split.height()),
+            painter->fillRect(QRectF(g.split.left() + row->split->first * scale + 1, g.split.top(), row->split->second * scale,
+                                     g.split.height()),
                               kvColor(row->split->secondColor));
         painter->restore();
     }
@@ -210,7 +251,7 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->setFont(KVType::caption());
             painter->setPen(kvColor(KVSystemColor::secondaryLabel));
             painter->drawText(QRectF(g.size.left(), sizeTop + sizeHeight + 2, g.size.width(), captionHeight - 2),
-                              Qt::AlignRight | Qt::AlignVCenter, row->caption);
+                              Qt::AlignRight | Qt::AlignVCenter, kvElided(row->caption, KVType::caption(), g.size.width()));
         }
     }
     if (!row->action.isEmpty()) {
@@ -476,7 +517,12 @@ void KVRowList::fitHeight()
 
 QSize KVRowList::sizeHint() const { return QSize(320, height_); }
 
-QSize KVRowList::minimumSizeHint() const { return QSize(120, height_); }
+QSize KVRowList::minimumSizeHint() const
+{
+    int width = 120;
+    for (const auto& row : model_->rows()) width = std::max(width, delegate_->minimumWidth(row));
+    return QSize(width, height_);
+}
 
 void KVRowList::setCurrentID(const std::optional<std::string>& id)
 {

@@ -19,6 +19,7 @@
 
 #include "Models/DisplayFunctions.hpp"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -50,6 +51,58 @@ protected:
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
+
+// A note with a button: beside its texts where the card is wide, under them where the texts
+// would be left a word or two to a line.
+class ButtonNoteCard : public NoteCard {
+public:
+    explicit ButtonNoteCard(QWidget* parent) : NoteCard(parent), grid_(new QGridLayout(this))
+    {
+        grid_->setContentsMargins(16, 16, 16, 16);
+        grid_->setHorizontalSpacing(12);
+        grid_->setVerticalSpacing(10);
+        grid_->setColumnStretch(1, 1);
+    }
+
+    QGridLayout* grid() const { return grid_; }
+
+    void setButton(QWidget* button)
+    {
+        button_ = button;
+        placed_ = false;
+        place(width() < narrowBelow);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        NoteCard::resizeEvent(event);
+        place(width() < narrowBelow);
+    }
+
+private:
+    static constexpr int narrowBelow = 560;
+
+    void place(bool under)
+    {
+        if (!button_ || (placed_ && under_ == under)) return;
+        placed_ = true;
+        under_ = under;
+        grid_->removeWidget(button_);
+        if (under) grid_->addWidget(button_, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+        else grid_->addWidget(button_, 0, 2, 2, 1, Qt::AlignVCenter);
+    }
+
+    QGridLayout* grid_;
+    QWidget* button_ = nullptr;
+    bool placed_ = false;
+    bool under_ = false;
+};
+
+constexpr int inspectorIdealWidth = 320;
+constexpr int inspectorNarrowWidth = 240;
+// What the cards and rows beside the inspector need to read whole.
+constexpr int pageColumnRoom = 460;
 
 KVText* wrapped(const QString& text, const QFont& font, const KVDynamicColor& color, QWidget* parent)
 {
@@ -188,14 +241,21 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     outer->addWidget(new KVPageBackground(main), 1);
 
     inspector_ = new DevDataInspector(this);
-    // Nothing resizes the column: it keeps the design's ideal width rather than what its text asks.
-    inspector_->setFixedWidth(320);
+    // Nothing resizes the column from its text: it keeps the design's ideal width, and gives the
+    // page's column its room in a small window (resizeEvent).
+    inspector_->setFixedWidth(inspectorIdealWidth);
     connect(inspector_, &DevDataInspector::reviewRequested, this, &DeveloperDataPage::reviewRequested);
     connect(inspector_, &DevDataInspector::showInFileManagerRequested, this,
             [this](const QString& path) { emit showInFileManagerRequested({path}); });
     outer->addWidget(inspector_);
 
     rebuild();
+}
+
+void DeveloperDataPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    inspector_->setFixedWidth(std::clamp(width() - pageColumnRoom, inspectorNarrowWidth, inspectorIdealWidth));
 }
 
 std::set<std::string> DeveloperDataPage::cleanSelection() const
@@ -425,12 +485,10 @@ void DeveloperDataPage::rebuildNotes()
         notesLayout_->addWidget(card);
     }
     if (trashedBytes_ != 0) {
-        auto* card = new NoteCard(notes_);
+        auto* card = new ButtonNoteCard(notes_);
         card->setObjectName("devdata-trash-card");
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(12);
-        row->addWidget(new KVSymbolView("trash", KVColor::accent, 28, card), 0, Qt::AlignVCenter);
+        auto* row = card->grid();
+        row->addWidget(new KVSymbolView("trash", KVColor::accent, 28, card), 0, 0, 2, 1, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto* title = new KVText(q(Notes::trashTitle(trashedBytes_)), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
@@ -442,7 +500,7 @@ void DeveloperDataPage::rebuildNotes()
         auto* detail = wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card);
         detail->setObjectName("devdata-trash-detail");
         texts->addWidget(detail);
-        row->addLayout(texts, 1);
+        row->addLayout(texts, 0, 1);
         const auto bytes = trashedBytes_;
         auto* button = new KVButton(q(Notes::trashButton(isEmptying_)), KVButton::Style::bordered, [this, bytes] {
             // Only the dialog opens here; nothing is deleted until its destructive choice.
@@ -459,7 +517,7 @@ void DeveloperDataPage::rebuildNotes()
         });
         button->setObjectName("devdata-trash-button");
         button->setEnabled(!isEmptying_);
-        row->addWidget(button);
+        card->setButton(button);
         card->setAccessibleName(q(Notes::trashTitle(trashedBytes_)));
         trashCard_ = card;
         notesLayout_->addWidget(card);

@@ -83,6 +83,9 @@ signals:
     void showInFileManagerRequested(const QStringList& paths);
     void emptyTrashRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
     void rebuildNotes();

@@ -270,6 +270,9 @@ TEST(AppsViewTest, OpensOnIdleAppsAndTheSegmentsChooseTheCards)
     QStringList ids;
     for (const auto& part : bar->parts()) ids << part.id;
     EXPECT_EQ(ids, (QStringList{"week", "idle", "leftovers", "installers", "other"}));
+    // A Tab stop, read by the card's title.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+              child<KVText>(page.view, "apps-recency-title")->text());
 }
 
 TEST(AppsViewTest, ARowFocusesTheInspectorAndRequestsComeFromElsewhere)

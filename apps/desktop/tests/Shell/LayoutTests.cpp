@@ -10,9 +10,15 @@
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/WorktreesTableLayout.hpp"
+#include "Views/DesignSystem/KVNumericText.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVType.hpp"
+#include "Views/Apps/AppsView.hpp"
+#include "Views/DeveloperData/DevDataList.hpp"
+#include "Views/DeveloperData/DeveloperDataPage.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
@@ -24,6 +30,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
@@ -348,6 +355,146 @@ TEST_F(LayoutTest, BranchNamesInTheInspectorsListAreCutInTheMiddle)
     const int right = name->mapTo(inspector, QPoint(name->width(), 0)).x();
     EXPECT_LE(right, inspector->width()) << "the name runs past the inspector";
     EXPECT_EQ(name->toolTip(), QString(longBranch));
+}
+
+// Developer Data at the smallest window, in the list and on the map, with the inspector and
+// without: the column keeps room for its cards and rows, the Trash card's texts wrap into lines a
+// reader can follow and read whole, and every row keeps its box and its name whole, the size and
+// button beside them.
+TEST_F(LayoutTest, DeveloperDataReadsWholeInTheSmallestWindow)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    model->navigation().select(NavigationItem::developerData);
+    auto* shown = window->currentPage();
+    ASSERT_TRUE(shown);
+    auto* page = qobject_cast<DeveloperDataPage*>(shown);
+    if (!page) page = shown->findChild<DeveloperDataPage*>();
+    ASSERT_TRUE(page);
+    const auto laidOut = [&] {
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+    };
+    const auto right = [&](const QWidget* widget) { return widget->mapTo(window.get(), QPoint(widget->width(), 0)).x(); };
+    const auto left = [&](const QWidget* widget) { return widget->mapTo(window.get(), QPoint(0, 0)).x(); };
+    for (const auto mode : {KVViewMode::list, KVViewMode::map}) {
+        for (const bool inspector : {true, false}) {
+            SCOPED_TRACE(std::string(mode == KVViewMode::list ? "the list" : "the map") +
+                         (inspector ? " with the inspector" : " without the inspector"));
+            model->navigation().setInspectorPresented(inspector);
+            model->developerDataFeature().setViewMode(mode);
+            page->setTrash(18'200'000, false);
+            laidOut();
+            auto* scroll = page->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll);
+            EXPECT_GE(scroll->viewport()->width(), 440) << "the page's column is squeezed";
+
+            auto* card = page->findChild<QWidget*>("devdata-trash-card");
+            ASSERT_TRUE(card && card->isVisibleTo(window.get()));
+            for (const char* name : {"devdata-trash-title", "devdata-trash-detail"}) {
+                SCOPED_TRACE(name);
+                auto* text = card->findChild<KVText*>(name);
+                ASSERT_TRUE(text);
+                EXPECT_EQ(text->shownText(), text->text());
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "its lines are cut below";
+                EXPECT_GE(text->width(), 260) << "a word or two to a line";
+                EXPECT_LE(right(text), right(card));
+            }
+            auto* button = card->findChild<QWidget*>("devdata-trash-button");
+            ASSERT_TRUE(button && button->isVisibleTo(window.get()));
+            EXPECT_LE(right(button), right(card));
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "the button is cut";
+
+            if (mode != KVViewMode::list) continue;
+            auto* list = page->list()->view();
+            ASSERT_TRUE(list->isVisibleTo(window.get()));
+            EXPECT_LE(right(list), right(scroll->viewport()));
+            auto* delegate = qobject_cast<KVRowDelegate*>(list->itemDelegate());
+            ASSERT_TRUE(delegate);
+            int rows = 0;
+            for (const auto& row : list->rows()) {
+                if (row.kind != KVRowItem::Kind::row) continue;
+                ++rows;
+                SCOPED_TRACE(row.title.toStdString());
+                const QRect rect = list->rowRect(row.id);
+                const auto g = delegate->geometry(row, rect);
+                const QRectF inside = QRectF(rect).adjusted(0, 0, 1, 0);
+                if (row.tick != KVRowItem::Tick::none) {
+                    EXPECT_TRUE(inside.contains(g.tick)) << "the box is off the row";
+                    EXPECT_LE(g.tick.right(), g.texts.left());
+                }
+                // Whole, or cut only where the size column has nothing left to give it.
+                const qreal figure = std::max<qreal>(row.sizeWidth, KVNumericText::width(row.size, row.sizeFont));
+                if (g.size.width() > figure + 0.5) {
+                    EXPECT_GE(g.texts.width(), QFontMetricsF(row.titleFont).horizontalAdvance(row.title))
+                        << "the name is cut to " << g.texts.width() << " px";
+                }
+                const QString name = kvElided(row.title, row.titleFont, g.texts.width(), row.titleElide);
+                EXPECT_TRUE(name == row.title || name.size() >= 8) << "the name reads \"" << name.toStdString() << "\"";
+                EXPECT_GE(g.size.left(), g.texts.right()) << "the size runs over the name";
+                EXPECT_GE(g.size.width(), KVNumericText::width(row.size, row.sizeFont));
+                EXPECT_TRUE(inside.contains(g.size)) << "the size column is off the row";
+                if (!row.action.isEmpty()) {
+                    EXPECT_TRUE(inside.contains(g.action)) << "the button is off the row";
+                    EXPECT_GE(g.action.left(), g.size.right());
+                }
+            }
+            EXPECT_GE(rows, 3);
+            EXPECT_GE(left(list), left(scroll->viewport()));
+        }
+    }
+}
+
+// The Apps page's painted rows at the smallest window, with the inspector and without: each keeps
+// its box and enough of its name to read, beside the bar and the size.
+TEST_F(LayoutTest, AppRowsKeepTheirNamesInTheSmallestWindow)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    for (const bool inspector : {true, false}) {
+        SCOPED_TRACE(inspector ? "with the inspector" : "without the inspector");
+        model->navigation().setInspectorPresented(inspector);
+        model->navigation().select(NavigationItem::apps);
+        auto* shown = window->currentPage();
+        ASSERT_TRUE(shown);
+        auto* apps = qobject_cast<AppsView*>(shown);
+        if (!apps) apps = shown->findChild<AppsView*>();
+        ASSERT_TRUE(apps);
+        ASSERT_TRUE(waitUntil([&] { return apps->isVisible() && apps->appList()->isVisibleTo(window.get()); }));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+        int rows = 0;
+        for (auto* list : {apps->appList(), apps->leftoverList(), apps->installerList()}) {
+            if (!list || !list->isVisibleTo(window.get())) continue;
+            auto* delegate = qobject_cast<KVRowDelegate*>(list->itemDelegate());
+            ASSERT_TRUE(delegate);
+            for (const auto& row : list->rows()) {
+                if (row.kind != KVRowItem::Kind::row) continue;
+                ++rows;
+                SCOPED_TRACE(row.title.toStdString());
+                const QRect rect = list->rowRect(row.id);
+                const auto g = delegate->geometry(row, rect);
+                const QRectF inside = QRectF(rect).adjusted(0, 0, 1, 0);
+                if (row.tick != KVRowItem::Tick::none) {
+                    EXPECT_TRUE(inside.contains(g.tick)) << "the box is off the row";
+                }
+                const QString name = kvElided(row.title, row.titleFont, g.texts.width(), row.titleElide);
+                EXPECT_TRUE(name == row.title || name.size() >= 8) << "the name reads \"" << name.toStdString() << "\"";
+                if (!g.size.isNull()) {
+                    EXPECT_GE(g.size.left(), g.texts.right()) << "the size runs over the name";
+                }
+                if (!g.split.isNull()) {
+                    EXPECT_GE(g.split.left(), g.texts.right()) << "the bar runs over the name";
+                }
+            }
+        }
+        EXPECT_GE(rows, 3);
+    }
 }
 
 } // namespace

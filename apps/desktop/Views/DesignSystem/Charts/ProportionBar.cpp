@@ -40,6 +40,12 @@ void ProportionBar::setParts(std::vector<ChartPart> parts)
     contentChanged();
 }
 
+void ProportionBar::setSpokenName(const QString& name)
+{
+    spokenName_ = name;
+    contentChanged();
+}
+
 void ProportionBar::setSelection(std::optional<QString> selection)
 {
     fade_.stop();
@@ -50,7 +56,7 @@ void ProportionBar::setSelection(std::optional<QString> selection)
 void ProportionBar::contentChanged()
 {
     if (selectable_) {
-        kvSetChartAccessible(this, QAccessible::Chart, {});
+        kvSetChartAccessible(this, QAccessible::Chart, spokenName_);
     } else {
         // Not selectable: one element that reads every part in turn.
         QStringList labels;
@@ -121,9 +127,7 @@ void ProportionBar::paintEvent(QPaintEvent*)
         const auto& segment = laidOut[focused_];
         const QRectF ring = QRectF(bar.left() + segment.x, bar.top(), segment.width, bar.height()).intersected(bar);
         painter.setClipPath(kvCapsule(bar));
-        painter.setPen(QPen(kvColor(KVSystemColor::label), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(ring.adjusted(1, 1, -1, -1));
+        kvDrawFocusRing(painter, ring, 3);
     }
 }
 

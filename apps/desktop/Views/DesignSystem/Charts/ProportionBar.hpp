@@ -25,6 +25,8 @@ public:
     void setParts(std::vector<ChartPart> parts);
     const std::vector<ChartPart>& parts() const { return parts_; }
     bool isSelectable() const { return selectable_; }
+    // What a screen reader calls a selectable bar, whose parts are read as its elements.
+    void setSpokenName(const QString& name);
 
     // The caller's side of the selection: set without animation and without a signal.
     const std::optional<QString>& selection() const { return selection_; }
@@ -62,6 +64,7 @@ private:
     std::vector<double> shownOpacities() const;
     void contentChanged();
 
+    QString spokenName_;
     std::vector<ChartPart> parts_;
     qreal height_;
     bool selectable_;
