@@ -95,7 +95,8 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     auto* toolbarLayout = new QHBoxLayout(toolbar);
     toolbarLayout->setContentsMargins(16, 10, 12, 10);
     toolbarLayout->setSpacing(6);
-    toolbarLayout->addStretch(1);
+    // The field takes the room first, up to its widest, so its prompt reads whole; the rest pushes it right.
+    toolbarLayout->addStretch(0);
     search_->setMaximumWidth(280);
     toolbarLayout->addWidget(search_, 1);
     toolbarLayout->addWidget(filterButton_);

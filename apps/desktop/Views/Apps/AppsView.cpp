@@ -697,6 +697,9 @@ QWidget* AppsView::inspector()
     auto* titleColumn = column(titles, 2);
     auto* name = makeText(app->name, KVType::section());
     name->setObjectName("apps-inspector-name");
+    // A name stays on one line: cut in the middle, keeping its start and end, and whole in its tooltip.
+    name->setElideMode(Qt::ElideMiddle);
+    name->setToolTip(name->text());
     titleColumn->addWidget(name);
     titleColumn->addWidget(makeText(AppsPage::lastUsedText(*app, now), KVType::meta(), KVSystemColor::secondaryLabel));
     headerRow->addWidget(titles, 1);

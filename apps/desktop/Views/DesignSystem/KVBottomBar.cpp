@@ -50,6 +50,8 @@ KVActionBar::KVActionBar(const QString& count, const std::optional<QString>& not
 {
     count_->setTabularDigits(true);
     note_->setVisible(note.has_value());
+    // Beside the button in a narrow window the note wraps rather than losing its end.
+    note_->setWordWrap(true);
 
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);

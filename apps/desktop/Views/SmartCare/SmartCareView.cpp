@@ -335,10 +335,14 @@ QWidget* SmartCareView::autopilotCard()
         rowLayout->addWidget(new IconTile(q(rule.symbol), rule.color, 28));
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 2);
-        textLayout->addWidget(text(q(rule.title), KVType::bodyMedium(), KVSystemColor::label));
+        // Half the page wide in the smallest window: the rule's texts wrap there, never cut.
+        auto* title = text(q(rule.title), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("autopilot-rule-title"));
+        title->setWordWrap(true);
+        textLayout->addWidget(title);
         auto* detail = text(q(rule.detail), KVType::meta(), KVSystemColor::secondaryLabel,
                             QStringLiteral("autopilot-rule-detail"));
         detail->setTabularDigits(true);
+        detail->setWordWrap(true);
         textLayout->addWidget(detail);
         rowLayout->addWidget(texts, 1);
         rowLayout->addSpacing(8);

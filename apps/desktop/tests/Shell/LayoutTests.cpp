@@ -9,6 +9,8 @@
 #include "Support/Settle.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Presentation/AppsPresentation.hpp"
+#include "Presentation/AppsFilter.hpp"
 #include "Presentation/WorktreesTableLayout.hpp"
 #include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -19,6 +21,7 @@
 #include "Views/Apps/AppsView.hpp"
 #include "Views/DeveloperData/DevDataList.hpp"
 #include "Views/DeveloperData/DeveloperDataPage.hpp"
+#include "Views/DesignSystem/StatTile.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
@@ -31,6 +34,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
@@ -189,6 +194,29 @@ protected:
         model->workspaceFeature().setWorktreeSelection(ids);
     }
 
+    // The page laid out for its width, the window still enough to read.
+    void layOut(QWidget* page)
+    {
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            settle();
+        }
+    }
+
+    // A text a reader sees whole: not cut at its end, all its lines shown, inside what holds it.
+    void expectWhole(const KVText& text)
+    {
+        SCOPED_TRACE(text.text().toStdString());
+        EXPECT_EQ(text.shownText(), text.text()) << "cut to \"" << text.shownText().toStdString() << "\"";
+        if (text.wordWrap()) {
+            EXPECT_GE(text.height(), text.heightForWidth(text.width())) << "its lines are cut below";
+        }
+        const int right = text.mapTo(window.get(), QPoint(text.width(), 0)).x();
+        EXPECT_LE(right, text.parentWidget()->mapTo(window.get(), QPoint(text.parentWidget()->width(), 0)).x());
+        EXPECT_LE(right, window->width());
+    }
+
     static constexpr const char* longBranch = "feature/checkout-flow-with-saved-cards-and-the-new-address-form-behind-a-flag";
     QThreadPool pool;
     korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
@@ -269,6 +297,98 @@ TEST_F(LayoutTest, CardTitlesReadWholeInTheSmallestWindow)
                    "the recency card's title");
         readsWhole(*apps, [](const QString& text) { return text == "Click a part to see what is in it"; },
                    "the recency card's hint");
+    }
+}
+
+// Smart Care's Autopilot rules, half the page wide in the smallest window, wrap their titles and
+// details, and the disk tile shows its footnote whole.
+TEST_F(LayoutTest, SmartCareRulesAndTilesReadWholeInTheSmallestWindow)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    model->navigation().select(NavigationItem::smartCare);
+    auto* care = window->currentPage();
+    ASSERT_TRUE(care);
+    layOut(care);
+    int rules = 0;
+    for (auto* entry : care->findChildren<QWidget*>()) {
+        if (!entry->objectName().startsWith("autopilot-rule-") || qobject_cast<KVText*>(entry)) continue;
+        SCOPED_TRACE(entry->objectName().toStdString());
+        ++rules;
+        const auto texts = entry->findChildren<KVText*>();
+        ASSERT_EQ(texts.size(), 2) << "a title and a detail";
+        for (const auto* text : texts) expectWhole(*text);
+    }
+    EXPECT_GE(rules, 4);
+    for (const auto* name : {"smart-care-disk", "smart-care-month"}) {
+        SCOPED_TRACE(name);
+        auto* tile = care->findChild<StatTile*>(name);
+        ASSERT_TRUE(tile && tile->footnote());
+        EXPECT_GE(tile->height(), tile->heightForWidth(tile->width())) << "its footnote is cut below";
+    }
+}
+
+// The Apps page keeps its bar's note whole beside the button, and a long application name in the
+// inspector keeps its start and its end, cut in the middle, whole in its tooltip.
+TEST_F(LayoutTest, TheAppsBarNoteWrapsAndTheInspectorCutsANameInTheMiddle)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    model->navigation().setInspectorPresented(true);
+    model->navigation().select(NavigationItem::apps);
+    auto* page = window->currentPage();
+    ASSERT_TRUE(page);
+    layOut(page);
+    const KVText* note = nullptr;
+    for (auto* text : page->findChildren<KVText*>())
+        if (text->isVisibleTo(window.get()) && text->text() == QString::fromStdString(AppsPage::barNote())) note = text;
+    ASSERT_TRUE(note) << "the bar's note shows";
+    expectWhole(*note);
+
+    auto* apps = page->findChild<AppsView*>();
+    if (!apps) apps = qobject_cast<AppsView*>(page);
+    ASSERT_TRUE(apps);
+    const QString longName = "A Very Long Application Name For A Small Screen";
+    apps->open(AppsFilter::app(("/opt/" + longName).toStdString()));
+    layOut(page);
+    auto* name = page->findChild<KVText*>("apps-inspector-name");
+    ASSERT_TRUE(name && name->isVisibleTo(window.get()));
+    ASSERT_EQ(name->text(), longName);
+    const QString shown = name->shownText();
+    EXPECT_NE(shown, longName) << "the name fits: the case needs a longer one";
+    EXPECT_TRUE(shown.startsWith("A Very")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Screen")) << shown.toStdString();
+    EXPECT_EQ(name->toolTip(), longName);
+    auto* column = page->findChild<QWidget*>("apps-inspector-column");
+    ASSERT_TRUE(column);
+    EXPECT_LE(name->mapTo(column, QPoint(name->width(), 0)).x(), column->width()) << "the name runs past the inspector";
+}
+
+// The worktree toolbar's Review Cleanup and the Activity search field have the room their words need.
+TEST_F(LayoutTest, ToolbarLabelsAndSearchPromptsReadWholeInTheSmallestWindow)
+{
+    ThemeScope theme(KVAppearance::light);
+    open(true);
+    for (const bool inspector : {true, false}) {
+        SCOPED_TRACE(inspector ? "with the inspector" : "without the inspector");
+        showTable(inspector);
+        auto* review = worktrees()->findChild<QPushButton*>("worktrees-review");
+        ASSERT_TRUE(review && review->isVisibleTo(window.get()));
+        EXPECT_FALSE(review->isEnabled());
+        // The label is centred in a capsule: each side of it clears the capsule's round end.
+        const int label = QFontMetrics(review->font()).horizontalAdvance(review->text());
+        EXPECT_GE((review->width() - label) / 2, review->height() / 2)
+            << "\"" << review->text().toStdString() << "\" runs into the capsule's ends";
+
+        model->navigation().select(NavigationItem::activity);
+        auto* activity = window->currentPage();
+        ASSERT_TRUE(activity);
+        layOut(activity);
+        auto* search = activity->findChild<QLineEdit*>("activity-search");
+        ASSERT_TRUE(search && search->isVisibleTo(window.get()));
+        // The field's frame, its text margins and the clear button's room beside the prompt.
+        EXPECT_GE(search->width(), QFontMetrics(search->font()).horizontalAdvance(search->placeholderText()) + 44)
+            << "the prompt is cut";
     }
 }
 
