@@ -1,12 +1,18 @@
 #include "DesignTesting.hpp"
 
 #include "Views/DesignSystem/KVResources.hpp"
+#include "Views/DesignSystem/KVStyle.hpp"
+#include "Views/Shell/ApplicationPalette.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -186,6 +192,40 @@ QStringList strayPunctuationNames(QWidget& root)
     collectStray(QAccessible::queryAccessibleInterface(&root), found, 0);
     found.removeDuplicates();
     return found;
+}
+
+QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
+{
+    QStringList shown;
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen) return;
+        chosen = true;
+        for (auto* action : menu->actions())
+            if (!action->isSeparator()) shown << action->text();
+        for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == item ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll.start(0);
+    press();
+    return shown;
+}
+
+ApplicationLook::ApplicationLook() : previousPalette_(QApplication::palette())
+{
+    QApplication::setStyle(new KVStyle());
+    QApplication::setPalette(kvApplicationPalette());
+    QObject::connect(&KVTheme::shared(), &KVTheme::changed, &context_, [] { QApplication::setPalette(kvApplicationPalette()); });
+}
+
+ApplicationLook::~ApplicationLook()
+{
+    QObject::disconnect(&KVTheme::shared(), nullptr, &context_, nullptr);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(previousPalette_);
 }
 
 } // namespace korvane::desktop::testing

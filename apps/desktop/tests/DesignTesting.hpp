@@ -5,11 +5,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace korvane::desktop::testing {
@@ -59,5 +62,24 @@ std::string describe(const QColor& color);
 // an empty part between commas, a comma at either end, a doubled space, spaces around the name.
 // Each comes with the class and object name of what offers it.
 QStringList strayPunctuationNames(QWidget& root);
+
+// Opens a menu with `press` and, once it is up, reads its items and chooses `item` by keys alone
+// (Down until it is active, then Return; Escape when it is not there). Returns what it showed.
+QStringList chooseFromMenu(const std::function<void()>& press, const QString& item);
+
+// The style and palette main() installs, while it lives: the standard widgets inside the pages
+// (scroll areas, an inspector's column, the table header) take the theme's colours as in the
+// application, and the palette follows a switch of appearance.
+class ApplicationLook {
+public:
+    ApplicationLook();
+    ~ApplicationLook();
+    ApplicationLook(const ApplicationLook&) = delete;
+    ApplicationLook& operator=(const ApplicationLook&) = delete;
+
+private:
+    QPalette previousPalette_;
+    QObject context_;
+};
 
 } // namespace korvane::desktop::testing

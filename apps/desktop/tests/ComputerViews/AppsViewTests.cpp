@@ -1,6 +1,7 @@
 #include "Views/Apps/AppsView.hpp"
 
 #include "Computer/ComputerFixtures.hpp"
+#include "DesignTesting.hpp"
 #include "ComputerViews/ViewTesting.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::child;
 using testing::childrenStartingWith;
+using testing::chooseFromMenu;
 using testing::GB;
 using testing::MB;
 using testing::settle;
@@ -303,26 +305,6 @@ TEST(AppsViewTest, ARowFocusesTheInspectorAndRequestsComeFromElsewhere)
     EXPECT_EQ(page.view.segment(), AppsSegment::installers);
 }
 
-// Opens the menu with `press`, reads it, and chooses `item` by the keyboard.
-QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
-{
-    QStringList shown;
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen) return;
-        chosen = true;
-        for (auto* action : menu->actions())
-            if (!action->isSeparator()) shown << action->text();
-        for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == item ? Qt::Key_Return : Qt::Key_Escape);
-    });
-    poll.start(0);
-    press();
-    return shown;
-}
 
 // The leftovers and the installers are painted rows like the apps: their texts and ticks, Space
 // and a screen reader's toggle tick them, the menu key and Shift+F10 offer Show in the file

@@ -65,28 +65,6 @@ void save(QWidget& widget, QSize size, const QString& folder, const QString& nam
     ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
 }
 
-// The style and palette main() installs, so that the standard widgets inside the pages (scroll
-// areas, the inspector's column) take the theme's colours as in the application.
-class ApplicationLook {
-public:
-    ApplicationLook() : previousPalette_(QApplication::palette())
-    {
-        QApplication::setStyle(new KVStyle());
-        QApplication::setPalette(kvApplicationPalette());
-        QObject::connect(&KVTheme::shared(), &KVTheme::changed, &context_,
-                         [] { QApplication::setPalette(kvApplicationPalette()); });
-    }
-    ~ApplicationLook()
-    {
-        QObject::disconnect(&KVTheme::shared(), nullptr, &context_, nullptr);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(previousPalette_);
-    }
-
-private:
-    QPalette previousPalette_;
-    QObject context_;
-};
 
 void saveEveryPage(const QString& folder, const QString& suffix);
 
@@ -97,7 +75,7 @@ TEST(Screenshots, DeveloperDataAndDocker)
     testing::useDesignFonts();
     // Figures roll into place; without motion they stand at once for the grab.
     testing::ThemeScope theme(KVAppearance::light, true);
-    ApplicationLook look;
+    testing::ApplicationLook look;
     for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
         theme.set(appearance);
         const QString suffix = appearance == KVAppearance::dark ? "-dark" : "";

@@ -267,27 +267,6 @@ std::vector<QWidget*> tabStops(QWidget* start, int count)
     return stops;
 }
 
-// Opens the row menu with `press` and, once it is up, chooses `item` in it by keys alone.
-QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
-{
-    QStringList shown;
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen) return;
-        chosen = true;
-        for (auto* action : menu->actions())
-            if (!action->isSeparator()) shown << action->text();
-        // Down from the top until the item is active, then Return, as a keyboard user would.
-        for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == item ? Qt::Key_Return : Qt::Key_Escape);
-    });
-    poll.start(0);
-    press();
-    return shown;
-}
 
 TEST(ActivityPage, KeysReachSelectOpenAndMenuTheRows)
 {

@@ -42,33 +42,7 @@ namespace {
 using namespace desktop::testing;
 using records::FileURL;
 
-class NoLoginItem final : public LoginItemControlling {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
 
-// The style and palette main() installs, for one test: the palette follows the theme while it lives.
-class ApplicationLook {
-public:
-    ApplicationLook() : previousPalette_(QApplication::palette())
-    {
-        QApplication::setStyle(new KVStyle());
-        QApplication::setPalette(kvApplicationPalette());
-        QObject::connect(&KVTheme::shared(), &KVTheme::changed, &context_,
-                         [] { QApplication::setPalette(kvApplicationPalette()); });
-    }
-    ~ApplicationLook()
-    {
-        QObject::disconnect(&KVTheme::shared(), nullptr, &context_, nullptr);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(previousPalette_);
-    }
-
-private:
-    QPalette previousPalette_;
-    QObject context_;
-};
 
 bool isDark(KVAppearance appearance)
 {
