@@ -13,7 +13,6 @@
 #include "Views/MyComputer/CleanUpConfirmationDialog.hpp"
 #include "Models/DisplayFunctions.hpp"
 
-
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -304,7 +303,6 @@ TEST(AppsViewTest, ARowFocusesTheInspectorAndRequestsComeFromElsewhere)
     settle();
     EXPECT_EQ(page.view.segment(), AppsSegment::installers);
 }
-
 
 // The leftovers and the installers are painted rows like the apps: their texts and ticks, Space
 // and a screen reader's toggle tick them, the menu key and Shift+F10 offer Show in the file

@@ -65,7 +65,6 @@ void save(QWidget& widget, QSize size, const QString& folder, const QString& nam
     ASSERT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
 }
 
-
 void saveEveryPage(const QString& folder, const QString& suffix);
 
 TEST(Screenshots, DeveloperDataAndDocker)

@@ -267,7 +267,6 @@ std::vector<QWidget*> tabStops(QWidget* start, int count)
     return stops;
 }
 
-
 TEST(ActivityPage, KeysReachSelectOpenAndMenuTheRows)
 {
     ThemeScope theme;

@@ -42,8 +42,6 @@ namespace {
 using namespace desktop::testing;
 using records::FileURL;
 
-
-
 bool isDark(KVAppearance appearance)
 {
     return appearance == KVAppearance::dark || appearance == KVAppearance::contrastDark;
