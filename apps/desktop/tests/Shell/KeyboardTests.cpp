@@ -90,6 +90,16 @@ protected:
         return shown;
     }
 
+    // The Projects page as a list with its inspector, in the window `shown`.
+    ProjectsPage* showProjectsList(MainWindow& shown)
+    {
+        model->navigation().setSidebarSelection(NavigationItem::overview);
+        model->navigation().setProjectsViewMode(KVViewMode::list);
+        model->navigation().setInspectorPresented(true);
+        QCoreApplication::processEvents();
+        return qobject_cast<ProjectsPage*>(shown.currentPage());
+    }
+
     // The focus widgets one round of Tab (or Shift+Tab) visits, starting from the focused one.
     QList<QWidget*> tabRound(bool forward = true)
     {
@@ -205,11 +215,7 @@ TEST_F(KeyboardTest, EveryPageHasOneTabRoundThroughTheToolbarTheSidebarAndAllIts
 TEST_F(KeyboardTest, TheProjectsPageTabsInReadingOrderInTheListAndOnTheMap)
 {
     auto& shown = openScanned();
-    model->navigation().setSidebarSelection(NavigationItem::overview);
-    model->navigation().setProjectsViewMode(KVViewMode::list);
-    model->navigation().setInspectorPresented(true);
-    QCoreApplication::processEvents();
-    auto* page = qobject_cast<ProjectsPage*>(shown.currentPage());
+    auto* page = showProjectsList(shown);
     ASSERT_NE(page, nullptr);
     auto* table = page->findChild<WorktreesTable*>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
@@ -259,11 +265,7 @@ TEST_F(KeyboardTest, TheProjectsPageTabsInReadingOrderInTheListAndOnTheMap)
 TEST_F(KeyboardTest, F6AndControlTabMoveBetweenTheSidebarThePageAndTheInspector)
 {
     auto& shown = openScanned();
-    model->navigation().setSidebarSelection(NavigationItem::overview);
-    model->navigation().setProjectsViewMode(KVViewMode::list);
-    model->navigation().setInspectorPresented(true);
-    QCoreApplication::processEvents();
-    auto* page = qobject_cast<ProjectsPage*>(shown.currentPage());
+    auto* page = showProjectsList(shown);
     ASSERT_NE(page, nullptr);
     auto* inspector = page->findChild<QWidget*>(QStringLiteral("inspector"));
     auto* table = page->findChild<WorktreesTable*>(QStringLiteral("worktrees-table"));
