@@ -40,6 +40,12 @@ QColor fieldOver(KVAppearance appearance)
     return over(fill, appearance);
 }
 
+// The surface menus and popups are raised on.
+QColor surfaceOf(KVAppearance appearance)
+{
+    return isDark(appearance) ? over(kvColor(KVSystemColor::label, appearance, 0.07), appearance) : kvColor(KVSystemColor::control, appearance);
+}
+
 // A window of the window's colour to put one control in, shown.
 struct Host {
     Host()
@@ -155,7 +161,7 @@ void checkMenu(KVAppearance appearance)
         << "hovered text " << describe(hoveredInk.text) << " on " << describe(hoveredInk.background);
 
     const Ink plain = inkIn(image, menu.actionGeometry(trash).adjusted(12, 2, -12, -2));
-    EXPECT_EQ(isDark(appearance), luminance(plain.background) < 0.1) << "the menu's surface " << describe(plain.background);
+    EXPECT_TRUE(near(plain.background, surfaceOf(appearance), 3)) << "the menu's surface " << describe(plain.background);
     EXPECT_GE(contrastRatio(plain.text, plain.background), 4.5) << "item text";
 }
 
@@ -202,6 +208,16 @@ void checkComboBox(KVAppearance appearance)
     EXPECT_TRUE(near(image.pixelColor(inside), fieldOver(appearance), 4))
         << "the field " << describe(image.pixelColor(inside)) << ", the design's " << describe(fieldOver(appearance));
     EXPECT_TRUE(combo->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr, combo)) << "its choices open as a menu";
+
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    const QRect row = combo->view()->visualRect(combo->model()->index(1, 0));
+    EXPECT_LE(row.height(), 40) << "a choice is a line tall";
+    const QImage list = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor ground = list.pixelColor(combo->view()->viewport()->mapTo(popup, QPoint(row.left() + 3, row.center().y())));
+    EXPECT_TRUE(near(ground, surfaceOf(appearance), 3)) << "the choices' ground " << describe(ground) << ", the menu's " << describe(surfaceOf(appearance));
+    combo->hidePopup();
 }
 
 void checkTabBar(KVAppearance appearance)

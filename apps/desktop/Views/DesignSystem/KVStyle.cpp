@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -35,6 +36,8 @@ constexpr qreal menuItemRadius = 5;
 constexpr int menuLeading = 30;
 constexpr int menuTrailing = 24;
 constexpr int menuArrowColumn = 18;
+// Where a combo box's own text starts, to line its popup's text up with it.
+constexpr int comboTextInset = 8;
 // A scroll bar as wide as this stays easy to grab though its handle is drawn thinner.
 constexpr int scrollBarExtent = 12;
 constexpr int scrollBarSliderMinimum = 28;
@@ -302,6 +305,8 @@ void drawSplitterHandle(const QStyleOption& option, QPainter* painter)
     else painter->fillRect(QRect(r.left(), r.top() + r.height() / 2, r.width(), 1), line);
 }
 
+void drawMenuFrame(const QStyleOption& option, QPainter* painter, const QWidget* widget);
+
 void drawMenuPanel(const QStyleOption& option, QPainter* painter, const QWidget* widget)
 {
     painter->save();
@@ -319,6 +324,8 @@ void drawMenuPanel(const QStyleOption& option, QPainter* painter, const QWidget*
         painter->fillRect(option.rect, menuSurface());
     }
     painter->restore();
+    // A combo box's popup is no menu and gets no menu frame of its own.
+    if (!qobject_cast<const QMenu*>(widget)) drawMenuFrame(option, painter, widget);
 }
 
 void drawMenuFrame(const QStyleOption& option, QPainter* painter, const QWidget* widget)
@@ -339,6 +346,9 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
 void drawMenuItem(const QStyle* style, const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget)
 {
     const QRect r = item.rect;
+    // A combo box's list view paints its own ground under the choices; they sit on the menu's surface.
+    const bool choice = qobject_cast<const QComboBox*>(widget);
+    if (choice) painter->fillRect(r, menuSurface());
     if (item.menuItemType == QStyleOptionMenuItem::Separator) {
         painter->fillRect(QRect(r.left() + 10, r.top() + r.height() / 2, std::max(0, r.width() - 20), 1), kvColor(KVSystemColor::separator));
         return;
@@ -377,7 +387,8 @@ void drawMenuItem(const QStyle* style, const QStyleOptionMenuItem& item, QPainte
     if (item.menuItemType == QStyleOptionMenuItem::DefaultItem) font.setBold(true);
     painter->setFont(font);
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | mnemonicFlags(style, &item, widget);
-    const QRect textArea = r.adjusted(menuLeading, 0, -menuArrowColumn, 0);
+    // A combo box's choices have no submenus and only the popup's width to share.
+    const QRect textArea = r.adjusted(menuLeading, 0, choice ? -10 : -menuArrowColumn, 0);
     painter->setPen(ink);
     painter->drawText(textArea, flags | Qt::AlignLeft, text);
     if (!shortcut.isEmpty()) {
@@ -672,6 +683,9 @@ QRect KVStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
 {
     if (control == CC_ScrollBar)
         if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) return scrollBarPart(proxy(), *bar, subControl, widget);
+    // The choices open over the box with their text where the box shows it, the check column before it.
+    if (control == CC_ComboBox && subControl == SC_ComboBoxListBoxPopup)
+        return QProxyStyle::subControlRect(control, option, subControl, widget).adjusted(-(menuLeading - comboTextInset), 0, 0, 0);
     return QProxyStyle::subControlRect(control, option, subControl, widget);
 }
 
@@ -693,6 +707,7 @@ int KVStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget
     // A combo box opens a menu of its choices, drawn as the menus are.
     case SH_ComboBox_Popup: return 1;
     case SH_TabBar_Alignment: return Qt::AlignCenter;
+    case SH_ComboBox_PopupFrameStyle: return QFrame::NoFrame;
     default: return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 }
