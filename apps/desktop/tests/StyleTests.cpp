@@ -218,6 +218,18 @@ void checkComboBox(KVAppearance appearance)
     const QColor ground = list.pixelColor(combo->view()->viewport()->mapTo(popup, QPoint(row.left() + 3, row.center().y())));
     EXPECT_TRUE(near(ground, surfaceOf(appearance), 3)) << "the choices' ground " << describe(ground) << ", the menu's " << describe(surfaceOf(appearance));
     combo->hidePopup();
+    ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }));
+
+    // The keyboard still chooses: Space opens the choices, Down and Return take the next one.
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    combo->setFocus(Qt::TabFocusReason);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !popup->isVisible() && combo->currentIndex() == 1; })) << "chose " << combo->currentIndex();
 }
 
 void checkTabBar(KVAppearance appearance)
