@@ -66,7 +66,6 @@ struct Host {
     QWidget window;
 };
 
-
 class ScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;

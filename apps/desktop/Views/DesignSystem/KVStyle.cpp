@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSplitterHandle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
@@ -177,7 +176,7 @@ void drawCheckBox(const QStyleOption& option, QPainter* painter)
             painter->drawPolyline(points, 3);
         }
     } else {
-        // Disabled, the box is an outline on a faint fill: dark's control grey, dimmed, read as a stock box.
+        // Disabled, an outline on a faint fill: dark's control grey, dimmed, read as a stock grey box.
         const QColor fill = enabled ? kvColor(KVSystemColor::control) : kvColor(KVSystemColor::label, 0.05);
         painter->fillPath(kvRoundedRect(box, checkBoxRadius), fill);
         if (option.state & QStyle::State_Sunken) painter->fillPath(kvRoundedRect(box, checkBoxRadius), kvColor(KVSystemColor::label, 0.12));
@@ -202,7 +201,6 @@ void drawHeaderSection(const QStyleOption& option, QPainter* painter, bool last)
     if (!last) painter->fillRect(QRect(rect.right(), rect.top() + 5, 1, std::max(0, rect.height() - 10)), line);
     painter->restore();
 }
-
 
 // A rounded field with a hairline edge, and the focus ring when the keyboard put the focus there.
 void drawField(const QStyleOption& option, QPainter* painter, bool hovered = false)
