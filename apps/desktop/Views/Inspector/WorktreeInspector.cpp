@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -277,9 +278,9 @@ QWidget* WorktreeInspector::projectForm()
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     location->content()->addWidget(path);
     auto* buttons = new QWidget(location);
-    auto* buttonLayout = new QHBoxLayout(buttons);
+    // Side by side where the column has the room, else one under the other.
+    auto* buttonLayout = new KVFlowLayout(buttons, 8);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
-    buttonLayout->setSpacing(8);
     const QString folder = q(project.path.path());
     auto* reveal = new KVButton(q(WorktreeScreenTexts::revealTitle()), KVButton::Style::bordered,
                                 [this, folder] { emit openFolderRequested(folder); }, buttons);
@@ -289,7 +290,6 @@ QWidget* WorktreeInspector::projectForm()
     terminal->setObjectName("inspector-open-terminal");
     buttonLayout->addWidget(reveal);
     buttonLayout->addWidget(terminal);
-    buttonLayout->addStretch(1);
     location->content()->addWidget(buttons);
     column->addWidget(location);
     column->addStretch(1);

@@ -958,11 +958,20 @@ TEST_F(WorktreeViewsTest, TheInspectorsSectionsAndButtonsAreTheDesigns)
         EXPECT_EQ(shown, titles);
         EXPECT_EQ(inspector.sectionTitles(), titles);
     }
+    // At the column's narrowest both capsules show whole, one under the other if need be.
     inspector.setContent(snapshot(), {id("web")});
+    inspector.resize(inspector.minimumWidth(), 1400);
+    inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspector));
+    testing::settle();
     for (const char* name : {"inspector-reveal", "inspector-open-terminal"}) {
         auto* button = inspector.findChild<KVButton*>(name);
         ASSERT_TRUE(button) << name;
         EXPECT_EQ(button->style(), KVButton::Style::bordered) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        const QRect shown(button->mapTo(&inspector, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inspector.rect().contains(shown)) << name << " lies outside the column";
     }
 }
 
