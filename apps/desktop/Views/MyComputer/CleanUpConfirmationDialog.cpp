@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QListWidget>
@@ -27,7 +28,14 @@ CleanUpConfirmationDialog::CleanUpConfirmationDialog(const MyComputer::CleanUpCo
     list_->setMaximumHeight(std::min(220, 26 * rows + 8));
     // A list that shows every line at once has nothing to scroll to: no stop for Tab there.
     if (26 * rows + 8 <= 220) list_->setFocusPolicy(Qt::NoFocus);
-    setDetail(list_);
+    // On the design's card, as the sheets show their lists, not in the style's white box.
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    // Only the base is set: the text colour still comes from the theme's palette as it changes.
+    QPalette clear = list_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
+    setDetail(kvCard(list_, 10, 8));
     cancel_ = addButton("Cancel", Role::cancel);
     cancel_->setObjectName("cleanup-confirmation-cancel");
     confirm_ = addButton(confirmTitle, Role::destructive);
