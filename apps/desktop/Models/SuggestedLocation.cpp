@@ -23,7 +23,7 @@ std::vector<SuggestedLocation> SuggestedLocation::compute(const records::FileURL
         const char* systemImage;
         bool requiresPermission;
     };
-    static const Candidate tested[] = {
+    static const Candidate candidates[] = {
         {"Developer", "Developer", "Common place for local development.", "hammer.fill", false},
         {"Projects", "Projects", "A focused home for repositories.", "folder.fill", false},
         {"Code", "Code", "Scan your coding workspace.", "chevron.left.forwardslash.chevron.right", false},
@@ -31,8 +31,7 @@ std::vector<SuggestedLocation> SuggestedLocation::compute(const records::FileURL
         {"src", "src", "Common short name for source code.", "chevron.left.forwardslash.chevron.right", false},
         {"repos", "repos", "Common short name for repositories.", "arrow.triangle.branch", false},
         {"GitHub", "GitHub", "Your Git repositories live here.", "arrow.triangle.branch", false},
-    };
-    static const Candidate untested[] = {
+        // Last: the documents folder holds more than code.
         {"Documents/GitHub", "GitHub (Documents)", "Your Git repositories live here.", "arrow.triangle.branch", true},
         {"Documents", "Documents", "Useful if projects live here.", "doc.text.fill", true},
     };
@@ -43,14 +42,14 @@ std::vector<SuggestedLocation> SuggestedLocation::compute(const records::FileURL
 
     std::vector<SuggestedLocation> suggestions;
     std::set<std::string> kept;
-    for (const auto& candidate : tested) {
+    // Only folders there are: a row for a missing one would lead the chooser nowhere.
+    for (const auto& candidate : candidates) {
         auto suggestion = make(candidate);
         struct stat info {};
         if (::stat(suggestion.url.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
         if (!kept.insert(suggestion.id()).second) continue;
         suggestions.push_back(std::move(suggestion));
     }
-    for (const auto& candidate : untested) suggestions.push_back(make(candidate));
     return suggestions;
 }
 

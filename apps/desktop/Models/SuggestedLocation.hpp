@@ -22,7 +22,7 @@ struct SuggestedLocation {
     std::string displayPath() const;
 
     // The candidates that exist as folders below `home`, in their fixed order and each path once,
-    // then the two inside Documents, which are always offered.
+    // the two in Documents last.
     static std::vector<SuggestedLocation> compute(const records::FileURL& home);
 
     bool operator==(const SuggestedLocation&) const = default;

@@ -1,5 +1,6 @@
 #include "Presentation/DevDataScreen.hpp"
 
+#include "Presentation/CommandMarks.hpp"
 #include "Presentation/ShellQuoting.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -229,8 +230,9 @@ std::string DevDataListTexts::caption(const DevDataMeasurement& m, const DevData
         grew != growth.end() && grew->second >= static_cast<std::int64_t>(growthLineBytes))
         return "+" + byteText(static_cast<std::uint64_t>(grew->second)) + " this week";
     if (isSimulatorProbe(m)) return "Unused ones deleted with simctl";
-    if (const auto command = onlyCommandCleaningAll(m))
-        return *command + " removes all " + byteText(m.freeableBytes) + " · Clean… reviews it";
+    // Each command marked, to show in the code font.
+    if (const auto commands = onlyCommandsCleaningAll(m); !commands.empty())
+        return "`" + joined(commands, "`, `") + "` removes all " + byteText(m.freeableBytes) + " · Clean… reviews it";
     if (m.target.cleaning.toolCommandLists()) return "Its own clean command";
     if (m.target.cleaning.trashRule()) return "To the Trash, with Put Back";
     return "Your data · shown only";
@@ -244,7 +246,7 @@ std::string DevDataListTexts::tickName(const DevDataMeasurement& m)
 std::string DevDataListTexts::rowAccessibleName(const DevDataMeasurement& m, const DevDataGrowthMap& growth,
                                                 std::optional<bool> isTicked)
 {
-    std::string text = m.target.name + ", " + byteText(m.freeableBytes) + ", " + caption(m, growth);
+    std::string text = m.target.name + ", " + byteText(m.freeableBytes) + ", " + withoutCommandMarks(caption(m, growth));
     if (isTicked) text += *isTicked ? ", ticked" : ", not ticked";
     return text;
 }
@@ -254,16 +256,22 @@ std::string DevDataListTexts::tickHelp(bool isSelected)
     return isSelected ? "Selected — untick to leave it" : "Tick to include it in Clean";
 }
 
-std::optional<std::string> DevDataListTexts::onlyCommandCleaningAll(const DevDataMeasurement& m)
+std::vector<std::string> DevDataListTexts::onlyCommandsCleaningAll(const DevDataMeasurement& m)
 {
     const auto& cleaning = m.target.cleaning;
-    if (!cleaning.toolCommandLists() || cleaning.commands(DevDataCleanLevel::keepInUse) || m.freeableBytes == 0)
-        return std::nullopt;
+    if (!cleaning.toolCommandLists() || cleaning.commands(DevDataCleanLevel::keepInUse) || m.freeableBytes == 0) return {};
     const auto commands = cleaning.commands(DevDataCleanLevel::everything);
-    if (!commands || commands->empty()) return std::nullopt;
+    if (!commands) return {};
     std::vector<std::string> shown;
     for (const auto& command : *commands) shown.push_back(command.display());
-    return joined(shown, ", ");
+    return shown;
+}
+
+std::optional<std::string> DevDataListTexts::onlyCommandCleaningAll(const DevDataMeasurement& m)
+{
+    const auto commands = onlyCommandsCleaningAll(m);
+    if (commands.empty()) return std::nullopt;
+    return joined(commands, ", ");
 }
 
 std::optional<std::string> DevDataListTexts::untickableHelp(const DevDataMeasurement& m)

@@ -100,6 +100,7 @@ struct DevDataListTexts {
     // Categories in their order; rows largest freeable first, equal ones in measurement order.
     static std::vector<Section> sections(const std::vector<devdata::DevDataMeasurement>& measurements);
 
+    // The commands it names are marked with backticks (see CommandMarks).
     static std::string caption(const devdata::DevDataMeasurement& measurement, const DevDataGrowthMap& growth);
     static std::string tickName(const devdata::DevDataMeasurement& measurement);
     // What a listener hears for one row: the name, what it frees, the caption, and the tick when
@@ -111,6 +112,8 @@ struct DevDataListTexts {
     // with the others; the row says what that command removes and reviews it on its own. Its
     // command as shown, none for any other location.
     static std::optional<std::string> onlyCommandCleaningAll(const devdata::DevDataMeasurement& measurement);
+    // The same commands one by one, none for any other location.
+    static std::vector<std::string> onlyCommandsCleaningAll(const devdata::DevDataMeasurement& measurement);
     // Why such a row has no tick, and how its command is run.
     static std::optional<std::string> untickableHelp(const devdata::DevDataMeasurement& measurement);
     // The level the row's "Clean…" reviews: everything for such a tool, else keep what's in use.

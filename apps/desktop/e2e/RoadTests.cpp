@@ -33,7 +33,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -118,7 +117,7 @@ TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees
     road().launch();
     auto& window = road().window();
     ASSERT_TRUE(window.showsOnboarding());
-    auto* choose = road().shownSoon<QPushButton>(QStringLiteral("choose-projects-folder"));
+    auto* choose = road().shownSoon<KVButton>(QStringLiteral("choose-projects-folder"));
     ASSERT_NE(choose, nullptr);
     road().shot(QStringLiteral("1-first-run"));
 

@@ -222,5 +222,27 @@ TEST(KVRowList, ADetailShowsItsCommandInTheCodeFont)
         << "a detail without marks draws as before";
 }
 
+// A caption whose backticks mark a command shows it in the code font too, right-aligned under the
+// size as before.
+TEST(KVRowList, ACaptionShowsItsCommandInTheCodeFont)
+{
+    testing::useDesignFonts();
+    const auto render = [](const QString& caption, bool marks) {
+        KVRowList list;
+        auto rows = rowsOf({"cache"});
+        rows[0].size = QStringLiteral("4 GB");
+        rows[0].caption = caption;
+        rows[0].captionMarksCommands = marks;
+        list.setRows(rows);
+        list.resize(520, list.height());
+        return list.grab().toImage();
+    };
+    const QImage marked = render("`yarn cache clean` removes all", true);
+    EXPECT_NE(marked, render("`yarn cache clean` removes all", false)) << "the marks are read, not drawn";
+    EXPECT_NE(marked, render("yarn cache clean removes all", false)) << "the command is in its own font";
+    EXPECT_EQ(render("Its own clean command", true), render("Its own clean command", false))
+        << "a caption without marks draws as before";
+}
+
 } // namespace
 } // namespace korvane::desktop

@@ -31,19 +31,22 @@ TEST(SuggestedLocation, OffersTheFoldersThatExistThenTheDocumentsOnes)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"none of them", {}, {}, {"GitHub (Documents)", "Documents"}},
-        {"a file named Projects", {}, {"Projects"}, {"GitHub (Documents)", "Documents"}},
-        {"Code and src, made in the other order", {"src", "Code"}, {}, {"Code", "src", "GitHub (Documents)", "Documents"}},
-        {"all seven",
-         {"GitHub", "repos", "src", "Workspace", "Code", "Projects", "Developer"},
+        {"none of them, Documents neither", {}, {}, {}},
+        {"a file named Projects", {}, {"Projects"}, {}},
+        {"a file named Documents", {}, {"Documents"}, {}},
+        {"Documents without GitHub in it", {"Documents"}, {}, {"Documents"}},
+        {"Documents with GitHub in it", {"Documents/GitHub"}, {}, {"GitHub (Documents)", "Documents"}},
+        {"Code and src, made in the other order", {"src", "Code"}, {}, {"Code", "src"}},
+        {"all seven and Documents",
+         {"GitHub", "repos", "src", "Workspace", "Code", "Projects", "Developer", "Documents/GitHub"},
          {},
          {"Developer", "Projects", "Code", "Workspace", "src", "repos", "GitHub", "GitHub (Documents)", "Documents"}},
-        {"names differing in case are other folders", {"developer", "code"}, {}, {"GitHub (Documents)", "Documents"}},
+        {"names differing in case are other folders", {"developer", "code", "documents"}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryFolder home;
-        for (const auto& folder : c.folders) fs::create_directory(home.path() / folder);
+        for (const auto& folder : c.folders) fs::create_directories(home.path() / folder);
         for (const auto& file : c.files) korvane::testing::writeFile(home.path() / file, "x");
         EXPECT_EQ(titles(SuggestedLocation::compute(FileURL::directory(home.path().string()))), c.expected);
     }
@@ -54,6 +57,7 @@ TEST(SuggestedLocation, CarriesItsTextsAndFolder)
     TemporaryFolder home;
     fs::create_directory(home.path() / "Developer");
     fs::create_directory_symlink(home.path() / "Developer", home.path() / "GitHub");
+    fs::create_directories(home.path() / "Documents/GitHub");
     auto suggestions = SuggestedLocation::compute(FileURL::directory(home.path().string()));
     ASSERT_EQ(suggestions.size(), 4u);
     EXPECT_EQ(suggestions[0], (SuggestedLocation{FileURL::directory(home / "Developer"), "Developer",

@@ -74,8 +74,6 @@ ReceiptInspector::ReceiptInspector(ActivityCalendar calendar, std::string home, 
     : QWidget(parent), calendar_(std::move(calendar)), home_(std::move(home)), scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("activity-inspector"));
-    // Its Put Back sits where the toast comes up.
-    kvKeepClearOfToasts(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -260,6 +258,9 @@ QWidget* ReceiptInspector::detail(const records::CleanupReceipt& receipt,
         }
         auto* section = new FormSection(formSectionTitle(QString::fromUtf8(Detail::restoreTitle)), restore);
         section->setObjectName(QStringLiteral("receipt-restore"));
+        // Put Back and the other ways back: the toast keeps clear of them when they sit low in
+        // the window, and covers the rest of the column as it does any page.
+        kvKeepClearOfToasts(section);
         sections->addWidget(section);
     }
     return form;

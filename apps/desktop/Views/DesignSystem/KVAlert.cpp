@@ -48,7 +48,7 @@ KVAlert::KVAlert(const QString& title, QWidget* parent) : QDialog(parent)
     setAccessibleName(title);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* column = column_ = new QVBoxLayout(content);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
     auto* top = new QHBoxLayout;
@@ -85,6 +85,12 @@ void KVAlert::setInformativeText(const QString& message)
 {
     message_->setText(message);
     message_->setVisible(!message.isEmpty());
+}
+
+void KVAlert::setDetail(QWidget* detail)
+{
+    // After the texts' row, before the stretch and the buttons.
+    column_->insertWidget(1, detail);
 }
 
 QString KVAlert::text() const { return headline_->shownText(); }

@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QKeyEvent;
+class QVBoxLayout;
 
 namespace korvane::desktop {
 
@@ -38,6 +39,8 @@ public:
     // As shown: the headline and the message.
     QString text() const;
     QString informativeText() const;
+    // Shown under the message, above the buttons: what the question is about, a list of names.
+    void setDetail(QWidget* detail);
 
     // Buttons sit left to right in the order they are added. The default is the one marked so,
     // else the last added that is not destructive (a destructive one only when it is the first);
@@ -57,6 +60,7 @@ protected:
 
 private:
 
+    QVBoxLayout* column_;
     KVText* headline_;
     KVText* message_;
     QHBoxLayout* buttonRow_;

@@ -78,7 +78,9 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
     // The name keeps its room: a long caption, then the split bar, give way to it; the caption is cut short when painted, the bar drawn to scale.
     const bool sized = !row.size.isEmpty() || !row.caption.isEmpty();
     const qreal figure = std::max(static_cast<qreal>(row.sizeWidth), KVNumericText::width(row.size, row.sizeFont));
-    qreal sizeWidth = std::max(figure, textWidth(row.caption, KVType::caption()));
+    const qreal caption = row.captionMarksCommands ? kvMarkedLineWidth(row.caption, KVType::caption())
+                                                   : textWidth(row.caption, KVType::caption());
+    qreal sizeWidth = std::max(figure, caption);
     qreal splitWidth = row.split ? row.split->width : 0;
     const qreal statusWidth = row.status.isEmpty() ? 0 : QFontMetricsF(KVType::caption()).horizontalAdvance(row.status) + 16;
     const auto freeRoom = [&] {
@@ -247,11 +249,14 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const qreal sizeTop = g.size.center().y() - (sizeHeight + captionHeight) / 2;
         KVNumericText::paintStatic(*painter, QRectF(g.size.left(), sizeTop, g.size.width(), sizeHeight), row->size, row->sizeFont,
                                    kvColor(row->sizeColor), Qt::AlignRight | Qt::AlignVCenter);
-        if (!row->caption.isEmpty()) {
+        const QRectF captionLine(g.size.left(), sizeTop + sizeHeight + 2, g.size.width(), captionHeight - 2);
+        if (!row->caption.isEmpty() && row->captionMarksCommands) {
+            kvDrawMarkedLine(*painter, captionLine, row->caption, KVType::caption(), kvColor(KVSystemColor::secondaryLabel),
+                             Qt::AlignRight);
+        } else if (!row->caption.isEmpty()) {
             painter->setFont(KVType::caption());
             painter->setPen(kvColor(KVSystemColor::secondaryLabel));
-            painter->drawText(QRectF(g.size.left(), sizeTop + sizeHeight + 2, g.size.width(), captionHeight - 2),
-                              Qt::AlignRight | Qt::AlignVCenter, kvElided(row->caption, KVType::caption(), g.size.width()));
+            painter->drawText(captionLine, Qt::AlignRight | Qt::AlignVCenter, kvElided(row->caption, KVType::caption(), g.size.width()));
         }
     }
     if (!row->action.isEmpty()) {

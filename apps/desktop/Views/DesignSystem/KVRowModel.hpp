@@ -54,6 +54,8 @@ struct KVRowItem {
     KVDynamicColor sizeColor = KVSystemColor::label;
     int sizeWidth = 70;
     QString caption;
+    // The caption's backticks mark commands, as the detail's do.
+    bool captionMarksCommands = false;
     QString action;
     QString actionName;
     QString actionHelp;

@@ -245,7 +245,8 @@ KVText* kvPath(const QString& path, QWidget* parent)
     return text;
 }
 
-void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color)
+void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color,
+                      Qt::Alignment alignment)
 {
     QString shown;
     QList<QTextLayout::FormatRange> commands;
@@ -284,7 +285,9 @@ void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& ma
     const qreal height = line.height();
     const QPointF at(bounds.left(), bounds.top() + (bounds.height() - height) / 2);
     if (line.naturalTextWidth() <= bounds.width()) {
-        layout.draw(&painter, at);
+        const qreal free = bounds.width() - line.naturalTextWidth();
+        const qreal shift = (alignment & Qt::AlignRight) ? free : (alignment & Qt::AlignHCenter) ? free / 2 : 0;
+        layout.draw(&painter, at + QPointF(shift, 0));
         painter.restore();
         return;
     }
@@ -302,6 +305,14 @@ void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& ma
     layOut(cut, shown.left(kept) + ellipsis, ranges);
     cut.draw(&painter, at);
     painter.restore();
+}
+
+qreal kvMarkedLineWidth(const QString& marked, const QFont& font)
+{
+    qreal width = 0;
+    for (const auto& run : commandRuns(marked.toStdString()))
+        width += QFontMetricsF(run.isCommand ? kvCodeFont(font) : font).horizontalAdvance(QString::fromStdString(run.text));
+    return width;
 }
 
 } // namespace korvane::desktop

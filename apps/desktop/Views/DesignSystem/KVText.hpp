@@ -67,6 +67,9 @@ KVText* kvPath(const QString& path, QWidget* parent = nullptr);
 
 // One line whose backticks mark commands, as KVText draws it with its marks read: the commands
 // in the code font, without the marks, cut at the end when too long. Painted lists use it.
-void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color);
+void kvDrawMarkedLine(QPainter& painter, const QRectF& bounds, const QString& marked, const QFont& font, const QColor& color,
+                      Qt::Alignment alignment = Qt::AlignLeft);
+// The width such a line takes uncut.
+qreal kvMarkedLineWidth(const QString& marked, const QFont& font);
 
 } // namespace korvane::desktop

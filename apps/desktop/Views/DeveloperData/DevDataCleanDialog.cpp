@@ -1,5 +1,6 @@
 #include "Views/DeveloperData/DevDataCleanDialog.hpp"
 
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 
 #include <QCloseEvent>
@@ -22,8 +23,9 @@ DevDataCleanDialog::DevDataCleanDialog(std::string cleaningID, const DevDataClea
     layout->addWidget(sheet_);
     setFixedWidth(600);
     setMinimumHeight(420);
-    const int room = parent ? parent->height() - 80 : 640;
-    resize(600, std::max(420, std::min(640, room)));
+    resize(600, 640);
+    // Within the window less its margins, following it as it resizes; the sheet's log scrolls.
+    kvFitSheetToWindow(this, 640);
     sheet_->setLog(log);
     sheet_->setState(state);
     connect(sheet_, &DevDataCleanSheet::runRequested, this, &DevDataCleanDialog::runRequested);

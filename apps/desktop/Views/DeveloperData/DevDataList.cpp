@@ -51,6 +51,7 @@ KVRowItem locationRow(const DevDataMeasurement& m, bool isTicked, bool isInspect
     row.sizeColor = kind == DevDataCellKind::shownOnly ? KVSystemColor::secondaryLabel : KVColor::accent;
     row.sizeWidth = 0;
     row.caption = q(List::caption(m, growth));
+    row.captionMarksCommands = true;
     row.actionWidth = 70;
     if (kind == DevDataCellKind::shownOnly) {
         row.action = "Show";

@@ -5,7 +5,10 @@
 #include "Models/QtText.hpp"
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -17,12 +20,9 @@
 #include "Views/Inspector/CommandField.hpp"
 #include "Views/Wake/WakeButton.hpp"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include "Views/DesignSystem/KVButton.hpp"
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -42,15 +42,7 @@ QLabel* label(const QString& text, const QFont& font, const KVDynamicColor& colo
     return label;
 }
 
-QGroupBox* section(const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName("inspector-section");
-    box->setFlat(true);
-    new QVBoxLayout(box);
-    box->layout()->setSpacing(6);
-    return box;
-}
+InspectorSection* section(const QString& title, QWidget* parent) { return new InspectorSection(title, parent); }
 
 QWidget* valueRow(QWidget* labelSide, QWidget* value, QWidget* parent)
 {
@@ -65,6 +57,22 @@ QWidget* valueRow(QWidget* labelSide, QWidget* value, QWidget* parent)
 }
 
 } // namespace
+
+InspectorSection::InspectorSection(const QString& title, QWidget* parent) : QWidget(parent), title_(title)
+{
+    setObjectName("inspector-section");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* heading = new KVText(title, kvSystemFont(KVTextStyle::headline, QFont::DemiBold), KVSystemColor::label, this);
+    heading->setObjectName("inspector-section-title");
+    layout->addWidget(heading);
+    auto* body = new QWidget;
+    content_ = new QVBoxLayout(body);
+    content_->setContentsMargins(0, 0, 0, 0);
+    content_->setSpacing(6);
+    layout->addWidget(kvCard(body, 12, 12));
+}
 
 WorktreeInspector::WorktreeInspector(QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), bar_(new QWidget(this)), review_(new KVButton(QString(), KVButton::Style::prominent, {}, bar_)),
@@ -115,7 +123,7 @@ QStringList WorktreeInspector::sectionTitles() const
 {
     QStringList titles;
     if (!body_) return titles;
-    for (auto* box : body_->findChildren<QGroupBox*>("inspector-section")) titles << box->title();
+    for (auto* box : body_->findChildren<InspectorSection*>("inspector-section")) titles << box->title();
     return titles;
 }
 
@@ -200,7 +208,7 @@ QWidget* WorktreeInspector::projectForm()
     // Storage.
     const auto storage = InspectorPresentation::storage(project);
     auto* storageBox = section(InspectorPresentation::storageTitle, form);
-    storageBox->layout()->addWidget(new StorageBar({{"recoverable", InspectorPresentation::recoverableLabel, storage.recoverable, KVColor::accent, true},
+    storageBox->content()->addWidget(new StorageBar({{"recoverable", InspectorPresentation::recoverableLabel, storage.recoverable, KVColor::accent, true},
                                                     {"kept", InspectorPresentation::keptLabel, storage.kept, KVColor::kept, true}},
                                                    8, false, {}, storageBox));
     const std::vector<std::tuple<QString, std::uint64_t, SizeLabel::Role>> figures{
@@ -208,10 +216,10 @@ QWidget* WorktreeInspector::projectForm()
         {InspectorPresentation::onDiskLabel, storage.onDisk, SizeLabel::Role::total},
         {InspectorPresentation::logicalLabel, storage.logical, SizeLabel::Role::total}};
     for (const auto& [name, bytes, role] : figures)
-        storageBox->layout()->addWidget(valueRow(label(name, KVType::body(), KVSystemColor::label, storageBox),
+        storageBox->content()->addWidget(valueRow(label(name, KVType::body(), KVSystemColor::label, storageBox),
                                                  new SizeLabel(bytes, role), storageBox));
     if (storage.recoveryNote)
-        storageBox->layout()->addWidget(label(q(*storage.recoveryNote), KVType::meta(), KVSystemColor::secondaryLabel, storageBox));
+        storageBox->content()->addWidget(label(q(*storage.recoveryNote), KVType::meta(), KVSystemColor::secondaryLabel, storageBox));
     column->addWidget(storageBox);
 
     // What was found.
@@ -220,7 +228,7 @@ QWidget* WorktreeInspector::projectForm()
     if (items.empty()) {
         auto* nothing = label(q(InspectorPresentation::nothingRebuildable()), KVType::body(), KVSystemColor::secondaryLabel, found);
         nothing->setObjectName("inspector-nothing-rebuildable");
-        found->layout()->addWidget(nothing);
+        found->content()->addWidget(nothing);
     }
     for (const auto& item : items) {
         auto* names = new QWidget(found);
@@ -240,26 +248,26 @@ QWidget* WorktreeInspector::projectForm()
                     [this, itemPath] { emit revealRequested(itemPath); });
             menu.exec(line->mapToGlobal(at));
         });
-        found->layout()->addWidget(line);
+        found->content()->addWidget(line);
     }
     for (const auto& excluded : InspectorPresentation::excludedLines(project)) {
         auto* line = label(q(excluded), KVType::meta(), KVSystemColor::secondaryLabel, found);
         line->setObjectName("inspector-excluded");
-        found->layout()->addWidget(line);
+        found->content()->addWidget(line);
     }
     column->addWidget(found);
 
     // Safety.
     auto* safety = section(InspectorPresentation::safetyTitle, form);
-    safety->layout()->addWidget(new EvidenceRow(SafetyEvidence::git(project.isGitWorktree, project.gitState), safety));
-    safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::usageEvidence(usage), safety));
-    safety->layout()->addWidget(new EvidenceRow(InspectorPresentation::wakeEvidence(row.wakeCommand.has_value()), safety));
+    safety->content()->addWidget(new EvidenceRow(SafetyEvidence::git(project.isGitWorktree, project.gitState), safety));
+    safety->content()->addWidget(new EvidenceRow(InspectorPresentation::usageEvidence(usage), safety));
+    safety->content()->addWidget(new EvidenceRow(InspectorPresentation::wakeEvidence(row.wakeCommand.has_value()), safety));
     if (row.wakeCommand) {
         const auto copyText = InspectorPresentation::wakeCopyText(project);
-        safety->layout()->addWidget(new CommandField(q(*row.wakeCommand), q(copyText.value_or(*row.wakeCommand)), {}, timers_, safety));
+        safety->content()->addWidget(new CommandField(q(*row.wakeCommand), q(copyText.value_or(*row.wakeCommand)), {}, timers_, safety));
         auto* wake = new WakeButton(safety);
         connect(wake, &WakeButton::clicked, this, [this, id] { emit wakeRequested(q(id)); });
-        safety->layout()->addWidget(wake);
+        safety->content()->addWidget(wake);
     }
     column->addWidget(safety);
 
@@ -268,19 +276,21 @@ QWidget* WorktreeInspector::projectForm()
     auto* path = label(q(row.compactPath), kvPathFont(), KVSystemColor::label, location);
     path->setObjectName("inspector-path");
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    location->layout()->addWidget(path);
+    location->content()->addWidget(path);
     auto* buttons = new QWidget(location);
-    auto* buttonLayout = new QHBoxLayout(buttons);
+    // Side by side where the column has the room, else one under the other.
+    auto* buttonLayout = new KVFlowLayout(buttons, 8);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
-    auto* reveal = new QPushButton(q(WorktreeScreenTexts::revealTitle()), buttons);
-    auto* terminal = new QPushButton(q(WorktreeScreenTexts::openTerminalTitle()), buttons);
     const QString folder = q(project.path.path());
-    connect(reveal, &QPushButton::clicked, this, [this, folder] { emit openFolderRequested(folder); });
-    connect(terminal, &QPushButton::clicked, this, [this, folder] { emit openTerminalRequested(folder); });
+    auto* reveal = new KVButton(q(WorktreeScreenTexts::revealTitle()), KVButton::Style::bordered,
+                                [this, folder] { emit openFolderRequested(folder); }, buttons);
+    reveal->setObjectName("inspector-reveal");
+    auto* terminal = new KVButton(q(WorktreeScreenTexts::openTerminalTitle()), KVButton::Style::bordered,
+                                  [this, folder] { emit openTerminalRequested(folder); }, buttons);
+    terminal->setObjectName("inspector-open-terminal");
     buttonLayout->addWidget(reveal);
     buttonLayout->addWidget(terminal);
-    buttonLayout->addStretch(1);
-    location->layout()->addWidget(buttons);
+    location->content()->addWidget(buttons);
     column->addWidget(location);
     column->addStretch(1);
     scroll->setWidget(form);
@@ -333,7 +343,7 @@ QWidget* WorktreeInspector::multipleForm()
         }
         auto* line = valueRow(names, new SizeLabel(row.reclaimableBytes, SizeLabel::Role::reclaimable), list);
         line->setObjectName("inspector-selection-row");
-        list->layout()->addWidget(line);
+        list->content()->addWidget(line);
     }
     column->addWidget(list);
     column->addStretch(1);

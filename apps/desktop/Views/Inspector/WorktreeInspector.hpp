@@ -18,6 +18,22 @@ namespace korvane::desktop {
 
 class TimerFactory;
 
+// One titled part of the inspector: its title in the headline style over a card that holds
+// the rows added to content().
+class InspectorSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    InspectorSection(const QString& title, QWidget* parent = nullptr);
+
+    QString title() const { return title_; }
+    QVBoxLayout* content() const { return content_; }
+
+private:
+    QString title_;
+    QVBoxLayout* content_;
+};
+
 // The trailing column of the worktrees page: one worktree explained (storage, what was
 // found, safety, location), or a sum of several, with the review bar at its foot.
 class WorktreeInspector final : public QWidget {

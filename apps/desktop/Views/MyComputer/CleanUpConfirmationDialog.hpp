@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "Views/DesignSystem/KVAlert.hpp"
 
 #include "Presentation/MyComputerPresentation.hpp"
 
@@ -11,7 +11,8 @@ namespace korvane::desktop {
 class KVButton;
 
 // Asks before applications and their data go to the Trash, listing each one with its size.
-class CleanUpConfirmationDialog final : public QDialog {
+// Cancel is the default: Return alone moves nothing.
+class CleanUpConfirmationDialog final : public KVAlert {
     Q_OBJECT
 
 public:
@@ -27,8 +28,8 @@ signals:
 
 private:
     QListWidget* list_;
-    KVButton* confirm_;
     KVButton* cancel_;
+    KVButton* confirm_;
 };
 
 } // namespace korvane::desktop

@@ -4,8 +4,8 @@
 #include "Models/PlatformWords.hpp"
 #include "Models/QtText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
-#include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,6 +29,22 @@
 namespace korvane::desktop {
 
 namespace {
+
+// The screen's one way forward: Return takes it too, as it did the default push button.
+class ChooseButton final : public KVButton {
+public:
+    ChooseButton(std::function<void()> action, QWidget* parent)
+        : KVButton(QStringLiteral("Choose Folders\u2026"), Style::prominent, std::move(action), parent)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) click();
+        else KVButton::keyPressEvent(event);
+    }
+};
 
 // The mark inside its ring, the accent arc drawn over 0.72 of it from the top.
 class OnboardingMark final : public QWidget {
@@ -265,17 +280,9 @@ OnboardingView::OnboardingView(ScanFeature& scan, QWidget* parent) : QWidget(par
     }
     column->addLayout(folders);
 
-    choose_ = new QPushButton(QStringLiteral("Choose Folders\u2026"), columnWidget);
+    choose_ = new ChooseButton([this] { scan_.chooseRoot(); }, columnWidget);
     choose_->setObjectName(QStringLiteral("choose-projects-folder"));
     choose_->setMinimumWidth(180);
-    choose_->setMinimumHeight(40);
-    choose_->setDefault(true);
-    choose_->setAutoDefault(true);
-    choose_->setFont(kvSystemFont(KVTextStyle::body, QFont::DemiBold));
-    // Drawn by the application's style, so it follows the theme and shows the focus ring.
-    choose_->setProperty(KVStyle::prominentProperty, true);
-    choose_->setProperty(KVStyle::cornerRadiusProperty, 8);
-    connect(choose_, &QPushButton::clicked, this, [this] { scan_.chooseRoot(); });
     column->addWidget(choose_, 0, Qt::AlignHCenter);
 }
 

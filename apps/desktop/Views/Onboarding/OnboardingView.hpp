@@ -8,10 +8,9 @@
 
 #include <vector>
 
-class QPushButton;
-
 namespace korvane::desktop {
 
+class KVButton;
 class ScanFeature;
 
 // The first-run screen: what Korvane does, its three promises, and the way to the first scan
@@ -22,13 +21,13 @@ class OnboardingView : public QWidget {
 public:
     explicit OnboardingView(ScanFeature& scan, QWidget* parent = nullptr);
 
-    QPushButton* chooseButton() const { return choose_; }
+    KVButton* chooseButton() const { return choose_; }
     const std::vector<SuggestedLocation>& locations() const { return locations_; }
 
 private:
     ScanFeature& scan_;
     std::vector<SuggestedLocation> locations_;
-    QPushButton* choose_;
+    KVButton* choose_;
 };
 
 } // namespace korvane::desktop

@@ -7,6 +7,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -273,9 +273,9 @@ QWidget* SettingsWindow::buildGeneral()
     auto* line = new QHBoxLayout(footer);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(caption(QString::fromUtf8(P::locationsFooter)), 1);
-    auto* add = new QPushButton(QStringLiteral("Add Folder…"), footer);
+    auto* add = new KVButton(QStringLiteral("Add Folder…"), KVButton::Style::bordered, [this] { scan_.chooseAdditionalLocations(); },
+                             footer);
     add->setObjectName(QStringLiteral("settings-add-folder"));
-    connect(add, &QPushButton::clicked, this, [this] { scan_.chooseAdditionalLocations(); });
     line->addWidget(add);
     locations->addFooter(footer);
 
@@ -394,13 +394,12 @@ QWidget* SettingsWindow::buildDisk()
     connect(critical_, &ThresholdStepper::stepRequested, this,
             [&settings](double value) { settings.setCriticalThresholdGB(value); });
     thresholds->addRow(critical_);
-    reset_ = new QPushButton(QStringLiteral("Reset to defaults"));
-    reset_->setObjectName(QStringLiteral("settings-reset-thresholds"));
     // Low first: a critical value above 20 is pulled down by it before it is set to 8.
-    connect(reset_, &QPushButton::clicked, this, [&settings] {
+    reset_ = new KVButton(QStringLiteral("Reset to defaults"), KVButton::Style::bordered, [&settings] {
         settings.setLowThresholdGB(P::defaultLowGB);
         settings.setCriticalThresholdGB(P::defaultCriticalGB);
     });
+    reset_->setObjectName(QStringLiteral("settings-reset-thresholds"));
     auto* resetRow = new QWidget;
     auto* resetLine = new QHBoxLayout(resetRow);
     resetLine->setContentsMargins(0, 4, 0, 4);
@@ -495,9 +494,9 @@ QWidget* SettingsWindow::buildAbout()
     updates->addRow(updatesText);
 
     auto* feedback = new Section({});
-    auto* send = new QPushButton(QStringLiteral("Send Feedback…"));
+    auto* send = new KVButton(QStringLiteral("Send Feedback…"), KVButton::Style::bordered,
+                              [this] { commands_.trigger(MenuCommand::sendFeedback); });
     send->setObjectName(QStringLiteral("settings-send-feedback"));
-    connect(send, &QPushButton::clicked, this, [this] { commands_.trigger(MenuCommand::sendFeedback); });
     feedback->addRow(labelledRow(QString::fromUtf8(P::feedbackLabel), send));
     feedback->addFooter(caption(QString::fromUtf8(P::feedbackFooter)));
 

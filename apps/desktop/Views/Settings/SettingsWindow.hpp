@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +20,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class AppSettings;
+class KVButton;
 class ScanFeature;
 class WorkspaceFeature;
 class KVText;
@@ -83,7 +83,7 @@ public:
     QCheckBox* toggle(const QString& name) const;
     ThresholdStepper* lowStepper() const { return low_; }
     ThresholdStepper* criticalStepper() const { return critical_; }
-    QPushButton* resetButton() const { return reset_; }
+    KVButton* resetButton() const { return reset_; }
     QWidget* locationsList() const { return locations_; }
 
     void refreshLastAutoPrune();
@@ -111,7 +111,7 @@ private:
     QVBoxLayout* locationRows_ = nullptr;
     ThresholdStepper* low_ = nullptr;
     ThresholdStepper* critical_ = nullptr;
-    QPushButton* reset_ = nullptr;
+    KVButton* reset_ = nullptr;
     QWidget* thresholds_ = nullptr;
     KVText* loginProblem_ = nullptr;
     KVText* lastAutoPrune_ = nullptr;

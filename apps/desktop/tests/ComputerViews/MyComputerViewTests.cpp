@@ -2,6 +2,7 @@
 
 #include "Computer/ComputerFixtures.hpp"
 #include "ComputerViews/ViewTesting.hpp"
+#include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -274,6 +276,47 @@ TEST(MyComputerViewTest, CleanUpIsDisabledDuringARunAndAsksBeforeMovingData)
     settle();
     bar->button()->click();
     EXPECT_EQ(cleanUps.count(), 2);
+}
+
+// Moving apps to the Trash asks in a dialog of the design, in both themes: Cancel is the default,
+// so Return alone moves nothing; Escape moves nothing either.
+TEST(MyComputerViewTest, TheCleanUpConfirmationIsTheDesignsAndReturnAloneMovesNothing)
+{
+    testing::ThemeScope theme;
+    auto inputs = fixture();
+    inputs.selection.insert("apps-leftovers");
+    Page page(KVViewMode::map, inputs);
+    QSignalSpy cleanUps(&page.view, &MyComputerView::cleanUpRequested);
+    QPointer<CleanUpConfirmationDialog> shown;
+    // Each answer takes the dialog down; the next question is a new one.
+    const auto ask = [&]() -> CleanUpConfirmationDialog* {
+        if (!testing::waitUntil([&] { return !shown; })) return nullptr;
+        page.view.actionBar()->button()->click();
+        return shown = page.view.findChild<CleanUpConfirmationDialog*>("cleanup-confirmation");
+    };
+    const testing::AlertLooks looks{"Move 1 item (3 GB) to the Trash?",
+                                    "Apps go with the data they keep in your data folders. Everything goes to the Trash, so you "
+                                    "can restore it from the Trash in your file manager. The space comes back when you empty the Trash.",
+                                    {"Cancel", "Move to Trash"}, "Cancel"};
+    auto* dialog = ask();
+    testing::expectAlert(dialog, looks);
+    testing::expectAlertFollowsTheme(dialog, theme);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_EQ(cleanUps.count(), 0);
+
+    dialog = ask();
+    ASSERT_TRUE(testing::alertReady(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_EQ(cleanUps.count(), 0);
+
+    dialog = ask();
+    ASSERT_TRUE(testing::alertReady(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cleanUps.count(), 1) << "Return on Move to Trash is its own";
 }
 
 TEST(MyComputerViewTest, TheTrendChartForecastsAndReadsOutTheHoveredDay)

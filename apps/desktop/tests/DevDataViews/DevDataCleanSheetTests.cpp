@@ -7,6 +7,8 @@
 #include "Controllers/HistoryStore.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
+#include "Views/DeveloperData/DevDataCleanDialog.hpp"
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 #include "Views/DeveloperData/DevDataWidgets.hpp"
 
@@ -17,6 +19,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -120,6 +123,29 @@ protected:
         return std::make_unique<DevDataCleaningSession>(std::move(plan), reason, environment);
     }
 };
+
+// Open over the window, the clean dialog stays within it less the sheets' margins and follows it
+// as it is resized: its designed height while there is room, shorter again when the window is.
+TEST(DevDataCleanDialog, FollowsTheWindowAsItIsResized)
+{
+    testing::useDesignFonts();
+    QMainWindow window;
+    window.setCentralWidget(new QWidget());
+    window.resize(920, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DevDataCleanDialog dialog("npm", commandPlan({}, {}), State{State::Review{}}, {}, &window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_LE(dialog.height(), window.height() - 2 * kvSheetMargin);
+    EXPECT_EQ(dialog.width(), 600);
+
+    window.resize(920, 900);
+    EXPECT_TRUE(waitUntil([&] { return dialog.height() == 640; })) << "at " << dialog.height();
+    window.resize(920, 600);
+    EXPECT_TRUE(waitUntil([&] { return dialog.height() <= window.height() - 2 * kvSheetMargin; })) << "at " << dialog.height();
+    EXPECT_EQ(dialog.width(), 600);
+}
 
 TEST_F(DevDataCleanSheetTest, BlockedThenRunningWithTheLogThenFinished)
 {

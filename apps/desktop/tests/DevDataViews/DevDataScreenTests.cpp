@@ -233,7 +233,12 @@ TEST(DevDataListTexts, ARowWhoseOnlyCommandCleansEverythingSaysWhyItHasNoTick)
     auto yarn = measurement(commandTarget("yarn", {}, {{"yarn", {"cache", "clean"}}}), 4'000'000'000, {}, {}, 0);
     EXPECT_EQ(DevDataMapTexts::cellKind(yarn), DevDataCellKind::idle);
     EXPECT_EQ(List::onlyCommandCleaningAll(yarn), std::optional<std::string>("yarn cache clean"));
-    EXPECT_EQ(List::caption(yarn, {}), "yarn cache clean removes all 4 GB · Clean… reviews it");
+    // The caption marks the command for the code font; a listener hears it without the marks.
+    EXPECT_EQ(List::caption(yarn, {}), "`yarn cache clean` removes all 4 GB · Clean… reviews it");
+    EXPECT_EQ(List::rowAccessibleName(yarn, {}, std::nullopt),
+              yarn.target.name + ", 4 GB, yarn cache clean removes all 4 GB · Clean… reviews it");
+    auto two = measurement(commandTarget("two", {}, {{"one", {"purge"}}, {"other", {"purge"}}}), 4'000'000'000, {}, {}, 0);
+    EXPECT_EQ(List::caption(two, {}), "`one purge`, `other purge` removes all 4 GB · Clean… reviews it");
     EXPECT_EQ(List::untickableHelp(yarn),
               std::optional<std::string>("Not ticked with the others: its only command, yarn cache clean, removes all "
                                          "of it, what's in use too. Clean… on this row reviews it on its own."));

@@ -220,7 +220,9 @@ TEST(DeveloperDataPage, RowsOfferCleanOnlyWithWork)
     ASSERT_TRUE(idleRow);
     // A full-only target has no tick; its row says what its one command removes and reviews that command.
     EXPECT_FALSE(idleRow->isTickable());
-    EXPECT_EQ(idleRow->caption.toStdString(), "pip cache purge removes all " + byteText(10) + " \u00b7 Clean\u2026 reviews it");
+    EXPECT_EQ(idleRow->caption.toStdString(), "`pip cache purge` removes all " + byteText(10) + " \u00b7 Clean\u2026 reviews it");
+    EXPECT_TRUE(idleRow->captionMarksCommands) << "the command shows in the code font";
+    EXPECT_FALSE(idleRow->accessibleName.contains('`')) << idleRow->accessibleName.toStdString();
     EXPECT_TRUE(idleRow->accessibleDescription.contains("its only command, pip cache purge, removes all of it"))
         << idleRow->accessibleDescription.toStdString();
     ASSERT_EQ(idleRow->action, "Clean…");

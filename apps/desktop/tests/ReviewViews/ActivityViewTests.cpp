@@ -7,6 +7,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
+#include "Views/DesignSystem/KVToastClearance.hpp"
 #include "Views/DesignSystem/StatusBadge.hpp"
 
 #include <QAccessible>
@@ -503,6 +504,34 @@ TEST(ReceiptInspector, EveryKindOfReceipt)
     f.select(receipts, "nothing");
     EXPECT_TRUE(shows(f.inspector, "No Selection"));
     EXPECT_TRUE(shows(f.inspector, "Select a cleanup to see what moved and how to put it back."));
+}
+
+// The toast keeps clear of the receipt's ways back (Put Back and the rest), not of the whole
+// column: below and beside them it may come up as it does over any page.
+TEST(ReceiptInspector, TheToastKeepsClearOfItsWaysBackOnly)
+{
+    InspectorFixture f;
+    const auto receipts = history();
+    const auto marked = [&] {
+        QStringList names;
+        for (auto* widget : f.inspector.findChildren<QWidget*>())
+            if (KVToastClearance::keepsClear(widget)) names << widget->objectName();
+        return names;
+    };
+    f.select(receipts, "project");
+    EXPECT_FALSE(KVToastClearance::keepsClear(&f.inspector)) << "not the column whole";
+    EXPECT_EQ(marked(), QStringList{"receipt-restore"});
+    auto* restore = named(f.inspector, "receipt-restore");
+    ASSERT_TRUE(restore);
+    for (const char* name : {"receipt-put-back", "receipt-show-in-trash", "receipt-wake", "receipt-open-project-folder"})
+        EXPECT_TRUE(restore->isAncestorOf(named(f.inspector, name))) << name;
+
+    // A receipt with no way back marks nothing; nor does the placeholder.
+    f.select(receipts, "run");
+    EXPECT_TRUE(marked().isEmpty());
+    f.inspector.setContent(receipts, std::nullopt, f.projects, false);
+    settle();
+    EXPECT_TRUE(marked().isEmpty());
 }
 
 } // namespace

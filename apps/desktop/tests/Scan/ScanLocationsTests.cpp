@@ -41,7 +41,7 @@ protected:
         environment.rootStore = store;
         environment.folderChooser = chooser;
         environment.work = work.work();
-        environment.homeDirectory = FileURL::directory("/home/tester");
+        environment.homeDirectory = home;
         environment.usageReader = [](const std::vector<FileURL>&) { return std::map<FileURL, safety::ProjectUsage>{}; };
         environment.volumeReader = [this](const FileURL& url) -> std::optional<VolumeStorage> {
             ++volumeReads;
@@ -70,6 +70,7 @@ protected:
     }
 
     korvane::testing::TemporaryFolder folder;
+    FileURL home = FileURL::directory("/home/tester");
     std::shared_ptr<InMemorySettingsStore> settings = std::make_shared<InMemorySettingsStore>();
     std::shared_ptr<ProjectRootStore> store = std::make_shared<ProjectRootStore>(settings);
     std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
@@ -275,6 +276,9 @@ TEST_F(ScanLocationsTest, TheTwoChoosers)
 
 TEST_F(ScanLocationsTest, SuggestionsAreFoundOnce)
 {
+    fs::create_directories(folder.path() / "home/Developer");
+    fs::create_directories(folder.path() / "home/Documents");
+    home = dir("home");
     auto& scanner = make();
     const auto first = scanner.folders().suggestedLocations();
     EXPECT_GE(first.size(), 2u);

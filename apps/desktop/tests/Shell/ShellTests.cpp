@@ -764,7 +764,55 @@ TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
     EXPECT_EQ(settings.tabs()->currentIndex(), int(SettingsWindow::about));
     EXPECT_EQ(settings.findChild<KVText*>("settings-version")->text(),
               QString::fromStdString(SettingsPresentation::versionString(KORVANE_VERSION, KORVANE_BUILD)));
-    EXPECT_EQ(settings.findChild<QPushButton*>("settings-send-feedback")->text(), "Send Feedback…");
+    EXPECT_EQ(settings.findChild<KVButton*>("settings-send-feedback")->text(), "Send Feedback…");
+}
+
+// Every button Settings shows is the design's capsule, on each tab: none is a push button the
+// style draws as stock.
+TEST_F(ShellTest, SettingsButtonsAreTheDesignsCapsules)
+{
+    make();
+    auto& shown = open();
+    chooseCode(shown);
+    shown.commands().action(MenuCommand::settings)->trigger();
+    auto& settings = shown.settingsWindow();
+    ASSERT_TRUE(settings.isVisible());
+    EXPECT_TRUE(settings.findChildren<QPushButton*>().isEmpty()) << "no push button drawn by the style";
+    const std::vector<std::pair<QString, QString>> buttons{{"settings-add-folder", "Add Folder…"},
+                                                           {"settings-reset-thresholds", "Reset to defaults"},
+                                                           {"settings-send-feedback", "Send Feedback…"}};
+    for (const auto& [name, title] : buttons) {
+        auto* button = settings.findChild<KVButton*>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        EXPECT_EQ(button->text(), title);
+        EXPECT_EQ(button->style(), KVButton::Style::bordered) << name.toStdString();
+        auto* spoken = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->role(), QAccessible::Button) << name.toStdString();
+        EXPECT_EQ(spoken->text(QAccessible::Name), title) << name.toStdString();
+    }
+    // Add Folder… still asks the chooser for more folders.
+    const auto asked = chooser->requests().size();
+    settings.findChild<KVButton*>("settings-add-folder")->click();
+    EXPECT_TRUE(waitUntil([&] { return chooser->requests().size() == asked + 1; }));
+}
+
+// The first run's way forward is the design's accent capsule, and Return on it opens the chooser.
+TEST_F(ShellTest, FirstRunChooseFoldersIsTheDesignsCapsuleAndTakesReturn)
+{
+    make();
+    auto& shown = open();
+    ASSERT_TRUE(shown.showsOnboarding());
+    EXPECT_TRUE(shown.onboarding()->findChildren<QPushButton*>().isEmpty()) << "no push button drawn by the style";
+    auto* choose = shown.onboarding()->findChild<KVButton*>("choose-projects-folder");
+    ASSERT_TRUE(choose);
+    EXPECT_EQ(choose->style(), KVButton::Style::prominent);
+    EXPECT_EQ(choose->text(), "Choose Folders…");
+    shown.activateWindow();
+    choose->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == choose; }));
+    QTest::keyClick(choose, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return chooser->requests().size() == 1u; }));
 }
 
 TEST_F(ShellTest, SettingsLocationsFollowTheScanner)

@@ -12,6 +12,8 @@
 #include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -34,6 +36,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +51,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace korvane::desktop {
 namespace {
@@ -923,13 +929,59 @@ TEST_F(WorktreeViewsTest, TheProjectsPageShowsItsStatesSkippedPathsAndKeepsTheCh
     EXPECT_EQ(page.map()->selectedIDs(), chosen);
 }
 
+// One worktree or several, the inspector is the design's own: titled sections over cards, as the
+// Developer Data inspector draws them, and capsule buttons, nothing the style draws as stock.
+TEST_F(WorktreeViewsTest, TheInspectorsSectionsAndButtonsAreTheDesigns)
+{
+    WorktreeInspector inspector;
+    inspector.resize(320, 900);
+    const std::vector<std::pair<std::set<std::string>, QStringList>> cases{
+        {{id("web")}, {"Storage", "What Korvane found", "Safety", "Location"}},
+        {{id("web"), id("api")}, {"Selection"}},
+    };
+    for (const auto& [selection, titles] : cases) {
+        SCOPED_TRACE(titles.join(", ").toStdString());
+        inspector.setContent(snapshot(), selection);
+        EXPECT_TRUE(inspector.findChildren<QGroupBox*>().isEmpty()) << "no group box drawn by the style";
+        EXPECT_TRUE(inspector.findChildren<QPushButton*>().isEmpty()) << "no push button drawn by the style";
+        QStringList shown;
+        for (auto* section : inspector.findChildren<QWidget*>("inspector-section")) {
+            auto* heading = section->findChild<KVText*>("inspector-section-title");
+            ASSERT_TRUE(heading);
+            shown << heading->text();
+            // Measured in the headline font: the size the title asks for is that font's.
+            const QFontMetricsF headline(kvSystemFont(KVTextStyle::headline, QFont::DemiBold));
+            EXPECT_EQ(heading->sizeHint(), QSize(static_cast<int>(std::ceil(headline.horizontalAdvance(heading->text()))),
+                                                 static_cast<int>(std::ceil(headline.height()))));
+            EXPECT_TRUE(section->findChild<KVCard*>()) << "the content sits on a card";
+        }
+        EXPECT_EQ(shown, titles);
+        EXPECT_EQ(inspector.sectionTitles(), titles);
+    }
+    // At the column's narrowest both capsules show whole, one under the other if need be.
+    inspector.setContent(snapshot(), {id("web")});
+    inspector.resize(inspector.minimumWidth(), 1400);
+    inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspector));
+    testing::settle();
+    for (const char* name : {"inspector-reveal", "inspector-open-terminal"}) {
+        auto* button = inspector.findChild<KVButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->style(), KVButton::Style::bordered) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        const QRect shown(button->mapTo(&inspector, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inspector.rect().contains(shown)) << name << " lies outside the column";
+    }
+}
+
 TEST_F(WorktreeViewsTest, TheInspectorsLocationOpensTheFolderAndTheWakeButtonAsksForAWake)
 {
     WorktreeInspector inspector;
     inspector.setContent(snapshot(), {id("web")});
     QSignalSpy open(&inspector, &WorktreeInspector::openFolderRequested);
     QSignalSpy wake(&inspector, &WorktreeInspector::wakeRequested);
-    for (auto* button : inspector.findChildren<QPushButton*>())
+    for (auto* button : inspector.findChildren<KVButton*>())
         if (button->text() == "Reveal in File Manager") button->click();
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), QString::fromStdString((workspace_->root() / "web").string()));
