@@ -45,7 +45,7 @@ struct ProjectsPagePresentation {
     static constexpr const char* selectAllIdleTitle = "Select all idle";
     static constexpr const char* clearTitle = "Clear";
     static constexpr const char* plotLabel = "Projects by size and last change";
-    static constexpr const char* plotHint = "Use the list of all projects below to select by keyboard";
+    static constexpr const char* plotHint = "Arrow keys move between the bubbles; Space or Return selects one";
     static constexpr const char* selectedListLabel = "Selected projects";
     static constexpr const char* removeHelp = "Remove from selection";
     static constexpr const char* showInListTitle = "Show in List";

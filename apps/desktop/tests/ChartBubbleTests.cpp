@@ -3,7 +3,9 @@
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,4 +138,76 @@ TEST(ChartBubble, TheTooltipIsDrawnAndBubblesAreReadByTheirLabels)
     ASSERT_EQ(accessible->childCount(), 3);
     EXPECT_EQ(accessible->child(1)->text(QAccessible::Name), QStringLiteral("web, 1.5 GB"));
     EXPECT_TRUE(accessible->child(0)->state().selected);
+}
+
+// The plot is one Tab stop: the arrows, Home and End walk its bubbles from left to right, Space and
+// Return do what a click does, the keyboard's bubble is ringed in the accent in both themes, and a
+// screen reader meets each bubble as a button it can press.
+TEST(ChartBubble, TheKeyboardWalksTheBubblesLeftToRightAndPressesThem)
+{
+    for (KVAppearance appearance : allAppearances) {
+        ThemeScope scope(appearance);
+        SCOPED_TRACE(name(appearance));
+        std::vector<QString> toggled;
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        auto* before = new QLineEdit(&host);
+        auto* plot = new BubblePlot(projects(), std::nullopt, {}, 320, [&](const QString& id) { toggled.push_back(id); }, &host);
+        auto* after = new QLineEdit(&host);
+        column->addWidget(before);
+        column->addWidget(plot);
+        column->addWidget(after);
+        host.resize(640, 420);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        // Ages 12, 40 and 200 days: api, docs, web.
+        EXPECT_EQ(plot->current(), QStringLiteral("api"));
+
+        struct Step {
+            Qt::Key key;
+            const char* current;
+        };
+        for (const auto& [key, current] : {Step{Qt::Key_Right, "docs"}, Step{Qt::Key_Down, "web"}, Step{Qt::Key_Right, "web"},
+                                          Step{Qt::Key_Home, "api"}, Step{Qt::Key_Left, "api"}, Step{Qt::Key_End, "web"},
+                                          Step{Qt::Key_Up, "docs"}}) {
+            QTest::keyClick(plot, key);
+            EXPECT_EQ(plot->current(), QString::fromUtf8(current)) << QKeySequence(key).toString().toStdString();
+        }
+        // The keyboard shows what hovering would.
+        EXPECT_EQ(plot->hovered(), QStringLiteral("docs"));
+        QTest::keyClick(plot, Qt::Key_Space);
+        QTest::keyClick(plot, Qt::Key_End);
+        QTest::keyClick(plot, Qt::Key_Return);
+        QTest::keyClick(plot, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(toggled, (std::vector<QString>{"docs", "web", "web"}));
+
+        // The ring round the keyboard's bubble, just outside its edge.
+        const auto& web = projects()[1];
+        const QPoint centre = centreOf(*plot, web);
+        const double radius = korvane::charts::BubbleLayout::diameter(web.y, plot->domain().yMax) / 2;
+        const QImage image = plot->grab().toImage();
+        const QColor ring = image.pixelColor(QPointF(centre.x() - radius - 3, centre.y()).toPoint());
+        EXPECT_COLOR(ring, kvColor(KVColor::accent), 40);
+
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(plot);
+        ASSERT_EQ(chart->childCount(), 3);
+        QAccessibleInterface* docs = chart->child(2);
+        EXPECT_EQ(docs->text(QAccessible::Name), QStringLiteral("docs, 0 KB"));
+        EXPECT_EQ(docs->role(), QAccessible::Button);
+        EXPECT_TRUE(chart->child(1)->state().focused);
+        EXPECT_EQ(chart->focusChild(), chart->child(1));
+        ASSERT_NE(docs->actionInterface(), nullptr);
+        EXPECT_TRUE(docs->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        docs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(toggled.back(), QStringLiteral("docs"));
+        EXPECT_EQ(plot->current(), QStringLiteral("docs"));
+
+        // One stop: Tab leaves the plot for what follows it.
+        QTest::keyClick(plot, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+    }
 }

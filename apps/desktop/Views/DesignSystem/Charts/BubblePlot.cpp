@@ -6,7 +6,9 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,6 +45,7 @@ BubblePlot::BubblePlot(std::vector<BubblePoint> points, std::optional<double> zo
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(height_)));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     kvFollowTheme(this);
     kvSetChartAccessible(this, QAccessible::Chart, {});
 }
@@ -50,6 +53,9 @@ BubblePlot::BubblePlot(std::vector<BubblePoint> points, std::optional<double> zo
 void BubblePlot::setPoints(std::vector<BubblePoint> points)
 {
     points_ = std::move(points);
+    // The keyboard stays on its bubble through a new set of points, as long as it is there.
+    if (current_ && std::none_of(points_.begin(), points_.end(), [&](const BubblePoint& p) { return p.id == *current_; }))
+        current_.reset();
     kvChartElementsChanged(this);
     update();
 }
@@ -232,6 +238,17 @@ void BubblePlot::paintEvent(QPaintEvent*)
         }
     }
 
+    if (current_ && kvShowsFocusRing(this)) {
+        for (const BubblePoint& point : points_) {
+            if (point.id != *current_) continue;
+            if (const auto circle = circleOf(point)) {
+                // Around the bubble, clear of its selected border.
+                const QRectF ring = circle->adjusted(-4, -4, 4, 4);
+                kvDrawFocusRing(painter, ring, ring.width() / 2);
+            }
+        }
+    }
+
     if (const BubblePoint* point = hoveredPoint(); point && !point->detail.isEmpty()) {
         const QRectF box = tooltipRect();
         if (!box.isEmpty()) paintTooltip(painter, box, point->detail);
@@ -261,10 +278,77 @@ void BubblePlot::leaveEvent(QEvent* event)
 void BubblePlot::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        // The caller decides what toggling means, also for a selected bubble.
-        if (const auto id = nearest(event->position()); id && onToggle_) onToggle_(*id);
+        if (const auto id = nearest(event->position())) press(*id);
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+std::optional<QRectF> BubblePlot::circleOf(const BubblePoint& point) const
+{
+    const auto center = scale().position({point.x, point.y});
+    if (!center) return std::nullopt;
+    const double radius = charts::BubbleLayout::diameter(point.y, domain().yMax) / 2;
+    return QRectF(center->x - radius, center->y - radius, 2 * radius, 2 * radius);
+}
+
+std::vector<std::size_t> BubblePlot::keyboardOrder() const
+{
+    std::vector<std::size_t> order(points_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Left to right; of bubbles at one age, the larger first.
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        if (points_[a].x != points_[b].x) return points_[a].x < points_[b].x;
+        return points_[a].y > points_[b].y;
+    });
+    return order;
+}
+
+void BubblePlot::press(const QString& id)
+{
+    current_ = id;
+    update();
+    // The caller decides what toggling means, also for a selected bubble.
+    if (onToggle_) onToggle_(id);
+}
+
+void BubblePlot::keyPressEvent(QKeyEvent* event)
+{
+    const auto order = keyboardOrder();
+    if (order.empty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (current_ && points_[order[i]].id == *current_) at = i;
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        press(points_[order[at]].id);
+        return;
+    }
+    const auto next = chartKeyStep(key, at, order.size());
+    if (!next) return QWidget::keyPressEvent(event);
+    current_ = points_[order[*next]].id;
+    // The keyboard shows what the pointer would.
+    hover(current_);
+    kvChartElementFocused(this, order[*next]);
+    update();
+}
+
+void BubblePlot::focusInEvent(QFocusEvent* event)
+{
+    if (!current_) {
+        const auto order = keyboardOrder();
+        if (!order.empty()) current_ = points_[order.front()].id;
+    }
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) hover(current_);
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void BubblePlot::focusOutEvent(QFocusEvent* event)
+{
+    if (!underMouse()) hover(std::nullopt);
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 QSize BubblePlot::sizeHint() const
@@ -280,21 +364,23 @@ QSize BubblePlot::minimumSizeHint() const
 std::vector<ChartElement> BubblePlot::accessibleElements() const
 {
     std::vector<ChartElement> elements;
-    const charts::BubbleScale s = scale();
-    const double yMax = domain().yMax;
     for (const BubblePoint& point : points_) {
-        QRectF rect;
-        if (const auto center = s.position({point.x, point.y})) {
-            const double radius = charts::BubbleLayout::diameter(point.y, yMax) / 2;
-            rect = QRectF(center->x - radius, center->y - radius, 2 * radius, 2 * radius);
-        }
         ChartElement element;
         element.name = point.label;
-        element.rect = rect;
+        element.rect = circleOf(point).value_or(QRectF());
+        // A bubble is a button: pressing it does what a click does.
+        element.role = QAccessible::Button;
+        element.pressable = true;
+        element.focused = current_ == point.id;
         element.selected = point.isSelected;
         elements.push_back(element);
     }
     return elements;
+}
+
+void BubblePlot::pressAccessibleElement(std::size_t index)
+{
+    if (index < points_.size()) press(points_[index].id);
 }
 
 } // namespace korvane::desktop

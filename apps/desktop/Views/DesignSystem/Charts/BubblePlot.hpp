@@ -31,7 +31,9 @@ struct BubblePoint {
 // A scatter of bubbles: age on a square-root axis, size upward, each bubble's area growing
 // with its size, and an optional shaded zone from a given age. Pointing hovers the nearest
 // bubble within 40 points and shows its tooltip; a click near a bubble calls `onToggle`.
-// The plot owns no selection: the caller marks selected bubbles in the data.
+// From the keyboard the plot is one Tab stop: the arrows, Home and End move a ring among the
+// bubbles from left to right (showing the tooltip as a pointer would), Space or Return does
+// what a click does. The plot owns no selection: the caller marks selected bubbles in the data.
 class BubblePlot : public QWidget, public ChartAccessibleElements {
     Q_OBJECT
 
@@ -59,7 +61,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The bubble the keyboard is on, if any.
+    const std::optional<QString>& current() const { return current_; }
+
     std::vector<ChartElement> accessibleElements() const override;
+    void pressAccessibleElement(std::size_t index) override;
 
 signals:
     void hoveredChanged(const std::optional<QString>& hovered);
@@ -69,6 +75,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::vector<charts::BubbleValue> values() const;
@@ -77,6 +86,10 @@ private:
     QSizeF tooltipSize(const QStringList& lines) const;
     void paintTooltip(QPainter& painter, const QRectF& box, const QStringList& lines) const;
     void hover(std::optional<QString> hovered);
+    // The points' indices from left to right, the order the keyboard walks.
+    std::vector<std::size_t> keyboardOrder() const;
+    std::optional<QRectF> circleOf(const BubblePoint& point) const;
+    void press(const QString& id);
 
     std::vector<BubblePoint> points_;
     std::optional<double> zoneStart_;
@@ -84,6 +97,7 @@ private:
     qreal height_;
     std::function<void(const QString&)> onToggle_;
     std::optional<QString> hovered_;
+    std::optional<QString> current_;
 };
 
 } // namespace korvane::desktop

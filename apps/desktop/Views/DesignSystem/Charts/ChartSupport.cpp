@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::desktop {
@@ -69,6 +70,21 @@ double animationProgress(const QVariantAnimation& animation)
 {
     if (animation.state() != QAbstractAnimation::Running) return 1;
     return animation.currentValue().toDouble();
+}
+
+std::optional<std::size_t> chartKeyStep(int key, std::size_t current, std::size_t count)
+{
+    if (count == 0) return std::nullopt;
+    current = std::min(current, count - 1);
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: return current > 0 ? current - 1 : current;
+    case Qt::Key_Right:
+    case Qt::Key_Down: return current + 1 < count ? current + 1 : current;
+    case Qt::Key_Home: return std::size_t{0};
+    case Qt::Key_End: return count - 1;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace korvane::desktop

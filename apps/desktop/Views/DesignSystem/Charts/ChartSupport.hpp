@@ -45,6 +45,10 @@ charts::PartSelection partSelection(std::span<const ChartPart> parts, const std:
 void drawAxisLabel(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 QFont axisFont();
 
+// Where an arrow key, Home or End moves the keyboard's place among `count` elements in their
+// keyboard order (Left and Up back, Right and Down on); nothing for another key or no elements.
+std::optional<std::size_t> chartKeyStep(int key, std::size_t current, std::size_t count);
+
 // 0 → 1 of an animation whose value runs between those ends; 1 when it is not running.
 double animationProgress(const QVariantAnimation& animation);
 
