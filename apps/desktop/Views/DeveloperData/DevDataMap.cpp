@@ -1,6 +1,7 @@
 #include "Views/DeveloperData/DevDataMap.hpp"
 
 #include "Models/QtText.hpp"
+#include "Views/DesignSystem/Charts/ChartSupport.hpp"
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -13,6 +14,8 @@
 #include "Models/PlatformWords.hpp"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <QGridLayout>
@@ -57,7 +60,13 @@ DevDataMap::DevDataMap(QWidget* parent) : QWidget(parent)
     setObjectName("devdata-map");
     treemap_ = new TreemapView({}, 4, [this](QPainter& painter, std::size_t index, QSizeF size) {
         if (index >= cells_.size()) return;
-        paintCell(painter, cells_[index], size, ticked_.contains(cells_[index].id()));
+        const auto& m = cells_[index];
+        paintCell(painter, m, size, ticked_.contains(m.id()));
+        if (current_ == m.id() && kvShowsFocusRing(this)) {
+            // A cleanable cell is filled with its colour: the ring keeps a light line inside.
+            kvDrawFocusRing(painter, QRectF(QPointF(0, 0), size), Map::cornerRadius(size.width(), size.height()),
+                            Map::cellKind(m) == DevDataCellKind::cleanable);
+        }
     });
     treemap_->setParent(this);
     treemap_->setMouseTracking(true);
@@ -66,12 +75,15 @@ DevDataMap::DevDataMap(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(treemap_);
     setFixedHeight(440);
+    setFocusPolicy(Qt::StrongFocus);
     kvSetChartAccessible(this, QAccessible::Grouping, "Developer data map");
 }
 
 void DevDataMap::setMeasurements(std::vector<DevDataMeasurement> measurements)
 {
     cells_ = Map::cells(measurements);
+    if (current_ && std::none_of(cells_.begin(), cells_.end(), [&](const DevDataMeasurement& m) { return m.id() == *current_; }))
+        current_.reset();
     treemap_->setItems(cells_, [](const DevDataMeasurement& m) { return m.onDiskBytes; });
     describe();
     treemap_->update();
@@ -102,6 +114,7 @@ std::vector<ChartElement> DevDataMap::accessibleElements() const
         element.rect = QRectF(cell.rect.x, cell.rect.y, cell.rect.width, cell.rect.height).translated(treemap_->pos());
         element.role = cleanable ? QAccessible::Button : QAccessible::StaticText;
         element.pressable = cleanable;
+        element.focused = current_ == m.id();
         element.selected = ticked_.contains(m.id());
         out.push_back(std::move(element));
     }
@@ -112,8 +125,74 @@ void DevDataMap::pressAccessibleElement(std::size_t index)
 {
     const auto cells = treemap_->cells();
     if (index >= cells.size() || cells[index].index >= cells_.size()) return;
-    const auto& m = cells_[cells[index].index];
+    press(cells_[cells[index].index]);
+}
+
+void DevDataMap::press(const DevDataMeasurement& m)
+{
+    current_ = m.id();
+    treemap_->update();
+    // Only cleanable cells are buttons; the others ignore a click.
     if (Map::cellKind(m) == DevDataCellKind::cleanable) emit toggleRequested(m.id());
+}
+
+std::optional<std::size_t> DevDataMap::currentDrawn() const
+{
+    const auto drawn = treemap_->cells();
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (current_ && drawn[i].index < cells_.size() && cells_[drawn[i].index].id() == *current_) return i;
+    return std::nullopt;
+}
+
+void DevDataMap::keyPressEvent(QKeyEvent* event)
+{
+    const auto drawn = treemap_->cells();
+    if (drawn.empty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    const std::size_t at = currentDrawn().value_or(0);
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (drawn[at].index < cells_.size()) press(cells_[drawn[at].index]);
+        return;
+    }
+    const auto next = chartKeyStep(key, at, drawn.size());
+    if (!next || drawn[*next].index >= cells_.size()) return QWidget::keyPressEvent(event);
+    current_ = cells_[drawn[*next].index].id();
+    kvChartElementFocused(this, *next);
+    treemap_->update();
+}
+
+void DevDataMap::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu key opens the menu of the cell the keyboard is on, over that cell.
+    if (event->reason() != QContextMenuEvent::Keyboard || !current_) return QWidget::contextMenuEvent(event);
+    const auto rect = cellRect(*current_);
+    if (!rect) return QWidget::contextMenuEvent(event);
+    showMenu(*current_, mapToGlobal(rect->center().toPoint()));
+}
+
+void DevDataMap::focusInEvent(QFocusEvent* event)
+{
+    if (!currentDrawn()) {
+        const auto drawn = treemap_->cells();
+        if (!drawn.empty() && drawn.front().index < cells_.size()) current_ = cells_[drawn.front().index].id();
+    }
+    treemap_->update();
+    QWidget::focusInEvent(event);
+}
+
+void DevDataMap::focusOutEvent(QFocusEvent* event)
+{
+    treemap_->update();
+    QWidget::focusOutEvent(event);
+}
+
+void DevDataMap::showMenu(const std::string& id, QPoint globalPosition)
+{
+    QMenu popup(this);
+    popup.addAction("Show Details", this, [this, id] { emit showDetailsRequested(id); });
+    popup.addAction(q(std::string(platform_words::showInFileManager)), this,
+                    [this, id] { emit showInFileManagerRequested(id); });
+    popup.exec(globalPosition);
 }
 
 std::optional<QRectF> DevDataMap::cellRect(const std::string& id) const
@@ -141,11 +220,7 @@ bool DevDataMap::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) break;
-        if (auto index = cellAt(mouse->position())) {
-            const auto& m = cells_[*index];
-            // Only cleanable cells are buttons; the others ignore a click.
-            if (Map::cellKind(m) == DevDataCellKind::cleanable) emit toggleRequested(m.id());
-        }
+        if (auto index = cellAt(mouse->position())) press(cells_[*index]);
         return true;
     }
     case QEvent::MouseMove: {
@@ -168,12 +243,7 @@ bool DevDataMap::eventFilter(QObject* watched, QEvent* event)
         auto* menu = static_cast<QContextMenuEvent*>(event);
         auto index = cellAt(menu->pos());
         if (!index) break;
-        const auto id = cells_[*index].id();
-        QMenu popup(this);
-        popup.addAction("Show Details", this, [this, id] { emit showDetailsRequested(id); });
-        popup.addAction(q(std::string(platform_words::showInFileManager)), this,
-                        [this, id] { emit showInFileManagerRequested(id); });
-        popup.exec(menu->globalPos());
+        showMenu(cells_[*index].id(), menu->globalPos());
         return true;
     }
     default: break;

@@ -601,6 +601,79 @@ TEST(DevDataMapCells, LabelsAndCornersAtTheirBoundaries)
     EXPECT_GT(selected.pixelColor(150, 150).alpha(), large.pixelColor(150, 150).alpha());
 }
 
+// The map is one Tab stop: the arrows, Home and End walk its cells from the largest down, Space and
+// Return flip a cleanable cell's tick as a click does and leave the others, a ring marks the
+// keyboard's cell in both themes, and a screen reader hears which cell has the focus.
+TEST(DevDataMapCells, TheKeyboardWalksTheCellsAndTicksACleanableOne)
+{
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        testing::ThemeScope theme(appearance);
+        SCOPED_TRACE(testing::name(appearance));
+        const auto all = catalogMeasurements();
+        BoundPage bound(all);
+        auto* map = bound.page.map();
+        bound.page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&bound.page));
+        for (int step = 0; step < 80 && QApplication::focusWidget() != map; ++step)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &bound.page, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), map) << "Tab never reaches the map";
+        const auto& cells = map->cells();
+        EXPECT_EQ(map->current(), cells[0].id());
+
+        QTest::keyClick(map, Qt::Key_Right);
+        EXPECT_EQ(map->current(), cells[1].id());
+        QTest::keyClick(map, Qt::Key_Down);
+        EXPECT_EQ(map->current(), cells[2].id());
+        QTest::keyClick(map, Qt::Key_Up);
+        EXPECT_EQ(map->current(), cells[1].id());
+        QTest::keyClick(map, Qt::Key_End);
+        EXPECT_EQ(map->current(), cells.back().id());
+        QTest::keyClick(map, Qt::Key_Home);
+        EXPECT_EQ(map->current(), cells[0].id());
+        QTest::keyClick(map, Qt::Key_Left);
+        EXPECT_EQ(map->current(), cells[0].id());
+
+        const auto walkTo = [&](const std::string& id) {
+            QTest::keyClick(map, Qt::Key_Home);
+            for (std::size_t step = 0; step < cells.size() && map->current() != id; ++step) QTest::keyClick(map, Qt::Key_Right);
+            return map->current() == id;
+        };
+        const auto& cleanable = pick(cells, DevDataCellKind::cleanable);
+        const auto ticked = DevDataSelection::defaultSelection(all);
+        ASSERT_TRUE(ticked.contains(cleanable.id()));
+        ASSERT_TRUE(walkTo(cleanable.id()));
+        QTest::keyClick(map, Qt::Key_Return);
+        ASSERT_TRUE(bound.choice);
+        EXPECT_FALSE(bound.choice->contains(cleanable.id()));
+        QTest::keyClick(map, Qt::Key_Space);
+        EXPECT_EQ(*bound.choice, ticked);
+
+        // The ring: a line of the window's colour just inside the cell's edge.
+        const QRectF rect = *map->cellRect(cleanable.id());
+        const QImage image = map->grab().toImage();
+        const QColor line = kvColor(KVSystemColor::windowBackground);
+        const auto distance = [&](const QColor& c) {
+            return std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) + std::abs(c.blue() - line.blue());
+        };
+        QColor ring = image.pixelColor(QPointF(rect.left(), rect.center().y()).toPoint());
+        for (int x = static_cast<int>(rect.left()); x <= static_cast<int>(rect.left()) + 6; ++x)
+            if (const QColor c = image.pixelColor(x, static_cast<int>(rect.center().y())); distance(c) < distance(ring)) ring = c;
+        EXPECT_LT(distance(ring), 60) << testing::describe(ring) << " where the ring should be";
+
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(map);
+        QAccessibleInterface* focused = chart->focusChild();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(QAccessible::Name), QString::fromStdString(DevDataMapTexts::accessibilityText(cleanable)));
+        EXPECT_TRUE(focused->state().focused);
+
+        for (const auto kind : {DevDataCellKind::idle, DevDataCellKind::shownOnly}) {
+            ASSERT_TRUE(walkTo(pick(cells, kind).id()));
+            QTest::keyClick(map, Qt::Key_Return);
+            EXPECT_EQ(*bound.choice, ticked) << "only cleanable cells are buttons";
+        }
+    }
+}
+
 TEST(DevDataMapCells, ContextMenuAndShowDetails)
 {
     const auto all = catalogMeasurements();
