@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVFlowLayout.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
@@ -23,9 +24,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
+#include <QDialog>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +81,62 @@ TEST(Components, TextOnAnAccentFillReadsInEveryAppearance)
         }
         const QPalette palette = kvApplicationPalette();
         EXPECT_GE(contrastRatio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)), 4.5);
+    }
+}
+
+// Return or Enter on a focused button presses it, as Space does, for the design's buttons and the
+// plain ones alike; a check box stays Space's, and inside a dialog Return keeps the dialog's rules,
+// so a focused irreversible button there is not pressed by the button itself.
+TEST(Components, ReturnPressesAFocusedButtonOutsideDialogs)
+{
+    ApplicationLook look;
+    for (const bool inDialog : {false, true}) {
+        SCOPED_TRACE(inDialog ? "in a dialog" : "on a page");
+        QDialog dialog;
+        QWidget page;
+        QWidget& host = inDialog ? static_cast<QWidget&>(dialog) : page;
+        auto* row = new QHBoxLayout(&host);
+        auto* design = new KVButton(QStringLiteral("Clear"), KVButton::Style::bordered, {}, &host);
+        auto* irreversible = new KVButton(QStringLiteral("Move to Trash"), KVButton::Style::bordered, {}, &host);
+        irreversible->setDestructive(true);
+        auto* plain = new QPushButton(QStringLiteral("Reset to defaults"), &host);
+        plain->setAutoDefault(false);
+        auto* tool = new QToolButton(&host);
+        tool->setText(QStringLiteral("Show more"));
+        auto* symbol = new KVSymbolButton(QStringLiteral("xmark"), 24, true, &host);
+        symbol->setAccessibleName(QStringLiteral("Remove"));
+        auto* chip = new KVChip(QStringLiteral("Apps"), KVColor::accent, false, {}, &host);
+        auto* box = new QCheckBox(QStringLiteral("Scan on launch"), &host);
+        for (QWidget* widget : std::initializer_list<QWidget*>{design, irreversible, plain, tool, symbol, chip, box}) row->addWidget(widget);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+        struct Case {
+            QAbstractButton* button;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int presses;
+        };
+        const int onPage = inDialog ? 0 : 1;
+        for (const auto& [button, key, modifiers, presses] :
+             {Case{design, Qt::Key_Return, Qt::NoModifier, onPage}, Case{design, Qt::Key_Enter, Qt::KeypadModifier, onPage},
+              Case{design, Qt::Key_Return, Qt::ControlModifier, 0}, Case{irreversible, Qt::Key_Return, Qt::NoModifier, onPage},
+              Case{plain, Qt::Key_Return, Qt::NoModifier, onPage}, Case{tool, Qt::Key_Return, Qt::NoModifier, onPage},
+              Case{symbol, Qt::Key_Enter, Qt::KeypadModifier, onPage}, Case{chip, Qt::Key_Return, Qt::NoModifier, onPage},
+              Case{box, Qt::Key_Return, Qt::NoModifier, 0}, Case{design, Qt::Key_Space, Qt::NoModifier, 1}}) {
+            SCOPED_TRACE(button->text().isEmpty() ? button->accessibleName().toStdString() : button->text().toStdString());
+            if (!dialog.isVisible() && inDialog) {
+                dialog.show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            }
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            QTest::keyClick(button, key, modifiers);
+            EXPECT_EQ(clicks.count(), presses) << QKeySequence(key | modifiers).toString().toStdString();
+        }
+        EXPECT_FALSE(box->isChecked());
     }
 }
 

@@ -1,11 +1,13 @@
 #include "Views/DesignSystem/KVButton.hpp"
 
+#include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -114,6 +116,12 @@ void KVButton::paintEvent(QPaintEvent*)
     if (kvShowsFocusRing(this))
         kvDrawFocusRing(painter, bounds, std::min(bounds.width(), bounds.height()) / 2,
                         style_ == Style::prominent && enabled);
+}
+
+void KVButton::keyPressEvent(QKeyEvent* event)
+{
+    if (kvPressOnReturn(this, event)) return;
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace korvane::desktop

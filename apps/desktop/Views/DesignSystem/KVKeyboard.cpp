@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QSet>
 #include <QWidget>
 
@@ -137,6 +140,19 @@ QList<QWidget*> kvAreaStops(QWidget* area)
     for (auto* stop : kvTabStops({area}))
         if (kvKeyboardAreaOf(stop) == area) stops << stop;
     return stops;
+}
+
+bool kvPressOnReturn(QAbstractButton* button, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!button->isEnabled() || qobject_cast<QDialog*>(button->window())) return false;
+    if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup) {
+        tool->showMenu();
+        return true;
+    }
+    button->click();
+    return true;
 }
 
 } // namespace korvane::desktop

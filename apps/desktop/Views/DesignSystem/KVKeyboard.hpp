@@ -3,6 +3,8 @@
 #include <QList>
 #include <Qt>
 
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 namespace korvane::desktop {
@@ -27,5 +29,10 @@ bool kvIsKeyboardArea(const QWidget* widget);
 QWidget* kvKeyboardAreaOf(QWidget* widget);
 // The stops of `area` that belong to no area inside it.
 QList<QWidget*> kvAreaStops(QWidget* area);
+
+// Return or Enter on a focused button outside a dialog presses it, as Space does and as desktop
+// users on Linux expect. A dialog keeps Return for its own rules: its default button, and never an
+// irreversible one. True when it pressed.
+bool kvPressOnReturn(QAbstractButton* button, const QKeyEvent* event);
 
 } // namespace korvane::desktop

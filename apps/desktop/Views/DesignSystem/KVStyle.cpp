@@ -1,5 +1,7 @@
 #include "Views/DesignSystem/KVStyle.hpp"
 
+#include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
@@ -10,9 +12,11 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -455,6 +459,21 @@ void drawComboBox(const QStyle* style, const QStyleOptionComboBox& combo, QPaint
 
 KVStyle::KVStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+namespace {
+
+// Return presses the buttons that do not take it themselves, in one place for all of them.
+class ReturnPressesButton final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        return button && kvPressOnReturn(button, static_cast<QKeyEvent*>(event));
+    }
+};
+
+} // namespace
+
 void KVStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
@@ -463,6 +482,13 @@ void KVStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover, true);
     if (qobject_cast<QMenu*>(widget) && roundedPopups() && !widget->testAttribute(Qt::WA_WState_Created))
         widget->setAttribute(Qt::WA_TranslucentBackground, true);
+    // Check boxes and radio buttons are toggled by Space alone; a design button does it itself.
+    if (qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QCheckBox*>(widget) && !qobject_cast<QRadioButton*>(widget) &&
+        !qobject_cast<KVButton*>(widget)) {
+        static ReturnPressesButton filter;
+        widget->removeEventFilter(&filter);
+        widget->installEventFilter(&filter);
+    }
 }
 
 namespace {
