@@ -720,12 +720,19 @@ QWidget* MyComputerView::spaceMapSection()
     auto* section = new QWidget;
     section->setObjectName("mycomputer-space-map");
     auto* layout = column(section, 10);
-    auto* header = new ClickRow([this] {
+    auto* header = new RowButton(q(std::string(mapTitle)), {});
+    header->setObjectName("mycomputer-space-map-header");
+    connect(header, &QAbstractButton::clicked, this, [this, header] {
+        const bool focused = header->hasFocus();
         mapExpanded_ = !mapExpanded_;
         rebuild();
+        if (!focused) return;
+        // The rebuilt header takes the focus back once the page shows it.
+        QTimer::singleShot(0, this, [this] {
+            for (auto* again : content_->findChildren<RowButton*>("mycomputer-space-map-header"))
+                if (again->isVisible()) again->setFocus(Qt::OtherFocusReason);
+        });
     });
-    header->setObjectName("mycomputer-space-map-header");
-    header->setAccessibleName(q(std::string(mapTitle)));
     auto* headerRow = row(header, 12, {4, 0, 4, 0});
     auto* titles = new QWidget;
     titles->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -14,6 +14,7 @@
 
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -72,7 +73,10 @@ SpaceMapTree::SpaceMapTree(const devdata::DiskMap& map, const std::string& home,
     setFont(KVType::body());
     setItemDelegateForColumn(shareColumn, new ShareDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    // One ring round the current row, not one per column.
+    setAllColumnsShowFocus(true);
+    setAccessibleName(q(std::string(MyComputer::mapTitle)));
     setContextMenuPolicy(Qt::CustomContextMenu);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
@@ -129,6 +133,17 @@ void SpaceMapTree::add(QTreeWidgetItem* parent, const devdata::DiskMapNode& node
     item->setSizeHint(nameColumn, {0, 28});
     for (const auto& child : node.children) add(item, child, node.bytes, depth + 1, home, expanded);
     if (expanded.count(node.path)) item->setExpanded(true);
+}
+
+void SpaceMapTree::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (auto* item = currentItem(); item && item->childCount() > 0) item->setExpanded(!item->isExpanded());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 QTreeWidgetItem* SpaceMapTree::itemForPath(const QString& path) const

@@ -10,7 +10,9 @@
 namespace korvane::desktop {
 
 // The disk map as an outline: each folder with its share of its parent and its size, opening into its largest
-// subfolders. A row's menu shows it in the file manager or copies its path.
+// subfolders. A row's menu shows it in the file manager or copies its path. From the keyboard the
+// outline is one Tab stop: the arrows walk its rows, Return or Space opens or closes a row as a
+// click does.
 class SpaceMapTree final : public QTreeWidget {
     Q_OBJECT
 
@@ -25,6 +27,9 @@ public:
     QTreeWidgetItem* itemForPath(const QString& path) const;
     // The menu a row offers, for the pointer or a test.
     QMenu* menuFor(QTreeWidgetItem* item);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     void expandedChanged(const QString& path, bool expanded);

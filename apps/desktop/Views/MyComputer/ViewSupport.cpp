@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
+#include "Views/DesignSystem/KVPainting.hpp"
 
 #include "Views/DesignSystem/KVText.hpp"
 
@@ -83,6 +84,22 @@ void ClickRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
 }
+
+RowButton::RowButton(const QString& accessibleName, std::function<void()> onClick, QWidget* parent) : QAbstractButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(accessibleName);
+    if (onClick) connect(this, &QAbstractButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
+}
+
+void RowButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (isDown() || underMouse()) painter.fillRect(rect(), kvColor(KVSystemColor::label, isDown() ? 0.06 : 0.04));
+    if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, QRectF(rect()), 8);
+}
+
 
 void clearLayout(QLayout* layout)
 {

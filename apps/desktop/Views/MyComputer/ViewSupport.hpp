@@ -4,6 +4,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/ColorToken.hpp"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QString>
@@ -45,6 +46,18 @@ private:
     std::function<void()> onClick_;
     bool hovered_ = false;
     bool highlighted_ = false;
+};
+
+// A row of texts that is one push button: a faint fill while hovered or pressed, the focus ring
+// when the keyboard brings the focus, Space (or, as every button, Return) presses it. Its texts
+// take no clicks.
+class RowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    RowButton(const QString& accessibleName, std::function<void()> onClick, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Removes every item of `layout`; its widgets are hidden and deleted once control returns to the event loop.

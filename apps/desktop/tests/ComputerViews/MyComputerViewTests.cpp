@@ -4,6 +4,7 @@
 #include "ComputerViews/ViewTesting.hpp"
 #include "AlertTesting.hpp"
 #include "DesignTesting.hpp"
+#include "Support/ManualTime.hpp"
 #include "Views/DesignSystem/Charts/RingChart.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -17,6 +18,8 @@
 #include "Views/MyComputer/SpaceMapTree.hpp"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
@@ -394,6 +397,57 @@ TEST(MyComputerViewTest, TheDiskMapOutlineOpensOnItsLargestRootAndCopiesAbsolute
     tree = child<SpaceMapTree>(page.view, "mycomputer-space-map-tree");
     ASSERT_TRUE(tree);
     EXPECT_TRUE(tree->itemForPath("/home/me/Videos")->isExpanded());
+}
+
+// From the keyboard alone: Tab reaches the folder map's header, a button a screen reader can press;
+// Return and Space open and close the outline, keeping the focus on the header; Tab goes on into the
+// outline, where the arrows walk its rows and Return or Space opens or closes one as a click does.
+TEST(MyComputerViewTest, TheFolderMapHeaderAndOutlineAnswerTheKeyboard)
+{
+    testing::ApplicationLook look;
+    Page page(KVViewMode::list);
+    page.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.view));
+    const auto header = [&] { return child<QAbstractButton>(page.view, "mycomputer-space-map-header"); };
+    ASSERT_TRUE(header()) << "the header is a button";
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(header());
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Every folder, by size"));
+    ASSERT_NE(spoken->actionInterface(), nullptr);
+    EXPECT_TRUE(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    for (int step = 0; step < 120 && QApplication::focusWidget() != header(); ++step)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &page.view, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), header()) << "Tab never reaches the header";
+
+    const auto tree = [&] { return child<SpaceMapTree>(page.view, "mycomputer-space-map-tree"); };
+    // The page rebuilds: what it set aside goes before the header is looked for again.
+    const auto onHeader = [&] {
+        settle();
+        return QApplication::focusWidget() && QApplication::focusWidget() == header();
+    };
+    QTest::keyClick(header(), Qt::Key_Return);
+    ASSERT_TRUE(desktop::testing::waitUntil([&] { return onHeader() && tree() && tree()->isVisible(); })) << "Return opens the outline";
+    QTest::keyClick(header(), Qt::Key_Space);
+    ASSERT_TRUE(desktop::testing::waitUntil([&] { return onHeader() && !tree(); })) << "Space closes it";
+    QTest::keyClick(header(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(desktop::testing::waitUntil([&] { return onHeader() && tree() && tree()->isVisible(); }));
+
+    QTest::keyClick(header(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tree()) << "the outline is the next stop";
+    auto* outline = tree();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(outline)->text(QAccessible::Name), QStringLiteral("Every folder, by size"));
+    ASSERT_EQ(outline->currentItem(), outline->topLevelItem(0));
+    auto* videos = outline->itemForPath("/home/me/Videos");
+    QTest::keyClick(outline, Qt::Key_Down);
+    ASSERT_EQ(outline->currentItem(), videos);
+    EXPECT_FALSE(videos->isExpanded());
+    QTest::keyClick(outline, Qt::Key_Return);
+    EXPECT_TRUE(videos->isExpanded());
+    QTest::keyClick(outline, Qt::Key_Space);
+    EXPECT_FALSE(videos->isExpanded());
+    QTest::keyClick(outline, Qt::Key_End);
+    EXPECT_EQ(outline->currentItem(), outline->topLevelItem(1));
 }
 
 TEST(MyComputerViewTest, TheStoredModeAndTheIdleProjectsReviewAfterTheSheetCloses)
