@@ -8,6 +8,7 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVComboBox.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -122,6 +123,8 @@ QWidget* labelledRow(const QString& label, QWidget* control)
     line->setContentsMargins(0, 4, 0, 4);
     line->addWidget(text(label, KVType::body(), KVSystemColor::label, false), 1);
     line->addWidget(control);
+    // A picker is heard by its row's title (a KVComboBox reads it); a button keeps its own title.
+    if (qobject_cast<QComboBox*>(control)) control->setAccessibleName(label);
     return row;
 }
 
@@ -238,7 +241,7 @@ QWidget* SettingsWindow::buildGeneral()
     auto& settings = settings_;
 
     auto* appearance = new Section(QStringLiteral("Appearance"));
-    appearance_ = new QComboBox;
+    appearance_ = new KVComboBox;
     appearance_->setObjectName(QStringLiteral("settings-appearance"));
     appearance_->addItems({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")});
     connect(appearance_, &QComboBox::activated, this,
@@ -257,7 +260,7 @@ QWidget* SettingsWindow::buildGeneral()
     menuBar->addFooter(caption(QString::fromUtf8(P::trayFooter)));
 
     auto* terminal = new Section(QStringLiteral("Terminal"));
-    terminal_ = new QComboBox;
+    terminal_ = new KVComboBox;
     terminal_->setObjectName(QStringLiteral("settings-terminal"));
     terminal_->setMinimumWidth(180);
     connect(terminal_, &QComboBox::activated, this, [this, &settings](int index) {

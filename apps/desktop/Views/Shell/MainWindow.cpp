@@ -35,6 +35,7 @@
 #include "Views/Shell/Sidebar.hpp"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
@@ -402,6 +403,8 @@ void MainWindow::moveFocusArea(bool forward)
         if (stops.isEmpty()) continue;
         const auto last = lastFocusIn_.find(area);
         QWidget* target = last != lastFocusIn_.end() && stops.contains(last->second.data()) ? last->second.data() : stops.first();
+        // The sidebar is entered at its list, on the current page's row; Tab goes on to its footer.
+        if (area == sidebar_ && stops.contains(sidebar_->list())) target = sidebar_->list();
         kvFocusFromKeyboard(target, Qt::ShortcutFocusReason);
         return;
     }

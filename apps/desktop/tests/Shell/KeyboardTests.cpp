@@ -314,6 +314,33 @@ TEST_F(KeyboardTest, F6AndControlTabMoveBetweenTheSidebarThePageAndTheInspector)
     EXPECT_EQ(QApplication::focusWidget(), sidebar);
 }
 
+// Entering the sidebar, by F6 or Ctrl+Tab, lands on its list (the current page's row) even when
+// the keyboard last left it from the footer; Tab then goes on to the footer.
+TEST_F(KeyboardTest, EnteringTheSidebarLandsOnItsListAndTabGoesOnToTheFooter)
+{
+    auto& shown = openScanned();
+    model->navigation().setSidebarSelection(NavigationItem::docker);
+    QCoreApplication::processEvents();
+    auto* list = shown.sidebar()->list();
+    auto* trash = shown.sidebar()->footer()->trashLink();
+    // As after a cleanup: the footer offers the Trash.
+    trash->setText(QStringLiteral("1 KB in the Trash"));
+    trash->show();
+    for (const auto& keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}) {
+        list->setFocus(Qt::OtherFocusReason);
+        for (int step = 0; step < 10 && QApplication::focusWidget() != trash; ++step) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), trash) << "Tab reaches the footer";
+        QTest::keySequence(trash, keys);
+        ASSERT_TRUE(shown.currentPage()->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        EXPECT_EQ(QApplication::focusWidget(), list) << keys.toString().toStdString() << ": " << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected()) << "on the current page's row";
+        EXPECT_EQ(model->navigation().sidebarSelection(), NavigationItem::docker);
+        QTest::keyClick(list, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), trash);
+    }
+}
+
 QAccessibleActionInterface* actionsOf(QAccessibleInterface* accessible)
 {
     return accessible ? accessible->actionInterface() : nullptr;
@@ -493,6 +520,43 @@ TEST_F(KeyboardTest, TheSettingsWindowTabsThroughNamedStopsAndClosesFromTheKeybo
         QTest::keySequence(QApplication::focusWidget(), keys);
         EXPECT_TRUE(waitUntil([&] { return !settings.isVisible(); })) << keys.toString().toStdString();
     }
+}
+
+// Each control of every Settings tab is heard by what it sets, not by its value: a picker by its
+// row's title ("Appearance", not "Dark"), a box by its label.
+TEST_F(KeyboardTest, EverySettingsControlIsNamedForWhatItSets)
+{
+    auto& shown = openScanned();
+    auto& settings = shown.settingsWindow();
+    shown.commands().action(MenuCommand::settings)->trigger();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    struct Named {
+        const char* object;
+        const char* name;
+    };
+    for (const auto& [object, name] : {Named{"settings-appearance", "Appearance"}, Named{"settings-terminal", "Open terminal using"},
+                                       Named{"settings-scan-on-launch", "Scan on launch"}}) {
+        auto* control = settings.findChild<QWidget*>(QString::fromUtf8(object));
+        ASSERT_NE(control, nullptr) << object;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), QString::fromUtf8(name)) << object;
+    }
+    for (int index = 0; index < settings.tabs()->count(); ++index) {
+        settings.tabs()->setCurrentIndex(index);
+        settings.tabs()->tabBar()->setFocus(Qt::OtherFocusReason);
+        const auto label = settings.tabs()->tabText(index).toStdString();
+        for (auto* stop : tabRound()) {
+            auto* accessible = QAccessible::queryAccessibleInterface(stop);
+            ASSERT_NE(accessible, nullptr);
+            const QString spoken = accessible->text(QAccessible::Name);
+            const QString value = accessible->text(QAccessible::Value);
+            EXPECT_FALSE(spoken.trimmed().isEmpty() && accessible->childCount() == 0) << label << ": " << nameOf(stop).toStdString();
+            if (!value.isEmpty()) {
+                EXPECT_NE(spoken, value) << label << ": " << nameOf(stop).toStdString() << " is heard by its value";
+            }
+        }
+    }
+    settings.close();
 }
 
 } // namespace
