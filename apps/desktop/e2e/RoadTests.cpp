@@ -7,10 +7,12 @@
 #include "DesignTesting.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Activity/ReceiptList.hpp"
+#include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
+#include "Views/DeveloperData/DevDataMap.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
@@ -1020,6 +1022,46 @@ TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
                 QTest::keyClicks(search, QStringLiteral("shop"));
                 EXPECT_EQ(search->text(), QStringLiteral("shop"));
                 search->clear();
+            }
+            // A page's map: Tab to it, End to its last bubble or cell, Space presses it and again undoes it.
+            if (auto* plot = road().shown<BubblePlot>(QStringLiteral("projects-map-plot")); plot && !plot->points().empty()) {
+                ASSERT_TRUE(tabTo(plot, window)) << page.toStdString() << ": the bubbles";
+                QTest::keyClick(plot, Qt::Key_End);
+                const auto bubble = plot->current();
+                ASSERT_TRUE(bubble);
+                const auto picked = [&] {
+                    for (const auto& point : plot->points())
+                        if (point.id == *bubble) return point.isSelected;
+                    return false;
+                };
+                const bool before = picked();
+                QTest::keyClick(plot, Qt::Key_Space);
+                EXPECT_TRUE(waitUntil([&] { return picked() != before; })) << "Space on a bubble";
+                road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-bubble"));
+                QTest::keyClick(plot, Qt::Key_Space);
+                EXPECT_TRUE(waitUntil([&] { return picked() == before; }));
+            }
+            if (auto* map = road().shown<DevDataMap>(QStringLiteral("devdata-map")); map && !map->cells().empty()) {
+                ASSERT_TRUE(tabTo(map, window)) << page.toStdString() << ": the cells";
+                QTest::keyClick(map, Qt::Key_Home);
+                const auto ticked = [&] {
+                    for (const auto& element : map->accessibleElements())
+                        if (element.focused) return element.selected;
+                    return false;
+                };
+                const bool before = ticked();
+                QTest::keyClick(map, Qt::Key_Space);
+                const auto elements = map->accessibleElements();
+                const bool cleanable = std::any_of(elements.begin(), elements.end(),
+                                                   [](const ChartElement& element) { return element.focused && element.pressable; });
+                if (cleanable) {
+                    EXPECT_TRUE(waitUntil([&] { return ticked() != before; })) << "Space on a cell";
+                }
+                road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-cell"));
+                if (cleanable) {
+                    QTest::keyClick(map, Qt::Key_Space);
+                    EXPECT_TRUE(waitUntil([&] { return ticked() == before; }));
+                }
             }
             road().shot(QStringLiteral("9-keyboard-") + page);
         }
