@@ -993,6 +993,49 @@ TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
                 const bool reached = std::any_of(round.begin(), round.end(), [&](QWidget* stop) { return stop == control || control->isAncestorOf(stop); });
                 EXPECT_TRUE(reached) << page.toStdString() << ": Tab never reaches " << name.toStdString();
             }
+            // A page's map: Tab to it, End to its last bubble or Home to its first cell, Space presses it and
+            // again undoes it.
+            const auto pressMaps = [&] {
+                if (auto* plot = road().shown<BubblePlot>(QStringLiteral("projects-map-plot")); plot && !plot->points().empty()) {
+                    ASSERT_TRUE(tabTo(plot, window)) << page.toStdString() << ": the bubbles";
+                    QTest::keyClick(plot, Qt::Key_End);
+                    const auto bubble = plot->current();
+                    ASSERT_TRUE(bubble);
+                    const auto picked = [&] {
+                        for (const auto& point : plot->points())
+                            if (point.id == *bubble) return point.isSelected;
+                        return false;
+                    };
+                    const bool before = picked();
+                    QTest::keyClick(plot, Qt::Key_Space);
+                    EXPECT_TRUE(waitUntil([&] { return picked() != before; })) << "Space on a bubble";
+                    road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-bubble"));
+                    QTest::keyClick(plot, Qt::Key_Space);
+                    EXPECT_TRUE(waitUntil([&] { return picked() == before; }));
+                }
+                if (auto* map = road().shown<DevDataMap>(QStringLiteral("devdata-map")); map && !map->cells().empty()) {
+                    ASSERT_TRUE(tabTo(map, window)) << page.toStdString() << ": the cells";
+                    QTest::keyClick(map, Qt::Key_Home);
+                    const auto ticked = [&] {
+                        for (const auto& element : map->accessibleElements())
+                            if (element.focused) return element.selected;
+                        return false;
+                    };
+                    const bool before = ticked();
+                    QTest::keyClick(map, Qt::Key_Space);
+                    const auto elements = map->accessibleElements();
+                    const bool cleanable = std::any_of(elements.begin(), elements.end(),
+                                                       [](const ChartElement& element) { return element.focused && element.pressable; });
+                    if (cleanable) {
+                        EXPECT_TRUE(waitUntil([&] { return ticked() != before; })) << "Space on a cell";
+                    }
+                    road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-cell"));
+                    if (cleanable) {
+                        QTest::keyClick(map, Qt::Key_Space);
+                        EXPECT_TRUE(waitUntil([&] { return ticked() == before; }));
+                    }
+                }
+            };
             // A page's map or list picker: Tab to it, and the arrows switch the view and back.
             auto pickers = window.currentPage()->findChildren<KVSegmentedPicker*>();
             pickers.removeIf([](KVSegmentedPicker* picker) { return !picker->isVisible(); });
@@ -1002,6 +1045,8 @@ TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
                 QTest::keyClick(QApplication::focusWidget(), before == 0 ? Qt::Key_Right : Qt::Key_Left);
                 EXPECT_TRUE(waitUntil([&] { return picker->current() != before; })) << page.toStdString() << ": the arrows keep the view";
                 road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-other-view"));
+                pressMaps();
+                ASSERT_TRUE(tabTo(picker->segment(picker->current()), window)) << page.toStdString();
                 QTest::keyClick(QApplication::focusWidget(), before == 0 ? Qt::Key_Left : Qt::Key_Right);
                 EXPECT_TRUE(waitUntil([&] { return picker->current() == before; })) << page.toStdString();
             }
@@ -1023,46 +1068,7 @@ TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
                 EXPECT_EQ(search->text(), QStringLiteral("shop"));
                 search->clear();
             }
-            // A page's map: Tab to it, End to its last bubble or cell, Space presses it and again undoes it.
-            if (auto* plot = road().shown<BubblePlot>(QStringLiteral("projects-map-plot")); plot && !plot->points().empty()) {
-                ASSERT_TRUE(tabTo(plot, window)) << page.toStdString() << ": the bubbles";
-                QTest::keyClick(plot, Qt::Key_End);
-                const auto bubble = plot->current();
-                ASSERT_TRUE(bubble);
-                const auto picked = [&] {
-                    for (const auto& point : plot->points())
-                        if (point.id == *bubble) return point.isSelected;
-                    return false;
-                };
-                const bool before = picked();
-                QTest::keyClick(plot, Qt::Key_Space);
-                EXPECT_TRUE(waitUntil([&] { return picked() != before; })) << "Space on a bubble";
-                road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-bubble"));
-                QTest::keyClick(plot, Qt::Key_Space);
-                EXPECT_TRUE(waitUntil([&] { return picked() == before; }));
-            }
-            if (auto* map = road().shown<DevDataMap>(QStringLiteral("devdata-map")); map && !map->cells().empty()) {
-                ASSERT_TRUE(tabTo(map, window)) << page.toStdString() << ": the cells";
-                QTest::keyClick(map, Qt::Key_Home);
-                const auto ticked = [&] {
-                    for (const auto& element : map->accessibleElements())
-                        if (element.focused) return element.selected;
-                    return false;
-                };
-                const bool before = ticked();
-                QTest::keyClick(map, Qt::Key_Space);
-                const auto elements = map->accessibleElements();
-                const bool cleanable = std::any_of(elements.begin(), elements.end(),
-                                                   [](const ChartElement& element) { return element.focused && element.pressable; });
-                if (cleanable) {
-                    EXPECT_TRUE(waitUntil([&] { return ticked() != before; })) << "Space on a cell";
-                }
-                road().shot(QStringLiteral("9-keyboard-") + page + QStringLiteral("-cell"));
-                if (cleanable) {
-                    QTest::keyClick(map, Qt::Key_Space);
-                    EXPECT_TRUE(waitUntil([&] { return ticked() == before; }));
-                }
-            }
+            pressMaps();
             road().shot(QStringLiteral("9-keyboard-") + page);
         }
     // The page the earlier steps were on, for the steps after.
