@@ -166,6 +166,14 @@ TEST(ChartBubble, TheKeyboardWalksTheBubblesLeftToRightAndPressesThem)
         ASSERT_EQ(QApplication::focusWidget(), plot);
         // Ages 12, 40 and 200 days: api, docs, web.
         EXPECT_EQ(plot->current(), QStringLiteral("api"));
+        // The keyboard's card: api is the largest, at the top, so its card stands below it, off the bubble and its ring.
+        EXPECT_EQ(plot->hovered(), QStringLiteral("api"));
+        const auto& api = projects()[0];
+        const double apiRadius = korvane::charts::BubbleLayout::diameter(api.y, plot->domain().yMax) / 2 + 4;
+        const QPointF apiCentre = centreOf(*plot, api);
+        const QRectF card = plot->tooltipRect();
+        ASSERT_FALSE(card.isEmpty());
+        EXPECT_GT(card.top(), apiCentre.y() + apiRadius) << "the card covers the bubble";
 
         struct Step {
             Qt::Key key;

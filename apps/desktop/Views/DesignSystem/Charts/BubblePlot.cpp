@@ -150,6 +150,8 @@ QRectF BubblePlot::tooltipRect() const
     const QSizeF size = tooltipSize(point->detail);
     const double radius = charts::BubbleLayout::diameter(point->y, domain().yMax) / 2;
     QRectF box(QPointF(center->x - size.width() / 2, center->y - radius - tooltipDistance - size.height()), size);
+    // No room above a bubble near the top: below it, so that it never hides the bubble or its focus ring.
+    if (box.top() < 0) box.moveTop(center->y + radius + tooltipDistance);
     // Kept inside the chart, as far as it fits.
     box.moveLeft(std::clamp(box.left(), 0.0, std::max<qreal>(0, width() - box.width())));
     box.moveTop(std::clamp(box.top(), 0.0, std::max<qreal>(0, height() - box.height())));
