@@ -168,7 +168,7 @@ TEST(ChartBubble, TheKeyboardWalksTheBubblesLeftToRightAndPressesThem)
         EXPECT_EQ(plot->current(), QStringLiteral("api"));
         // The keyboard's card: api is the largest, at the top, so its card stands below it, off the bubble and its ring.
         EXPECT_EQ(plot->hovered(), QStringLiteral("api"));
-        const auto& api = projects()[0];
+        const BubblePoint api = projects()[0];
         const double apiRadius = korvane::charts::BubbleLayout::diameter(api.y, plot->domain().yMax) / 2 + 4;
         const QPointF apiCentre = centreOf(*plot, api);
         const QRectF card = plot->tooltipRect();
@@ -194,7 +194,7 @@ TEST(ChartBubble, TheKeyboardWalksTheBubblesLeftToRightAndPressesThem)
         EXPECT_EQ(toggled, (std::vector<QString>{"docs", "web", "web"}));
 
         // The ring round the keyboard's bubble, just outside its edge.
-        const auto& web = projects()[1];
+        const BubblePoint web = projects()[1];
         const QPoint centre = centreOf(*plot, web);
         const double radius = korvane::charts::BubbleLayout::diameter(web.y, plot->domain().yMax) / 2;
         const QImage image = plot->grab().toImage();
