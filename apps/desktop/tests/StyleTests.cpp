@@ -187,6 +187,18 @@ void checkLineEdit(KVAppearance appearance)
         EXPECT_LE(brightest, std::max(luminance(hairline), luminance(fieldOver(appearance))) + 0.005) << "a light frame pixel";
     }
 
+    // The text keeps clear of the field's rounded end.
+    edit->setText(QStringLiteral("MMMM"));
+    image = host.shot();
+    int firstInk = area.right();
+    for (int y = area.top() + 6; y <= area.bottom() - 6; ++y)
+        for (int x = area.left() + 1; x < area.center().x(); ++x)
+            if (std::abs(luminance(image.pixelColor(x, y)) - luminance(fill)) > 0.25) {
+                firstInk = std::min(firstInk, x);
+                break;
+            }
+    EXPECT_GE(firstInk - area.left(), 8) << "the text starts at the field's edge";
+
     // As a keyboard user gets there: the ring shows.
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_TRUE(waitUntil([&] { return edit->hasFocus(); }));

@@ -33,6 +33,7 @@ constexpr qreal toolButtonRadius = 6;
 constexpr qreal checkBoxRadius = 4;
 constexpr int checkBoxSide = 16;
 constexpr qreal fieldRadius = 6;
+constexpr int fieldTextInset = 5;
 constexpr qreal menuRadius = 8;
 constexpr qreal menuItemRadius = 5;
 // The menu item's leading column (check mark or icon) and the room kept after its text.
@@ -711,6 +712,16 @@ QRect KVStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
     if (control == CC_ComboBox && subControl == SC_ComboBoxListBoxPopup)
         return QProxyStyle::subControlRect(control, option, subControl, widget).adjusted(-(menuLeading - comboTextInset), 0, 0, 0);
     return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+QRect KVStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
+{
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    // Text clear of the field's rounded ends; a frameless editor keeps its host's margins.
+    if (element == SE_LineEditContents)
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0)
+            rect.adjust(fieldTextInset, 0, -fieldTextInset, 0);
+    return rect;
 }
 
 QSize KVStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
