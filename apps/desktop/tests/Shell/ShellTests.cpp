@@ -106,6 +106,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning() && model->scanner().lastScannedAt(); }, 30'000));
     }
 
+    // The settings window of a window past first run, opened from its menu.
+    SettingsWindow& openSettings()
+    {
+        auto& shown = open();
+        chooseCode(shown);
+        shown.commands().action(MenuCommand::settings)->trigger();
+        return shown.settingsWindow();
+    }
+
     korvane::testing::TemporaryFolder folder;
     QThreadPool pool;
     std::shared_ptr<SettingsStore> defaults = std::make_shared<InMemorySettingsStore>();
@@ -678,17 +687,14 @@ TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
 {
     defaults->setDouble("Korvane.criticalThresholdGB", 7.5);
     make();
-    auto& shown = open();
-    chooseCode(shown);
-    shown.commands().action(MenuCommand::settings)->trigger();
-    auto& settings = shown.settingsWindow();
+    auto& settings = openSettings();
     ASSERT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(540, 600));
     EXPECT_EQ(settings.minimumSize(), settings.maximumSize());
     QStringList tabs;
     for (int i = 0; i < settings.tabs()->count(); ++i) tabs << settings.tabs()->tabText(i);
     EXPECT_EQ(tabs, QStringList({"General", "Disk", "Safety", "About"}));
-    EXPECT_EQ(shown.commands().action(MenuCommand::settings)->shortcut(), QKeySequence("Ctrl+,"));
+    EXPECT_EQ(window->commands().action(MenuCommand::settings)->shortcut(), QKeySequence("Ctrl+,"));
 
     // A stored fraction shows whole gigabytes.
     EXPECT_EQ(settings.criticalStepper()->valueText()->text(), "7 GB");
@@ -760,7 +766,7 @@ TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
     EXPECT_EQ(remove->toolTip(), "Korvane needs at least one folder");
 
     // About: the version from the build, the package manager's updates, feedback through the menu command.
-    shown.commands().action(MenuCommand::about)->trigger();
+    window->commands().action(MenuCommand::about)->trigger();
     EXPECT_EQ(settings.tabs()->currentIndex(), int(SettingsWindow::about));
     EXPECT_EQ(settings.findChild<KVText*>("settings-version")->text(),
               QString::fromStdString(SettingsPresentation::versionString(KORVANE_VERSION, KORVANE_BUILD)));
@@ -772,10 +778,7 @@ TEST_F(ShellTest, SettingsWindowEditsTheStoredPreferences)
 TEST_F(ShellTest, SettingsButtonsAreTheDesignsCapsules)
 {
     make();
-    auto& shown = open();
-    chooseCode(shown);
-    shown.commands().action(MenuCommand::settings)->trigger();
-    auto& settings = shown.settingsWindow();
+    auto& settings = openSettings();
     ASSERT_TRUE(settings.isVisible());
     EXPECT_TRUE(settings.findChildren<QPushButton*>().isEmpty()) << "no push button drawn by the style";
     const std::vector<std::pair<QString, QString>> buttons{{"settings-add-folder", "Add Folder…"},
