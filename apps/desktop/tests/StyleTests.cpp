@@ -1,6 +1,6 @@
 // The standard Qt controls a page shows beside the design-system widgets, as the application's style
 // draws them in each scheme: scroll bars, splitter handles, menus, text fields, combo boxes, tab bars,
-// item-view frames and disabled check boxes; and a switch of appearance reaching controls built before it.
+// item-view frames, disabled check boxes and progress bars; and a switch of appearance reaching controls built before it.
 #include "DesignTesting.hpp"
 #include "Support/ManualTime.hpp"
 
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringListModel>
@@ -297,6 +298,46 @@ void checkDisabledCheckBox(KVAppearance appearance)
     EXPECT_GE(contrastRatio(ink.text, windowOf(appearance)), 1.4) << "its outline " << describe(ink.text);
 }
 
+// A bar's track is a faint capsule with the accent over the part done; a busy one slides its segment.
+void checkProgressBar(KVAppearance appearance)
+{
+    Host host;
+    auto* part = new QProgressBar(&host.window);
+    part->setRange(0, 100);
+    part->setValue(40);
+    part->setTextVisible(false);
+    part->setGeometry(10, 10, 200, 8);
+    auto* busy = new QProgressBar(&host.window);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setGeometry(10, 40, 200, 8);
+    host.show();
+    QImage image = host.shot();
+    const QColor accent = kvColor(KVColor::accent, appearance);
+    const QColor track = over(kvColor(KVSystemColor::label, appearance, 0.1), appearance);
+    const QColor done = image.pixelColor(10 + 40, 14);
+    const QColor rest = image.pixelColor(10 + 150, 14);
+    EXPECT_TRUE(near(done, accent, 4)) << "the part done " << describe(done) << ", the accent " << describe(accent);
+    EXPECT_TRUE(near(rest, track, 4)) << "the track " << describe(rest) << ", the design's " << describe(track);
+
+    // The busy segment is the accent, and it moves while the bar shows.
+    const auto accentColumns = [&](const QImage& shot) {
+        std::vector<int> columns;
+        for (int x = 10; x < 210; ++x)
+            if (near(shot.pixelColor(x, 44), accent, 4)) columns.push_back(x);
+        return columns;
+    };
+    std::vector<int> first;
+    ASSERT_TRUE(waitUntil([&] {
+        first = accentColumns(host.shot());
+        return !first.empty();
+    })) << "no accent segment on the busy bar";
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = accentColumns(host.shot());
+        return !now.empty() && now != first;
+    })) << "the busy segment stands still";
+}
+
 TEST(Style, StandardControlsTakeTheDesignsLookInBothSchemes)
 {
     useDesignFonts();
@@ -311,6 +352,7 @@ TEST(Style, StandardControlsTakeTheDesignsLookInBothSchemes)
         {"a tab bar", checkTabBar},
         {"an item view", checkItemViewFrame},
         {"a disabled check box", checkDisabledCheckBox},
+        {"a progress bar", checkProgressBar},
     };
     for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark}) {
         theme.set(appearance);
@@ -354,4 +396,5 @@ TEST(Style, ASwitchOfAppearanceRepaintsControlsBuiltBeforeIt)
 }
 
 } // namespace
+
 } // namespace korvane::desktop

@@ -9,18 +9,21 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -456,6 +459,76 @@ void drawComboBox(const QStyle* style, const QStyleOptionComboBox& combo, QPaint
     const QColor color = (combo.state & QStyle::State_Enabled) ? kvColor(KVSystemColor::secondaryLabel) : kvColor(KVSystemColor::tertiaryLabel);
     drawChevron(painter, QRectF(arrow).adjusted(2, 2, -4, -2), true, color);
 }
+
+// A busy bar's accent segment slides across its track once in this time.
+constexpr qint64 busySweepMs = 1400;
+
+QElapsedTimer& busyClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock;
+}
+
+// A bar is a capsule track in the label colour with the accent over the part done; a busy one shows
+// a sliding accent segment, or a still one in the middle under Reduce Motion.
+void drawProgressBar(const QStyleOptionProgressBar& bar, QPainter* painter)
+{
+    const QRectF track(bar.rect);
+    const qreal radius = capsuleRadius(track);
+    const bool enabled = bar.state & QStyle::State_Enabled;
+    const QColor accent = kvColor(KVColor::accent, enabled ? 1.0 : 0.45);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPainterPath trackShape = kvRoundedRect(track, radius);
+    painter->fillPath(trackShape, kvColor(KVSystemColor::label, 0.1));
+    painter->setClipPath(trackShape);
+    if (bar.minimum == bar.maximum) {
+        const qreal segment = track.width() * 0.3;
+        qreal left = track.center().x() - segment / 2;
+        if (!KVTheme::shared().reduceMotion()) {
+            const qreal phase = qreal(busyClock().elapsed() % busySweepMs) / busySweepMs;
+            left = track.left() - segment + phase * (track.width() + segment);
+        }
+        painter->fillPath(kvRoundedRect(QRectF(left, track.top(), segment, track.height()), radius), accent);
+    } else {
+        const qreal span = qreal(bar.maximum) - bar.minimum;
+        const qreal done = std::clamp((qreal(bar.progress) - bar.minimum) / span, 0.0, 1.0);
+        if (done > 0) {
+            const qreal width = std::max(track.height(), track.width() * done);
+            const QRectF fill = bar.invertedAppearance ? QRectF(track.right() - width, track.top(), width, track.height())
+                                                       : QRectF(track.left(), track.top(), width, track.height());
+            painter->fillPath(kvRoundedRect(fill, radius), accent);
+        }
+    }
+    painter->restore();
+}
+
+// Repaints a busy bar while it shows, as the sliding segment needs.
+class BusyBarTicker final : public QObject {
+public:
+    explicit BusyBarTicker(QProgressBar* bar) : QObject(bar), bar_(bar)
+    {
+        timer_.setInterval(16);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (bar_->minimum() == bar_->maximum() && !KVTheme::shared().reduceMotion()) bar_->update();
+        });
+        bar->installEventFilter(this);
+        if (bar->isVisible()) timer_.start();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) timer_.start();
+        else if (event->type() == QEvent::Hide) timer_.stop();
+        return false;
+    }
+
+private:
+    QProgressBar* bar_;
+    QTimer timer_;
+};
+
 } // namespace
 
 KVStyle::KVStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -483,6 +556,8 @@ void KVStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover, true);
     if (qobject_cast<QMenu*>(widget) && roundedPopups() && !widget->testAttribute(Qt::WA_WState_Created))
         widget->setAttribute(Qt::WA_TranslucentBackground, true);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget); bar && !bar->findChild<BusyBarTicker*>(QString(), Qt::FindDirectChildrenOnly))
+        new BusyBarTicker(bar);
     // Check boxes and radio buttons are toggled by Space alone; a design button does it itself.
     if (qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QCheckBox*>(widget) && !qobject_cast<QRadioButton*>(widget) &&
         !qobject_cast<KVButton*>(widget)) {
@@ -561,6 +636,12 @@ void KVStyle::drawControl(ControlElement element, const QStyleOption* option, QP
                           const QWidget* widget) const
 {
     switch (element) {
+    case CE_ProgressBar:
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option)) {
+            drawProgressBar(*bar, painter);
+            return;
+        }
+        break;
     case CE_PushButton:
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             drawPushButton(proxy(), *button, painter, widget);
