@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,6 +143,11 @@ QWidget* form(const std::vector<QWidget*>& sections)
     for (auto* section : sections) column->addWidget(section);
     column->addStretch(1);
     scroll->setWidget(content);
+    // A Tab stop only while the form holds more than it shows, so the keyboard can scroll past the
+    // last control; a form that fits adds no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+                     [scroll](int minimum, int maximum) { scroll->setFocusPolicy(maximum > minimum ? Qt::StrongFocus : Qt::NoFocus); });
     return scroll;
 }
 
@@ -196,7 +202,7 @@ SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, Workspa
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& tab = P::tabs()[i];
         pages[i]->setObjectName(QStringLiteral("settings-tab-") + q(tab.label).toLower());
-        // The scrolled form is a Tab stop of its own, so the keyboard can scroll past the last control.
+        // Heard by its tab's name while it is a Tab stop.
         pages[i]->setAccessibleName(q(tab.label));
         tabs_->addTab(pages[i], symbolIcon(q(tab.symbol)), q(tab.label));
     }

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -510,6 +511,11 @@ TEST_F(KeyboardTest, TheSettingsWindowTabsThroughNamedStopsAndClosesFromTheKeybo
             const auto round = tabRound();
             const auto label = settings.tabs()->tabText(index).toStdString();
             EXPECT_FALSE(round.isEmpty()) << label;
+            // The scrolled form is a stop only while it has more to show than fits.
+            auto* form = settings.findChild<QScrollArea*>(QStringLiteral("settings-tab-") + settings.tabs()->tabText(index).toLower());
+            ASSERT_NE(form, nullptr) << label;
+            const bool scrolls = form->verticalScrollBar()->maximum() > 0;
+            EXPECT_EQ(round.contains(form), scrolls) << label << (scrolls ? ": a form that scrolls is no stop" : ": a form that fits is a stop");
             for (auto* stop : round) {
                 EXPECT_TRUE(settings.isAncestorOf(stop)) << label << ": Tab left the window for " << nameOf(stop).toStdString();
                 auto* accessible = QAccessible::queryAccessibleInterface(stop);
