@@ -202,8 +202,10 @@ SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, Workspa
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& tab = P::tabs()[i];
         pages[i]->setObjectName(QStringLiteral("settings-tab-") + q(tab.label).toLower());
-        // Heard by its tab's name while it is a Tab stop.
+        // Heard by its tab's name while it is a Tab stop; the viewport follows the form's focus, so
+        // a screen reader may read it too.
         pages[i]->setAccessibleName(q(tab.label));
+        if (auto* scroll = qobject_cast<QScrollArea*>(pages[i])) scroll->viewport()->setAccessibleName(q(tab.label));
         tabs_->addTab(pages[i], symbolIcon(q(tab.symbol)), q(tab.label));
     }
 

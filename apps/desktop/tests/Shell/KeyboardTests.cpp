@@ -516,6 +516,8 @@ TEST_F(KeyboardTest, TheSettingsWindowTabsThroughNamedStopsAndClosesFromTheKeybo
             ASSERT_NE(form, nullptr) << label;
             const bool scrolls = form->verticalScrollBar()->maximum() > 0;
             EXPECT_EQ(round.contains(form), scrolls) << label << (scrolls ? ": a form that scrolls is no stop" : ": a form that fits is a stop");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(form->viewport())->text(QAccessible::Name), settings.tabs()->tabText(index))
+                << label << ": the viewport, focused with its form, is heard by no name";
             for (auto* stop : round) {
                 EXPECT_TRUE(settings.isAncestorOf(stop)) << label << ": Tab left the window for " << nameOf(stop).toStdString();
                 auto* accessible = QAccessible::queryAccessibleInterface(stop);
