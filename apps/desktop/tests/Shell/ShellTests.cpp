@@ -106,6 +106,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning() && model->scanner().lastScannedAt(); }, 30'000));
     }
 
+    // A project holding rebuildable dependencies, so the scan finds something to clean.
+    void writeShopWithDependencies()
+    {
+        korvane::testing::writeFile(home() / "code/shop/package.json", "{}");
+        korvane::testing::writeFile(home() / "code/shop/package-lock.json", "{}");
+        korvane::testing::writeFile(home() / "code/shop/node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    }
+
     // The settings window of a window past first run, opened from its menu.
     SettingsWindow& openSettings()
     {
@@ -183,9 +191,7 @@ TEST_F(ShellTest, NoPageOffersANameWithStrayPunctuation)
 
 TEST_F(ShellTest, TheToastNeverCoversTheWorktreeInspector)
 {
-    korvane::testing::writeFile(home() / "code/shop/package.json", "{}");
-    korvane::testing::writeFile(home() / "code/shop/package-lock.json", "{}");
-    korvane::testing::writeFile(home() / "code/shop/node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    writeShopWithDependencies();
     make();
     auto& shown = open();
     chooseCode(shown);
@@ -229,9 +235,7 @@ TEST_F(ShellTest, TheToastNeverCoversTheWorktreeInspector)
 
 TEST_F(ShellTest, TheToastsButtonsAreTabStopsRightAfterThePageItCovers)
 {
-    korvane::testing::writeFile(home() / "code/shop/package.json", "{}");
-    korvane::testing::writeFile(home() / "code/shop/package-lock.json", "{}");
-    korvane::testing::writeFile(home() / "code/shop/node_modules/left-pad/index.js", std::string(20'000, 'x'));
+    writeShopWithDependencies();
     make();
     auto& shown = open();
     chooseCode(shown);
