@@ -13,12 +13,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -396,5 +399,51 @@ TEST(Style, ASwitchOfAppearanceRepaintsControlsBuiltBeforeIt)
 }
 
 } // namespace
+
+// Tab coming into a scroll area from outside it (a sheet's footer, a tab bar) shows the control it
+// lands on, as Tab within the area does.
+TEST(Style, TabIntoAScrollAreaShowsTheControlItLandsOn)
+{
+    ThemeScope theme(KVAppearance::light);
+    ApplicationLook look;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    auto* top = new QPushButton(QStringLiteral("Top"));
+    auto* bottom = new QPushButton(QStringLiteral("Bottom"));
+    inside->addWidget(top);
+    inside->addSpacing(900);
+    inside->addWidget(bottom);
+    scroll->setWidget(content);
+    auto* footer = new QPushButton(QStringLiteral("Footer"));
+    column->addWidget(scroll);
+    column->addWidget(footer);
+    window.resize(300, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto shown = [&](QWidget* control) {
+        const QRect area(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        return scroll->viewport()->rect().contains(area);
+    };
+    ASSERT_TRUE(shown(top));
+    ASSERT_FALSE(shown(bottom));
+
+    // Backtab from the footer lands on the last control of the area, out of view until scrolled.
+    footer->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(footer, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), bottom);
+    EXPECT_TRUE(shown(bottom)) << "the control the keyboard is on stays out of view";
+    // And Tab round the end back into the area's first control.
+    QTest::keyClick(bottom, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), footer);
+    QTest::keyClick(footer, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), top);
+    EXPECT_TRUE(shown(top)) << "the control the keyboard is on stays out of view";
+}
 
 } // namespace korvane::desktop

@@ -119,6 +119,11 @@ bool kvMoveFocus(const QList<QWidget*>& roots, bool forward)
 void kvFocusFromKeyboard(QWidget* target, Qt::FocusReason reason)
 {
     target->setFocus(reason);
+    kvScrollIntoView(target);
+}
+
+void kvScrollIntoView(QWidget* target)
+{
     for (auto* parent = target->parentWidget(); parent && !parent->isWindow(); parent = parent->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(parent)) scroll->ensureWidgetVisible(target);
 }

@@ -20,6 +20,8 @@ bool kvMoveFocus(const QList<QWidget*>& roots, bool forward);
 
 // Gives the focus to `target` as the keyboard does, and scrolls every scroll area it sits in to show it.
 void kvFocusFromKeyboard(QWidget* target, Qt::FocusReason reason);
+// Scrolls every scroll area `target` sits in, inside its window, to show it.
+void kvScrollIntoView(QWidget* target);
 
 // The parts of a window F6 moves between (the sidebar, the page, an inspector): an area holds
 // every stop inside it that no inner area holds.

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -546,7 +547,39 @@ public:
     }
 };
 
+// A control the keyboard moves to is scrolled into view in every window: Qt scrolls an area only
+// while the focus moves within it, not when Tab comes in from outside (a sheet's footer, a tab bar).
+class KeyboardFocusInView final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn) return false;
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched)) kvScrollIntoView(widget);
+        return false;
+    }
+};
+
+KeyboardFocusInView& keyboardFocusInView()
+{
+    static KeyboardFocusInView filter;
+    return filter;
+}
+
 } // namespace
+
+void KVStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    application->installEventFilter(&keyboardFocusInView());
+}
+
+void KVStyle::unpolish(QApplication* application)
+{
+    application->removeEventFilter(&keyboardFocusInView());
+    QProxyStyle::unpolish(application);
+}
 
 void KVStyle::polish(QWidget* widget)
 {
