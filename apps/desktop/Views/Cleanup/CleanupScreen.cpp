@@ -6,6 +6,7 @@
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
+#include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -69,6 +70,12 @@ CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared
     layout->addWidget(sheet_);
     resize(sheet_->sizeHint());
     kvFitSheetToWindow(this, sheet_->sizeHint().height());
+}
+
+// Tab walks the sheet in reading order, top to bottom and round, as the main window does.
+bool CleanupSheetDialog::focusNextPrevChild(bool next)
+{
+    return kvMoveFocus({this}, next) || QDialog::focusNextPrevChild(next);
 }
 
 void CleanupSheetDialog::reject()

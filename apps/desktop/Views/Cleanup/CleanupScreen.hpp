@@ -41,6 +41,9 @@ public:
 signals:
     void dismissRequested();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     ReviewCleanupView* sheet_;
 };

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -370,6 +371,10 @@ TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
     std::set<QWidget*> reached(stops.begin(), stops.end());
     EXPECT_TRUE(reached.contains(sheet->form()->cancelButton()));
     EXPECT_TRUE(reached.contains(sheet->form()->whatChanges())) << "the worktrees' rows are one stop, walked by arrows";
+    // In reading order: the rows at the top, the disclosures below them, the footer last.
+    const auto at = [&](QWidget* stop) { return std::find(stops.begin(), stops.end(), stop) - stops.begin(); };
+    EXPECT_LT(at(sheet->form()->whatChanges()), at(disclosure->header()));
+    EXPECT_LT(at(disclosure->header()), at(sheet->form()->cancelButton()));
     for (auto* stop : stops) {
         ASSERT_TRUE(stop && sheet->isAncestorOf(stop));
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(stop);
