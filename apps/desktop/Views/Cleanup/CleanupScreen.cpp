@@ -6,7 +6,6 @@
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
-#include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -58,7 +57,7 @@ private:
 
 CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
                                        QWidget* parent)
-    : QDialog(parent), sheet_(new ReviewCleanupView(std::move(clock), std::move(timers), ActivityCalendar{}, this))
+    : KVReadingOrderDialog(parent), sheet_(new ReviewCleanupView(std::move(clock), std::move(timers), ActivityCalendar{}, this))
 {
     setObjectName(QStringLiteral("cleanup-sheet-dialog"));
     setWindowModality(Qt::WindowModal);
@@ -70,12 +69,6 @@ CleanupSheetDialog::CleanupSheetDialog(std::shared_ptr<Clock> clock, std::shared
     layout->addWidget(sheet_);
     resize(sheet_->sizeHint());
     kvFitSheetToWindow(this, sheet_->sizeHint().height());
-}
-
-// Tab walks the sheet in reading order, top to bottom and round, as the main window does.
-bool CleanupSheetDialog::focusNextPrevChild(bool next)
-{
-    return kvMoveFocus({this}, next) || QDialog::focusNextPrevChild(next);
 }
 
 void CleanupSheetDialog::reject()

@@ -7,6 +7,7 @@
 #include "Services/Clock.hpp"
 
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Views/DesignSystem/KVKeyboard.hpp"
 
 #include <QStringList>
 
@@ -28,7 +29,7 @@ class ToastOverlay;
 // The cleanup sheet as a window-modal dialog over the main window. It never hides itself: a
 // dismissal is a request the model answers by closing the sheet, and none goes out while a
 // cleanup executes.
-class CleanupSheetDialog : public QDialog {
+class CleanupSheetDialog : public KVReadingOrderDialog {
     Q_OBJECT
 
 public:
@@ -40,9 +41,6 @@ public:
 
 signals:
     void dismissRequested();
-
-protected:
-    bool focusNextPrevChild(bool next) override;
 
 private:
     ReviewCleanupView* sheet_;

@@ -160,4 +160,9 @@ bool kvPressOnReturn(QAbstractButton* button, const QKeyEvent* event)
     return true;
 }
 
+bool KVReadingOrderDialog::focusNextPrevChild(bool next)
+{
+    return kvMoveFocus({this}, next) || QDialog::focusNextPrevChild(next);
+}
+
 } // namespace korvane::desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <Qt>
 
@@ -36,5 +37,15 @@ QList<QWidget*> kvAreaStops(QWidget* area);
 // users on Linux expect. A dialog keeps Return for its own rules: its default button, and never an
 // irreversible one. True when it pressed.
 bool kvPressOnReturn(QAbstractButton* button, const QKeyEvent* event);
+
+// A dialog Tab walks in reading order, top to bottom and round, passing over a scroll area that
+// holds controls of its own, as the main window does; Qt's order is the order widgets were made.
+class KVReadingOrderDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
 
 } // namespace korvane::desktop

@@ -12,7 +12,7 @@ namespace korvane::desktop {
 
 DevDataCleanDialog::DevDataCleanDialog(std::string cleaningID, const DevDataCleaningPlan& plan,
                                        const DevDataCleaningState& state, const QString& log, QWidget* parent)
-    : QDialog(parent), cleaningID_(std::move(cleaningID)), sheet_(new DevDataCleanSheet(plan, this))
+    : KVReadingOrderDialog(parent), cleaningID_(std::move(cleaningID)), sheet_(new DevDataCleanSheet(plan, this))
 {
     setObjectName("devdata-clean-dialog");
     setWindowTitle(QString::fromStdString(plan.title));

@@ -5,6 +5,7 @@
 
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/DevDataCleaningState.hpp"
+#include "Views/DesignSystem/KVKeyboard.hpp"
 
 #include <string>
 
@@ -15,7 +16,7 @@ class DevDataCleanSheet;
 // The clean sheet as the window shows it: modal to the window, 600 wide, for one cleaning.
 // It closes only by asking (Cancel, Done, Close, Escape, the window's close), and never while
 // the cleaning runs; whoever owns the cleaning decides and takes the dialog down.
-class DevDataCleanDialog final : public QDialog {
+class DevDataCleanDialog final : public KVReadingOrderDialog {
     Q_OBJECT
 
 public:

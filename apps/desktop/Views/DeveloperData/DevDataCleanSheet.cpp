@@ -213,6 +213,8 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
+    // No stop of its own: the keyboard scrolls it by moving among the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     body->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 

@@ -44,6 +44,8 @@ QWidget* scrolling(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // No stop of its own: the keyboard scrolls it by moving among the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // The page background shows through; setWidget would fill it.
     content->setAutoFillBackground(false);
@@ -108,7 +110,7 @@ private:
 
 } // namespace
 
-ReliefSheet::ReliefSheet(QWidget* parent) : QDialog(parent)
+ReliefSheet::ReliefSheet(QWidget* parent) : KVReadingOrderDialog(parent)
 {
     setObjectName(QStringLiteral("relief-sheet"));
     setWindowModality(Qt::WindowModal);

@@ -2,6 +2,8 @@
 
 #include "Presentation/ReliefSheetPresentation.hpp"
 
+#include "Views/DesignSystem/KVKeyboard.hpp"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -15,7 +17,7 @@ class KVButton;
 // The free-space-now sheet: choosing steps, watching them run, the outcome. It draws the state
 // it is given and asks for everything through its signals; a window-modal dialog that refuses
 // Escape and closing while a step runs.
-class ReliefSheet : public QDialog {
+class ReliefSheet : public KVReadingOrderDialog {
     Q_OBJECT
 
 public:

@@ -39,7 +39,7 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 } // namespace
 
 WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
-    : QDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
+    : KVReadingOrderDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
       statusSymbol_(new KVSymbolView({}, KVSystemColor::secondaryLabel, 16, this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");

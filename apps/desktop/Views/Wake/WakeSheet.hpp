@@ -2,6 +2,8 @@
 
 #include "Presentation/WorktreeScreenTexts.hpp"
 
+#include "Views/DesignSystem/KVKeyboard.hpp"
+
 #include <QDialog>
 
 #include <map>
@@ -21,7 +23,7 @@ class WakeFeature;
 // The window-modal sheet of one wake: the command, the live log (plain text, as capped by the
 // session), the status and the buttons of the session's state. It cannot be closed while the
 // command runs.
-class WakeSheet final : public QDialog {
+class WakeSheet final : public KVReadingOrderDialog {
     Q_OBJECT
 
 public:

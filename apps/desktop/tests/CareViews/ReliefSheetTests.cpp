@@ -9,10 +9,14 @@
 #include "Views/Relief/ReliefRows.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 namespace korvane::desktop {
 namespace {
@@ -107,6 +111,44 @@ TEST(ReliefSheet, ASuggestionsCommandShowsWithoutItsMarks)
     auto* detail = named<KVText>(sheet, "relief-suggestion-detail");
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->shownText(), "It's a download cache; npm cache verify removes what nothing needs.");
+}
+
+// Tab goes round the sheet in reading order, the choices before the footer, and never stops on the
+// scroll area that holds them.
+TEST(ReliefSheet, TabWalksTheSheetInReadingOrderWithNoBlankStop)
+{
+    ThemeScope theme;
+    ScriptedRelief f;
+    f.sheet.resize(720, 560);
+    f.sheet.show();
+    f.sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.sheet));
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start) break;
+        stops.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), start) << "Tab comes round to where it began";
+    stops.push_back(start);
+    // The round read from its topmost stop, wherever the keyboard began.
+    const auto top = [&](QWidget* stop) { return stop->mapTo(&f.sheet, QPoint(0, 0)).y(); };
+    std::rotate(stops.begin(), std::min_element(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) { return top(a) < top(b); }), stops.end());
+    std::vector<int> checkBoxes;
+    std::vector<int> footer;
+    for (std::size_t at = 0; at < stops.size(); ++at) {
+        auto* stop = stops[at];
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).trimmed().isEmpty())
+            << "a blank stop: " << stop->metaObject()->className();
+        if (qobject_cast<QCheckBox*>(stop)) checkBoxes.push_back(int(at));
+        if (top(stop) > f.sheet.height() - 80) footer.push_back(int(at));
+    }
+    ASSERT_FALSE(checkBoxes.empty());
+    ASSERT_FALSE(footer.empty());
+    EXPECT_LT(*std::max_element(checkBoxes.begin(), checkBoxes.end()), *std::min_element(footer.begin(), footer.end()))
+        << "the choices come before the footer";
 }
 
 TEST(ReliefSheetPresentation, FullInLineAtItsBoundaries)
