@@ -4,6 +4,7 @@
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -71,12 +72,9 @@ KVText* secondaryText(const QString& text)
 } // namespace
 
 ReceiptInspector::ReceiptInspector(ActivityCalendar calendar, std::string home, QWidget* parent)
-    : QWidget(parent), calendar_(std::move(calendar)), home_(std::move(home)), scroll_(new QScrollArea(this))
+    : QWidget(parent), calendar_(std::move(calendar)), home_(std::move(home)), scroll_(kvScrollArea(this))
 {
     setObjectName(QStringLiteral("activity-inspector"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The frame around the receipt is no stop of its own: Tab goes to the controls inside it.
     scroll_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -122,10 +123,7 @@ QWidget* sheetWithFooter(QWidget* form, QWidget* footer, QWidget* parent)
     layout->addWidget(form);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea();
     // The scrolling frame is no Tab stop of its own; its controls are.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(background);

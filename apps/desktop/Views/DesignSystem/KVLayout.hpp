@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QMargins>
 
+class QScrollArea;
 class QWidget;
 
 namespace korvane::desktop {
@@ -24,5 +25,9 @@ inline QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {})
     layout->setSpacing(spacing);
     return layout;
 }
+
+// A scroll area as pages, inspectors and sheets use it: no frame, the content as wide as the area,
+// never scrolling sideways.
+QScrollArea* kvScrollArea(QWidget* parent = nullptr);
 
 } // namespace korvane::desktop

@@ -4,6 +4,7 @@
 #include "Presentation/DevDataScreen.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -207,10 +208,7 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     form->addWidget(new TrustSection(TrustQuestion::restore, restore));
     form->addStretch(1);
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea(page);
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     // No stop of its own: the keyboard scrolls it by moving among the controls it holds.

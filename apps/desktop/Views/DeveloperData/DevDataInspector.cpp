@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -310,10 +311,7 @@ void DevDataInspector::rebuild(bool isScanning)
     column->addWidget(section("Location", where, std::nullopt));
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea(this);
     scroll->setWidget(body);
     content_ = scroll;
     layout_->addWidget(content_);

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -145,10 +146,7 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     tools->addWidget(measureAgain_);
     mainLayout->addWidget(toolbar);
 
-    scroll_ = new QScrollArea(main);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = kvScrollArea(main);
     scroll_->viewport()->setAutoFillBackground(false);
     auto* centre = new QWidget();
     auto* centreLayout = new QHBoxLayout(centre);

@@ -3,6 +3,7 @@
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
@@ -437,11 +438,8 @@ void DockerPage::rebuild()
 
 QWidget* DockerPage::buildContent()
 {
-    scroll_ = new QScrollArea();
+    scroll_ = kvScrollArea();
     scroll_->setObjectName("docker-content");
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     auto* centre = new QWidget();
     auto* centreLayout = new QHBoxLayout(centre);

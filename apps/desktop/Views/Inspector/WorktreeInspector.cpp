@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVFlowLayout.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -172,10 +173,7 @@ QWidget* WorktreeInspector::projectForm()
     projects_ = {project};
     bytes_ = project.reclaimableBytes;
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea(this);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(16, 12, 16, 12);
@@ -305,10 +303,7 @@ QWidget* WorktreeInspector::multipleForm()
     projects_ = WorktreeScreenTexts::projects(snapshot_, selection_);
     bytes_ = InspectorPresentation::bytes(rows);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea(this);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(16, 12, 16, 12);

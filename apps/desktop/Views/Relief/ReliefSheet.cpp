@@ -39,10 +39,7 @@ QString us(const char* text) { return QString::fromUtf8(text); }
 
 QWidget* scrolling(QWidget* content)
 {
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea();
     scroll->viewport()->setAutoFillBackground(false);
     // No stop of its own: the keyboard scrolls it by moving among the controls it holds.
     scroll->setFocusPolicy(Qt::NoFocus);

@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KorvaneMark.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVComboBox.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -132,10 +133,7 @@ QWidget* labelledRow(const QString& label, QWidget* control)
 // A tab's form: sections stacked in a scrolled column, so a long folder list never grows the window.
 QWidget* form(const std::vector<QWidget*>& sections)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 16);

@@ -180,10 +180,7 @@ SmartCareView::SmartCareView(CareCalendar calendar, QLocale locale, QWidget* par
     setObjectName(QStringLiteral("smart-care"));
     auto* page = new QWidget();
     layout_ = vbox(page, 0);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = kvScrollArea();
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(page);
     // The page background shows through; setWidget would fill it.

@@ -1,0 +1,16 @@
+#include "Views/DesignSystem/KVLayout.hpp"
+
+#include <QScrollArea>
+
+namespace korvane::desktop {
+
+QScrollArea* kvScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+} // namespace korvane::desktop
