@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace korvane::desktop {
 namespace {
@@ -105,6 +106,21 @@ protected:
 
     static const WorkspaceSnapshot& snapshot() { return *snapshot_; }
     static std::string id(const std::string& relative) { return workspace_->idAt(relative); }
+
+    // The scanned worktrees with the chosen ones dormant, their last source change two months ago.
+    static WorkspaceSnapshot withDormant(const std::function<bool(const std::string&)>& chosen)
+    {
+        std::vector<records::ProjectRecord> projects;
+        for (const auto& row : snapshot().rows) {
+            auto project = snapshot().projectsByID.at(row.id);
+            if (chosen(row.id)) {
+                project.state = records::ProjectState::dormant;
+                project.lastSourceActivity = records::Date{records::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
+            }
+            projects.push_back(project);
+        }
+        return WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    }
 
     static QModelIndex rowIndex(WorktreesTable& table, const std::string& id)
     {
@@ -642,17 +658,7 @@ while :; do sleep 0.1; done)");
 TEST_F(WorktreeViewsTest, TheMapChoosesIdleProjectsAndAClickNearABubbleTogglesIt)
 {
     // Every scanned project is fresh; a copy with two of them idle for 60 days gives the map a default choice.
-    auto rows = snapshot().rows;
-    std::vector<records::ProjectRecord> projects;
-    for (const auto& row : rows) {
-        auto project = snapshot().projectsByID.at(row.id);
-        if (row.id == id("web-shipped") || row.id == id("api")) {
-            project.state = records::ProjectState::dormant;
-            project.lastSourceActivity = records::Date{records::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
-        }
-        projects.push_back(project);
-    }
-    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    const auto idle = withDormant([](const std::string& row) { return row == id("web-shipped") || row == id("api"); });
     ProjectsMap map;
     map.resize(900, 700);
     map.setContent(idle, std::nullopt, false, false, false);
@@ -838,15 +844,7 @@ TEST_F(WorktreeViewsTest, TheFoldersCardAndTheRemoveButtonsAreDrawnAsDesigned)
     menu->close();
 
     // The map's chosen rows: every remove × sits on its circle, the fill reaching its left edge.
-    auto rows = snapshot().rows;
-    std::vector<records::ProjectRecord> projects;
-    for (const auto& row : rows) {
-        auto project = snapshot().projectsByID.at(row.id);
-        project.state = records::ProjectState::dormant;
-        project.lastSourceActivity = records::Date{records::Date::now().secondsSinceReferenceDate - 60 * 86'400.0};
-        projects.push_back(project);
-    }
-    const auto idle = WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    const auto idle = withDormant([](const std::string&) { return true; });
     ProjectsMap map;
     map.resize(900, 700);
     map.setContent(idle, std::nullopt, false, false, false);
