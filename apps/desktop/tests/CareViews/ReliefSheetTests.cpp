@@ -90,6 +90,14 @@ struct ScriptedRelief {
         push();
     }
     void push() { sheet.setState(state); }
+    // A finished run that moved one suggestion's `bytes` to the Trash.
+    void finishHavingMoved(std::uint64_t bytes)
+    {
+        state.phase = ReliefSheetPhase::finished;
+        state.rows = {row("m", S{S::Moved{bytes}})};
+        state.movedBytes = bytes;
+        push();
+    }
     QString text(const QString& name) const
     {
         if (auto* label = named<KVText>(sheet, name)) return label->text();
@@ -424,10 +432,7 @@ TEST(ReliefSheet, DeleteConfirmationIsTheDesignsAndAnswersTheKeyboard)
 {
     ThemeScope theme;
     ScriptedRelief f;
-    f.state.phase = ReliefSheetPhase::finished;
-    f.state.rows = {row("m", S{S::Moved{2 * GB}})};
-    f.state.movedBytes = 2 * GB;
-    f.push();
+    f.finishHavingMoved(2 * GB);
     f.sheet.show();
     const auto ask = [&] {
         click(button(f.sheet, "relief-delete-from-trash"));
@@ -463,10 +468,7 @@ TEST(ReliefSheet, DeleteFromTrashAsksFirst)
 {
     ThemeScope theme;
     ScriptedRelief f;
-    f.state.phase = ReliefSheetPhase::finished;
-    f.state.rows = {row("m", S{S::Moved{2 * GB}})};
-    f.state.movedBytes = 2 * GB;
-    f.push();
+    f.finishHavingMoved(2 * GB);
     f.sheet.show();
 
     click(button(f.sheet, "relief-delete-from-trash"));
