@@ -1,14 +1,15 @@
 #include "Road.hpp"
 
 #include "Controllers/SystemNotifier.hpp"
-#include "Services/HomeVolume.hpp"
 #include "Services/NotificationServer.hpp"
 #include "Support/Settle.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/RoomyDisk.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -37,13 +38,15 @@ void Road::launch()
     AppModel::Environment environment;
     environment.folderChooser = chooser_;
     environment.applyAppearance = &kvApplyAppearanceToTheme;
-    // The reading a low disk is made of; the real volume otherwise.
-    environment.diskReader = [this]() -> std::optional<VolumeStorage> {
-        return volume ? volume : readHomeVolumeSpace();
+    // The reading a low disk is made of; a roomy one otherwise.
+    environment.diskReader = [this, roomy = testing::roomyDisk()]() -> std::optional<VolumeStorage> {
+        return volume ? volume : roomy();
     };
-    environment.volumeReader = [this](const records::FileURL& url) -> std::optional<VolumeStorage> {
-        return volume ? volume : VolumeStorage::read(url);
+    environment.volumeReader = [this, roomy = testing::roomyDisk()](const records::FileURL&) -> std::optional<VolumeStorage> {
+        return volume ? volume : roomy();
     };
+    environment.runningProcesses = processes;
+    environment.computerOverview.processes = processes;
     // What the application's own executable posts through; this one is named otherwise.
     environment.notifier =
         std::make_shared<SystemNotifier>(std::make_shared<DBusNotificationServer>(QDBusConnection::sessionBus()));
@@ -54,12 +57,49 @@ void Road::launch()
     window_->show();
     window_->activateWindow();
     (void)QTest::qWaitForWindowExposed(window_.get());
+    launchedBefore_ = true;
+}
+
+std::string Road::busy() const
+{
+    if (!model_) return "the application is not running";
+    std::string out;
+    const auto add = [&](bool holds, const std::string& what) {
+        if (holds) out += (out.empty() ? "" : ", ") + what;
+    };
+    add(model_->scanner().isScanning(), "a scan runs");
+    add(model_->developerData().isScanning(), "developer data is being measured");
+    add(model_->cleanup().isExecuting(), "a cleanup runs");
+    add(model_->cleanupFeature().isPuttingBack(), "a Put Back runs");
+    add(model_->cleanupFeature().cleanupSheet().has_value(), "a review sheet is open");
+    add(model_->relief().isBusy(), "Free Space Now runs");
+    add(model_->relief().isPresented(), "the Free Space Now sheet is open");
+    add(model_->devDataCleaningFeature().session() != nullptr, "a developer-data clean sheet is open");
+    for (auto* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(top) && top->isVisible()) add(true, "the dialog '" + top->objectName().toStdString() + "' shows");
+    return out;
+}
+
+std::string Road::settle()
+{
+    if (!isRunning()) return "the application is not running";
+    std::ofstream(npmMayFinish()) << "go\n";
+    if (volume) {
+        volume.reset();
+        model_->diskWatcher().sample();
+    }
+    (void)waitUntil([&] {
+        for (auto* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+        return busy().empty();
+    }, 120'000);
+    return busy();
 }
 
 void Road::quit()
 {
     window_.reset();
-    testing::waitUntil([&] { return !model_->scanner().isScanning() && !model_->developerData().isScanning(); }, 60'000);
+    (void)waitUntil([&] { return !model_->scanner().isScanning() && !model_->developerData().isScanning(); }, 60'000);
     model_.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -126,7 +166,7 @@ Dunst::Dunst(const std::filesystem::path& folder)
     if (onDisplay()) server_.start(shell.front(), shell.mid(1));
     else server_.start(QStringLiteral("xvfb-run"), QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-nolisten tcp")} + shell);
     QByteArray printed;
-    if (!testing::waitUntil([&] {
+    if (!waitUntil([&] {
             printed += server_.readAllStandardOutput();
             return printed.contains('\n') || server_.state() == QProcess::NotRunning;
         })) {
@@ -135,7 +175,7 @@ Dunst::Dunst(const std::filesystem::path& folder)
     }
     pid_ = printed.left(printed.indexOf('\n')).trimmed().toLongLong();
     auto* bus = QDBusConnection::sessionBus().interface();
-    if (pid_ <= 0 || !testing::waitUntil([&] {
+    if (pid_ <= 0 || !waitUntil([&] {
             const QDBusReply<bool> owned = bus->isServiceRegistered(DBusNotificationServer::service);
             return owned.isValid() && owned.value();
         }))

@@ -9,19 +9,29 @@
 #include "App/AppModel.hpp"
 #include "Models/VolumeStorage.hpp"
 #include "Services/FolderChooser.hpp"
+#include "Support/FixedProcesses.hpp"
 #include "Support/ManualTime.hpp"
 #include "Views/Shell/MainWindow.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane::desktop::e2e {
 
+// The road's waits, bounded, and long enough for a window system on a busy machine, which lays out
+// and answers on its own time.
+inline bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 30'000)
+{
+    return testing::waitUntil(predicate, timeoutMs);
+}
+
 // The one run the steps share: the demo home the environment points at, and the application's
-// own objects over it as main() builds them, with only the folder chooser's answer given.
-using desktop::testing::waitUntil;
+// own objects over it as main() builds them, with only the folder chooser's answer, the process
+// table and the disk given.
 
 class Road {
 public:
@@ -46,14 +56,27 @@ public:
 
     // The run's own session bus.
     QString busAddress;
-    // The volume the disk watcher and the scan read while set; the real one otherwise.
+    // The volume the disk watcher and the scan read while set; one with room to spare otherwise,
+    // never the machine's own, whose free space would decide what the steps see.
     std::optional<VolumeStorage> volume;
+    // What the in-use checks see running: nothing, whatever runs on the machine.
+    std::shared_ptr<testing::FixedProcesses> processes =
+        std::make_shared<testing::FixedProcesses>(std::vector<devdata::RunningProcess>{});
 
     // Starts the application: the model over the production services, then the window, shown.
     void launch();
     // Quits as the application does: the window goes, the model waits for its work and goes.
     void quit();
     bool isRunning() const { return window_ != nullptr; }
+    // Whether a step has started the application, so a later one may start it again.
+    bool launchedBefore() const { return launchedBefore_; }
+
+    // What keeps the application from rest: work running, a sheet or dialog open. Empty at rest.
+    std::string busy() const;
+    // Brings it to rest as a user would between tasks: open sheets closed as Escape closes them,
+    // the stub npm let finish, the disk roomy again; then waits, bounded, for the work to end.
+    // Answers what is still not at rest, empty when it is.
+    std::string settle();
 
     AppModel& model() const { return *model_; }
     MainWindow& window() const { return *window_; }
@@ -70,7 +93,7 @@ public:
 
     // The same, once it shows: a window system lays out and maps on its own time.
     template <class W = QWidget>
-    W* shownSoon(const QString& name, int timeoutMs = 10'000) const
+    W* shownSoon(const QString& name, int timeoutMs = 30'000) const
     {
         W* found = nullptr;
         waitUntil([&] { return (found = shown<W>(name)) != nullptr; }, timeoutMs);
@@ -85,6 +108,7 @@ private:
     std::shared_ptr<FakeFolderChooser> chooser_ = std::make_shared<FakeFolderChooser>();
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainWindow> window_;
+    bool launchedBefore_ = false;
 };
 
 // dunst on the run's bus: on the display the window is on, else on one of its own from xvfb-run.

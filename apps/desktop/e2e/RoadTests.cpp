@@ -1,5 +1,6 @@
 // The road a user takes through the real window, step by step in one run: each step starts where
-// the one before left the application.
+// the one before left the application, brought to rest first (and started again when it does not
+// come to rest), so a step that failed half-way does not fail the ones after it.
 #include "Road.hpp"
 
 #include "Support/ManualTime.hpp"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,13 +58,30 @@ namespace korvane::desktop::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using desktop::testing::waitUntil;
 using records::FileURL;
 using records::ProjectState;
 
 constexpr int scanTimeout = 120'000;
 
 Road& road() { return Road::shared(); }
+
+// Each step from the application at rest, checked; one that will not come to rest is started
+// again over the same home, as a user would, and must then be at rest.
+class RoadStep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!road().launchedBefore()) return;
+        if (!road().isRunning()) road().launch();
+        if (const auto busy = road().settle(); !busy.empty()) {
+            std::fprintf(stderr, "the step before left the application busy (%s): starting it again\n", busy.c_str());
+            road().quit();
+            road().launch();
+            const auto still = road().settle();
+            ASSERT_EQ(still, "") << "the application started again is not at rest";
+        }
+    }
+};
 
 // The demo home's projects by folder name, as the snapshot shows them.
 std::map<std::string, WorktreeRow> rowsByFolder(const WorkspaceSnapshot& snapshot)
@@ -114,7 +133,7 @@ bool scanFinished()
     return !scanner.isScanning() && scanner.lastScannedAt().has_value();
 }
 
-TEST(Road, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees)
+TEST_F(RoadStep, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees)
 {
     road().launch();
     auto& window = road().window();
@@ -315,7 +334,7 @@ std::vector<records::CleanupReceipt> reviewAndConfirm(const std::set<std::string
     return added;
 }
 
-TEST(Road, ReviewOfEveryDormantWorktreeMovesItsGeneratedFoldersToTheTrashWithAReceipt)
+TEST_F(RoadStep, ReviewOfEveryDormantWorktreeMovesItsGeneratedFoldersToTheTrashWithAReceipt)
 {
     ASSERT_TRUE(road().isRunning());
     auto& model = road().model();
@@ -383,7 +402,7 @@ bool allReverted(const std::vector<std::string>& ids)
     return true;
 }
 
-TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
+TEST_F(RoadStep, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
 {
     ASSERT_TRUE(road().isRunning());
     ASSERT_EQ(dormantWorktrees.size(), 3u);
@@ -432,7 +451,7 @@ TEST(Road, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
     road().shot(QStringLiteral("3-put-back-from-activity"));
 }
 
-TEST(Road, DeveloperDataMeasuresTheDemoHomesCaches)
+TEST_F(RoadStep, DeveloperDataMeasuresTheDemoHomesCaches)
 {
     ASSERT_TRUE(road().isRunning());
     clickSidebar(NavigationItem::developerData);
@@ -555,7 +574,7 @@ bool trashLists(const fs::path& path, std::string& why)
     return why.empty();
 }
 
-TEST(Road, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog)
+TEST_F(RoadStep, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsAToolsLog)
 {
     ASSERT_TRUE(road().isRunning());
     auto& model = road().model();
@@ -628,7 +647,7 @@ bool showsLowDisk()
     return waitUntil([&] { return watcher.level() >= advisor::DiskLevel::critical; });
 }
 
-TEST(Road, ADiskWarningReachesARealNotificationServerAndItsFreeSpaceActionOpensTheSheet)
+TEST_F(RoadStep, ADiskWarningReachesARealNotificationServerAndItsFreeSpaceActionOpensTheSheet)
 {
     ASSERT_TRUE(road().isRunning());
     if (const auto missing = Dunst::missingProgram())
@@ -669,7 +688,7 @@ std::string sheetState()
     return out;
 }
 
-TEST(Road, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
+TEST_F(RoadStep, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInActivity)
 {
     ASSERT_TRUE(road().isRunning());
     auto& model = road().model();
@@ -806,7 +825,7 @@ QString describe(const QWidget* widget)
     return text;
 }
 
-TEST(Road, EveryInteractiveWidgetOnEveryPageHasAnAccessibleName)
+TEST_F(RoadStep, EveryInteractiveWidgetOnEveryPageHasAnAccessibleName)
 {
     ASSERT_TRUE(road().isRunning());
     auto& window = road().window();
@@ -828,7 +847,7 @@ TEST(Road, EveryInteractiveWidgetOnEveryPageHasAnAccessibleName)
     for (const auto& fault : unnamed) ADD_FAILURE() << "no accessible name: " << fault.toStdString();
 }
 
-TEST(Road, KeyboardAloneReachesAndStartsTheScan)
+TEST_F(RoadStep, KeyboardAloneReachesAndStartsTheScan)
 {
     ASSERT_TRUE(road().isRunning());
     auto& window = road().window();
@@ -857,7 +876,7 @@ bool tabTo(QWidget* target, QWidget& window)
     return QApplication::focusWidget() == target;
 }
 
-TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
+TEST_F(RoadStep, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
 {
     ASSERT_TRUE(road().isRunning());
     ASSERT_FALSE(dormantWorktrees.empty());
@@ -968,7 +987,7 @@ QList<QWidget*> tabRound(QWidget& window)
     return round;
 }
 
-TEST(Road, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
+TEST_F(RoadStep, KeyboardAloneReachesAndWorksTheMainControlsOfEveryPage)
 {
     ASSERT_TRUE(road().isRunning());
     auto& window = road().window();
@@ -1085,7 +1104,7 @@ void expectReadable(const QImage& shot, QWidget& window, QWidget* text, double m
     EXPECT_GT(desktop::testing::luminance(ink.text), testing::luminance(ink.background)) << what << " is dark text on dark";
 }
 
-TEST(Road, EveryPageInDarkHasLightTextOnDarkGround)
+TEST_F(RoadStep, EveryPageInDarkHasLightTextOnDarkGround)
 {
     ASSERT_TRUE(road().isRunning());
     auto& window = road().window();
@@ -1121,7 +1140,7 @@ TEST(Road, EveryPageInDarkHasLightTextOnDarkGround)
     EXPECT_TRUE(waitUntil([] { return KVTheme::shared().colorScheme() == KVColorScheme::light; }));
 }
 
-TEST(Road, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
+TEST_F(RoadStep, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHistory)
 {
     ASSERT_TRUE(road().isRunning());
     auto& model = road().model();
