@@ -1,5 +1,11 @@
 # The two commands of the README. Both install what is missing first.
-JOBS ?= $(shell nproc)
+# As many jobs as there are cores, but no more than the memory free now allows, about 2 GB each (the
+# build also keeps its links to what the memory allows, in CMake's link pool). `make test JOBS=2`
+# asks for fewer.
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell awk -v cores=$$(nproc) '/^MemAvailable:/ { jobs = int($$2 / 2097152); \
+  if (jobs > cores) jobs = cores; if (jobs < 1) jobs = 1; print jobs }' /proc/meminfo)
+endif
 RUN_DIR := build/release
 TEST_DIR := build/test
 

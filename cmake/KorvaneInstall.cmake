@@ -62,6 +62,12 @@ add_custom_target(korvane_install_files ALL DEPENDS
   ${korvane_icon_pngs} ${korvane_staged}/korvane.1.gz ${korvane_staged}/changelog.gz ${korvane_staged}/copyright)
 
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where the libraries are shared (the test build), they go along, found from the program's folder.
+if(KORVANE_SHARED_LIBS)
+  get_property(korvane_libraries GLOBAL PROPERTY KORVANE_LIBRARIES)
+  install(TARGETS ${korvane_libraries} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvane)
+  set_target_properties(korvane PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/korvane")
+endif()
 install(DIRECTORY ${KORVANE_DESKTOP_RESOURCES}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvane
   PATTERN Licenses EXCLUDE)
 install(FILES ${korvane_staged}/korvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
