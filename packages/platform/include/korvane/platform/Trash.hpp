@@ -46,9 +46,22 @@ std::string homeTrashDirectory();
 // the parent into its `files` folder that never replaces anything. Never copies:
 // an item that would need a copy stays where it is. Refuses "/", the home folder
 // and its ancestors, the Trash, a mount point, and an entry or parent that is no
-// longer what `checked` says. A failure moved nothing; it carries the errno and a sentence for
+// longer what `checked` says (ESTALE). A failure moved nothing; it carries the errno and a sentence for
 // the user ("Couldn't move build to the Trash: …").
+// The rename takes whatever holds the name at that instant, so what arrives in `files`, where
+// nobody else can change it, is judged again: another entry swapped in during the move goes
+// back to its place, or beside it when its name was taken again, or, where it can't go back,
+// stays in the Trash with its record. That failure is EAGAIN, and its sentence says where that
+// entry is now.
 Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked = {});
+
+// Deletes the folder at the absolute `path` for good, the same way: moved off its place into the
+// Trash of its disk as moveToTrash moves it (a file or link there instead is refused, ESTALE), and
+// only once it is proved there to be the checked folder, deleted from descriptors without
+// following a link or entering another mount. When deleting stops partway, what is left goes
+// back to its place; the sentence says so where it can't ("Couldn't remove build: …"). Answers
+// the allocated bytes deleted.
+Result<std::uint64_t> removeFolderForGood(const std::string& path, const CheckedPlace& checked = {});
 
 struct PutBackResult {
     enum class Status {
