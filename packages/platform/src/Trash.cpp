@@ -513,7 +513,7 @@ Result<Taken> takeIntoTrash(const std::string& path, const CheckedPlace& checked
             return wording.system(code);
         }
 
-        Taken taken{{joined(filesPath, trashName), joined(infoPath, infoName), std::nullopt, std::nullopt},
+        Taken taken{{joined(filesPath, trashName), joined(infoPath, infoName), std::nullopt, std::nullopt, {}},
                     std::move(sourceFolder),
                     parent,
                     name,
@@ -528,6 +528,7 @@ Result<Taken> takeIntoTrash(const std::string& path, const CheckedPlace& checked
         if (!isChecked) return sendBack(taken, filesPath, wording);
         taken.entry.identity = taken.status.identity.file;
         taken.entry.birthTime = taken.status.identity.birthTime;
+        taken.entry.folder = parentStatus.identity;
         return taken;
     }
     return wording("every name in the Trash for it is taken", EEXIST);
@@ -636,10 +637,34 @@ std::optional<PutBackResult> foreignFolderOnTheWay(int parent, const std::string
     return std::nullopt;
 }
 
+// Where the folder `wanted` lies beside `folder`, in the folder holding it, when it does.
+std::optional<std::string> entryBeside(const std::string& folder, const ItemIdentity& wanted)
+{
+    const auto above = parentOf(folder);
+    auto listing = openFolderWithoutLinks(above, O_RDONLY);
+    if (!listing) return std::nullopt;
+    DIR* directory = ::fdopendir(listing.get());
+    if (!directory) return std::nullopt;
+    listing.release();
+    std::optional<std::string> found;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        EntryStatus status;
+        if (readEntryStatus(::dirfd(directory), name, status) == 0 && status.isDirectory() &&
+            status.identity.isSameItemAs(wanted)) {
+            found = joined(above, name);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return found;
+}
+
 } // namespace
 
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
-                               const std::optional<ItemIdentity>& expected)
+                               const std::optional<ItemIdentity>& expected, const std::optional<ItemIdentity>& expectedFolder)
 {
     using Status = PutBackResult::Status;
     auto item = withoutTrailingSlashes(trashPath);
@@ -676,6 +701,14 @@ PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& 
 
     auto originalFolder = openFolderWithoutLinks(parentOf(original), O_PATH);
     if (!originalFolder) return {Status::noOriginalFolder, errno, {}};
+    if (expectedFolder) {
+        EntryStatus folderStatus;
+        if (int code = readEntryStatus(originalFolder.get(), {}, folderStatus); code != 0)
+            return {Status::failed, code, {}};
+        if (!folderStatus.identity.isSameItemAs(*expectedFolder))
+            return {Status::originalFolderReplaced, ESTALE, parentOf(original),
+                    entryBeside(parentOf(original), *expectedFolder).value_or(std::string())};
+    }
     if (auto refusal = foreignFolderOnTheWay(originalFolder.get(), parentOf(original))) return *refusal;
     if (int code = exclusiveRename(filesFolder.get(), name.c_str(), originalFolder.get(), leaf.c_str()); code != 0)
         return {Status::failed, code, {}};

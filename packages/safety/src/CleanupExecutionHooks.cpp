@@ -23,6 +23,7 @@ TrashedItem CleanupExecutionHooks::moveToTrash(const CheckedEntry& entry)
         item.inode = moved->identity->inode;
         item.birthTime = moved->birthTime;
     }
+    item.folder = records::FolderIdentity{moved->folder.file.device, moved->folder.file.inode, moved->folder.birthTime};
     return item;
 }
 

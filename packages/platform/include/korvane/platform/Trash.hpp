@@ -21,6 +21,8 @@ struct TrashedEntry {
     std::optional<FileIdentity> identity;
     // Its birth time (nanoseconds since 1970), where the file system keeps one.
     std::optional<std::int64_t> birthTime;
+    // The folder it was moved from, as its descriptor said at the move.
+    ItemIdentity folder = {};
 };
 
 // What the caller saw when it checked the entry; the move goes ahead only while it still holds.
@@ -77,13 +79,17 @@ struct PutBackResult {
         originalFolderOfAnotherUser,
         // The original folder, or one above it inside the home, is writable by every user.
         originalFolderOpenToEveryone,
+        // Another folder stands at the original folder's place (`folder` names the place; `movedTo`
+        // where the item's own folder is now, when it lies beside it).
+        originalFolderReplaced,
         // The rename was refused; `code` says why (EEXIST when the place is taken).
         failed,
     };
     Status status = Status::failed;
     int code = 0;
-    // The folder that made the put back refuse, for the two statuses about its owner and mode.
+    // The folder that made the put back refuse, for the statuses about its owner, mode and identity.
     std::string folder;
+    std::string movedTo = std::string();
 };
 
 // Moves a trashed item back, only when it is provably the one moved from
@@ -94,9 +100,12 @@ struct PutBackResult {
 // file system lacks it), and the .trashinfo is removed after, so no ghost entry stays.
 // Nothing goes back into a folder that is no longer the user's: the original parent, and
 // every folder above it up to the home folder when it lies inside the home, must belong to
-// the user and be writable by no one but its owner and group.
+// the user and be writable by no one but its owner and group; and, given `expectedFolder`, the
+// original parent, as opened for the rename, must be that very folder (another one moved into
+// its place, a mount over it or a fresh folder of the same name is not).
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
-                               const std::optional<ItemIdentity>& expected);
+                               const std::optional<ItemIdentity>& expected,
+                               const std::optional<ItemIdentity>& expectedFolder = std::nullopt);
 
 // The same without an identity to match: 0 on success, else an errno (ENOENT when
 // the item is gone, ESTALE when its record doesn't name `originalPath`).
