@@ -145,27 +145,31 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
 void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
 {
     requireWritable();
-    auto& db = *database_;
-    sql::inTransaction(db, [&] {
-        replaceResults(db, receipt.id, receipt.results);
-        writeReceiptRow(db, receipt,
-                        std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
-                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    write([&] {
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            replaceResults(db, receipt.id, receipt.results);
+            writeReceiptRow(db, receipt,
+                            std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
+                                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        });
     });
 }
 
 void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordinal, const CandidateResult& result)
 {
     requireWritable();
-    auto& db = *database_;
-    sql::inTransaction(db, [&] {
-        {
-            auto exists = sql::prepare(db, "SELECT 1 FROM cleanup_receipts WHERE id = ? LIMIT 1");
-            sql::bindText(exists, 1, receiptID);
-            if (!sql::stepRow(exists, db))
-                throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
-        }
-        insertResultRow(db, receiptID, ordinal, result);
+    write([&] {
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            {
+                auto exists = sql::prepare(db, "SELECT 1 FROM cleanup_receipts WHERE id = ? LIMIT 1");
+                sql::bindText(exists, 1, receiptID);
+                if (!sql::stepRow(exists, db))
+                    throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
+            }
+            insertResultRow(db, receiptID, ordinal, result);
+        });
     });
 }
 
@@ -174,28 +178,32 @@ void SQLiteStore::finalizeReceipt(const std::string& id, records::CleanupStatus 
                                   const std::optional<std::string>& note)
 {
     requireWritable();
-    auto& db = *database_;
-    auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
-                                   "note = ?\nWHERE id = ?");
-    sql::bindText(update, 1, std::string(records::rawValue(status)));
-    sql::bindText(update, 2, sql::encodeStrings(paths));
-    sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
-    sql::bindOptionalText(update, 4, note);
-    sql::bindText(update, 5, id);
-    sql::stepDone(update, db);
-    if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+    write([&] {
+        auto& db = *database_;
+        auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
+                                       "note = ?\nWHERE id = ?");
+        sql::bindText(update, 1, std::string(records::rawValue(status)));
+        sql::bindText(update, 2, sql::encodeStrings(paths));
+        sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
+        sql::bindOptionalText(update, 4, note);
+        sql::bindText(update, 5, id);
+        sql::stepDone(update, db);
+        if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+    });
 }
 
 void SQLiteStore::updateReceiptStatus(const std::string& id, records::CleanupStatus status)
 {
     requireWritable();
-    auto& db = *database_;
-    auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
-    sql::bindText(update, 1, std::string(records::rawValue(status)));
-    sql::bindText(update, 2, id);
-    sql::stepDone(update, db);
-    if (db.getChanges() == 0)
-        throw PersistenceError::statementFailed("cannot update the status of unknown receipt " + id);
+    write([&] {
+        auto& db = *database_;
+        auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
+        sql::bindText(update, 1, std::string(records::rawValue(status)));
+        sql::bindText(update, 2, id);
+        sql::stepDone(update, db);
+        if (db.getChanges() == 0)
+            throw PersistenceError::statementFailed("cannot update the status of unknown receipt " + id);
+    });
 }
 
 ReceiptHistory SQLiteStore::receipts() const
