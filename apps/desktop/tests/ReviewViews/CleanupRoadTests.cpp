@@ -303,6 +303,44 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     EXPECT_FALSE(presentation->undoAction()->isEnabled());
 }
 
+// Put Back into a worktree made again at the same place: the window asks in an alert; Keep in
+// Trash (what Return does) keeps the folders there, Put Back Anyway puts them in.
+TEST_F(CleanupRoadTest, PutBackAsksInTheWindowBeforeGoingIntoAFolderMadeAgain)
+{
+    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
+    scanned();
+    auto feature = scannedProject(worktree());
+    prepare(CleanupReview{{{feature, planOf(feature)}}});
+    ASSERT_TRUE(sheet());
+    sheet()->form()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
+                          60'000));
+    scanned();
+    const auto receipts = model->feedback().toast()->receipts;
+    fs::rename(worktree(), worktree().string() + "-before");
+    fs::create_directory(worktree());
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "put back anyway" : "keep in the Trash");
+        model->cleanupFeature().putBack(receipts);
+        ASSERT_TRUE(waitUntil([&] { return presentation->putBackQuestion() && presentation->putBackQuestion()->isVisible(); },
+                              30'000));
+        auto* alert = presentation->putBackQuestion();
+        EXPECT_EQ(alert->text(), QString::fromStdString("Put .turbo, dist and node_modules into the folder now at " +
+                                                        worktree().filename().string() + "?"));
+        EXPECT_TRUE(alert->informativeText().contains("Another folder now stands where"));
+        EXPECT_EQ(alert->defaultButton()->objectName(), "put-back-question-keep");
+        keep(*alert, accept ? "put-back-question-2" : "put-back-question");
+        alert->findChild<KVButton*>(accept ? "put-back-question-accept" : "put-back-question-keep")->click();
+        ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().putBackQuestion() && !model->cleanupFeature().isPuttingBack(); },
+                              30'000));
+        settle();
+        EXPECT_EQ(fs::exists(worktree() / "node_modules"), accept);
+        EXPECT_EQ(model->history().receipts().at(0).status, accept ? CleanupStatus::reverted : CleanupStatus::completed);
+    }
+    scanned();
+}
+
 // A review left open past its expiry is not run: its confirm asks for a fresh review of the same
 // projects, which opens as a new sheet.
 TEST_F(CleanupRoadTest, AnExpiredReviewIsPreparedAgainInANewSheet)
