@@ -1,6 +1,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
 #include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -35,7 +37,8 @@ class Tools : public ::testing::Test {
 protected:
     void SetUp() override { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-    TemporaryFolder temp;
+    // Not below /tmp: a tool there is one that others could have changed, and does not run.
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     std::string bin = temp.makeFolder("bin");
     std::string systemPath = bin + ":/usr/bin:/bin";
 
@@ -115,6 +118,72 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
         EXPECT_NE(result.output.find("\n" + runtime.path("korvane-tools") + "\n"), std::string::npos) << result.output;
         EXPECT_NE(result.output.find("warning"), std::string::npos);
         EXPECT_EQ(collected(chunks).size(), result.output.size());
+    }
+}
+
+// From the user's own 0755 bin folder: an npm that is a link into a folder another user owns
+// (their unpacked tarball), an npm file another user owns, an npm file group-writable by a group
+// others are in. None of them runs, and the log names the tool and why.
+TEST_F(Tools, AToolFileOthersCouldChangeIsNeverRun)
+{
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(temp.path());
+    if (!korvane::testing::runningAsRoot()) GTEST_SKIP() << "another user's files can be made only as root";
+    namespace fs = std::filesystem;
+    constexpr auto shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.path(), shared);
+    const auto theirs = temp.makeFolder("theirs");
+    ASSERT_EQ(::chown(theirs.c_str(), korvane::testing::anotherUserID, korvane::testing::anotherUserID), 0);
+    const auto ran = temp.path("ran");
+    // What the other user leaves for us to run.
+    auto plant = [&](const std::string& name) {
+        const auto path = theirs + "/" + name;
+        EXPECT_TRUE(korvane::testing::asAnotherUser([&] {
+            korvane::testing::writeFile(path, "#!/bin/sh\necho \"$0 $*\" >> " + korvane::testing::shellQuoted(ran) + "\n");
+            return ::chmod(path.c_str(), 0755) == 0;
+        }));
+        return path;
+    };
+
+    const struct {
+        std::string name;
+        // Lays the tool out in `bin`; answers why it may not run.
+        std::function<std::string(const std::string& bin)> make;
+    } cases[] = {
+        {"a link into another user's folder",
+         [&](const std::string& bin) {
+             fs::create_symlink(plant("npm-tarball"), bin + "/npm");
+             return theirs + " belongs to another user.";
+         }},
+        {"a file another user owns",
+         [&](const std::string& bin) {
+             fs::rename(plant("npm-owned"), bin + "/npm");
+             return bin + "/npm belongs to another user.";
+         }},
+        {"a file group-writable by the users group",
+         [&](const std::string& bin) {
+             const auto npm = bin + "/npm";
+             korvane::testing::writeFile(npm, "#!/bin/sh\necho \"$0 $*\" >> " + korvane::testing::shellQuoted(ran) + "\n");
+             fs::permissions(npm, shared | fs::perms::group_write);
+             EXPECT_EQ(::chown(npm.c_str(), 0, 100), 0);
+             return "Other users can write to " + npm + ".";
+         }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bin = temp.makeFolder("home-" + std::to_string(++index) + "/bin");
+        fs::permissions(fs::path(bin).parent_path(), shared);
+        fs::permissions(bin, shared);
+        const auto why = c.make(bin);
+        std::string seen;
+        const auto result = ToolCommandRunner::runBlocking({"npm", {"cache", "verify"}}, bin + ":/usr/bin:/bin", 30,
+                                                           4096, [&](std::string_view text) { seen += text; });
+        EXPECT_EQ(result.exitStatus, 126);
+        EXPECT_EQ(result.output, "Korvane won't run npm: " + why);
+        EXPECT_EQ(result.failureReason(), result.output);
+        EXPECT_EQ(seen, result.output + "\n");
+        EXPECT_FALSE(fs::exists(ran)) << korvane::testing::readFile(ran);
     }
 }
 
