@@ -221,10 +221,11 @@ TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
 
 TEST_F(Tools, WithoutAPrivateFolderNeitherToolNorShellRuns)
 {
-    // The fallback below a world-writable folder is refused.
+    // The fallback below a world-writable folder is refused, and is checked before the tool.
+    TemporaryFolder shared;
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path("cache"));
-    if (korvane::platform::makePrivateFolder(temp.path("probe")).path) GTEST_SKIP() << "the temporary folder is private here";
+    ScopedEnv cache("XDG_CACHE_HOME", shared.path("cache"));
+    if (korvane::platform::makePrivateFolder(shared.path("probe")).path) GTEST_SKIP() << "the temporary folder is private here";
     const auto ran = temp.path("ran");
     script("korvane-marks", "touch " + ran);
     auto result = ToolCommandRunner::runBlocking({"korvane-marks", {}}, systemPath, 30, 4096);
@@ -232,12 +233,42 @@ TEST_F(Tools, WithoutAPrivateFolderNeitherToolNorShellRuns)
     EXPECT_FALSE(result.timedOut);
     const auto reason = result.failureReason().value_or("");
     EXPECT_EQ(reason.rfind("The tool wasn't run. Other users can write to ", 0), 0u) << reason;
-    EXPECT_NE(reason.find(", and it holds " + temp.path("cache/Korvane/tools") + "."), std::string::npos) << reason;
+    EXPECT_NE(reason.find(", and it holds " + shared.path("cache/Korvane/tools") + "."), std::string::npos) << reason;
 
     auto shell = script("fake-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(ShellEnvironment::fallbackPath));
     EXPECT_FALSE(std::filesystem::exists(ran));
-    EXPECT_FALSE(std::filesystem::exists(temp.path("cache/Korvane")));
+    EXPECT_FALSE(std::filesystem::exists(shared.path("cache/Korvane")));
+}
+
+// A login shell another user owns, or one they can write to, would run as ours: it never starts,
+// the usual folders serve, and the tool log says why.
+TEST_F(Tools, ALoginShellOthersCouldChangeNeverStarts)
+{
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(temp.path());
+    if (!korvane::testing::runningAsRoot()) GTEST_SKIP() << "another user's files can be made only as root";
+    const auto ran = temp.path("ran");
+    auto shell = script("their-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
+    ASSERT_EQ(::chown(shell.c_str(), korvane::testing::anotherUserID, korvane::testing::anotherUserID), 0);
+    auto open = script("open-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
+    std::filesystem::permissions(open, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    const struct {
+        std::string shell;
+        std::string why;
+    } cases[] = {
+        {shell, shell + " belongs to another user."},
+        {open, "Other users can write to " + open + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", c.shell}}, 5), ShellEnvironment::withExtras(ShellEnvironment::fallbackPath));
+        ScopedEnv variable("SHELL", c.shell);
+        const auto path = ShellEnvironment::toolPath();
+        ASSERT_FALSE(path.notes.empty());
+        EXPECT_EQ(path.notes.front(), "Korvane won't run " + c.shell + ": " + c.why + " The usual tool folders were used instead.");
+        EXPECT_EQ(path.path.find("/opt/x/bin"), std::string::npos) << path.path;
+        EXPECT_FALSE(std::filesystem::exists(ran));
+    }
 }
 
 TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
