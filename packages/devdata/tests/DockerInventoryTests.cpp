@@ -304,7 +304,7 @@ TEST(DockerInventory, BuildCacheUnusedForAWeek)
 
 class DockerReading : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool docker{temp, "docker"};
 };
 
@@ -339,7 +339,7 @@ TEST_F(DockerReading, FailuresOfEachCommand)
     EXPECT_FALSE(DockerInventory::read(docker.run()));
     EXPECT_EQ(docker.calls(), std::vector<std::string>{dfArguments});
 
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool failingNames(other, "docker");
     failingNames.answer("system df", fixturePath("docker/system-df-v.json"))
         .answer("image ls", fixturePath("docker/daemon-down.txt"), 1)
@@ -350,7 +350,7 @@ TEST_F(DockerReading, FailuresOfEachCommand)
     EXPECT_FALSE(inventory->engine);
     EXPECT_EQ(failingNames.calls().size(), 3u);
 
-    TemporaryFolder third;
+    TemporaryFolder third{korvane::testing::testProgramFolder()};
     FakeTool unparsable(third, "docker");
     unparsable.answer("system df", fixturePath("docker/image-ls.txt"));
     EXPECT_FALSE(DockerInventory::read(unparsable.run()));

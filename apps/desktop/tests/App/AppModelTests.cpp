@@ -94,7 +94,7 @@ protected:
         environment.loginItem = std::make_shared<NoLoginItem>();
         environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.searchPath = [this] { return toolBin().string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         if (configure) configure(environment);
         model = std::make_unique<AppModel>(std::move(environment));
@@ -736,7 +736,7 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
 // A second wake is refused while one runs, so the first command keeps its Stop.
 TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 {
-    korvane::testing::writeScript(home() / "bin/npm", "echo started\nexec sleep 600\n");
+    korvane::testing::writeScript(toolBin() / "npm", "echo started\nexec sleep 600\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     auto shop = project("shop", "shop", "main", checkout().string());
     auto other = project("other", "other", "topic", worktree().string());
@@ -771,7 +771,7 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 // command has ended, with no rescan asked for.
 TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
 {
-    korvane::testing::writeScript(home() / "bin/npm",
+    korvane::testing::writeScript(toolBin() / "npm",
                                   "mkdir -p node_modules/woken\nhead -c 200000 /dev/zero > node_modules/woken/blob\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     m.scanFeature().addLocations({code()});
@@ -1211,7 +1211,7 @@ protected:
     korvane::testing::ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     korvane::testing::ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    korvane::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{dockerFolder, "docker"};
     std::mutex commandsMutex;
     std::vector<std::string> commands;

@@ -142,6 +142,8 @@ protected:
     }
 
     fs::path home() const { return tree.path("home"); }
+    // Stub tools live here, not below /tmp: a tool there is one that others could have changed.
+    fs::path toolBin() const { return programs.path() / "bin"; }
     fs::path trash() const { return home() / ".local/share/Trash"; }
     fs::path worktree() const { return tree.path("home/code/shop-feature"); }
     fs::path checkout() const { return tree.path("home/code/shop"); }
@@ -188,6 +190,7 @@ protected:
     }
 
     korvane::testing::TemporaryTree tree;
+    korvane::testing::TemporaryFolder programs{korvane::testing::testProgramFolder()};
     korvane::testing::ScopedEnvironment homeVariable{"HOME", tree.path("home")};
     korvane::testing::ScopedEnvironment dataVariable{"XDG_DATA_HOME", tree.path("home/.local/share")};
     std::vector<CleanupController::Event> events;
