@@ -197,6 +197,9 @@ public:
 
 
 
+    // How often a failed settings save is tried again.
+    static constexpr double settingsRetrySeconds = 5;
+
 signals:
 
 private:
@@ -217,6 +220,8 @@ private:
     void addLocations(const std::vector<records::FileURL>& urls) { scanFeature_->addLocations(urls); }
     void setWorktreeFilter(WorktreeFilter value) { workspaceFeature_->setWorktreeFilter(value); }
     void openTrash() { cleanupFeature_->openTrash(); }
+    // Tells what the settings store has to tell, and tries a failed save again.
+    void watchSettingsSaves();
 
     Environment environment_;
     records::FileURL home_;
@@ -257,6 +262,7 @@ private:
     std::unique_ptr<ScanFeature> scanFeature_;
     std::unique_ptr<CleanupFeature> cleanupFeature_;
 
+    std::unique_ptr<Timer> settingsSaves_;
 };
 
 } // namespace korvane::desktop
