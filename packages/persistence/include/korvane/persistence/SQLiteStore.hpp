@@ -30,7 +30,7 @@ class RoomReserve;
 // interleave: callers run one call at a time.
 class SQLiteStore final {
 public:
-    static constexpr std::int64_t currentSchemaVersion = 8;
+    static constexpr std::int64_t currentSchemaVersion = 9;
 
     // Opens or creates the file, narrows it and its -wal and -shm files to 0600,
     // switches to write-ahead logging, checks that its pages hold together and
