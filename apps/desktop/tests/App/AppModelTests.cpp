@@ -549,6 +549,37 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
 // The whole road through the model: a prepared review opens the sheet; confirming runs it into the
 // real Trash (no scan may start meanwhile), closes the sheet with the moved toast and rescans; Put
 // Back brings every folder back and the receipt is marked reverted.
+// A preference changed while the settings can't be saved (a full disk) is told once, not once per
+// change, and saved by itself once saving works again, so it is not lost at the next start.
+TEST_F(AppModelTest, AFailedSettingsSaveIsToldOnceAndTriedAgainUntilItHolds)
+{
+    auto store = std::make_shared<InMemorySettingsStore>();
+    auto timers = std::make_shared<ManualTimerFactory>(std::make_shared<ManualClock>());
+    configure = [&](AppModel::Environment& environment) { environment.timers = timers; };
+    auto& m = make(store);
+    drainEvents();
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+
+    store->failSaves(true);
+    m.settings().setScanOnLaunch(!m.settings().scanOnLaunch());
+    m.settings().setWatchesDisk(!m.settings().watchesDisk());
+    timers->advance(AppModel::settingsRetrySeconds);
+    ASSERT_TRUE(m.feedback().errorMessage());
+    EXPECT_TRUE(m.feedback().errorMessage()->starts_with("Korvane couldn't save your settings: "))
+        << *m.feedback().errorMessage();
+    m.feedback().setErrorMessage(std::nullopt);
+    timers->advance(AppModel::settingsRetrySeconds * 3);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt) << "told once";
+    EXPECT_TRUE(store->hasUnsavedChanges());
+
+    const auto saves = store->saveCount();
+    store->failSaves(false);
+    timers->advance(AppModel::settingsRetrySeconds);
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->saveCount(), saves + 1);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+}
+
 TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 {
     auto& m = make();
