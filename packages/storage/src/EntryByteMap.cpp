@@ -3,42 +3,67 @@
 #include "korvane/records/Text.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace korvane::storage {
 
-namespace {
-
-auto keyBelow = [](const EntryByteMap::Totals::value_type& total, std::string_view key) { return total.first < key; };
-
-} // namespace
-
-EntryByteMap::EntryByteMap(const Map& totalsByKey) : byKey_(totalsByKey.begin(), totalsByKey.end())
+std::size_t EntryByteMap::slotOf(std::string_view key) const
 {
-    for (const auto& [key, bytes] : totalsByKey) unspelled_.insert(key);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask)
+        if (index_[at] == 0 || byKey_[index_[at] - 1].first == key) return at;
+}
+
+void EntryByteMap::growIndex()
+{
+    if (2 * (byKey_.size() + 1) <= index_.size()) return;
+    index_.assign(std::max<std::size_t>(16, 2 * index_.size()), 0);
+    for (std::size_t position = 0; position < byKey_.size(); ++position)
+        index_[slotOf(byKey_[position].first)] = static_cast<std::uint32_t>(position + 1);
+}
+
+EntryByteMap::EntryByteMap(const Map& totalsByKey)
+{
+    for (const auto& [key, bytes] : totalsByKey) {
+        growIndex();
+        index_[slotOf(key)] = static_cast<std::uint32_t>(byKey_.size() + 1);
+        byKey_.emplace_back(key, bytes);
+        unspelled_.insert(key);
+    }
 }
 
 EntryByteMap::Totals::const_iterator EntryByteMap::find(std::string_view key) const
 {
-    auto at = std::lower_bound(byKey_.begin(), byKey_.end(), key, keyBelow);
-    return at != byKey_.end() && at->first == key ? at : byKey_.end();
+    if (index_.empty()) return byKey_.end();
+    const std::uint32_t found = index_[slotOf(key)];
+    return found == 0 ? byKey_.end() : byKey_.begin() + static_cast<std::ptrdiff_t>(found - 1);
+}
+
+bool EntryByteMap::operator==(const EntryByteMap& other) const
+{
+    if (byKey_.size() != other.byKey_.size() || unspelled_ != other.unspelled_ || spellingsByKey_ != other.spellingsByKey_)
+        return false;
+    for (const auto& [key, bytes] : byKey_) {
+        auto found = other.find(key);
+        if (found == other.byKey_.end() || found->second != bytes) return false;
+    }
+    return true;
 }
 
 void EntryByteMap::add(std::string key, std::string_view entryName, std::uint64_t bytes)
 {
     std::uint64_t before = 0;
     bool existed = true;
-    if (byKey_.empty() || byKey_.back().first < key) {
+    growIndex();
+    const std::size_t slot = slotOf(key);
+    if (index_[slot] == 0) {
         existed = false;
+        index_[slot] = static_cast<std::uint32_t>(byKey_.size() + 1);
         byKey_.emplace_back(key, bytes);
     } else {
-        auto at = std::lower_bound(byKey_.begin(), byKey_.end(), std::string_view(key), keyBelow);
-        if (at != byKey_.end() && at->first == key) {
-            before = at->second;
-            at->second += bytes;
-        } else {
-            existed = false;
-            byKey_.emplace(at, key, bytes);
-        }
+        auto& total = byKey_[index_[slot] - 1];
+        before = total.second;
+        total.second += bytes;
     }
 
     auto spellings = spellingsByKey_.find(key);
