@@ -7,26 +7,51 @@
 
 namespace korvane::storage {
 
+namespace {
+
+// A slot of the index: the key's hash above, its position plus one below. Where a key's probe
+// starts comes from that hash alone, so that the index grows without reading a name.
+std::uint64_t tagOf(std::string_view key) { return std::hash<std::string_view>{}(key) >> 32; }
+std::size_t startOf(std::uint64_t tag, std::size_t mask) { return static_cast<std::size_t>((tag * 0x9E3779B97F4A7C15ull) >> 16) & mask; }
+std::uint32_t positionIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+
+} // namespace
+
 std::size_t EntryByteMap::slotOf(std::string_view key) const
 {
+    const std::uint64_t tag = tagOf(key);
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask)
-        if (index_[at] == 0 || byKey_[index_[at] - 1].first == key) return at;
+    for (std::size_t at = startOf(tag, mask);; at = (at + 1) & mask) {
+        const std::uint64_t slot = index_[at];
+        // A name is read only when its hash agrees.
+        if (slot == 0 || (slot >> 32 == tag && byKey_[positionIn(slot) - 1].first == key)) return at;
+    }
+}
+
+void EntryByteMap::place(std::size_t slot, std::string_view key, std::size_t position)
+{
+    index_[slot] = tagOf(key) << 32 | (position + 1);
 }
 
 void EntryByteMap::growIndex()
 {
     if (2 * (byKey_.size() + 1) <= index_.size()) return;
-    index_.assign(std::max<std::size_t>(16, 2 * index_.size()), 0);
-    for (std::size_t position = 0; position < byKey_.size(); ++position)
-        index_[slotOf(byKey_[position].first)] = static_cast<std::uint32_t>(position + 1);
+    std::vector<std::uint64_t> old(std::max<std::size_t>(16, 2 * index_.size()), 0);
+    old.swap(index_);
+    const std::size_t mask = index_.size() - 1;
+    for (std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        std::size_t at = startOf(slot >> 32, mask);
+        while (index_[at] != 0) at = (at + 1) & mask;
+        index_[at] = slot;
+    }
 }
 
 EntryByteMap::EntryByteMap(const Map& totalsByKey)
 {
     for (const auto& [key, bytes] : totalsByKey) {
         growIndex();
-        index_[slotOf(key)] = static_cast<std::uint32_t>(byKey_.size() + 1);
+        place(slotOf(key), key, byKey_.size());
         byKey_.emplace_back(key, bytes);
         unspelled_.insert(key);
     }
@@ -35,7 +60,7 @@ EntryByteMap::EntryByteMap(const Map& totalsByKey)
 EntryByteMap::Totals::const_iterator EntryByteMap::find(std::string_view key) const
 {
     if (index_.empty()) return byKey_.end();
-    const std::uint32_t found = index_[slotOf(key)];
+    const std::uint32_t found = positionIn(index_[slotOf(key)]);
     return found == 0 ? byKey_.end() : byKey_.begin() + static_cast<std::ptrdiff_t>(found - 1);
 }
 
@@ -58,10 +83,10 @@ void EntryByteMap::add(std::string key, std::string_view entryName, std::uint64_
     const std::size_t slot = slotOf(key);
     if (index_[slot] == 0) {
         existed = false;
-        index_[slot] = static_cast<std::uint32_t>(byKey_.size() + 1);
+        place(slot, key, byKey_.size());
         byKey_.emplace_back(key, bytes);
     } else {
-        auto& total = byKey_[index_[slot] - 1];
+        auto& total = byKey_[positionIn(index_[slot]) - 1];
         before = total.second;
         total.second += bytes;
     }

@@ -56,11 +56,12 @@ public:
 private:
     // Where `key` is in byKey_, or the empty slot it would take.
     std::size_t slotOf(std::string_view key) const;
+    void place(std::size_t slot, std::string_view key, std::size_t position);
     void growIndex();
 
     Totals byKey_;
-    // Open addressing over byKey_: 0 is empty, else the position plus one.
-    std::vector<std::uint32_t> index_;
+    // Open addressing over byKey_: 0 is empty, else a hash of the key and its position plus one.
+    std::vector<std::uint64_t> index_;
     // Keys given by their totals alone: every spelling of one answers with the total.
     std::set<std::string, std::less<>> unspelled_;
     // Lowercased key -> spelling as listed -> that entry's own bytes, for the keys that were
