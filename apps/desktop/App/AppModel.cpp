@@ -240,7 +240,8 @@ AppFeatures AppModel::features()
                        *computerFeature_, *appsFeature_, *careFeature_, *autopilotFeature_,
                        [this](QObject* parent) {
                            return new MenuCommands({*navigation_, *scanFeature_, *workspaceFeature_, *reliefFeature_}, {}, parent);
-                       }};
+                       },
+                       environment_.clock, environment_.timers};
 }
 
 AppModel::~AppModel()

@@ -192,22 +192,13 @@ public:
     // The model's clock, which the screens read relative times against.
     records::Date now() const { return environment_.clock->now(); }
 
-    // Tracked state; setters notify only on a real change unless said otherwise.
-
-
-
-
-signals:
-
 private:
-
     // The controllers' tool gate: the relief feature's, once it is built.
     ToolGate forwardingToolGate();
 
     // The other features' actions the model's own code still calls.
     void select(NavigationItem item) { navigation_->select(item); }
     void setSidebarSelection(OptionalNavigationItem value) { navigation_->setSidebarSelection(value); }
-    void setActivitySelection(OptionalText value) { navigation_->setActivitySelection(std::move(value)); }
     void setErrorMessage(OptionalText value) { feedback_->setErrorMessage(std::move(value)); }
     void setToast(OptionalToast value) { feedback_->setToast(std::move(value)); }
     void announce(const std::string& text) { feedback_->announce(text); }

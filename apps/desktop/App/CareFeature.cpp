@@ -170,7 +170,6 @@ void CareFeature::updateLauncherBadge()
     launcherBadge_->show(count);
     if (count == launcherBadgeCount_) return;
     launcherBadgeCount_ = count;
-    emit launcherBadgeChanged();
 }
 
 void CareFeature::remindToCleanIfWorthIt(records::Date now, std::function<void()> done)

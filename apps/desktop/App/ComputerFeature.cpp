@@ -21,6 +21,7 @@
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -79,6 +80,18 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
 
 const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.apps().inventory(); }
 bool ComputerFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
+
+bool ComputerFeature::hasHomebrew() const
+{
+    static const bool found = [] {
+        for (const char* path : {"/opt/homebrew/bin/brew", "/usr/local/bin/brew", "/home/linuxbrew/.linuxbrew/bin/brew"}) {
+            const QFileInfo brew(QString::fromUtf8(path));
+            if (brew.isFile() && brew.isExecutable()) return true;
+        }
+        return false;
+    }();
+    return found;
+}
 const ComputerPaths& ComputerFeature::paths() const { return computerOverview_.paths(); }
 
 const OptionalDiskMap& ComputerFeature::map() const { return computerOverview_.map(); }

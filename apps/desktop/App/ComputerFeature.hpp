@@ -100,6 +100,8 @@ public:
     // A run of ticked rows named the idle projects: their review follows once the sheet closes.
     bool pendingProjectReview() const;
     bool hasFullDiskAccess() const;
+    // Whether Homebrew is installed, so its own clean-up can be offered; looked for once per run.
+    bool hasHomebrew() const;
     const ComputerPaths& paths() const;
     ComputerDeveloperData developerData() const;
     ComputerDiskState diskState() const;

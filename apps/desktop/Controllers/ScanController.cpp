@@ -151,8 +151,9 @@ std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain
                 index.emplace(project.id, projects_.size());
                 projects_.push_back(std::move(project));
             }
-            emit projectsChanged();
         }
+        // One batch, one notice: listeners pull the whole list anyway.
+        emit projectsChanged();
     }
     if (batch.progress) {
         setScanProgress(batch.progress);

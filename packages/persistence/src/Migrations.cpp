@@ -96,7 +96,17 @@ void migrateToV8(SQLite::Database& db)
     addReceiptColumnIfMissing(db, "note", "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;");
 }
 
-const std::array<Step, 8> steps{
+// Put Back goes only into the folder an item came from: a result keeps that folder's identity.
+void migrateToV9(SQLite::Database& db)
+{
+    sql::execute(db, createResults);
+    addColumnIfMissing(db, "cleanup_results", "folder_device", "ALTER TABLE cleanup_results ADD COLUMN folder_device INTEGER;");
+    addColumnIfMissing(db, "cleanup_results", "folder_inode", "ALTER TABLE cleanup_results ADD COLUMN folder_inode INTEGER;");
+    addColumnIfMissing(db, "cleanup_results", "folder_birth_time",
+                       "ALTER TABLE cleanup_results ADD COLUMN folder_birth_time INTEGER;");
+}
+
+const std::array<Step, 9> steps{
     [](SQLite::Database& db) { sql::execute(db, createReceipts); },
     [](SQLite::Database& db) {
         sql::execute(db, (std::string(createReceipts) + createVersion2Tables).c_str());
@@ -109,6 +119,7 @@ const std::array<Step, 8> steps{
     [](SQLite::Database& db) { sql::execute(db, createDailySamples); },
     migrateToV7,
     migrateToV8,
+    migrateToV9,
 };
 
 constexpr std::array<const char*, 9> currentTables{"cleanup_receipts", "scans",         "cleanup_manifests",

@@ -1,5 +1,6 @@
 #include "korvane/persistence/SQLiteStore.hpp"
 
+#include "RoomReserve.hpp"
 #include "Schema.hpp"
 #include "Sql.hpp"
 #include "WriteAheadLogging.hpp"
@@ -74,11 +75,76 @@ void enableWriteAheadLogging(SQLite::Database& db)
                         [](wal::Seconds delay) { std::this_thread::sleep_for(delay); });
 }
 
+// SQLite reports a disk without room as "full" where a write needed a page, and as an I/O
+// error where its -shm file could not grow.
+bool outOfRoom(const PersistenceError& error, const RoomReserve& reserve)
+{
+    const int primary = error.sqliteCode() & 0xFF;
+    return primary == SQLITE_FULL || (primary == SQLITE_IOERR && reserve.diskNearlyFull());
+}
+
+PersistenceError withWhatToDo(const PersistenceError& error)
+{
+    std::string message = "the disk that holds the history is full (" + error.message() +
+                          "). Emptying the Trash or cleaning a tool's cache frees space without a receipt; "
+                          "then try again.";
+    if (error.kind() == PersistenceError::Kind::openFailed)
+        return PersistenceError::openFailed(std::move(message), SQLITE_FULL);
+    return PersistenceError::statementFailed(std::move(message), SQLITE_FULL);
+}
+
+// Runs `attempt`; where the disk had no room, gives the kept room back and runs it once more.
+template <typename Attempt>
+void withRoom(RoomReserve& reserve, Attempt&& attempt)
+{
+    // A nearly full disk gets the room before the write, so what runs beside it (the Trash's
+    // own files) finds some too.
+    if (reserve.diskNearlyFull()) reserve.release();
+    try {
+        attempt();
+        return;
+    } catch (const PersistenceError& error) {
+        if (!outOfRoom(error, reserve)) throw;
+        if (!reserve.release()) throw withWhatToDo(error);
+    }
+    try {
+        attempt();
+    } catch (const PersistenceError& error) {
+        if (outOfRoom(error, reserve)) throw withWhatToDo(error);
+        throw;
+    }
+}
+
 } // namespace
 
 SQLiteStore::SQLiteStore(const records::FileURL& url)
+    : reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
 {
-    const std::string& path = url.path();
+    withRoom(*reserve_, [&] {
+        database_.reset();
+        notices_.clear();
+        readOnlyReason_.reset();
+        open(url.path());
+    });
+    reserve_->restoreIfRoom();
+}
+
+void SQLiteStore::write(const std::function<void()>& statements)
+{
+    withRoom(*reserve_, statements);
+    reserve_->restoreIfRoom();
+}
+
+void SQLiteStore::requireRoomToSpare() const
+{
+    if (reserve_->diskNearlyFull())
+        throw PersistenceError::statementFailed("the disk that holds the history is nearly full; its last room is "
+                                                "kept for recording cleanups",
+                                                SQLITE_FULL);
+}
+
+void SQLiteStore::open(const std::string& path)
+{
     try {
         database_ = std::make_unique<SQLite::Database>(path.c_str(), openFlags, 0, nullptr);
     } catch (const SQLite::Exception& error) {
@@ -89,6 +155,9 @@ SQLiteStore::SQLiteStore(const records::FileURL& url)
     if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
     makePrivate(path);
     enableWriteAheadLogging(*database_);
+    // The log is folded back every 512 KiB rather than every 4 MiB, so its file, which keeps
+    // its size once grown, stays within what the kept room can give on a full disk.
+    sql::execute(*database_, "PRAGMA wal_autocheckpoint=128;");
     makeCompanionsPrivate(path);
     checkIntegrity(*database_);
     auto migration = schema::migrate(*database_);

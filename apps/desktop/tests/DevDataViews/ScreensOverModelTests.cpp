@@ -198,7 +198,7 @@ protected:
     DeveloperDataPage& measuredPage()
     {
         openWith([](AppModel& model, QWidget* parent) {
-            return makeDeveloperDataScreen(model.developerDataFeature(), model.cleanupFeature(), model.navigation(), parent);
+            return makeDeveloperDataScreen(model.developerDataFeature(), model.cleanupFeature(), model.navigation(), model.features().clock, parent);
         });
         EXPECT_TRUE(waitUntil([&] {
             return !model->developerData().isScanning() && model->developerData().measurements().size() == 55;
@@ -489,7 +489,7 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     dockerFolder.writeFile("df", testing::fixturePath("docker/daemon-down.txt"));
     dockerFolder.writeFile("status", "1");
     openWith([](AppModel& model, QWidget* parent) {
-        return makeDockerScreen(model.dockerFeature(), model.reliefFeature(), model.careFeature(), parent);
+        return makeDockerScreen(model.dockerFeature(), model.reliefFeature(), model.careFeature(), model.features().clock, parent);
     });
     auto* page = window->findChild<DockerPage*>();
     ASSERT_TRUE(page);

@@ -189,7 +189,7 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
 
     timers->advance(0.001);
     EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(projectsSpy.count(), 2); // one notification per appended project
+    EXPECT_EQ(projectsSpy.count(), 1); // one notification for the batch, however many projects it brings
     ASSERT_EQ(count<ev::Progressed>(), 1u);
     EXPECT_EQ(std::get<ev::Progressed>(events.back()).progress.latestProject->id, "b");
     EXPECT_EQ(scanner.repositories().size(), 1u);
