@@ -173,14 +173,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
-    scanner_->setOnEvent([self](const ScanEvent& event) {
-        if (self) self->scanFeature_->handle(event);
-    });
+    connect(scanner_.get(), &ScanController::scanEvent, scanFeature_.get(), &ScanFeature::handle);
     // No scan starts while a cleanup moves folders.
     scanner_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
-    cleanup_->setOnEvent([self](const CleanupController::Event& event) {
-        if (self) self->cleanupFeature_->handle(event);
-    });
+    connect(cleanup_.get(), &CleanupController::cleanupEvent, cleanupFeature_.get(), &CleanupFeature::handle);
 
     // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
     const auto calendar =
