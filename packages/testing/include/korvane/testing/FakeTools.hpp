@@ -89,7 +89,7 @@ private:
     ::korvane::testing::FakeProgramFolder fakeProgramFolder; \
     if (auto why = fakeProgramFolder.whyNot()) GTEST_SKIP() << *why
 
-// A tool in `<temp>/bin` that appends its arguments to a log, one call per line, and answers
+// A tool in `<temp>/bin` (`temp` made under testProgramFolder()) that appends its arguments to a log, one call per line, and answers
 // each command whose arguments start with a given text with a file's contents, an extra text
 // on standard error and an exit status. Anything else fails with status 1.
 class FakeTool {
@@ -97,7 +97,12 @@ public:
     FakeTool(const TemporaryFolder& temp, std::string name)
         : temp_(temp), name_(std::move(name)), log_(temp.path("calls-" + name_ + ".log"))
     {
-        temp_.makeFolder("bin");
+        const auto bin = temp_.makeFolder("bin");
+        // The engines run no tool that others could have changed, and /tmp is open to all.
+        const auto check = platform::checkToolFolder(bin);
+        if (!check.usable)
+            ADD_FAILURE() << "the fake " << name_ << " would not run from " << bin << ": " << check.problem
+                          << " (make its folder under testProgramFolder())";
         install();
     }
 
