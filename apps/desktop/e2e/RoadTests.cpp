@@ -999,7 +999,7 @@ private:
     int walks_ = 0;
 };
 
-TEST(Road, AReaderWalkingTheWindowThroughACleanupThatNeedsAttentionAndTheRescanAfterFindsEveryElementAlive)
+TEST_F(RoadStep, AReaderWalkingTheWindowThroughACleanupThatNeedsAttentionAndTheRescanAfterFindsEveryElementAlive)
 {
     ASSERT_TRUE(road().isRunning());
     auto& model = road().model();
