@@ -22,6 +22,7 @@
 #include "Views/Worktrees/WorktreesTableModel.hpp"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -126,6 +127,18 @@ bool activate(QWidget& window)
 {
     if (QApplication::activeWindow() != &window && window.windowHandle()) window.windowHandle()->requestActivate();
     return waitUntil([&] { return QApplication::activeWindow() == &window; });
+}
+
+// Ctrl+Z as a user presses it: once the window's Undo can be pressed and no sheet holds the keyboard.
+// A press before then does nothing, and nothing would come of the wait after it.
+bool pressUndo(QWidget& window)
+{
+    auto* undo = window.findChild<QAction*>(QStringLiteral("undo-move-to-trash"));
+    if (!undo || !waitUntil([&] { return undo->isEnabled() && QApplication::activeModalWidget() == nullptr; }, 60'000))
+        return false;
+    if (!activate(window)) return false;
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    return true;
 }
 
 bool scanFinished()
@@ -415,8 +428,7 @@ TEST_F(RoadStep, PutBackFromTheUndoAndFromActivityRestoresTheTreesByteForByte)
     ASSERT_EQ(first.size(), 3u);
 
     // The window's Undo puts the latest move back.
-    ASSERT_TRUE(activate(window));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(pressUndo(window)) << "the window's Undo never became available";
     ASSERT_TRUE(waitUntil([&] { return allReverted(first) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_TRUE(treesAsBefore());
     road().shot(QStringLiteral("3-undo"));
@@ -935,9 +947,8 @@ TEST_F(RoadStep, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
     road().shot(QStringLiteral("8-keyboard-cleaned"));
 
     // And Ctrl+Z puts it back, so the steps after see the demo home as it was.
-    ASSERT_TRUE(activate(window));
     const auto receipt = *newReceiptOf(id, receiptsBefore);
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(pressUndo(window)) << "the window's Undo never became available";
     ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_EQ(treeOf(path), before);
 }
