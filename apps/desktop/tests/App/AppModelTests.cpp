@@ -97,7 +97,7 @@ protected:
         environment.loginItem = std::make_shared<NoLoginItem>();
         environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.searchPath = [this] { return toolBin().string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         if (configure) configure(environment);
         model = std::make_unique<AppModel>(std::move(environment));
@@ -552,6 +552,37 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
 // The whole road through the model: a prepared review opens the sheet; confirming runs it into the
 // real Trash (no scan may start meanwhile), closes the sheet with the moved toast and rescans; Put
 // Back brings every folder back and the receipt is marked reverted.
+// A preference changed while the settings can't be saved (a full disk) is told once, not once per
+// change, and saved by itself once saving works again, so it is not lost at the next start.
+TEST_F(AppModelTest, AFailedSettingsSaveIsToldOnceAndTriedAgainUntilItHolds)
+{
+    auto store = std::make_shared<InMemorySettingsStore>();
+    auto timers = std::make_shared<ManualTimerFactory>(std::make_shared<ManualClock>());
+    configure = [&](AppModel::Environment& environment) { environment.timers = timers; };
+    auto& m = make(store);
+    drainEvents();
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+
+    store->failSaves(true);
+    m.settings().setScanOnLaunch(!m.settings().scanOnLaunch());
+    m.settings().setWatchesDisk(!m.settings().watchesDisk());
+    timers->advance(AppModel::settingsRetrySeconds);
+    ASSERT_TRUE(m.feedback().errorMessage());
+    EXPECT_TRUE(m.feedback().errorMessage()->starts_with("Korvane couldn't save your settings: "))
+        << *m.feedback().errorMessage();
+    m.feedback().setErrorMessage(std::nullopt);
+    timers->advance(AppModel::settingsRetrySeconds * 3);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt) << "told once";
+    EXPECT_TRUE(store->hasUnsavedChanges());
+
+    const auto saves = store->saveCount();
+    store->failSaves(false);
+    timers->advance(AppModel::settingsRetrySeconds);
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->saveCount(), saves + 1);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+}
+
 TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 {
     auto& m = make();
@@ -739,7 +770,7 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
 // A second wake is refused while one runs, so the first command keeps its Stop.
 TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 {
-    korvane::testing::writeScript(home() / "bin/npm", "echo started\nexec sleep 600\n");
+    korvane::testing::writeScript(toolBin() / "npm", "echo started\nexec sleep 600\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     auto shop = project("shop", "shop", "main", checkout().string());
     auto other = project("other", "other", "topic", worktree().string());
@@ -774,7 +805,7 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 // command has ended, with no rescan asked for.
 TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
 {
-    korvane::testing::writeScript(home() / "bin/npm",
+    korvane::testing::writeScript(toolBin() / "npm",
                                   "mkdir -p node_modules/woken\nhead -c 200000 /dev/zero > node_modules/woken/blob\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     m.scanFeature().addLocations({code()});
@@ -1270,7 +1301,7 @@ protected:
     korvane::testing::ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     korvane::testing::ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    korvane::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{dockerFolder, "docker"};
     std::mutex commandsMutex;
     std::vector<std::string> commands;

@@ -243,7 +243,7 @@ protected:
     ScopedEnvironment dataHome{"XDG_DATA_HOME", (folder.path() / "home/.local/share").string()};
     ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
-    korvane::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{dockerFolder, "docker"};
     std::vector<DevDataMeasurement> measurements = testing::catalogMeasurements();
     std::shared_ptr<SwitchableProcesses> processes = std::make_shared<SwitchableProcesses>();
