@@ -61,6 +61,11 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&computerOverview_.apps(), &A::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     connect(&scanner_, &ScanController::projectsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&scanner_, &ScanController::isScanningChanged, this, [this] {
+        if (scanner_.isScanning() || !mapWaitsForScan_) return;
+        mapWaitsForScan_ = false;
+        computerOverview_.refreshIfStale(clock_->now());
+    });
     for (auto signal : {&ScanLocations::rootChanged, &ScanLocations::additionalRootsChanged})
         connect(&scanner_.folders(), signal, this, &ComputerFeature::planInputsChanged);
     using D = DeveloperDataController;
@@ -235,12 +240,16 @@ void ComputerFeature::refreshComputer(bool force)
 {
     computerOverview_.setAllowedLocations(scannedLocations());
     if (force) {
+        mapWaitsForScan_ = false;
         computerOverview_.refresh();
         developerData_.refresh();
         docker_.refresh();
     } else {
         const auto now = clock_->now();
-        computerOverview_.refreshIfStale(now);
+        if (scanner_.isScanning() && !computerOverview_.map() && !computerOverview_.isScanning())
+            mapWaitsForScan_ = true;
+        else
+            computerOverview_.refreshIfStale(now);
         developerData_.refreshIfStale(now);
         docker_.refreshIfStale(now);
     }

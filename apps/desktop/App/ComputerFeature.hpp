@@ -169,6 +169,9 @@ private:
     std::shared_ptr<SettingsStore> defaults_;
     records::FileURL home_;
     Hooks hooks_;
+    // A first map of the computer asked for while the projects' scan walks the same disk on
+    // the same pool: it starts once that scan ends.
+    bool mapWaitsForScan_ = false;
 };
 
 } // namespace korvane::desktop

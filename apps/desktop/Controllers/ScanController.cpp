@@ -42,10 +42,7 @@ void ScanController::refreshVolumeStorage()
     emit volumeStorageChanged();
 }
 
-void ScanController::send(const ScanEvent& event)
-{
-    if (onEvent_) onEvent_(event);
-}
+void ScanController::send(const ScanEvent& event) { emit scanEvent(event); }
 
 ScanController::DisplayedResults ScanController::displayedResults() const
 {

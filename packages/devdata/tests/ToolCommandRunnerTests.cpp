@@ -39,6 +39,7 @@ protected:
 
     // Not below /tmp: a tool there is one that others could have changed, and does not run.
     TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    korvane::testing::ToolRuntimeFolder runtimeFolder;
     std::string bin = temp.makeFolder("bin");
     std::string systemPath = bin + ":/usr/bin:/bin";
 
@@ -400,14 +401,18 @@ TEST_F(Tools, ACancelledToolEndsWithEverythingItStarted)
     auto pids = temp.path("pids");
     script("busy", "echo $$ > " + pids + ".tmp\nsleep 60 &\necho $! >> " + pids + ".tmp\nmv " + pids + ".tmp " + pids +
                        "\nwait");
+    // The stopper gives up when the run ends without the tool having started (a refused tool).
     std::atomic<bool> stop{false};
+    std::atomic<bool> returned{false};
     std::thread stopper([&] {
-        while (!std::filesystem::exists(pids)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!std::filesystem::exists(pids) && !returned) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
     });
     auto result = ToolCommandRunner::runBlocking({"busy", {}}, systemPath, 60, 4096, {}, std::chrono::milliseconds(200),
                                                  [&] { return stop.load(); });
+    returned = true;
     stopper.join();
+    ASSERT_TRUE(std::filesystem::exists(pids)) << "the tool never started: " << result.failureReason().value_or("") << result.output;
     EXPECT_FALSE(result.succeeded());
     expectAllEnded(pids);
 }

@@ -2,6 +2,8 @@
 
 #include "Sql.hpp"
 
+#include <sqlite3.h>
+
 #include <bit>
 
 namespace korvane::persistence {
@@ -140,6 +142,25 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
     return out;
 }
 
+// A write is done only once what it wrote reads back through the indexes its readers use: a
+// damaged page may take a write and fail the reads after it.
+void requireReadBack(SQLite::Database& db, const std::string& receiptID, std::optional<std::int64_t> ordinal,
+                     std::optional<std::string> status = std::nullopt)
+{
+    auto unreadable = [&] {
+        return PersistenceError::statementFailed("what was written for receipt " + receiptID + " doesn't read back",
+                                                 SQLITE_CORRUPT);
+    };
+    auto receipt = sql::prepare(db, "SELECT status FROM cleanup_receipts WHERE id = ?");
+    sql::bindText(receipt, 1, receiptID);
+    if (!sql::stepRow(receipt, db) || (status && sql::columnText(receipt, 0) != *status)) throw unreadable();
+    if (!ordinal) return;
+    auto row = sql::prepare(db, "SELECT 1 FROM cleanup_results WHERE receipt_id = ? AND ordinal = ?");
+    sql::bindText(row, 1, receiptID);
+    sql::bindInt64(row, 2, *ordinal);
+    if (!sql::stepRow(row, db)) throw unreadable();
+}
+
 } // namespace
 
 void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
@@ -152,6 +173,9 @@ void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
             writeReceiptRow(db, receipt,
                             std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            requireReadBack(db, receipt.id,
+                            receipt.results.empty() ? std::nullopt
+                                                    : std::optional<std::int64_t>(receipt.results.size() - 1));
         });
     });
 }
@@ -169,6 +193,7 @@ void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordina
                     throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
             }
             insertResultRow(db, receiptID, ordinal, result);
+            requireReadBack(db, receiptID, ordinal);
         });
     });
 }
@@ -180,15 +205,18 @@ void SQLiteStore::finalizeReceipt(const std::string& id, records::CleanupStatus 
     requireWritable();
     write([&] {
         auto& db = *database_;
-        auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
-                                       "note = ?\nWHERE id = ?");
-        sql::bindText(update, 1, std::string(records::rawValue(status)));
-        sql::bindText(update, 2, sql::encodeStrings(paths));
-        sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
-        sql::bindOptionalText(update, 4, note);
-        sql::bindText(update, 5, id);
-        sql::stepDone(update, db);
-        if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+        sql::inTransaction(db, [&] {
+            auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, "
+                                           "estimated_bytes = ?, note = ?\nWHERE id = ?");
+            sql::bindText(update, 1, std::string(records::rawValue(status)));
+            sql::bindText(update, 2, sql::encodeStrings(paths));
+            sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
+            sql::bindOptionalText(update, 4, note);
+            sql::bindText(update, 5, id);
+            sql::stepDone(update, db);
+            if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+            requireReadBack(db, id, std::nullopt, std::string(records::rawValue(status)));
+        });
     });
 }
 

@@ -287,7 +287,9 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
 // changed: every write is refused with a sentence, and the file keeps its version and rows.
 TEST(ReceiptFile, ANewerSchemaIsReadButNeverWritten)
 {
-    for (const std::string mark : {"UPDATE schema_version SET version = 99;", "PRAGMA user_version=99;"}) {
+    // The header alone naming a newer schema is damage (see DamagedHistoryTests), not a newer Korvane.
+    for (const std::string mark :
+         {"UPDATE schema_version SET version = 99;", "UPDATE schema_version SET version = 99; PRAGMA user_version=99;"}) {
         SCOPED_TRACE(mark);
         TemporaryFolder folder;
         const auto path = folder.file("history.sqlite");

@@ -389,10 +389,10 @@ private:
         pathBytes_ += trail.pathBytes;
     }
 
-    // One more thread, while there is work queued for it and the limit allows. Holds mutex_.
-    void grow()
+    // One more thread, while there is work queued for it (or a listing to share) and the limit allows. Holds mutex_.
+    void grow(bool forListing = false)
     {
-        if (stopped_ || !helpersStarted_ || started_ >= limit_ || queue_.empty()) return;
+        if (stopped_ || !helpersStarted_ || started_ >= limit_ || (queue_.empty() && !forListing)) return;
         try {
             helpers_.emplace_back([this, worker = started_] { work(worker); });
             ++started_;
@@ -408,6 +408,9 @@ private:
     {
         std::unique_lock lock(mutex_);
         if (done) --active_;
+        // A walk that waits on the disk starts its threads however few folders wait: each one
+        // more read under way.
+        if (grow > 0 && !queue_.empty()) startHelpers();
         for (int more = 0; more < grow && growing_.load(std::memory_order_relaxed); ++more) this->grow();
         for (;;) {
             if (stopped_) return {};
@@ -551,7 +554,14 @@ private:
             std::lock_guard lock(mutex_);
             startHelpers();
         }
-        if (waiting_.load(std::memory_order_relaxed) <= batchesQueued_.load(std::memory_order_relaxed)) return false;
+        if (waiting_.load(std::memory_order_relaxed) <= batchesQueued_.load(std::memory_order_relaxed)) {
+            // No thread free for it: one more, up to the cores, to take the next batch.
+            if (growing_.load(std::memory_order_relaxed)) {
+                std::lock_guard lock(mutex_);
+                if (started_ < busyLimit_) grow(true);
+            }
+            return false;
+        }
         auto batch = std::make_unique<ListingBatch>(ListingBatch{folder, descriptor, firstIndex, length, std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(length))});
         std::memcpy(batch->records.get(), records, static_cast<std::size_t>(length));
         // Counted before another thread can take it; the caller's own share keeps the folder meanwhile.
@@ -871,11 +881,30 @@ private:
     bool visitRecords(Folder* folder, Entry& entry, Trail& trail, std::size_t folderLength, const char* records, long count,
                       std::uint32_t& index, std::vector<PendingFolder*>& found)
     {
+        if (threads_ <= 1) return visitPass(Pass::all, folder, entry, trail, folderLength, records, count, index, found);
+        // The batch's folders first, queued for other threads at once: the next level is read
+        // from the disk while this one's files are (a deep chain read cold waits for one read at a time otherwise).
+        std::uint32_t folders = index;
+        if (!visitPass(Pass::folders, folder, entry, trail, folderLength, records, count, folders, found)) return false;
+        queue(folder, found);
+        return visitPass(Pass::others, folder, entry, trail, folderLength, records, count, index, found);
+    }
+
+    enum class Pass { all, folders, others };
+
+    // Visits the entries of a batch that `pass` takes, numbering every entry from `index`.
+    bool visitPass(Pass pass, Folder* folder, Entry& entry, Trail& trail, std::size_t folderLength, const char* records, long count,
+                   std::uint32_t& index, std::vector<PendingFolder*>& found)
+    {
         for (long at = 0; at < count;) {
             auto* record = reinterpret_cast<const dirent64*>(records + at);
             at += record->d_reclen;
             const char* name = record->d_name;
             if (isDotOrDotDot(name)) continue;
+            if (pass != Pass::all && (record->d_type == DT_DIR) != (pass == Pass::folders)) {
+                ++index;
+                continue;
+            }
             if (stopped_.load(std::memory_order_relaxed) || pollDue(entry.worker_)) {
                 if (entry.worker_ == 0 && !stopped_.load(std::memory_order_relaxed)) stopNow(true);
                 folder->error = ECANCELED;

@@ -37,7 +37,6 @@ Failure fail(const std::string& name, const std::string& reason, int code)
     return {code, "Couldn't move " + name + " to the Trash: " + reason + "."};
 }
 
-
 std::string parentOf(const std::string& path)
 {
     auto slash = path.rfind('/');
@@ -365,9 +364,13 @@ struct Taken {
 // checked entry goes back where it was taken from; where that name is taken again, beside it;
 // where neither can be, it stays in the Trash with its record, which names the place it came
 // from. Every way it ends is a failure that says where that entry is now.
-Failure sendBack(const Taken& taken, const std::string& filesPath, const Wording& wording)
+// `unread` is the errno when what arrived couldn't be examined at all.
+Failure sendBack(const Taken& taken, const std::string& filesPath, const Wording& wording, int unread)
 {
-    const auto swapped = "another folder was swapped in for it while Korvane " + std::string(wording.doing()) + " it";
+    const auto swapped = unread != 0 ? "Korvane couldn't check what it " + std::string(wording.doing()) + " (" +
+                                           systemReason(unread) + ")"
+                                     : "another folder was swapped in for it while Korvane " +
+                                           std::string(wording.doing()) + " it";
     const auto dropInfo = [&] { ::unlinkat(taken.info.get(), taken.infoName.c_str(), 0); };
     int code = exclusiveRename(taken.files.get(), taken.trashName.c_str(), taken.source.get(), taken.name.c_str());
     if (code == 0) {
@@ -522,10 +525,10 @@ Result<Taken> takeIntoTrash(const std::string& path, const CheckedPlace& checked
                     trashName,
                     infoName,
                     {}};
-        bool isChecked = readEntryStatus(taken.files.get(), trashName, taken.status) == 0 &&
-                         taken.status.identity.isSameItemAs(itemStatus.identity) &&
+        int unread = readEntryStatus(taken.files.get(), trashName, taken.status);
+        bool isChecked = unread == 0 && taken.status.identity.isSameItemAs(itemStatus.identity) &&
                          (!checked.item || taken.status.identity.isSameItemAs(*checked.item));
-        if (!isChecked) return sendBack(taken, filesPath, wording);
+        if (!isChecked) return sendBack(taken, filesPath, wording, unread);
         taken.entry.identity = taken.status.identity.file;
         taken.entry.birthTime = taken.status.identity.birthTime;
         taken.entry.folder = parentStatus.identity;

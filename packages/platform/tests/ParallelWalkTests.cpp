@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -303,6 +305,34 @@ TEST(ParallelWalk, ACachedWalkLeftToGrowUsesMoreThreadsWhileWorkWaits)
         most = std::max(most, statistics.threads);
     }
     EXPECT_GT(most, 2) << "a cached walk kept to the threads it started with while folders waited";
+}
+
+TEST(ParallelWalk, TheNextLevelIsListedWhileTheFilesBesideItAreRead)
+{
+    TemporaryFolder root;
+    // Folders beside a file, as every level of a chain read cold holds: the file's read waits for the disk.
+    korvane::testing::writeFile(root.path() / "f", "x");
+    for (int a = 0; a < 6; ++a) korvane::testing::writeFile(root.path() / ("a" + std::to_string(a)) / "b" / "f", "x");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int deepest = 0;
+    bool overlapped = false;
+    DirectoryWalker::Options options;
+    options.threads = 4;
+    // The root's file waits until the level below has been listed (or a bound passes), which
+    // only a walk that queues the folder before it reads the files beside it can meet.
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        std::unique_lock lock(mutex);
+                                        deepest = std::max(deepest, entry.depth());
+                                        changed.notify_all();
+                                        if (entry.depth() == 1 && entry.name() == "f")
+                                            overlapped = changed.wait_for(lock, std::chrono::seconds(20), [&] { return deepest >= 2; });
+                                        return Action::proceed;
+                                    }),
+              0);
+    EXPECT_TRUE(overlapped) << "the folders beside a file were listed only after the file was read";
+    EXPECT_EQ(deepest, 3);
 }
 
 TEST(ParallelWalk, FoldersFinishOnceAndAfterEverythingBelowThem)

@@ -186,7 +186,7 @@ protected:
 
     void listen(CleanupController& controller)
     {
-        controller.setOnEvent([this](const CleanupController::Event& event) { events.push_back(event); });
+        QObject::connect(&controller, &CleanupController::cleanupEvent, [this](const CleanupController::Event& event) { events.push_back(event); });
     }
 
     korvane::testing::TemporaryTree tree;

@@ -114,7 +114,7 @@ protected:
         std::vector<FileURL> more;
         for (const auto& path : additional) more.push_back(FileURL::directory(path));
         controller->folders().setScanLocations(root.empty() ? std::nullopt : std::optional(FileURL::directory(root)), more);
-        controller->setOnEvent([this](const ScanEvent& event) { events.push_back(event); });
+        QObject::connect(controller.get(), &ScanController::scanEvent, [this](const ScanEvent& event) { events.push_back(event); });
         return *controller;
     }
 

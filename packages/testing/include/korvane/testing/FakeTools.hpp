@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -45,6 +46,24 @@ inline std::optional<std::string> whyToolsCannotRunIn(const fs::path& folder)
 #define KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(folder)                                                   \
     if (auto korvaneWhyNot = ::korvane::testing::whyToolsCannotRunIn(folder); korvaneWhyNot) \
     GTEST_SKIP() << *korvaneWhyNot
+
+// The folder the engines run tools in ($XDG_RUNTIME_DIR/korvane-tools) for as long as it lasts:
+// the environment's runtime folder where tools may run in it, else a private one of its own, so a
+// run does not depend on where the home or the checkout lie (under /tmp the engines refuse).
+class ToolRuntimeFolder {
+public:
+    ToolRuntimeFolder()
+    {
+        const char* current = std::getenv("XDG_RUNTIME_DIR");
+        if (current && *current == '/' && platform::checkToolFolder(current).usable) return;
+        folder_.emplace(testProgramFolder());
+        variable_.emplace("XDG_RUNTIME_DIR", folder_->path().string());
+    }
+
+private:
+    std::optional<TemporaryFolder> folder_;
+    std::optional<ScopedEnvironment> variable_;
+};
 
 // A folder for fake programs under testProgramFolder(), which the tools' working folder
 // ($XDG_RUNTIME_DIR/korvane-tools) lies in too while it lasts.
@@ -152,6 +171,7 @@ private:
     std::string name_;
     std::string log_;
     std::vector<Answer> answers_;
+    ToolRuntimeFolder runtime_;
 };
 
 } // namespace korvane::testing
