@@ -36,6 +36,13 @@ err=$(cli --no-such-option 2>&1 >/dev/null) || status=$?
 (( status != 0 )) || fail "an unknown option exited with 0"
 [[ $err == *"Unknown option 'no-such-option'"* && $err == *"Usage: "* ]] \
   || fail "an unknown option gave no error with the usage line: $err"
+# An option made of terminal codes, a line break and a direction override is printed escaped.
+status=0
+err=$(cli $'--\e[2J\nkorvane.trash: info: forged\xe2\x80\xae' 2>&1 >/dev/null) || status=$?
+(( status != 0 )) || fail "a forged option exited with 0"
+[[ $err != *$'\e'* && $err != *$'\xe2\x80\xae'* ]] || fail "a forged option was printed raw: $err"
+! grep -q '^korvane.trash' <<<"$err" || fail "a forged option printed a log line of its own: $err"
+[[ $err == *'\x{1b}[2J\nkorvane.trash: info: forged\x{202e}'* ]] || fail "a forged option was not shown escaped: $err"
 
 # What the install puts where the desktop looks for it.
 share=$prefix/share

@@ -72,9 +72,12 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
         parser.process(terminal); // prints the help or the version and ends the process
         return 0;
     }
-    const QString problem = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
+    QString problem = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
                                    : parser.errorText();
-    const QString program = arguments.first();
+    // What the user typed, escaped: an option holding terminal codes or a line break would
+    // otherwise clear the terminal or print a line of its own.
+    problem = korvane::desktop::oneLine(problem);
+    const QString program = korvane::desktop::oneLine(arguments.first());
     std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", qPrintable(program),
                  qPrintable(problem), qPrintable(parser.helpText().section(QLatin1Char('\n'), 0, 0)),
                  qPrintable(program));

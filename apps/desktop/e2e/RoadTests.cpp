@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -920,6 +921,128 @@ TEST(Road, KeyboardAloneSelectsAWorktreeReviewsAndConfirmsItsCleanup)
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return allReverted({receipt.id}) && !model.cleanupFeature().isPuttingBack(); }, 60'000));
     EXPECT_EQ(treeOf(path), before);
+}
+
+// A screen reader over the window: it walks every element, asks what a reader asks and keeps the
+// elements it met, and asks them again later, as a reader holding an element does. An element
+// that names an object that is gone is a crash here under AddressSanitizer, as it is over AT-SPI.
+class Reader {
+public:
+    explicit Reader(QObject* context)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, context, [this] { walkAll(); });
+        timer_.start(0);
+    }
+    int walks() const { return walks_; }
+
+private:
+    void ask(QAccessibleInterface* node)
+    {
+        if (!node || !node->isValid()) return;
+        (void)node->text(QAccessible::Name);
+        (void)node->text(QAccessible::Description);
+        (void)node->text(QAccessible::Value);
+        (void)node->role();
+        (void)node->state();
+        (void)node->rect();
+        (void)node->window();
+        if (auto* actions = node->actionInterface()) (void)actions->actionNames();
+        if (auto* up = node->parent()) (void)up->indexOfChild(node);
+        (void)node->focusChild();
+    }
+    void walk(QAccessibleInterface* node, int depth)
+    {
+        if (!node || !node->isValid() || depth > 60) return;
+        ask(node);
+        held_.insert(QAccessible::uniqueId(node));
+        const int count = node->childCount();
+        for (int i = 0; i < count; ++i) walk(node->child(i), depth + 1);
+    }
+    void walkAll()
+    {
+        // What it met before first: the elements may have changed since.
+        for (auto it = held_.begin(); it != held_.end();) {
+            auto* known = QAccessible::accessibleInterface(*it);
+            if (!known) {
+                it = held_.erase(it);
+                continue;
+            }
+            ask(known);
+            ++it;
+        }
+        for (auto* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) walk(QAccessible::queryAccessibleInterface(top), 0);
+        ++walks_;
+    }
+
+    QTimer timer_;
+    std::set<QAccessible::Id> held_;
+    int walks_ = 0;
+};
+
+TEST(Road, AReaderWalkingTheWindowThroughACleanupThatNeedsAttentionAndTheRescanAfterFindsEveryElementAlive)
+{
+    ASSERT_TRUE(road().isRunning());
+    auto& model = road().model();
+    auto& window = road().window();
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    const auto blog = std::find_if(dormantWorktrees.begin(), dormantWorktrees.end(),
+                                   [](const auto& entry) { return entry.second.filename() == "blog"; });
+    ASSERT_NE(blog, dormantWorktrees.end());
+    const auto& [id, path] = *blog;
+    const auto before = treeOf(path);
+    Reader reader(&window);
+    const auto walked = [&](int more) {
+        const int until = reader.walks() + more;
+        return waitUntil([&] { return reader.walks() >= until; });
+    };
+
+    auto* table = selectWorktrees({id});
+    ASSERT_NE(table, nullptr);
+    auto* review = road().shownSoon<QAbstractButton>(QStringLiteral("worktrees-review"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    auto* confirm = road().shownSoon<QAbstractButton>(QStringLiteral("review-move-to-trash"), 60'000);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }, 60'000));
+    ASSERT_TRUE(walked(3));
+
+    // Between the review and the confirm the folder is replaced by another of that name: the move
+    // is refused and the results sheet asks for attention.
+    const auto kept = path / "node_modules.kept";
+    fs::rename(path / "node_modules", kept);
+    fs::create_directory(path / "node_modules");
+    const auto receiptsBefore = receiptIDs();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    auto* again = road().shownSoon<QAbstractButton>(QStringLiteral("results-review-again"), 60'000);
+    ASSERT_NE(again, nullptr) << "no results sheet";
+    ASSERT_TRUE(waitUntil([&] { return !model.cleanup().isExecuting(); }, 60'000));
+    ASSERT_TRUE(walked(3));
+    road().shot(QStringLiteral("9-reader-attention"));
+
+    // Review Again scans and reviews anew while the reader goes on reading.
+    ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return road().shown(QStringLiteral("review-move-to-trash")) != nullptr; }, 60'000))
+        << "Review Again showed no review";
+    ASSERT_TRUE(walked(3));
+    auto* sheet = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(walked(3));
+    model.scanner().scan();
+    ASSERT_TRUE(waitUntil([&] { return model.scanner().isScanning(); }) || scanFinished());
+    ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
+    ASSERT_TRUE(walked(3));
+
+    // The demo home as it was for the steps after.
+    fs::remove_all(path / "node_modules");
+    fs::rename(kept, path / "node_modules");
+    EXPECT_EQ(treeOf(path), before);
+    EXPECT_FALSE(newReceiptOf(id, receiptsBefore).has_value() &&
+                 newReceiptOf(id, receiptsBefore)->status == records::CleanupStatus::completed);
 }
 
 // What each page is driven by; Tab reaches each of them from the sidebar.

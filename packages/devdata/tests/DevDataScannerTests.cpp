@@ -51,7 +51,7 @@ const DevDataTarget& catalogTarget(const std::string& id)
 // A home folder of its own, and a tool PATH where no Docker engine is found unless a test says so.
 class Home : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     std::string homePath = temp.makeFolder("home");
     FileURL home = FileURL::directory(homePath);
     std::string bin = temp.makeFolder("bin");
@@ -421,7 +421,7 @@ TEST_F(DockerHome, DetectionOnLinux)
         {"Docker Desktop's folder and an engine", true, true, true, std::vector<std::string>{".docker/desktop/vms"}},
     };
     for (const auto& c : cases) {
-        TemporaryFolder other;
+        TemporaryFolder other{korvane::testing::testProgramFolder()};
         auto otherHome = other.makeFolder("home");
         if (c.folder) other.makeFolder("home/.docker/desktop/vms");
         if (c.cli) FakeTool(other, "docker");
@@ -590,7 +590,7 @@ TEST(DockerEngineSocket, ASocketThatRefusesTheUser)
 
 TEST(DockerEngineSocket, TheCLIOnThePath)
 {
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool docker(temp, "docker");
     temp.makeFolder("other/docker");
     temp.writeFile("plain/docker", "not executable");

@@ -311,7 +311,7 @@ TEST(DockerInventory, BuildCacheUnusedForAWeek)
 
 class DockerReading : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool docker{temp, "docker"};
 };
 
@@ -399,7 +399,7 @@ TEST_F(DockerReading, FailuresOfEachCommand)
     docker.answer("system df", fixturePath("docker/daemon-down.txt"), 1);
     EXPECT_FALSE(DockerInventory::read(docker.run()));
 
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool failingNames(other, "docker");
     failingNames.answer("system df", fixturePath("docker/system-df-v.json"))
         .answer("image ls", fixturePath("docker/daemon-down.txt"), 1)
@@ -414,7 +414,7 @@ TEST_F(DockerReading, FailuresOfEachCommand)
     EXPECT_EQ(inventory->totalImageBytes(), 2'364'900'000u + 78'120'000u);
     EXPECT_EQ(inventory->inUseImageBytes(), 438'000'000u) << "no more than the image's own size";
 
-    TemporaryFolder third;
+    TemporaryFolder third{korvane::testing::testProgramFolder()};
     FakeTool unparsable(third, "docker");
     unparsable.answer("system df", fixturePath("docker/image-ls.txt"));
     EXPECT_FALSE(DockerInventory::read(unparsable.run()));

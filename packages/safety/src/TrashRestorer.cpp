@@ -27,6 +27,22 @@ std::string systemText(int code)
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
+std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Names the folder the item came from and the one now at its place. Putting it into a folder the
+// user made again there is the user's own choice, made where the item lies.
+std::string replacedFolderText(const platform::PutBackResult& result, const std::string& formerPath)
+{
+    const auto folder = lastComponent(result.folder);
+    const auto item = lastComponent(formerPath);
+    const auto forward = " — if " + item + " belongs in it, use Show in Trash and " +
+                         std::string(words::fileManagersPutBack) + ".";
+    const auto where = result.movedTo.empty() ? " (" + result.folder + ")"
+                                              : " (" + folder + " itself is now at " + result.movedTo + ")";
+    return "Another folder now stands where " + folder + " was" + where + ", so Korvane won't put " + item +
+           " into it" + forward;
+}
+
 } // namespace
 
 std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<records::CandidateResult>& results) const
@@ -36,14 +52,15 @@ std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<reco
         const auto* trashed = std::get_if<records::CandidateResult::Trashed>(&result.outcome);
         if (!trashed) continue;
         out.push_back(Result{result.path, restore(trashed->trashPath, result.path, trashed->device, trashed->inode,
-                                                  trashed->birthTime)});
+                                                  trashed->birthTime, trashed->folder)});
     }
     return out;
 }
 
 TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, const std::string& formerPath,
                                               std::optional<std::int64_t> device, std::optional<std::uint64_t> inode,
-                                              std::optional<std::int64_t> birthTime) const
+                                              std::optional<std::int64_t> birthTime,
+                                              const std::optional<records::FolderIdentity>& folder) const
 {
     using Status = platform::PutBackResult::Status;
     if (!device || !inode) return Outcome::unavailable(sendToFileManager("Korvane can't confirm this is the same folder"));
@@ -51,7 +68,9 @@ TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, cons
     if (auto here = platform::entryStatusWithoutLinks(formerPath); here && here->identity.isSameItemAs(moved))
         return Outcome::alreadyInPlace();
 
-    auto result = platform::putBackFromTrash(trashPath, formerPath, moved);
+    std::optional<platform::ItemIdentity> holder;
+    if (folder) holder = platform::ItemIdentity{platform::FileIdentity{folder->device, folder->inode}, folder->birthTime};
+    auto result = platform::putBackFromTrash(trashPath, formerPath, moved, holder);
     switch (result.status) {
     case Status::restored: return Outcome::restored();
     case Status::notInTrash: return Outcome::unavailable("No longer in the Trash.");
@@ -62,6 +81,7 @@ TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, cons
     case Status::originalFolderOpenToEveryone:
         return Outcome::unavailable(result.folder +
                                     " can now be changed by every user, so Korvane won't put anything back into it.");
+    case Status::originalFolderReplaced: return Outcome::unavailable(replacedFolderText(result, formerPath));
     case Status::failed: break;
     }
     int code = result.code;

@@ -1,5 +1,6 @@
 #include "Views/Cleanup/CleanupScreen.hpp"
 
+#include "App/AppFeatures.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
@@ -253,10 +254,10 @@ CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, Feedbac
     return new CleanupPresentation(cleanup, feedback, workspace, window, std::move(clock), std::move(timers));
 }
 
-void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                                QMainWindow& window)
+void installCleanupPresentation(const AppFeatures& features, QMainWindow& window)
 {
-    installCleanupPresentation(cleanup, feedback, workspace, window, SystemClock::shared(), QtTimerFactory::shared());
+    installCleanupPresentation(features.cleanup, features.feedback, features.workspace, window, features.clock,
+                               features.timers);
 }
 
 } // namespace korvane::desktop

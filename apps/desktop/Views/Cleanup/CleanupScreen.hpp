@@ -65,7 +65,6 @@ private:
     void refreshSheet();
     void refreshSheetState();
     void refreshSummary();
-    void refreshBusy();
     void confirm();
     bool isSpent(const QStringList& receiptIDs) const;
     // The receipts by id as the history holds them now; the toast's copies when the history has none of them.

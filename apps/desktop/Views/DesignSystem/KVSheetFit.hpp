@@ -8,8 +8,9 @@ namespace korvane::desktop {
 inline constexpr int kvSheetMargin = 20;
 
 // Keeps `sheet` at `designedHeight` while its parent's window has the room, and otherwise no
-// taller than that window less kvSheetMargin above and below, following the window as it
-// resizes. The sheet's content scrolls inside it, so its footer stays in view.
+// taller and no wider than that window's area under its menu bar less kvSheetMargin on each side;
+// places it inside that area, centred across it, and follows the window as it moves and resizes.
+// The sheet's content scrolls inside it, so its footer stays in view.
 void kvFitSheetToWindow(QWidget* sheet, int designedHeight);
 
 } // namespace korvane::desktop

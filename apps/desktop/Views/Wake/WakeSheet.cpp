@@ -1,6 +1,7 @@
 #include "Views/Wake/WakeSheet.hpp"
 
 #include "Models/QtText.hpp"
+#include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
 #include "App/WakeFeature.hpp"
@@ -45,6 +46,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     setObjectName("wake-sheet");
     setWindowModality(Qt::WindowModal);
     setFixedSize(620, 560);
+    kvFitSheetToWindow(this, 560);
     setWindowTitle(q(WakeSheetPresentation::title(wake.projectName())));
 
     auto* column = new QVBoxLayout(this);

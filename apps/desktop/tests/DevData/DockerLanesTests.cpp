@@ -24,7 +24,7 @@ const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5
 
 DockerInventory recordedInventory()
 {
-    korvane::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{temp, "docker"};
     testing::answerInventory(docker);
     auto inventory = DockerInventory::read(docker.run());

@@ -51,7 +51,7 @@ protected:
         window->resize(1100, 760);
         pages = new QStackedWidget(window.get());
         window->setCentralWidget(pages);
-        activity = static_cast<ActivityView*>(makeActivityScreen(model->navigation(), model->workspaceFeature(), model->cleanupFeature(), pages));
+        activity = static_cast<ActivityView*>(makeActivityScreen(model->navigation(), model->workspaceFeature(), model->cleanupFeature(), clock, pages));
         pages->addWidget(activity);
         // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
         // executor's own clock still finds a plan made stale below expired.

@@ -14,8 +14,8 @@ namespace korvane::safety {
 // the item in the Trash is provably the one that was moved (device, inode, birth
 // time, and a Trash record naming its former place), no link lies on the way to
 // that place, the folder it goes into (and every folder above it inside the home)
-// is still the user's own and not writable by every user, and nothing would be
-// overwritten.
+// is still the user's own and not writable by every user, is the very folder the item came
+// from, and nothing would be overwritten.
 class TrashRestorer {
 public:
     class Outcome {
@@ -57,8 +57,11 @@ public:
 
     // `birthTime` (nanoseconds since 1970) is checked where both the receipt and the file
     // system know one; receipts from before it was recorded restore on the other checks.
+    // `folder` is the folder that held it; given, nothing goes back into another folder that
+    // now stands at that folder's place (receipts from before it was kept have none).
     Outcome restore(const std::string& trashPath, const std::string& formerPath, std::optional<std::int64_t> device,
-                    std::optional<std::uint64_t> inode, std::optional<std::int64_t> birthTime = std::nullopt) const;
+                    std::optional<std::uint64_t> inode, std::optional<std::int64_t> birthTime = std::nullopt,
+                    const std::optional<records::FolderIdentity>& folder = std::nullopt) const;
 };
 
 } // namespace korvane::safety
