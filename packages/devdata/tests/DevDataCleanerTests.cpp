@@ -348,7 +348,7 @@ TEST_F(Cleaning, ImageRemovalsCountWhatTheEngineGaveBack)
     EXPECT_EQ(DockerInventory::refusal(outcome.results[0].output), "is used by a running container");
 
     // Totals that can't be read give no figure, never the images' sizes.
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool silent(other, "docker");
     silent.answer("system df", fixturePath("docker/daemon-down.txt"), 1).perform("image rm", "    true");
     outcome = DevDataCleaner(nothingRuns, [path = silent.path()](const ToolCommand& c, const OutputSink& s) {
