@@ -31,6 +31,13 @@ out=$(cli --version) || fail "korvane --version exited with $?"
 [[ $out == "Korvane $version" ]] || fail "korvane --version printed '$out', not 'Korvane $version'"
 out=$(cli --help) || fail "korvane --help exited with $?"
 [[ $out == *"Usage: "*"--version"* ]] || fail "korvane --help printed no usage with its options: $out"
+# An answer that can't be written is a failure that says so, never a quiet success.
+for option in --version --help; do
+  status=0
+  err=$(cli "$option" 2>&1 >/dev/full) || status=$?
+  (( status == 1 )) || fail "korvane $option > /dev/full exited with $status"
+  [[ $err == *"couldn't write to standard output"* ]] || fail "korvane $option > /dev/full said: $err"
+done
 status=0
 err=$(cli --no-such-option 2>&1 >/dev/null) || status=$?
 (( status != 0 )) || fail "an unknown option exited with 0"

@@ -60,10 +60,13 @@ void checkIntegrity(SQLite::Database& db, bool whole)
 // the file unreadable ("unsupported file format") or read only for good, which is damage.
 void checkHeader(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without blocking: whatever stands at the name, only a regular file is read here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
+    struct stat info {};
     unsigned char header[20] = {};
-    const auto got = ::pread(fd, header, sizeof header, 0);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const auto got = regular ? ::pread(fd, header, sizeof header, 0) : -1;
     ::close(fd);
     if (got != static_cast<ssize_t>(sizeof header)) return;
     for (const int at : {18, 19})

@@ -704,15 +704,20 @@ PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& 
 
     auto originalFolder = openFolderWithoutLinks(parentOf(original), O_PATH);
     if (!originalFolder) return {Status::noOriginalFolder, errno, {}};
+    if (auto refusal = foreignFolderOnTheWay(originalFolder.get(), parentOf(original))) return *refusal;
     if (expectedFolder) {
         EntryStatus folderStatus;
         if (int code = readEntryStatus(originalFolder.get(), {}, folderStatus); code != 0)
             return {Status::failed, code, {}};
-        if (!folderStatus.identity.isSameItemAs(*expectedFolder))
+        if (!folderStatus.identity.isSameItemAs(*expectedFolder)) {
+            // A mount in its place can never take the item: nothing to ask the user about.
+            std::optional<ItemIdentity> standing;
+            if (!folderStatus.isMountRoot && folderStatus.identity.file.device == expectedFolder->file.device)
+                standing = folderStatus.identity;
             return {Status::originalFolderReplaced, ESTALE, parentOf(original),
-                    entryBeside(parentOf(original), *expectedFolder).value_or(std::string())};
+                    entryBeside(parentOf(original), *expectedFolder).value_or(std::string()), standing};
+        }
     }
-    if (auto refusal = foreignFolderOnTheWay(originalFolder.get(), parentOf(original))) return *refusal;
     if (int code = exclusiveRename(filesFolder.get(), name.c_str(), originalFolder.get(), leaf.c_str()); code != 0)
         return {Status::failed, code, {}};
     ::unlinkat(infoFolder.get(), infoName.c_str(), 0);

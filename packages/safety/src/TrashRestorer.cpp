@@ -30,11 +30,18 @@ std::string systemText(int code)
 std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Names the folder the item came from and the one now at its place. Putting it into a folder the
-// user made again there is the user's own choice, made where the item lies.
+// user made again there is the user's own choice: asked about where the folder can be accepted,
+// else made in the file manager.
 std::string replacedFolderText(const platform::PutBackResult& result, const std::string& formerPath)
 {
     const auto folder = lastComponent(result.folder);
     const auto item = lastComponent(formerPath);
+    // The same words for every item of one folder, so a question can speak of them together.
+    if (result.standing) {
+        return "Another folder now stands where " + folder + " was" +
+               (result.movedTo.empty() ? std::string() : " (" + folder + " itself is now at " + result.movedTo + ")") +
+               ".";
+    }
     const auto forward = " — if " + item + " belongs in it, use Show in Trash and " +
                          std::string(words::fileManagersPutBack) + ".";
     const auto where = result.movedTo.empty() ? " (" + result.folder + ")"
@@ -45,14 +52,17 @@ std::string replacedFolderText(const platform::PutBackResult& result, const std:
 
 } // namespace
 
-std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<records::CandidateResult>& results) const
+std::vector<TrashRestorer::Result> TrashRestorer::restore(const std::vector<records::CandidateResult>& results,
+                                                          const AcceptedFolders& accepted) const
 {
     std::vector<Result> out;
     for (const auto& result : results) {
         const auto* trashed = std::get_if<records::CandidateResult::Trashed>(&result.outcome);
         if (!trashed) continue;
+        auto folder = trashed->folder;
+        if (auto chosen = accepted.find(result.path); chosen != accepted.end()) folder = chosen->second;
         out.push_back(Result{result.path, restore(trashed->trashPath, result.path, trashed->device, trashed->inode,
-                                                  trashed->birthTime, trashed->folder)});
+                                                  trashed->birthTime, folder)});
     }
     return out;
 }
@@ -81,7 +91,11 @@ TrashRestorer::Outcome TrashRestorer::restore(const std::string& trashPath, cons
     case Status::originalFolderOpenToEveryone:
         return Outcome::unavailable(result.folder +
                                     " can now be changed by every user, so Korvane won't put anything back into it.");
-    case Status::originalFolderReplaced: return Outcome::unavailable(replacedFolderText(result, formerPath));
+    case Status::originalFolderReplaced:
+        if (!result.standing) return Outcome::unavailable(replacedFolderText(result, formerPath));
+        return Outcome::folderReplaced(replacedFolderText(result, formerPath),
+                                       {result.standing->file.device, result.standing->file.inode,
+                                        result.standing->birthTime});
     case Status::failed: break;
     }
     int code = result.code;

@@ -342,7 +342,6 @@ TEST(TrashRestorer, PutsBackOnlyIntoTheFolderTheItemCameFrom)
         // Where its lib/index.js must be afterwards, below the share; empty when it stays in the Trash.
         std::string placeAfter;
     };
-    const auto forward = std::string(" — if node_modules belongs in it, use Show in Trash and your file manager's Restore.");
     const std::vector<Case> cases{
         {"api moved into web's place, web aside",
          [](const std::string& share) {
@@ -350,18 +349,18 @@ TEST(TrashRestorer, PutsBackOnlyIntoTheFolderTheItemCameFrom)
              fs::rename(share + "/api", share + "/web");
          },
          [&](const std::string& share) {
-             return "Another folder now stands where web was (web itself is now at " + share +
-                    "/web-old), so Korvane won't put node_modules into it" + forward;
+             // The user is asked whether to take the folder now there: the sentence gives the facts.
+             return "Another folder now stands where web was (web itself is now at " + share + "/web-old).";
          },
          ""},
-        {"web made again by another member",
+        {"web made again by the other member",
          [](const std::string& share) {
              fs::rename(share + "/web", share + "/../gone");
              fs::create_directory(share + "/web");
          },
-         [&](const std::string& share) {
-             return "Another folder now stands where web was (" + share + "/web), so Korvane won't put node_modules into it" +
-                    forward;
+         // Theirs, so nothing goes in and nothing is asked.
+         [](const std::string& share) {
+             return share + "/web now belongs to another user, so Korvane won't put anything back into it.";
          },
          ""},
         {"web turned into a link to api",
@@ -408,6 +407,7 @@ TEST(TrashRestorer, PutsBackOnlyIntoTheFolderTheItemCameFrom)
             EXPECT_EQ(outcome[0].outcome, Outcome::restored()) << outcome[0].outcome.message().value_or("");
         } else {
             EXPECT_NE(outcome[0].outcome.kind(), Outcome::Kind::restored);
+            EXPECT_NE(outcome[0].outcome.kind(), Outcome::Kind::alreadyInPlace);
             EXPECT_EQ(outcome[0].outcome.message(), refusal);
         }
         if (c.placeAfter.empty()) {
@@ -439,4 +439,41 @@ TEST(TrashRestorer, PutsNothingIntoAFolderMountedOverTheOneItCameFrom)
     EXPECT_EQ(outcome[0].outcome.kind(), Outcome::Kind::unavailable) << outcome[0].outcome.message().value_or("restored");
     EXPECT_FALSE(fs::exists(work / "elsewhere/node_modules"));
     EXPECT_EQ(readFile(moved.url->path() + "/lib/index.js"), "module.exports = 'web';\n");
+}
+
+// A folder the user made again (a fresh clone of the same repository) takes the item only once
+// the user accepted that very folder; one put in its place after they were asked does not.
+TEST(TrashRestorer, AFolderMadeAgainTakesTheItemOnlyOnceAccepted)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "code/web/node_modules/lib/index.js", "module.exports = 'web';\n");
+    const std::string item = work / "code/web/node_modules";
+    auto moved = korvane::safety::CleanupExecutionHooks::moveToTrash(FileURL::directory(item));
+    const CandidateResult result{item, CandidateResult::Trashed{moved.url->path(), moved.device, moved.inode,
+                                                                 moved.birthTime, moved.folder}};
+    fs::remove_all(work / "code/web");
+    writeFile(work / "code/web/package.json", "{}");
+    const auto remade = korvane::platform::entryStatusWithoutLinks(work / "code/web")->identity;
+    const korvane::records::FolderIdentity shown{remade.file.device, remade.file.inode, remade.birthTime};
+
+    auto asked = TrashRestorer().restore({result});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].outcome.kind(), Outcome::Kind::folderReplaced);
+    EXPECT_EQ(asked[0].outcome.standingFolder(), shown) << "the folder the user is asked about";
+
+    // Someone trades it for another folder while the question is open.
+    fs::rename(work / "code/web", work / "code/web-remade");
+    writeFile(work / "code/web/other.txt", "someone else's\n");
+    auto traded = TrashRestorer().restore({result}, {{item, shown}});
+    ASSERT_EQ(traded.size(), 1u);
+    EXPECT_EQ(traded[0].outcome.kind(), Outcome::Kind::folderReplaced);
+    EXPECT_FALSE(fs::exists(work / "code/web/node_modules"));
+
+    fs::remove_all(work / "code/web");
+    fs::rename(work / "code/web-remade", work / "code/web");
+    auto accepted = TrashRestorer().restore({result}, {{item, shown}});
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0].outcome, Outcome::restored()) << accepted[0].outcome.message().value_or("");
+    EXPECT_EQ(readFile(item + "/lib/index.js"), "module.exports = 'web';\n");
 }

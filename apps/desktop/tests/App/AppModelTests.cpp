@@ -657,6 +657,53 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     EXPECT_EQ(m.feedback().toast()->title, CleanupToast::noLongerInTrashText);
 }
 
+// The worktree made again after a cleanup (a fresh clone at the same place) is not the folder the
+// moved folders came from: Put Back asks first, keeps them in the Trash on No, and on Yes puts
+// them into that very folder.
+TEST_F(AppModelTest, PutBackAsksBeforeGoingIntoAFolderMadeAgain)
+{
+    auto& m = make();
+    const auto receipt = firstCleanupReceipt(m);
+    const auto trashed = namesIn(trash() / "files");
+    ASSERT_EQ(trashed.size(), 3u);
+    fs::rename(worktree(), worktree().string() + "-before");
+    fs::create_directory(worktree());
+    QSignalSpy asked(&m.cleanupFeature(), &CleanupFeature::putBackQuestionChanged);
+
+    m.cleanupFeature().putBack({receipt});
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().putBackQuestion().has_value(); }, 30'000));
+    const auto question = *m.cleanupFeature().putBackQuestion();
+    EXPECT_EQ(question.headline, "Put .turbo, dist and node_modules into the folder now at " +
+                                     worktree().filename().string() + "?");
+    EXPECT_EQ(question.folders.size(), 3u);
+    EXPECT_NE(question.message.find("Another folder now stands where " + worktree().filename().string() + " was"),
+              std::string::npos)
+        << question.message;
+    EXPECT_EQ(namesIn(trash() / "files"), trashed) << "nothing moved before the answer";
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Couldn't put the folders back.");
+
+    m.cleanupFeature().answerPutBackQuestion(false);
+    EXPECT_FALSE(m.cleanupFeature().putBackQuestion());
+    quiet();
+    EXPECT_EQ(namesIn(trash() / "files"), trashed);
+    EXPECT_TRUE(fs::is_empty(worktree()));
+
+    m.cleanupFeature().putBack({receipt});
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().putBackQuestion().has_value(); }, 30'000));
+    m.cleanupFeature().answerPutBackQuestion(true);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack() && m.feedback().toast() &&
+                                       m.feedback().toast()->title != "Couldn't put the folders back."; },
+                          30'000));
+    EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
+    EXPECT_TRUE(namesIn(trash() / "files").empty());
+    EXPECT_EQ(namesIn(worktree()), trashed);
+    EXPECT_FALSE(m.cleanupFeature().putBackQuestion());
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::reverted);
+    scanned(m);
+}
+
 // A run that moved folders while another project's plan had expired needs attention: the open
 // sheet turns into its results; a sheet closed while the receipts were reloaded still gets the
 // moved toast, with Put Back and an attention line.

@@ -90,6 +90,8 @@ struct PutBackResult {
     // The folder that made the put back refuse, for the statuses about its owner, mode and identity.
     std::string folder;
     std::string movedTo = std::string();
+    // For originalFolderReplaced: the folder that now stands there, unless it is a mount.
+    std::optional<ItemIdentity> standing = std::nullopt;
 };
 
 // Moves a trashed item back, only when it is provably the one moved from
