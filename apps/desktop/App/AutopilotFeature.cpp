@@ -228,7 +228,10 @@ void AutopilotFeature::pruneMeasured(std::function<void()> done)
 {
     std::vector<ReliefCandidate> candidates;
     for (const auto& measurement : developerData_.measurements())
-        candidates.push_back(ReliefCandidate{measurement.target.id, measurement.target.name, measurement.keepInUseBytes,
+        // A prune whose figure comes afterwards is weighed by what it works over.
+        candidates.push_back(ReliefCandidate{measurement.target.id, measurement.target.name,
+                                             measurement.keepInUseIsUnknown() ? measurement.onDiskBytes
+                                                                              : measurement.keepInUseBytes,
                                              measurement.target.automatable});
     QPointer<AutopilotFeature> self(this);
     autoPruner_.run(

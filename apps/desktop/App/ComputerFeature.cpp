@@ -17,6 +17,7 @@
 #include "Controllers/ScanController.hpp"
 #include "Controllers/TrendsStore.hpp"
 #include "Models/DisplayFunctions.hpp"
+#include "Presentation/IdleProjects.hpp"
 #include "Presentation/ComputerCleanupPlanner.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
@@ -261,9 +262,7 @@ void ComputerFeature::reviewIdleProjects()
     computerOverview_.setPendingProjectReview(false);
     std::vector<records::ProjectRecord> candidates;
     for (const auto& project : scanner_.projects())
-        if ((project.state == records::ProjectState::recent || project.state == records::ProjectState::dormant) &&
-            project.reclaimableBytes > 0)
-            candidates.push_back(project);
+        if (IdleProjects::counts(project)) candidates.push_back(project);
     if (candidates.empty()) return;
     cleanup_.buildPlans(candidates, records::CleanupMode::trash);
 }

@@ -81,12 +81,8 @@ void DeveloperDataFeature::cleanDeveloperData(const std::set<std::string>& ids)
 {
     const auto now = environment_.clock->now();
     std::vector<ReliefStep> steps;
-    for (const auto& measurement : developerData_.measurements()) {
-        if (!ids.count(measurement.target.id)) continue;
-        if (measurement.target.cleaning.isInformational() || measurement.keepInUseBytes == 0) continue;
-        if (auto plan = DevDataCleaningPlan::target(measurement, devdata::DevDataCleanLevel::keepInUse, now))
-            steps.push_back(relief_.cleaningStep(*plan, "devdata-" + measurement.target.id));
-    }
+    for (const auto& plan : DevDataCleaningPlan::selected(ids, developerData_.measurements(), now))
+        steps.push_back(relief_.cleaningStep(plan, "devdata-" + plan.receiptID));
     if (steps.empty()) return;
     // A refused run would show someone else's sheet under an alert; say so and keep the ticks.
     if (relief_.isBusy()) {

@@ -55,6 +55,8 @@ std::string WakeFeature::projectName() const { return session_ ? session_->proje
 
 safety::WakePlan WakeFeature::plan() const { return session_ ? session_->plan() : safety::WakePlan{}; }
 
+bool WakeFeature::isExact() const { return !session_ || session_->isExact(); }
+
 WakeSheetPresentation::State WakeFeature::state() const
 {
     using K = WakeSession::State::Kind;

@@ -44,6 +44,8 @@ public:
     std::string sessionID() const;
     std::string projectName() const;
     safety::WakePlan plan() const;
+    // False while the sheet offers the plain install of a project without a lockfile.
+    bool isExact() const;
     WakeSheetPresentation::State state() const;
     // For the failed state: the sentence shown to the user.
     std::string failure() const;

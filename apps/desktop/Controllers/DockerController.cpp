@@ -5,6 +5,7 @@
 
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace korvane::desktop {
@@ -32,7 +33,8 @@ DockerController::Reader DockerController::defaultReader()
     return []() -> std::optional<devdata::DockerInventory> {
         auto inventory = devdata::DockerInventory::read(devdata::ToolCommandRunner(readTimeout, readOutputLimit));
         // A Docker that answered something else is worth a sentence; a missing one has its own.
-        if (!inventory && inventory.message() == devdata::DockerInventory::unreadableUsage)
+        // So is a docker Korvane refused to run: the engine may well be answering.
+        if (!inventory && (inventory.message() == devdata::DockerInventory::unreadableUsage || inventory.error() == EPERM))
             throw std::runtime_error(inventory.message());
         if (!inventory) return std::nullopt;
         return std::move(*inventory);

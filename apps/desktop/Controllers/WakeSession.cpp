@@ -154,23 +154,28 @@ std::unique_ptr<WakeSession> WakeSession::make(const records::ProjectRecord& pro
                                                QObject* parent)
 {
     safety::WakePlan plan;
+    bool exact = true;
     try {
-        plan = safety::WakeCommandBuilder().make(project.packageManager, project.path, false);
+        plan = safety::WakeCommandBuilder().make(project, false);
     } catch (const std::exception&) {
-        return nullptr;
+        auto plain = safety::WakeCommandBuilder().plainInstall(project);
+        if (!plain) return nullptr;
+        plan = std::move(*plain);
+        exact = false;
     }
     auto name = project.branchName.empty() ? project.repositoryName : project.branchName;
     return std::unique_ptr<WakeSession>(
-        new WakeSession(std::move(name), project.packageManager, std::move(plan), std::move(options), parent));
+        new WakeSession(std::move(name), project.packageManager, std::move(plan), exact, std::move(options), parent));
 }
 
 WakeSession::WakeSession(std::string projectName, records::PackageManager packageManager, safety::WakePlan plan,
-                         WakeOptions options, QObject* parent)
+                         bool exact, WakeOptions options, QObject* parent)
     : QObject(parent),
       id_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString()),
       projectName_(std::move(projectName)),
       packageManager_(packageManager),
       plan_(std::move(plan)),
+      exact_(exact),
       options_(std::move(options))
 {
     if (!options_.searchPath) options_.searchPath = [] { return devdata::ShellEnvironment::toolPath(); };

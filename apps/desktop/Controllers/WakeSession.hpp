@@ -50,7 +50,8 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // Nothing for a project without a lockfile-compatible package manager.
+    // The lockfile install; for a project with a manifest but no lockfile, the manager's plain
+    // install, which is not exact. Nothing for a project with neither.
     static std::unique_ptr<WakeSession> make(const records::ProjectRecord& project, WakeOptions options = {},
                                              QObject* parent = nullptr);
     // A run still going is stopped; its process group is ended and reaped in the background.
@@ -59,6 +60,8 @@ public:
     const std::string& id() const { return id_; }
     const std::string& projectName() const { return projectName_; }
     const safety::WakePlan& plan() const { return plan_; }
+    // False for the plain install: versions resolve anew, so the tree may differ.
+    bool isExact() const { return exact_; }
     const State& state() const { return state_; }
     const QString& log() const { return log_.text(); }
 
@@ -82,7 +85,7 @@ signals:
     void runEnded();
 
 private:
-    WakeSession(std::string projectName, records::PackageManager packageManager, safety::WakePlan plan,
+    WakeSession(std::string projectName, records::PackageManager packageManager, safety::WakePlan plan, bool exact,
                 WakeOptions options, QObject* parent);
 
     void begin();
@@ -97,6 +100,7 @@ private:
     std::string projectName_;
     records::PackageManager packageManager_;
     safety::WakePlan plan_;
+    bool exact_ = true;
     WakeOptions options_;
     State state_;
     WakeLog log_;

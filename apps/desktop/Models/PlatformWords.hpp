@@ -41,6 +41,17 @@ inline constexpr std::string_view trayIcon = "tray icon";
 // What an installer in the downloads folder is ("disk image" on a Mac): a .deb, .rpm, AppImage, …
 inline constexpr std::string_view installerPackage = "installer package";
 
+// The folders an application's data lies in, by the kind the inventory gives each ("Application
+// Support", "Caches", "Preferences" of a Mac): the XDG folders here.
+inline constexpr std::string_view dataFolderTitle = "Data (~/.local/share)";
+inline constexpr std::string_view cacheFolderTitle = "Cache (~/.cache)";
+inline constexpr std::string_view settingsFolderTitle = "Settings (~/.config)";
+inline constexpr std::string_view stateFolderTitle = "State (~/.local/state)";
+inline constexpr std::string_view sandboxFolderTitle = "Flatpak or Snap data";
+// The inspector's sums of those folders.
+inline constexpr std::string_view dataAndCachesTitle = "Data & caches";
+inline constexpr std::string_view settingsTitle = "Settings";
+
 inline constexpr std::string_view cloneSharing = "shared copy-on-write blocks";
 inline constexpr std::string_view systemSettings = "system settings";
 

@@ -328,10 +328,20 @@ std::string installersSubtitle(std::size_t count)
            " in Downloads. Once an app is installed, its installer only takes space.";
 }
 
+std::string dataLocationTitle(const std::string& kind)
+{
+    if (kind == "Application Support" || kind == "Data") return std::string(platform_words::dataFolderTitle);
+    if (kind == "Caches" || kind == "Cache") return std::string(platform_words::cacheFolderTitle);
+    if (kind == "Preferences" || kind == "Configuration") return std::string(platform_words::settingsFolderTitle);
+    if (kind == "Saved State") return std::string(platform_words::stateFolderTitle);
+    if (kind == "Container" || kind == "Group Container") return std::string(platform_words::sandboxFolderTitle);
+    return kind;
+}
+
 std::string leftoverDetail(const devdata::AppLeftover& leftover, records::Date now)
 {
     std::vector<std::string> phrases;
-    if (!leftover.kind.empty()) phrases.push_back(leftover.kind);
+    if (!leftover.kind.empty()) phrases.push_back(dataLocationTitle(leftover.kind));
     if (leftover.lastModified) phrases.push_back("changed " + korvaneActivity(*leftover.lastModified, now));
     return joined(phrases, " · ");
 }
@@ -379,7 +389,9 @@ std::set<std::string> toggled(const std::set<std::string>& ticked, const std::st
 
 std::vector<SizeGroup> groups(const std::vector<devdata::AppDataLocation>& locations)
 {
-    static const std::array<std::string, 4> titles{"Application Support & caches", "Containers", "Preferences", "Logs & other"};
+    static const std::array<std::string, 4> titles{std::string(platform_words::dataAndCachesTitle),
+                                                   std::string(platform_words::sandboxFolderTitle),
+                                                   std::string(platform_words::settingsTitle), "Logs & other"};
     std::array<std::optional<std::uint64_t>, 4> sums{};
     for (const auto& location : locations) {
         const auto& kind = location.kind;

@@ -164,6 +164,8 @@ struct SizeGroup {
     bool operator==(const SizeGroup&) const = default;
 };
 std::vector<SizeGroup> groups(const std::vector<devdata::AppDataLocation>& locations);
+// The folder of a data location as this system names it, from the inventory's kind.
+std::string dataLocationTitle(const std::string& kind);
 std::string inspectorNote(const devdata::InstalledApp& app, bool isRunning, const std::array<int, 12>& weeks, bool hasHistory,
                           const std::optional<std::string>& removeCommand = std::nullopt);
 bool hasHistory(const std::vector<records::Date>& freeSeriesDates, records::Date now);

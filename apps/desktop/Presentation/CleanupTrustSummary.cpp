@@ -3,6 +3,7 @@
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AgentWorktrees.hpp"
 #include "Presentation/PathNames.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
 
 #include "korvane/safety/WakePlan.hpp"
 
@@ -123,11 +124,17 @@ CleanupTrustSummary::CleanupTrustSummary(const CleanupReview& review,
                            " works too. Disk space returns when the Trash is emptied.",
                        std::nullopt});
     std::set<std::string> commands;
+    std::vector<std::string> withoutLockfile;
+    std::optional<std::string> plainCommand;
     for (const auto& item : review.items) {
         safety::WakePlan plan;
         try {
-            plan = safety::WakeCommandBuilder().make(item.project.packageManager, item.project.path, false);
+            plan = safety::WakeCommandBuilder().make(item.project, false);
         } catch (const std::exception&) {
+            if (auto plain = safety::WakeCommandBuilder().plainInstall(item.project)) {
+                withoutLockfile.push_back(projectTitle(item.project, home));
+                plainCommand = plain->displayCommand();
+            }
             continue;
         }
         auto command = plan.displayCommand();
@@ -135,6 +142,16 @@ CleanupTrustSummary::CleanupTrustSummary(const CleanupReview& review,
         restore.push_back({"wake-" + std::string(records::rawValue(item.project.packageManager)), "Reinstall dependencies",
                            "Or rebuild them from the lockfile. Scripts stay disabled until you review them.",
                            std::move(command)});
+    }
+    // Nothing pins what an install of these brings back: no exact reinstall is promised.
+    if (!withoutLockfile.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < withoutLockfile.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == withoutLockfile.size() ? " and " : ", ") + withoutLockfile[i];
+        restore.push_back({"no-lockfile", "Reinstall dependencies",
+                           std::string(noLockfileSentence) + " (" + names +
+                               "), so what comes back may differ from what is there now.",
+                           std::move(plainCommand)});
     }
 
     for (const auto& item : review.items)

@@ -1,5 +1,6 @@
 #include "Presentation/ComputerCleanupPlanner.hpp"
 
+#include "Presentation/IdleProjects.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AppRemoval.hpp"
@@ -50,7 +51,7 @@ std::string parentOf(std::string_view path)
     return std::string(path.substr(0, slash));
 }
 
-bool isIdle(ProjectState state) { return state == ProjectState::recent || state == ProjectState::dormant; }
+bool isIdle(const records::ProjectRecord& project) { return IdleProjects::counts(project); }
 
 } // namespace
 
@@ -85,10 +86,10 @@ std::vector<ComputerPlanItem> projectItems(const ComputerPlanInputs& inputs)
     std::uint64_t idleBytes = 0, activeBytes = 0;
     for (const auto& project : inputs.projects) {
         if (project.reclaimableBytes == 0) continue;
-        if (isIdle(project.state)) {
+        if (isIdle(project)) {
             ++idleCount;
             idleBytes += project.reclaimableBytes;
-        } else if (project.state == ProjectState::active) {
+        } else if (project.state == ProjectState::active || project.state == ProjectState::recent) {
             ++activeCount;
             activeBytes += project.reclaimableBytes;
         }
@@ -227,6 +228,8 @@ std::vector<ComputerPlanItem> developerDataItems(const ComputerPlanInputs& input
                            .bytes = measurement.freeableBytes,
                            .symbol = std::string(devdata::symbol(target.category)),
                            .isUpperBound = measurement.keepInUseBytes < measurement.freeableBytes,
+                           // A prune of what nothing uses promises no figure before it runs.
+                           .freesUnknown = measurement.keepInUseIsUnknown(),
                            .action = {ComputerPlanAction::CleanDeveloperData{target.id}},
                            .actionTitle = "Clean…"});
         } else if (measurement.onDiskBytes >= minimumShownDeveloperBytes) {

@@ -30,7 +30,7 @@ std::uint64_t ComputerPlan::selectedBytes(const std::set<std::string>& ids) cons
 {
     std::uint64_t total = 0;
     for (const auto& item : items)
-        if (item.isSelectable() && ids.count(item.id) > 0) total += item.bytes;
+        if (item.isSelectable() && !item.freesUnknown && ids.count(item.id) > 0) total += item.bytes;
     return total;
 }
 
@@ -46,7 +46,7 @@ std::uint64_t ComputerPlan::bytesIn(ComputerPlanTier tier) const
 {
     std::uint64_t total = 0;
     for (const auto& item : items)
-        if (item.tier == tier) total += item.bytes;
+        if (item.tier == tier && !item.freesUnknown) total += item.bytes;
     return total;
 }
 

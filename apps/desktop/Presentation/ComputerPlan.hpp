@@ -86,6 +86,9 @@ struct ComputerPlanItem {
     std::string symbol{};
     // `bytes` is the most a clean can free; it may free less.
     bool isUpperBound = false;
+    // What the clean frees is known only once it has run (a prune of what nothing uses): `bytes`
+    // is what it works over, shown, and never counted in a total.
+    bool freesUnknown = false;
     ComputerPlanAction action{};
     std::string actionTitle{};
     // For an application its package manager installed: the command that removes it, for the user to

@@ -129,7 +129,11 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::target(const devdata::De
     if (age < freshMeasurementSeconds) before = measurement.freeableBytes;
     plan.title = std::string(level == DevDataCleanLevel::keepInUse ? "Keep what's in use" : "Clean everything") + ": " +
                  target.name;
-    plan.estimatedBytes = measurement.freeableBytes;
+    // A prune of what nothing uses frees a part known only once it has run: no figure is promised,
+    // the cleaner measures before and after.
+    plan.estimatedBytes = level == DevDataCleanLevel::keepInUse && measurement.keepInUseIsUnknown()
+                              ? 0
+                              : measurement.freeableBytes;
     if (target.probe == DevDataProbe::docker) {
         plan.untouched = joined(dockerKeeps(), projectsAndSettings());
         plan.freed = FreedMeasure::dockerReported();
@@ -235,6 +239,19 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerVolumes(
     plan.untouched = joined({"Volumes a container is attached to", "Containers — running or stopped — and their data"},
                             projectsAndSettings());
     return plan;
+}
+
+std::vector<DevDataCleaningPlan> DevDataCleaningPlan::selected(const std::set<std::string>& ids,
+                                                               const std::vector<devdata::DevDataMeasurement>& measurements,
+                                                               records::Date now)
+{
+    std::vector<DevDataCleaningPlan> plans;
+    for (const auto& measurement : measurements) {
+        if (!ids.count(measurement.target.id)) continue;
+        if (measurement.target.cleaning.isInformational() || !measurement.offersKeepInUse()) continue;
+        if (auto plan = target(measurement, devdata::DevDataCleanLevel::keepInUse, now)) plans.push_back(std::move(*plan));
+    }
+    return plans;
 }
 
 } // namespace korvane::desktop

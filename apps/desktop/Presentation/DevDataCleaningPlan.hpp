@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ struct DevDataCleaningPlan {
     // Nothing when every volume is attached.
     static std::optional<DevDataCleaningPlan> dockerVolumes(
         const std::vector<devdata::DockerInventory::Volume>& volumes);
+
+    // The plans the page's Clean runs for the ticked rows, in the measurements' order: what is
+    // safe now (in use kept), nothing for information rows or rows with nothing to free.
+    static std::vector<DevDataCleaningPlan> selected(const std::set<std::string>& ids,
+                                                     const std::vector<devdata::DevDataMeasurement>& measurements,
+                                                     records::Date now);
+    // A tool's command removes for good; a Trash plan keeps Put Back.
+    bool isPermanent() const { return trashItems.empty(); }
 
     bool operator==(const DevDataCleaningPlan&) const = default;
 };

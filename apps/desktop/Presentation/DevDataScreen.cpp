@@ -171,12 +171,18 @@ std::vector<DevDataMeasurement> DevDataMapTexts::cells(const std::vector<DevData
     return out;
 }
 
+std::string DevDataMapTexts::freesText(const DevDataMeasurement& m)
+{
+    if (m.keepInUseIsUnknown()) return "frees what nothing uses, measured once it has run";
+    return "frees about " + byteText(m.keepInUseBytes);
+}
+
 std::string DevDataMapTexts::helpText(const DevDataMeasurement& m, bool isSelected)
 {
     std::string text = m.target.name + " · " + byteText(m.onDiskBytes);
     switch (cellKind(m)) {
     case DevDataCellKind::cleanable:
-        return text + " · frees about " + byteText(m.keepInUseBytes) + " — " +
+        return text + " · " + freesText(m) + " — " +
                (isSelected ? "selected, click to leave it" : "click to include");
     case DevDataCellKind::shownOnly: return text + " — Your data — shown only";
     case DevDataCellKind::idle: break;
@@ -188,7 +194,7 @@ std::string DevDataMapTexts::accessibilityText(const DevDataMeasurement& m)
 {
     std::string text = m.target.name + ", " + byteText(m.onDiskBytes);
     switch (cellKind(m)) {
-    case DevDataCellKind::cleanable: return text + " on disk, cleaning frees about " + byteText(m.keepInUseBytes);
+    case DevDataCellKind::cleanable: return text + " on disk, cleaning " + freesText(m);
     case DevDataCellKind::shownOnly: return text + ", your data, shown only";
     case DevDataCellKind::idle: break;
     }
@@ -289,7 +295,7 @@ DevDataCleanLevel DevDataListTexts::rowCleanLevel(const DevDataMeasurement& m)
 
 bool DevDataListTexts::cleanEnabled(const DevDataMeasurement& m, records::Date now)
 {
-    if (m.keepInUseBytes == 0 && m.freeableBytes == 0) return false;
+    if (!m.offersKeepInUse() && m.freeableBytes == 0) return false;
     return DevDataCleaningPlan::target(m, rowCleanLevel(m), now).has_value();
 }
 
@@ -402,9 +408,35 @@ DevDataPageTexts::Bar DevDataPageTexts::bar(const std::set<std::string>& ticked,
     Bar bar;
     bar.count = std::to_string(ticked.size()) + " selected";
     bar.note = isListMode ? "Tick a row to add or remove it" : "Click a block to add or remove it";
-    bar.title = ticked.empty() ? std::string("Clean") : "Clean " + byteText(DevDataSelection::bytes(ticked, measurements));
+    // Prunes whose figure is known only afterwards add nothing to the total.
+    const auto bytes = DevDataSelection::bytes(ticked, measurements);
+    bar.title = bytes == 0 ? std::string("Clean") : "Clean " + byteText(bytes);
     bar.isEnabled = !ticked.empty() && !isScanning && !reliefRunning;
     return bar;
+}
+
+std::optional<DevDataPageTexts::PermanentRemoval> DevDataPageTexts::permanentRemoval(
+    const std::vector<DevDataCleaningPlan>& plans)
+{
+    std::vector<const DevDataCleaningPlan*> permanent;
+    std::uint64_t bytes = 0;
+    for (const auto& plan : plans) {
+        if (!plan.isPermanent()) continue;
+        permanent.push_back(&plan);
+        bytes += plan.estimatedBytes;
+    }
+    if (permanent.empty()) return std::nullopt;
+    std::string names;
+    for (std::size_t i = 0; i < permanent.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == permanent.size() ? " and " : ", ") + permanent[i]->name;
+    const bool one = permanent.size() == 1;
+    std::string message = "Korvane runs the tool's own clean for " + names + ". " + (one ? "It doesn't" : "They don't") +
+                          " go to the Trash, so Put Back can't bring " + (one ? "it" : "them") +
+                          " back; the tools download or rebuild what they need again.";
+    if (permanent.size() < plans.size()) message += " The rest goes to the Trash.";
+    return PermanentRemoval{one ? "Remove " + permanent.front()->name + " for good?"
+                                : "Remove " + std::to_string(permanent.size()) + " caches for good?",
+                            std::move(message), bytes > 0 ? "Remove " + byteText(bytes) : std::string("Remove")};
 }
 
 std::optional<DevDataPageTexts::Growth> DevDataPageTexts::growthTile(const DevDataGrowthMap& growth)

@@ -77,6 +77,8 @@ struct DevDataMapTexts {
     static double cornerRadius(double width, double height);
     // The map's cells, largest on disk first; equal sizes keep their order; empty ones drop.
     static std::vector<devdata::DevDataMeasurement> cells(const std::vector<devdata::DevDataMeasurement>& measurements);
+    // "frees about N", or, for a prune whose figure comes afterwards, says so.
+    static std::string freesText(const devdata::DevDataMeasurement& measurement);
     static std::string helpText(const devdata::DevDataMeasurement& measurement, bool isSelected);
     static std::string accessibilityText(const devdata::DevDataMeasurement& measurement);
     // One entry per category present, in the categories' order.
@@ -168,6 +170,17 @@ struct DevDataPageTexts {
         bool isEnabled = false;
         bool operator==(const Bar&) const = default;
     };
+    // Clean asks once before a tool's command removes anything for good: what goes, and that it
+    // skips the Trash. Nothing when every ticked row goes to the Trash.
+    struct PermanentRemoval {
+        std::string title;
+        std::string message;
+        std::string confirm;
+        bool operator==(const PermanentRemoval&) const = default;
+    };
+    static std::optional<PermanentRemoval> permanentRemoval(const std::vector<DevDataCleaningPlan>& plans);
+    static constexpr const char* permanentCancel = "Cancel";
+
     // A relief run in progress disables Clean, as a measurement does.
     static Bar bar(const std::set<std::string>& ticked, const std::vector<devdata::DevDataMeasurement>& measurements,
                    bool isListMode, bool isScanning, bool reliefRunning);

@@ -20,7 +20,7 @@ std::int64_t clamped(std::uint64_t bytes)
 bool DevDataSelection::cleansWhileKeeping(const devdata::DevDataMeasurement& measurement)
 {
     const auto& target = measurement.target;
-    if (target.cleaning.isInformational() || measurement.keepInUseBytes == 0) return false;
+    if (target.cleaning.isInformational() || !measurement.offersKeepInUse()) return false;
     constexpr auto level = devdata::DevDataCleanLevel::keepInUse;
     if (target.cleaning.trashRule() || target.probe == devdata::DevDataProbe::simulatorRuntimes)
         return measurement.itemsFor(level).has_value();

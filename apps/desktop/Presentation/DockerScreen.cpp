@@ -1,5 +1,7 @@
 #include "Presentation/DockerScreen.hpp"
 
+#include "korvane/devdata/ToolCommandResult.hpp"
+
 #include "Models/DisplayFunctions.hpp"
 
 #include <algorithm>
@@ -54,6 +56,12 @@ DockerPageTexts::State DockerPageTexts::state(const std::optional<DockerInventor
     if (inventory) return hasContent(*inventory) ? State::content : State::empty;
     if (isAvailable == false) return State::notRunning;
     return State::asking;
+}
+
+std::string DockerPageTexts::unavailableTitle(const std::optional<std::string>& engineNote)
+{
+    if (engineNote && devdata::ToolCommandResult::isRefusal(*engineNote)) return refusedTitle;
+    return notRunningTitle;
 }
 
 std::string DockerPageTexts::notRunningDetail(const std::optional<std::string>& engineNote)
@@ -118,6 +126,22 @@ DockerPageTexts::VolumeDialog DockerPageTexts::volumeDialog(const std::vector<Ro
             "Remove " + byteText(sum(volumes)) + " of Volumes",
             list(names) + ". Volumes can hold databases and uploads. They don't go to the Trash, so Put Back can't "
                           "bring them back. Docker refuses any volume a container is using."};
+}
+
+DockerPageTexts::VolumeDialog DockerPageTexts::removalDialog(const std::vector<Row>& safe)
+{
+    std::vector<std::string> names;
+    std::size_t images = 0;
+    for (const auto& row : safe) {
+        if (row.kind == DockerLanes::Kind::image) ++images;
+        names.push_back(row.kind == DockerLanes::Kind::buildCache ? std::string("build cache") : row.name);
+    }
+    std::string what;
+    if (images > 0) what = std::to_string(images) + " Docker image" + ending(images);
+    if (hasBuildCache(safe)) what += images > 0 ? " and the build cache" : "the Docker build cache";
+    return {"Remove " + what + " for good?", "Remove " + byteText(sum(safe)),
+            list(names) + ". They don't go to the Trash, so Put Back can't bring them back; Docker downloads or "
+                          "builds them again when they are needed."};
 }
 
 std::string DockerPageTexts::list(const std::vector<std::string>& names)

@@ -23,6 +23,9 @@ struct DockerPageTexts {
     static constexpr const char* emptyTitle = "Docker is empty";
     static constexpr const char* emptyDetail = "No images, containers, volumes or build cache yet.";
     static constexpr const char* notRunningTitle = "Docker isn't running";
+    static constexpr const char* refusedTitle = "Korvane didn't run Docker";
+    // A docker Korvane refused to run says so; nothing is known of the engine then.
+    static std::string unavailableTitle(const std::optional<std::string>& engineNote);
     // The engine's own note when it has one (a socket that refuses this user says how to
     // get in), else how to start Docker.
     static std::string notRunningDetail(const std::optional<std::string>& engineNote);
@@ -60,6 +63,8 @@ struct DockerPageTexts {
         bool operator==(const VolumeDialog&) const = default;
     };
     static VolumeDialog volumeDialog(const std::vector<DockerLanes::Row>& volumes);
+    // Images and build cache are removed for good too: asked once, before anything runs.
+    static VolumeDialog removalDialog(const std::vector<DockerLanes::Row>& safe);
     static constexpr const char* volumeCancel = "Cancel";
     // Up to three names, then " and <k> more".
     static std::string list(const std::vector<std::string>& names);

@@ -58,6 +58,7 @@ CleanUpAmounts cleanUpAmounts(const ComputerPlan& plan, const std::set<std::stri
 {
     CleanUpAmounts out;
     for (const auto& item : plan.selectedItems(selection)) {
+        if (item.freesUnknown) continue;
         bool frees = false;
         if (const auto* clean = item.action.as<ComputerPlanAction::CleanDeveloperData>()) {
             const auto* measurement = measurementOf(measurements, clean->targetID);

@@ -1,5 +1,7 @@
 #include "Presentation/ReliefPlanner.hpp"
 
+#include "Presentation/IdleProjects.hpp"
+
 #include <algorithm>
 #include <set>
 
@@ -73,14 +75,7 @@ std::vector<ReliefSuggestion> actions(const ReliefInputs& inputs)
                                   "Xcode downloads a runtime again if you need it."));
     }
 
-    std::vector<std::string> idle;
-    std::uint64_t idleBytes = 0;
-    for (const auto& project : inputs.projects)
-        if ((project.state == ProjectState::recent || project.state == ProjectState::dormant) &&
-            project.reclaimableBytes > 0) {
-            idle.push_back(project.id);
-            idleBytes += project.reclaimableBytes;
-        }
+    auto [idle, idleBytes] = IdleProjects::of(inputs.projects);
     if (idleBytes >= ReliefPlanner::actionThreshold) {
         const auto count = idle.size();
         list.push_back(suggestion("folders-idle", Kind{Kind::Folders{idle}},

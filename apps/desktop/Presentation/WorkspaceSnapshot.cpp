@@ -1,5 +1,6 @@
 #include "Presentation/WorkspaceSnapshot.hpp"
 
+#include "Presentation/IdleProjects.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/AgentWorktrees.hpp"
 #include "Models/KVColor.hpp"
@@ -61,9 +62,10 @@ WorktreeRow::WorktreeRow(const records::ProjectRecord& project, std::string grou
                                      ProcessUsageDisplay::summary(inUse->users)};
     }
     try {
-        wakeCommand = safety::WakeCommandBuilder().make(project.packageManager, project.path, false).displayCommand();
+        wakeCommand = safety::WakeCommandBuilder().make(project, false).displayCommand();
     } catch (const std::exception&) {
-        // No lockfile install for this package manager: no wake command.
+        // No lockfile install for this project: no wake command.
+        if (auto plain = safety::WakeCommandBuilder().plainInstall(project)) plainInstallCommand = plain->displayCommand();
     }
     searchKey = records::caseFolded(repositoryName + "\n" + branchName + "\n" + path.path());
 }
@@ -129,7 +131,7 @@ WorkspaceSnapshot WorkspaceSnapshot::make(const std::vector<records::ProjectReco
         totals.reclaimableBytes += row.reclaimableBytes;
         totals.stateCounts[row.state] += 1;
         totals.reclaimableByState[row.state] += row.reclaimableBytes;
-        if (row.state == ProjectState::dormant && row.reclaimableBytes > 0) {
+        if (IdleProjects::counts(row.state, row.reclaimableBytes)) {
             totals.dormantReclaimableCount += 1;
             totals.dormantReclaimableBytes += row.reclaimableBytes;
         }

@@ -39,6 +39,8 @@ struct WorktreeRow {
     std::optional<SafetyBadge> gitBadge;
     std::optional<SafetyBadge> usageBadge;
     std::optional<std::string> wakeCommand;
+    // Without a lockfile: the manager's plain install, which is not exact.
+    std::optional<std::string> plainInstallCommand;
     // Repository name, branch label and full path, case folded (Unicode, not only ASCII), one per line.
     std::string searchKey;
 

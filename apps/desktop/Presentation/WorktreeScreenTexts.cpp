@@ -270,22 +270,26 @@ SafetyEvidence InspectorPresentation::usageEvidence(const std::optional<safety::
     return {K::good, "No running processes in this folder"};
 }
 
-SafetyEvidence InspectorPresentation::wakeEvidence(bool hasWakeCommand)
+SafetyEvidence InspectorPresentation::wakeEvidence(bool hasWakeCommand, bool hasPlainInstall)
 {
     if (hasWakeCommand) return {SafetyEvidence::Kind::good, "Dependencies restore from the lockfile"};
+    if (hasPlainInstall) return {SafetyEvidence::Kind::unknown, std::string(noLockfileSentence)};
     return {SafetyEvidence::Kind::unknown, "No lockfile \u2014 dependencies can't be restored automatically"};
 }
 
 std::optional<std::string> InspectorPresentation::wakeCopyText(const records::ProjectRecord& project)
 {
+    safety::WakePlan plan;
     try {
-        const auto plan = safety::WakeCommandBuilder{}.make(project.packageManager, project.path, false);
-        std::vector<std::string> words{plan.executable};
-        words.insert(words.end(), plan.arguments.begin(), plan.arguments.end());
-        return posixCommand(words);
+        plan = safety::WakeCommandBuilder{}.make(project, false);
     } catch (const safety::SafetyEngineError&) {
-        return std::nullopt;
+        auto plain = safety::WakeCommandBuilder{}.plainInstall(project);
+        if (!plain) return std::nullopt;
+        plan = std::move(*plain);
     }
+    std::vector<std::string> words{plan.executable};
+    words.insert(words.end(), plan.arguments.begin(), plan.arguments.end());
+    return posixCommand(words);
 }
 
 std::string InspectorPresentation::multipleTitle(std::size_t count) { return std::to_string(count) + " worktrees selected"; }
@@ -341,12 +345,21 @@ std::string WakeSheetPresentation::buttonTitle(Button button)
 }
 
 std::string WakeSheetPresentation::title(const std::string& projectName) { return "Wake " + projectName; }
-std::string WakeSheetPresentation::explanation()
+std::string WakeSheetPresentation::explanation(bool exact)
 {
+    if (!exact)
+        return std::string(noLockfileSentence) +
+               ", so what comes back may differ from what was cleaned. Not exact: install scripts stay disabled and "
+               "no lockfile is written.";
     return "Reinstalls dependencies from the lockfile, with install scripts disabled. Nothing else changes.";
 }
 std::string WakeSheetPresentation::logPlaceholder() { return "The install log appears here."; }
 std::string WakeSheetPresentation::wakeButtonTitle() { return "Wake"; }
 std::string WakeSheetPresentation::wakeButtonHelp() { return "Reinstall dependencies from the lockfile, with the log in view"; }
+std::string WakeSheetPresentation::plainInstallButtonTitle() { return "Reinstall"; }
+std::string WakeSheetPresentation::plainInstallButtonHelp()
+{
+    return "Install from package.json without a lockfile: versions resolve anew, so it may not match what was there";
+}
 
 } // namespace korvane::desktop

@@ -13,6 +13,9 @@
 
 namespace korvane::desktop {
 
+// Said wherever a reinstall of a project without a lockfile is offered.
+inline constexpr const char* noLockfileSentence = "No lockfile: reinstalling resolves versions anew";
+
 // The texts and rules of the worktrees page, its menu, toolbar and status bar.
 struct WorktreeScreenTexts {
     WorktreeScreenTexts() = delete;
@@ -125,8 +128,11 @@ struct InspectorPresentation {
     static std::string nothingRebuildable();
 
     static SafetyEvidence usageEvidence(const std::optional<safety::ProjectUsage>& usage);
-    static SafetyEvidence wakeEvidence(bool hasWakeCommand);
-    // What the command field copies: the reinstall command POSIX-quoted; nothing without one.
+    // A project without a lockfile has no wake; where its manager can still install from the
+    // manifest, the evidence says the reinstall would not be exact.
+    static SafetyEvidence wakeEvidence(bool hasWakeCommand, bool hasPlainInstall = false);
+    // What the command field copies: the reinstall command (the plain install of a project
+    // without a lockfile) POSIX-quoted; nothing without one.
     static std::optional<std::string> wakeCopyText(const records::ProjectRecord& project);
 
     static std::string multipleTitle(std::size_t count);
@@ -156,10 +162,13 @@ struct WakeSheetPresentation {
     static Footer footer(State state, const std::string& message);
     static std::string buttonTitle(Button button);
     static std::string title(const std::string& projectName);
-    static std::string explanation();
+    // `exact` false: the plain install of a project without a lockfile.
+    static std::string explanation(bool exact = true);
     static std::string logPlaceholder();
     static std::string wakeButtonTitle();
     static std::string wakeButtonHelp();
+    static std::string plainInstallButtonTitle();
+    static std::string plainInstallButtonHelp();
 };
 
 // The command field's texts.

@@ -27,7 +27,24 @@ bool hasPrefix(std::string_view text, std::string_view prefix) { return text.sub
 
 bool isLeftoverKind(const std::string& kind)
 {
-    return kind == "Application Support" || kind == "Container" || kind == "Group Container" || kind == "Caches";
+    return kind == "Application Support" || kind == "Container" || kind == "Group Container" || kind == "Caches" ||
+           kind == "Preferences";
+}
+
+// The settings folder holds command-line tools' configuration too, which no age makes a
+// leftover. A folder there is a program's data only when what it holds says so: the stores a
+// Chromium or Electron program keeps beside its settings.
+bool holdsProgramData(const std::string& path)
+{
+    static const std::unordered_set<std::string> stores{"Cache",          "Code Cache",      "GPUCache",
+                                                        "Local Storage",  "IndexedDB",       "Session Storage",
+                                                        "Service Worker", "blob_storage",    "DawnCache",
+                                                        "Shared Dictionary", "WebStorage"};
+    const auto names = platform::directoryEntryNames(path);
+    if (!names) return false;
+    std::size_t found = 0;
+    for (const auto& name : *names) found += stores.count(name);
+    return found >= 2;
 }
 
 bool isSystemOwned(const std::string& lower)
@@ -129,6 +146,7 @@ NamePrefixes installedPrefixes(const InstalledSoftware& software)
         if (bundle.bundleID) prefixes.add(*bundle.bundleID);
     }
     for (const auto& name : software.installedNames) prefixes.add(name);
+    for (const auto& maker : software.makers) prefixes.add(maker);
     prefixes.seal();
     return prefixes;
 }
@@ -199,7 +217,9 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
 {
     std::vector<AppMatcher> matchers;
     for (const auto& app : apps) matchers.emplace_back(app.bundleID, std::vector<std::string>{app.name}, true);
-    const InstalledNames installed(software.installedNames);
+    auto names = software.installedNames;
+    names.insert(names.end(), software.makers.begin(), software.makers.end());
+    const InstalledNames installed(names);
     const auto prefixes = installedPrefixes(software);
     const auto developerData = developerDataFolders(sources_);
     const Date now = now_();
@@ -210,8 +230,18 @@ std::vector<AppLeftover> AppInventoryScanner::leftovers(const std::vector<Listin
         if (claimed.count(location.path())) return;
         if (isSystemOwned(records::lowercased(entry.name)) || isProtected(location)) return;
         if (std::any_of(matchers.begin(), matchers.end(), [&](const AppMatcher& m) { return m.matches(entry); })) return;
-        if (installed.matches(entry) || prefixes.matches(entry.normalizedStem)) return;
+        auto claimedByName = [&](const EntryKey& key) { return installed.matches(key) || prefixes.matches(key.normalizedStem); };
+        if (claimedByName(entry)) return;
+        // Qt keeps a program's data in data/<maker>/<program> when the program gives no name of
+        // its own: the folder is as claimed as anything in it.
+        if (records::lowercased(entry.name) == "data") {
+            const auto inside = platform::directoryEntryNames(location.path());
+            if (!inside) return;
+            if (std::any_of(inside->begin(), inside->end(), [&](const std::string& name) { return claimedByName(EntryKey(name)); }))
+                return;
+        }
         if (holdsAny(location.standardized().path(), developerData)) return;
+        if (listing.kind == "Preferences" && !holdsProgramData(location.path())) return;
         // What changed lately is in use, by whatever owns it; a date in the future counts too.
         const auto changed = newestChange(location.path());
         if (!changed || now.timeIntervalSince(*changed) < recentChangeSeconds) return;

@@ -15,6 +15,13 @@ DevDataCleaning DevDataCleaning::toolCommand(std::optional<ToolCommand> prune, s
     return DevDataCleaning{std::move(lists)};
 }
 
+DevDataCleaning DevDataCleaning::collectingCommand(ToolCommand prune, std::optional<ToolCommand> full)
+{
+    auto cleaning = toolCommand(std::move(prune), std::move(full));
+    std::get<ToolCommands>(cleaning.kind).pruneFreesUnknown = true;
+    return cleaning;
+}
+
 DevDataCleaning DevDataCleaning::trash(DevDataTrashRule rule) { return DevDataCleaning{Trash{rule}}; }
 
 DevDataCleaning DevDataCleaning::informational() { return DevDataCleaning{Informational{}}; }

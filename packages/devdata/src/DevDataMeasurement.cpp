@@ -10,6 +10,7 @@ DevDataMeasurement::DevDataMeasurement(DevDataTarget target, std::vector<records
       freeableBytes(freeableBytes), isPartial(isPartial), measuredAt(measuredAt), note(std::move(note)),
       items(std::move(items)), keepInUseBytes(keepInUseBytes.value_or(freeableBytes))
 {
+    if (keepInUseIsUnknown()) this->keepInUseBytes = 0;
 }
 
 std::optional<std::vector<DevDataItem>> DevDataMeasurement::itemsFor(DevDataCleanLevel level) const

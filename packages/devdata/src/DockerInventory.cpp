@@ -4,6 +4,7 @@
 
 #include "DockerSizeText.hpp"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -592,6 +593,8 @@ platform::Result<DockerInventory> DockerInventory::read(const Run& run)
     }
     auto list = listRun.get();
     auto info = infoRun.get();
+    // Refused before it ran: nothing is known of the engine, and the reason is Korvane's.
+    if (usage.wasRefused()) return platform::Failure{EPERM, usage.output};
     if (!usage.succeeded()) return platform::Failure{0, usage.failureReason().value_or("Docker didn't answer.")};
     if (!inventory) return platform::Failure{0, std::string(unreadableUsage)};
 

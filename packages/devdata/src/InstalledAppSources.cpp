@@ -126,6 +126,7 @@ InstalledSoftware Discovery::run()
         found_.packagesUnknown = packages.empty();
         for (auto& package : packages) {
             found_.installedNames.push_back(package.name);
+            if (!package.maker.empty()) found_.makers.push_back(package.maker);
             packages_.emplace(package.name, std::move(package));
         }
     }

@@ -69,7 +69,8 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
 {
     // Never a shared folder: the tools read settings from their working folder and every one above it.
     const auto folder = platform::toolWorkingFolder();
-    if (!folder.path) return ToolCommandResult{-1, "The tool wasn't run. " + folder.error, false};
+    if (!folder.path)
+        return ToolCommandResult{-1, std::string(ToolCommandResult::refusalLead) + " " + folder.error, false, true};
 
     // The tool file is judged as its folders are: one that someone else could have changed
     // does not run, and the log says which and why.
@@ -79,7 +80,7 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
             return ToolCommandResult{127, command.executable + ": not found on the tools' PATH\n", false};
         const auto refusal = tool.refusal(command.executable);
         if (onOutput) onOutput(refusal + "\n");
-        return ToolCommandResult{126, refusal, false};
+        return ToolCommandResult{126, refusal, false, true};
     }
 
     OutputBuffer buffer(outputLimit);

@@ -277,6 +277,73 @@ TEST(AppInventoryScanner, LeftoversAreWhatNothingInstalledClaims)
     EXPECT_EQ(aboveFloor.leftovers.size(), 2u);
 }
 
+// Programs keep data under their maker's name: Qt's organisation (data/<maker>/<program> when
+// the program names none), Electron's. A folder named after an installed package's maker is in
+// use; the settings folder offers only what holds a program's own stores, never a tool's
+// configuration.
+TEST(AppInventoryScanner, MakersClaimTheirFoldersAndSettingsNeedAProgramsStores)
+{
+    Machine machine;
+    machine.packages->packages.push_back({"wps-office", "11.1", 1'000'000, "Kingsoft Office Corporation"});
+    machine.packages->packages.push_back({"megasync", "5.0", 1'000'000, "Mega Limited"});
+    machine.packages->packages.push_back({"signal-desktop", "7.0", 1'000'000, "Signal Messenger"});
+    const Date then = machine.now.addingTimeInterval(-40 * 86'400);
+    // A folder and what lies directly in it, all untouched since `then`.
+    auto folder = [&](const std::string& relative, const std::vector<std::string>& entries) {
+        for (const auto& entry : entries) writeFile(machine.inHome(relative + "/" + entry + "/blob"), std::string(10'000, 'x'));
+        writeFile(machine.inHome(relative + "/settings.json"), std::string(5'000, 's'));
+        for (const auto& entry : entries) {
+            touch(machine.inHome(relative + "/" + entry + "/blob"), then);
+            touch(machine.inHome(relative + "/" + entry), then);
+        }
+        touch(machine.inHome(relative + "/settings.json"), then);
+        touch(machine.inHome(relative), then);
+    };
+    const std::vector<std::string> electron{"Cache", "Code Cache", "GPUCache", "Local Storage", "IndexedDB"};
+    struct Case {
+        std::string folder;
+        std::vector<std::string> entries;
+        bool leftover;
+    };
+    const std::vector<Case> cases{
+        {".local/share/Kingsoft", {"backup", "office6"}, false},
+        {".local/share/data/Mega Limited/MEGAsync", {"logs"}, false},
+        {".config/Kingsoft", {"Office"}, false},
+        {".config/OldChat", electron, true},
+        {".config/joplin-desktop", {"Local Storage", "Session Storage", "plugins"}, true},
+        {".config/Signal", electron, false},
+        {".config/oldcli", {"profiles", "completions"}, false},
+        {".config/halfcli", {"Cache", "hosts"}, false},
+        {".local/share/oldtool", {"db", "index", "store"}, true},
+    };
+    for (const auto& c : cases) folder(c.folder, c.entries);
+    touch(machine.inHome(".local/share/data/Mega Limited"), then);
+    touch(machine.inHome(".local/share/data"), then);
+
+    auto inventory = AppInventoryScanner(machine.sources(), floorBytes, {}, {}, {}, [&] { return machine.now; }).scan();
+    // Kind and name: the settings folder's entries are "Preferences", the data folder's
+    // "Application Support"; Qt's folder is judged, and offered, as "data".
+    auto offered = [](const AppInventory& found) {
+        std::set<std::pair<std::string, std::string>> out;
+        for (const auto& leftover : found.leftovers) out.emplace(leftover.kind, leftover.name());
+        return out;
+    };
+    auto leftovers = offered(inventory);
+    for (const auto& c : cases) {
+        const bool settings = c.folder.starts_with(".config/");
+        const auto name = c.folder.starts_with(".local/share/data/") ? std::string("data")
+                                                                     : c.folder.substr(c.folder.rfind('/') + 1);
+        EXPECT_EQ(leftovers.count({settings ? "Preferences" : "Application Support", name}) > 0, c.leftover) << c.folder;
+    }
+    // Once only another organisation's program is in Qt's folder, the folder is offered as a whole.
+    fs::remove_all(machine.inHome(".local/share/data/Mega Limited"));
+    folder(".local/share/data/Gone Labs/Tool", {"state", "index", "store"});
+    touch(machine.inHome(".local/share/data/Gone Labs"), then);
+    touch(machine.inHome(".local/share/data"), then);
+    inventory = AppInventoryScanner(machine.sources(), floorBytes, {}, {}, {}, [&] { return machine.now; }).scan();
+    EXPECT_EQ(offered(inventory).count({"Application Support", "data"}), 1u);
+}
+
 TEST(AppInventoryScanner, DataOfAnInstalledApplicationIsNoLeftoverWhateverItAppends)
 {
     Machine machine;

@@ -2,6 +2,7 @@
 #include "korvane/devdata/DevDataCleaner.hpp"
 #include "korvane/devdata/DevDataScanner.hpp"
 #include "korvane/platform/FileIdentity.hpp"
+#include "korvane/platform/ProcessLauncher.hpp"
 #include "korvane/safety/TrashRestorer.hpp"
 
 #include "korvane/testing/ScopedEnvironment.hpp"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -267,6 +269,77 @@ TEST_F(Cleaning, AToolCleanOfARealFolder)
     EXPECT_EQ(outcome.freedBytes, gone);
     EXPECT_FALSE(outcome.freedNote);
     EXPECT_TRUE(fs::exists(kept));
+}
+
+// `npm cache verify` over a real cache that a real install filled: it keeps what the index still
+// names, so what it frees is no part of the cache's size that can be promised. The row claims no
+// figure; the clean records what it measured.
+TEST_F(Cleaning, NpmCacheVerifyFreesOnlyWhatNothingNeedsAndIsMeasured)
+{
+    if (::access("/usr/bin/npm", X_OK) != 0) GTEST_SKIP() << "npm is not installed";
+    // The cache in the test's home; the tools' own working folder stays the user's.
+    korvane::testing::ScopedEnvironment cacheFolder{"npm_config_cache", inHome(".npm")};
+    korvane::testing::ScopedEnvironment noUpdates{"npm_config_update_notifier", "false"};
+    const auto dep = temp.makeFolder("dep");
+    temp.writeFile("dep/package.json", R"({"name":"dep","version":"1.0.0"})");
+    // Random bytes, so the packed archive the cache keeps is as large as the file.
+    {
+        std::ifstream random("/dev/urandom", std::ios::binary);
+        std::string bytes(300'000, '\0');
+        random.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        temp.writeFile("dep/blob.bin", bytes);
+    }
+    const auto project = temp.makeFolder("project");
+    std::string packed;
+    {
+        korvane::platform::ProcessRequest request;
+        request.executable = "/usr/bin/npm";
+        request.arguments = {"pack", "--silent", dep};
+        request.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", homePath}, {"npm_config_cache", inHome(".npm")}};
+        request.workingDirectory = temp.path().string();
+        request.deadline = korvane::platform::ProcessRequest::deadlineAfter(std::chrono::seconds(120));
+        const auto result = korvane::platform::ProcessLauncher::run(request);
+        ASSERT_EQ(result.status, 0) << result.standardOutput;
+        packed = temp.path().string() + "/dep-1.0.0.tgz";
+        ASSERT_TRUE(fs::exists(packed));
+    }
+    temp.writeFile("project/package.json", R"({"name":"project","version":"1.0.0","dependencies":{"dep":"file:)" + packed + R"("}})");
+    {
+        korvane::platform::ProcessRequest request;
+        request.executable = "/usr/bin/npm";
+        request.arguments = {"install", "--ignore-scripts", "--no-audit", "--no-fund"};
+        request.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", homePath}, {"npm_config_cache", inHome(".npm")},
+                               {"npm_config_update_notifier", "false"}};
+        request.workingDirectory = project;
+        request.mergeStandardError = true;
+        request.deadline = korvane::platform::ProcessRequest::deadlineAfter(std::chrono::seconds(120));
+        const auto result = korvane::platform::ProcessLauncher::run(request);
+        ASSERT_EQ(result.status, 0) << result.standardOutput;
+    }
+    const auto cache = folder(".npm/_cacache");
+    ASSERT_TRUE(fs::is_directory(cache.path()));
+
+    const auto& target = *DevDataCatalog::target("npm");
+    const auto before = DevDataCleaner::measureFreeable(target, {cache});
+    ASSERT_TRUE(before);
+    ASSERT_GT(*before, 250'000u) << "the install put the archive in the cache";
+    const DevDataMeasurement measured(target, {cache}, *before, *before, false, korvane::records::Date::now());
+    EXPECT_TRUE(measured.keepInUseIsUnknown());
+    EXPECT_EQ(measured.keepInUseBytes, 0u) << "a figure was promised for a verify";
+    EXPECT_TRUE(measured.offersKeepInUse());
+
+    auto outcome = DevDataCleaner(nothingRuns, [](const ToolCommand& c, const OutputSink& s) {
+                       return ToolCommandRunner::runBlocking(c, "/usr/bin:/bin", 120, 1 << 20, s);
+                   }).run(*target.cleaning.commands(DevDataCleanLevel::keepInUse), {}, {cache},
+                          FreedMeasure::measure(target, {cache}, *before), output.sink());
+    EXPECT_TRUE(outcome.succeeded()) << output.text() << outcome.failureReason().value_or("");
+    EXPECT_FALSE(outcome.freedNote);
+    const auto after = DevDataCleaner::measureFreeable(target, {cache});
+    ASSERT_TRUE(after);
+    // What was freed is what was measured, and the archive the index names is still there.
+    EXPECT_EQ(outcome.freedBytes, *before > *after ? *before - *after : 0);
+    EXPECT_LT(outcome.freedBytes, *before / 2) << output.text();
+    EXPECT_GT(*after, 250'000u);
 }
 
 TEST_F(Cleaning, DockerCountsWhatDockerReports)

@@ -125,7 +125,10 @@ TEST_F(Home, MeasuresSeveralTargetsAtBothLevels)
         EXPECT_EQ(m.locations, std::vector<FileURL>{FileURL::directory(inHome(w.location))}) << w.id;
         EXPECT_EQ(m.onDiskBytes, allocated) << w.id;
         EXPECT_EQ(m.freeableBytes, share) << w.id;
-        EXPECT_EQ(m.keepInUseBytes, share) << w.id;
+        // npm cache verify removes only what nothing refers to: its figure is known once it has run.
+        EXPECT_EQ(m.keepInUseIsUnknown(), w.id == "npm") << w.id;
+        EXPECT_EQ(m.keepInUseBytes, w.id == "npm" ? 0 : share) << w.id;
+        EXPECT_TRUE(m.offersKeepInUse()) << w.id;
         EXPECT_TRUE(m.items.empty()) << w.id;
         EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::keepInUse)) << w.id;
         EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::everything)) << w.id;

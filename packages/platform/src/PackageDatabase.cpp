@@ -44,6 +44,12 @@ std::vector<InstalledPackage> DpkgPackageDatabase::parsePackages(std::string_vie
         auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), kibibytes);
         if (error == std::errc() && end == size.data() + size.size() && !size.empty() && kibibytes < (UINT64_MAX >> 10))
             package.installedBytes = kibibytes * 1024;
+        if (parts.size() > 4) {
+            auto maker = parts[4].substr(0, parts[4].find('<'));
+            while (!maker.empty() && (maker.back() == ' ' || maker.back() == '"')) maker.remove_suffix(1);
+            while (!maker.empty() && (maker.front() == ' ' || maker.front() == '"')) maker.remove_prefix(1);
+            package.maker = std::string(maker);
+        }
         out.push_back(std::move(package));
     }
     return out;

@@ -25,6 +25,13 @@ TEST(PackageDatabase, DpkgListsAndOwners)
     EXPECT_EQ(packages, (std::vector<InstalledPackage>{{"bash", "5.2.15-2+b2", 7164u * 1024},
                                                        {"held", "2.0", std::nullopt},
                                                        {"half", "3.0", 12u * 1024}}));
+    // The maintainer, as many makers name themselves, without the address.
+    EXPECT_EQ(DpkgPackageDatabase::parsePackages("ii \twps-office\t11.1\t1024\tKingsoft Office Corporation <wps@example.invalid>\n"
+                                                 "ii \tmegasync\t5.0\t\t\"Mega Limited\" <support@example.invalid>\n"
+                                                 "ii \tplain\t1.0\t1\t\n"),
+              (std::vector<InstalledPackage>{{"wps-office", "11.1", 1024u * 1024, "Kingsoft Office Corporation"},
+                                             {"megasync", "5.0", std::nullopt, "Mega Limited"},
+                                             {"plain", "1.0", 1024u, ""}}));
     auto owners = DpkgPackageDatabase::parseOwners("diversion by dash from: /bin/sh\n"
                                                    "vim-common: /usr/share/applications/vim.desktop\n"
                                                    "libc6:amd64, libc6:i386: /usr/share/doc/libc6\n"

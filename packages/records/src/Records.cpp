@@ -98,6 +98,7 @@ Json ProjectRecord::toJSON() const
         {"storageUncertainty", uncertainties},
         {"gitState", gitState.toJSON()},
         {"generatedItems", items},
+        {"hasLockfile", hasLockfile},
     };
 }
 
@@ -126,6 +127,12 @@ ProjectRecord ProjectRecord::fromJSON(const Json& value)
     };
     if (const Json* state = optional(value, "gitState")) r.gitState = GitWorkingState::fromJSON(*state);
     if (const Json* items = optional(value, "generatedItems")) r.generatedItems = decodeArray<GeneratedItem>(*items, GeneratedItem::fromJSON);
+    // Written before it was recorded: npm alone may have been inferred from a bare manifest, and
+    // a promise of an exact reinstall is not made on a guess.
+    if (const Json* lockfile = optional(value, "hasLockfile"))
+        r.hasLockfile = decodeBool(*lockfile);
+    else
+        r.hasLockfile = r.packageManager != PackageManager::npm && r.packageManager != PackageManager::unknown;
     return r;
 }
 

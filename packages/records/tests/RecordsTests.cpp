@@ -56,11 +56,36 @@ TEST(PackageManager, InferencePrecedence)
     for (const auto& c : cases) EXPECT_EQ(inferPackageManager(c.names), c.expected) << c.names.size();
 }
 
+// A bare manifest names npm, but nothing pins what an install of it would bring back.
+TEST(PackageManager, LockfileIsTheManagersOwnFileNotTheManifest)
+{
+    struct Case {
+        std::vector<std::string> names;
+        bool expected;
+    } cases[] = {
+        {{"package.json"}, false},
+        {{"package.json", "README.md", "src"}, false},
+        {{"package.json", "package-lock.json"}, true},
+        {{"/work/app/NPM-SHRINKWRAP.JSON"}, true},
+        {{"yarn.lock"}, true},
+        {{"pnpm-lock.yaml"}, true},
+        {{"bun.lockb"}, true},
+        {{"bun.lock"}, true},
+        {{"package-lock.json.bak", "lock"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "none" : c.names.front());
+        EXPECT_EQ(containsLockfile(c.names), c.expected);
+    }
+}
+
 TEST(ProjectRecord, JsonRoundTripAndTolerantKeys)
 {
     auto project = sampleProject();
     auto stored = project.toJSON();
-    EXPECT_EQ(stored.size(), 17u);
+    EXPECT_EQ(stored.size(), 18u);
+    EXPECT_EQ(stored["hasLockfile"], true);
     EXPECT_EQ(stored["path"], "file:///work/my%20app/");
     EXPECT_FALSE(stored["generatedItems"][0].contains("exclusion"));
     EXPECT_EQ(ProjectRecord::fromJSON(Json::parse(stored.dump())), project);
@@ -72,6 +97,19 @@ TEST(ProjectRecord, JsonRoundTripAndTolerantKeys)
     EXPECT_TRUE(old.generatedItems.empty());
     EXPECT_TRUE(old.toJSON().contains("gitState"));
     EXPECT_TRUE(old.toJSON().contains("generatedItems"));
+
+    // Stored before the lockfile was recorded: only the managers known from a lockfile keep one.
+    for (const auto& [manager, expected] : {std::pair{PackageManager::pnpm, true}, std::pair{PackageManager::yarn, true},
+                                             std::pair{PackageManager::bun, true}, std::pair{PackageManager::npm, false},
+                                             std::pair{PackageManager::unknown, false}}) {
+        auto written = sampleProject();
+        written.packageManager = manager;
+        auto before = written.toJSON();
+        before.erase("hasLockfile");
+        EXPECT_EQ(ProjectRecord::fromJSON(before).hasLockfile, expected) << rawValue(manager);
+        written.hasLockfile = false;
+        EXPECT_FALSE(ProjectRecord::fromJSON(written.toJSON()).hasLockfile);
+    }
 
     auto distant = sampleProject();
     distant.lastSourceActivity = Date::distantPast();

@@ -53,7 +53,7 @@ std::string describe(const std::exception_ptr& error)
 std::optional<std::string> wakeCommand(const records::ProjectRecord& project)
 {
     try {
-        return WakeCommandBuilder().make(project.packageManager, project.path, false).displayCommand();
+        return WakeCommandBuilder().make(project, false).displayCommand();
     } catch (const SafetyEngineError&) {
         return std::nullopt;
     }

@@ -74,6 +74,19 @@ WakePlan WakeCommandBuilder::make(records::PackageManager packageManager, const 
     return plan;
 }
 
+WakePlan WakeCommandBuilder::make(const records::ProjectRecord& project, bool scriptsEnabled) const
+{
+    if (!project.hasLockfile) throw SafetyEngineError(SafetyEngineError::NoWakeCommand{project.packageManager});
+    return make(project.packageManager, project.path, scriptsEnabled);
+}
+
+std::optional<WakePlan> WakeCommandBuilder::plainInstall(const records::ProjectRecord& project) const
+{
+    // Only npm is ever inferred without a lockfile.
+    if (project.hasLockfile || project.packageManager != records::PackageManager::npm) return std::nullopt;
+    return WakePlan{"npm", {"install", "--no-package-lock", "--ignore-scripts"}, project.path, false};
+}
+
 namespace {
 
 std::string trimmed(std::string_view text)

@@ -364,3 +364,57 @@ TEST(WakeGuard, SettingsThatNameAProgramOfTheProjectAreRefused)
               "This project's .yarnrc.yml is too large to check for programs it would run. Korvane won't install it; "
               "run the command yourself if you trust it.");
 }
+
+// A project with only a package.json: `npm ci` can't bring it back, so no wake is promised, and
+// the plain install that is offered instead reinstalls without writing a lockfile into the project.
+TEST(WakePlan, AProjectWithoutALockfileHasNoWakeOnlyAPlainInstall)
+{
+    if (::access("/usr/bin/npm", X_OK) != 0) GTEST_SKIP() << "npm is not installed";
+    TemporaryFolder temp;
+    const auto home = temp / "home";
+    fs::create_directories(home);
+    const std::vector<std::pair<std::string, std::string>> environment{
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", home},
+        {"npm_config_cache", temp / "npm-cache"},
+        {"npm_config_update_notifier", "false"},
+        {"npm_config_audit", "false"},
+        {"npm_config_fund", "false"},
+    };
+    writeFile(temp / "dep/package.json", R"({"name": "dep", "version": "1.0.0"})");
+    const auto project = temp / "express";
+    writeFile(project + "/package.json",
+              R"({"name": "express", "version": "1.0.0", "dependencies": {"dep": "file:../dep"}})");
+
+    korvane::records::ProjectRecord record;
+    record.path = FileURL::directory(project);
+    record.packageManager = korvane::records::inferPackageManager({"package.json"});
+    record.hasLockfile = korvane::records::containsLockfile({"package.json"});
+    ASSERT_EQ(record.packageManager, PackageManager::npm);
+    EXPECT_THROW(WakeCommandBuilder().make(record, false), SafetyEngineError);
+    // What would have been promised fails on the real tool.
+    auto exact = WakeCommandBuilder().make(PackageManager::npm, record.path, false);
+    std::vector<std::string> command{exact.executable};
+    command.insert(command.end(), exact.arguments.begin(), exact.arguments.end());
+    EXPECT_NE(runIn(project, command, environment).status, 0);
+
+    const auto plain = WakeCommandBuilder().plainInstall(record);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->displayCommand(), "npm install --no-package-lock --ignore-scripts");
+    command = {plain->executable};
+    command.insert(command.end(), plain->arguments.begin(), plain->arguments.end());
+    auto result = runIn(project, command, environment);
+    EXPECT_EQ(result.status, 0) << result.standardOutput;
+    EXPECT_TRUE(fs::exists(project + "/node_modules/dep/package.json")) << result.standardOutput;
+    EXPECT_FALSE(fs::exists(project + "/package-lock.json")) << "the install wrote a lockfile into the project";
+
+    // With its lockfile the project wakes exactly and has no plain install to offer.
+    record.hasLockfile = true;
+    EXPECT_EQ(WakeCommandBuilder().make(record, false).displayCommand(), "npm ci --ignore-scripts");
+    EXPECT_EQ(WakeCommandBuilder().plainInstall(record), std::nullopt);
+    for (auto manager : {PackageManager::pnpm, PackageManager::unknown}) {
+        record.packageManager = manager;
+        record.hasLockfile = false;
+        EXPECT_EQ(WakeCommandBuilder().plainInstall(record), std::nullopt);
+    }
+}

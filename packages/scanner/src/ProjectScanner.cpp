@@ -532,6 +532,7 @@ ProjectRecord ProjectScanner::projectRecord(const FileURL& path, const std::stri
     record.branchName = branchName;
     record.path = path;
     record.packageManager = packageManager;
+    record.hasLockfile = records::containsLockfile(names);
     record.lastSourceActivity = lastActivity;
     record.state = stateForAge(Date::now().timeIntervalSince(lastActivity));
     record.totalBytes = measurement.uniqueAllocatedBytes;

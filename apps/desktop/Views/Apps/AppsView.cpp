@@ -769,7 +769,8 @@ QWidget* AppsView::inspector()
         layout->addWidget(line);
     };
     locationRow("The app", app->url, app->bundleBytes);
-    for (const auto& location : app->dataLocations) locationRow(location.kind, location.url, location.bytes);
+    for (const auto& location : app->dataLocations)
+        locationRow(AppsPage::dataLocationTitle(location.kind), location.url, location.bytes);
 
     auto* note = makeText(AppsPage::inspectorNote(*app, running, weeks, history, command), KVType::meta(), KVSystemColor::secondaryLabel);
     note->setObjectName("apps-inspector-note");

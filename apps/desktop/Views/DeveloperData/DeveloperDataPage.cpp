@@ -229,7 +229,7 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
                                               reliefRunning_)
                                         .isEnabled)
                                    return;
-                               emit cleanRequested(ticked);
+                               askBeforeCleaning(ticked);
                            });
     bar_->setObjectName("devdata-clean-bar");
     bar_->button()->setObjectName("devdata-clean-button");
@@ -254,6 +254,26 @@ void DeveloperDataPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     inspector_->setFixedWidth(std::clamp(width() - pageColumnRoom, inspectorNarrowWidth, inspectorIdealWidth));
+}
+
+void DeveloperDataPage::askBeforeCleaning(const std::set<std::string>& ticked)
+{
+    const auto removal = Page::permanentRemoval(DevDataCleaningPlan::selected(ticked, measurements_, now_));
+    if (!removal) {
+        emit cleanRequested(ticked);
+        return;
+    }
+    delete cleanConfirm_;
+    // Tool names are the catalog's, shown as plain text; the default, Cancel, removes nothing.
+    cleanConfirm_ = new KVAlert(q(removal->title), this);
+    cleanConfirm_->setObjectName("devdata-clean-confirmation");
+    cleanConfirm_->setInformativeText(q(removal->message));
+    cleanConfirm_->addButton(QString::fromUtf8(Page::permanentCancel), KVAlert::Role::cancel, true)
+        ->setObjectName("devdata-clean-cancel");
+    auto* remove = cleanConfirm_->addButton(q(removal->confirm), KVAlert::Role::destructive);
+    remove->setObjectName("devdata-clean-remove");
+    connect(remove, &QAbstractButton::clicked, this, [this, ticked] { emit cleanRequested(ticked); });
+    cleanConfirm_->open();
 }
 
 std::set<std::string> DeveloperDataPage::cleanSelection() const

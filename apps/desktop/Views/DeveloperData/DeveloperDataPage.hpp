@@ -70,6 +70,8 @@ public:
     QWidget* memoryCard() const { return memoryCard_; }
     QWidget* trashCard() const { return trashCard_; }
     KVAlert* trashConfirmation() const { return confirm_; }
+    // Asked before Clean runs a tool's command, which removes for good.
+    KVAlert* cleanConfirmation() const { return cleanConfirm_; }
 
 signals:
     // A tick flipped: the user's new explicit choice.
@@ -95,6 +97,8 @@ private:
     void showDetails(const std::string& id);
     void revealTarget(const std::string& id);
     const devdata::DevDataMeasurement* find(const std::string& id) const;
+
+    void askBeforeCleaning(const std::set<std::string>& ticked);
 
     std::vector<devdata::DevDataMeasurement> measurements_;
     bool isScanning_ = false;
@@ -122,6 +126,7 @@ private:
     QWidget* memoryCard_ = nullptr;
     QWidget* trashCard_ = nullptr;
     KVAlert* confirm_ = nullptr;
+    KVAlert* cleanConfirm_ = nullptr;
     DevDataMap* map_;
     DevDataLegend* legend_;
     DevDataList* list_;

@@ -403,7 +403,7 @@ void DockerPage::rebuild()
             content_->setObjectName("docker-empty");
             break;
         case PageTexts::State::notRunning:
-            content_ = new KVEmptyState(PageTexts::notRunningTitle, "shippingbox", q(PageTexts::notRunningDetail(engineNote_)),
+            content_ = new KVEmptyState(q(PageTexts::unavailableTitle(engineNote_)), "shippingbox", q(PageTexts::notRunningDetail(engineNote_)),
                                         QString("Try Again"), [this] { emit refreshRequested(); });
             content_->setObjectName("docker-not-running");
             break;
@@ -750,15 +750,12 @@ void DockerPage::clean()
     const auto safe = lanes_.selected(deselected_);
     const auto volumes = lanes_.selectedVolumes(tickedVolumes_);
     if (!PageTexts::bar(safe, volumes, reliefRunning_).isEnabled || state() != PageTexts::State::content) return;
-    if (volumes.empty()) {
-        send(safe, {});
-        return;
-    }
-    const auto dialog = PageTexts::volumeDialog(volumes);
+    // Nothing of Docker's goes to the Trash: every removal is asked once, and the default keeps all.
+    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe) : PageTexts::volumeDialog(volumes);
     delete confirm_;
-    // Volume names are Docker's: the dialog's texts are plain, never markup.
+    // Image and volume names are Docker's: the dialog's texts are plain, never markup.
     confirm_ = new KVAlert(q(dialog.title), this);
-    confirm_->setObjectName("docker-volume-confirmation");
+    confirm_->setObjectName(volumes.empty() ? "docker-confirmation" : "docker-volume-confirmation");
     confirm_->setInformativeText(q(dialog.message));
     confirm_->addButton(QString::fromUtf8(PageTexts::volumeCancel), KVAlert::Role::cancel)->setObjectName("docker-volume-cancel");
     auto* remove = confirm_->addButton(q(dialog.confirm), KVAlert::Role::destructive);

@@ -89,6 +89,7 @@ public:
     KVButton* everyItemButton() const { return everyItem_; }
     KVButton* refreshButton() const { return refresh_; }
     QWidget* content() const { return content_; }
+    // Asked before any removal; the volumes' own texts when volumes are ticked.
     KVAlert* volumeConfirmation() const { return confirm_; }
     // Clean as the bar's button runs it: at once, or through the volume confirmation.
     void clean();

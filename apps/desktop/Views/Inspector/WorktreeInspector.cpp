@@ -259,11 +259,12 @@ QWidget* WorktreeInspector::projectForm()
     auto* safety = section(InspectorPresentation::safetyTitle, form);
     safety->content()->addWidget(new EvidenceRow(SafetyEvidence::git(project.isGitWorktree, project.gitState), safety));
     safety->content()->addWidget(new EvidenceRow(InspectorPresentation::usageEvidence(usage), safety));
-    safety->content()->addWidget(new EvidenceRow(InspectorPresentation::wakeEvidence(row.wakeCommand.has_value()), safety));
-    if (row.wakeCommand) {
+    safety->content()->addWidget(new EvidenceRow(
+        InspectorPresentation::wakeEvidence(row.wakeCommand.has_value(), row.plainInstallCommand.has_value()), safety));
+    if (const auto& command = row.wakeCommand ? row.wakeCommand : row.plainInstallCommand) {
         const auto copyText = InspectorPresentation::wakeCopyText(project);
-        safety->content()->addWidget(new CommandField(q(*row.wakeCommand), q(copyText.value_or(*row.wakeCommand)), {}, timers_, safety));
-        auto* wake = new WakeButton(safety);
+        safety->content()->addWidget(new CommandField(q(*command), q(copyText.value_or(*command)), {}, timers_, safety));
+        auto* wake = new WakeButton(row.wakeCommand.has_value(), safety);
         connect(wake, &WakeButton::clicked, this, [this, id] { emit wakeRequested(q(id)); });
         safety->content()->addWidget(wake);
     }

@@ -9,11 +9,13 @@
 
 namespace korvane::desktop {
 
-WakeButton::WakeButton(QWidget* parent) : QToolButton(parent)
+WakeButton::WakeButton(bool exact, QWidget* parent) : QToolButton(parent)
 {
     setObjectName("wake-button");
-    setText(QString::fromStdString(WakeSheetPresentation::wakeButtonTitle()));
-    setToolTip(QString::fromStdString(WakeSheetPresentation::wakeButtonHelp()));
+    setText(QString::fromStdString(exact ? WakeSheetPresentation::wakeButtonTitle()
+                                         : WakeSheetPresentation::plainInstallButtonTitle()));
+    setToolTip(QString::fromStdString(exact ? WakeSheetPresentation::wakeButtonHelp()
+                                            : WakeSheetPresentation::plainInstallButtonHelp()));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIcon(kvSymbolIcon(QStringLiteral("sunrise"), KVSystemColor::label, 2.0 / 28, 28));
 }

@@ -63,7 +63,8 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     title->setObjectName("wake-title");
     title->setTextFormat(Qt::PlainText);
     title->setFont(titleFont);
-    auto* explanation = new QLabel(q(WakeSheetPresentation::explanation()), header);
+    auto* explanation = new QLabel(q(WakeSheetPresentation::explanation(wake.isExact())), header);
+    explanation->setObjectName("wake-explanation");
     explanation->setWordWrap(true);
     explanation->setFont(KVType::meta());
     tint(explanation, KVSystemColor::secondaryLabel);

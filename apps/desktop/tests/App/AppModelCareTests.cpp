@@ -56,7 +56,7 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        measure(m, {measurement("npm", c.bytes)});
+        measure(m, {measurement("yarn", c.bytes)});
         EXPECT_EQ(m.computerFeature().readyToCleanBytes(), c.bytes);
         m.settings().care().setShowsCleanupBadge(c.shows);
         m.careFeature().updateLauncherBadge();
@@ -65,6 +65,14 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
         EXPECT_EQ(m.careFeature().launcherBadgeLabel(), c.count ? std::optional(std::to_string(*c.count) + " GB") : std::nullopt);
     }
     EXPECT_EQ(CareFeature::badgeGigabytes(std::numeric_limits<std::uint64_t>::max()), 18'446'744'074);
+
+    // `npm cache verify` frees only what nothing needs: the cache's size is no figure to promise,
+    // so it adds nothing to what is ready, the badge or "Afterwards".
+    measure(m, {measurement("npm", 5'000'000'000), measurement("yarn", 1'000'000'000)});
+    EXPECT_EQ(m.computerFeature().readyToCleanBytes(), 1'000'000'000u);
+    m.settings().care().setShowsCleanupBadge(true);
+    m.careFeature().updateLauncherBadge();
+    EXPECT_EQ(m.careFeature().launcherBadgeCount(), 1);
 }
 
 // Every gate of the ready-to-clean reminder, each closing it alone; the spacing is written before
@@ -105,7 +113,7 @@ TEST_F(CareModelTest, TheReminderPassesOnlyWhenEveryGateIsOpen)
         withNotifications = c.notifications;
         active = c.active;
         auto& m = make();
-        measure(m, {measurement("npm", c.bytes)});
+        measure(m, {measurement("yarn", c.bytes)});
         if (c.paused) m.autopilotFeature().setAutopilotPausedUntil(now.addingTimeInterval(3'600));
         bool done = false;
         m.careFeature().remindToCleanIfWorthIt(now, [&] { done = true; });
@@ -461,7 +469,7 @@ TEST(AppModelTrashToast, NamesThreeFailuresAndCountsAll)
 TEST_F(CareModelTest, ADismissedInsightStaysHiddenForSevenDays)
 {
     auto& m = make();
-    measure(m, {measurement("npm", 3'000'000'000)});
+    measure(m, {measurement("yarn", 3'000'000'000)});
     const auto shown = [&] {
         const auto insights = m.careFeature().careInsights();
         return std::count_if(insights.begin(), insights.end(), [](const auto& insight) { return insight.id == "ready"; });
@@ -554,7 +562,7 @@ TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
 {
     auto& m = make();
-    measure(m, {measurement("npm", 6'000'000'000)});
+    measure(m, {measurement("yarn", 6'000'000'000)});
     EXPECT_TRUE(m.computerOverview().isSmartScanRunning());
     m.settings().care().setSmartScan(false);
     EXPECT_FALSE(m.computerOverview().isSmartScanRunning());
@@ -574,7 +582,7 @@ TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
     };
     auto& held = make();
     hold = false;
-    measure(held, {measurement("npm", 6'000'000'000)});
+    measure(held, {measurement("yarn", 6'000'000'000)});
     hold = true;
     held.developerData().refresh();
     ASSERT_TRUE(held.developerData().isScanning());

@@ -84,8 +84,11 @@ TEST(ReliefPlanner, ThresholdsOfEveryRule)
         {"runtimes", {{runtimes}}, {"simulator-runtimes"}},
         {"idle projects",
          {{}, {}, {project("a", ProjectState::recent, 60'000'000), project("b", ProjectState::dormant, 50'000'000),
+                   project("e", ProjectState::dormant, 60'000'000),
                    project("c", ProjectState::protected_, 900'000'000), project("d", ProjectState::active, 900'000'000)}},
          {"folders-idle"}},
+        // Idle means what the Projects page counts as dormant: a recent project is still worked on.
+        {"recent is not idle", {{}, {}, {project("a", ProjectState::recent, 2'000'000'000)}}, {}},
         {"active at ok", {{}, {}, {project("a", ProjectState::active, 2'000'000'000)}, 0, {}, DiskLevel::low}, {}},
         {"active at critical",
          {{}, {}, {project("a", ProjectState::active, 2'000'000'000), project("b", ProjectState::active, 999'999'999)},
@@ -113,7 +116,8 @@ TEST(ReliefPlanner, SuggestionTexts)
     ReliefInputs inputs{{measurement(automatable("npm"), 200'000'000),
                          measurement(trashTarget("cache"), 900'000'000, {}, {}, 150'000'000)},
                         docker,
-                        {project("a", ProjectState::recent, 60'000'000), project("b", ProjectState::dormant, 50'000'000)},
+                        {project("a", ProjectState::dormant, 60'000'000), project("b", ProjectState::dormant, 50'000'000),
+                         project("c", ProjectState::recent, 70'000'000)},
                         0};
     auto plan = ReliefPlanner::plan(inputs);
     auto find = [&](const std::string& id) { return *std::find_if(plan.begin(), plan.end(), [&](auto& s) { return s.id == id; }); };

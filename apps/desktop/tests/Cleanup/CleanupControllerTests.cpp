@@ -8,6 +8,11 @@
 #include "Presentation/CleanupTrustSummary.hpp"
 #include "Presentation/PutBackOutcome.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
+#include "Presentation/WorktreeScreenTexts.hpp"
+#include "Controllers/WakeSession.hpp"
+
+#include "korvane/platform/ProcessLauncher.hpp"
 
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
@@ -194,6 +199,91 @@ TEST_F(CleanupControllerTest, ReviewExecuteAndPutBackFromActivity)
     EXPECT_FALSE(canPutBack(history.receipts()[0]));
     EXPECT_EQ(contentsOf(worktree()), before);
     EXPECT_TRUE(namesIn(trash() / "files").empty());
+}
+
+// A project with a package.json and no lockfile, its dependencies installed by the real npm: the
+// review promises no exact reinstall and its receipt keeps no wake command; the way back that is
+// offered is npm's plain install, not exact, which brings the dependency back and leaves the
+// project's files as they were.
+TEST_F(CleanupControllerTest, AProjectWithoutALockfileIsOfferedOnlyAPlainReinstall)
+{
+    if (::access("/usr/bin/npm", X_OK) != 0) GTEST_SKIP() << "npm is not installed";
+    tree.file("dep/package.json", R"({"name":"dep","version":"1.0.0"})" "\n");
+    tree.file("dep/index.js", "module.exports = 42;\n");
+    const fs::path express = tree.path("home/code/express");
+    tree.file("home/code/express/package.json",
+              R"({"name":"express","version":"1.0.0","dependencies":{"dep":"file:)" + tree.path("dep") + R"("}})" "\n");
+    tree.file("home/code/express/.gitignore", "node_modules/\n");
+    tree.file("home/code/express/index.js", "require('dep');\n");
+    tree.repository("home/code/express");
+    tree.commitAll("home/code/express");
+    auto npm = [&](std::vector<std::string> arguments) {
+        platform::ProcessRequest request;
+        request.executable = "/usr/bin/npm";
+        request.arguments = std::move(arguments);
+        request.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", home().string()},
+                               {"npm_config_update_notifier", "false"}, {"npm_config_audit", "false"},
+                               {"npm_config_fund", "false"}};
+        request.workingDirectory = express.string();
+        request.mergeStandardError = true;
+        request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::seconds(120));
+        return platform::ProcessLauncher::run(request);
+    };
+    const auto installed = npm({"install", "--no-package-lock", "--ignore-scripts"});
+    ASSERT_EQ(installed.status, 0) << installed.standardOutput;
+    ASSERT_TRUE(fs::exists(express / "node_modules/dep/index.js"));
+    age(express, 60 * 86'400.0);
+    const auto sources = contentsOf(express);
+
+    const auto project = projectAt(express);
+    EXPECT_EQ(project.packageManager, records::PackageManager::npm);
+    EXPECT_FALSE(project.hasLockfile);
+    const WorktreeRow row(project, "express", std::nullopt, records::FileURL::directory(home().string()));
+    EXPECT_EQ(row.wakeCommand, std::nullopt);
+    EXPECT_EQ(row.plainInstallCommand, "npm install --no-package-lock --ignore-scripts");
+    EXPECT_EQ(InspectorPresentation::wakeEvidence(false, true).text, "No lockfile: reinstalling resolves versions anew");
+
+    HistoryStore history;
+    CleanupController controller(history);
+    listen(controller);
+    build(controller, {project});
+    ASSERT_TRUE(controller.currentReview());
+    const CleanupTrustSummary summary(*controller.currentReview(), {}, home());
+    for (const auto& step : summary.restore) EXPECT_NE(step.command, "npm ci --ignore-scripts") << step.id;
+    ASSERT_EQ(summary.restore.back().id, "no-lockfile");
+    EXPECT_EQ(summary.restore.back().detail,
+              "No lockfile: reinstalling resolves versions anew (express \u00b7 main), so what comes back may differ from what "
+              "is there now.");
+    EXPECT_EQ(summary.restore.back().command, "npm install --no-package-lock --ignore-scripts");
+
+    const auto outcome = execute(controller);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->items.size(), 1u);
+    ASSERT_TRUE(outcome->items[0].receipt);
+    EXPECT_EQ(outcome->items[0].receipt->wakeCommand, std::nullopt);
+    ASSERT_FALSE(fs::exists(express / "node_modules"));
+
+    WakeOptions options;
+    options.searchPath = [] { return std::string("/usr/bin:/bin"); };
+    auto wake = WakeSession::make(project, options);
+    ASSERT_TRUE(wake);
+    EXPECT_FALSE(wake->isExact());
+    EXPECT_EQ(wake->plan().displayCommand(), "npm install --no-package-lock --ignore-scripts");
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return wake->state().kind != WakeSession::State::Kind::running; }, 120'000))
+        << "the install did not end";
+    EXPECT_EQ(wake->state().kind, WakeSession::State::Kind::succeeded) << wake->log().toStdString();
+    EXPECT_TRUE(fs::exists(express / "node_modules/dep/index.js")) << wake->log().toStdString();
+    EXPECT_FALSE(fs::exists(express / "package-lock.json")) << "the reinstall wrote a lockfile into the project";
+    // The project's own files are as they were; only what the install brings differs.
+    auto own = [](std::map<std::string, std::string> contents) {
+        std::erase_if(contents, [](const auto& entry) {
+            return entry.first.starts_with("node_modules") || entry.first.starts_with("..");
+        });
+        return contents;
+    };
+    EXPECT_EQ(own(contentsOf(express)), own(sources));
+    EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
 }
 
 TEST_F(CleanupControllerTest, BuildsAnswerOnlyTheNewestRequest)

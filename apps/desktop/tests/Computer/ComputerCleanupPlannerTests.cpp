@@ -1,7 +1,13 @@
 #include "Computer/ComputerFixtures.hpp"
 
 #include "Presentation/AppsPresentation.hpp"
+#include "Presentation/CareInsights.hpp"
 #include "Presentation/ComputerCleanupPlanner.hpp"
+#include "Presentation/ReliefPlanner.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
+#include "Models/DisplayFunctions.hpp"
+
+#include "korvane/devdata/DevDataCatalog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +115,7 @@ TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
 {
     auto in = inputs();
     in.projects = {project("/home/me/code/a", ProjectState::dormant, 300 * MB),
-                   project("/home/me/code/b", ProjectState::recent, 200 * MB),
+                   project("/home/me/code/b", ProjectState::recent, 150 * MB),
                    project("/home/me/code/c", ProjectState::active, 400 * MB),
                    project("/home/me/code/d", ProjectState::protected_, 900 * MB),
                    project("/home/me/code/e", ProjectState::dormant, 0)};
@@ -160,10 +166,10 @@ TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
         {"docker-cleanable", ComputerPlanTier::safe, "Docker build cache and unused images",
          "Cache no build uses and images no container uses. Containers and volumes are never touched.", 700 * MB, "shippingbox", false,
          {ComputerPlanAction::Docker{}}, "Review"},
-        {"projects-idle", ComputerPlanTier::safe, "Rebuildable folders in 2 idle projects",
+        {"projects-idle", ComputerPlanTier::safe, "Rebuildable folders in 1 idle project",
          "node_modules, builds and caches in projects you haven't touched lately. They move to the Trash after a Git check, with "
          "Put Back.",
-         500 * MB, "arrow.triangle.branch", false, {ComputerPlanAction::Worktrees{}}, "Review"},
+         300 * MB, "arrow.triangle.branch", false, {ComputerPlanAction::Worktrees{}}, "Review"},
         {"folder-/home/me/Videos", ComputerPlanTier::review, "Videos — ~/Videos",
          "Largest inside: a 5 GB, b 4 GB. Your media. Move what you don't need nearby to an external drive.", 12 * GB,
          "photo.on.rectangle", false, {ComputerPlanAction::Reveal{FileURL::directory("/home/me/Videos")}}, "Show in File Manager"},
@@ -172,8 +178,8 @@ TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
         {"docker-volumes", ComputerPlanTier::review, "2 Docker volumes no container uses",
          "Volumes hold databases and uploads, so none is ticked for you. Tick one you're sure about on the Docker page.", 600 * MB,
          "cylinder.split.1x2", false, {ComputerPlanAction::Docker{}}, "Show"},
-        {"projects-active", ComputerPlanTier::review, "Rebuildable folders in 1 project you're working on",
-         "They come back with the next install or build, which will be slower.", 400 * MB, "bolt", false,
+        {"projects-active", ComputerPlanTier::review, "Rebuildable folders in 2 projects you're working on",
+         "They come back with the next install or build, which will be slower.", 550 * MB, "bolt", false,
          {ComputerPlanAction::Worktrees{}}, "Review"},
         {"app-/home/me/Applications/Editor.AppImage", ComputerPlanTier::apps, "Editor",
          "Last used 45 days ago (by its data). App 500 MB, its data 100 MB.", 600 * MB, "app.dashed", false,
@@ -436,6 +442,71 @@ TEST(ComputerCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)
     std::vector<std::string> order;
     for (const auto& entry : ComputerCleanupPlanner::plan(in).items) order.push_back(entry.id);
     EXPECT_EQ(order, (std::vector<std::string>{"projects-idle", "folder-/home/me/big", "projects-active", "docker-volumes"}));
+}
+
+} // namespace
+} // namespace korvane::desktop
+
+namespace korvane::desktop {
+namespace {
+
+// The catalog's npm prune is `npm cache verify`: its row shows the cache's size as the most it
+// could free and is kept out of every total.
+TEST(ComputerCleanupPlannerTest, APruneOfWhatNothingUsesPromisesNoFigure)
+{
+    auto in = inputs();
+    const auto& npm = *devdata::DevDataCatalog::target("npm");
+    in.measurements = {devdata::DevDataMeasurement(npm, {FileURL::directory("/home/me/.npm/_cacache")}, 219 * MB, 219 * MB,
+                                                   false, now)};
+    const auto plan = ComputerCleanupPlanner::plan(in);
+    const auto* row = item(plan, "devdata-npm");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->freesUnknown);
+    EXPECT_TRUE(row->isUpperBound);
+    EXPECT_EQ(row->bytes, 219 * MB);
+    EXPECT_EQ(plan.selectedBytes(plan.defaultSelection()), 0u);
+    EXPECT_EQ(plan.bytesIn(ComputerPlanTier::safe), 0u);
+}
+
+// One home, every page that counts idle projects: the Projects page's dormant total, My
+// Computer's row, Smart Care's insight made from that row, and Free Space Now's offer name one
+// set, so one count and one size.
+TEST(IdleProjectsTest, EveryPageCountsOneSetForOneHome)
+{
+    using testing::project;
+    auto in = inputs();
+    in.projects = {project("/home/me/code/express", ProjectState::dormant, 300 * MB),
+                   project("/home/me/code/axios", ProjectState::dormant, 120 * MB),
+                   project("/home/me/code/got", ProjectState::recent, 280 * MB),
+                   project("/home/me/code/requests", ProjectState::active, 90 * MB),
+                   project("/home/me/code/ripgrep", ProjectState::dormant, 0)};
+
+    const auto snapshot = WorkspaceSnapshot::make(in.projects, {}, {}, {}, in.home);
+    EXPECT_EQ(snapshot.totals.dormantReclaimableCount, 2u);
+    EXPECT_EQ(snapshot.totals.dormantReclaimableBytes, 420 * MB);
+
+    const auto plan = ComputerCleanupPlanner::plan(in);
+    const auto* row = item(plan, "projects-idle");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title, "Rebuildable folders in 2 idle projects");
+    EXPECT_EQ(row->bytes, 420 * MB);
+
+    CareInputs care;
+    care.now = now;
+    for (const auto& each : plan.items) care.plan.push_back(CarePlanRow{each.id, each.title, each.detail, each.bytes});
+    const auto insights = CareInsights::make(care);
+    const auto insight = std::find_if(insights.begin(), insights.end(), [](const auto& i) { return i.id == "projects-idle"; });
+    ASSERT_NE(insight, insights.end());
+    EXPECT_EQ(insight->title, "Rebuildable folders in 2 idle projects");
+    EXPECT_EQ(insight->size, byteText(420 * MB));
+
+    ReliefInputs relief;
+    relief.projects = in.projects;
+    const auto offers = ReliefPlanner::plan(relief);
+    const auto offer = std::find_if(offers.begin(), offers.end(), [](const auto& s) { return s.id == "folders-idle"; });
+    ASSERT_NE(offer, offers.end());
+    EXPECT_EQ(offer->title, "Rebuildable folders in 2 idle projects");
+    EXPECT_EQ(offer->bytes, 420 * MB);
 }
 
 } // namespace

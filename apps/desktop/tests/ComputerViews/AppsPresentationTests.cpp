@@ -187,7 +187,8 @@ TEST(AppsInstallersTest, SubtitleDetailsAndSelectAll)
     EXPECT_EQ(installersSubtitle(1), "1 installer package in Downloads. Once an app is installed, its installer only takes space.");
     EXPECT_EQ(installersSubtitle(2), "2 installer packages in Downloads. Once an app is installed, its installer only takes space.");
     EXPECT_EQ(installerDetail({records::FileURL::path("/d/x.deb"), 1, std::nullopt}, now), "In Downloads");
-    EXPECT_EQ(leftoverDetail({records::FileURL::directory("/x"), "Cache", 1, std::nullopt}, now), "Cache");
+    EXPECT_EQ(leftoverDetail({records::FileURL::directory("/x"), "Cache", 1, std::nullopt}, now), "Cache (~/.cache)");
+    EXPECT_EQ(leftoverDetail({records::FileURL::directory("/x"), "Preferences", 1, std::nullopt}, now), "Settings (~/.config)");
 
     devdata::AppInventory inventory;
     inventory.installers = {{records::FileURL::path("/d/a.deb"), 1, std::nullopt}, {records::FileURL::path("/d/b.rpm"), 1, std::nullopt}};
@@ -221,7 +222,13 @@ TEST(AppInspectorTest, WeeksGroupsAndNotes)
         {records::FileURL::directory("/a"), "Caches", 1}, {records::FileURL::directory("/b"), "Application Support", 2},
         {records::FileURL::directory("/c"), "Logs", 4}, {records::FileURL::directory("/d"), "WebKit", 8},
         {records::FileURL::directory("/e"), "Preferences", 0}};
-    EXPECT_EQ(groups(locations), (std::vector<SizeGroup>{{"Application Support & caches", 3}, {"Preferences", 0}, {"Logs & other", 12}}));
+    // The XDG folders, never a Mac's "Application Support" or "Preferences".
+    EXPECT_EQ(groups(locations), (std::vector<SizeGroup>{{"Data & caches", 3}, {"Settings", 0}, {"Logs & other", 12}}));
+    const std::vector<std::pair<std::string, std::string>> titles{
+        {"Application Support", "Data (~/.local/share)"}, {"Caches", "Cache (~/.cache)"},
+        {"Preferences", "Settings (~/.config)"},         {"Saved State", "State (~/.local/state)"},
+        {"Container", "Flatpak or Snap data"},           {"Logs", "Logs"}};
+    for (const auto& [kind, title] : titles) EXPECT_EQ(dataLocationTitle(kind), title) << kind;
 
     const auto app = usedApp("Tool", GB, 40);
     std::array<int, 12> quiet{};

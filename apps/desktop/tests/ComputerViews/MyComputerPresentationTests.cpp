@@ -62,6 +62,21 @@ TEST(CleanUpAmountsTest, OnlyWhatIsFreedCountsTowardsTheFreeSpaceAfterwards)
     EXPECT_EQ(both[1].bytes, 104 * GB);
 }
 
+// A prune that frees only what nothing needs is listed with the size it works over, and counts
+// in no total: not "ready to clean", not "Afterwards", not the tier.
+TEST(CleanUpAmountsTest, APruneWhoseFigureComesAfterwardsCountsInNoTotal)
+{
+    auto prune = item("devdata-npm", ComputerPlanTier::safe, 4 * GB, {ComputerPlanAction::CleanDeveloperData{"npm"}});
+    prune.freesUnknown = true;
+    const ComputerPlan plan{{prune, item("docker-cleanable", ComputerPlanTier::safe, 1 * GB, {ComputerPlanAction::Docker{}}, "cube")}};
+    const std::vector measurements{testing::measurement("npm", {"/home/me/.npm"}, 4 * GB, 4 * GB)};
+    const std::set<std::string> both{"devdata-npm", "docker-cleanable"};
+    EXPECT_EQ(cleanUpAmounts(plan, both, measurements), (CleanUpAmounts{1 * GB, 0}));
+    EXPECT_EQ(plan.selectedBytes(both), 1 * GB);
+    EXPECT_EQ(plan.bytesIn(ComputerPlanTier::safe), 1 * GB);
+    EXPECT_EQ(actionBar(cleanUpAmounts(plan, both, measurements), 100 * GB, false).note, "Afterwards 101 GB free");
+}
+
 TEST(ActionBarTest, NothingTickedNoVolumeAndARun)
 {
     const auto nothing = actionBar({}, 50 * GB, false);

@@ -2,6 +2,7 @@
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/DockerController.hpp"
+#include "Presentation/DockerScreen.hpp"
 
 #include <QSignalSpy>
 
@@ -134,6 +135,36 @@ TEST_F(DockerControllerTest, TheDefaultReaderSaysWhyAnAnswerIsNoInventory)
     finish(controller);
     EXPECT_EQ(controller.isAvailable(), true);
     EXPECT_FALSE(controller.unreadableReason());
+}
+
+// A docker Korvane refuses to run (its tools' folder lies where other users can write) is no
+// engine that stopped: the reason is the refusal, the page says so, and docker never ran.
+TEST_F(DockerControllerTest, ARefusedDockerSaysItWasRefusedNotThatTheEngineStopped)
+{
+    docker.answer("system df", testing::fixturePath("docker/system-df-v.json"));
+    const auto shell =
+        temp.writeFile("login-shell", "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + docker.path() + "'\n");
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+    // The shared temporary folder, writable by every user.
+    korvane::testing::TemporaryFolder shared;
+    korvane::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", std::optional<std::string>(shared.path().string())};
+    korvane::testing::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", std::optional<std::string>(shared.path().string())};
+    DockerController::Environment environment;
+    environment.reader = DockerController::defaultReader();
+    environment.clock = clock;
+    environment.pool = &pool;
+    DockerController controller(environment);
+    controller.refresh();
+    finish(controller);
+    EXPECT_EQ(controller.isAvailable(), false);
+    ASSERT_TRUE(controller.unreadableReason());
+    EXPECT_TRUE(devdata::ToolCommandResult::isRefusal(*controller.unreadableReason()))
+        << *controller.unreadableReason();
+    EXPECT_EQ(reads(), 0u) << "docker ran";
+    EXPECT_EQ(DockerPageTexts::unavailableTitle(controller.unreadableReason()), "Korvane didn't run Docker");
+    EXPECT_EQ(DockerPageTexts::notRunningDetail(controller.unreadableReason()), *controller.unreadableReason());
+    EXPECT_EQ(DockerPageTexts::unavailableTitle(std::nullopt), "Docker isn't running");
 }
 
 TEST_F(DockerControllerTest, NoDockerIsNeverFresh)

@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/DeveloperData/DevDataInspector.hpp"
@@ -161,8 +162,22 @@ TEST(DeveloperDataPage, MapBlocksAndListTicksEditOneSelection)
     EXPECT_EQ(page.cleanSelection(), expected);
     EXPECT_EQ(page.bar()->count(), QString::number(expected.size()) + " selected");
 
-    // Clean hands on exactly the ticked set; a relief run holds it back.
+    // Clean asks first, since tools' cleans skip the Trash; the default, Return, removes nothing.
     QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    EXPECT_TRUE(bound.cleans.empty()) << "removed before asking";
+    ASSERT_TRUE(page.cleanConfirmation());
+    EXPECT_TRUE(page.cleanConfirmation()->windowTitle().endsWith(" for good?"))
+        << page.cleanConfirmation()->windowTitle().toStdString();
+    EXPECT_TRUE(page.cleanConfirmation()->informativeText().contains("go to the Trash, so Put Back can't bring"))
+        << page.cleanConfirmation()->informativeText().toStdString();
+    ASSERT_TRUE(page.cleanConfirmation()->defaultButton());
+    EXPECT_EQ(page.cleanConfirmation()->defaultButton()->text(), "Cancel");
+    QTest::keyClick(page.cleanConfirmation(), Qt::Key_Return);
+    EXPECT_TRUE(bound.cleans.empty()) << "the default removed something";
+    // Confirmed, Clean hands on exactly the ticked set; a relief run holds it back.
+    QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(page.cleanConfirmation());
+    page.cleanConfirmation()->findChild<QAbstractButton*>("devdata-clean-remove")->click();
     ASSERT_EQ(bound.cleans.size(), 1u);
     EXPECT_EQ(bound.cleans[0], expected);
     page.setReliefRunning(true);

@@ -357,12 +357,29 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     EXPECT_FALSE(images.contains("build-cache"));
     EXPECT_EQ(cleans[0], (Clean{images, true, {anonymous}}));
 
-    // Only the build cache: at once, with no image ids.
+    // Images and build cache are removed for good as well: Clean asks once, and its default,
+    // what Return presses, removes nothing.
     controller->setTickedVolumes({});
+    QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(page->volumeConfirmation());
+    EXPECT_EQ(page->volumeConfirmation()->objectName(), "docker-confirmation");
+    EXPECT_EQ(page->volumeConfirmation()->windowTitle(), "Remove 3 Docker images and the build cache for good?");
+    EXPECT_TRUE(page->volumeConfirmation()->informativeText().contains("They don't go to the Trash"))
+        << page->volumeConfirmation()->informativeText().toStdString();
+    ASSERT_TRUE(page->volumeConfirmation()->defaultButton());
+    EXPECT_EQ(page->volumeConfirmation()->defaultButton()->text(), "Cancel");
+    QTest::keyClick(page->volumeConfirmation(), Qt::Key_Return);
+    EXPECT_EQ(cleans.size(), 1u) << "the default removed something";
+
+    // Only the build cache: asked, then run with no image ids.
     controller->setDeselected({nodeID, *std::next(images.begin()), *images.begin(), *std::prev(images.end())});
     EXPECT_EQ(page->bar()->count(), "1 selected");
     EXPECT_EQ(page->bar()->button()->text(), "Clean 600 MB");
     QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+    EXPECT_EQ(cleans.size(), 1u) << "removed before asking";
+    ASSERT_TRUE(page->volumeConfirmation());
+    EXPECT_EQ(page->volumeConfirmation()->windowTitle(), "Remove the Docker build cache for good?");
+    page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove")->click();
     ASSERT_EQ(cleans.size(), 2u);
     EXPECT_EQ(cleans[1], (Clean{{}, true, {}}));
 

@@ -339,6 +339,9 @@ TEST_F(ScreensOverModelTest, DeveloperDataTicksModeInspectorAndCleanGoThroughThe
     // Clean: one step per ticked target, in the measurements' order, while Clean waits for it.
     holding = true;
     QTest::mouseClick(page.bar()->button(), Qt::LeftButton);
+    EXPECT_FALSE(m.relief().isBusy()) << "a tool's clean ran before it was confirmed";
+    ASSERT_TRUE(page.cleanConfirmation());
+    page.cleanConfirmation()->findChild<QAbstractButton*>("devdata-clean-remove")->click();
     ASSERT_TRUE(m.relief().isBusy());
     EXPECT_TRUE(m.relief().isPresented());
     // Those whose plan has nothing to move at that level give no step.

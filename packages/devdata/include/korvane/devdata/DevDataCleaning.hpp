@@ -17,6 +17,9 @@ struct DevDataCleaning {
         std::vector<ToolCommand> prune;
         // Run for everything.
         std::vector<ToolCommand> full;
+        // The prune removes only what nothing refers to (a verify, a prune of unused entries,
+        // one of several folders): what it frees is unknown until it has run.
+        bool pruneFreesUnknown = false;
         bool operator==(const ToolCommands&) const = default;
     };
     struct Trash {
@@ -32,6 +35,8 @@ struct DevDataCleaning {
     static DevDataCleaning toolCommands(std::vector<ToolCommand> prune, std::vector<ToolCommand> full);
     // A one-element list for each command given, an empty list for each one absent.
     static DevDataCleaning toolCommand(std::optional<ToolCommand> prune, std::optional<ToolCommand> full);
+    // As toolCommand, with a prune that frees an unknown part of the target.
+    static DevDataCleaning collectingCommand(ToolCommand prune, std::optional<ToolCommand> full);
     static DevDataCleaning trash(DevDataTrashRule rule);
     static DevDataCleaning informational();
 
@@ -45,6 +50,12 @@ struct DevDataCleaning {
     const ToolCommands* toolCommandLists() const { return std::get_if<ToolCommands>(&kind); }
     const DevDataTrashRule* trashRule() const;
     bool isInformational() const { return std::holds_alternative<Informational>(kind); }
+    // What the keepInUse level frees is known only once its commands have run.
+    bool pruneFreesUnknown() const
+    {
+        const auto* lists = toolCommandLists();
+        return lists && lists->pruneFreesUnknown && !lists->prune.empty();
+    }
 
     bool operator==(const DevDataCleaning&) const = default;
 };

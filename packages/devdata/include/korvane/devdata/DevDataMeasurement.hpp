@@ -27,7 +27,7 @@ struct DevDataMeasurement {
     std::optional<std::string> note{};
     // The removable entries of Trash targets and of simulator runtimes.
     std::vector<DevDataItem> items{};
-    // What a clean at the level keepInUse could give back.
+    // What a clean at the level keepInUse could give back; 0 where that is unknown until it runs.
     std::uint64_t keepInUseBytes = 0;
 
     DevDataMeasurement() = default;
@@ -38,6 +38,10 @@ struct DevDataMeasurement {
                        std::optional<std::uint64_t> keepInUseBytes = std::nullopt);
 
     const std::string& id() const { return target.id; }
+    // The keepInUse clean frees a part no one can know before it runs: never counted in a total.
+    bool keepInUseIsUnknown() const { return target.cleaning.pruneFreesUnknown(); }
+    // What the keepInUse level offers: known bytes, or a clean whose figure comes afterwards.
+    bool offersKeepInUse() const { return keepInUseBytes > 0 || (keepInUseIsUnknown() && onDiskBytes > 0); }
 
     // The items a clean at that level would move or delete; nothing rather than an empty list.
     std::optional<std::vector<DevDataItem>> itemsFor(DevDataCleanLevel level) const;

@@ -140,7 +140,8 @@ struct DockerInventory {
 
     // The disk usage (required), Docker's summary, the image names and the engine name, at
     // once; then the layer lists of the images in use. A failure when the disk usage fails or
-    // gives no inventory, its message saying why (the tool's failure text, or unreadableUsage).
+    // gives no inventory, its message saying why (the tool's failure text, or unreadableUsage);
+    // EPERM with the refusal's sentence when Korvane refused to run docker at all.
     static platform::Result<DockerInventory> read(const Run& run);
     static platform::Result<DockerInventory> read(const ToolCommandRunner& runner);
 

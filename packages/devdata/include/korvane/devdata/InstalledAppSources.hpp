@@ -34,6 +34,9 @@ struct InstalledSoftware {
     std::vector<AppBundle> bundles{};
     // Package, Flatpak, snap and executable names; a data folder named after one is still used.
     std::vector<std::string> installedNames{};
+    // The makers of installed packages: programs keep data under their maker's name too
+    // (Qt's organisation name, Electron's), "Kingsoft", "Mega Limited".
+    std::vector<std::string> makers{};
     // The package database was asked and listed nothing: it failed or cannot be read.
     bool packagesUnknown = false;
 };

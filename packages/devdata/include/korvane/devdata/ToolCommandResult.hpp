@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane::devdata {
 
@@ -17,6 +18,18 @@ struct ToolCommandResult {
     bool timedOut = false;
 
     bool succeeded() const { return exitStatus == 0 && !timedOut; }
+
+    // Korvane never started the tool, for safety: `output` is its sentence saying why, and the
+    // failure is Korvane's refusal, not the tool's answer.
+    bool refused = false;
+
+    // How the sentence begins when the tools' working folder is refused, and when the tool
+    // itself is ("Korvane won't run docker: …").
+    static constexpr std::string_view refusalLead = "The tool wasn't run.";
+    static constexpr std::string_view toolRefusalLead = "Korvane won't run ";
+    bool wasRefused() const { return refused; }
+    // Whether a sentence shown for a failure is one of those refusals.
+    static bool isRefusal(std::string_view text) { return text.starts_with(refusalLead) || text.starts_with(toolRefusalLead); }
 
     // A short text for the user; nothing when the run succeeded.
     std::optional<std::string> failureReason() const;

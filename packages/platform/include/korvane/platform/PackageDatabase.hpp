@@ -14,6 +14,9 @@ struct InstalledPackage {
     std::string version{};
     // As the package manager estimates it; absent when it does not say.
     std::optional<std::uint64_t> installedBytes{};
+    // Who makes it, as the package names its maintainer (the name without the address): many
+    // programs keep their data under their maker's name, not their own.
+    std::string maker{};
 
     bool operator==(const InstalledPackage&) const = default;
 };
@@ -39,9 +42,10 @@ public:
     std::vector<InstalledPackage> installedPackages() const override;
     std::map<std::string, std::string> owners(const std::vector<std::string>& paths) const override;
 
-    static constexpr std::string_view packageFormat = "${db:Status-Abbrev}\\t${Package}\\t${Version}\\t${Installed-Size}\\n";
+    static constexpr std::string_view packageFormat =
+        "${db:Status-Abbrev}\\t${Package}\\t${Version}\\t${Installed-Size}\\t${Maintainer}\\n";
 
-    // Lines of `packageFormat`; Installed-Size is in KiB.
+    // Lines of `packageFormat` (the maintainer may be absent); Installed-Size is in KiB.
     static std::vector<InstalledPackage> parsePackages(std::string_view output);
     // Lines "package[:arch][, other]: /path"; diversion notes are passed over.
     static std::map<std::string, std::string> parseOwners(std::string_view output);

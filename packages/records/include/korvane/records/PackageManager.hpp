@@ -24,4 +24,7 @@ struct RawValues<PackageManager> {
 // a lockfile wins over the manifest.
 PackageManager inferPackageManager(const std::vector<std::string>& entryNames);
 
+// Whether those entries hold a lockfile of any JavaScript package manager.
+bool containsLockfile(const std::vector<std::string>& entryNames);
+
 } // namespace korvane::records

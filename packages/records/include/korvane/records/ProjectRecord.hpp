@@ -34,6 +34,9 @@ struct ProjectRecord {
     std::vector<StorageUncertainty> storageUncertainty;
     GitWorkingState gitState = GitWorkingState::unknown("Not inspected");
     std::vector<GeneratedItem> generatedItems;
+    // The folder holds its package manager's lockfile, so an install can reproduce the tree.
+    // pnpm, yarn and bun are only ever inferred from one; npm also from a bare package.json.
+    bool hasLockfile = true;
 
     // The state of a record read without one.
     static const GitWorkingState& notInspectedGitState();

@@ -3,6 +3,7 @@
 #include "korvane/records/FileURL.hpp"
 #include "korvane/records/JSONCoding.hpp"
 #include "korvane/records/PackageManager.hpp"
+#include "korvane/records/ProjectRecord.hpp"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,15 @@ struct WakeCommandBuilder {
     // Throws SafetyEngineError (noWakeCommand) for a package manager without a lockfile install.
     WakePlan make(records::PackageManager packageManager, const records::FileURL& workingDirectory,
                   bool scriptsEnabled) const;
+
+    // The install of a scanned project in its own folder; throws as above as well for a project
+    // without a lockfile, whose install would resolve versions anew rather than bring back the tree.
+    WakePlan make(const records::ProjectRecord& project, bool scriptsEnabled) const;
+
+    // The manager's plain install for a project that has a manifest but no lockfile: a way back
+    // that is not exact. It writes no lockfile into the project and runs no scripts. Nothing for a
+    // project that has a wake command, or no manager.
+    std::optional<WakePlan> plainInstall(const records::ProjectRecord& project) const;
 };
 
 // What keeps an install from running a program the project ships, beyond its own switches.
