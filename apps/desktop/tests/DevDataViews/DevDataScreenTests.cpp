@@ -142,6 +142,32 @@ TEST(DevDataSheetTexts, TheHeadlineFollowsWhatMoved)
     for (const auto& c : cases) EXPECT_EQ(Sheet::finished(c.plan, c.freed), c.result) << c.name;
 }
 
+// A step that failed is in the header, never under a success: the header follows the worst outcome.
+TEST(DevDataSheetTexts, AFailedStepMakesTheHeadlineAWarning)
+{
+    auto docker = toolPlan({});
+    docker.isDocker = true;
+    const std::string putBack =
+        "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it.";
+    const std::string told = "What went wrong is below; Show log has the tool's whole output.";
+    struct Case {
+        const char* name;
+        DevDataCleaningPlan plan;
+        std::uint64_t freed;
+        Sheet::Result result;
+    } cases[] = {
+        {"trash, part moved", trashPlan(2), 9'200'000, {"Moved 9.2 MB, not all of it", putBack, true}},
+        {"trash of empty entries, part moved", trashPlan(2), 0, {"Not all of it moved", putBack, true}},
+        {"tool, part freed", toolPlan({}), 1'000, {"Freed 1 KB, part failed", told, true}},
+        {"docker, part freed", docker, 3'000'000'000, {"Freed 3 GB, part failed", told, true}},
+        {"tool, nothing freed", toolPlan({}), 0, {"Part of it failed", told, true}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sheet::finished(c.plan, c.freed, true), c.result) << c.name;
+        EXPECT_FALSE(Sheet::finished(c.plan, c.freed, false).warning) << c.name;
+    }
+}
+
 TEST(DevDataMapTexts, SizeClassesAndRadiiAtTheirBoundaries)
 {
     struct Case {
