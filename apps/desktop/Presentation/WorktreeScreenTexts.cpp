@@ -341,6 +341,8 @@ std::string WakeSheetPresentation::buttonTitle(Button button)
 }
 
 std::string WakeSheetPresentation::title(const std::string& projectName) { return "Wake " + projectName; }
+
+std::string WakeSheetPresentation::logName(const std::string& displayCommand) { return "Output of " + displayCommand; }
 std::string WakeSheetPresentation::explanation()
 {
     return "Reinstalls dependencies from the lockfile, with install scripts disabled. Nothing else changes.";

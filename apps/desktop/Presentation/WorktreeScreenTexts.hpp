@@ -158,6 +158,8 @@ struct WakeSheetPresentation {
     static std::string title(const std::string& projectName);
     static std::string explanation();
     static std::string logPlaceholder();
+    // What a screen reader calls the log: the output of the command the sheet shows.
+    static std::string logName(const std::string& displayCommand);
     static std::string wakeButtonTitle();
     static std::string wakeButtonHelp();
 };

@@ -34,8 +34,10 @@
 #include "Views/Shell/Screens.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
@@ -48,6 +50,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace korvane::desktop {
 
@@ -80,6 +84,14 @@ MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWid
     for (const auto& keys : {QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { moveFocusArea(false); });
+    // F10 opens the menu bar's first menu, as on the Linux desktop.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        const auto actions = menuBar()->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->isVisible() && a->menu(); });
+        if (first == actions.end()) return;
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(*first);
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this) return;
         if (auto* area = kvKeyboardAreaOf(now)) lastFocusIn_[area] = now;
