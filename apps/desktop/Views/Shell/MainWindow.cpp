@@ -19,6 +19,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/DesignSystem/KVAccessible.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -61,6 +62,7 @@ namespace {
 MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWidget* parent)
     : QMainWindow(parent), features_(features), commands_(commands ? commands : features.makeCommands(this))
 {
+    kvInstallScrollAreaAccessibility();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
     setMinimumSize(minimumContentSize);
