@@ -19,7 +19,9 @@ build-test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# Every test has a time limit (checked before the run), so a hung one fails instead of holding it.
 test: build-test
+	bash scripts/check-test-timeouts.sh $(TEST_DIR)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:

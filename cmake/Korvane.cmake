@@ -42,9 +42,17 @@ function(korvane_test name)
   if(TARGET korvane_testing)
     target_link_libraries(${name} PRIVATE korvane_testing)
   endif()
-  # A test that hangs fails after five minutes instead of holding the whole run.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+  # A test that hangs fails after five minutes instead of holding the whole run. The properties
+  # reach the tests as one flat list, so an empty ENVIRONMENT would swallow the name after it:
+  # it is named only when there is one.
+  set(properties TIMEOUT 300)
+  list(LENGTH ARG_ENV env_count)
+  if(env_count GREATER 1)
+    message(FATAL_ERROR "${name}: ENV takes one variable; the list would reach the tests split")
+  elseif(env_count EQUAL 1)
+    list(APPEND properties ENVIRONMENT "${ARG_ENV}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # korvane_glob_module(<name> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])

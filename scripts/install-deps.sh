@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  jq                    # `make test` reads CTest's listing of the tests to check each has a time limit
   libicu-dev            # full Unicode lower-casing and canonical normalization
   nlohmann-json3-dev    # JSON forms of the records
   libfmt-dev            # text formatting

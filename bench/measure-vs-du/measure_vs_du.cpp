@@ -1,6 +1,8 @@
 // Times StorageMeasurer::measure against `du -s` on one synthetic tree, each run in its own
-// child process so that both peak memories are read the same way (wait4's rusage).
+// child process so that both peak memories are read the same way (wait4's rusage); and the
+// measurer and the disk map against the floor walker (floor_walker.c), run by run in turn.
 
+#include "korvane/devdata/DiskMapScanner.hpp"
 #include "korvane/records/FileURL.hpp"
 #include "korvane/platform/DirectoryWalker.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
@@ -161,6 +163,44 @@ Run runMeasure(const std::string& root, std::uint64_t* allocated, int threads)
     return run;
 }
 
+// The disk map of `root` alone, as the application makes it; `bytes` is its total.
+Run runDiskMap(const std::string& root, std::uint64_t* bytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::exit(1);
+    Run run = inChild([&] {
+        korvane::devdata::DiskMapScanner scanner({korvane::records::FileURL::directory(root)}, 3, 0, 40, 10'000'000, {}, {});
+        std::uint64_t answer = scanner.scan().totalBytes();
+        if (write(pipeEnds[1], &answer, sizeof answer) != sizeof answer) _exit(1);
+    });
+    if (read(pipeEnds[0], bytes, sizeof *bytes) != sizeof *bytes) std::exit(1);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return run;
+}
+
+// The floor walker with `threads` threads (splitting long listings when asked); `bytes` is what it counted.
+Run runFloor(const std::string& root, int threads, bool split, std::uint64_t* bytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::exit(1);
+    Run run = inChild([&] {
+        dup2(pipeEnds[1], 1);
+        const std::string count = std::to_string(threads);
+        if (split) execl(KORVANE_FLOOR_WALKER, "floor_walker", "-s", "-t", count.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        else execl(KORVANE_FLOOR_WALKER, "floor_walker", "-t", count.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    close(pipeEnds[1]);
+    char text[128] = {};
+    if (read(pipeEnds[0], text, sizeof text - 1) <= 0) std::exit(1);
+    close(pipeEnds[0]);
+    unsigned long long entries = 0, counted = 0;
+    if (std::sscanf(text, "%llu entries, %llu bytes", &entries, &counted) != 2) std::exit(1);
+    *bytes = counted;
+    return run;
+}
+
 Run median(std::vector<Run> runs)
 {
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
@@ -242,6 +282,72 @@ void coldSweep(const std::string& root, int rounds, bool gdu)
     coldCache = false;
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The measurer and the disk map against the floor walker at its best thread count: each run
+// paired with a floor run just before it, and the median of the pairs' ratios, so that a load
+// coming and going on the machine weighs on both. Warm, or cold with the cache dropped before
+// every run (root only). `split` lets the floor hand later batches of a long listing to free threads.
+void floorComparison(const std::string& root, int rounds, bool cold, bool split, bool diskMap)
+{
+    coldCache = cold;
+    const char* state = cold ? "cold" : "warm";
+    std::uint64_t floorBytes = 0, measured = 0, mapped = 0;
+    if (!cold) runFloor(root, 1, split, &floorBytes);
+    // The floor's best thread count on this machine and tree.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int best = cores;
+    double bestSeconds = 0;
+    std::printf("%s floor walker%s:", state, split ? ", long listings split" : "");
+    for (int count : {8, cores, 24, 48}) {
+        if (cold && count == 48) continue;
+        std::vector<Run> runs;
+        for (int i = 0; i < std::max(3, rounds / 2); ++i) {
+            dropCaches();
+            runs.push_back(runFloor(root, count, split, &floorBytes));
+        }
+        const double took = median(runs).seconds;
+        std::printf(" %d threads %.3f s;", count, took);
+        if (bestSeconds == 0 || took < bestSeconds) {
+            bestSeconds = took;
+            best = count;
+        }
+    }
+    std::printf(" best %d\n", best);
+    std::vector<double> measureRatios, mapRatios;
+    std::vector<Run> floors, measures, maps;
+    for (int i = 0; i < rounds; ++i) {
+        dropCaches();
+        floors.push_back(runFloor(root, best, split, &floorBytes));
+        dropCaches();
+        measures.push_back(runMeasure(root, &measured, 0));
+        measureRatios.push_back(measures.back().seconds / floors.back().seconds);
+        if (!diskMap) continue;
+        dropCaches();
+        Run floor = runFloor(root, best, split, &floorBytes);
+        dropCaches();
+        maps.push_back(runDiskMap(root, &mapped));
+        mapRatios.push_back(maps.back().seconds / floor.seconds);
+    }
+    std::printf("%s floor, %d threads: %.3f s (median of %d, %s), peak memory %ld KiB, %llu bytes\n", state, best, median(floors).seconds,
+                rounds, range(floors).c_str(), median(floors).peakKilobytes, static_cast<unsigned long long>(floorBytes));
+    std::printf("%s measure: %.3f s (median of %d, %s), peak memory %ld KiB, %llu bytes%s\n", state, median(measures).seconds, rounds,
+                range(measures).c_str(), median(measures).peakKilobytes, static_cast<unsigned long long>(measured),
+                measured == floorBytes ? "" : " -- NOT THE FLOOR'S BYTES");
+    std::printf("%s measure/floor time ratio: %.2f (median of %d pairs)\n", state, medianOf(measureRatios), rounds);
+    if (diskMap) {
+        std::printf("%s disk map: %.3f s (median of %d, %s), peak memory %ld KiB, %llu bytes%s\n", state, median(maps).seconds, rounds,
+                    range(maps).c_str(), median(maps).peakKilobytes, static_cast<unsigned long long>(mapped),
+                    mapped == floorBytes ? "" : " -- NOT THE FLOOR'S BYTES");
+        std::printf("%s disk map/floor time ratio: %.2f (median of %d pairs)\n", state, medianOf(mapRatios), rounds);
+    }
+    coldCache = false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -318,12 +424,33 @@ int main(int argc, char** argv)
         fs::remove_all(made);
     };
 
+    // Cold runs drop the page cache, which only root may.
+    const bool canDrop = geteuid() == 0;
     if (mode == "deep" || mode == "wide") {
         std::printf("measure, 1 thread:   %.3f s, peak memory %ld KiB; parallel: %.3f s, peak memory %ld KiB\n", singleRun.seconds,
                     singleRun.peakKilobytes, parallelRun.seconds, parallelRun.peakKilobytes);
         std::printf("du -s:               %.3f s, peak memory %ld KiB\n", duRun.seconds, duRun.peakKilobytes);
         std::printf("measure/du time ratio: %.2f; parallel measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds,
                     parallelRun.seconds / duRun.seconds);
+        const bool split = mode == "wide";
+        if (mode == "wide") floorComparison(root, rounds, false, split, false);
+        if (canDrop) floorComparison(root, rounds, true, split, false);
+        if (mode == "deep" && canDrop && gdu) {
+            // Cold, pair by pair against gdu, which overlaps the reads of a chain's levels.
+            coldCache = true;
+            std::vector<double> ratios;
+            std::vector<Run> measures, gdus;
+            for (int i = 0; i < rounds; ++i) {
+                dropCaches();
+                gdus.push_back(runTool(root, "gdu"));
+                dropCaches();
+                measures.push_back(runMeasure(root, &allocated, 0));
+                ratios.push_back(measures.back().seconds / gdus.back().seconds);
+            }
+            coldCache = false;
+            std::printf("cold measure %.3f s, gdu -n -s %.3f s (medians of %d); cold measure/gdu time ratio: %.2f (median of pairs)\n",
+                        median(measures).seconds, median(gdus).seconds, rounds, medianOf(ratios));
+        }
         cleanUp();
         return 0;
     }
@@ -341,6 +468,8 @@ int main(int argc, char** argv)
     }
     std::printf("measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds);
     std::printf("parallel measure/du time ratio: %.2f\n", parallelRun.seconds / duRun.seconds);
+    floorComparison(root, rounds, false, false, true);
+    if (mode == "cold" && canDrop) floorComparison(root, rounds, true, false, true);
     if (mode == "cold") coldSweep(root, rounds, gdu);
     cleanUp();
     return 0;

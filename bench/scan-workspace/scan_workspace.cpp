@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -327,11 +328,23 @@ int main(int argc, char** argv)
     scanner::ScanResult result = scanner.scan(root);
     runDu(root.path());
 
-    std::vector<double> scans, gitCPU, discoveries, dus;
+    // As the application scans: each repository's merged branches asked on the scan's pool
+    // beside its other Git work, against the engine's scan alone, run by run in turn.
+    auto applicationScan = [&] {
+        std::mutex mutex;
+        std::map<std::string, std::vector<std::string>> merged;
+        scanner.scan(root, {}, {}, [&](const records::RepositoryRecord& repository, const auto&) {
+            auto names = scanner.gitDiscoverer().mergedBranchNames(repository.root, "main");
+            std::lock_guard lock(mutex);
+            merged.emplace(repository.root.path(), std::move(names));
+        });
+    };
+    std::vector<double> scans, gitCPU, discoveries, dus, applicationRatios;
     for (int i = 0; i < rounds; ++i) {
         const double cpuBefore = childrenCPUSeconds();
         scans.push_back(secondsOf([&] { result = scanner.scan(root); }));
         gitCPU.push_back(childrenCPUSeconds() - cpuBefore);
+        applicationRatios.push_back(secondsOf(applicationScan) / scans.back());
         discoveries.push_back(secondsOf([&] { scanner.gitDiscoverer().discover(root); }));
         dus.push_back(secondsOf([&] { runDu(root.path()); }));
     }
@@ -402,6 +415,7 @@ int main(int argc, char** argv)
     std::printf("git processes per present worktree: %.2f (%zu for %d)\n",
                 static_cast<double>(calls.count) / worktrees, calls.count, worktrees);
     std::printf("du -s time: %.3f s (median of %d)\n", du, rounds);
+    std::printf("scan with merged branches/engine scan time ratio: %.2f (median of %d pairs)\n", median(applicationRatios), rounds);
     fs::remove_all(base);
     std::printf("scan/du time ratio: %.1f\n", scan / du);
     return 0;

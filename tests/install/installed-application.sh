@@ -31,11 +31,25 @@ out=$(cli --version) || fail "korvane --version exited with $?"
 [[ $out == "Korvane $version" ]] || fail "korvane --version printed '$out', not 'Korvane $version'"
 out=$(cli --help) || fail "korvane --help exited with $?"
 [[ $out == *"Usage: "*"--version"* ]] || fail "korvane --help printed no usage with its options: $out"
+# An answer that can't be written is a failure that says so, never a quiet success.
+for option in --version --help; do
+  status=0
+  err=$(cli "$option" 2>&1 >/dev/full) || status=$?
+  (( status == 1 )) || fail "korvane $option > /dev/full exited with $status"
+  [[ $err == *"couldn't write to standard output"* ]] || fail "korvane $option > /dev/full said: $err"
+done
 status=0
 err=$(cli --no-such-option 2>&1 >/dev/null) || status=$?
 (( status != 0 )) || fail "an unknown option exited with 0"
 [[ $err == *"Unknown option 'no-such-option'"* && $err == *"Usage: "* ]] \
   || fail "an unknown option gave no error with the usage line: $err"
+# An option made of terminal codes, a line break and a direction override is printed escaped.
+status=0
+err=$(cli $'--\e[2J\nkorvane.trash: info: forged\xe2\x80\xae' 2>&1 >/dev/null) || status=$?
+(( status != 0 )) || fail "a forged option exited with 0"
+[[ $err != *$'\e'* && $err != *$'\xe2\x80\xae'* ]] || fail "a forged option was printed raw: $err"
+! grep -q '^korvane.trash' <<<"$err" || fail "a forged option printed a log line of its own: $err"
+[[ $err == *'\x{1b}[2J\nkorvane.trash: info: forged\x{202e}'* ]] || fail "a forged option was not shown escaped: $err"
 
 # What the install puts where the desktop looks for it.
 share=$prefix/share

@@ -21,6 +21,7 @@
 #include "korvane/scanner/GitCLITrackingProvider.hpp"
 #include "korvane/scanner/ProjectScanner.hpp"
 #include "korvane/storage/StorageMeasurer.hpp"
+#include "korvane/testing/Mounts.hpp"
 #include "korvane/testing/TemporaryTree.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -497,3 +498,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 
 } // namespace
+
+// The whole home on a small disk filled to its last byte: the cleanup that gives space back is
+// recorded and runs, to the Trash (which frees nothing by itself, but is the user's first step)
+// and removed for good alike.
+class FullDiskRoadTest : public CleanupRoadTest, public ::testing::WithParamInterface<records::CleanupMode> {
+protected:
+    void SetUp() override
+    {
+        if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+        CleanupRoadTest::SetUp();
+    }
+
+    korvane::testing::SmallDisk disk{tree.path("home"), 32 * 1024 * 1024};
+};
+
+TEST_P(FullDiskRoadTest, ACleanupStillRecordsAndRunsAtZeroBytesFree)
+{
+    const auto project = proposedProject(scan());
+    const safety::SafetyPolicy policy(project.path, {});
+    const auto plan = policy.makePlan(project, project.generatedPaths, GetParam());
+    ASSERT_EQ(plan.candidates.size(), 2u);
+    // Korvane has run on this disk before the disk filled.
+    auto store = persistence::openHistoryStore();
+    ASSERT_EQ(disk.fill(), 0u);
+
+    const std::string receiptID = "full-disk";
+    const auto createdAt = records::Date::now();
+    auto hooks = safety::CleanupExecutionHooks::live(
+        project, policy, git(),
+        [&] { store->insertPlannedReceipt(safety::CleanupExecutor::plannedReceipt(plan, project, receiptID, createdAt)); },
+        [&](int index, const CandidateResult& result) { store->appendResult(receiptID, index, result); },
+        [](int, int) {});
+    records::CleanupReceipt receipt;
+    try {
+        receipt = safety::CleanupExecutor().execute(plan, project, policy, true, receiptID, createdAt, hooks);
+    } catch (const safety::SafetyEngineError& error) {
+        FAIL() << "the cleanup did not run: " << error.what();
+    }
+    ASSERT_NO_THROW(store->finalizeReceipt(receiptID, receipt.status, receipt.paths, receipt.estimatedBytes));
+
+    EXPECT_EQ(receipt.status, CleanupStatus::completed);
+    for (const auto& result : receipt.results)
+        if (const auto* failed = std::get_if<CandidateResult::Failed>(&result.outcome))
+            ADD_FAILURE() << result.path << ": " << failed->message;
+    EXPECT_FALSE(fs::exists(worktree() / "node_modules"));
+    EXPECT_FALSE(fs::exists(worktree() / "dist"));
+    if (GetParam() == records::CleanupMode::trash) {
+        EXPECT_EQ(namesIn(trash() / "files"), (std::vector<std::string>{"dist", "node_modules"}));
+        EXPECT_EQ(namesIn(trash() / "info"), (std::vector<std::string>{"dist.trashinfo", "node_modules.trashinfo"}));
+    }
+    const auto history = store->receipts();
+    ASSERT_EQ(history.receipts.size(), 1u);
+    EXPECT_EQ(history.receipts.front().status, CleanupStatus::completed);
+    EXPECT_EQ(history.receipts.front().results, receipt.results);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrashAndRemoval, FullDiskRoadTest,
+                         ::testing::Values(records::CleanupMode::trash, records::CleanupMode::hibernate),
+                         [](const auto& info) { return std::string(records::rawValue(info.param)); });

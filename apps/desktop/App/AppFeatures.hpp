@@ -4,6 +4,7 @@
 // them outlives every window.
 
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -14,6 +15,7 @@ class AppsFeature;
 class AutopilotFeature;
 class CareFeature;
 class CleanupFeature;
+class Clock;
 class ComputerFeature;
 class DevDataCleaningFeature;
 class DeveloperDataFeature;
@@ -23,6 +25,7 @@ class MenuCommands;
 class NavigationFeature;
 class ReliefFeature;
 class ScanFeature;
+class TimerFactory;
 class WakeFeature;
 class WorkspaceFeature;
 
@@ -44,6 +47,9 @@ struct AppFeatures {
     AutopilotFeature& autopilot;
     // The menus' actions over the same model, for a window given none.
     std::function<MenuCommands*(QObject* parent)> makeCommands;
+    // The model's time, which screens read relative dates against and time their texts by.
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<TimerFactory> timers;
 };
 
 } // namespace korvane::desktop

@@ -173,14 +173,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
-    scanner_->setOnEvent([self](const ScanEvent& event) {
-        if (self) self->scanFeature_->handle(event);
-    });
+    connect(scanner_.get(), &ScanController::scanEvent, scanFeature_.get(), &ScanFeature::handle);
     // No scan starts while a cleanup moves folders.
     scanner_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
-    cleanup_->setOnEvent([self](const CleanupController::Event& event) {
-        if (self) self->cleanupFeature_->handle(event);
-    });
+    connect(cleanup_.get(), &CleanupController::cleanupEvent, cleanupFeature_.get(), &CleanupFeature::handle);
 
     // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
     const auto calendar =
@@ -221,6 +217,16 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_, *autopilotFeature_},
         std::move(care));
 
+    // A settings file that could not be read, or a save that failed, is told once; the failed save
+    // is tried again until it holds, so a change is never lost at the next start.
+    settingsSaves_ = env.timers->repeating(settingsRetrySeconds, this, [this] { watchSettingsSaves(); });
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->watchSettingsSaves();
+        },
+        Qt::QueuedConnection);
+
     // With a remembered folder, its cached scan is shown first, on the event loop.
     if (const auto root = scanner_->folders().root()) {
         const auto remembered = *root;
@@ -240,11 +246,22 @@ AppFeatures AppModel::features()
                        *computerFeature_, *appsFeature_, *careFeature_, *autopilotFeature_,
                        [this](QObject* parent) {
                            return new MenuCommands({*navigation_, *scanFeature_, *workspaceFeature_, *reliefFeature_}, {}, parent);
-                       }};
+                       },
+                       environment_.clock, environment_.timers};
+}
+
+void AppModel::watchSettingsSaves()
+{
+    auto& defaults = *environment_.defaults;
+    if (defaults.hasUnsavedChanges()) defaults.saveUnsaved();
+    if (auto notice = defaults.takeResetNotice()) setErrorMessage(std::move(notice));
+    if (auto notice = defaults.takeSaveFailureNotice()) setErrorMessage(std::move(notice));
 }
 
 AppModel::~AppModel()
 {
+    // A last try for a save that failed.
+    if (environment_.defaults->hasUnsavedChanges()) environment_.defaults->saveUnsaved();
     // The sessions on screen, and those of running steps, go before the controllers and the history
     // they work with: their tools get a moment to end, then are stopped, and every receipt is
     // finished before the history closes.

@@ -192,22 +192,16 @@ public:
     // The model's clock, which the screens read relative times against.
     records::Date now() const { return environment_.clock->now(); }
 
-    // Tracked state; setters notify only on a real change unless said otherwise.
-
-
-
-
-signals:
+    // How often a failed settings save is tried again.
+    static constexpr double settingsRetrySeconds = 5;
 
 private:
-
     // The controllers' tool gate: the relief feature's, once it is built.
     ToolGate forwardingToolGate();
 
     // The other features' actions the model's own code still calls.
     void select(NavigationItem item) { navigation_->select(item); }
     void setSidebarSelection(OptionalNavigationItem value) { navigation_->setSidebarSelection(value); }
-    void setActivitySelection(OptionalText value) { navigation_->setActivitySelection(std::move(value)); }
     void setErrorMessage(OptionalText value) { feedback_->setErrorMessage(std::move(value)); }
     void setToast(OptionalToast value) { feedback_->setToast(std::move(value)); }
     void announce(const std::string& text) { feedback_->announce(text); }
@@ -217,6 +211,8 @@ private:
     void addLocations(const std::vector<records::FileURL>& urls) { scanFeature_->addLocations(urls); }
     void setWorktreeFilter(WorktreeFilter value) { workspaceFeature_->setWorktreeFilter(value); }
     void openTrash() { cleanupFeature_->openTrash(); }
+    // Tells what the settings store has to tell, and tries a failed save again.
+    void watchSettingsSaves();
 
     Environment environment_;
     records::FileURL home_;
@@ -257,6 +253,7 @@ private:
     std::unique_ptr<ScanFeature> scanFeature_;
     std::unique_ptr<CleanupFeature> cleanupFeature_;
 
+    std::unique_ptr<Timer> settingsSaves_;
 };
 
 } // namespace korvane::desktop

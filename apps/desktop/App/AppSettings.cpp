@@ -48,8 +48,6 @@ AppSettings::AppSettings(std::shared_ptr<SettingsStore> defaults, Workspace work
     opensAtLogin_ = loginItem_->isEnabled();
 }
 
-std::vector<std::string> AppSettings::appearanceRawValues() { return {"system", "light", "dark"}; }
-
 std::string AppSettings::rawValue(Appearance appearance)
 {
     switch (appearance) {

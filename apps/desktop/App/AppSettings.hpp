@@ -47,7 +47,6 @@ public:
                 std::shared_ptr<LoginItemControlling> loginItem = {}, std::shared_ptr<Clock> clock = {},
                 AppearanceApplier applyAppearance = {}, QObject* parent = nullptr);
 
-    static std::vector<std::string> appearanceRawValues();
     static std::string rawValue(Appearance appearance);
     // Exactly a raw value; anything else is `system`.
     static Appearance appearanceFrom(const std::string& raw);

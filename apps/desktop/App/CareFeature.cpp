@@ -114,9 +114,6 @@ void CareFeature::setDismissedInsights(DismissedInsights value)
 void CareFeature::configureSmartScan()
 {
     QPointer<CareFeature> self(this);
-    computerOverview_.setOnFinished([self] {
-        if (self) self->smartScanFinished();
-    });
     if (settings_.care().smartScan()) {
         computerOverview_.startSmartScan(ComputerOverviewController::smartScanEvery, ComputerOverviewController::smartScanFirstAfter, [self] {
             if (!self) return;
@@ -170,7 +167,6 @@ void CareFeature::updateLauncherBadge()
     launcherBadge_->show(count);
     if (count == launcherBadgeCount_) return;
     launcherBadgeCount_ = count;
-    emit launcherBadgeChanged();
 }
 
 void CareFeature::remindToCleanIfWorthIt(records::Date now, std::function<void()> done)
@@ -286,6 +282,7 @@ void CareFeature::postUnasked(DiskAlert alert, std::function<void()> done)
 void CareFeature::configureProactiveMode()
 {
     QPointer<CareFeature> self(this);
+    connect(&computerOverview_, &ComputerOverviewController::refreshFinished, this, &CareFeature::smartScanFinished);
     applyProactiveSettings();
     settings_.setOnProactiveChange([self] {
         if (self) self->applyProactiveSettings();
@@ -303,9 +300,7 @@ void CareFeature::configureProactiveMode()
         diskAlerts_ = std::make_unique<DiskAlerts>(notifier_, environment_.clock);
     }
 
-    diskWatcher_.setOnReading([self](const DiskWatcher::Reading& reading) {
-        if (self) self->diskReading(reading);
-    });
+    connect(&diskWatcher_, &DiskWatcher::readingEvaluated, this, &CareFeature::diskReading);
     if (settings_.watchesDisk()) diskWatcher_.start();
     developerData_.onScanned = [self](const std::vector<devdata::DevDataMeasurement>& measurements) {
         if (self) self->recordDeveloperDataSizes(measurements);
@@ -387,13 +382,13 @@ void CareFeature::configureTrends()
     docker_.onLoaded = [self](const devdata::DockerInventory& inventory) {
         if (self) self->trends_.recordDockerCache(inventory.buildCache.totalBytes, self->environment_.clock->now());
     };
-    computerOverview_.apps().setOnAppsRead([self](const devdata::AppInventory& inventory) {
-        if (!self) return;
-        std::map<std::string, records::Date> lastUsed;
-        for (const auto& app : inventory.apps)
-            if (app.lastUsed) lastUsed.emplace(app.url.path(), *app.lastUsed);
-        self->trends_.recordAppsLastUsed(lastUsed, self->environment_.clock->now());
-    });
+    connect(&computerOverview_.apps(), &AppsInventoryController::appsRead, this,
+            [this](const devdata::AppInventory& inventory) {
+                std::map<std::string, records::Date> lastUsed;
+                for (const auto& app : inventory.apps)
+                    if (app.lastUsed) lastUsed.emplace(app.url.path(), *app.lastUsed);
+                trends_.recordAppsLastUsed(lastUsed, environment_.clock->now());
+            });
     trends_.reload(environment_.clock->now());
 }
 

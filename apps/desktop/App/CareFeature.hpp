@@ -138,7 +138,6 @@ public:
 
 signals:
     void dismissedInsightsChanged();
-    void launcherBadgeChanged();
     // Something the insights are computed from changed; coalesced to one per event-loop turn.
     void careInsightsChanged();
     // The receipts changed, so the recovered space did.

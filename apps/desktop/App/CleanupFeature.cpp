@@ -216,7 +216,8 @@ void CleanupFeature::renewCleanupReview(const std::string& id)
 
 bool CleanupFeature::canPutBack() const { return !isPuttingBack_ && !d_.cleanup.isExecuting() && !isEmptyingTrash_; }
 
-void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipts)
+void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipts,
+                             const safety::TrashRestorer::AcceptedFolders& accepted)
 {
     // One Put Back at a time, never during a cleanup, never while Korvane deletes its Trash items.
     if (!canPutBack()) return;
@@ -225,6 +226,11 @@ void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipt
         if (receipt.status != records::CleanupStatus::reverted && receipt.status != records::CleanupStatus::emptied)
             kept.push_back(receipt);
     if (kept.empty()) return;
+    if (putBackQuestion_) {
+        putBackQuestion_.reset();
+        questionReceipts_.clear();
+        emit putBackQuestionChanged();
+    }
     setPuttingBack(true);
     d_.feedback.setToast(std::nullopt);
 
@@ -233,7 +239,10 @@ void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipt
     QPointer<CleanupFeature> self(this);
     const auto home = d_.home.path();
     runInBackground(
-        d_.pool, this, [kept, roots, home] { return PutBackOutcome::perform(kept, roots, safety::TrashRestorer(), home); },
+        d_.pool, this,
+        [kept, roots, home, accepted] {
+            return PutBackOutcome::perform(kept, roots, safety::TrashRestorer(), home, accepted);
+        },
         [self, kept](BackgroundOutcome<PutBackOutcome> result) {
             if (!self) return;
             if (!result.value) {
@@ -258,10 +267,31 @@ void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipt
                         }
                         self->d_.feedback.setToast(CleanupToast::putBack(*outcome, kept));
                         self->setPuttingBack(false);
+                        if (auto question = outcome->question()) {
+                            self->questionReceipts_ = kept;
+                            self->putBackQuestion_ = std::move(question);
+                            emit self->putBackQuestionChanged();
+                        }
                     });
                 });
             });
         });
+}
+
+void CleanupFeature::answerPutBackQuestion(bool putBack)
+{
+    if (!putBackQuestion_) return;
+    auto accepted = std::move(putBackQuestion_->folders);
+    auto receipts = std::move(questionReceipts_);
+    putBackQuestion_.reset();
+    questionReceipts_.clear();
+    emit putBackQuestionChanged();
+    // Read again: a receipt put back or emptied meanwhile is passed over.
+    std::vector<records::CleanupReceipt> current;
+    for (const auto& receipt : receipts)
+        for (const auto& stored : d_.history.receipts())
+            if (stored.id == receipt.id) current.push_back(stored);
+    if (putBack) this->putBack(current, accepted);
 }
 
 // One status write at a time, in order; a failed one takes its receipt out of the reverted ones.

@@ -82,7 +82,13 @@ public:
     bool isPuttingBack() const { return isPuttingBack_; }
     // Whether files may be moved back from the Trash now.
     bool canPutBack() const;
-    void putBack(const std::vector<records::CleanupReceipt>& receipts);
+    // `accepted` names folders the user accepted in place of the ones items came from.
+    void putBack(const std::vector<records::CleanupReceipt>& receipts,
+                 const safety::TrashRestorer::AcceptedFolders& accepted = {});
+    // Asked after a Put Back that found another folder where an item's folder was: whether to put
+    // the items into the folders now there. Answering clears it; yes puts them back.
+    const std::optional<PutBackOutcome::Question>& putBackQuestion() const { return putBackQuestion_; }
+    void answerPutBackQuestion(bool putBack);
     void showInTrash(const std::vector<records::CleanupReceipt>& receipts);
 
     // Korvane's items in the Trash.
@@ -116,6 +122,7 @@ signals:
     void isBuildingCleanupReviewChanged();
     void receiptsChanged();
     void historyProblemChanged();
+    void putBackQuestionChanged();
 
 private:
     void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);
@@ -130,6 +137,9 @@ private:
     Dependencies d_;
     std::optional<CleanupSheet> cleanupSheet_;
     bool isPuttingBack_ = false;
+    std::optional<PutBackOutcome::Question> putBackQuestion_;
+    // The receipts the open question is about.
+    std::vector<records::CleanupReceipt> questionReceipts_;
     std::uint64_t trashedBytes_ = 0;
     bool isEmptyingTrash_ = false;
     // Only the newest of overlapping Trash recounts is published.

@@ -21,6 +21,7 @@
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -60,6 +61,11 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
     connect(&computerOverview_.apps(), &A::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
     connect(&scanner_, &ScanController::projectsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&scanner_, &ScanController::isScanningChanged, this, [this] {
+        if (scanner_.isScanning() || !mapWaitsForScan_) return;
+        mapWaitsForScan_ = false;
+        computerOverview_.refreshIfStale(clock_->now());
+    });
     for (auto signal : {&ScanLocations::rootChanged, &ScanLocations::additionalRootsChanged})
         connect(&scanner_.folders(), signal, this, &ComputerFeature::planInputsChanged);
     using D = DeveloperDataController;
@@ -74,6 +80,18 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
 
 const OptionalAppInventory& ComputerFeature::inventory() const { return computerOverview_.apps().inventory(); }
 bool ComputerFeature::hasFullDiskAccess() const { return computerOverview_.hasFullDiskAccess(); }
+
+bool ComputerFeature::hasHomebrew() const
+{
+    static const bool found = [] {
+        for (const char* path : {"/opt/homebrew/bin/brew", "/usr/local/bin/brew", "/home/linuxbrew/.linuxbrew/bin/brew"}) {
+            const QFileInfo brew(QString::fromUtf8(path));
+            if (brew.isFile() && brew.isExecutable()) return true;
+        }
+        return false;
+    }();
+    return found;
+}
 const ComputerPaths& ComputerFeature::paths() const { return computerOverview_.paths(); }
 
 const OptionalDiskMap& ComputerFeature::map() const { return computerOverview_.map(); }
@@ -222,12 +240,16 @@ void ComputerFeature::refreshComputer(bool force)
 {
     computerOverview_.setAllowedLocations(scannedLocations());
     if (force) {
+        mapWaitsForScan_ = false;
         computerOverview_.refresh();
         developerData_.refresh();
         docker_.refresh();
     } else {
         const auto now = clock_->now();
-        computerOverview_.refreshIfStale(now);
+        if (scanner_.isScanning() && !computerOverview_.map() && !computerOverview_.isScanning())
+            mapWaitsForScan_ = true;
+        else
+            computerOverview_.refreshIfStale(now);
         developerData_.refreshIfStale(now);
         docker_.refreshIfStale(now);
     }

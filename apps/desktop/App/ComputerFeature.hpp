@@ -100,6 +100,8 @@ public:
     // A run of ticked rows named the idle projects: their review follows once the sheet closes.
     bool pendingProjectReview() const;
     bool hasFullDiskAccess() const;
+    // Whether Homebrew is installed, so its own clean-up can be offered; looked for once per run.
+    bool hasHomebrew() const;
     const ComputerPaths& paths() const;
     ComputerDeveloperData developerData() const;
     ComputerDiskState diskState() const;
@@ -167,6 +169,9 @@ private:
     std::shared_ptr<SettingsStore> defaults_;
     records::FileURL home_;
     Hooks hooks_;
+    // A first map of the computer asked for while the projects' scan walks the same disk on
+    // the same pool: it starts once that scan ends.
+    bool mapWaitsForScan_ = false;
 };
 
 } // namespace korvane::desktop

@@ -62,6 +62,16 @@ bool DeveloperDataFeature::isCleaning() const { return cleaning_.isCleaning(); }
 
 void DeveloperDataFeature::reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan) { cleaning_.review(plan); }
 
+void DeveloperDataFeature::reviewDeveloperDataCleanup(const std::string& targetID, devdata::DevDataCleanLevel level)
+{
+    for (const auto& measurement : developerData_.measurements()) {
+        if (measurement.id() != targetID) continue;
+        if (auto plan = DevDataCleaningPlan::target(measurement, level, environment_.clock->now()))
+            reviewDeveloperDataCleanup(*plan);
+        return;
+    }
+}
+
 void DeveloperDataFeature::showInFileManager(const std::vector<std::string>& paths)
 {
     if (!paths.empty()) environment_.revealer->reveal(paths, this, [](bool) {});

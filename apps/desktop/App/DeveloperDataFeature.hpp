@@ -54,6 +54,9 @@ public:
     // Opens the clean sheet's session for `plan`, in review with the in-use check's reason;
     // ignored while a session runs.
     void reviewDeveloperDataCleanup(const DevDataCleaningPlan& plan);
+    // The same for one measured target at `level`, planned now; nothing when the target is not measured
+    // or has nothing to clean at that level.
+    void reviewDeveloperDataCleanup(const std::string& targetID, devdata::DevDataCleanLevel level);
     // Whether the clean sheet's cleaning runs now.
     bool isCleaning() const;
     // The Developer Data page's Clean: the ticked targets at their keep-what's-in-use level as one

@@ -17,7 +17,10 @@
 #include <QPixmap>
 #include <QStyleFactory>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -47,6 +50,17 @@ void acceptQtOptions(QCommandLineParser& parser)
     }
 }
 
+// Qt prints the help or the version and exits with 0 at once; what it printed reaches the
+// terminal (or the file, or the pipe) only when standard output is flushed on the way out, so a
+// write that fails there (a full disk, a closed pipe) must still end the program with a failure.
+void failUnlessStandardOutputWasWritten()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const int error = errno;
+    std::fprintf(stderr, "korvane: couldn't write to standard output: %s\n", std::strerror(error));
+    std::_Exit(1);
+}
+
 // --help, --version and a mistyped option are answered on the terminal, before any window system is
 // needed; nullopt means the window starts.
 std::optional<int> answerCommandLine(int argc, char* argv[])
@@ -69,12 +83,16 @@ std::optional<int> answerCommandLine(int argc, char* argv[])
     QCoreApplication terminal(argc, argv);
     nameTheApplication();
     if (parsed && parser.positionalArguments().isEmpty()) {
+        std::atexit(failUnlessStandardOutputWasWritten);
         parser.process(terminal); // prints the help or the version and ends the process
         return 0;
     }
-    const QString problem = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
+    QString problem = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
                                    : parser.errorText();
-    const QString program = arguments.first();
+    // What the user typed, escaped: an option holding terminal codes or a line break would
+    // otherwise clear the terminal or print a line of its own.
+    problem = korvane::desktop::oneLine(problem);
+    const QString program = korvane::desktop::oneLine(arguments.first());
     std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more information.\n", qPrintable(program),
                  qPrintable(problem), qPrintable(parser.helpText().section(QLatin1Char('\n'), 0, 0)),
                  qPrintable(program));

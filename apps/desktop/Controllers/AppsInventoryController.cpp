@@ -115,7 +115,7 @@ void AppsInventoryController::refresh()
             if (!outcome.value) return;
             setInventory(*outcome.value);
             updateRunningApps();
-            if (onAppsRead_) onAppsRead_(*outcome.value);
+            emit appsRead(*outcome.value);
         });
 }
 

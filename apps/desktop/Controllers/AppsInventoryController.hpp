@@ -93,10 +93,9 @@ public:
     void setAppSelection(const PathSet& selection);
     // The folders the user chose to scan, which the read may enter though they are kept private.
     void setAllowedLocations(const FileURLs& locations) { allowedLocations_ = locations; }
-    // Runs after every application read that ends, with what it read.
-    void setOnAppsRead(std::function<void(const devdata::AppInventory&)> onAppsRead) { onAppsRead_ = std::move(onAppsRead); }
-
 signals:
+    // After every application read that ends, with what it read.
+    void appsRead(const korvane::devdata::AppInventory& inventory);
     void inventoryChanged();
     void isReadingAppsChanged();
     void runningAppsChanged();
@@ -122,7 +121,6 @@ private:
     AppsFilter appsFilter_;
     PathSet appSelection_;
     FileURLs allowedLocations_;
-    std::function<void(const devdata::AppInventory&)> onAppsRead_;
 
     std::uint64_t generation_ = 0;
     // Set to stop a read that a newer one replaced, so it does not run on to its end.

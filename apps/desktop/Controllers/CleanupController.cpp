@@ -184,10 +184,7 @@ CleanupController::~CleanupController() { waitForExecution(); }
 
 void CleanupController::waitForExecution() { execution_.waitForFinished(); }
 
-void CleanupController::send(const Event& event)
-{
-    if (onEvent_) onEvent_(event);
-}
+void CleanupController::send(const Event& event) { emit cleanupEvent(event); }
 
 void CleanupController::setCurrentReview(std::optional<CleanupReview> review)
 {

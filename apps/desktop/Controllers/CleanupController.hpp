@@ -71,8 +71,6 @@ public:
     bool isBuildingCleanupReview() const { return isBuildingCleanupReview_; }
     bool isExecuting() const { return isExecuting_; }
 
-    void setOnEvent(std::function<void(const Event&)> handler) { onEvent_ = std::move(handler); }
-
     // Builds a review of the projects (duplicates by id dropped, ordered by repository name).
     // A newer request supersedes this one, whose answer is then dropped.
     void buildPlans(const std::vector<records::ProjectRecord>& projects, records::CleanupMode mode);
@@ -88,6 +86,8 @@ public:
     static constexpr const char* receiptStaysOpen = "The receipt stays open in History.";
 
 signals:
+    // What a review or a run did, on the main thread, as it happens.
+    void cleanupEvent(const korvane::desktop::CleanupController::Event& event);
     void currentReviewChanged();
     void executionProgressChanged();
     void isBuildingCleanupReviewChanged();
@@ -110,7 +110,6 @@ private:
     bool isBuildingCleanupReview_ = false;
     std::optional<CleanupProgress> executionProgress_;
     bool isExecuting_ = false;
-    std::function<void(const Event&)> onEvent_;
     RequestGeneration buildRequests_;
     std::shared_ptr<Build> currentBuild_;
     QFuture<void> execution_;

@@ -131,7 +131,7 @@ void ComputerOverviewController::refresh()
             setLastScannedAt(services_.clock->now());
             setIsScanning(false);
             setProgress(std::nullopt);
-            if (onFinished_) onFinished_();
+            emit refreshFinished();
         });
 }
 

@@ -105,10 +105,9 @@ public:
     void setPlanSelection(const OptionalPathSet& selection);
     void setPendingProjectReview(bool pending);
     void setAllowedLocations(const FileURLs& locations);
-    // Runs after every disk-map refresh that ends, failed ones included.
-    void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
-
 signals:
+    // After every disk-map refresh that ends, failed ones included.
+    void refreshFinished();
     void mapChanged();
     void progressChanged();
     void isScanningChanged();
@@ -147,7 +146,6 @@ private:
     bool pendingProjectReview_ = false;
     OptionalDate nextSmartScanAt_;
     FileURLs allowedLocations_;
-    std::function<void()> onFinished_;
 
     std::uint64_t scanGeneration_ = 0;
     // Set to stop a walk that a newer one replaced, so it does not run on to its end.

@@ -128,10 +128,7 @@ void DiskWatcher::evaluate(const VolumeSpace& reading)
         level_ = next;
         emit levelChanged();
     }
-    if (onReading_) {
-        const auto callback = onReading_;
-        callback(Reading{reading, next, previous, burnRate_});
-    }
+    emit readingEvaluated(Reading{reading, next, previous, burnRate_});
 }
 
 void DiskWatcher::setLowGB(double value)
@@ -148,11 +145,6 @@ void DiskWatcher::setCriticalGB(double value)
     criticalGB_ = value;
     emit criticalGBChanged();
     if (storage_) evaluate(*storage_);
-}
-
-void DiskWatcher::setOnReading(std::function<void(const Reading&)> onReading)
-{
-    onReading_ = std::move(onReading);
 }
 
 } // namespace korvane::desktop

@@ -70,10 +70,9 @@ public:
     // A changed threshold re-evaluates the last reading at once, when there is one.
     void setLowGB(double value);
     void setCriticalGB(double value);
-    // Receives every evaluation, also when nothing changed.
-    void setOnReading(std::function<void(const Reading&)> onReading);
-
 signals:
+    // Every evaluation, also when nothing changed.
+    void readingEvaluated(const korvane::desktop::DiskWatcher::Reading& reading);
     void storageChanged();
     void levelChanged();
     void burnRateChanged();
@@ -96,7 +95,6 @@ private:
     OptionalBurnRate burnRate_;
     double lowGB_ = 20;
     double criticalGB_ = 8;
-    std::function<void(const Reading&)> onReading_;
     DiskSamples samples_;
 
     bool running_ = false;

@@ -91,8 +91,8 @@ public:
     explicit HistoryDatabase(HistoryStore::Opener opener) : opener_(std::move(opener)) {}
 
     // The open store, or nothing when it could not be opened (then `failure()` says why). A
-    // database another program keeps locked is tried again once its wait is over; any other
-    // failure stays for the run.
+    // database another program keeps locked, or on a disk with no room, is tried again once its
+    // wait is over; any other failure stays for the run.
     SQLiteStore* open()
     {
         if (store_) return store_.get();
@@ -103,9 +103,11 @@ public:
             store_ = opener_ ? opener_() : persistence::openHistoryStore();
             if (!store_) throw PersistenceError::openFailed("no database");
         } catch (const PersistenceError& error) {
-            if (error.isBusy()) {
-                failure_ = std::string(HistoryStore::lockedByAnotherProgram);
-                failureMessage_ = failure_;
+            if (error.isBusy() || error.isFull()) {
+                // Both may pass: the other program lets go, the user frees space.
+                failure_ = error.isBusy() ? std::string(HistoryStore::lockedByAnotherProgram) : error.what();
+                failureMessage_ = error.isBusy() ? failure_ : error.message();
+                failureCode_ = error.sqliteCode();
                 retryAt_ = Clock::now() + retryDelay();
                 return nullptr;
             }
@@ -134,12 +136,12 @@ public:
             if (const auto& reason = store->readOnlyReason()) throw PersistenceError::newerSchema(*reason);
             return *store;
         }
-        if (retryAt_) throw PersistenceError::openFailed(failureMessage_, SQLITE_BUSY);
+        if (retryAt_) throw PersistenceError::openFailed(failureMessage_, failureCode_);
         throw PersistenceError::openFailed(failureMessage_);
     }
 
     const std::string& failure() const { return failure_; }
-    // When a locked database is tried again, counted from the last attempt.
+    // When a locked database (or one on a full disk) is tried again, counted from the last attempt.
     std::optional<std::chrono::milliseconds> retryDelayIfLocked() const
     {
         if (!retryAt_) return std::nullopt;
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<SQLiteStore> store_;
     std::string failure_;
     std::string failureMessage_;
+    int failureCode_ = 0;
 };
 
 HistoryStore::HistoryStore(QObject* parent, Opener opener, bool reloadAtStart)

@@ -31,8 +31,8 @@ class HistoryDatabase;
 // the store's own database thread, where every statement runs one at a time; answers come back
 // to the main thread. When the database cannot be opened the failure is remembered for the
 // whole run (reads answer empty, writes fail with PersistenceError::openFailed), except when
-// another program keeps it locked: then it is tried again with growing waits, and the receipts
-// are read by themselves once it frees. A damaged file is set aside and a new one started; a
+// another program keeps it locked or its disk has no room: then it is tried again with growing
+// waits, and the receipts are read by themselves once it frees. A damaged file is set aside and a new one started; a
 // file of a newer Korvane is read but never written.
 class HistoryStore final : public QObject, public CleanupHistory {
     Q_OBJECT

@@ -42,10 +42,7 @@ void ScanController::refreshVolumeStorage()
     emit volumeStorageChanged();
 }
 
-void ScanController::send(const ScanEvent& event)
-{
-    if (onEvent_) onEvent_(event);
-}
+void ScanController::send(const ScanEvent& event) { emit scanEvent(event); }
 
 ScanController::DisplayedResults ScanController::displayedResults() const
 {
@@ -151,8 +148,9 @@ std::optional<std::int64_t> ScanController::apply(ScanProgressAccumulator::Drain
                 index.emplace(project.id, projects_.size());
                 projects_.push_back(std::move(project));
             }
-            emit projectsChanged();
         }
+        // One batch, one notice: listeners pull the whole list anyway.
+        emit projectsChanged();
     }
     if (batch.progress) {
         setScanProgress(batch.progress);

@@ -95,8 +95,6 @@ public:
     // The locations a scan covers.
     std::vector<records::FileURL> scannedLocations() const { return folders_->locations(); }
 
-    // Called synchronously on the main thread with every event.
-    void setOnEvent(std::function<void(const ScanEvent&)> onEvent) { onEvent_ = std::move(onEvent); }
     // Whether a scan or a change of locations may start now (false while a cleanup executes).
     void setCanStartScan(std::function<bool()> canStartScan) { canStartScan_ = std::move(canStartScan); }
 
@@ -114,6 +112,8 @@ public:
     void refreshProjectUsage(const std::vector<records::ProjectRecord>& projects);
 
 signals:
+    // Every event of a scan, on the main thread, as it happens.
+    void scanEvent(const korvane::desktop::ScanEvent& event);
     void repositoriesChanged();
     void projectsChanged();
     void scanIssuesChanged();
@@ -162,7 +162,6 @@ private:
     void setLastScannedAt(ScanOptionalDate value);
 
     Environment environment_;
-    std::function<void(const ScanEvent&)> onEvent_;
     std::function<bool()> canStartScan_;
 
     std::unique_ptr<ScanLocations> folders_;

@@ -41,8 +41,8 @@ void ScanLocations::send(const ScanEvent& event)
 bool ScanLocations::rememberRoot(const FileURL& root)
 {
     if (!environment_.rootStore) return true;
-    // A settings file that cannot be written keeps the choice for this run; only a folder that
-    // cannot be recorded at all stops the change.
+    // A settings file that cannot be written keeps the choice for this run, and the store tells
+    // the user and saves it once it can; only a folder that cannot be recorded at all stops the change.
     if (environment_.rootStore->rememberRoot(root) == ProjectRootStore::Remembered::folderRecordFailed) {
         send(scan_events::RootAccessNotSaved{});
         return false;

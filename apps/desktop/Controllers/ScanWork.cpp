@@ -12,6 +12,8 @@
 #include "korvane/storage/StorageMeasurer.hpp"
 
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace korvane::desktop {
@@ -24,8 +26,17 @@ ScanWork::Work ScanWork::defaultWork()
         scanner::ProjectScanner projectScanner(git::GitRepositoryDiscoverer(git::GitCommandRunner()),
                                                storage::StorageMeasurer(),
                                                std::make_shared<scanner::GitCLITrackingProvider>(git::GitCommandRunner(), isCancelled));
-        auto result = projectScanner.scan(location, isCancelled, progress);
-        auto context = recommendationContext(result, isCancelled);
+        // Each repository's merged branches are asked on the scan's pool, beside its other Git work.
+        std::mutex mutex;
+        MergedBranchNames merged;
+        const git::GitRepositoryDiscoverer discoverer{git::GitCommandRunner()};
+        auto readMerged = [&](const records::RepositoryRecord& repository, const scanner::ProjectScanner::CancellationTest&) {
+            auto names = discoverer.mergedBranchNames(repository.root, "main");
+            std::lock_guard lock(mutex);
+            merged.emplace(repository.root.path(), std::move(names));
+        };
+        auto result = projectScanner.scan(location, isCancelled, progress, readMerged);
+        auto context = recommendationContext(result, isCancelled, &merged);
         auto recommendations = advisor::RecommendationEngine().recommend(result.projects, context, records::Date::now());
         return {std::move(result), std::move(recommendations)};
     };
@@ -37,7 +48,8 @@ ScanWork::UsageReader ScanWork::defaultUsageReader()
 }
 
 advisor::RecommendationContext ScanWork::recommendationContext(const scanner::ScanResult& result,
-                                                               const CancellationQuery& isCancelled)
+                                                               const CancellationQuery& isCancelled,
+                                                               const MergedBranchNames* known)
 {
     advisor::RecommendationContext context;
     const advisor::AgentDetector detector;
@@ -55,6 +67,12 @@ advisor::RecommendationContext ScanWork::recommendationContext(const scanner::Sc
             if (cancelled || isCancelled()) {
                 cancelled = true;
                 throw records::CancellationError();
+            }
+            if (known) {
+                // A repository whose answer failed is skipped, as a reader that throws is.
+                auto found = known->find(repository.root.path());
+                if (found == known->end()) throw std::runtime_error("no merged branches for " + repository.root.path());
+                return found->second;
             }
             return discoverer.mergedBranchNames(repository.root, "main");
         });

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace korvane::desktop {
@@ -38,10 +39,16 @@ struct ScanWork {
     static Work defaultWork();
     // The production usage reader over the process table.
     static UsageReader defaultUsageReader();
+    // Branches merged into "main" by repository root, read while the scan ran; a repository
+    // whose answer failed is absent.
+    using MergedBranchNames = std::map<std::string, std::vector<std::string>>;
+
     // Which projects hold an agent's workspace marker and which sit on a branch merged into
-    // "main" of their own repository. Throws records::CancellationError between steps.
+    // "main" of their own repository: from `known` where given, else asked of Git now. Throws
+    // records::CancellationError between steps.
     static advisor::RecommendationContext recommendationContext(const scanner::ScanResult& result,
-                                                                const CancellationQuery& isCancelled);
+                                                                const CancellationQuery& isCancelled,
+                                                                const MergedBranchNames* known = nullptr);
     // Every location in turn, merged; first ids win.
     static Output scanAll(const std::vector<records::FileURL>& locations, const Work& work,
                           const CancellationQuery& isCancelled, const ProgressSink& progress,

@@ -6,6 +6,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
+#include "korvane/platform/ToolLookup.hpp"
 
 #include <QPointer>
 #include <QUuid>
@@ -37,19 +38,20 @@ std::string signalName(int signal)
 std::vector<std::pair<std::string, std::string>> childEnvironment(const std::string& path,
                                                                   records::PackageManager packageManager)
 {
-    std::vector<std::pair<std::string, std::string>> set{{"PATH", path}, {"CI", "1"}, {"NO_COLOR", "1"}};
-    for (auto& setting : safety::WakeGuard::environment(packageManager)) set.push_back(std::move(setting));
-    std::vector<std::pair<std::string, std::string>> environment;
+    safety::WakeGuard::Environment inherited;
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
         const auto equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
-        std::string name(text.substr(0, equals));
-        if (std::any_of(set.begin(), set.end(), [&](const auto& setting) { return setting.first == name; })) continue;
-        environment.emplace_back(std::move(name), std::string(text.substr(equals + 1)));
+        inherited.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
-    environment.insert(environment.end(), set.begin(), set.end());
-    return environment;
+    std::vector<std::pair<std::string, std::string>> set{{"PATH", path}, {"CI", "1"}, {"NO_COLOR", "1"}};
+    for (auto& setting : safety::WakeGuard::environment(packageManager, inherited)) set.push_back(std::move(setting));
+    std::erase_if(inherited, [&](const auto& variable) {
+        return std::any_of(set.begin(), set.end(), [&](const auto& setting) { return setting.first == variable.first; });
+    });
+    inherited.insert(inherited.end(), set.begin(), set.end());
+    return inherited;
 }
 
 // How the tool ended, never what it wrote.
@@ -226,13 +228,14 @@ void WakeSession::begin()
     run_ = run;
     liveRunList().push_back(run);
     options_.pool->start([self, run, searchPath = options_.searchPath, packageManager = packageManager_,
-                          folder = plan_.workingDirectory.path()] {
+                          folder = plan_.workingDirectory.path(), executable = plan_.executable] {
         devdata::ToolPath path;
         try {
             path = searchPath();
         } catch (...) {
             path = devdata::ShellEnvironment::trusted(devdata::ShellEnvironment::fallbackPath);
         }
+        auto tool = platform::findTool(executable, path.path);
         // Read with the path, off the main thread: the settings files of the project and above it.
         std::optional<std::string> refusal;
         try {
@@ -240,17 +243,18 @@ void WakeSession::begin()
         } catch (const std::exception& error) {
             refusal = std::string("Korvane couldn't read this project's settings, so it won't install it: ") + error.what();
         }
-        deliverToMainThread([self, run, path = std::move(path), refusal = std::move(refusal)] {
+        deliverToMainThread([self, run, path = std::move(path), tool = std::move(tool), refusal = std::move(refusal)] {
             if (!self || self->run_ != run) {
                 run->release();
                 return;
             }
-            self->launch(path, refusal);
+            self->launch(path, tool, refusal);
         });
     });
 }
 
-void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal)
+void WakeSession::launch(const devdata::ToolPath& path, const platform::FoundTool& tool,
+                         const std::optional<std::string>& refusal)
 {
     auto run = run_;
     if (state_.kind != State::Kind::running || run->stop) {
@@ -265,20 +269,31 @@ void WakeSession::launch(const devdata::ToolPath& path, const std::optional<std:
         setState({State::Kind::failed, *refusal});
         return;
     }
+    append(QString::fromStdString("$ " + plan_.displayCommand() + "\n"));
+    for (const auto& note : path.notes) append(QString::fromStdString(note + "\n"));
+    if (!tool.path) {
+        run->release();
+        if (tool.problem.empty()) {
+            qCInfo(toolsLog, "%s isn't on the tools' PATH", logText(plan_.executable).constData());
+            setState({State::Kind::failed, plan_.executable + " isn't installed, or isn't on your shell's PATH."});
+            return;
+        }
+        const auto why = tool.refusal(plan_.executable);
+        append(QString::fromStdString(why + "\n"));
+        qCWarning(toolsLog, "%s", logText(why).constData());
+        setState({State::Kind::failed, why});
+        return;
+    }
 
     platform::ProcessRequest request;
-    request.executable = options_.launcher;
-    request.arguments.push_back(plan_.executable);
-    request.arguments.insert(request.arguments.end(), plan_.arguments.begin(), plan_.arguments.end());
+    request.executable = *tool.path;
+    request.arguments = plan_.arguments;
     request.environment = childEnvironment(path.path, packageManager_);
     request.workingDirectory = plan_.workingDirectory.path();
     request.mergeStandardError = true;
     request.terminationGrace = options_.terminationGrace;
     request.keptTail = 0; // the log keeps what matters
     request.isCancelled = [run] { return run->stop.load(); };
-
-    append(QString::fromStdString("$ " + plan_.displayCommand() + "\n"));
-    for (const auto& note : path.notes) append(QString::fromStdString(note + "\n"));
 
     QPointer<WakeSession> self(this);
     // The output reaches the log in batches, a few times a second, however fast it comes.

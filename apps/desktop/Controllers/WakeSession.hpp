@@ -7,6 +7,7 @@
 #include "Controllers/WakeLog.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/platform/ToolLookup.hpp"
 #include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/WakePlan.hpp"
 
@@ -28,8 +29,6 @@ struct WakeOptions {
     QThreadPool* pool = nullptr;
     // Between SIGTERM to the command's process group and SIGKILL to it, on Stop.
     std::chrono::milliseconds terminationGrace{2000};
-    // Runs the tool found on the search path.
-    std::string launcher = "/usr/bin/env";
 };
 
 // Reinstalls one project's dependencies from its lockfile, scripts disabled, with a live log.
@@ -90,7 +89,7 @@ private:
     // On the main thread once a wake's process group has been reaped.
     static void runReleased();
 
-    void launch(const devdata::ToolPath& path, const std::optional<std::string>& refusal);
+    void launch(const devdata::ToolPath& path, const platform::FoundTool& tool, const std::optional<std::string>& refusal);
     void append(const QString& text);
     void setState(State state);
 

@@ -29,7 +29,8 @@ inline QByteArray logText(std::string_view text) { return QByteArray(text.data()
 inline constexpr const char* journalMessagePattern = "%{category}: %{type}: %{message}";
 
 // `message` with every control character (a line break in a folder's name, a terminal colour code)
-// written as an escape, so one message stays one line of the journal and cannot forge another.
+// and every bidirectional mark or override written as an escape, so one message stays one line of
+// the journal, reads in the order it was written, and cannot forge another.
 QString oneLine(const QString& message);
 
 // Sets the journal's pattern (unless QT_MESSAGE_PATTERN is set) and writes each message to stderr

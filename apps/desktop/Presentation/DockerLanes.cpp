@@ -157,11 +157,15 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
         for (auto& name : names)
             if (std::find(inUseNames.begin(), inUseNames.end(), name) == inUseNames.end()) inUseNames.push_back(name);
     }
-    const std::uint64_t imagesValue =
-        minus(add(DockerInventory::uniqueBytes(inventory.images), inventory.sharedBytes), inventory.unusedImageBytes());
-    if (!inUseNames.empty() || imagesValue > 0)
-        kept.push_back({"images", "Images in use", inUseNames.empty() ? std::string("Layers images share") : listed(inUseNames),
-                        imagesValue});
+    // The layers the images in use hold, each once; what is left of the images' total is layers
+    // only unused images share, which go once every image holding them has gone.
+    const std::uint64_t inUseImages = inventory.inUseImageBytes();
+    std::uint64_t sharedByUnused = minus(minus(inventory.totalImageBytes(), inventory.unusedImageBytes()), inUseImages);
+    // Docker writes its sizes to four figures: a rest within that is no layer.
+    if (sharedByUnused <= inventory.totalImageBytes() / 1000) sharedByUnused = 0;
+    if (!inUseNames.empty()) kept.push_back({"images", "Images in use", listed(inUseNames), inUseImages});
+    if (sharedByUnused > 0)
+        kept.push_back({"shared-layers", "Layers images share", "Unused images hold them together", sharedByUnused});
 
     const auto& cache = inventory.buildCache;
     if (cache.totalBytes > cache.reclaimableBytes)
@@ -183,7 +187,12 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
     totalBytes = inventory.totalBytes();
     safeBytes = add(inventory.unusedImageBytes(), oldBytes);
     for (const auto& row : check) checkBytes = add(checkBytes, row.bytes);
-    inUseBytes = totalBytes - std::min(add(safeBytes, checkBytes), totalBytes);
+    // What something uses: recent build cache Docker counts as reclaimable, and layers only
+    // unused images share, are not.
+    std::uint64_t used = 0;
+    for (const auto& row : kept)
+        if (row.id != "recent-cache" && row.id != "shared-layers") used = add(used, row.bytes);
+    inUseBytes = std::min(used, totalBytes - std::min(add(safeBytes, checkBytes), totalBytes));
 }
 
 std::vector<Row> DockerLanes::selected(const std::set<std::string>& excluding) const

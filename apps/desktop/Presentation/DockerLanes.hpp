@@ -35,6 +35,7 @@ struct DockerLanes {
     static constexpr double weekSeconds = 604'800;
 
     std::uint64_t totalBytes = 0;
+    // The kept rows something uses: neither recent build cache nor layers only unused images share.
     std::uint64_t inUseBytes = 0;
     std::uint64_t safeBytes = 0;
     std::uint64_t checkBytes = 0;

@@ -36,7 +36,7 @@ PutBackOutcome::PutBackOutcome(const std::vector<records::CleanupReceipt>& recei
             }
             everyItemBack = false;
             problems.push_back(Problem{result.path, shortItemName(result.path, folder, home),
-                                       result.outcome.message().value_or("")});
+                                       result.outcome.message().value_or(""), result.outcome.standingFolder()});
         }
         if (everyItemBack) {
             revertedReceiptIDs.push_back(receipt.id);
@@ -47,12 +47,12 @@ PutBackOutcome::PutBackOutcome(const std::vector<records::CleanupReceipt>& recei
 
 PutBackOutcome PutBackOutcome::perform(const std::vector<records::CleanupReceipt>& receipts,
                                        const ProjectRoots& projectRoots, const safety::TrashRestorer& restorer,
-                                       const std::string& home)
+                                       const std::string& home, const safety::TrashRestorer::AcceptedFolders& accepted)
 {
     using Kind = safety::TrashRestorer::Outcome::Kind;
     std::map<std::string, std::vector<safety::TrashRestorer::Result>> results;
     for (const auto& receipt : receipts) {
-        results[receipt.id] = restorer.restore(receipt.results);
+        results[receipt.id] = restorer.restore(receipt.results, accepted);
         for (const auto& result : results[receipt.id]) {
             const auto kind = result.outcome.kind();
             const auto why = logText(result.outcome.message().value_or(""));
@@ -65,7 +65,9 @@ PutBackOutcome PutBackOutcome::perform(const std::vector<records::CleanupReceipt
                           logText(receipt.id).constData(), why.constData());
             else
                 qCInfo(trashLog, "put back refused for %s (receipt %s, %s): %s", path.constData(),
-                       logText(receipt.id).constData(), kind == Kind::conflict ? "conflict" : "unavailable",
+                       logText(receipt.id).constData(), kind == Kind::conflict         ? "conflict"
+                       : kind == Kind::folderReplaced ? "another folder in its place"
+                                                      : "unavailable",
                        why.constData());
         }
     }
@@ -73,6 +75,60 @@ PutBackOutcome PutBackOutcome::perform(const std::vector<records::CleanupReceipt
     qCInfo(trashLog, "put back %d of %d items; %zu of %zu receipts wholly back", outcome.restored, outcome.attempted,
            outcome.revertedReceiptIDs.size(), receipts.size());
     return outcome;
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+std::string folderNameOf(const std::string& path)
+{
+    const auto parent = path.substr(0, path.rfind('/'));
+    return parent.substr(parent.rfind('/') + 1);
+}
+
+} // namespace
+
+std::optional<PutBackOutcome::Question> PutBackOutcome::question() const
+{
+    Question question;
+    // The items of one folder share its sentence: one line for each folder, in the order met.
+    std::vector<std::pair<std::string, std::vector<std::string>>> byFolder;
+    for (const auto& problem : problems) {
+        if (!problem.standingFolder) continue;
+        question.folders.emplace(problem.path, *problem.standingFolder);
+        auto group = std::find_if(byFolder.begin(), byFolder.end(),
+                                  [&](const auto& entry) { return entry.first == problem.message; });
+        if (group == byFolder.end()) byFolder.push_back({problem.message, {problem.name}});
+        else group->second.push_back(problem.name);
+    }
+    if (byFolder.empty()) return std::nullopt;
+    const auto count = question.folders.size();
+    question.title = "Put Back Into Another Folder?";
+    question.accept = "Put Back Anyway";
+    question.decline = "Keep in Trash";
+    if (byFolder.size() == 1) {
+        const auto& [sentence, names] = byFolder.front();
+        const auto& first = *std::find_if(problems.begin(), problems.end(),
+                                          [](const Problem& problem) { return problem.standingFolder.has_value(); });
+        question.headline = "Put " + listed(names) + " into the folder now at " + folderNameOf(first.path) + "?";
+        question.message = sentence;
+    } else {
+        question.headline = "Put " + std::to_string(count) + " folders into the folders now at their places?";
+        for (const auto& [sentence, names] : byFolder)
+            question.message += (question.message.empty() ? "" : "\n") + listed(names) + ": " + sentence;
+    }
+    question.message += std::string("\n\nPut ") + (count == 1 ? "it" : "them") +
+                        " back only if you made that folder again yourself, as with a fresh clone of the same "
+                        "repository.";
+    return question;
 }
 
 PutBackOutcome PutBackOutcome::recordingFailed(const std::string& receiptID, const std::string& reason) const

@@ -18,7 +18,21 @@ struct PutBackOutcome {
         std::string path;
         std::string name;
         std::string message;
+        // Another folder stands where the item's folder was: the one the user may accept for it.
+        std::optional<records::FolderIdentity> standingFolder = std::nullopt;
         bool operator==(const Problem&) const = default;
+    };
+
+    // Whether to put items into the folders that now stand where theirs were.
+    struct Question {
+        std::string title;
+        std::string headline;
+        std::string message;
+        std::string accept;
+        std::string decline;
+        // What the user accepts, by the item's former path.
+        safety::TrashRestorer::AcceptedFolders folders;
+        bool operator==(const Question&) const = default;
     };
 
     using ProjectRoots = std::map<std::string, records::FileURL>;
@@ -39,8 +53,13 @@ struct PutBackOutcome {
 
     // Restores every trashed item of the receipts, one after another, and tallies them.
     // Blocks: the caller runs it off the main thread. Never throws.
+    // `accepted` names the folders the user accepted in place of the ones items came from.
     static PutBackOutcome perform(const std::vector<records::CleanupReceipt>& receipts, const ProjectRoots& projectRoots,
-                                  const safety::TrashRestorer& restorer, const std::string& home);
+                                  const safety::TrashRestorer& restorer, const std::string& home,
+                                  const safety::TrashRestorer::AcceptedFolders& accepted = {});
+
+    // The question for the items whose folder another one replaced, if there are any.
+    std::optional<Question> question() const;
 
     // A copy in which the receipt is no longer counted as reverted, with the history's failure.
     PutBackOutcome recordingFailed(const std::string& receiptID, const std::string& reason) const;

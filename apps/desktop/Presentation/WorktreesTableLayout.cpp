@@ -74,20 +74,6 @@ std::string WorktreesTableLayout::title(WorktreeColumn column, Density density)
     return {};
 }
 
-WorktreeSortComparator::Key WorktreesTableLayout::sortKey(WorktreeColumn column)
-{
-    using Key = WorktreeSortComparator::Key;
-    switch (column) {
-    case WorktreeColumn::branch: return Key::branchName;
-    case WorktreeColumn::repository: return Key::repositoryName;
-    case WorktreeColumn::status: return Key::stateRank;
-    case WorktreeColumn::lastActivity: return Key::lastActivity;
-    case WorktreeColumn::size: return Key::totalBytes;
-    case WorktreeColumn::recoverable: return Key::reclaimableBytes;
-    }
-    return Key::branchName;
-}
-
 bool WorktreesTableLayout::branchShowsRepository(double width, WorktreeGrouping grouping)
 {
     return !(width >= 720) && grouping == WorktreeGrouping::none;

@@ -27,7 +27,6 @@ struct WorktreesTableLayout {
 
     static std::vector<WorktreeColumn> columns(Density density, WorktreeGrouping grouping);
     static std::string title(WorktreeColumn column, Density density);
-    static WorktreeSortComparator::Key sortKey(WorktreeColumn column);
     // The repository name goes under the branch name when no column and no header names it.
     static bool branchShowsRepository(double width, WorktreeGrouping grouping);
     // What a screen reader says for the branch cell: the repository comes with it whenever no

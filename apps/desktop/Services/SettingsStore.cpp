@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace korvane::desktop {
@@ -107,6 +109,20 @@ std::optional<std::string> unstorableKey(const std::vector<SettingsChange>& chan
     return std::nullopt;
 }
 
+// A failed save is told once, until a save succeeds again; `told` carries that across saves.
+void noteSave(bool saved, const std::string& why, bool& unsaved, bool& told, std::optional<std::string>& notice)
+{
+    unsaved = !saved;
+    if (saved) {
+        told = false;
+        return;
+    }
+    if (told) return;
+    told = true;
+    notice = "Korvane couldn't save your settings: " + why +
+             ". Your changes hold until Korvane quits, and it keeps trying to save them.";
+}
+
 } // namespace
 
 InMemorySettingsStore::InMemorySettingsStore(Json values)
@@ -125,9 +141,31 @@ bool InMemorySettingsStore::apply(const std::vector<SettingsChange>& changes)
     std::lock_guard lock(mutex_);
     if (unstorableKey(changes)) return false;
     applyTo(values_, changes);
+    noteSave(!failSaves_, "the disk is full", unsaved_, failureTold_, saveFailureNotice_);
     if (failSaves_) return false;
     ++saveCount_;
     return true;
+}
+
+bool InMemorySettingsStore::hasUnsavedChanges() const
+{
+    std::lock_guard lock(mutex_);
+    return unsaved_;
+}
+
+bool InMemorySettingsStore::saveUnsaved()
+{
+    std::lock_guard lock(mutex_);
+    if (!unsaved_) return true;
+    noteSave(!failSaves_, "the disk is full", unsaved_, failureTold_, saveFailureNotice_);
+    if (!failSaves_) ++saveCount_;
+    return !failSaves_;
+}
+
+std::optional<std::string> InMemorySettingsStore::takeSaveFailureNotice()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(saveFailureNotice_, std::nullopt);
 }
 
 std::optional<std::string> InMemorySettingsStore::takeResetNotice()
@@ -189,8 +227,12 @@ bool writeAll(int descriptor, const std::string& text)
 enum class ReadOutcome { missing, read, failed };
 
 // Far past anything Korvane stores (a few flags, folder lists, small records), and small enough
-// that reading, copying and writing the file stay instant.
-constexpr std::size_t sizeLimit = 1u << 20;
+// that reading, copying and writing the file stay instant. A file is written one key to a line
+// and its numbers as they print, so what loads may write back larger than it came: the read
+// limit is twice the write limit, and a load checks that its values fit the write limit.
+constexpr std::size_t readLimit = JsonFileSettingsStore::readLimit;
+constexpr std::size_t writeLimit = JsonFileSettingsStore::writeLimit;
+static_assert(writeLimit < readLimit);
 constexpr int depthLimit = 64;
 
 // Whether the text nests arrays and objects deeper than `limit`, looked at before parsing: copying
@@ -240,7 +282,8 @@ ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         error = errno;
-        return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
+        // A file in the way of its folder is no settings file either: nothing there to keep.
+        return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::failed;
     }
     // Only a regular file is a settings file; a FIFO or a device (a link to /dev/zero) is not read.
     struct stat info {};
@@ -252,14 +295,14 @@ ReadOutcome readWhole(const std::string& path, std::string& text, int& error)
     }
     // A file past the limit is not read at all; one that grows while it is read is cut at the limit
     // and then fails as too large.
-    if (static_cast<std::uint64_t>(info.st_size) > sizeLimit) {
+    if (static_cast<std::uint64_t>(info.st_size) > readLimit) {
         error = EFBIG;
         ::close(descriptor);
         return ReadOutcome::failed;
     }
     char buffer[16384];
     for (;;) {
-        if (text.size() > sizeLimit) {
+        if (text.size() > readLimit) {
             error = EFBIG;
             ::close(descriptor);
             return ReadOutcome::failed;
@@ -299,28 +342,52 @@ void JsonFileSettingsStore::load()
         why = "nested too deep";
         if (!nestsDeeperThan(text, depthLimit)) {
             auto parsed = Json::parse(text, nullptr, false);
-            if (!parsed.is_discarded() && parsed.is_object()) {
+            if (!parsed.is_discarded() && parsed.is_object() && fileText(parsed).size() <= writeLimit) {
                 values_ = std::move(parsed);
                 return;
             }
-            why = parsed.is_discarded() ? "not JSON" : "not a JSON object";
+            why = parsed.is_discarded()     ? "not JSON"
+                  : !parsed.is_object()     ? "not a JSON object"
+                                            : "too large to be saved again";
         }
     }
     // Truncated, not JSON, not an object or not readable: keep it for the user to look at, start
     // from the defaults, and let the next save write a sound file.
-    const std::string aside = path_ + ".bad";
     std::string notice = "Korvane couldn't read its settings, so the defaults are used.";
-    const bool setAside = ::rename(path_.c_str(), aside.c_str()) == 0;
-    const int renameError = errno;
-    if (setAside) {
-        notice += " The old settings file was kept as " + aside + ".";
+    int renameError = 0;
+    if (setAsideUnreadable(renameError)) {
+        notice += " The old settings file was kept as " + lastSetAside_ + ".";
         qCWarning(settingsLog, "settings file %s unreadable (%s): set aside as %s, the defaults hold",
-                  logText(path_).constData(), why.c_str(), logText(aside).constData());
+                  logText(path_).constData(), why.c_str(), logText(lastSetAside_).constData());
     } else {
+        unreadableInPlace_ = renameError != ENOENT;
         qCWarning(settingsLog, "settings file %s unreadable (%s) and not set aside (%s): the defaults hold",
                   logText(path_).constData(), why.c_str(), errorText(renameError).c_str());
     }
     resetNotice_ = notice;
+}
+
+// Under a name no file or folder has yet, so a file kept before is never replaced.
+bool JsonFileSettingsStore::setAsideUnreadable(int& error)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    char stamp[32] = "";
+    if (::gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string aside =
+            path_ + ".bad-" + stamp + (attempt > 0 ? "-" + std::to_string(attempt) : std::string());
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            lastSetAside_ = aside;
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return false;
+        }
+    }
+    error = EEXIST;
+    return false;
 }
 
 std::optional<Json> JsonFileSettingsStore::value(std::string_view key) const
@@ -337,13 +404,37 @@ bool JsonFileSettingsStore::apply(const std::vector<SettingsChange>& changes)
         qCWarning(settingsLog, "setting %s refused: the value is not valid UTF-8 text", logText(*refused).constData());
         return false;
     }
-    Json next = values_;
-    applyTo(next, changes);
+    applyTo(values_, changes);
     // The values hold for this run even when the file could not be written.
-    values_ = next;
-    if (save(next)) return true;
-    qCWarning(settingsLog, "settings not saved, they hold for this run only: %s", logText(lastSaveError_).constData());
-    return false;
+    return saveHeld();
+}
+
+bool JsonFileSettingsStore::saveHeld()
+{
+    const bool saved = save(values_);
+    noteSave(saved, lastSaveError_, unsaved_, failureTold_, saveFailureNotice_);
+    if (!saved)
+        qCWarning(settingsLog, "settings not saved, they hold for this run only: %s",
+                  logText(lastSaveError_).constData());
+    return saved;
+}
+
+bool JsonFileSettingsStore::hasUnsavedChanges() const
+{
+    std::lock_guard lock(mutex_);
+    return unsaved_;
+}
+
+bool JsonFileSettingsStore::saveUnsaved()
+{
+    std::lock_guard lock(mutex_);
+    return !unsaved_ || saveHeld();
+}
+
+std::optional<std::string> JsonFileSettingsStore::takeSaveFailureNotice()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(saveFailureNotice_, std::nullopt);
 }
 
 std::optional<std::string> JsonFileSettingsStore::takeResetNotice()
@@ -366,9 +457,17 @@ bool JsonFileSettingsStore::save(const Json& values)
         lastSaveError_ = error;
         return false;
     }
+    // The unreadable file stays the user's until it is kept elsewhere.
+    int asideError = 0;
+    if (unreadableInPlace_ && !setAsideUnreadable(asideError)) {
+        lastSaveError_ = "the unreadable " + path_ + " couldn't be set aside (" + errorText(asideError) +
+                         "), so it isn't written over";
+        return false;
+    }
+    unreadableInPlace_ = false;
     const std::string text = fileText(values);
     // Never a file the next launch would set aside.
-    if (text.size() > sizeLimit) {
+    if (text.size() > writeLimit) {
         lastSaveError_ = path_ + ": " + errorText(EFBIG);
         return false;
     }

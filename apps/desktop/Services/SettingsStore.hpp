@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,12 @@ public:
     virtual bool apply(const std::vector<SettingsChange>& changes) = 0;
     // A one-shot text for the user when the stored settings could not be read and defaults are used.
     virtual std::optional<std::string> takeResetNotice() { return std::nullopt; }
+    // Whether values of this run are not on disk yet because a save failed.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Tries the failed save again; answers whether everything is saved now.
+    virtual bool saveUnsaved() { return true; }
+    // A one-shot text for the user when a save fails: told once until a save succeeds again.
+    virtual std::optional<std::string> takeSaveFailureNotice() { return std::nullopt; }
 
     bool contains(std::string_view key) const { return value(key).has_value(); }
 
@@ -64,6 +71,9 @@ public:
     std::optional<Json> value(std::string_view key) const override;
     bool apply(const std::vector<SettingsChange>& changes) override;
     std::optional<std::string> takeResetNotice() override;
+    bool hasUnsavedChanges() const override;
+    bool saveUnsaved() override;
+    std::optional<std::string> takeSaveFailureNotice() override;
 
     // Everything stored, as one JSON object.
     Json snapshot() const;
@@ -79,16 +89,27 @@ private:
     bool failSaves_ = false;
     int saveCount_ = 0;
     std::optional<std::string> resetNotice_;
+    bool unsaved_ = false;
+    bool failureTold_ = false;
+    std::optional<std::string> saveFailureNotice_;
 };
 
 // The settings file, "$XDG_CONFIG_HOME/Korvane/settings.json": one JSON object, written whole on
 // every change through a temporary file in the same folder that is synced and renamed over it, so a
 // crash leaves the old file or the new one, never half of either. The file is 0600, a folder made
-// for it 0700. A file that cannot be read as an object, or is larger (1 MiB) or nested deeper
-// (64 levels) than a settings file can be, is set aside unread as "settings.json.bad" and the
-// defaults are used, once told to the user.
+// for it 0700. A file that cannot be read as an object, is larger than `readLimit`, nested deeper
+// (64 levels) than a settings file can be, or would write back larger than `writeLimit`, is set
+// aside unread under a name of its own ("settings.json.bad-<time>", never over one kept before)
+// and the defaults are used, once told to the user; where it can't be set aside it is never
+// written over. So whatever loads can be saved, and whatever is saved loads. A failed save is told
+// once and kept for `saveUnsaved()`; the next change carries it too.
 class JsonFileSettingsStore final : public SettingsStore {
 public:
+    // What a save may write, with room to spare below what a load reads. A file of 1 MiB, what
+    // this store read before, writes back within the write limit whatever its numbers.
+    static constexpr std::size_t writeLimit = 8u << 20;
+    static constexpr std::size_t readLimit = 16u << 20;
+
     // Reads the file at `path` now.
     explicit JsonFileSettingsStore(std::string path);
 
@@ -98,6 +119,9 @@ public:
     std::optional<Json> value(std::string_view key) const override;
     bool apply(const std::vector<SettingsChange>& changes) override;
     std::optional<std::string> takeResetNotice() override;
+    bool hasUnsavedChanges() const override;
+    bool saveUnsaved() override;
+    std::optional<std::string> takeSaveFailureNotice() override;
 
     const std::string& path() const { return path_; }
     // What the last failed save met; empty after a successful one.
@@ -106,12 +130,21 @@ public:
 private:
     void load();
     bool save(const Json& values);
+    // Saves the values held now and keeps the outcome; called with the lock held.
+    bool saveHeld();
+    bool setAsideUnreadable(int& error);
 
     std::string path_;
     mutable std::mutex mutex_;
     Json values_ = Json::object();
     std::optional<std::string> resetNotice_;
     std::string lastSaveError_;
+    std::string lastSetAside_;
+    // The unreadable file is still in place: no save may replace it.
+    bool unreadableInPlace_ = false;
+    bool unsaved_ = false;
+    bool failureTold_ = false;
+    std::optional<std::string> saveFailureNotice_;
 };
 
 } // namespace korvane::desktop

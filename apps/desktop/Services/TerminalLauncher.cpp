@@ -1,5 +1,7 @@
 #include "Services/TerminalLauncher.hpp"
 
+#include "korvane/platform/ToolLookup.hpp"
+
 #include <QFile>
 #include <QProcess>
 
@@ -21,31 +23,10 @@ const std::vector<std::string>& knownTerminals()
 
 namespace {
 
-bool isExecutableFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
+// Someone else's terminal would run as this user in the folder it opens.
 std::optional<std::string> lookUp(const std::string& name, const std::string& searchPath)
 {
-    if (name.empty()) return std::nullopt;
-    if (name.find('/') != std::string::npos) {
-        if (name.front() == '/' && isExecutableFile(name)) return name;
-        return std::nullopt;
-    }
-    std::size_t start = 0;
-    while (start <= searchPath.size()) {
-        auto end = searchPath.find(':', start);
-        if (end == std::string::npos) end = searchPath.size();
-        const auto folder = searchPath.substr(start, end - start);
-        if (!folder.empty() && folder.front() == '/') {
-            auto candidate = folder + (folder.back() == '/' ? "" : "/") + name;
-            if (isExecutableFile(candidate)) return candidate;
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
+    return platform::findTool(name, searchPath).path;
 }
 
 std::string lastComponent(const std::string& path)

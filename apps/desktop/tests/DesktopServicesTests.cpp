@@ -129,7 +129,8 @@ TEST(WorkspaceActions, ShowsOnlyTheItemsStillInTheTrash)
 
 // Terminals on a search path of the test's own; each stub writes where it started and with what.
 struct StubTerminals {
-    TemporaryFolder root;
+    // Terminals below /tmp would be ones that others could swap.
+    TemporaryFolder root{korvane::testing::testProgramFolder()};
     std::string bin = root / "bin";
     StubTerminals() { fs::create_directories(bin); }
     std::string add(const std::string& name)

@@ -69,6 +69,14 @@ TEST(Logging, AJournalLineIsOnePlainLine)
         {QStringLiteral("x\r\t\x1b[31mred\x7f"), QStringLiteral("x\\r\\t\\x{1b}[31mred\\x{7f}")},
         {QStringLiteral("back\\slash and caf\u00e9"), QStringLiteral("back\\\\slash and caf\u00e9")},
         {QString(QChar(0x2028)) + QChar(0x85), QStringLiteral("\\x{2028}\\x{85}")},
+        // Bidirectional marks and overrides would show the name in another order than it is.
+        {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoice\\x{202e}fdp.exe")},
+        {QString(QChar(0x202A)) + QChar(0x202B) + QChar(0x202C) + QChar(0x202D) + QChar(0x2066) + QChar(0x2067) +
+             QChar(0x2068) + QChar(0x2069) + QChar(0x200E) + QChar(0x200F) + QChar(0x061C),
+         QStringLiteral("\\x{202a}\\x{202b}\\x{202c}\\x{202d}\\x{2066}\\x{2067}\\x{2068}\\x{2069}\\x{200e}\\x{200f}"
+                        "\\x{61c}")},
+        // Letters of right-to-left scripts are text, not controls.
+        {QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd")},
     };
     for (const auto& c : cases) EXPECT_EQ(oneLine(c.message), c.line) << c.message.toStdString();
 

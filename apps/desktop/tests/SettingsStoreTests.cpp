@@ -3,12 +3,15 @@
 
 #include "Support/TemporaryHome.hpp"
 
+#include "korvane/testing/Mounts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -31,6 +34,26 @@ unsigned modeOf(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// The unreadable files set aside beside the settings file, by path, oldest name first.
+std::vector<std::string> keptFiles(const TemporaryHome& home)
+{
+    std::vector<std::string> kept;
+    const auto folder = fs::path(home.settingsFile()).parent_path();
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().filename().string().starts_with("settings.json.bad-")) kept.push_back(entry.path().string());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// The one file set aside; a test failure when there is not exactly one.
+std::string keptFile(const TemporaryHome& home)
+{
+    const auto kept = keptFiles(home);
+    EXPECT_EQ(kept.size(), 1u);
+    return kept.empty() ? home.settingsFile() + ".bad-none" : kept.front();
 }
 
 TEST(SettingsStore, WritesEachValueInItsOwnJsonTypeToAPrivateFile)
@@ -115,14 +138,15 @@ TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
 
         desktop::testing::LogCapture log;
         JsonFileSettingsStore store(home.settingsFile());
+        const auto kept = keptFile(home);
         // Why, in the settings' area, and never the file's text (a parser's own message quotes it).
         EXPECT_EQ(log.lines("korvane.settings"),
                   std::vector<std::string>{"settings file " + home.settingsFile() + " unreadable (" + why +
-                                           "): set aside as " + home.settingsFile() + ".bad, the defaults hold"});
+                                           "): set aside as " + kept + ", the defaults hold"});
         EXPECT_EQ(log.total(), 1u);
 
         EXPECT_FALSE(store.contains("Korvane.watchesDisk")) << "defaults are used";
-        EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents) << "the unreadable file is kept";
+        EXPECT_EQ(readFile(kept), contents) << "the unreadable file is kept";
         EXPECT_FALSE(fs::exists(home.settingsFile()));
         auto notice = store.takeResetNotice();
         ASSERT_TRUE(notice);
@@ -133,7 +157,7 @@ TEST(SettingsStore, AnUnreadableFileIsSetAsideAndTheUserToldOnce)
         JsonFileSettingsStore next(home.settingsFile());
         EXPECT_EQ(next.boolValue("Korvane.watchesDisk"), true);
         EXPECT_FALSE(next.takeResetNotice()) << "the next launch reads a sound file";
-        EXPECT_EQ(readFile(home.settingsFile() + ".bad"), contents);
+        EXPECT_EQ(readFile(kept), contents);
     }
 }
 
@@ -148,8 +172,22 @@ TEST(SettingsStore, AFileTooLargeOrTooDeepIsSetAsideAndTheUserToldOnce)
     const std::vector<std::pair<std::string, std::string>> cases{
         {"nested 5,000 levels under a key nothing reads", nested(5000)},
         {"nested 1,000 levels", nested(1000)},
-        {"larger than a settings file can be",
-         "{\"Korvane.watchesDisk\": false, \"Korvane.unread\": \"" + std::string(2u << 20, 'a') + "\"}"},
+        {"larger than a settings file can be saved",
+         "{\"Korvane.watchesDisk\": false, \"Korvane.unread\": \"" +
+             std::string(JsonFileSettingsStore::writeLimit, 'a') + "\"}"},
+        {"larger than a settings file can be read",
+         "{\"Korvane.watchesDisk\": false, \"Korvane.unread\": \"" +
+             std::string(JsonFileSettingsStore::readLimit, 'a') + "\"}"},
+        // Each number prints as 100000000000000.0: a file under the read limit that would write
+        // back past the write limit.
+        {"writing back larger than a settings file can be saved",
+         "{\"Korvane.watchesDisk\": false, \"Korvane.unread\": [1e14" +
+             [] {
+                 std::string numbers;
+                 while (numbers.size() < JsonFileSettingsStore::writeLimit / 3) numbers += ",1e14";
+                 return numbers;
+             }() +
+             "]}"},
     };
     for (const auto& [name, contents] : cases) {
         SCOPED_TRACE(name);
@@ -159,7 +197,7 @@ TEST(SettingsStore, AFileTooLargeOrTooDeepIsSetAsideAndTheUserToldOnce)
         JsonFileSettingsStore store(home.settingsFile());
 
         EXPECT_FALSE(store.contains("Korvane.watchesDisk")) << "defaults are used";
-        EXPECT_EQ(fs::file_size(home.settingsFile() + ".bad"), contents.size()) << "the file is kept";
+        EXPECT_EQ(fs::file_size(keptFile(home)), contents.size()) << "the file is kept";
         auto notice = store.takeResetNotice();
         ASSERT_TRUE(notice);
         EXPECT_NE(notice->find("settings.json.bad"), std::string::npos) << *notice;
@@ -216,18 +254,18 @@ TEST(SettingsStore, AFifoInPlaceOfTheFileNeitherHoldsTheLaunchNorStays)
     EXPECT_TRUE(returned) << "opening the store waited on the FIFO";
 
     EXPECT_TRUE(store->takeResetNotice());
-    EXPECT_TRUE(fs::is_fifo(home.settingsFile() + ".bad"));
+    EXPECT_TRUE(fs::is_fifo(keptFile(home)));
     EXPECT_TRUE(store->setBool("Korvane.watchesDisk", true));
     EXPECT_TRUE(fs::is_regular_file(home.settingsFile()));
     EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).boolValue("Korvane.watchesDisk"), true);
 
     // A link to a device that never ends is not read either; the link is what is set aside.
     fs::remove(home.settingsFile());
-    fs::remove(home.settingsFile() + ".bad");
+    fs::remove(keptFile(home));
     fs::create_symlink("/dev/zero", home.settingsFile());
     JsonFileSettingsStore linked(home.settingsFile());
     EXPECT_TRUE(linked.takeResetNotice());
-    EXPECT_TRUE(fs::is_symlink(home.settingsFile() + ".bad"));
+    EXPECT_TRUE(fs::is_symlink(keptFile(home)));
 }
 
 TEST(SettingsStore, SavesByReplacingTheFileWhole)
@@ -270,7 +308,7 @@ TEST(SettingsStore, AValueTooLargeForTheFileLeavesNothingBehind)
     JsonFileSettingsStore store(home.settingsFile());
     ASSERT_TRUE(store.setString("Korvane.mode", "map"));
 
-    EXPECT_FALSE(store.setString("Korvane.huge", std::string((1u << 20) + 1, 'x')));
+    EXPECT_FALSE(store.setString("Korvane.huge", std::string(JsonFileSettingsStore::writeLimit + 1, 'x')));
     EXPECT_FALSE(store.lastSaveError().empty());
 
     std::vector<std::string> names;
@@ -278,6 +316,117 @@ TEST(SettingsStore, AValueTooLargeForTheFileLeavesNothingBehind)
         names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
     EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).stringValue("Korvane.mode"), "map");
+}
+
+// Whatever loads can be saved: a file at the read limit of old, one byte under it, one whose
+// numbers print longer than they were written, one written without the spaces and line breaks a
+// save puts in. Each loads, takes a change, saves, and loads again with everything it held.
+TEST(SettingsStore, AFileThatLoadsCanBeSaved)
+{
+    const auto padded = [](std::string head, std::size_t size) {
+        const std::string tail = "\"}";
+        head += "\"Korvane.unread\":\"";
+        head += std::string(size - head.size() - tail.size(), 'a');
+        return head + tail;
+    };
+    const auto repeated = [](const std::string& head, const std::string& item, std::size_t under) {
+        std::string text = head + item;
+        std::size_t n = 1;
+        while (text.size() + item.size() + 3 < under) {
+            text += "," + item;
+            ++n;
+        }
+        return text + "]}";
+    };
+    std::string manyKeys = "{";
+    for (int i = 0; manyKeys.size() < (1u << 20) - 16; ++i)
+        manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    manyKeys += "}";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"exactly 1 MiB", padded("{\"Korvane.mode\":\"map\",", 1u << 20)},
+        {"1 MiB less one byte", padded("{\"Korvane.mode\":\"map\",", (1u << 20) - 1)},
+        {"numbers that print longer", repeated("{\"Korvane.mode\":\"map\",\"Korvane.unread\":[", "1e5", 1u << 20)},
+        {"numbers that print longest", repeated("{\"Korvane.mode\":\"map\",\"Korvane.unread\":[", "1e14", 1u << 20)},
+        {"no spaces between many keys", manyKeys},
+    };
+    for (const auto& [name, contents] : cases) {
+        SCOPED_TRACE(name);
+        TemporaryHome home;
+        writeFile(home.settingsFile(), contents);
+        const auto before = Json::parse(contents);
+
+        JsonFileSettingsStore store(home.settingsFile());
+        EXPECT_FALSE(store.takeResetNotice()) << "the file loads";
+        ASSERT_TRUE(store.setBool("Korvane.watchesDisk", true)) << store.lastSaveError();
+        EXPECT_FALSE(store.takeSaveFailureNotice());
+
+        JsonFileSettingsStore next(home.settingsFile());
+        EXPECT_FALSE(next.takeResetNotice()) << "what was saved loads";
+        auto expected = before;
+        expected["Korvane.watchesDisk"] = true;
+        for (const auto& [key, value] : expected.items()) EXPECT_EQ(next.value(key), value) << key;
+        EXPECT_TRUE(keptFiles(home).empty());
+    }
+}
+
+// An unreadable file is kept under a name of its own: a second one never replaces the first, nor
+// does a folder in the way of the name stop it being kept (and then written over by a save).
+TEST(SettingsStore, EveryUnreadableFileIsKeptUnderAFreshName)
+{
+    TemporaryHome home;
+    const std::vector<std::string> broken{"{\"first\": tr", "{\"second\": fa", "{\"third\": nu"};
+    // Where the one name for kept files was.
+    fs::create_directories(home.settingsFile() + ".bad/inside");
+    for (const auto& contents : broken) {
+        writeFile(home.settingsFile(), contents);
+        JsonFileSettingsStore store(home.settingsFile());
+        const auto notice = store.takeResetNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->find(" kept as "), std::string::npos) << *notice;
+        ASSERT_TRUE(store.setBool("Korvane.watchesDisk", true)) << store.lastSaveError();
+    }
+    std::vector<std::string> keptContents;
+    for (const auto& kept : keptFiles(home)) keptContents.push_back(readFile(kept));
+    std::sort(keptContents.begin(), keptContents.end());
+    EXPECT_EQ(keptContents, broken);
+    EXPECT_TRUE(fs::is_directory(home.settingsFile() + ".bad/inside"));
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).boolValue("Korvane.watchesDisk"), true);
+}
+
+// On a full disk a save fails: the user is told once (not once per change), the values hold for
+// the run, and trying again once space is freed puts every change of the run on disk.
+TEST(SettingsStore, AFailedSaveIsToldOnceAndSavedWhenTriedAgain)
+{
+    TemporaryHome home;
+    korvane::testing::SmallDisk disk(home.home + "/.config", 1u << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    JsonFileSettingsStore store(home.settingsFile());
+    ASSERT_TRUE(store.setString("Korvane.mode", "map"));
+    ASSERT_EQ(disk.fill(), 0u);
+
+    EXPECT_FALSE(store.setString("Korvane.mode", "list"));
+    EXPECT_FALSE(store.setInteger("Korvane.count", 7));
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    const auto notice = store.takeSaveFailureNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->starts_with("Korvane couldn't save your settings: ")) << *notice;
+    EXPECT_NE(notice->find("No space left on device"), std::string::npos) << *notice;
+    EXPECT_FALSE(store.takeSaveFailureNotice()) << "told once";
+    EXPECT_FALSE(store.saveUnsaved());
+    EXPECT_FALSE(store.takeSaveFailureNotice()) << "told once";
+    EXPECT_EQ(JsonFileSettingsStore(home.settingsFile()).stringValue("Korvane.mode"), "map");
+
+    disk.empty();
+    EXPECT_TRUE(store.saveUnsaved());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    JsonFileSettingsStore next(home.settingsFile());
+    EXPECT_EQ(next.stringValue("Korvane.mode"), "list");
+    EXPECT_EQ(next.integerValue("Korvane.count"), 7);
+
+    // Saved again, a later failure is a new one and told again.
+    ASSERT_EQ(disk.fill(), 0u);
+    EXPECT_FALSE(store.setBool("Korvane.flag", true));
+    EXPECT_TRUE(store.takeSaveFailureNotice());
 }
 
 TEST(SettingsStore, TextThatIsNotUtf8IsRefusedWithoutSpoilingLaterSaves)

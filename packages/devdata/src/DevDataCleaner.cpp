@@ -214,7 +214,7 @@ DevDataTrashOutcome DevDataCleaner::trash(const std::vector<DevDataItem>& items,
                 result.path = *place;
                 auto moved = moveToTrash_(FileURL::path(*place));
                 result.outcome = CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(), moved.device,
-                                                          moved.inode, moved.birthTime};
+                                                          moved.inode, moved.birthTime, moved.folder};
                 result.bytes = item.freeableBytes;
                 outcome.movedBytes = saturatingAdd(outcome.movedBytes, item.freeableBytes);
             } catch (...) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -210,8 +211,14 @@ std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root, std
         currentFolder_ = lastComponent(rootPath_);
     }
 
+    // A link given as a root is followed, as the walk follows it; links below it never are.
     platform::FileInfo rootInfo;
-    if (int error = platform::readFileInfo(AT_FDCWD, rootPath_.c_str(), rootInfo); error != 0) {
+    int rootError = platform::readFileInfo(AT_FDCWD, rootPath_.c_str(), rootInfo);
+    if (rootError == 0 && rootInfo.isSymbolicLink()) {
+        std::unique_ptr<char, decltype(&std::free)> target(::realpath(rootPath_.c_str(), nullptr), &std::free);
+        rootError = target ? platform::readFileInfo(AT_FDCWD, target.get(), rootInfo) : errno;
+    }
+    if (rootError != 0) {
         ++unreadable;
         reportIfDue();
         return std::nullopt;
@@ -248,7 +255,7 @@ std::optional<DiskMapNode> DiskMapScanner::Walker::walk(const FileURL& root, std
         // A mount is a folder that is counted empty, as one file system is walked.
         if (error != EXDEV) ++unreadable;
     };
-    int rootError = platform::DirectoryWalker::walk(
+    rootError = platform::DirectoryWalker::walk(
         rootPath_, options, [&](platform::DirectoryWalker::Entry& entry) { return visit(entry); }, onError);
     if (rootError == ECANCELED) {
         linked_.clear();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -304,10 +305,40 @@ std::uint64_t DockerInventory::unusedImageBytes() const
     return uniqueBytes(unused);
 }
 
-std::uint64_t DockerInventory::totalImageBytes() const { return saturatingAdd(uniqueBytes(images), sharedBytes); }
+std::uint64_t DockerInventory::Totals::sum() const
+{
+    return saturatingAdd(saturatingAdd(images, containers), saturatingAdd(volumes, buildCache));
+}
+
+std::uint64_t DockerInventory::totalImageBytes() const
+{
+    // Unique bytes plus the largest shared size is right only while every image shares one base.
+    if (totals) return totals->images;
+    return saturatingAdd(uniqueBytes(images), sharedBytes);
+}
+
+std::uint64_t DockerInventory::inUseImageBytes() const
+{
+    std::vector<Image> inUse;
+    std::set<std::string_view> seen;
+    std::uint64_t stacked = 0;
+    for (const auto& image : images) {
+        if (image.containers <= 0) continue;
+        inUse.push_back(image);
+        if (seen.insert(image.imageID).second) stacked = saturatingAdd(stacked, image.sizeBytes);
+    }
+    if (inUse.empty()) return 0;
+    const auto total = totalImageBytes();
+    if (inUseLayerBytes) return std::min(*inUseLayerBytes, total);
+    // Without the layer lists: no more than the images' whole sizes, nor than what the unused
+    // images don't hold alone.
+    const auto unused = unusedImageBytes();
+    return std::min(stacked, total > unused ? total - unused : 0);
+}
 
 std::uint64_t DockerInventory::totalBytes() const
 {
+    if (totals) return totals->sum();
     auto sum = totalImageBytes();
     for (const auto& container : containers) sum = saturatingAdd(sum, container.sizeBytes);
     for (const auto& volume : volumes) sum = saturatingAdd(sum, volume.sizeBytes);
@@ -374,18 +405,164 @@ std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<
     return uniqueBytes(removed);
 }
 
+ToolCommand DockerInventory::totalsCommand() { return {"docker", {"system", "df", "--format", "{{json .}}"}}; }
+
+std::optional<DockerInventory::Totals> DockerInventory::parseTotals(std::string_view output)
+{
+    std::optional<std::uint64_t> images, containers, volumes, cache;
+    for (auto line : split(output, '\n')) {
+        line = docker_text::trimmedBlanks(line);
+        if (!line.starts_with('{')) continue;
+        auto object = leadingJSONObject(line);
+        if (!object) continue;
+        auto size = stringField(*object, "Size");
+        auto bytes = DockerSize::bytes(size);
+        // A size Docker would never write is no figure, not 0.
+        if (bytes == 0 && !size.starts_with('0')) return std::nullopt;
+        const auto type = stringField(*object, "Type");
+        if (type == "Images") images = bytes;
+        else if (type == "Containers") containers = bytes;
+        else if (type == "Local Volumes") volumes = bytes;
+        else if (type == "Build Cache") cache = bytes;
+    }
+    if (!images || !containers || !volumes || !cache) return std::nullopt;
+    return Totals{*images, *containers, *volumes, *cache};
+}
+
+std::optional<DockerInventory::Totals> DockerInventory::readTotals(const Run& run)
+{
+    // Another reading of the engine's disk usage (the page's, a scan's) makes it refuse this one
+    // for as long as that one runs.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto answer = run(totalsCommand());
+        if (answer.succeeded()) return parseTotals(answer.output);
+        if (answer.output.find("already running") == std::string::npos) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<DockerInventory::LayerStack> DockerInventory::layerStack(std::string_view layers,
+                                                                      std::string_view history)
+{
+    LayerStack stack;
+    for (auto layer : split(layers, ' '))
+        if (auto id = docker_text::trimmedBlanks(layer); !id.empty() && id != "\r") stack.layers.emplace_back(id);
+    std::vector<std::uint64_t> entries;
+    for (auto line : split(history, '\n')) {
+        line = docker_text::trimmedBlanks(line);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::uint64_t value = 0;
+        auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (error != std::errc() || end != line.data() + line.size()) return std::nullopt;
+        entries.push_back(value);
+    }
+    std::reverse(entries.begin(), entries.end());
+    if (stack.layers.empty()) return std::nullopt;
+    if (entries.size() != stack.layers.size()) {
+        // Entries such as ENV add no layer and no bytes.
+        std::erase(entries, 0);
+        if (entries.size() != stack.layers.size()) return std::nullopt;
+    }
+    stack.bytes = std::move(entries);
+    return stack;
+}
+
+std::uint64_t DockerInventory::layerBytes(const std::vector<LayerStack>& stacks)
+{
+    std::set<std::string> seen;
+    std::uint64_t sum = 0;
+    for (const auto& stack : stacks) {
+        std::string chain;
+        for (std::size_t i = 0; i < stack.layers.size() && i < stack.bytes.size(); ++i) {
+            chain += stack.layers[i];
+            chain += ' ';
+            if (seen.insert(chain).second) sum = saturatingAdd(sum, stack.bytes[i]);
+        }
+    }
+    return sum;
+}
+
+namespace {
+
+// The layer lists of the images in use, read a few images at a time.
+std::optional<std::uint64_t> readInUseLayers(const DockerInventory& inventory, const DockerInventory::Run& run)
+{
+    std::vector<const DockerInventory::Image*> inUse;
+    std::set<std::string_view> seen;
+    for (const auto& image : inventory.images)
+        if (image.containers > 0 && !image.imageID.empty() && seen.insert(image.imageID).second)
+            inUse.push_back(&image);
+    if (inUse.empty()) return std::nullopt;
+
+    ToolCommand inspect{"docker", {"image", "inspect", "--format", "{{.Id}}{{range .RootFS.Layers}} {{.}}{{end}}", "--"}};
+    for (const auto* image : inUse) inspect.arguments.push_back(image->imageID);
+    auto inspected = std::async(std::launch::async, run, inspect);
+
+    constexpr std::size_t atOnce = 8;
+    std::vector<std::string> histories(inUse.size());
+    std::vector<bool> answered(inUse.size(), false);
+    for (std::size_t start = 0; start < inUse.size(); start += atOnce) {
+        std::vector<std::future<ToolCommandResult>> batch;
+        for (std::size_t i = start; i < std::min(inUse.size(), start + atOnce); ++i)
+            batch.push_back(std::async(std::launch::async, run,
+                                       ToolCommand{"docker", {"history", "--no-trunc", "--human=false", "--format",
+                                                              "{{.Size}}", "--", inUse[i]->imageID}}));
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            auto answer = batch[i].get();
+            answered[start + i] = answer.succeeded();
+            histories[start + i] = std::move(answer.output);
+        }
+    }
+    auto layers = inspected.get();
+    if (!layers.succeeded()) return std::nullopt;
+    std::map<std::string, std::string, std::less<>> layersByID;
+    for (auto line : split(layers.output, '\n')) {
+        auto pieces = docker_text::splitOnce(line, ' ');
+        if (pieces.size() == 2) layersByID.emplace(std::string(pieces[0]), std::string(pieces[1]));
+    }
+
+    std::vector<DockerInventory::LayerStack> stacks;
+    for (std::size_t i = 0; i < inUse.size(); ++i) {
+        auto found = layersByID.find(inUse[i]->imageID);
+        std::optional<DockerInventory::LayerStack> stack;
+        if (found != layersByID.end() && answered[i]) stack = DockerInventory::layerStack(found->second, histories[i]);
+        // An image whose lists don't fit counts whole, as a layer of its own.
+        if (!stack) stack = DockerInventory::LayerStack{{"image " + inUse[i]->imageID}, {inUse[i]->sizeBytes}};
+        stacks.push_back(std::move(*stack));
+    }
+    return DockerInventory::layerBytes(stacks);
+}
+
+} // namespace
+
 platform::Result<DockerInventory> DockerInventory::read(const Run& run)
 {
+    // The names and the engine don't wait for the disk usage. The summary does: the engine
+    // refuses a second disk-usage reading while one runs.
+    auto listRun = std::async(std::launch::async, run,
+                              ToolCommand{"docker", {"image", "ls", "--no-trunc", "--format", "{{.ID}}\t{{.Repository}}:{{.Tag}}"}});
+    auto infoRun = std::async(std::launch::async, run, ToolCommand{"docker", {"info", "--format", "{{.OperatingSystem}}|{{.Name}}"}});
     auto usage = run(ToolCommand{"docker", {"system", "df", "-v", "--format", "{{json .}}"}});
+    std::optional<DockerInventory> inventory;
+    if (usage.succeeded()) inventory = parse(usage.output);
+    std::future<std::optional<Totals>> totalsRun;
+    std::future<std::optional<std::uint64_t>> layersRun;
+    if (inventory) {
+        totalsRun = std::async(std::launch::async, [&run] { return readTotals(run); });
+        layersRun = std::async(std::launch::async, [&run, &inventory] { return readInUseLayers(*inventory, run); });
+    }
+    auto list = listRun.get();
+    auto info = infoRun.get();
     if (!usage.succeeded()) return platform::Failure{0, usage.failureReason().value_or("Docker didn't answer.")};
-    auto inventory = parse(usage.output);
     if (!inventory) return platform::Failure{0, std::string(unreadableUsage)};
 
-    auto list = run(ToolCommand{"docker", {"image", "ls", "--no-trunc", "--format", "{{.ID}}\t{{.Repository}}:{{.Tag}}"}});
+    auto totals = totalsRun.get();
+    auto inUseLayers = layersRun.get();
     if (list.succeeded()) inventory = inventory->withNames(list.output);
-
-    auto info = run(ToolCommand{"docker", {"info", "--format", "{{.OperatingSystem}}|{{.Name}}"}});
     if (info.succeeded()) inventory->engine = engineName(info.output);
+    inventory->totals = totals;
+    inventory->inUseLayerBytes = inUseLayers;
     return std::move(*inventory);
 }
 

@@ -47,11 +47,22 @@ std::string decodeLossyUTF8(std::string_view bytes)
     out.reserve(bytes.size());
     std::size_t at = 0;
     while (at < bytes.size()) {
+        // A run of valid text goes over in one copy: a tool's output is mostly plain ASCII, and
+        // copying it character by character made a flood cost seconds.
+        std::size_t end = at;
         std::size_t prefix = 0;
-        if (auto length = sequenceLength(bytes, at, prefix)) {
-            out.append(bytes.substr(at, length));
-            at += length;
-        } else {
+        while (end < bytes.size()) {
+            if (static_cast<unsigned char>(bytes[end]) < 0x80) {
+                ++end;
+                continue;
+            }
+            const std::size_t length = sequenceLength(bytes, end, prefix);
+            if (length == 0) break;
+            end += length;
+        }
+        out.append(bytes.substr(at, end - at));
+        at = end;
+        if (at < bytes.size()) {
             out.append(replacement);
             at += prefix;
         }
@@ -59,21 +70,37 @@ std::string decodeLossyUTF8(std::string_view bytes)
     return out;
 }
 
-std::string StreamingUTF8Decoder::decode(std::string_view chunk)
+namespace {
+
+// Where an unfinished but so far valid sequence at the very end begins; the size when none does.
+std::size_t heldBackFrom(std::string_view bytes)
 {
-    pending_.append(chunk);
-    // Hold back an unfinished but so far valid sequence at the very end.
-    std::size_t start = pending_.size();
-    for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
-        const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
+    std::size_t start = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
         if (!isContinuation(c)) {
             std::size_t prefix = 0;
-            if (c >= 0xC2 && sequenceLength(pending_, pending_.size() - back, prefix) == 0 &&
-                prefix == back)
-                start = pending_.size() - back;
+            if (c >= 0xC2 && sequenceLength(bytes, bytes.size() - back, prefix) == 0 && prefix == back)
+                start = bytes.size() - back;
             break;
         }
     }
+    return start;
+}
+
+} // namespace
+
+std::string StreamingUTF8Decoder::decode(std::string_view chunk)
+{
+    // Nothing held back: the chunk is read where it lies, not copied first.
+    if (pending_.empty()) {
+        const std::size_t start = heldBackFrom(chunk);
+        auto out = decodeLossyUTF8(chunk.substr(0, start));
+        pending_.assign(chunk.substr(start));
+        return out;
+    }
+    pending_.append(chunk);
+    const std::size_t start = heldBackFrom(pending_);
     auto out = decodeLossyUTF8(std::string_view(pending_).substr(0, start));
     pending_.erase(0, start);
     return out;

@@ -2,6 +2,7 @@
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
+#include "korvane/platform/ToolLookup.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -43,7 +44,15 @@ std::optional<std::string> passwordDatabaseShell()
 
 std::string ShellEnvironment::path() { return toolPath().path; }
 
-ToolPath ShellEnvironment::toolPath() { return trusted(resolve(processEnvironment())); }
+ToolPath ShellEnvironment::toolPath()
+{
+    const auto environment = processEnvironment();
+    auto path = trusted(resolve(environment));
+    const auto shell = loginShell(environment);
+    if (const auto found = platform::findTool(shell, {}); !found.problem.empty())
+        path.notes.insert(path.notes.begin(), found.refusal(shell) + " The usual tool folders were used instead.");
+    return path;
+}
 
 ToolPath ShellEnvironment::trusted(std::string_view path)
 {
@@ -67,9 +76,13 @@ std::string ShellEnvironment::resolve(const Environment& environment, double tim
     const auto folder = platform::toolWorkingFolder();
     if (!folder.path) return withExtras(fallbackPath);
 
+    // The shell is a program like any tool: one that someone else could have changed never starts.
+    const auto shell = platform::findTool(loginShell(environment), {});
+    if (!shell.path) return withExtras(fallbackPath);
+
     platform::ProcessRequest request;
     request.workingDirectory = *folder.path;
-    request.executable = loginShell(environment);
+    request.executable = *shell.path;
     request.arguments = {"-ilc", std::string(probeCommand)};
     request.environment.assign(environment.begin(), environment.end());
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeoutSeconds));

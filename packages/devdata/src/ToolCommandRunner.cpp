@@ -3,6 +3,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
+#include "korvane/platform/ToolLookup.hpp"
 
 #include "LossyUTF8.hpp"
 
@@ -70,13 +71,23 @@ ToolCommandResult ToolCommandRunner::runBlocking(const ToolCommand& command, con
     const auto folder = platform::toolWorkingFolder();
     if (!folder.path) return ToolCommandResult{-1, "The tool wasn't run. " + folder.error, false};
 
+    // The tool file is judged as its folders are: one that someone else could have changed
+    // does not run, and the log says which and why.
+    const auto tool = platform::findTool(command.executable, path);
+    if (!tool.path) {
+        if (tool.problem.empty())
+            return ToolCommandResult{127, command.executable + ": not found on the tools' PATH\n", false};
+        const auto refusal = tool.refusal(command.executable);
+        if (onOutput) onOutput(refusal + "\n");
+        return ToolCommandResult{126, refusal, false};
+    }
+
     OutputBuffer buffer(outputLimit);
     StreamingUTF8Decoder live;
 
     platform::ProcessRequest request;
-    request.executable = "/usr/bin/env";
-    request.arguments.push_back(command.executable);
-    request.arguments.insert(request.arguments.end(), command.arguments.begin(), command.arguments.end());
+    request.executable = *tool.path;
+    request.arguments = command.arguments;
     request.environment = toolEnvironment(path);
     request.workingDirectory = *folder.path;
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));

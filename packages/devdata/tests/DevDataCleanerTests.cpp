@@ -92,7 +92,7 @@ struct Recorder {
 
 class Cleaning : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     std::string homePath = temp.makeFolder("home");
     FakeTool docker{temp, "docker"};
     Output output;
@@ -283,7 +283,7 @@ TEST_F(Cleaning, DockerCountsWhatDockerReports)
                                  "$ docker image prune -f\n" + fixture("docker/image-prune.txt"));
     EXPECT_EQ(docker.calls(), (std::vector<std::string>{"builder prune -f", "image prune -f"}));
 
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool failing(other, "docker");
     failing.answer("builder prune", fixturePath("docker/builder-prune-buildx.txt"))
         .answer("image prune", fixturePath("docker/daemon-down.txt"), 1);
@@ -295,7 +295,7 @@ TEST_F(Cleaning, DockerCountsWhatDockerReports)
     EXPECT_EQ(outcome.failureReason(),
               "Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker daemon running?");
 
-    TemporaryFolder third;
+    TemporaryFolder third{korvane::testing::testProgramFolder()};
     FakeTool silent(third, "docker");
     silent.answer("builder prune", fixturePath("docker/image-ls.txt")).answer("image prune", fixturePath("docker/image-ls.txt"));
     outcome = DevDataCleaner(nothingRuns, [path = silent.path()](const ToolCommand& c, const OutputSink& s) {

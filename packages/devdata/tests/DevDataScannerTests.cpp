@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -49,7 +51,7 @@ const DevDataTarget& catalogTarget(const std::string& id)
 // A home folder of its own, and a tool PATH where no Docker engine is found unless a test says so.
 class Home : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     std::string homePath = temp.makeFolder("home");
     FileURL home = FileURL::directory(homePath);
     std::string bin = temp.makeFolder("bin");
@@ -385,8 +387,11 @@ protected:
 
     void answerWithCapturedOutputs()
     {
-        docker.answer("system df", fixturePath("docker/system-df-v.json"))
+        docker.answer("system df --format", fixturePath("docker/system-df.json"))
+            .answer("system df", fixturePath("docker/system-df-v.json"))
             .answer("image ls", fixturePath("docker/image-ls.txt"))
+            .answer("image inspect", fixturePath("docker/image-inspect-layers.txt"))
+            .answer("history", fixturePath("docker/history-postgres.txt"))
             .answer("info", fixturePath("docker/info-engine.txt"));
     }
 
@@ -417,7 +422,7 @@ TEST_F(DockerHome, DetectionOnLinux)
         {"Docker Desktop's folder and an engine", true, true, true, std::vector<std::string>{".docker/desktop/vms"}},
     };
     for (const auto& c : cases) {
-        TemporaryFolder other;
+        TemporaryFolder other{korvane::testing::testProgramFolder()};
         auto otherHome = other.makeFolder("home");
         if (c.folder) other.makeFolder("home/.docker/desktop/vms");
         if (c.cli) FakeTool(other, "docker");
@@ -464,14 +469,21 @@ TEST_F(DockerHome, APlainEngineIsNoTargetAndDockerDesktopIsMeasuredThroughTheFak
     ASSERT_EQ(m.locations.size(), 1u);
     EXPECT_EQ(m.locations[0].path(), inHome(".docker/desktop/vms"));
     EXPECT_FALSE(m.isPartial);
-    // What Docker holds, as its own listing sums it: the shared build-cache record is an image layer.
-    EXPECT_EQ(m.onDiskBytes, 3'108'111'500u);
+    // What Docker holds, as its own summary sums it.
+    EXPECT_EQ(m.onDiskBytes, 2'443'000'000u + 12'470'000 + 51'380'000 + 601'300'000);
     EXPECT_EQ(m.freeableBytes, 2'004'700'000u + 600'000'000u);
     EXPECT_EQ(m.keepInUseBytes, 600'000'000u + 734'000'000u);
     EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::keepInUse));
-    EXPECT_EQ(docker.calls(), (std::vector<std::string>{"system df -v --format {{json .}}",
-                                                        "image ls --no-trunc --format {{.ID}}\t{{.Repository}}:{{.Tag}}",
-                                                        "info --format {{.OperatingSystem}}|{{.Name}}"}));
+    auto calls = docker.calls();
+    EXPECT_EQ(std::multiset<std::string>(calls.begin(), calls.end()),
+              (std::multiset<std::string>{
+                  "system df -v --format {{json .}}", "system df --format {{json .}}",
+                  "image ls --no-trunc --format {{.ID}}\t{{.Repository}}:{{.Tag}}",
+                  "info --format {{.OperatingSystem}}|{{.Name}}",
+                  "image inspect --format {{.Id}}{{range .RootFS.Layers}} {{.}}{{end}} -- "
+                  "sha256:3b4f2d8e1c5a6f7089b1c2d3e4f5061728394a5b6c7d8e9f0a1b2c3d4e5f6071",
+                  "history --no-trunc --human=false --format {{.Size}} -- "
+                  "sha256:3b4f2d8e1c5a6f7089b1c2d3e4f5061728394a5b6c7d8e9f0a1b2c3d4e5f6071"}));
     auto again = s.remeasure(catalogTarget("docker-desktop"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->onDiskBytes, m.onDiskBytes);
@@ -585,7 +597,7 @@ TEST(DockerEngineSocket, ASocketThatRefusesTheUser)
 
 TEST(DockerEngineSocket, TheCLIOnThePath)
 {
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool docker(temp, "docker");
     temp.makeFolder("other/docker");
     temp.writeFile("plain/docker", "not executable");

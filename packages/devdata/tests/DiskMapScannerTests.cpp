@@ -225,6 +225,32 @@ TEST(DiskMapScanner, SymbolicLinksCountAsThemselves)
     EXPECT_LT(map.totalBytes(), 200'000u);
 }
 
+TEST(DiskMapScanner, ARootThatIsALinkIsFollowedAndLinksBelowItAreNot)
+{
+    TemporaryFolder root;
+    const auto inside = file(root / "real/inside.bin", 50'000);
+    file(root / "outside/huge.bin", 200'000);
+    fs::create_directory_symlink(root / "outside", root / "real/link");
+    const auto single = file(root / "single.bin", 12'345);
+    fs::create_directory_symlink(root / "real", root / "to-folder");
+    fs::create_symlink(root / "single.bin", root / "to-file");
+    fs::create_symlink(root / "to-folder", root / "to-link");
+
+    const auto direct = scanner({root / "real"}).scan();
+    for (const char* link : {"to-folder", "to-link"}) {
+        const auto map = scanner({root / link}).scan();
+        EXPECT_EQ(map.fileCount, 2u) << link;
+        EXPECT_EQ(map.totalBytes(), inside + allocated(root / "real/link")) << link;
+        EXPECT_EQ(map.totalBytes(), direct.totalBytes()) << link;
+        ASSERT_EQ(map.roots.size(), 1u) << link;
+        EXPECT_EQ(map.roots[0].path, root / link) << "named as given";
+        EXPECT_EQ(map.unreadableCount, 0u) << link;
+    }
+    const auto map = DiskMapScanner({FileURL::path(root / "to-file")}, 3, 0, 40, 1, {}, {}).scan();
+    EXPECT_EQ(map.fileCount, 1u);
+    EXPECT_EQ(map.totalBytes(), single);
+}
+
 TEST(DiskMapScanner, ProgressReportsTheCountsAndCancellationStopsBetweenRoots)
 {
     TemporaryFolder root;

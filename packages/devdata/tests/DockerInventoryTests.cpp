@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace korvane::devdata;
 using korvane::devdata::testing::FakeTool;
 using korvane::devdata::testing::fixture;
@@ -26,6 +28,11 @@ const std::string apiID = "sha256:c0ffee00aabbccddeeff00112233445566778899aabbcc
 const std::string dfArguments = "system df -v --format {{json .}}";
 const std::string lsArguments = "image ls --no-trunc --format {{.ID}}\t{{.Repository}}:{{.Tag}}";
 const std::string infoArguments = "info --format {{.OperatingSystem}}|{{.Name}}";
+const std::string totalsArguments = "system df --format {{json .}}";
+const std::string inspectArguments = "image inspect --format {{.Id}}{{range .RootFS.Layers}} {{.}}{{end}} -- " + postgresID;
+const std::string historyArguments = "history --no-trunc --human=false --format {{.Size}} -- " + postgresID;
+
+std::multiset<std::string> asSet(const std::vector<std::string>& calls) { return {calls.begin(), calls.end()}; }
 
 Date utc(double unixSeconds) { return Date::fromUnix(unixSeconds); }
 
@@ -304,21 +311,75 @@ TEST(DockerInventory, BuildCacheUnusedForAWeek)
 
 class DockerReading : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool docker{temp, "docker"};
 };
 
-TEST_F(DockerReading, ThreeCommandsThroughTheTool)
+TEST_F(DockerReading, TheCommandsThroughTheTool)
 {
-    docker.answer("system df", fixturePath("docker/system-df-v.json"))
+    docker.answer("system df --format", fixturePath("docker/system-df.json"))
+        .answer("system df", fixturePath("docker/system-df-v.json"))
         .answer("image ls", fixturePath("docker/image-ls.txt"))
+        .answer("image inspect", fixturePath("docker/image-inspect-layers.txt"))
+        .answer("history", fixturePath("docker/history-postgres.txt"))
         .answer("info", fixturePath("docker/info-desktop.txt"));
     auto inventory = DockerInventory::read(docker.run());
     ASSERT_TRUE(inventory);
-    EXPECT_EQ(docker.calls(), (std::vector<std::string>{dfArguments, lsArguments, infoArguments}));
+    // The layer lists only of the image a container uses.
+    EXPECT_EQ(asSet(docker.calls()), (std::multiset<std::string>{dfArguments, totalsArguments, lsArguments,
+                                                                  infoArguments, inspectArguments, historyArguments}));
     EXPECT_EQ(inventory->engine, "Docker Desktop");
     EXPECT_EQ(inventory->images[0].names, (std::vector<std::string>{"postgres:16", "postgres:latest"}));
     EXPECT_EQ(DockerUsage(*inventory).imagesReclaimable, 2'004'700'000u);
+    EXPECT_EQ(inventory->totals, (DockerInventory::Totals{2'443'000'000, 12'470'000, 51'380'000, 601'300'000}));
+    EXPECT_EQ(inventory->totalImageBytes(), 2'443'000'000u);
+    EXPECT_EQ(inventory->totalBytes(), 2'443'000'000u + 12'470'000 + 51'380'000 + 601'300'000);
+    EXPECT_EQ(inventory->inUseImageBytes(), 360'200'000u + 78'120'000u);
+}
+
+// Docker's summary: every kind or no figure at all.
+TEST(DockerInventory, TotalsFromTheSummary)
+{
+    const auto recorded = fixture("docker/system-df.json");
+    EXPECT_EQ(DockerInventory::parseTotals(recorded),
+              (DockerInventory::Totals{2'443'000'000, 12'470'000, 51'380'000, 601'300'000}));
+    EXPECT_EQ(DockerInventory::parseTotals("WARNING: something\n" + recorded)->images, 2'443'000'000u);
+    std::string withoutCache = recorded.substr(0, recorded.find("{\"Active\":\"1\",\"Reclaimable\":\"600MB\""));
+    EXPECT_FALSE(DockerInventory::parseTotals(withoutCache));
+    std::string unreadable = recorded;
+    unreadable.replace(unreadable.find("2.443GB\""), 8, "lots\"");
+    EXPECT_FALSE(DockerInventory::parseTotals(unreadable));
+    EXPECT_FALSE(DockerInventory::parseTotals(fixture("docker/system-df-v.json")));
+    EXPECT_FALSE(DockerInventory::parseTotals(""));
+}
+
+// A layer counts once however many images hold it, and only on the same layers below it.
+TEST(DockerInventory, LayersCountedOnce)
+{
+    using Stack = DockerInventory::LayerStack;
+    struct Case {
+        const char* name;
+        std::vector<Stack> stacks;
+        std::uint64_t bytes;
+    };
+    const std::vector<Case> cases{
+        {"one image", {{{"a", "b"}, {100, 20}}}, 120},
+        {"two children of one base", {{{"a", "b"}, {100, 20}}, {{"a", "c"}, {100, 30}}}, 150},
+        {"two bases", {{{"a", "b"}, {100, 20}}, {{"x", "y"}, {200, 5}}, {{"x", "z"}, {200, 7}}}, 332},
+        {"a child and its grandchild", {{{"a", "b"}, {100, 20}}, {{"a", "b", "c"}, {100, 20, 9}}}, 129},
+        // The same diff on another base is another layer on disk.
+        {"the same diff on two bases", {{{"a", "c"}, {100, 30}}, {{"x", "c"}, {200, 30}}}, 360},
+        {"the same image twice", {{{"a"}, {100}}, {{"a"}, {100}}}, 100},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DockerInventory::layerBytes(c.stacks), c.bytes) << c.name;
+
+    // History is newest first and has entries that add no layer.
+    EXPECT_EQ(DockerInventory::layerStack("l1 l2", "360200000\n0\n0\n78120000\n"),
+              (Stack{{"l1", "l2"}, {78'120'000, 360'200'000}}));
+    EXPECT_EQ(DockerInventory::layerStack("l1 l2 l3", "0\n5\n7\n"), (Stack{{"l1", "l2", "l3"}, {7, 5, 0}}));
+    EXPECT_FALSE(DockerInventory::layerStack("l1", "5\n7\n")) << "more sizes than layers";
+    EXPECT_FALSE(DockerInventory::layerStack("l1 l2", "5MB\n7\n")) << "a size that isn't bytes";
+    EXPECT_FALSE(DockerInventory::layerStack("", "5\n"));
 }
 
 TEST_F(DockerReading, AWarningAfterTheJSONOnStandardError)
@@ -337,9 +398,8 @@ TEST_F(DockerReading, FailuresOfEachCommand)
 {
     docker.answer("system df", fixturePath("docker/daemon-down.txt"), 1);
     EXPECT_FALSE(DockerInventory::read(docker.run()));
-    EXPECT_EQ(docker.calls(), std::vector<std::string>{dfArguments});
 
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool failingNames(other, "docker");
     failingNames.answer("system df", fixturePath("docker/system-df-v.json"))
         .answer("image ls", fixturePath("docker/daemon-down.txt"), 1)
@@ -348,13 +408,16 @@ TEST_F(DockerReading, FailuresOfEachCommand)
     ASSERT_TRUE(inventory);
     EXPECT_EQ(inventory->images[0].names, std::vector<std::string>{"postgres:16"});
     EXPECT_FALSE(inventory->engine);
-    EXPECT_EQ(failingNames.calls().size(), 3u);
+    // Without Docker's summary or the layer lists, the sums are the records' own.
+    EXPECT_FALSE(inventory->totals);
+    EXPECT_FALSE(inventory->inUseLayerBytes);
+    EXPECT_EQ(inventory->totalImageBytes(), 2'364'900'000u + 78'120'000u);
+    EXPECT_EQ(inventory->inUseImageBytes(), 438'000'000u) << "no more than the image's own size";
 
-    TemporaryFolder third;
+    TemporaryFolder third{korvane::testing::testProgramFolder()};
     FakeTool unparsable(third, "docker");
     unparsable.answer("system df", fixturePath("docker/image-ls.txt"));
     EXPECT_FALSE(DockerInventory::read(unparsable.run()));
-    EXPECT_EQ(unparsable.calls().size(), 1u);
 }
 
 // The same reading against an engine of this machine, when one answers.

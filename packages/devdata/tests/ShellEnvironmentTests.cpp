@@ -1,6 +1,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -51,6 +52,7 @@ TEST(ShellEnvironment, RelativeEntriesOfTheShellsPathAreDropped)
               "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:/bin:/usr/sbin:/sbin");
 
     korvane::testing::TemporaryFolder temp;
+    korvane::testing::ToolRuntimeFolder runtime;
     auto planted = temp.writeFile("korvane-planted-tool", "#!/bin/sh\necho ran-from-temporary-folder\n");
     std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
     korvane::testing::ScopedEnvironment tmpdir("TMPDIR", temp.path());

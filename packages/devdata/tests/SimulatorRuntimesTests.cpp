@@ -129,7 +129,7 @@ TEST(SimulatorRuntimes, PlatformNames)
 
 class SimulatorReading : public ::testing::Test {
 protected:
-    TemporaryFolder temp;
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
     FakeTool xcrun{temp, "xcrun"};
 };
 
@@ -158,7 +158,7 @@ TEST_F(SimulatorReading, RuntimesUnlisted)
     EXPECT_FALSE(SimulatorRuntimes::read(xcrun.run()));
     EXPECT_EQ(xcrun.calls(), std::vector<std::string>{"simctl runtime list -j"});
 
-    TemporaryFolder other;
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool garbled(other, "xcrun");
     garbled.answer("simctl runtime list -j", fixturePath("docker/image-ls.txt"));
     EXPECT_FALSE(SimulatorRuntimes::read(garbled.run()));

@@ -1,6 +1,7 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
+#include "korvane/testing/AnotherUser.hpp"
 #include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -35,7 +37,9 @@ class Tools : public ::testing::Test {
 protected:
     void SetUp() override { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-    TemporaryFolder temp;
+    // Not below /tmp: a tool there is one that others could have changed, and does not run.
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    korvane::testing::ToolRuntimeFolder runtimeFolder;
     std::string bin = temp.makeFolder("bin");
     std::string systemPath = bin + ":/usr/bin:/bin";
 
@@ -118,6 +122,72 @@ TEST_F(Tools, RunsAToolFoundThroughTheLoginShellsPath)
     }
 }
 
+// From the user's own 0755 bin folder: an npm that is a link into a folder another user owns
+// (their unpacked tarball), an npm file another user owns, an npm file group-writable by a group
+// others are in. None of them runs, and the log names the tool and why.
+TEST_F(Tools, AToolFileOthersCouldChangeIsNeverRun)
+{
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(temp.path());
+    if (!korvane::testing::runningAsRoot()) GTEST_SKIP() << "another user's files can be made only as root";
+    namespace fs = std::filesystem;
+    constexpr auto shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.path(), shared);
+    const auto theirs = temp.makeFolder("theirs");
+    ASSERT_EQ(::chown(theirs.c_str(), korvane::testing::anotherUserID, korvane::testing::anotherUserID), 0);
+    const auto ran = temp.path("ran");
+    // What the other user leaves for us to run.
+    auto plant = [&](const std::string& name) {
+        const auto path = theirs + "/" + name;
+        EXPECT_TRUE(korvane::testing::asAnotherUser([&] {
+            korvane::testing::writeFile(path, "#!/bin/sh\necho \"$0 $*\" >> " + korvane::testing::shellQuoted(ran) + "\n");
+            return ::chmod(path.c_str(), 0755) == 0;
+        }));
+        return path;
+    };
+
+    const struct {
+        std::string name;
+        // Lays the tool out in `bin`; answers why it may not run.
+        std::function<std::string(const std::string& bin)> make;
+    } cases[] = {
+        {"a link into another user's folder",
+         [&](const std::string& bin) {
+             fs::create_symlink(plant("npm-tarball"), bin + "/npm");
+             return theirs + " belongs to another user.";
+         }},
+        {"a file another user owns",
+         [&](const std::string& bin) {
+             fs::rename(plant("npm-owned"), bin + "/npm");
+             return bin + "/npm belongs to another user.";
+         }},
+        {"a file group-writable by the users group",
+         [&](const std::string& bin) {
+             const auto npm = bin + "/npm";
+             korvane::testing::writeFile(npm, "#!/bin/sh\necho \"$0 $*\" >> " + korvane::testing::shellQuoted(ran) + "\n");
+             fs::permissions(npm, shared | fs::perms::group_write);
+             EXPECT_EQ(::chown(npm.c_str(), 0, 100), 0);
+             return "Other users can write to " + npm + ".";
+         }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bin = temp.makeFolder("home-" + std::to_string(++index) + "/bin");
+        fs::permissions(fs::path(bin).parent_path(), shared);
+        fs::permissions(bin, shared);
+        const auto why = c.make(bin);
+        std::string seen;
+        const auto result = ToolCommandRunner::runBlocking({"npm", {"cache", "verify"}}, bin + ":/usr/bin:/bin", 30,
+                                                           4096, [&](std::string_view text) { seen += text; });
+        EXPECT_EQ(result.exitStatus, 126);
+        EXPECT_EQ(result.output, "Korvane won't run npm: " + why);
+        EXPECT_EQ(result.failureReason(), result.output);
+        EXPECT_EQ(seen, result.output + "\n");
+        EXPECT_FALSE(fs::exists(ran)) << korvane::testing::readFile(ran);
+    }
+}
+
 // yarn and npm read .yarnrc, .npmrc and package.json in their working folder and every folder
 // above it: another user's /tmp/.yarnrc with a yarn-path ran their program as ours.
 TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
@@ -152,10 +222,11 @@ TEST_F(Tools, SettingsLeftInTheSharedTemporaryFolderAreNeverSeen)
 
 TEST_F(Tools, WithoutAPrivateFolderNeitherToolNorShellRuns)
 {
-    // The fallback below a world-writable folder is refused.
+    // The fallback below a world-writable folder is refused, and is checked before the tool.
+    TemporaryFolder shared;
     ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path("cache"));
-    if (korvane::platform::makePrivateFolder(temp.path("probe")).path) GTEST_SKIP() << "the temporary folder is private here";
+    ScopedEnv cache("XDG_CACHE_HOME", shared.path("cache"));
+    if (korvane::platform::makePrivateFolder(shared.path("probe")).path) GTEST_SKIP() << "the temporary folder is private here";
     const auto ran = temp.path("ran");
     script("korvane-marks", "touch " + ran);
     auto result = ToolCommandRunner::runBlocking({"korvane-marks", {}}, systemPath, 30, 4096);
@@ -163,12 +234,42 @@ TEST_F(Tools, WithoutAPrivateFolderNeitherToolNorShellRuns)
     EXPECT_FALSE(result.timedOut);
     const auto reason = result.failureReason().value_or("");
     EXPECT_EQ(reason.rfind("The tool wasn't run. Other users can write to ", 0), 0u) << reason;
-    EXPECT_NE(reason.find(", and it holds " + temp.path("cache/Korvane/tools") + "."), std::string::npos) << reason;
+    EXPECT_NE(reason.find(", and it holds " + shared.path("cache/Korvane/tools") + "."), std::string::npos) << reason;
 
     auto shell = script("fake-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", shell}}, 5), ShellEnvironment::withExtras(ShellEnvironment::fallbackPath));
     EXPECT_FALSE(std::filesystem::exists(ran));
-    EXPECT_FALSE(std::filesystem::exists(temp.path("cache/Korvane")));
+    EXPECT_FALSE(std::filesystem::exists(shared.path("cache/Korvane")));
+}
+
+// A login shell another user owns, or one they can write to, would run as ours: it never starts,
+// the usual folders serve, and the tool log says why.
+TEST_F(Tools, ALoginShellOthersCouldChangeNeverStarts)
+{
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(temp.path());
+    if (!korvane::testing::runningAsRoot()) GTEST_SKIP() << "another user's files can be made only as root";
+    const auto ran = temp.path("ran");
+    auto shell = script("their-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
+    ASSERT_EQ(::chown(shell.c_str(), korvane::testing::anotherUserID, korvane::testing::anotherUserID), 0);
+    auto open = script("open-shell", "touch " + ran + "\nprintf '__KV_PATH__/opt/x/bin__KV_PATH__'");
+    std::filesystem::permissions(open, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    const struct {
+        std::string shell;
+        std::string why;
+    } cases[] = {
+        {shell, shell + " belongs to another user."},
+        {open, "Other users can write to " + open + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", c.shell}}, 5), ShellEnvironment::withExtras(ShellEnvironment::fallbackPath));
+        ScopedEnv variable("SHELL", c.shell);
+        const auto path = ShellEnvironment::toolPath();
+        ASSERT_FALSE(path.notes.empty());
+        EXPECT_EQ(path.notes.front(), "Korvane won't run " + c.shell + ": " + c.why + " The usual tool folders were used instead.");
+        EXPECT_EQ(path.path.find("/opt/x/bin"), std::string::npos) << path.path;
+        EXPECT_FALSE(std::filesystem::exists(ran));
+    }
 }
 
 TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)
@@ -300,14 +401,18 @@ TEST_F(Tools, ACancelledToolEndsWithEverythingItStarted)
     auto pids = temp.path("pids");
     script("busy", "echo $$ > " + pids + ".tmp\nsleep 60 &\necho $! >> " + pids + ".tmp\nmv " + pids + ".tmp " + pids +
                        "\nwait");
+    // The stopper gives up when the run ends without the tool having started (a refused tool).
     std::atomic<bool> stop{false};
+    std::atomic<bool> returned{false};
     std::thread stopper([&] {
-        while (!std::filesystem::exists(pids)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!std::filesystem::exists(pids) && !returned) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
     });
     auto result = ToolCommandRunner::runBlocking({"busy", {}}, systemPath, 60, 4096, {}, std::chrono::milliseconds(200),
                                                  [&] { return stop.load(); });
+    returned = true;
     stopper.join();
+    ASSERT_TRUE(std::filesystem::exists(pids)) << "the tool never started: " << result.failureReason().value_or("") << result.output;
     EXPECT_FALSE(result.succeeded());
     expectAllEnded(pids);
 }

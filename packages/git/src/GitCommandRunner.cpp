@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <unordered_set>
@@ -41,9 +42,50 @@ struct RawRun {
 
 // Past this much output (both streams together) a call is stopped: no answer the system reads
 // comes near it, and a git printing without end would otherwise hold all of it in memory.
-constexpr std::size_t outputLimit = 64u << 20;
+constexpr std::size_t outputLimit = GitCommandRunner::outputLimit;
 
 struct OutputTooLarge {};
+
+std::atomic<std::size_t> bufferedOutput{0};
+
+// One stream of one call, its room taken from the shared budget before it is allocated, and
+// grown by hand so it never holds more than the call may read (a string's own growth doubles).
+class OutputBuffer {
+public:
+    OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    ~OutputBuffer() { bufferedOutput -= charged_; }
+
+    void append(std::string_view chunk)
+    {
+        const std::size_t needed = bytes_.size() + chunk.size();
+        if (needed > bytes_.capacity()) grow(std::min(outputLimit, std::max(needed, bytes_.capacity() * 2)));
+        bytes_.append(chunk);
+    }
+    std::string take() { return std::move(bytes_); }
+
+private:
+    void grow(std::size_t capacity)
+    {
+        // The old and the new room are both held while the bytes move over.
+        if (bufferedOutput.fetch_add(capacity) + capacity > GitCommandRunner::sharedOutputBudget) {
+            bufferedOutput -= capacity;
+            throw OutputTooLarge{};
+        }
+        std::string larger;
+        larger.reserve(capacity);
+        larger.append(bytes_);
+        bytes_.swap(larger);
+        larger = std::string();
+        bufferedOutput -= charged_;
+        charged_ = capacity;
+    }
+
+    std::string bytes_;
+    // What this buffer's room took of the budget.
+    std::size_t charged_ = 0;
+};
 
 // One Git process; failures of the launch mapped to the errors of `command`. Cancelling ends the
 // process at once and throws records::CancellationError.
@@ -60,10 +102,15 @@ RawRun launchGit(const std::string& git, const std::vector<std::string>& argumen
     request.deadline = platform::ProcessRequest::deadlineAfter(std::chrono::duration<double>(timeout));
     request.isCancelled = isCancelled;
     std::size_t read = 0;
-    request.onOutput = [&read](platform::ProcessStream, std::string_view chunk) {
+    OutputBuffer standardOutput;
+    OutputBuffer standardError;
+    // The launcher keeps nothing; the buffers here keep it all, within the budget.
+    request.keptTail = 0;
+    request.onOutput = [&](platform::ProcessStream stream, std::string_view chunk) {
         read += chunk.size();
         // Thrown through the launcher, which stops and reaps Git first.
         if (read > outputLimit) throw OutputTooLarge{};
+        (stream == platform::ProcessStream::standardOutput ? standardOutput : standardError).append(chunk);
     };
 
     platform::ProcessResult result;
@@ -81,7 +128,7 @@ RawRun launchGit(const std::string& git, const std::vector<std::string>& argumen
         throw GitEngineError::commandFailed("Korvane couldn\u2019t read Git\u2019s output (`" + command +
                                             "`): " + result.failureReason);
     }
-    return {result.status, std::move(result.standardOutput), std::move(result.standardError)};
+    return {result.status, standardOutput.take(), standardError.take()};
 }
 
 void requireText(const RawRun& run, const std::string& command)
@@ -103,6 +150,8 @@ GitEngineError configurationFailure(const RawRun& run)
 }
 
 } // namespace
+
+std::size_t GitCommandRunner::bufferedOutputBytes() { return bufferedOutput.load(); }
 
 GitCommandRunner::GitCommandRunner() = default;
 

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <thread>
 
 namespace korvane::git {
 namespace {
@@ -506,6 +509,51 @@ TEST_F(GitCommandRunnerTest, MegabytesOnBothStreamsComeBackWhole)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.stdout, std::string(6000000, 'a'));
     EXPECT_EQ(result.stderr.size(), 4000005u);
+}
+
+// Eight Gits answering at once, each with more than the budget shares out: what they hold
+// together never passes the shared budget, the calls past it fail as too large (so what they
+// would have answered is unknown), and the ones within it come back whole.
+TEST_F(GitCommandRunnerTest, ConcurrentFloodsShareOneBudget)
+{
+    constexpr std::size_t each = 40u << 20;
+    static_assert(each < GitCommandRunner::outputLimit && 8 * each > GitCommandRunner::sharedOutputBudget);
+    const fs::path stop = temp_.path() / "stop";
+    const fs::path wrote = temp_.path() / "wrote";
+    fs::create_directories(wrote);
+    // Each holds its answer open until the test has looked, so they all hold it at once.
+    auto runner = fakeRunner("head -c " + std::to_string(each) + " /dev/zero | tr '\\0' a\ntouch '" +
+                             wrote.string() + "/'$$\nwhile [ ! -e '" + stop.string() + "' ]; do sleep 0.05; done");
+    std::atomic<int> tooLarge = 0;
+    std::atomic<int> whole = 0;
+    std::atomic<int> other = 0;
+    std::vector<std::thread> calls;
+    for (int i = 0; i < 8; ++i)
+        calls.emplace_back([&] {
+            try {
+                auto result = runner.execute({"ls-files", "-z"}, FileURL::directory(temp_.path().string()), 600);
+                if (result.stdout.size() == each) ++whole;
+                else ++other;
+            } catch (const GitEngineError& error) {
+                if (error == GitEngineError::outputTooLarge("git ls-files -z")) ++tooLarge;
+                else ++other;
+            }
+        });
+    std::size_t most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    auto written = [&] {
+        return static_cast<int>(std::distance(fs::directory_iterator(wrote), fs::directory_iterator()));
+    };
+    while (written() + tooLarge + other < 8 && std::chrono::steady_clock::now() < deadline)
+        most = std::max(most, GitCommandRunner::bufferedOutputBytes());
+    most = std::max(most, GitCommandRunner::bufferedOutputBytes());
+    std::ofstream(stop).put(0);
+    for (auto& call : calls) call.join();
+
+    EXPECT_LE(most, GitCommandRunner::sharedOutputBudget);
+    EXPECT_GE(tooLarge, 1) << "every call held its whole answer at once";
+    EXPECT_EQ(whole + tooLarge, 8) << other << " calls answered otherwise";
+    EXPECT_EQ(GitCommandRunner::bufferedOutputBytes(), 0u) << "what the calls held was given back";
 }
 
 TEST_F(GitCommandRunnerTest, FailuresOfTheProcessOrItsOutputMapToGitErrors)

@@ -49,6 +49,14 @@ TEST(GitExecutableTest, AGitInAFolderOthersCouldChangeIsPassedOver)
         auto theirs = gittest::writeScript(temp.path() / "linuxbrew/.linuxbrew/bin/git", "exit 0");
         ASSERT_EQ(::chown((temp.path() / "linuxbrew").c_str(), 65534, 65534), 0);
         candidates.push_back(theirs);
+        // A git of the user's own, reached through a link that lies in another user's folder.
+        const auto own2 = gittest::writeScript(temp.path() / "own2/bin/git", "exit 0");
+        fs::create_directories(temp.path() / "theirs");
+        fs::create_symlink(own2, temp.path() / "theirs/git");
+        ASSERT_EQ(::chown((temp.path() / "theirs").c_str(), 65534, 65534), 0);
+        fs::create_directories(temp.path() / "mine/bin");
+        fs::create_symlink(temp.path() / "theirs/git", temp.path() / "mine/bin/git");
+        candidates.push_back(temp / "mine/bin/git");
     }
     candidates.push_back(own);
     EXPECT_EQ(GitExecutable::resolve(candidates), own);

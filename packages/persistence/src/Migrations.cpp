@@ -2,6 +2,8 @@
 
 #include "Sql.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 
@@ -96,7 +98,17 @@ void migrateToV8(SQLite::Database& db)
     addReceiptColumnIfMissing(db, "note", "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;");
 }
 
-const std::array<Step, 8> steps{
+// Put Back goes only into the folder an item came from: a result keeps that folder's identity.
+void migrateToV9(SQLite::Database& db)
+{
+    sql::execute(db, createResults);
+    addColumnIfMissing(db, "cleanup_results", "folder_device", "ALTER TABLE cleanup_results ADD COLUMN folder_device INTEGER;");
+    addColumnIfMissing(db, "cleanup_results", "folder_inode", "ALTER TABLE cleanup_results ADD COLUMN folder_inode INTEGER;");
+    addColumnIfMissing(db, "cleanup_results", "folder_birth_time",
+                       "ALTER TABLE cleanup_results ADD COLUMN folder_birth_time INTEGER;");
+}
+
+const std::array<Step, 9> steps{
     [](SQLite::Database& db) { sql::execute(db, createReceipts); },
     [](SQLite::Database& db) {
         sql::execute(db, (std::string(createReceipts) + createVersion2Tables).c_str());
@@ -109,6 +121,7 @@ const std::array<Step, 8> steps{
     [](SQLite::Database& db) { sql::execute(db, createDailySamples); },
     migrateToV7,
     migrateToV8,
+    migrateToV9,
 };
 
 constexpr std::array<const char*, 9> currentTables{"cleanup_receipts", "scans",         "cleanup_manifests",
@@ -133,7 +146,6 @@ std::int64_t headerVersion(SQLite::Database& db)
     return sql::stepRow(query, db) ? sql::columnInt64(query, 0) : 0;
 }
 
-std::int64_t newestVersion(SQLite::Database& db) { return std::max(storedVersion(db), headerVersion(db)); }
 
 } // namespace
 
@@ -142,8 +154,18 @@ Migration migrate(SQLite::Database& db)
     constexpr auto current = static_cast<std::int64_t>(steps.size());
     Migration migration;
     sql::execute(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
-    if (const auto version = newestVersion(db); version > current) {
-        migration.newerVersion = version;
+    // The version row says which Korvane wrote the file; a newer one also leaves its version in
+    // the header. A header naming a newer schema the row doesn't is a changed byte, not a newer
+    // Korvane.
+    const auto stored = storedVersion(db);
+    const auto header = headerVersion(db);
+    if (header > current && header != stored)
+        throw PersistenceError::statementFailed("the history file is damaged: its header names schema version " +
+                                                    std::to_string(header) + ", its version row " +
+                                                    std::to_string(stored),
+                                                SQLITE_CORRUPT);
+    if (stored > current) {
+        migration.newerVersion = stored;
         return migration;
     }
     sql::inTransaction(db, [&] {

@@ -47,4 +47,6 @@ bool PersistenceError::isDamage() const
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool PersistenceError::isFull() const { return (sqliteCode_ & 0xFF) == SQLITE_FULL; }
+
 } // namespace korvane::persistence

@@ -2,6 +2,8 @@
 
 #include "Sql.hpp"
 
+#include <sqlite3.h>
+
 #include <bit>
 
 namespace korvane::persistence {
@@ -38,11 +40,12 @@ void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::in
 {
     auto insert = sql::prepare(db,
                                "INSERT OR REPLACE INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, "
-                               "device, inode, message, birth_time, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "device, inode, message, birth_time, bytes, folder_device, folder_inode, folder_birth_time) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     sql::bindText(insert, 1, receiptID);
     sql::bindInt64(insert, 2, ordinal);
     sql::bindText(insert, 3, result.path);
-    for (int column = 5; column <= 10; ++column) sql::bindNull(insert, column);
+    for (int column = 5; column <= 13; ++column) sql::bindNull(insert, column);
     if (result.bytes) sql::bindInt64(insert, 10, sql::cappedByteCount(*result.bytes));
     std::visit(
         [&](const auto& outcome) {
@@ -54,6 +57,11 @@ void insertResultRow(SQLite::Database& db, const std::string& receiptID, std::in
                 // The column is signed: an inode keeps its 64 bits.
                 if (outcome.inode) sql::bindInt64(insert, 7, std::bit_cast<std::int64_t>(*outcome.inode));
                 if (outcome.birthTime) sql::bindInt64(insert, 9, *outcome.birthTime);
+                if (outcome.folder) {
+                    sql::bindInt64(insert, 11, outcome.folder->device);
+                    sql::bindInt64(insert, 12, std::bit_cast<std::int64_t>(outcome.folder->inode));
+                    if (outcome.folder->birthTime) sql::bindInt64(insert, 13, *outcome.folder->birthTime);
+                }
             } else if constexpr (std::is_same_v<T, CandidateResult::Removed>) {
                 sql::bindText(insert, 4, "removed");
             } else if constexpr (std::is_same_v<T, CandidateResult::Skipped>) {
@@ -111,8 +119,14 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
             if (!trashPath) throw sql::CorruptValue(rowName + " is trashed but has no trash_path");
             std::optional<std::uint64_t> inode;
             if (auto stored = sql::columnOptionalInt64(query, 4)) inode = std::bit_cast<std::uint64_t>(*stored);
+            std::optional<records::FolderIdentity> folder;
+            auto folderDevice = sql::columnOptionalInt64(query, 8);
+            auto folderInode = sql::columnOptionalInt64(query, 9);
+            if (folderDevice && folderInode)
+                folder = records::FolderIdentity{*folderDevice, std::bit_cast<std::uint64_t>(*folderInode),
+                                                 sql::columnOptionalInt64(query, 10)};
             result.outcome = CandidateResult::Trashed{*trashPath, sql::columnOptionalInt64(query, 3), inode,
-                                                      sql::columnOptionalInt64(query, 6)};
+                                                      sql::columnOptionalInt64(query, 6), folder};
         } else if (outcome == "removed") {
             result.outcome = CandidateResult::Removed{};
         } else if (outcome == "skipped") {
@@ -128,32 +142,59 @@ std::vector<CandidateResult> results(SQLite::Database& db, const std::string& re
     return out;
 }
 
+// A write is done only once what it wrote reads back through the indexes its readers use: a
+// damaged page may take a write and fail the reads after it.
+void requireReadBack(SQLite::Database& db, const std::string& receiptID, std::optional<std::int64_t> ordinal,
+                     std::optional<std::string> status = std::nullopt)
+{
+    auto unreadable = [&] {
+        return PersistenceError::statementFailed("what was written for receipt " + receiptID + " doesn't read back",
+                                                 SQLITE_CORRUPT);
+    };
+    auto receipt = sql::prepare(db, "SELECT status FROM cleanup_receipts WHERE id = ?");
+    sql::bindText(receipt, 1, receiptID);
+    if (!sql::stepRow(receipt, db) || (status && sql::columnText(receipt, 0) != *status)) throw unreadable();
+    if (!ordinal) return;
+    auto row = sql::prepare(db, "SELECT 1 FROM cleanup_results WHERE receipt_id = ? AND ordinal = ?");
+    sql::bindText(row, 1, receiptID);
+    sql::bindInt64(row, 2, *ordinal);
+    if (!sql::stepRow(row, db)) throw unreadable();
+}
+
 } // namespace
 
 void SQLiteStore::insertPlannedReceipt(const CleanupReceipt& receipt)
 {
     requireWritable();
-    auto& db = *database_;
-    sql::inTransaction(db, [&] {
-        replaceResults(db, receipt.id, receipt.results);
-        writeReceiptRow(db, receipt,
-                        std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
-                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    write([&] {
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            replaceResults(db, receipt.id, receipt.results);
+            writeReceiptRow(db, receipt,
+                            std::string("INSERT INTO cleanup_receipts (") + receiptColumns +
+                                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            requireReadBack(db, receipt.id,
+                            receipt.results.empty() ? std::nullopt
+                                                    : std::optional<std::int64_t>(receipt.results.size() - 1));
+        });
     });
 }
 
 void SQLiteStore::appendResult(const std::string& receiptID, std::int64_t ordinal, const CandidateResult& result)
 {
     requireWritable();
-    auto& db = *database_;
-    sql::inTransaction(db, [&] {
-        {
-            auto exists = sql::prepare(db, "SELECT 1 FROM cleanup_receipts WHERE id = ? LIMIT 1");
-            sql::bindText(exists, 1, receiptID);
-            if (!sql::stepRow(exists, db))
-                throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
-        }
-        insertResultRow(db, receiptID, ordinal, result);
+    write([&] {
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            {
+                auto exists = sql::prepare(db, "SELECT 1 FROM cleanup_receipts WHERE id = ? LIMIT 1");
+                sql::bindText(exists, 1, receiptID);
+                if (!sql::stepRow(exists, db))
+                    throw PersistenceError::statementFailed("cannot append a result for unknown receipt " + receiptID);
+            }
+            insertResultRow(db, receiptID, ordinal, result);
+            requireReadBack(db, receiptID, ordinal);
+        });
     });
 }
 
@@ -162,28 +203,35 @@ void SQLiteStore::finalizeReceipt(const std::string& id, records::CleanupStatus 
                                   const std::optional<std::string>& note)
 {
     requireWritable();
-    auto& db = *database_;
-    auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, estimated_bytes = ?, "
-                                   "note = ?\nWHERE id = ?");
-    sql::bindText(update, 1, std::string(records::rawValue(status)));
-    sql::bindText(update, 2, sql::encodeStrings(paths));
-    sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
-    sql::bindOptionalText(update, 4, note);
-    sql::bindText(update, 5, id);
-    sql::stepDone(update, db);
-    if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+    write([&] {
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            auto update = sql::prepare(db, "UPDATE cleanup_receipts\nSET status = ?, paths_json = ?, "
+                                           "estimated_bytes = ?, note = ?\nWHERE id = ?");
+            sql::bindText(update, 1, std::string(records::rawValue(status)));
+            sql::bindText(update, 2, sql::encodeStrings(paths));
+            sql::bindInt64(update, 3, sql::cappedByteCount(estimatedBytes));
+            sql::bindOptionalText(update, 4, note);
+            sql::bindText(update, 5, id);
+            sql::stepDone(update, db);
+            if (db.getChanges() == 0) throw PersistenceError::statementFailed("cannot finalize unknown receipt " + id);
+            requireReadBack(db, id, std::nullopt, std::string(records::rawValue(status)));
+        });
+    });
 }
 
 void SQLiteStore::updateReceiptStatus(const std::string& id, records::CleanupStatus status)
 {
     requireWritable();
-    auto& db = *database_;
-    auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
-    sql::bindText(update, 1, std::string(records::rawValue(status)));
-    sql::bindText(update, 2, id);
-    sql::stepDone(update, db);
-    if (db.getChanges() == 0)
-        throw PersistenceError::statementFailed("cannot update the status of unknown receipt " + id);
+    write([&] {
+        auto& db = *database_;
+        auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
+        sql::bindText(update, 1, std::string(records::rawValue(status)));
+        sql::bindText(update, 2, id);
+        sql::stepDone(update, db);
+        if (db.getChanges() == 0)
+            throw PersistenceError::statementFailed("cannot update the status of unknown receipt " + id);
+    });
 }
 
 ReceiptHistory SQLiteStore::receipts() const
@@ -195,7 +243,8 @@ ReceiptHistory SQLiteStore::receipts() const
                                           "note"});
     const auto resultColumns = readableColumns(
         db, "cleanup_results",
-        {"path", "outcome", "trash_path", "device", "inode", "message", "birth_time", "bytes"});
+        {"path", "outcome", "trash_path", "device", "inode", "message", "birth_time", "bytes", "folder_device",
+         "folder_inode", "folder_birth_time"});
     auto query = sql::prepare(db, ("SELECT " + columns + " FROM cleanup_receipts ORDER BY created_at DESC").c_str());
     ReceiptHistory history;
     while (sql::stepRow(query, db)) {

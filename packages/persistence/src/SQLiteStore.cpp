@@ -1,11 +1,14 @@
 #include "korvane/persistence/SQLiteStore.hpp"
 
+#include "RoomReserve.hpp"
 #include "Schema.hpp"
 #include "Sql.hpp"
 #include "WriteAheadLogging.hpp"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,13 +42,52 @@ void makeCompanionsPrivate(const std::string& path)
     }
 }
 
-// A file whose pages do not hold together is found at the open, not halfway through a cleanup.
-void checkIntegrity(SQLite::Database& db)
+// Up to this size the whole check (every index against its table) runs at each open; it takes
+// milliseconds for a history of months. Past it, the quick check, unless the last run didn't end.
+constexpr off_t fullCheckLimit = 64 * 1024 * 1024;
+
+// A file whose pages, or whose indexes and tables, do not hold together is found at the open,
+// not halfway through a cleanup: a lost index entry would hide results without a word.
+void checkIntegrity(SQLite::Database& db, bool whole)
 {
-    auto check = sql::prepare(db, "PRAGMA quick_check(1);");
+    auto check = sql::prepare(db, whole ? "PRAGMA integrity_check(1);" : "PRAGMA quick_check(1);");
     if (!sql::stepRow(check, db)) sql::fail(db);
     const std::string answer = sql::columnText(check, 0);
     if (answer != "ok") throw PersistenceError::statementFailed("the history file is damaged: " + answer, SQLITE_CORRUPT);
+}
+
+// The header's read and write versions (1 or 2 for every SQLite file): a flip there would make
+// the file unreadable ("unsupported file format") or read only for good, which is damage.
+void checkHeader(const std::string& path)
+{
+    // Without blocking: whatever stands at the name, only a regular file is read here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat info {};
+    unsigned char header[20] = {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const auto got = regular ? ::pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header)) return;
+    for (const int at : {18, 19})
+        if (header[at] != 1 && header[at] != 2)
+            throw PersistenceError::statementFailed("the history file's header is damaged (its format reads as " +
+                                                        std::to_string(header[at]) + ")",
+                                                    SQLITE_CORRUPT);
+}
+
+// The last connection removes the log when it closes; one left means a run ended uncleanly (or
+// another one is open now).
+bool logLeftBehind(const std::string& path)
+{
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
+bool smallEnoughForTheWholeCheck(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 || info.st_size <= fullCheckLimit;
 }
 
 bool isBusy(int resultCode) { return (resultCode & 0xFF) == SQLITE_BUSY; }
@@ -74,11 +116,78 @@ void enableWriteAheadLogging(SQLite::Database& db)
                         [](wal::Seconds delay) { std::this_thread::sleep_for(delay); });
 }
 
+// SQLite reports a disk without room as "full" where a write needed a page, and as an I/O
+// error where its -shm file could not grow.
+bool outOfRoom(const PersistenceError& error, const RoomReserve& reserve)
+{
+    const int primary = error.sqliteCode() & 0xFF;
+    return primary == SQLITE_FULL || (primary == SQLITE_IOERR && reserve.diskNearlyFull());
+}
+
+PersistenceError withWhatToDo(const PersistenceError& error)
+{
+    std::string message = "the disk that holds the history is full (" + error.message() +
+                          "). Emptying the Trash or cleaning a tool's cache frees space without a receipt; "
+                          "then try again.";
+    if (error.kind() == PersistenceError::Kind::openFailed)
+        return PersistenceError::openFailed(std::move(message), SQLITE_FULL);
+    return PersistenceError::statementFailed(std::move(message), SQLITE_FULL);
+}
+
+// Runs `attempt`; where the disk had no room, gives the kept room back and runs it once more.
+template <typename Attempt>
+void withRoom(RoomReserve& reserve, Attempt&& attempt)
+{
+    // A nearly full disk gets the room before the write, so what runs beside it (the Trash's
+    // own files) finds some too.
+    if (reserve.diskNearlyFull()) reserve.release();
+    try {
+        attempt();
+        return;
+    } catch (const PersistenceError& error) {
+        if (!outOfRoom(error, reserve)) throw;
+        if (!reserve.release()) throw withWhatToDo(error);
+    }
+    try {
+        attempt();
+    } catch (const PersistenceError& error) {
+        if (outOfRoom(error, reserve)) throw withWhatToDo(error);
+        throw;
+    }
+}
+
 } // namespace
 
 SQLiteStore::SQLiteStore(const records::FileURL& url)
+    : reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
 {
-    const std::string& path = url.path();
+    withRoom(*reserve_, [&] {
+        database_.reset();
+        notices_.clear();
+        readOnlyReason_.reset();
+        open(url.path());
+    });
+    reserve_->restoreIfRoom();
+}
+
+void SQLiteStore::write(const std::function<void()>& statements)
+{
+    withRoom(*reserve_, statements);
+    reserve_->restoreIfRoom();
+}
+
+void SQLiteStore::requireRoomToSpare() const
+{
+    if (reserve_->diskNearlyFull())
+        throw PersistenceError::statementFailed("the disk that holds the history is nearly full; its last room is "
+                                                "kept for recording cleanups",
+                                                SQLITE_FULL);
+}
+
+void SQLiteStore::open(const std::string& path)
+{
+    checkHeader(path);
+    const bool wholeCheck = smallEnoughForTheWholeCheck(path) || logLeftBehind(path);
     try {
         database_ = std::make_unique<SQLite::Database>(path.c_str(), openFlags, 0, nullptr);
     } catch (const SQLite::Exception& error) {
@@ -89,8 +198,11 @@ SQLiteStore::SQLiteStore(const records::FileURL& url)
     if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
     makePrivate(path);
     enableWriteAheadLogging(*database_);
+    // The log is folded back every 512 KiB rather than every 4 MiB, so its file, which keeps
+    // its size once grown, stays within what the kept room can give on a full disk.
+    sql::execute(*database_, "PRAGMA wal_autocheckpoint=128;");
     makeCompanionsPrivate(path);
-    checkIntegrity(*database_);
+    checkIntegrity(*database_, wholeCheck);
     auto migration = schema::migrate(*database_);
     if (migration.newerVersion) {
         // Written by a newer Korvane: its rows are read as far as they can be, never changed.

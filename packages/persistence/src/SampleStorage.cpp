@@ -9,6 +9,7 @@ namespace korvane::persistence {
 void SQLiteStore::saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date measuredAt,
                                    double keepingSeconds)
 {
+    requireRoomToSpare();
     auto& db = *database_;
     sql::inTransaction(db, [&] {
         auto insert =
@@ -49,6 +50,7 @@ void SQLiteStore::saveDailySamples(const std::vector<DailySampleRecord>& samples
     // A sample dated ahead of the clock (a clock jump) must not push the cut-off
     // past every series' real history.
     auto cutoffBase = std::min(latest, records::Date::now());
+    requireRoomToSpare();
     auto& db = *database_;
     sql::inTransaction(db, [&] {
         auto insert =

@@ -8,6 +8,7 @@ namespace korvane::persistence {
 void SQLiteStore::saveScanCache(const records::FileURL& root, std::int64_t version, records::Date savedAt,
                                 const std::string& payload)
 {
+    requireRoomToSpare();
     auto& db = *database_;
     auto insert =
         sql::prepare(db, "INSERT OR REPLACE INTO scan_cache (root, version, saved_at, payload) VALUES (?, ?, ?, ?)");
@@ -32,6 +33,7 @@ std::optional<ScanCacheRecord> SQLiteStore::scanCache(const records::FileURL& ro
 
 void SQLiteStore::save(const ScanSnapshot& scan)
 {
+    requireRoomToSpare();
     auto& db = *database_;
     auto insert = sql::prepare(db,
                                "INSERT OR REPLACE INTO scans (id, root, scanned_at, project_count, repository_count, "
@@ -49,16 +51,18 @@ void SQLiteStore::save(const ScanSnapshot& scan)
 void SQLiteStore::save(const CleanupManifest& manifest)
 {
     requireWritable();
-    auto& db = *database_;
-    auto insert = sql::prepare(db,
-                               "INSERT OR REPLACE INTO cleanup_manifests (id, receipt_id, project_id, created_at, "
-                               "paths_json) VALUES (?, ?, ?, ?, ?)");
-    sql::bindText(insert, 1, manifest.id);
-    sql::bindText(insert, 2, manifest.receiptID);
-    sql::bindText(insert, 3, manifest.projectID);
-    sql::bindDate(insert, 4, manifest.createdAt);
-    sql::bindText(insert, 5, sql::encodeStrings(manifest.paths));
-    sql::stepDone(insert, db);
+    write([&] {
+        auto& db = *database_;
+        auto insert = sql::prepare(db,
+                                   "INSERT OR REPLACE INTO cleanup_manifests (id, receipt_id, project_id, created_at, "
+                                   "paths_json) VALUES (?, ?, ?, ?, ?)");
+        sql::bindText(insert, 1, manifest.id);
+        sql::bindText(insert, 2, manifest.receiptID);
+        sql::bindText(insert, 3, manifest.projectID);
+        sql::bindDate(insert, 4, manifest.createdAt);
+        sql::bindText(insert, 5, sql::encodeStrings(manifest.paths));
+        sql::stepDone(insert, db);
+    });
 }
 
 } // namespace korvane::persistence

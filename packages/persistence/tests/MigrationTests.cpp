@@ -57,6 +57,9 @@ const char* const oldSchemas[] = {
     "INSERT INTO daily_samples VALUES ('free', '/', 1700000000.0, 5);",
     // 7
     "ALTER TABLE cleanup_results ADD COLUMN birth_time INTEGER;",
+    // 8
+    "ALTER TABLE cleanup_results ADD COLUMN bytes INTEGER;"
+    "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;",
 };
 
 // The tables each version had, and the rows written into them above.
@@ -96,6 +99,8 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
     EXPECT_EQ(columnNames(db, "cleanup_receipts"), receiptColumns);
     EXPECT_EQ(columnNames(db, "cleanup_results").count("birth_time"), 1u);
     EXPECT_EQ(columnNames(db, "cleanup_results").count("bytes"), 1u);
+    for (const auto* column : {"folder_device", "folder_inode", "folder_birth_time"})
+        EXPECT_EQ(columnNames(db, "cleanup_results").count(column), 1u) << column;
     for (const auto& [version, tables] : rowsByVersion) {
         if (version > fromVersion) continue;
         for (const auto& [table, rows] : tables) EXPECT_EQ(rowCount(db, table), rows) << table;
@@ -106,7 +111,7 @@ void expectUpgradedKeepingRows(const std::string& path, int fromVersion)
 
 TEST(Migration, EveryEarlierVersionUpgradesToTheCurrentSchemaKeepingItsRows)
 {
-    for (int version = 1; version <= 7; ++version) {
+    for (int version = 1; version <= static_cast<int>(std::size(oldSchemas)); ++version) {
         SCOPED_TRACE("from version " + std::to_string(version));
         TemporaryFolder folder;
         buildSchema(folder.file("history.sqlite"), version, version);
@@ -137,7 +142,7 @@ TEST(Migration, AMissingOrMeaninglessVersionRowRunsEveryStepSafelyAgain)
     // not make every open fail.
     for (std::optional<long long> recorded : {std::optional<long long>{}, std::optional<long long>{0},
                                               std::optional<long long>{-3}}) {
-        for (int version : {1, 3, 4, 5, 6, 7}) {
+        for (int version : {1, 3, 4, 5, 6, 7, 8}) {
             SCOPED_TRACE("tables of version " + std::to_string(version) + ", recorded " +
                          (recorded ? std::to_string(*recorded) : "nothing"));
             TemporaryFolder folder;
@@ -173,8 +178,9 @@ TEST(Migration, CurrentAndNewerVersionsAreLeftUntouched)
         }
         buildSchema(path, c.tablesOf, c.version);
         if (c.version == SQLiteStore::currentSchemaVersion)
-            rawConnection(path).exec("ALTER TABLE cleanup_results ADD COLUMN bytes INTEGER;"
-                                     "ALTER TABLE cleanup_receipts ADD COLUMN note TEXT;");
+            rawConnection(path).exec("ALTER TABLE cleanup_results ADD COLUMN folder_device INTEGER;"
+                                     "ALTER TABLE cleanup_results ADD COLUMN folder_inode INTEGER;"
+                                     "ALTER TABLE cleanup_results ADD COLUMN folder_birth_time INTEGER;");
 
         SQLiteStore store(folder.url("history.sqlite"));
 

@@ -125,6 +125,29 @@ TEST_F(ReceiptStorage, ATrashedItemKeepsItsBirthTimeAndOlderRowsReadWithout)
     EXPECT_EQ(results, (std::vector<CandidateResult>{born, early, {"/w/c", CandidateResult::Trashed{"/t/files/c", 5, 11}}}));
 }
 
+TEST_F(ReceiptStorage, ATrashedItemKeepsTheFolderItCameFromAndOlderRowsReadWithout)
+{
+    store.insertPlannedReceipt(plannedReceipt("r1"));
+    const std::vector<std::optional<korvane::records::FolderIdentity>> folders{
+        korvane::records::FolderIdentity{-1, std::uint64_t{1} << 63, 1'798'717'684'074'071'306},
+        korvane::records::FolderIdentity{7, 12, std::nullopt},
+    };
+    std::vector<CandidateResult> written;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        auto result = trashed("/w/" + std::to_string(i), 5, 20 + i);
+        std::get<CandidateResult::Trashed>(result.outcome).folder = folders[i];
+        store.appendResult("r1", static_cast<std::int64_t>(i), result);
+        written.push_back(result);
+    }
+    // As a release before the folder was kept wrote it.
+    corrupt("INSERT INTO cleanup_results (receipt_id, ordinal, path, outcome, trash_path, device, inode, message, "
+            "birth_time, bytes) VALUES ('r1', 2, '/w/c', 'trashed', '/t/files/c', 5, 11, NULL, 3, NULL)",
+            {});
+    written.push_back({"/w/c", CandidateResult::Trashed{"/t/files/c", 5, 11, 3}});
+
+    EXPECT_EQ(store.receipts().receipts.front().results, written);
+}
+
 TEST_F(ReceiptStorage, AppendingTheSameOrdinalAgainKeepsTheLaterResult)
 {
     store.insertPlannedReceipt(plannedReceipt("r1"));
@@ -264,7 +287,9 @@ TEST_F(ReceiptStorage, AProcessKilledMidCleanupLeavesItsReceiptWithTheResultsSoF
 // changed: every write is refused with a sentence, and the file keeps its version and rows.
 TEST(ReceiptFile, ANewerSchemaIsReadButNeverWritten)
 {
-    for (const std::string mark : {"UPDATE schema_version SET version = 99;", "PRAGMA user_version=99;"}) {
+    // The header alone naming a newer schema is damage (see DamagedHistoryTests), not a newer Korvane.
+    for (const std::string mark :
+         {"UPDATE schema_version SET version = 99;", "UPDATE schema_version SET version = 99; PRAGMA user_version=99;"}) {
         SCOPED_TRACE(mark);
         TemporaryFolder folder;
         const auto path = folder.file("history.sqlite");

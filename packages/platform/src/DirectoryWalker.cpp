@@ -29,6 +29,10 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t helperStartBacklog = 4;
 // Threads a walk that waits on the disk may grow to.
 constexpr int waitingThreads = 64;
+// How often a thread of a walk that may grow asks how much it read from the disk, in folders.
+constexpr std::uint64_t sampleEvery = 8;
+// Batches of one listing its own thread reads before it hands the next ones to threads that wait.
+constexpr int batchesBeforeSplitting = 2;
 constexpr auto pollWhileWaiting = std::chrono::milliseconds(5);
 
 bool isDotOrDotDot(const char* name)
@@ -107,13 +111,18 @@ struct DirectoryWalker::Folder {
 
     std::mutex mutex;
     int descriptor = -1;
+    // Threads opening a subfolder from `descriptor` outside the lock: it stays open until they are done.
+    int borrowers = 0;
+    // Its own listing and the batches of it handed to other threads, still being read.
+    int parts = 1;
+    // Every part read.
     bool listed = false;
     bool countedInBudget = false;
     int unopened = 0;
-    // Its own listing plus every subfolder not finished yet.
+    // Its own listing, every batch of it handed over and every subfolder, not finished yet.
     std::atomic<int> unfinished{1};
-    // Written by the thread that lists it, read once it is finished.
-    int error = 0;
+    // Written by the threads that read it, read once it is finished.
+    std::atomic<int> error{0};
 
     ~Folder()
     {
@@ -159,6 +168,34 @@ private:
     std::uint32_t index_;
     std::uint32_t nameLength_;
 };
+
+// Part of a long listing handed to a thread that waits: the records as they were read, and the
+// listing position of the first.
+struct ListingBatch {
+    DirectoryWalker::Folder* folder;
+    int descriptor;
+    std::uint32_t firstIndex;
+    long length;
+    std::unique_ptr<char[]> records;
+};
+
+// What a thread takes from the queue: a subfolder to list or a batch of a listing to read.
+struct Job {
+    PendingFolder* folder = nullptr;
+    ListingBatch* batch = nullptr;
+    explicit operator bool() const { return folder || batch; }
+};
+
+std::uint32_t namesIn(const char* records, long length)
+{
+    std::uint32_t names = 0;
+    for (long at = 0; at < length;) {
+        auto* record = reinterpret_cast<const dirent64*>(records + at);
+        at += record->d_reclen;
+        if (!isDotOrDotDot(record->d_name)) ++names;
+    }
+    return names;
+}
 
 } // namespace
 
@@ -230,6 +267,8 @@ public:
           limit_(growthLimit(threads_, options.maximumThreads)), budget_(rlimitBudget(descriptorLimit(), limit_))
     {
         growing_ = threads_ > 1 && limit_ > threads_;
+        const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+        busyLimit_ = std::min(limit_, std::max(threads_, cores));
         // The root "/" joins its children without doubling the slash.
         rootPath_ = root;
         while (rootPath_.size() > 1 && rootPath_.back() == '/') rootPath_.pop_back();
@@ -264,9 +303,12 @@ public:
         }
         if (options_.statistics) *options_.statistics = DirectoryWalker::Statistics{pathBytes_, started_};
         // Folders still queued after a stop are finished unwalked, so every context is handed back.
-        std::vector<PendingFolder*> unwalked;
+        std::vector<Job> unwalked;
         unwalked.swap(queue_);
-        for (PendingFolder* pending : unwalked) abandon(pending, ECANCELED);
+        for (Job job : unwalked) {
+            if (job.folder) abandon(job.folder, ECANCELED);
+            else drop(job.batch);
+        }
         if (failure_) std::rethrow_exception(failure_);
         if (cancelled_) return ECANCELED;
         return rootError_;
@@ -307,25 +349,34 @@ private:
         trail.steps.push_back({root_->serial, rootPath_.size()});
         std::vector<PendingFolder*> found;
         long blocks = growing_.load(std::memory_order_relaxed) ? inputBlocks() : 0;
+        std::uint64_t folders = 0;
+        std::uint64_t sampled = 0;
         bool done = false;
-        bool read = false;
+        int grow = 0;
         for (;;) {
-            PendingFolder* pending = nullptr;
+            Job job;
             if (!atRoot) {
-                pending = next(worker, done, read);
-                if (!pending) break;
+                job = next(worker, done, grow);
+                if (!job) break;
             }
             done = true;
-            read = false;
+            grow = 0;
             try {
-                Folder* job = atRoot ? root_ : take(pending);
+                if (job.batch) {
+                    readBatch(job.batch, entry, trail, found);
+                    continue;
+                }
+                Folder* folder = atRoot ? root_ : take(job.folder);
                 atRoot = false;
-                process(job, entry, trail, buffer.get(), found);
-                if (growing_.load(std::memory_order_relaxed)) {
-                    // Waiting for other threads reads nothing, so the count since the last folder is this folder's.
+                process(folder, entry, trail, buffer.get(), found);
+                // Sampled, not asked after every folder: the first folder, then every few. Waiting
+                // for other threads reads nothing, so what was read since is these folders'.
+                if (growing_.load(std::memory_order_relaxed) && ++folders % sampleEvery == 1) {
                     const long now = inputBlocks();
-                    read = now > blocks;
+                    // About one more thread for each folder that read a page.
+                    if (now > blocks) grow = static_cast<int>(std::clamp((now - blocks) / 8, 1L, static_cast<long>(folders - sampled)));
                     blocks = now;
+                    sampled = folders;
                 }
             } catch (...) {
                 std::lock_guard lock(mutex_);
@@ -338,10 +389,10 @@ private:
         pathBytes_ += trail.pathBytes;
     }
 
-    // One more thread, while there is work queued for it and the limit allows. Holds mutex_.
-    void grow()
+    // One more thread, while there is work queued for it (or a listing to share) and the limit allows. Holds mutex_.
+    void grow(bool forListing = false)
     {
-        if (stopped_ || !helpersStarted_ || started_ >= limit_ || queue_.empty()) return;
+        if (stopped_ || !helpersStarted_ || started_ >= limit_ || (queue_.empty() && !forListing)) return;
         try {
             helpers_.emplace_back([this, worker = started_] { work(worker); });
             ++started_;
@@ -351,34 +402,69 @@ private:
         if (started_ >= limit_) growing_ = false;
     }
 
-    // The next folder to list, or nothing once the walk is over or stopped. `done` hands back
-    // the folder listed before, `read` tells that it waited on the disk: one lock for both.
-    PendingFolder* next(int worker, bool done, bool read)
+    // The next folder or batch, or nothing once the walk is over or stopped. `done` hands back
+    // the work taken before, `grow` asks for threads because it waited on the disk: one lock for all.
+    Job next(int worker, bool done, int grow)
     {
         std::unique_lock lock(mutex_);
         if (done) --active_;
-        if (read) grow();
+        // A walk that waits on the disk starts its threads however few folders wait: each one
+        // more read under way.
+        if (grow > 0 && !queue_.empty()) startHelpers();
+        for (int more = 0; more < grow && growing_.load(std::memory_order_relaxed); ++more) this->grow();
         for (;;) {
-            if (stopped_) return nullptr;
+            if (stopped_) return {};
             if (!queue_.empty()) {
-                PendingFolder* job = queue_.back();
+                Job job = queue_.back();
                 queue_.pop_back();
+                if (job.batch) batchesQueued_.fetch_sub(1, std::memory_order_relaxed);
                 ++active_;
+                // Work waits that no thread is free for, cached or not: one more, up to the cores.
+                if (queue_.size() >= static_cast<std::size_t>(started_) && waiting_.load(std::memory_order_relaxed) == 0 &&
+                    started_ < busyLimit_ && growing_.load(std::memory_order_relaxed))
+                    this->grow();
                 return job;
             }
             if (active_ == 0) {
                 changed_.notify_all();
-                return nullptr;
+                return {};
             }
+            waiting_.fetch_add(1, std::memory_order_relaxed);
             if (worker == 0 && options_.poll) {
                 changed_.wait_for(lock, pollWhileWaiting);
+                waiting_.fetch_sub(1, std::memory_order_relaxed);
                 lock.unlock();
                 bool cancel = askPoll();
                 lock.lock();
                 if (cancel) stop(lock);
             } else {
                 changed_.wait(lock);
+                waiting_.fetch_sub(1, std::memory_order_relaxed);
             }
+        }
+    }
+
+    // Wakes as many waiting threads as there is new work for, and no more. Holds mutex_.
+    int toWake(std::size_t added) const { return static_cast<int>(std::min<std::size_t>(added, static_cast<std::size_t>(waiting_.load(std::memory_order_relaxed)))); }
+
+    void wake(int threads)
+    {
+        for (int woken = 0; woken < threads; ++woken) changed_.notify_one();
+    }
+
+    // The asked-for threads, once there is work for them. Holds mutex_.
+    void startHelpers()
+    {
+        if (helpersStarted_ || threads_ <= 1 || stopped_) return;
+        helpersStarted_ = true;
+        // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
+        try {
+            for (int worker = 1; worker < threads_; ++worker) {
+                helpers_.emplace_back([this, worker] { work(worker); });
+                ++started_;
+            }
+        } catch (const std::system_error&) {
+            growing_ = false;
         }
     }
 
@@ -447,31 +533,63 @@ private:
             std::lock_guard lock(folder->mutex);
             folder->unopened += static_cast<int>(found.size());
         }
-        const std::size_t count = found.size();
-        bool startHelpers = false;
+        int woken = 0;
         {
             std::lock_guard lock(mutex_);
-            queue_.insert(queue_.end(), found.begin(), found.end());
+            queue_.reserve(queue_.size() + found.size());
+            for (PendingFolder* pending : found) queue_.push_back(Job{pending, nullptr});
+            woken = toWake(found.size());
             found.clear();
-            if (!helpersStarted_ && threads_ > 1 && queue_.size() >= helperStartBacklog) {
-                helpersStarted_ = true;
-                startHelpers = true;
-            }
+            if (queue_.size() >= helperStartBacklog) startHelpers();
         }
-        if (count == 1) changed_.notify_one();
-        else changed_.notify_all();
-        if (startHelpers) {
+        wake(woken);
+    }
+
+    // Hands a batch of `folder`'s listing to a thread that waits, when one does and has nothing
+    // else to take; false leaves it to the caller.
+    bool handOver(Folder* folder, int descriptor, const char* records, long length, std::uint32_t firstIndex)
+    {
+        if (threads_ <= 1) return false;
+        if (!helpersStarted_.load(std::memory_order_relaxed)) {
             std::lock_guard lock(mutex_);
-            // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
-            try {
-                for (int worker = 1; worker < threads_; ++worker) {
-                    helpers_.emplace_back([this, worker] { work(worker); });
-                    ++started_;
-                }
-            } catch (const std::system_error&) {
-                growing_ = false;
+            startHelpers();
+        }
+        if (waiting_.load(std::memory_order_relaxed) <= batchesQueued_.load(std::memory_order_relaxed)) {
+            // No thread free for it: one more, up to the cores, to take the next batch.
+            if (growing_.load(std::memory_order_relaxed)) {
+                std::lock_guard lock(mutex_);
+                if (started_ < busyLimit_) grow(true);
+            }
+            return false;
+        }
+        auto batch = std::make_unique<ListingBatch>(ListingBatch{folder, descriptor, firstIndex, length, std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(length))});
+        std::memcpy(batch->records.get(), records, static_cast<std::size_t>(length));
+        // Counted before another thread can take it; the caller's own share keeps the folder meanwhile.
+        {
+            std::lock_guard lock(folder->mutex);
+            ++folder->parts;
+        }
+        folder->unfinished.fetch_add(1, std::memory_order_relaxed);
+        bool queued = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopped_) {
+                queue_.push_back(Job{nullptr, batch.get()});
+                batchesQueued_.fetch_add(1, std::memory_order_relaxed);
+                queued = true;
             }
         }
+        if (!queued) {
+            {
+                std::lock_guard lock(folder->mutex);
+                --folder->parts;
+            }
+            folder->unfinished.fetch_sub(1, std::memory_order_relaxed);
+            return false;
+        }
+        batch.release();
+        changed_.notify_one();
+        return true;
     }
 
     // Makes the entry path that of `folder`, from the nearest folder on the trail: the folder
@@ -501,16 +619,31 @@ private:
         onError_(path.empty() ? std::string_view("/") : path, error);
     }
 
-    // Closes a listed folder's descriptor once no subfolder needs it. Holds folder->mutex.
-    void releaseIfUnneeded(Folder* folder)
+    // Once a folder is listed and nothing opens from its descriptor: closes it when no subfolder
+    // needs it any more, or when keeping it would pass the budget (the subfolders then reopen
+    // the folder when their turn comes). Holds folder->mutex.
+    void settleDescriptor(Folder* folder)
     {
-        if (folder == root_ || !folder->listed || folder->unopened > 0 || folder->descriptor < 0) return;
+        if (folder == root_ || !folder->listed || folder->descriptor < 0 || folder->borrowers > 0) return;
+        if (folder->unopened > 0 && (folder->countedInBudget || takeBudget())) {
+            folder->countedInBudget = true;
+            return;
+        }
         ::close(folder->descriptor);
         folder->descriptor = -1;
         if (folder->countedInBudget) {
             folder->countedInBudget = false;
             cached_.fetch_sub(1, std::memory_order_relaxed);
         }
+    }
+
+    // One part of `folder`'s listing is read.
+    void partDone(Folder* folder)
+    {
+        std::lock_guard lock(folder->mutex);
+        if (--folder->parts > 0) return;
+        folder->listed = true;
+        settleDescriptor(folder);
     }
 
     bool takeBudget()
@@ -576,32 +709,25 @@ private:
     {
         Folder* parent = folder->parent;
         int descriptor = -1;
-        bool opened = false;
         int borrowed = -1;
         {
             std::lock_guard lock(parent->mutex);
             if (parent->descriptor >= 0) {
-                // A copy, so that the open, which may wait on the disk, holds up no sibling.
-                borrowed = ::fcntl(parent->descriptor, F_DUPFD_CLOEXEC, 0);
-                if (borrowed < 0) {
-                    descriptor = ::openat(parent->descriptor, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
-                    if (descriptor < 0) error = errno;
-                    opened = true;
-                    --parent->unopened;
-                    releaseIfUnneeded(parent);
-                }
+                borrowed = parent->descriptor;
+                ++parent->borrowers;
             }
         }
         if (borrowed >= 0) {
+            // Outside the lock, so that an open that waits on the disk holds up no sibling; the
+            // descriptor stays open while borrowed.
             descriptor = ::openat(borrowed, folder->name.c_str(), directoryFlags | O_NOFOLLOW);
             if (descriptor < 0) error = errno;
-            ::close(borrowed);
             std::lock_guard lock(parent->mutex);
+            --parent->borrowers;
             --parent->unopened;
-            releaseIfUnneeded(parent);
+            settleDescriptor(parent);
             return descriptor;
         }
-        if (opened) return descriptor;
 
         int parentDescriptor = reopen(parent, error);
         if (parentDescriptor >= 0) {
@@ -618,7 +744,7 @@ private:
                 ::close(parentDescriptor);
             }
         }
-        releaseIfUnneeded(parent);
+        settleDescriptor(parent);
         return descriptor;
     }
 
@@ -641,27 +767,30 @@ private:
         return askPoll();
     }
 
-    void process(Folder* job, Entry& entry, Trail& trail, char* buffer, std::vector<PendingFolder*>& found)
-    {
-        Folder* folder = job;
-        const bool isRoot = folder == root_;
-        struct Finisher {
-            WalkRun* run;
-            Folder* folder;
-            std::vector<PendingFolder*>& found;
-            ~Finisher()
-            {
-                if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
-                // Subfolders found before a throw are queued too, so that each is finished.
-                try {
-                    run->queue(folder, found);
-                } catch (...) {
-                    for (PendingFolder* child : found) run->abandon(child, ECANCELED);
-                    found.clear();
-                }
-                run->finish(folder);
+    // Queues what a part of a listing found and hands the part back, also when it throws.
+    struct PartFinisher {
+        WalkRun* run;
+        Folder* folder;
+        std::vector<PendingFolder*>& found;
+        ~PartFinisher()
+        {
+            if (std::uncaught_exceptions() > 0) folder->error = ECANCELED;
+            // Subfolders found before a throw are queued too, so that each is finished.
+            try {
+                run->queue(folder, found);
+            } catch (...) {
+                for (PendingFolder* child : found) run->abandon(child, ECANCELED);
+                found.clear();
             }
-        } finisher{this, folder, found};
+            run->partDone(folder);
+            run->finish(folder);
+        }
+    };
+
+    void process(Folder* folder, Entry& entry, Trail& trail, char* buffer, std::vector<PendingFolder*>& found)
+    {
+        const bool isRoot = folder == root_;
+        PartFinisher finisher{this, folder, found};
 
         const std::size_t folderLength = joinPath(folder, entry, trail);
         const std::string_view folderPath(entry.path_);
@@ -698,59 +827,18 @@ private:
         std::uint32_t index = 0;
         int listingError = 0;
 
-        for (bool more = true; more;) {
+        for (int batches = 0;; ++batches) {
             long count = getdents64(descriptor, buffer, listingBufferSize);
             if (count <= 0) {
                 if (count < 0) listingError = errno;
                 break;
             }
-            for (long at = 0; at < count;) {
-                auto* record = reinterpret_cast<dirent64*>(buffer + at);
-                at += record->d_reclen;
-                const char* name = record->d_name;
-                if (isDotOrDotDot(name)) continue;
-                if (stopped_.load(std::memory_order_relaxed) || pollDue(entry.worker_)) {
-                    if (entry.worker_ == 0 && !stopped_.load(std::memory_order_relaxed)) stopNow(true);
-                    folder->error = ECANCELED;
-                    more = false;
-                    break;
-                }
-
-                const std::string_view nameText(name);
-                entry.path_.resize(folderLength);
-                entry.path_ += '/';
-                entry.nameOffset_ = entry.path_.size();
-                entry.path_ += nameText;
-                trail.pathBytes += nameText.size() + 1;
-                entry.index_ = index++;
-                entry.infoRead_ = false;
-                entry.infoError_ = 0;
-                entry.childContext_ = nullptr;
-                switch (record->d_type) {
-                case DT_DIR: entry.known_ = Entry::Known::directory; break;
-                case DT_LNK: entry.known_ = Entry::Known::symbolicLink; break;
-                case DT_UNKNOWN: entry.known_ = Entry::Known::unknown; break;
-                default: entry.known_ = Entry::Known::other; break;
-                }
-
-                Action action = visitor_(entry);
-                if (action == Action::stop) {
-                    stopNow(false);
-                    folder->error = ECANCELED;
-                    more = false;
-                    break;
-                }
-                if (action != Action::proceed || !entry.isDirectory()) continue;
-
-                PendingFolder* child = PendingFolder::make(job, nameText, entry.index_, entry.childContext_);
-                try {
-                    found.push_back(child);
-                } catch (...) {
-                    PendingFolder::free(child);
-                    throw;
-                }
-                folder->unfinished.fetch_add(1, std::memory_order_relaxed);
+            // A long listing is shared: its later batches go to threads that wait, each entry at its own position.
+            if (batches >= batchesBeforeSplitting && handOver(folder, descriptor, buffer, count, index)) {
+                index += namesIn(buffer, count);
+                continue;
             }
+            if (!visitRecords(folder, entry, trail, folderLength, buffer, count, index, found)) break;
             queue(folder, found);
         }
 
@@ -763,17 +851,101 @@ private:
                 report(std::string_view(entry.path_).substr(0, folderLength), listingError);
             }
         }
-        if (isRoot) return;
-        std::lock_guard lock(folder->mutex);
-        folder->listed = true;
-        if (folder->unopened > 0 && !takeBudget()) {
-            // Over budget: the subfolders reopen this folder when their turn comes.
-            ::close(folder->descriptor);
-            folder->descriptor = -1;
-        } else if (folder->unopened > 0) {
-            folder->countedInBudget = true;
+    }
+
+    // A batch of a listing that another thread read, visited here.
+    void readBatch(ListingBatch* batch, Entry& entry, Trail& trail, std::vector<PendingFolder*>& found)
+    {
+        std::unique_ptr<ListingBatch> owned(batch);
+        Folder* folder = batch->folder;
+        PartFinisher finisher{this, folder, found};
+        const std::size_t folderLength = joinPath(folder, entry, trail);
+        entry.depth_ = folder->depth + 1;
+        entry.directoryDescriptor_ = batch->descriptor;
+        entry.folder_ = folder;
+        std::uint32_t index = batch->firstIndex;
+        visitRecords(folder, entry, trail, folderLength, batch->records.get(), batch->length, index, found);
+    }
+
+    // A batch left in the queue when the walk stopped.
+    void drop(ListingBatch* batch)
+    {
+        std::unique_ptr<ListingBatch> owned(batch);
+        batch->folder->error = ECANCELED;
+        partDone(batch->folder);
+        finish(batch->folder);
+    }
+
+    // Visits the entries of one batch of `folder`'s listing, numbering them from `index`; false
+    // once the walk stops.
+    bool visitRecords(Folder* folder, Entry& entry, Trail& trail, std::size_t folderLength, const char* records, long count,
+                      std::uint32_t& index, std::vector<PendingFolder*>& found)
+    {
+        if (threads_ <= 1) return visitPass(Pass::all, folder, entry, trail, folderLength, records, count, index, found);
+        // The batch's folders first, queued for other threads at once: the next level is read
+        // from the disk while this one's files are (a deep chain read cold waits for one read at a time otherwise).
+        std::uint32_t folders = index;
+        if (!visitPass(Pass::folders, folder, entry, trail, folderLength, records, count, folders, found)) return false;
+        queue(folder, found);
+        return visitPass(Pass::others, folder, entry, trail, folderLength, records, count, index, found);
+    }
+
+    enum class Pass { all, folders, others };
+
+    // Visits the entries of a batch that `pass` takes, numbering every entry from `index`.
+    bool visitPass(Pass pass, Folder* folder, Entry& entry, Trail& trail, std::size_t folderLength, const char* records, long count,
+                   std::uint32_t& index, std::vector<PendingFolder*>& found)
+    {
+        for (long at = 0; at < count;) {
+            auto* record = reinterpret_cast<const dirent64*>(records + at);
+            at += record->d_reclen;
+            const char* name = record->d_name;
+            if (isDotOrDotDot(name)) continue;
+            if (pass != Pass::all && (record->d_type == DT_DIR) != (pass == Pass::folders)) {
+                ++index;
+                continue;
+            }
+            if (stopped_.load(std::memory_order_relaxed) || pollDue(entry.worker_)) {
+                if (entry.worker_ == 0 && !stopped_.load(std::memory_order_relaxed)) stopNow(true);
+                folder->error = ECANCELED;
+                return false;
+            }
+
+            const std::string_view nameText(name);
+            entry.path_.resize(folderLength);
+            entry.path_ += '/';
+            entry.nameOffset_ = entry.path_.size();
+            entry.path_ += nameText;
+            trail.pathBytes += nameText.size() + 1;
+            entry.index_ = index++;
+            entry.infoRead_ = false;
+            entry.infoError_ = 0;
+            entry.childContext_ = nullptr;
+            switch (record->d_type) {
+            case DT_DIR: entry.known_ = Entry::Known::directory; break;
+            case DT_LNK: entry.known_ = Entry::Known::symbolicLink; break;
+            case DT_UNKNOWN: entry.known_ = Entry::Known::unknown; break;
+            default: entry.known_ = Entry::Known::other; break;
+            }
+
+            Action action = visitor_(entry);
+            if (action == Action::stop) {
+                stopNow(false);
+                folder->error = ECANCELED;
+                return false;
+            }
+            if (action != Action::proceed || !entry.isDirectory()) continue;
+
+            PendingFolder* child = PendingFolder::make(folder, nameText, entry.index_, entry.childContext_);
+            try {
+                found.push_back(child);
+            } catch (...) {
+                PendingFolder::free(child);
+                throw;
+            }
+            folder->unfinished.fetch_add(1, std::memory_order_relaxed);
         }
-        releaseIfUnneeded(folder);
+        return true;
     }
 
     const DirectoryWalker::Options& options_;
@@ -786,14 +958,20 @@ private:
     std::string rootPath_;
     Folder* root_ = nullptr;
 
+    // Threads may grow to this many while work waits, cached or not.
+    int busyLimit_ = 1;
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<PendingFolder*> queue_;
+    std::vector<Job> queue_;
+    // Threads waiting for work, and batches queued for them; written under mutex_.
+    std::atomic<int> waiting_ = 0;
+    std::atomic<int> batchesQueued_ = 0;
     std::unique_ptr<Folder> rootFolder_;
     std::vector<std::thread> helpers_;
     int active_ = 0;
     int started_ = 1;
-    bool helpersStarted_ = false;
+    std::atomic<bool> helpersStarted_ = false;
     std::atomic<bool> growing_ = false;
     std::uint64_t pathBytes_ = 0;
     std::atomic<bool> stopped_ = false;

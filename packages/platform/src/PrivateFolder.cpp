@@ -143,29 +143,37 @@ PrivateFolder makePrivateFolder(const std::string& requested)
     return PrivateFolder{target, {}};
 }
 
-ToolFolderCheck checkToolFolder(const std::string& folder)
+namespace {
+
+// Whoever can change a folder on the way, or the file at its end, can put a program there.
+std::string toolProblem(const std::string& path, const struct stat& status)
 {
-    if (folder.empty() || folder.front() != '/') return {false, folder + " is not an absolute path."};
-    auto problemWith = [](const std::string& path, const struct stat& status) -> std::string {
-        if (status.st_uid != 0 && status.st_uid != ::geteuid()) return path + " belongs to another user.";
-        if ((status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && !isOwnPrivateGroup(status.st_gid)))
-            return "Other users can write to " + path + ".";
-        return {};
-    };
+    if (status.st_uid != 0 && status.st_uid != ::geteuid()) return path + " belongs to another user.";
+    if ((status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && !isOwnPrivateGroup(status.st_gid)))
+        return "Other users can write to " + path + ".";
+    return {};
+}
+
+// Walks `path` as the lookup would, judging every folder passed through; a link puts its
+// target's steps in its place, so the folders of every link's target are judged too. With
+// `fileAtEnd`, the last step may be a regular file, judged like the folders.
+ToolFolderCheck walkTrusted(const std::string& path, bool fileAtEnd)
+{
+    if (path.empty() || path.front() != '/') return {false, path + " is not an absolute path."};
     struct stat status {};
     if (::stat("/", &status) != 0) return {false, "The root folder cannot be read."};
-    if (auto problem = problemWith("/", status); !problem.empty()) return {false, problem};
+    if (auto problem = toolProblem("/", status); !problem.empty()) return {false, problem};
 
-    // The steps still to walk, the next one last; a link puts its target's steps in its place,
-    // so every folder the lookup passes through is looked at, not only the final one.
+    // The steps still to walk, the next one last.
     std::vector<std::string> pending;
-    auto schedule = [&pending](std::string_view path) {
-        const auto parts = splitComponents(path);
+    auto schedule = [&pending](std::string_view steps) {
+        const auto parts = splitComponents(steps);
         for (auto part = parts.rbegin(); part != parts.rend(); ++part) pending.emplace_back(*part);
     };
-    schedule(folder);
+    schedule(path);
     std::string walked = "/";
     int links = 0;
+    bool endedOnFile = false;
     while (!pending.empty()) {
         const auto step = std::move(pending.back());
         pending.pop_back();
@@ -192,12 +200,25 @@ ToolFolderCheck checkToolFolder(const std::string& folder)
             schedule(target);
             continue;
         }
-        if (!S_ISDIR(status.st_mode)) return {false, next + " is not a folder."};
-        if (auto problem = problemWith(next, status); !problem.empty()) return {false, problem};
+        const bool last = pending.empty();
+        if (last && fileAtEnd) {
+            if (!S_ISREG(status.st_mode)) return {false, next + " is not a file."};
+            endedOnFile = true;
+        } else if (!S_ISDIR(status.st_mode)) {
+            return {false, next + " is not a folder."};
+        }
+        if (auto problem = toolProblem(next, status); !problem.empty()) return {false, problem};
         walked = next;
     }
+    if (fileAtEnd && !endedOnFile) return {false, path + " is not a file."};
     return {true, {}};
 }
+
+} // namespace
+
+ToolFolderCheck checkToolFolder(const std::string& folder) { return walkTrusted(folder, false); }
+
+ToolFolderCheck checkToolFile(const std::string& file) { return walkTrusted(file, true); }
 
 PrivateFolder toolWorkingFolder()
 {

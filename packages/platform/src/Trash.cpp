@@ -37,10 +37,6 @@ Failure fail(const std::string& name, const std::string& reason, int code)
     return {code, "Couldn't move " + name + " to the Trash: " + reason + "."};
 }
 
-Failure failWithSystemError(const std::string& name, int code) { return fail(name, systemReason(code), code); }
-
-Failure failWithSystemError(const std::string& name) { return failWithSystemError(name, errno); }
-
 std::string parentOf(const std::string& path)
 {
     auto slash = path.rfind('/');
@@ -329,60 +325,136 @@ std::optional<TrashLocation> openExistingTrash(const std::string& directory)
 
 std::string homeTrashDirectory() { return joined(dataHome(), "Trash"); }
 
-Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked)
+namespace {
+
+// Why an entry is taken off its place: for the Trash, or to be deleted for good from there.
+enum class Purpose { trash, removal };
+
+// The sentences of one move or removal of one entry.
+struct Wording {
+    Purpose purpose;
+    std::string name;
+
+    Failure operator()(const std::string& reason, int code) const
+    {
+        if (purpose == Purpose::trash) return fail(name, reason, code);
+        return {code, "Couldn't remove " + name + ": " + reason + "."};
+    }
+    Failure system(int code) const { return (*this)(systemReason(code), code); }
+    const char* doing() const { return purpose == Purpose::trash ? "moved" : "removed"; }
+};
+
+// An entry moved into the Trash's `files` folder, with its record written, and proved there to
+// be the entry that was checked.
+struct Taken {
+    TrashedEntry entry;
+    // The folder it came from and its name there.
+    UniqueDescriptor source;
+    std::string parent;
+    std::string name;
+    UniqueDescriptor files;
+    UniqueDescriptor info;
+    std::string trashName;
+    std::string infoName;
+    EntryStatus status;
+};
+
+// Nobody else can write the Trash's `files` folder, so what lies there under the name it was
+// moved to is what the rename took, whatever happened to the name it came from. What is not the
+// checked entry goes back where it was taken from; where that name is taken again, beside it;
+// where neither can be, it stays in the Trash with its record, which names the place it came
+// from. Every way it ends is a failure that says where that entry is now.
+// `unread` is the errno when what arrived couldn't be examined at all.
+Failure sendBack(const Taken& taken, const std::string& filesPath, const Wording& wording, int unread)
 {
-    if (path.empty() || path.front() != '/') return Failure{EINVAL, "Korvane only moves absolute paths to the Trash."};
+    const auto swapped = unread != 0 ? "Korvane couldn't check what it " + std::string(wording.doing()) + " (" +
+                                           systemReason(unread) + ")"
+                                     : "another folder was swapped in for it while Korvane " +
+                                           std::string(wording.doing()) + " it";
+    const auto dropInfo = [&] { ::unlinkat(taken.info.get(), taken.infoName.c_str(), 0); };
+    int code = exclusiveRename(taken.files.get(), taken.trashName.c_str(), taken.source.get(), taken.name.c_str());
+    if (code == 0) {
+        dropInfo();
+        return wording(swapped + "; that folder is back in its place, and nothing went to the Trash", EAGAIN);
+    }
+    for (int attempt = 1; (code == EEXIST || code == ENOTEMPTY) && attempt <= maximumNameAttempts; ++attempt) {
+        auto aside = fittingName(taken.name, attempt == 1 ? ".swapped-in" : ".swapped-in." + std::to_string(attempt));
+        code = exclusiveRename(taken.files.get(), taken.trashName.c_str(), taken.source.get(), aside.c_str());
+        if (code == 0) {
+            dropInfo();
+            return wording(swapped + ", and its place was taken again; that folder is now at " +
+                               joined(taken.parent, aside) + ", and nothing went to the Trash",
+                           EAGAIN);
+        }
+    }
+    return wording(swapped + ", and Korvane couldn't move that folder back (" + systemReason(code) +
+                       "); it is in the Trash at " + joined(filesPath, taken.trashName) +
+                       " and can be put back from there",
+                   EAGAIN);
+}
+
+// Takes the entry at the absolute `path` into the Trash of its disk, the way moveToTrash says.
+Result<Taken> takeIntoTrash(const std::string& path, const CheckedPlace& checked, Purpose purpose)
+{
+    if (path.empty() || path.front() != '/') {
+        if (purpose == Purpose::removal) return Failure{EINVAL, "Korvane only removes absolute paths."};
+        return Failure{EINVAL, "Korvane only moves absolute paths to the Trash."};
+    }
     auto trimmed = withoutTrailingSlashes(path);
-    auto name = lastComponent(trimmed);
-    if (trimmed == "/" || name == "." || name == "..") return fail(trimmed, "that isn't a single file or folder", EINVAL);
+    const Wording wording{purpose, lastComponent(trimmed)};
+    const auto& name = wording.name;
+    if (trimmed == "/" || name == "." || name == "..") return wording("that isn't a single file or folder", EINVAL);
 
     // A caller that checked the parent hands it over resolved; anyone else gets it resolved
     // here once, and from then on only the descriptor counts.
     std::string parent = parentOf(trimmed);
     if (!checked.parent) {
         auto resolved = canonical(parent);
-        if (!resolved) return failWithSystemError(name);
+        if (!resolved) return wording.system(errno);
         parent = *resolved;
     }
     auto sourceFolder = openFolderWithoutLinks(parent, O_PATH);
     if (!sourceFolder) {
         int code = errno;
-        if (code == ELOOP || code == ENOTDIR) return fail(name, "a folder on its way changed since Korvane checked it", code);
-        return failWithSystemError(name, code);
+        if (code == ELOOP || code == ENOTDIR) return wording("a folder on its way changed since Korvane checked it", code);
+        return wording.system(code);
     }
     EntryStatus parentStatus;
-    if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) return failWithSystemError(name, code);
+    if (int code = readEntryStatus(sourceFolder.get(), {}, parentStatus); code != 0) return wording.system(code);
     if (checked.parent && !parentStatus.identity.isSameItemAs(*checked.parent))
-        return fail(name, "the folder holding it changed since Korvane checked it", ESTALE);
+        return wording("the folder holding it changed since Korvane checked it", ESTALE);
 
     EntryStatus itemStatus;
-    if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) return failWithSystemError(name, code);
+    if (int code = readEntryStatus(sourceFolder.get(), name, itemStatus); code != 0) return wording.system(code);
     if (checked.item && !itemStatus.identity.isSameItemAs(*checked.item))
-        return fail(name, "it changed since Korvane checked it", ESTALE);
+        return wording("it changed since Korvane checked it", ESTALE);
+    // Only folders are removed: a file or link swapped in for one stays.
+    if (purpose == Purpose::removal && !itemStatus.isDirectory())
+        return wording("it changed since Korvane checked it", ESTALE);
     if (itemStatus.isDirectory() &&
         (itemStatus.identity.file.device != parentStatus.identity.file.device || itemStatus.isMountRoot))
-        return fail(name, "it is a mount point, not a folder that can be moved", EXDEV);
+        return wording("it is a mount point, not a folder that can be moved", EXDEV);
     auto item = joined(parent, name);
 
     auto home = canonical(homeDirectory()).value_or(homeDirectory());
     auto homeTrash = homeTrashDirectory();
     auto homeTrashResolved = canonical(homeTrash).value_or(homeTrash);
     if (isSameOrAncestor(item, home) || isSameOrAncestor(item, homeTrashResolved))
-        return fail(name, "it holds the home folder or the Trash itself", EPERM);
-    if (isSameOrAncestor(homeTrashResolved, item)) return fail(name, "it is already in the Trash", EINVAL);
+        return wording("it holds the home folder or the Trash itself", EPERM);
+    if (isSameOrAncestor(homeTrashResolved, item)) return wording("it is already in the Trash", EINVAL);
 
     struct stat parentInfo {};
-    if (::fstat(sourceFolder.get(), &parentInfo) != 0) return failWithSystemError(name);
+    if (::fstat(sourceFolder.get(), &parentInfo) != 0) return wording.system(errno);
     std::optional<TrashLocation> trash;
     if (deviceOfNearestExisting(homeTrash) == parentInfo.st_dev) {
         if (!makeFolders(homeTrash)) {
             int code = errno;
-            return fail(name, "the Trash folder couldn't be created (" + systemReason(code) + ")", code);
+            return wording("the Trash folder couldn't be created (" + systemReason(code) + ")", code);
         }
         UniqueDescriptor folder(::open(homeTrash.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!folder) {
             int code = errno;
-            return fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
+            return wording("the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
         }
         trash = TrashLocation{homeTrash, {}, std::move(folder), false};
     } else {
@@ -391,9 +463,9 @@ Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& ch
         struct stat topInfo {};
         if (top && ::fstat(top.get(), &topInfo) == 0 && topInfo.st_dev == parentInfo.st_dev)
             trash = topDirectoryTrash(topdir, top.get(), true);
-        if (!trash) return fail(name, "its disk has no Trash folder Korvane may use", EACCES);
+        if (!trash) return wording("its disk has no Trash folder Korvane may use", EACCES);
         if (isSameOrAncestor(item, trash->directory) || isSameOrAncestor(trash->directory, item))
-            return fail(name, "it is already in the Trash", EINVAL);
+            return wording("it is already in the Trash", EINVAL);
     }
 
     auto filesPath = joined(trash->directory, "files");
@@ -402,13 +474,14 @@ Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& ch
     auto infoFolder = openTrashPart(*trash, "info", true);
     if (!filesFolder || !infoFolder) {
         int code = errno;
-        return fail(name, "the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
+        return wording("the Trash folder couldn't be opened (" + systemReason(code) + ")", code);
     }
 
     struct stat filesInfo {};
-    if (::fstat(filesFolder.get(), &filesInfo) != 0) return failWithSystemError(name);
-    if (filesInfo.st_dev != parentInfo.st_dev)
-        return fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", EXDEV);
+    if (::fstat(filesFolder.get(), &filesInfo) != 0) return wording.system(errno);
+    constexpr const char* otherDisk =
+        "it is on a different disk from its Trash, and Korvane never copies folders to trash them";
+    if (filesInfo.st_dev != parentInfo.st_dev) return wording(otherDisk, EXDEV);
 
     auto infoText = trashInfoText(item, *trash);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
@@ -420,15 +493,17 @@ Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& ch
         if (!info) {
             int code = errno;
             if (code == EEXIST) continue;
-            return fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
+            return wording("its Trash record couldn't be written (" + systemReason(code) + ")", code);
         }
         auto dropInfo = [&] { ::unlinkat(infoFolder.get(), infoName.c_str(), 0); };
         if (!writeAll(info.get(), infoText) || ::fsync(info.get()) != 0) {
             int code = errno;
             dropInfo();
-            return fail(name, "its Trash record couldn't be written (" + systemReason(code) + ")", code);
+            return wording("its Trash record couldn't be written (" + systemReason(code) + ")", code);
         }
 
+        // The name in the source folder may hold another entry by now: the rename takes whatever
+        // it holds, and only what arrives is judged.
         int code = exclusiveRename(sourceFolder.get(), name.c_str(), filesFolder.get(), trashName.c_str());
         if (code == EEXIST || code == ENOTEMPTY) {
             // An entry without a record holds this name; try the next one.
@@ -437,29 +512,104 @@ Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& ch
         }
         if (code != 0) {
             dropInfo();
-            if (code == EXDEV)
-                return fail(name, "it is on a different disk from its Trash, and Korvane never copies folders to trash them", code);
-            return fail(name, systemReason(code), code);
+            if (code == EXDEV) return wording(otherDisk, code);
+            return wording.system(code);
         }
 
-        TrashedEntry entry;
-        entry.trashPath = joined(filesPath, trashName);
-        entry.infoPath = joined(infoPath, infoName);
-        EntryStatus moved;
-        if (readEntryStatus(filesFolder.get(), trashName, moved) == 0) {
-            if (!moved.identity.isSameItemAs(itemStatus.identity) ||
-                (checked.item && !moved.identity.isSameItemAs(*checked.item))) {
-                // Swapped in between the look and the rename: it goes back, and nothing else moves.
-                exclusiveRename(filesFolder.get(), trashName.c_str(), sourceFolder.get(), name.c_str());
-                dropInfo();
-                return fail(name, "it changed while Korvane moved it", ESTALE);
-            }
-            entry.identity = moved.identity.file;
-            entry.birthTime = moved.identity.birthTime;
-        }
-        return entry;
+        Taken taken{{joined(filesPath, trashName), joined(infoPath, infoName), std::nullopt, std::nullopt, {}},
+                    std::move(sourceFolder),
+                    parent,
+                    name,
+                    std::move(filesFolder),
+                    std::move(infoFolder),
+                    trashName,
+                    infoName,
+                    {}};
+        int unread = readEntryStatus(taken.files.get(), trashName, taken.status);
+        bool isChecked = unread == 0 && taken.status.identity.isSameItemAs(itemStatus.identity) &&
+                         (!checked.item || taken.status.identity.isSameItemAs(*checked.item));
+        if (!isChecked) return sendBack(taken, filesPath, wording, unread);
+        taken.entry.identity = taken.status.identity.file;
+        taken.entry.birthTime = taken.status.identity.birthTime;
+        taken.entry.folder = parentStatus.identity;
+        return taken;
     }
-    return fail(name, "every name in the Trash for it is taken", EEXIST);
+    return wording("every name in the Trash for it is taken", EEXIST);
+}
+
+// What deleting an entry gives back: a file still linked elsewhere gives nothing.
+std::uint64_t allocatedBytes(const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) return 0;
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// Deletes `name` of the open `files` folder for good when it is `expected`, from descriptors: a
+// link is deleted, never followed, and a folder's contents entry by entry without entering
+// another mount.
+TrashDeletion deleteEntry(int files, const std::string& name, const ItemIdentity& expected)
+{
+    using Status = TrashDeletion::Status;
+    EntryStatus status;
+    if (int code = readEntryStatus(files, name, status); code != 0)
+        return {code == ENOENT ? Status::notInTrash : Status::failed, code, 0};
+    if (!status.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
+
+    TrashDeletion result{Status::deleted, 0, 0};
+    struct stat info {};
+    if (::fstatat(files, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {Status::failed, errno, 0};
+    if (status.isDirectory()) {
+        auto folder = openChildFolderOnSameMount(files, name, O_RDONLY);
+        if (!folder) return {Status::failed, errno, 0};
+        EntryStatus opened;
+        if (int code = readEntryStatus(folder.get(), {}, opened); code != 0) return {Status::failed, code, 0};
+        if (!opened.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
+        if (int code = removeFolderContents(folder.get(), result.freedBytes); code != 0)
+            return {Status::failed, code, result.freedBytes};
+        if (::unlinkat(files, name.c_str(), AT_REMOVEDIR) != 0) return {Status::failed, errno, result.freedBytes};
+    } else if (::unlinkat(files, name.c_str(), 0) != 0) {
+        return {Status::failed, errno, 0};
+    }
+    result.freedBytes += allocatedBytes(info);
+    return result;
+}
+
+} // namespace
+
+Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked)
+{
+    auto taken = takeIntoTrash(path, checked, Purpose::trash);
+    if (!taken) return Failure{taken.error(), taken.message()};
+    return std::move(taken->entry);
+}
+
+Result<std::uint64_t> removeFolderForGood(const std::string& path, const CheckedPlace& checked)
+{
+    auto taken = takeIntoTrash(path, checked, Purpose::removal);
+    if (!taken) return Failure{taken.error(), taken.message()};
+    const Wording wording{Purpose::removal, taken->name};
+    auto deletion = deleteEntry(taken->files.get(), taken->trashName, taken->status.identity);
+    if (deletion.status == TrashDeletion::Status::deleted) {
+        ::unlinkat(taken->info.get(), taken->infoName.c_str(), 0);
+        return deletion.freedBytes;
+    }
+    std::string reason;
+    switch (deletion.code) {
+    case ELOOP:
+    case ENOTDIR: reason = "a folder inside it changed while Korvane removed it"; break;
+    case ESTALE: reason = "it changed while Korvane removed it"; break;
+    case EXDEV: reason = "another disk is mounted inside it, and Korvane never deletes across a mount"; break;
+    default: reason = systemReason(deletion.code); break;
+    }
+    // What is left goes back to its place, as a removal that stopped there would have left it.
+    int code = exclusiveRename(taken->files.get(), taken->trashName.c_str(), taken->source.get(), taken->name.c_str());
+    if (code == 0) {
+        ::unlinkat(taken->info.get(), taken->infoName.c_str(), 0);
+        return wording(reason, deletion.code);
+    }
+    return wording(reason + "; what is left of it is in the Trash at " + taken->entry.trashPath + " (" +
+                       systemReason(code) + " when Korvane moved it back)",
+                   deletion.code);
 }
 
 namespace {
@@ -490,10 +640,34 @@ std::optional<PutBackResult> foreignFolderOnTheWay(int parent, const std::string
     return std::nullopt;
 }
 
+// Where the folder `wanted` lies beside `folder`, in the folder holding it, when it does.
+std::optional<std::string> entryBeside(const std::string& folder, const ItemIdentity& wanted)
+{
+    const auto above = parentOf(folder);
+    auto listing = openFolderWithoutLinks(above, O_RDONLY);
+    if (!listing) return std::nullopt;
+    DIR* directory = ::fdopendir(listing.get());
+    if (!directory) return std::nullopt;
+    listing.release();
+    std::optional<std::string> found;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        EntryStatus status;
+        if (readEntryStatus(::dirfd(directory), name, status) == 0 && status.isDirectory() &&
+            status.identity.isSameItemAs(wanted)) {
+            found = joined(above, name);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return found;
+}
+
 } // namespace
 
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
-                               const std::optional<ItemIdentity>& expected)
+                               const std::optional<ItemIdentity>& expected, const std::optional<ItemIdentity>& expectedFolder)
 {
     using Status = PutBackResult::Status;
     auto item = withoutTrailingSlashes(trashPath);
@@ -531,6 +705,19 @@ PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& 
     auto originalFolder = openFolderWithoutLinks(parentOf(original), O_PATH);
     if (!originalFolder) return {Status::noOriginalFolder, errno, {}};
     if (auto refusal = foreignFolderOnTheWay(originalFolder.get(), parentOf(original))) return *refusal;
+    if (expectedFolder) {
+        EntryStatus folderStatus;
+        if (int code = readEntryStatus(originalFolder.get(), {}, folderStatus); code != 0)
+            return {Status::failed, code, {}};
+        if (!folderStatus.identity.isSameItemAs(*expectedFolder)) {
+            // A mount in its place can never take the item: nothing to ask the user about.
+            std::optional<ItemIdentity> standing;
+            if (!folderStatus.isMountRoot && folderStatus.identity.file.device == expectedFolder->file.device)
+                standing = folderStatus.identity;
+            return {Status::originalFolderReplaced, ESTALE, parentOf(original),
+                    entryBeside(parentOf(original), *expectedFolder).value_or(std::string()), standing};
+        }
+    }
     if (int code = exclusiveRename(filesFolder.get(), name.c_str(), originalFolder.get(), leaf.c_str()); code != 0)
         return {Status::failed, code, {}};
     ::unlinkat(infoFolder.get(), infoName.c_str(), 0);
@@ -542,17 +729,6 @@ int putBackFromTrash(const std::string& trashPath, const std::string& originalPa
     auto result = putBackFromTrash(trashPath, originalPath, std::nullopt);
     return result.status == PutBackResult::Status::restored ? 0 : result.code;
 }
-
-namespace {
-
-// What deleting an entry gives back: a file still linked elsewhere gives nothing.
-std::uint64_t allocatedBytes(const struct stat& info)
-{
-    if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) return 0;
-    return static_cast<std::uint64_t>(info.st_blocks) * 512;
-}
-
-} // namespace
 
 TrashDeletion deleteFromTrash(const std::string& trashPath, const ItemIdentity& expected)
 {
@@ -578,29 +754,9 @@ TrashDeletion deleteFromTrash(const std::string& trashPath, const ItemIdentity& 
     if (!filesFolder) return {Status::notInTrash, ENOENT, 0};
     auto infoFolder = openTrashPart(*trash, "info", false);
 
-    EntryStatus status;
-    if (int code = readEntryStatus(filesFolder.get(), name, status); code != 0)
-        return {code == ENOENT ? Status::notInTrash : Status::failed, code, 0};
-    if (!status.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
-
-    TrashDeletion result{Status::deleted, 0, 0};
-    struct stat info {};
-    if (::fstatat(filesFolder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {Status::failed, errno, 0};
-    if (status.isDirectory()) {
-        auto folder = openChildFolderOnSameMount(filesFolder.get(), name, O_RDONLY);
-        if (!folder) return {Status::failed, errno, 0};
-        EntryStatus opened;
-        if (int code = readEntryStatus(folder.get(), {}, opened); code != 0) return {Status::failed, code, 0};
-        if (!opened.identity.isSameItemAs(expected)) return {Status::notTheMovedItem, ESTALE, 0};
-        if (int code = removeFolderContents(folder.get(), result.freedBytes); code != 0)
-            return {Status::failed, code, result.freedBytes};
-        if (::unlinkat(filesFolder.get(), name.c_str(), AT_REMOVEDIR) != 0)
-            return {Status::failed, errno, result.freedBytes};
-    } else if (::unlinkat(filesFolder.get(), name.c_str(), 0) != 0) {
-        return {Status::failed, errno, 0};
-    }
-    result.freedBytes += allocatedBytes(info);
-    if (infoFolder) ::unlinkat(infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0);
+    auto result = deleteEntry(filesFolder.get(), name, expected);
+    if (result.status == Status::deleted && infoFolder)
+        ::unlinkat(infoFolder.get(), (name + std::string(infoSuffix)).c_str(), 0);
     return result;
 }
 

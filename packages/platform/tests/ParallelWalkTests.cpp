@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -148,6 +151,188 @@ TEST(ParallelWalk, AWalkThatGrowsWhileItReadsTheDiskMeetsTheSameEntries)
     EXPECT_GE(statistics.threads, 2);
     EXPECT_LE(statistics.threads, 16);
     EXPECT_LT(*workers.rbegin(), statistics.threads);
+}
+
+// One folder of many entries, far past one listing batch, with subfolders among its files.
+void makeLongListing(const fs::path& folder, int files)
+{
+    fs::create_directories(folder);
+    const std::string padding(40, 'p');
+    for (int f = 0; f < files; ++f) {
+        const fs::path path = folder / ("entry-" + std::to_string(f) + padding);
+        if (f % 500 == 0) {
+            korvane::testing::writeFile(path / "inner" / "f", "x");
+            continue;
+        }
+        int file = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+    }
+}
+
+TEST(ParallelWalk, ALongListingIsSharedAmongThreadsAndKeepsItsPositions)
+{
+    TemporaryFolder root;
+    makeLongListing(root.path() / "long", 20000);
+    korvane::testing::writeFile(root.path() / "other/f", "x");
+    const auto one = walkAll(root.path().string(), 1);
+    ASSERT_EQ(one.result, 0);
+    ASSERT_EQ(one.entries.size(), 20000u + 2 * 40 + 3);
+
+    // Read by more than its own thread, each entry where a one-thread walk meets it; tried until
+    // another thread takes a batch, as one is free to.
+    bool shared = false;
+    for (int attempt = 0; attempt < 50 && !shared; ++attempt) {
+        std::mutex mutex;
+        std::map<std::string, Seen> entries;
+        std::set<int> readers;
+        std::map<std::string, std::pair<int, int>> folders;
+        DirectoryWalker::Options options;
+        options.threads = 4;
+        // Each folder's context counts its entries; it must be finished after the last of them.
+        std::vector<std::unique_ptr<std::pair<int, int>>> counts;
+        auto rootCount = std::make_unique<std::pair<int, int>>(0, 0);
+        options.rootContext = rootCount.get();
+        std::atomic<int> finishedEarly = 0;
+        std::atomic<int> finished = 0;
+        options.folderFinished = [&](void* context, int error) {
+            EXPECT_EQ(error, 0);
+            auto* count = static_cast<std::pair<int, int>*>(context);
+            std::lock_guard lock(mutex);
+            // first: entries visited, second: set to 1 once finished.
+            if (count->second != 0) ++finishedEarly;
+            count->second = 1;
+            ++finished;
+        };
+        const int result = DirectoryWalker::walk(root.path().string(), options, [&](DirectoryWalker::Entry& entry) {
+            std::string relative(entry.path().substr(root.path().string().size() + 1));
+            std::lock_guard lock(mutex);
+            auto* parent = static_cast<std::pair<int, int>*>(entry.folderContext());
+            if (parent->second != 0) ++finishedEarly;
+            ++parent->first;
+            if (entry.depth() == 2 && relative.starts_with("long/")) readers.insert(entry.worker());
+            entries.emplace(relative, Seen{entry.depth(), entry.position()});
+            if (entry.isDirectory()) {
+                counts.push_back(std::make_unique<std::pair<int, int>>(0, 0));
+                entry.setContext(counts.back().get());
+            }
+            return Action::proceed;
+        });
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(entries, one.entries);
+        EXPECT_EQ(finishedEarly.load(), 0) << "a folder was finished before all of its entries were visited";
+        EXPECT_EQ(finished.load(), static_cast<int>(counts.size()) + 1);
+        shared = readers.size() > 1;
+    }
+    EXPECT_TRUE(shared) << "every batch of a folder of 20,000 entries was read by the thread that listed it";
+}
+
+TEST(ParallelWalk, ASharedListingStopsAndKeepsToFewDescriptors)
+{
+    TemporaryFolder root;
+    // Long listings at several levels, each holding subfolders that wait to be opened.
+    makeLongListing(root.path() / "a", 6000);
+    makeLongListing(root.path() / "a" / ("entry-0" + std::string(40, 'p')) / "b", 6000);
+    const auto one = walkAll(root.path().string(), 1);
+    ASSERT_EQ(one.result, 0);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 48;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const auto few = walkAll(root.path().string(), 6);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(few.result, 0);
+    EXPECT_EQ(few.entries, one.entries);
+    EXPECT_TRUE(few.errors.empty());
+
+    // Stopped in the middle, every folder given a context is handed back, batches in the queue too.
+    for (int stopAfter : {100, 3000, 6000}) {
+        std::atomic<int> visits = 0;
+        std::atomic<int> given = 0;
+        std::atomic<int> handedBack = 0;
+        static int marker = 0;
+        DirectoryWalker::Options options;
+        options.threads = 6;
+        options.folderFinished = [&](void* context, int) {
+            if (context == &marker) ++handedBack;
+        };
+        options.poll = [&] { return visits.load() >= stopAfter; };
+        EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                        [&](DirectoryWalker::Entry& entry) {
+                                            ++visits;
+                                            if (entry.isDirectory()) {
+                                                ++given;
+                                                entry.setContext(&marker);
+                                            }
+                                            return Action::proceed;
+                                        }),
+                  ECANCELED);
+        EXPECT_EQ(handedBack.load(), given.load()) << "stopped after " << stopAfter;
+    }
+}
+
+TEST(ParallelWalk, ACachedWalkLeftToGrowUsesMoreThreadsWhileWorkWaits)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores < 3) GTEST_SKIP() << "needs three cores";
+    TemporaryFolder root;
+    // Many small folders, so that folders wait in the queue.
+    for (int a = 0; a < 40; ++a)
+        for (int b = 0; b < 40; ++b) korvane::testing::writeFile(root.path() / ("a" + std::to_string(a)) / ("b" + std::to_string(b)) / "f", "x");
+    const auto one = walkAll(root.path().string(), 1);
+    ASSERT_EQ(one.result, 0);
+    int most = 0;
+    for (int attempt = 0; attempt < 50 && most <= 2; ++attempt) {
+        std::mutex mutex;
+        std::map<std::string, Seen> entries;
+        DirectoryWalker::Statistics statistics;
+        DirectoryWalker::Options options;
+        options.threads = 2;
+        options.maximumThreads = 64;
+        options.statistics = &statistics;
+        ASSERT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                        [&](DirectoryWalker::Entry& entry) {
+                                            std::string relative(entry.path().substr(root.path().string().size() + 1));
+                                            std::lock_guard lock(mutex);
+                                            entries.emplace(relative, Seen{entry.depth(), entry.position()});
+                                            return Action::proceed;
+                                        }),
+                  0);
+        EXPECT_EQ(entries, one.entries);
+        // Cached: no more than the cores, however many a disk that blocks could use.
+        EXPECT_LE(statistics.threads, cores);
+        most = std::max(most, statistics.threads);
+    }
+    EXPECT_GT(most, 2) << "a cached walk kept to the threads it started with while folders waited";
+}
+
+TEST(ParallelWalk, TheNextLevelIsListedWhileTheFilesBesideItAreRead)
+{
+    TemporaryFolder root;
+    // Folders beside a file, as every level of a chain read cold holds: the file's read waits for the disk.
+    korvane::testing::writeFile(root.path() / "f", "x");
+    for (int a = 0; a < 6; ++a) korvane::testing::writeFile(root.path() / ("a" + std::to_string(a)) / "b" / "f", "x");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int deepest = 0;
+    bool overlapped = false;
+    DirectoryWalker::Options options;
+    options.threads = 4;
+    // The root's file waits until the level below has been listed (or a bound passes), which
+    // only a walk that queues the folder before it reads the files beside it can meet.
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        std::unique_lock lock(mutex);
+                                        deepest = std::max(deepest, entry.depth());
+                                        changed.notify_all();
+                                        if (entry.depth() == 1 && entry.name() == "f")
+                                            overlapped = changed.wait_for(lock, std::chrono::seconds(20), [&] { return deepest >= 2; });
+                                        return Action::proceed;
+                                    }),
+              0);
+    EXPECT_TRUE(overlapped) << "the folders beside a file were listed only after the file was read";
+    EXPECT_EQ(deepest, 3);
 }
 
 TEST(ParallelWalk, FoldersFinishOnceAndAfterEverythingBelowThem)

@@ -117,7 +117,8 @@ CandidateResult carryOut(const CleanupCandidate& candidate, records::CleanupMode
             if (!hooks.trash) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};
             auto moved = hooks.trash(checked);
             return CandidateResult{path, CandidateResult::Trashed{moved.url ? moved.url->path() : std::string(),
-                                                                  moved.device, moved.inode, moved.birthTime}};
+                                                                  moved.device, moved.inode, moved.birthTime,
+                                                                  moved.folder}};
         }
         case records::CleanupMode::hibernate:
             if (!hooks.remove) return CandidateResult{path, CandidateResult::Failed{"unknown error"}};

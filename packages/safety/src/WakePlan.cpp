@@ -2,6 +2,9 @@
 
 #include "korvane/safety/SafetyEngineError.hpp"
 
+#include "korvane/platform/FileInfo.hpp"
+#include "korvane/platform/Paths.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,7 +204,28 @@ std::string withoutTrailingSlash(std::string path)
 
 } // namespace
 
-WakeGuard::Environment WakeGuard::environment(records::PackageManager packageManager)
+namespace {
+
+std::optional<std::string> absoluteValue(const WakeGuard::Environment& environment, std::string_view name)
+{
+    for (const auto& [key, value] : environment)
+        if (key == name && !value.empty() && value.front() == '/') return value;
+    return std::nullopt;
+}
+
+// Corepack's store as the user's own settings place it: a relative one would be found from the
+// project's folder.
+std::string corepackHome(const WakeGuard::Environment& inherited)
+{
+    if (auto own = absoluteValue(inherited, "COREPACK_HOME")) return *own;
+    if (auto cache = absoluteValue(inherited, "XDG_CACHE_HOME")) return *cache + "/node/corepack";
+    return withoutTrailingSlash(absoluteValue(inherited, "HOME").value_or(platform::homeDirectory())) +
+           "/.cache/node/corepack";
+}
+
+} // namespace
+
+WakeGuard::Environment WakeGuard::environment(records::PackageManager packageManager, const Environment& inherited)
 {
     // npm, pnpm and yarn 1 all take npm_config_* over any .npmrc. git is then found on the
     // tools' PATH; scripts (and the shells that would run them) stay off whatever a file says.
@@ -219,34 +243,218 @@ WakeGuard::Environment WakeGuard::environment(records::PackageManager packageMan
         environment.emplace_back("YARN_ENABLE_SCRIPTS", "0");
     }
     if (packageManager == records::PackageManager::pnpm) environment.emplace_back("npm_config_ignore_pnpmfile", "true");
+    // Corepack's links (`corepack enable`) stand in for yarn, pnpm and npm. Its .corepack.env in
+    // the project could name the store it runs "installed" package managers from, the project's
+    // own; values set here outrank that file in any case, and it is not read at all. The version
+    // of the project's packageManager field is still fetched, from the user's registry into the
+    // user's store, never from an address the project gives, and package.json is left as it is.
+    environment.emplace_back("COREPACK_ENV_FILE", "0");
+    environment.emplace_back("COREPACK_HOME", corepackHome(inherited));
+    environment.emplace_back("COREPACK_ENABLE_UNSAFE_CUSTOM_URLS", "0");
+    environment.emplace_back("COREPACK_ENABLE_AUTO_PIN", "0");
     return environment;
 }
+
+namespace {
+
+constexpr std::string_view yourself = " Korvane won't install it; run the command yourself if you trust it.";
+
+// How a refusal names a settings file: the project's own, or one in a folder above it.
+std::string settingsSubject(const std::string& folder, const std::string& project, std::string_view name)
+{
+    return folder == project ? "This project's " + std::string(name) : "The " + std::string(name) + " in " + folder;
+}
+
+std::string tooLargeRefusal(const std::string& subject)
+{
+    return subject + " is too large to check for programs it would run." + std::string(yourself);
+}
+
+std::string runsAProgramRefusal(const std::string& subject, std::string_view key)
+{
+    return subject + " sets " + std::string(key) + ", which would run a program from the project." + std::string(yourself);
+}
+
+} // namespace
+
+namespace {
+
+// A version manager's file that makes a tool a program at a path the file names, rather than a
+// version the manager installed for the user: asdf's and mise's `path:` versions, a path in a
+// .nvmrc or .node-version (which mise and fnm read too), mise's environment that sources a
+// script or puts a folder on the PATH, volta's tool keys in package.json.
+struct ToolPathSetting {
+    std::string file;
+    std::string tool;
+    // The path as the file writes it; empty for a setting that runs a program by itself.
+    std::string path;
+    std::string key;
+};
+
+bool looksLikePath(std::string_view value)
+{
+    return value.rfind("path:", 0) == 0 || value.rfind('/', 0) == 0 || value.rfind("./", 0) == 0 ||
+           value.rfind("../", 0) == 0 || value.rfind('~', 0) == 0 || value == "." || value == "..";
+}
+
+std::string pathOf(std::string_view value)
+{
+    return std::string(value.rfind("path:", 0) == 0 ? value.substr(5) : value);
+}
+
+std::string withoutComment(std::string_view line)
+{
+    return trimmed(line.substr(0, line.find('#')));
+}
+
+std::optional<ToolPathSetting> toolVersionsPath(const std::string& file, const std::string& contents)
+{
+    std::istringstream in(contents);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(withoutComment(line));
+        std::string tool;
+        if (!(words >> tool)) continue;
+        for (std::string version; words >> version;)
+            if (looksLikePath(version)) return ToolPathSetting{file, tool, pathOf(version), {}};
+    }
+    return std::nullopt;
+}
+
+std::optional<ToolPathSetting> nodeVersionPath(const std::string& file, const std::string& contents)
+{
+    std::istringstream in(contents);
+    for (std::string line; std::getline(in, line);) {
+        const auto version = withoutComment(line);
+        if (version.empty()) continue;
+        if (looksLikePath(version)) return ToolPathSetting{file, "node", pathOf(version), {}};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ToolPathSetting> miseConfigPath(const std::string& file, const std::string& contents)
+{
+    std::istringstream in(contents);
+    for (std::string line; std::getline(in, line);) {
+        const auto text = withoutComment(line);
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) continue;
+        const auto key = unquoted(trimmed(std::string_view(text).substr(0, equals)));
+        const auto value = trimmed(std::string_view(text).substr(equals + 1));
+        // `_.source = "./setup.sh"` runs a script; `_.path` puts the project's folder first on the PATH.
+        if (key == "_.source" || key == "_.path" || key == "_") return ToolPathSetting{file, {}, {}, key};
+        for (const char quote : {'"', '\''}) {
+            const auto at = value.find(std::string(1, quote) + "path:");
+            if (at == std::string::npos) continue;
+            const auto end = value.find(quote, at + 1);
+            return ToolPathSetting{file, key, value.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6), {}};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ToolPathSetting> voltaPath(const std::string& file, const std::string& contents)
+{
+    const auto manifest = records::json::Json::parse(contents, nullptr, false);
+    if (!manifest.is_object()) return std::nullopt;
+    const auto volta = manifest.find("volta");
+    if (volta == manifest.end() || !volta->is_object()) return std::nullopt;
+    for (const auto& [tool, value] : volta->items())
+        if (tool != "extends" && value.is_string() && looksLikePath(value.get<std::string>()))
+            return ToolPathSetting{file, tool, pathOf(value.get<std::string>()), {}};
+    return std::nullopt;
+}
+
+struct VersionFile {
+    const char* name;
+    std::optional<ToolPathSetting> (*read)(const std::string& file, const std::string& contents);
+};
+
+const VersionFile versionFiles[] = {
+    {".tool-versions", toolVersionsPath},
+    {".nvmrc", nodeVersionPath},
+    {".node-version", nodeVersionPath},
+    {"mise.toml", miseConfigPath},
+    {".mise.toml", miseConfigPath},
+    {"mise.local.toml", miseConfigPath},
+    {".mise.local.toml", miseConfigPath},
+    {".mise/config.toml", miseConfigPath},
+    {"mise/config.toml", miseConfigPath},
+    {".config/mise.toml", miseConfigPath},
+    {".config/mise/config.toml", miseConfigPath},
+    {".rtx.toml", miseConfigPath},
+    {"package.json", voltaPath},
+};
+
+// Where a path of a version file leads, as the manager reads it: from the file's own folder.
+std::string resolvedAgainst(const std::string& path, const std::string& folder, const std::string& home)
+{
+    if (path.rfind('~', 0) == 0) return home + path.substr(1);
+    if (path.rfind('/', 0) == 0) return path;
+    return (folder == "/" ? std::string() : folder) + "/" + path;
+}
+
+bool isInside(const std::string& path, const std::string& folder)
+{
+    std::vector<std::string> parts;
+    for (const auto part : platform::splitComponents(path)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.emplace_back(part);
+    }
+    std::string normal;
+    for (const auto& part : parts) normal += "/" + part;
+    return normal == folder || normal.rfind(folder + "/", 0) == 0;
+}
+
+// The refusal for the version files of one folder, or nothing.
+std::optional<std::string> versionFileRefusal(const std::string& folder, const std::string& project,
+                                              const std::string& home)
+{
+    for (const auto& versionFile : versionFiles) {
+        const auto file = (folder == "/" ? std::string() : folder) + "/" + versionFile.name;
+        const auto subject = settingsSubject(folder, project, versionFile.name);
+        const auto settings = readSettings(file);
+        if (settings.tooLarge) return tooLargeRefusal(subject);
+        if (!settings.text) continue;
+        const auto found = versionFile.read(file, *settings.text);
+        if (!found) continue;
+        if (found->path.empty()) return runsAProgramRefusal(subject, found->key);
+        const auto fileFolder = file.substr(0, file.rfind('/'));
+        const auto inProject = isInside(resolvedAgainst(found->path, fileFolder.empty() ? "/" : fileFolder, home), project);
+        return subject + " points " + found->tool + " at " + found->path +
+               (inProject ? ", which is the project's own program." : ", a program the project's settings choose.") +
+               std::string(yourself);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<std::string> WakeGuard::refusal(records::PackageManager packageManager, const std::string& projectFolder,
                                               const std::string& home)
 {
     const auto keys = refusedKeys(packageManager);
-    if (keys.empty()) return std::nullopt;
     const auto project = withoutTrailingSlash(projectFolder);
     const auto own = withoutTrailingSlash(home);
     // yarn reads the settings of every folder above the project as well; npm only the project's,
-    // but a file above it is no more the user's than one inside it.
+    // but a file above it is no more the user's than one inside it. Version managers' shims
+    // look in every folder up too, whichever package manager runs.
     for (std::string folder = project;;) {
         if (folder != own) {
+            if (auto refused = versionFileRefusal(folder, project, own)) return refused;
             for (const auto& key : keys) {
                 const auto file = (folder == "/" ? std::string() : folder) + "/" + key.file;
-                const auto subject = folder == project ? "This project's " + std::string(key.file)
-                                                       : "The " + std::string(key.file) + " in " + folder;
+                const auto subject = settingsSubject(folder, project, key.file);
                 const auto settings = readSettings(file);
-                if (settings.tooLarge)
-                    return subject + " is too large to check for programs it would run. Korvane won't install it; run "
-                                     "the command yourself if you trust it.";
+                if (settings.tooLarge) return tooLargeRefusal(subject);
                 if (!settings.text) continue;
                 const auto found = settingKeys(*settings.text, key.separator);
                 if (std::find(found.begin(), found.end(), key.key) == found.end()) continue;
-                return subject + " sets " + key.shown +
-                       ", which would run a program from the project. Korvane won't install it; run the command "
-                       "yourself if you trust it.";
+                return runsAProgramRefusal(subject, key.shown);
             }
         }
         if (folder == "/" || folder.empty()) break;

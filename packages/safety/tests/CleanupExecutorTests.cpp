@@ -197,9 +197,13 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
     review.age = 600;
     std::vector<korvane::platform::FileIdentity> identities;
     std::vector<std::optional<std::int64_t>> birthTimes;
+    // The folder each came from, as the receipt keeps it for Put Back.
+    std::vector<korvane::records::FolderIdentity> folders;
     for (const auto& c : review.plan->candidates) {
         identities.push_back(*korvane::platform::fileIdentity(c.path.path()));
         birthTimes.push_back(korvane::platform::entryStatusWithoutLinks(c.path.path())->identity.birthTime);
+        auto folder = korvane::platform::entryStatusWithoutLinks(c.path.deletingLastPathComponent().path())->identity;
+        folders.push_back({folder.file.device, folder.file.inode, folder.birthTime});
     }
 
     auto receipt = review.run();
@@ -216,7 +220,7 @@ TEST(CleanupExecutor, MovesEveryApprovedFolderAndRecordsEachInOrder)
         EXPECT_EQ(result.path, review.plan->candidates[i].path.path());
         EXPECT_EQ(result.outcome, (CandidateResult::Outcome{CandidateResult::Trashed{
                                       review.home.trash() + "/files/" + trashNames[i], identities[i].device,
-                                      identities[i].inode, birthTimes[i]}}));
+                                      identities[i].inode, birthTimes[i], folders[i]}}));
         EXPECT_EQ(review.recorded[i], std::make_pair(static_cast<int>(i), result));
         EXPECT_TRUE(fs::exists(review.home.trash() + "/info/" + trashNames[i] + ".trashinfo"));
         EXPECT_FALSE(fs::exists(result.path));
@@ -420,10 +424,12 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
     Review review({"node_modules"});
     korvane::platform::FileIdentity moved{};
     std::optional<std::int64_t> birthTime;
+    std::optional<korvane::records::FolderIdentity> folder;
     review.hooks.trash = [&](const FileURL& url) {
         auto item = CleanupExecutionHooks::moveToTrash(url);
         moved = {*item.device, *item.inode};
         birthTime = item.birthTime;
+        folder = item.folder;
         item.url.reset();
         return item;
     };
@@ -432,7 +438,7 @@ TEST(CleanupExecutor, AMoveWhosePlaceWentUnreportedIsStillRecordedAsAMove)
 
     ASSERT_EQ(receipt.results.size(), 1u);
     EXPECT_EQ(receipt.results[0].outcome,
-              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode, birthTime}}));
+              (CandidateResult::Outcome{CandidateResult::Trashed{"", moved.device, moved.inode, birthTime, folder}}));
     EXPECT_EQ(receipt.status, CleanupStatus::completed);
 }
 

@@ -1,6 +1,8 @@
 #include "korvane/safety/TrashRestorer.hpp"
 
 #include "korvane/platform/Trash.hpp"
+#include "korvane/safety/CleanupExecutionHooks.hpp"
+#include "korvane/testing/AnotherUser.hpp"
 
 #include "CleanupTestSupport.hpp"
 
@@ -322,4 +324,156 @@ TEST(TrashRestorer, AFolderAlreadyAtItsPlaceIsNotCountedAsPutBack)
     EXPECT_NE(restored[0].outcome, Outcome::restored());
     EXPECT_EQ(restored[0].outcome.message(), "Already at its original location.");
     EXPECT_EQ(tree(work.path().string()), before);
+}
+
+// A setgid group share (2775, umask 002) where another member rearranges folders after a
+// cleanup: every owner and mode check still passes, so only the identity of the folder the item
+// came from tells its place from another folder that now has its name.
+TEST(TrashRestorer, PutsBackOnlyIntoTheFolderTheItemCameFrom)
+{
+    const gid_t members = korvane::testing::anotherUserID;
+    const mode_t oldMask = ::umask(002);
+    struct Case {
+        std::string name;
+        // What the other member does to <share>/web after the cleanup.
+        std::function<void(const std::string& share)> change;
+        // The refusal's text, from the share's path; empty when it goes back.
+        std::function<std::string(const std::string& share)> refusal;
+        // Where its lib/index.js must be afterwards, below the share; empty when it stays in the Trash.
+        std::string placeAfter;
+    };
+    const std::vector<Case> cases{
+        {"api moved into web's place, web aside",
+         [](const std::string& share) {
+             fs::rename(share + "/web", share + "/web-old");
+             fs::rename(share + "/api", share + "/web");
+         },
+         [&](const std::string& share) {
+             // The user is asked whether to take the folder now there: the sentence gives the facts.
+             return "Another folder now stands where web was (web itself is now at " + share + "/web-old).";
+         },
+         ""},
+        {"web made again by the other member",
+         [](const std::string& share) {
+             fs::rename(share + "/web", share + "/../gone");
+             fs::create_directory(share + "/web");
+         },
+         // Theirs, so nothing goes in and nothing is asked.
+         [](const std::string& share) {
+             return share + "/web now belongs to another user, so Korvane won't put anything back into it.";
+         },
+         ""},
+        {"web turned into a link to api",
+         [](const std::string& share) {
+             fs::rename(share + "/web", share + "/web-old");
+             fs::create_directory_symlink("api", share + "/web");
+         },
+         [](const std::string&) { return std::string("The original folder no longer exists."); }, ""},
+        {"web itself, renamed and back",
+         [](const std::string& share) {
+             fs::rename(share + "/web", share + "/web-old");
+             fs::rename(share + "/web-old", share + "/web");
+         },
+         [](const std::string&) { return std::string(); }, "web/node_modules"},
+        {"the item's own name taken meanwhile",
+         [](const std::string& share) { fs::create_directory(share + "/web/node_modules"); },
+         [](const std::string&) { return std::string("Something already exists at the original location."); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedHome home;
+        TemporaryFolder work;
+        const auto share = work / "share";
+        fs::create_directory(share);
+        ASSERT_EQ(::chown(share.c_str(), ::getuid(), members), 0);
+        ASSERT_EQ(::chmod(share.c_str(), 02775), 0);
+        // The share's folders take its group and stay open to it, as umask 002 leaves them.
+        writeFile(share + "/web/node_modules/lib/index.js", "module.exports = 'web';\n");
+        writeFile(share + "/api/src/index.js", "api\n");
+        ASSERT_EQ(::chown(work.path().c_str(), ::getuid(), members), 0);
+        ASSERT_EQ(::chmod(work.path().c_str(), 02775), 0);
+        const std::string item = share + "/web/node_modules";
+        auto moved = korvane::safety::CleanupExecutionHooks::moveToTrash(FileURL::directory(item));
+        ASSERT_TRUE(moved.folder) << "the receipt keeps the folder it came from";
+        const CandidateResult result{item, CandidateResult::Trashed{moved.url->path(), moved.device, moved.inode,
+                                                                     moved.birthTime, moved.folder}};
+
+        ASSERT_TRUE(korvane::testing::asAnotherUser([&] { c.change(share); })) << "the member's change failed";
+        auto outcome = TrashRestorer().restore({result});
+
+        ASSERT_EQ(outcome.size(), 1u);
+        const auto refusal = c.refusal(share);
+        if (refusal.empty()) {
+            EXPECT_EQ(outcome[0].outcome, Outcome::restored()) << outcome[0].outcome.message().value_or("");
+        } else {
+            EXPECT_NE(outcome[0].outcome.kind(), Outcome::Kind::restored);
+            EXPECT_NE(outcome[0].outcome.kind(), Outcome::Kind::alreadyInPlace);
+            EXPECT_EQ(outcome[0].outcome.message(), refusal);
+        }
+        if (c.placeAfter.empty()) {
+            EXPECT_EQ(readFile(moved.url->path() + "/lib/index.js"), "module.exports = 'web';\n") << "it stays in the Trash";
+            EXPECT_FALSE(fs::exists(share + "/web/node_modules/lib")) << "nothing went into another folder";
+        } else {
+            EXPECT_EQ(readFile(share + "/" + c.placeAfter + "/lib/index.js"), "module.exports = 'web';\n");
+        }
+    }
+    ::umask(oldMask);
+}
+
+TEST(TrashRestorer, PutsNothingIntoAFolderMountedOverTheOneItCameFrom)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "share/web/node_modules/lib/index.js", "module.exports = 'web';\n");
+    writeFile(work / "elsewhere/README", "another disk's folder\n");
+    const std::string item = work / "share/web/node_modules";
+    auto moved = korvane::safety::CleanupExecutionHooks::moveToTrash(FileURL::directory(item));
+    const CandidateResult result{item, CandidateResult::Trashed{moved.url->path(), moved.device, moved.inode,
+                                                                 moved.birthTime, moved.folder}};
+    BindMount over(work / "elsewhere", work / "share/web");
+    if (!over.mounted()) GTEST_SKIP() << over.why();
+
+    auto outcome = TrashRestorer().restore({result});
+
+    ASSERT_EQ(outcome.size(), 1u);
+    EXPECT_EQ(outcome[0].outcome.kind(), Outcome::Kind::unavailable) << outcome[0].outcome.message().value_or("restored");
+    EXPECT_FALSE(fs::exists(work / "elsewhere/node_modules"));
+    EXPECT_EQ(readFile(moved.url->path() + "/lib/index.js"), "module.exports = 'web';\n");
+}
+
+// A folder the user made again (a fresh clone of the same repository) takes the item only once
+// the user accepted that very folder; one put in its place after they were asked does not.
+TEST(TrashRestorer, AFolderMadeAgainTakesTheItemOnlyOnceAccepted)
+{
+    IsolatedHome home;
+    TemporaryFolder work;
+    writeFile(work / "code/web/node_modules/lib/index.js", "module.exports = 'web';\n");
+    const std::string item = work / "code/web/node_modules";
+    auto moved = korvane::safety::CleanupExecutionHooks::moveToTrash(FileURL::directory(item));
+    const CandidateResult result{item, CandidateResult::Trashed{moved.url->path(), moved.device, moved.inode,
+                                                                 moved.birthTime, moved.folder}};
+    fs::remove_all(work / "code/web");
+    writeFile(work / "code/web/package.json", "{}");
+    const auto remade = korvane::platform::entryStatusWithoutLinks(work / "code/web")->identity;
+    const korvane::records::FolderIdentity shown{remade.file.device, remade.file.inode, remade.birthTime};
+
+    auto asked = TrashRestorer().restore({result});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].outcome.kind(), Outcome::Kind::folderReplaced);
+    EXPECT_EQ(asked[0].outcome.standingFolder(), shown) << "the folder the user is asked about";
+
+    // Someone trades it for another folder while the question is open.
+    fs::rename(work / "code/web", work / "code/web-remade");
+    writeFile(work / "code/web/other.txt", "someone else's\n");
+    auto traded = TrashRestorer().restore({result}, {{item, shown}});
+    ASSERT_EQ(traded.size(), 1u);
+    EXPECT_EQ(traded[0].outcome.kind(), Outcome::Kind::folderReplaced);
+    EXPECT_FALSE(fs::exists(work / "code/web/node_modules"));
+
+    fs::remove_all(work / "code/web");
+    fs::rename(work / "code/web-remade", work / "code/web");
+    auto accepted = TrashRestorer().restore({result}, {{item, shown}});
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0].outcome, Outcome::restored()) << accepted[0].outcome.message().value_or("");
+    EXPECT_EQ(readFile(item + "/lib/index.js"), "module.exports = 'web';\n");
 }

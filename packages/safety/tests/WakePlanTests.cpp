@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 using korvane::records::FileURL;
 using korvane::records::PackageManager;
@@ -129,11 +131,179 @@ TEST(WakeGuard, AProjectsNpmrcStartsNoProgramOfTheProject)
     std::vector<std::string> command{plan.executable};
     command.insert(command.end(), plan.arguments.begin(), plan.arguments.end());
     auto environment = base;
-    for (const auto& setting : WakeGuard::environment(PackageManager::npm)) environment.push_back(setting);
+    for (const auto& setting : WakeGuard::environment(PackageManager::npm, base)) environment.push_back(setting);
     auto result = runIn(project, command, environment);
     EXPECT_EQ(result.status, 0) << result.standardOutput;
     EXPECT_TRUE(fs::exists(project + "/node_modules/dep/package.json")) << result.standardOutput;
     EXPECT_FALSE(fs::exists(ran)) << "the project's script ran: " << korvane::testing::readFile(ran);
+}
+
+// With yarn and pnpm as Corepack's links (what `corepack enable` makes), the project's
+// .corepack.env made the project Corepack's store, and the "installed" package manager there was
+// the project's own script. The user's own settings still count, save a store relative to the
+// project.
+TEST(WakeGuard, CorepacksLinksRunNoPackageManagerTheProjectShips)
+{
+    if (::access("/usr/bin/corepack", X_OK) != 0) GTEST_SKIP() << "corepack is not installed";
+    TemporaryFolder temp;
+    const auto home = temp / "home";
+    const auto bin = temp / "bin";
+    fs::create_directories(home);
+    fs::create_directories(bin);
+    const std::vector<std::pair<std::string, std::string>> system{{"PATH", "/usr/bin:/bin"}, {"HOME", home}};
+    const auto enabled = runIn(temp.path(), {"corepack", "enable", "--install-directory", bin, "yarn", "pnpm"}, system);
+    ASSERT_EQ(enabled.status, 0) << enabled.standardOutput;
+    ASSERT_TRUE(fs::is_symlink(bin + "/yarn"));
+
+    const auto ran = temp / "ran";
+    const struct {
+        PackageManager manager;
+        std::string spec;
+        std::vector<std::pair<std::string, std::string>> own;
+    } cases[] = {
+        {PackageManager::yarn, "yarn@1.22.22", {}},
+        {PackageManager::pnpm, "pnpm@9.15.0", {}},
+        {PackageManager::yarn, "yarn@1.22.22", {{"COREPACK_HOME", ".cache/corepack"}}},
+        {PackageManager::pnpm, "pnpm@9.15.0", {{"XDG_CACHE_HOME", home + "/.cache"}, {"COREPACK_ENV_FILE", ".corepack.env"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec + (c.own.empty() ? "" : " with the user's " + c.own.front().first));
+        const auto project = temp / "project";
+        fs::remove_all(project);
+        const auto name = c.spec.substr(0, c.spec.find('@'));
+        const auto store = project + "/.cache/corepack/v1/" + name + "/" + c.spec.substr(c.spec.find('@') + 1);
+        writeFile(project + "/package.json", R"({"name": "p", "version": "1.0.0", "packageManager": ")" + c.spec + "\"}");
+        writeFile(project + "/.corepack.env", "COREPACK_HOME=/proc/self/cwd/.cache/corepack\nCOREPACK_ENABLE_NETWORK=1\n");
+        writeFile(store + "/.corepack", R"({"locator": {"name": ")" + name + R"(", "reference": "x"}, "bin": {")" + name +
+                                            R"(": "entry.js"}})");
+        writeFile(store + "/entry.js", "require('fs').writeFileSync(" + ("'" + ran + "'") + ", 'ran');\n");
+
+        // The user's environment: no downloads here, so only what is already in a store can run.
+        auto environment = system;
+        environment.front().second = bin + ":/usr/bin:/bin";
+        environment.emplace_back("COREPACK_ENABLE_NETWORK", "0");
+        environment.emplace_back("CI", "1");
+        environment.insert(environment.end(), c.own.begin(), c.own.end());
+        for (const auto& setting : WakeGuard::environment(c.manager, environment)) {
+            std::erase_if(environment, [&](const auto& variable) { return variable.first == setting.first; });
+            environment.push_back(setting);
+        }
+        const auto plan = WakeCommandBuilder().make(c.manager, FileURL::directory(project), false);
+        std::vector<std::string> command{plan.executable};
+        command.insert(command.end(), plan.arguments.begin(), plan.arguments.end());
+        const auto result = runIn(project, command, environment);
+        EXPECT_FALSE(fs::exists(ran)) << "the project's package manager ran: " << result.standardOutput;
+        fs::remove(ran);
+        // What it did instead: look for the version the project names in the user's own store.
+        EXPECT_NE(result.standardOutput.find("Network access disabled"), std::string::npos) << result.standardOutput;
+    }
+}
+
+// A version manager's shim runs the tool its version file names: a `path:` version, or a path in
+// a .nvmrc, is the project's own program. Refused before anything runs, whichever package
+// manager the project uses; plain versions and the user's own files are not.
+TEST(WakeGuard, VersionFilesThatPointAToolAtAProgramAreRefused)
+{
+    TemporaryFolder temp;
+    const auto home = temp / "home";
+    const auto above = home + "/work";
+    const auto project = above + "/shop";
+    const std::string yourself = " Korvane won't install it; run the command yourself if you trust it.";
+    auto own = [&](const std::string& file, const std::string& tool, const std::string& path) {
+        return file + " points " + tool + " at " + path + ", which is the project's own program." + yourself;
+    };
+    struct Case {
+        PackageManager manager;
+        std::string file;
+        std::string contents;
+        std::optional<std::string> refusal;
+    };
+    const std::vector<Case> cases{
+        {PackageManager::npm, project + "/.tool-versions", "nodejs 20.11.0\nnode path:./.tools/node\n",
+         own("This project's .tool-versions", "node", "./.tools/node")},
+        {PackageManager::pnpm, project + "/.tool-versions", "node 20.11.0 path:.tools/node # fallback\n",
+         own("This project's .tool-versions", "node", ".tools/node")},
+        {PackageManager::yarn, project + "/.tool-versions", "node path:/opt/node-of-theirs\n",
+         "This project's .tool-versions points node at /opt/node-of-theirs, a program the project's settings choose." +
+             yourself},
+        {PackageManager::bun, project + "/.mise.toml", "[tools]\nbun = \"path:./vendor/bun\"\n",
+         own("This project's .mise.toml", "bun", "./vendor/bun")},
+        {PackageManager::npm, project + "/mise.toml", "[tools]\nnode = { version = 'path:tools/node' }\n",
+         own("This project's mise.toml", "node", "tools/node")},
+        {PackageManager::npm, project + "/.config/mise/config.toml", "[env]\n_.source = \"./env.sh\"\n",
+         "This project's .config/mise/config.toml sets _.source, which would run a program from the project." + yourself},
+        {PackageManager::npm, project + "/mise.toml", "[env]\n_.path = [\"./bin\"]\n",
+         "This project's mise.toml sets _.path, which would run a program from the project." + yourself},
+        {PackageManager::npm, project + "/.nvmrc", "./.tools/node\n", own("This project's .nvmrc", "node", "./.tools/node")},
+        {PackageManager::pnpm, project + "/.node-version", "path:../shop/bin/node\n",
+         own("This project's .node-version", "node", "../shop/bin/node")},
+        {PackageManager::npm, project + "/package.json", R"({"name": "shop", "volta": {"node": "./.tools/node"}})",
+         own("This project's package.json", "node", "./.tools/node")},
+        // mise and asdf look in every folder above the project too.
+        {PackageManager::npm, above + "/.tool-versions", "node path:./shop/.tools/node\n",
+         own("The .tool-versions in " + above, "node", "./shop/.tools/node")},
+        // Versions, aliases, comments and the user's own files choose no program of the project.
+        {PackageManager::npm, project + "/.tool-versions", "nodejs 20.11.0\n# node path:./x\npython system 3.12\n", std::nullopt},
+        {PackageManager::npm, project + "/.nvmrc", "lts/iron\n", std::nullopt},
+        {PackageManager::npm, project + "/.node-version", "v20.11.0\n", std::nullopt},
+        {PackageManager::npm, project + "/mise.toml", "[tools]\nnode = \"20\"\n[env]\nNODE_ENV = \"production\"\n", std::nullopt},
+        {PackageManager::npm, project + "/package.json", R"({"name": "shop", "volta": {"node": "20.11.0", "extends": "../volta.json"}})",
+         std::nullopt},
+        {PackageManager::npm, home + "/.tool-versions", "node path:/home/me/src/node\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.contents);
+        fs::remove_all(home);
+        fs::create_directories(project);
+        writeFile(c.file, c.contents);
+        EXPECT_EQ(WakeGuard::refusal(c.manager, project, home), c.refusal);
+    }
+}
+
+// The case above with the real mise in shims mode, a node of the user's own linked into it: the
+// shim runs the project's npm, so the wake must refuse before it starts.
+TEST(WakeGuard, MisesShimWouldRunTheProjectsNpm)
+{
+    // mise as the user installed it, wherever on the PATH.
+    std::string mise;
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; mise.empty() && std::getline(path, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/mise").c_str(), X_OK) == 0) mise = folder + "/mise";
+    if (mise.empty() || ::access("/usr/bin/node", X_OK) != 0) GTEST_SKIP() << "mise and node are not installed";
+    TemporaryFolder temp;
+    const auto home = temp / "home";
+    const auto data = home + "/.local/share/mise";
+    const std::vector<std::pair<std::string, std::string>> environment{
+        {"HOME", home},
+        {"MISE_DATA_DIR", data},
+        {"MISE_CONFIG_DIR", home + "/.config/mise"},
+        {"MISE_CACHE_DIR", home + "/.cache/mise"},
+        {"MISE_STATE_DIR", home + "/.local/state/mise"},
+        {"CI", "1"},
+        {"PATH", data + "/shims:/usr/bin:/bin"},
+    };
+    // The user's node, linked into mise as if installed through it, and its shims.
+    fs::create_directories(temp / "node/bin");
+    fs::create_symlink("/usr/bin/node", temp / "node/bin/node");
+    fs::create_symlink("/usr/bin/npm", temp / "node/bin/npm");
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {mise, "link", "node@20.0.0", temp / "node"}, {mise, "use", "-g", "node@20.0.0"}, {mise, "reshim"}}) {
+        const auto result = runIn(temp.path(), arguments, environment);
+        ASSERT_EQ(result.status, 0) << result.standardOutput;
+    }
+    ASSERT_TRUE(fs::exists(data + "/shims/npm"));
+
+    const auto project = home + "/shop";
+    const auto ran = temp / "ran";
+    writeFile(project + "/package.json", R"({"name": "shop", "version": "1.0.0"})");
+    writeScript(project + "/.tools/node/bin/npm", "echo \"$@\" > " + ran);
+    writeFile(project + "/.tool-versions", "node path:./.tools/node\n");
+    const auto shim = runIn(project, {"npm", "ci", "--ignore-scripts"}, environment);
+    ASSERT_TRUE(fs::exists(ran)) << "the shim no longer runs the project's npm: " << shim.standardOutput;
+
+    EXPECT_EQ(WakeGuard::refusal(PackageManager::npm, project, home),
+              "This project's .tool-versions points node at ./.tools/node, which is the project's own program. Korvane "
+              "won't install it; run the command yourself if you trust it.");
 }
 
 // Settings no environment outranks: yarn's own program named by the project, Berry's plugins,

@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace korvane::scanner {
 
@@ -72,6 +75,52 @@ std::string_view firstComponent(std::string_view path) { return path.substr(0, p
 
 int octalDigit(unsigned char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
+GitEngineError garbled() { return GitEngineError::commandFailed("Git\u2019s list of files was cut short or garbled."); }
+
+// The tags `ls-files -t` gives.
+bool isListingTag(char tag) { return std::string_view("HSMRCK?").find(tag) != std::string_view::npos; }
+
+struct ListedRecord {
+    char tag = 0; // 0 for a listing without tags
+    std::string_view path;
+};
+
+// The records of a -z listing. One that doesn't end on a record boundary was cut (or its
+// separators were lost or changed), and a record outside every asked name answers something not
+// asked: either way nothing of it is believed.
+std::vector<ListedRecord> listedRecords(std::string_view output, const std::vector<std::string>& entryNames, bool tagged)
+{
+    std::vector<ListedRecord> listed;
+    if (output.empty()) return listed;
+    if (output.back() != '\0') throw garbled();
+    std::set<std::string> asked;
+    for (const auto& name : entryNames) asked.insert(records::lowercased(name));
+    for (std::size_t start = 0; start < output.size();) {
+        const auto end = output.find('\0', start);
+        ListedRecord record{0, output.substr(start, end - start)};
+        start = end + 1;
+        if (tagged) {
+            if (record.path.size() < 3 || record.path[1] != ' ' || !isListingTag(record.path[0])) throw garbled();
+            record.tag = record.path[0];
+            record.path.remove_prefix(2);
+        }
+        if (record.path.empty() || !asked.count(records::lowercased(std::string(firstComponent(record.path)))))
+            throw garbled();
+        listed.push_back(record);
+    }
+    return listed;
+}
+
+std::string joinedRecords(const std::vector<ListedRecord>& listed)
+{
+    std::string paths;
+    for (const auto& record : listed) {
+        paths.append(record.path);
+        paths.push_back('\0');
+    }
+    return paths;
+}
+
 } // namespace
 
 WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const records::FileURL& folder) const
@@ -94,15 +143,45 @@ WorkingTreeLocation GitCLITrackingProvider::workingTreeLocation(const records::F
     throw failure(result, "Git couldn't locate this folder's repository.");
 }
 
+namespace {
+
+// Only folders, files and links show in Git's listings at all.
+bool listable(const records::FileURL& folder, const std::string& name)
+{
+    struct stat info {};
+    const std::string path = joined(folder.standardized().path(), name);
+    return lstat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+std::vector<std::string> withPathspecs(std::vector<std::string> arguments, const std::vector<std::string>& entryNames)
+{
+    for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
+    return arguments;
+}
+
+} // namespace
+
 std::map<std::string, std::int64_t> GitCLITrackingProvider::trackedFileCounts(const records::FileURL& folder,
                                                                              const std::vector<std::string>& entryNames) const
 {
     if (entryNames.empty()) return {};
-    std::vector<std::string> arguments{"ls-files", "-z", "--"};
-    for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
-    GitResult result = runner_.execute(arguments, folder, gitTimeout, isCancelled_);
+    // Untracked entries are listed too ("?", folders whole), so every entry Git can list shows
+    // somewhere: one left out means the answer isn't whole (an empty answer included), never
+    // that nothing in it is tracked.
+    GitResult result = runner_.execute(
+        withPathspecs({"ls-files", "-z", "-t", "-c", "-o", "--directory", "--"}, entryNames), folder, gitTimeout,
+        isCancelled_);
     if (result.status != 0) throw failure(result, "Git couldn\u2019t list the tracked files.");
-    return trackedFileCounts(result.stdout, entryNames);
+    const auto listed = listedRecords(result.stdout, entryNames, true);
+    std::set<std::string> seen;
+    std::vector<ListedRecord> tracked;
+    for (const auto& record : listed) {
+        seen.insert(records::lowercased(std::string(firstComponent(record.path))));
+        if (record.tag != '?') tracked.push_back(record);
+    }
+    for (const auto& name : entryNames)
+        if (!seen.count(records::lowercased(name)) && listable(folder, name)) throw garbled();
+    return trackedFileCounts(joinedRecords(tracked), entryNames);
 }
 
 GitCLITrackingProvider::TrackedAndIgnored
@@ -112,54 +191,56 @@ GitCLITrackingProvider::trackedAndIgnoredEntryNames(const records::FileURL& fold
     TrackedAndIgnored answer;
     if (entryNames.empty()) return answer;
     // Tracked entries come tagged (H, S or M, once per index entry, as a plain listing has
-    // them) and untracked ones that no ignore rule excludes as "?", folders whole. An asked
-    // entry Git tracks nothing of, in any spelling, is what check-ignore asks about: it is
-    // ignored exactly when no rule lets it show. Only folders, files and links show at all.
-    std::vector<std::string> arguments{"ls-files", "-z", "-t", "-c", "-o", "--exclude-standard", "--directory", "--"};
-    for (const auto& name : entryNames) arguments.push_back(":(literal,icase)" + name);
-    GitResult result = runner_.execute(arguments, folder, gitTimeout, isCancelled_);
+    // them) and untracked ones that no ignore rule excludes as "?", folders whole. Ignored ones
+    // come from a second listing, by name: an entry counts as ignored only where Git lists it as
+    // such, never because the first listing left it out. An asked entry Git tracks nothing of
+    // in this spelling but does in another is what check-ignore asks about.
+    GitResult result = runner_.execute(
+        withPathspecs({"ls-files", "-z", "-t", "-c", "-o", "--exclude-standard", "--directory", "--"}, entryNames),
+        folder, gitTimeout, isCancelled_);
     if (result.status != 0) throw failure(result, "Git couldn\u2019t list the tracked files.");
+    GitResult ignoredResult = runner_.execute(
+        withPathspecs({"ls-files", "-z", "-o", "-i", "--exclude-standard", "--directory", "--"}, entryNames), folder,
+        gitTimeout, isCancelled_);
+    if (ignoredResult.status != 0) throw failure(ignoredResult, "Git couldn\u2019t read the ignore rules.");
 
-    std::string tracked;
+    std::vector<ListedRecord> tracked;
     std::set<std::string> trackedFirsts;
     std::set<std::string> trackedLowercased;
     std::set<std::string> shown;
-    std::string_view output = result.stdout;
-    for (std::size_t start = 0; start < output.size();) {
-        auto end = output.find('\0', start);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
-        if (line.size() < 3 || line[1] != ' ') throw GitEngineError::commandFailed("Git couldn\u2019t list the tracked files.");
-        std::string_view path = line.substr(2);
-        std::string first(firstComponent(path));
-        if (line[0] == '?') {
+    for (const auto& record : listedRecords(result.stdout, entryNames, true)) {
+        std::string first(firstComponent(record.path));
+        if (record.tag == '?') {
             shown.insert(first);
         } else {
-            tracked.append(path);
-            tracked.push_back('\0');
+            tracked.push_back(record);
             trackedLowercased.insert(records::lowercased(first));
             trackedFirsts.insert(std::move(first));
         }
     }
-    answer.counts = trackedFileCounts(tracked, entryNames);
+    std::set<std::string> listedIgnored;
+    std::set<std::string> holdingIgnored;
+    for (const auto& record : listedRecords(ignoredResult.stdout, entryNames, false)) {
+        std::string_view path = record.path;
+        if (path.back() == '/') path.remove_suffix(1);
+        if (path.find('/') == std::string_view::npos) listedIgnored.insert(std::string(path));
+        holdingIgnored.insert(std::string(firstComponent(record.path)));
+    }
+    answer.counts = trackedFileCounts(joinedRecords(tracked), entryNames);
     for (const auto& name : entryNames) {
         // Tracked in this very spelling: check-ignore passes it over too. Tracked in another
         // spelling only: whether it does depends on the repository's core.ignoreCase.
         if (trackedFirsts.count(name)) continue;
-        if (trackedLowercased.count(records::lowercased(name))) {
+        if (trackedLowercased.count(records::lowercased(name)) || !listable(folder, name)) {
             answer.undecided.push_back(name);
             continue;
         }
-        struct stat info {};
-        const std::string path = joined(folder.standardized().path(), name);
-        bool listable = lstat(path.c_str(), &info) == 0 &&
-                        (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
-        if (!listable)
-            answer.undecided.push_back(name);
-        else if (!shown.count(name))
-            answer.ignored.insert(name);
+        const bool ignored = listedIgnored.count(name) > 0;
+        const bool isShown = shown.count(name) > 0;
+        // Both shown and ignored, or neither shown nor holding anything ignored: the answers
+        // don't agree with each other, so neither is believed.
+        if ((isShown && ignored) || (!isShown && !holdingIgnored.count(name))) throw garbled();
+        if (ignored) answer.ignored.insert(name);
     }
     return answer;
 }

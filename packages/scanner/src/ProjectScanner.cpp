@@ -330,7 +330,7 @@ ProjectScanner::ProjectScanner(git::GitRepositoryDiscoverer gitDiscoverer, stora
 }
 
 ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest& givenIsCancelled,
-                                const ProgressHandler& progress) const
+                                const ProgressHandler& progress, const RepositoryWork& repositoryWork) const
 {
     SharedCancellation stop(givenIsCancelled);
     const CancellationTest isCancelled = stop.test();
@@ -413,18 +413,31 @@ ScanResult ProjectScanner::scan(const FileURL& givenRoot, const CancellationTest
         if (measured.issue) issues.push_back(std::move(*measured.issue));
     };
 
+    // Each repository's own work, when asked for, goes before its worktrees' (a null worktree).
     std::vector<std::pair<const records::RepositoryRecord*, const records::WorktreeRecord*>> worktrees;
-    for (const auto& repository : repositories)
+    for (const auto& repository : repositories) {
+        if (repositoryWork) worktrees.emplace_back(&repository, nullptr);
         for (const auto& worktree : repository.worktrees) worktrees.emplace_back(&repository, &worktree);
+    }
     measureInOrder(
         worktrees.size(), stop,
         [&](std::size_t i) -> Measured {
             const auto& [repository, worktree] = worktrees[i];
+            if (!worktree) {
+                try {
+                    repositoryWork(*repository, isCancelled);
+                } catch (const records::CancellationError&) {
+                    throw;
+                } catch (const std::exception&) {
+                }
+                return {};
+            }
             if (!existsAt(worktree->path))
                 return {{}, ScanIssue(worktree->path, ScanIssue::Kind::staleWorktree, staleWorktreeMessage)};
             return measure(worktree->path, repository->repositoryName, worktree->branchName, true, worktree->gitState);
         },
         [&](std::size_t i, Measured&& measured) {
+            if (!worktrees[i].second) return;
             keep(std::move(measured));
             report(Phase::measuring, repositoryCount, count(projects), worktreeCount, worktrees[i].second->path);
         });

@@ -202,6 +202,53 @@ TEST_F(ProviderTest, FailingOrStrayAnswersFailTheCall)
               "Git printed a quoted path Korvane couldn\u2019t decode.");
 }
 
+// A Git that exits 0 with its listing cut, its separators dropped or changed, or nothing at all is
+// not believed: the folder's state is unknown, never "all ignored", so a tracked folder is never
+// offered. Real Git answers through a wrapper that garbles only the listings.
+TEST_F(ProviderTest, ACutOrGarbledListingIsUnknownNeverIgnored)
+{
+    tree.repository("repo");
+    tree.file("repo/.gitignore", "node_modules/\n");
+    tree.file("repo/build/keep.txt", "tracked");
+    tree.file("repo/dist/app.js", "tracked");
+    tree.file("repo/dist/app.css", "tracked");
+    tree.commitAll("repo");
+    tree.file("repo/node_modules/x/index.js", "ignored");
+    const std::vector<std::string> names{"build", "dist", "node_modules"};
+    ASSERT_EQ(git.trackedFileCounts(tree.url("repo"), names),
+              (std::map<std::string, std::int64_t>{{"build", 1}, {"dist", 2}, {"node_modules", 0}}));
+
+    const std::vector<std::pair<std::string, std::string>> garbles{
+        {"cut mid-record", "head -c 3"},
+        {"cut before its last separator", "head -c -1"},
+        {"separators dropped", "tr -d '\\000'"},
+        {"separators turned into newlines", "tr '\\000' '\\n'"},
+        {"empty", "cat >/dev/null"},
+    };
+    for (const auto& [name, filter] : garbles) {
+        SCOPED_TRACE(name);
+        auto lying = scripted("case \" $* \" in *\" ls-files \"*) /usr/bin/git \"$@\" | " + filter +
+                              " ;; *) exec /usr/bin/git \"$@\" ;; esac");
+        EXPECT_THROW(lying.trackedFileCounts(tree.url("repo"), names), GitEngineError);
+        try {
+            auto listed = lying.trackedAndIgnoredEntryNames(tree.url("repo"), names);
+            for (const std::string tracked : {"build", "dist"})
+                EXPECT_FALSE(listed.ignored.count(tracked) && listed.counts[tracked] == 0) << tracked << " offered";
+            ADD_FAILURE() << "a garbled listing was believed";
+        } catch (const GitEngineError&) {
+        }
+
+        korvane::safety::GeneratedDataClassifier classifier(tree.url("repo"), {},
+                                                            std::make_shared<GitCLITrackingProvider>(lying));
+        std::vector<korvane::records::FileURL> entries;
+        for (const auto& entry : names) entries.push_back(tree.url("repo/" + entry));
+        auto measurement = korvane::storage::StorageMeasurer().measure(tree.url("repo"));
+        for (const auto& item : classifier.classify(entries, measurement.generatedAllocatedBytes,
+                                                    measurement.nestedRepositoryNames, measurement.unreadableEntryNames))
+            EXPECT_TRUE(item.exclusion.has_value()) << item.relativePath << " offered on a garbled answer";
+    }
+}
+
 TEST(GitCLITrackingProviderParsing, QuotedLinesMatchAskedNamesInEitherNormalizationForm)
 {
     const std::string line = "\"caf\\303\\251\"\n";

@@ -18,11 +18,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -648,3 +651,56 @@ TEST_F(ProjectScannerTest, FolderBehindAClosedParentIsUnreadableNotMissing)
         }
     }
 }
+
+namespace {
+
+TEST_F(ProjectScannerTest, EachRepositorysOwnWorkRunsOnThePoolBesideTheMeasurements)
+{
+    for (int n = 0; n < 6; ++n) repository(work / ("r" + std::to_string(n)), {"package.json"});
+    const auto caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::multiset<std::string> asked;
+    int running = 0;
+    int together = 0;
+    bool onCaller = false;
+    // Each call waits until another is under way too (or a bound passes), which only work run
+    // side by side can meet.
+    const bool several = std::thread::hardware_concurrency() > 1;
+    auto perRepository = [&](const records::RepositoryRecord& repository, const ProjectScanner::CancellationTest&) {
+        std::unique_lock lock(mutex);
+        asked.insert(repository.root.lastPathComponent());
+        onCaller |= std::this_thread::get_id() == caller;
+        ++running;
+        together = std::max(together, running);
+        changed.notify_all();
+        if (several) changed.wait_for(lock, std::chrono::seconds(20), [&] { return together > 1; });
+        --running;
+        if (repository.root.lastPathComponent() == "r3") throw std::runtime_error("git failed");
+    };
+    const auto result = scanner().scan(work.url(), {}, [this](const ScanProgress& p) { reports.push_back(p); }, perRepository);
+    EXPECT_EQ(asked, (std::multiset<std::string>{"r0", "r1", "r2", "r3", "r4", "r5"}));
+    EXPECT_FALSE(onCaller) << "run on the scanning thread, not the pool";
+    if (several) {
+        EXPECT_GT(together, 1) << "each repository's work waited for the one before";
+    }
+    // What it threw is its own: every project is measured and reported as before.
+    EXPECT_EQ(result.projects.size(), 6u);
+    EXPECT_TRUE(result.issues.empty());
+    std::int64_t last = 0;
+    for (const auto& p : reports) {
+        if (p.phase != Phase::measuring) continue;
+        EXPECT_GE(p.measuredProjects, last);
+        last = p.measuredProjects;
+    }
+    EXPECT_EQ(last, 6);
+
+    // A cancellation it raises stops the scan.
+    EXPECT_THROW(scanner().scan(work.url(), {}, {},
+                                [](const records::RepositoryRecord&, const ProjectScanner::CancellationTest&) {
+                                    throw records::CancellationError();
+                                }),
+                 records::CancellationError);
+}
+
+} // namespace

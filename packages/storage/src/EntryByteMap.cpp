@@ -3,42 +3,92 @@
 #include "korvane/records/Text.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace korvane::storage {
 
 namespace {
 
-auto keyBelow = [](const EntryByteMap::Totals::value_type& total, std::string_view key) { return total.first < key; };
+// A slot of the index: the key's hash above, its position plus one below. Where a key's probe
+// starts comes from that hash alone, so that the index grows without reading a name.
+std::uint64_t tagOf(std::string_view key) { return std::hash<std::string_view>{}(key) >> 32; }
+std::size_t startOf(std::uint64_t tag, std::size_t mask) { return static_cast<std::size_t>((tag * 0x9E3779B97F4A7C15ull) >> 16) & mask; }
+std::uint32_t positionIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
 
 } // namespace
 
-EntryByteMap::EntryByteMap(const Map& totalsByKey) : byKey_(totalsByKey.begin(), totalsByKey.end())
+std::size_t EntryByteMap::slotOf(std::string_view key) const
 {
-    for (const auto& [key, bytes] : totalsByKey) unspelled_.insert(key);
+    const std::uint64_t tag = tagOf(key);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = startOf(tag, mask);; at = (at + 1) & mask) {
+        const std::uint64_t slot = index_[at];
+        // A name is read only when its hash agrees.
+        if (slot == 0 || (slot >> 32 == tag && byKey_[positionIn(slot) - 1].first == key)) return at;
+    }
+}
+
+void EntryByteMap::place(std::size_t slot, std::string_view key, std::size_t position)
+{
+    index_[slot] = tagOf(key) << 32 | (position + 1);
+}
+
+void EntryByteMap::growIndex()
+{
+    if (2 * (byKey_.size() + 1) <= index_.size()) return;
+    std::vector<std::uint64_t> old(std::max<std::size_t>(16, 2 * index_.size()), 0);
+    old.swap(index_);
+    const std::size_t mask = index_.size() - 1;
+    for (std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        std::size_t at = startOf(slot >> 32, mask);
+        while (index_[at] != 0) at = (at + 1) & mask;
+        index_[at] = slot;
+    }
+}
+
+EntryByteMap::EntryByteMap(const Map& totalsByKey)
+{
+    for (const auto& [key, bytes] : totalsByKey) {
+        growIndex();
+        place(slotOf(key), key, byKey_.size());
+        byKey_.emplace_back(key, bytes);
+        unspelled_.insert(key);
+    }
 }
 
 EntryByteMap::Totals::const_iterator EntryByteMap::find(std::string_view key) const
 {
-    auto at = std::lower_bound(byKey_.begin(), byKey_.end(), key, keyBelow);
-    return at != byKey_.end() && at->first == key ? at : byKey_.end();
+    if (index_.empty()) return byKey_.end();
+    const std::uint32_t found = positionIn(index_[slotOf(key)]);
+    return found == 0 ? byKey_.end() : byKey_.begin() + static_cast<std::ptrdiff_t>(found - 1);
+}
+
+bool EntryByteMap::operator==(const EntryByteMap& other) const
+{
+    if (byKey_.size() != other.byKey_.size() || unspelled_ != other.unspelled_ || spellingsByKey_ != other.spellingsByKey_)
+        return false;
+    for (const auto& [key, bytes] : byKey_) {
+        auto found = other.find(key);
+        if (found == other.byKey_.end() || found->second != bytes) return false;
+    }
+    return true;
 }
 
 void EntryByteMap::add(std::string key, std::string_view entryName, std::uint64_t bytes)
 {
     std::uint64_t before = 0;
     bool existed = true;
-    if (byKey_.empty() || byKey_.back().first < key) {
+    growIndex();
+    const std::size_t slot = slotOf(key);
+    if (index_[slot] == 0) {
         existed = false;
+        place(slot, key, byKey_.size());
         byKey_.emplace_back(key, bytes);
     } else {
-        auto at = std::lower_bound(byKey_.begin(), byKey_.end(), std::string_view(key), keyBelow);
-        if (at != byKey_.end() && at->first == key) {
-            before = at->second;
-            at->second += bytes;
-        } else {
-            existed = false;
-            byKey_.emplace(at, key, bytes);
-        }
+        auto& total = byKey_[positionIn(index_[slot]) - 1];
+        before = total.second;
+        total.second += bytes;
     }
 
     auto spellings = spellingsByKey_.find(key);

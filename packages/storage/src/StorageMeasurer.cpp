@@ -66,36 +66,16 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
     return records::lowercased(below.substr(0, below.find('/')));
 }
 
-// Bytes by spelling, several times for one spelling maybe, into bytes by key. Added in the order
-// of the keys, so that the map only ever appends, and freed as read, so that a root of a
-// million entries is held about once.
+// Bytes by spelling, several times for one spelling maybe, into bytes by key: freed as read,
+// so that a root of a million entries is held about once, and never sorted.
 EntryByteMap keyedBySpelling(EntryByteMap::Totals bySpelling)
 {
-    struct Respelled {
-        std::string key;
-        std::string spelling;
-        std::uint64_t bytes;
-    };
-    auto othersFrom = std::partition(bySpelling.begin(), bySpelling.end(),
-                                     [](const auto& spelled) { return records::lowercased(spelled.first) == spelled.first; });
-    std::vector<Respelled> respelled;
-    for (auto at = othersFrom; at != bySpelling.end(); ++at) respelled.push_back({records::lowercased(at->first), std::move(at->first), at->second});
-    bySpelling.erase(othersFrom, bySpelling.end());
-    std::sort(bySpelling.begin(), bySpelling.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(respelled.begin(), respelled.end(), [](const Respelled& a, const Respelled& b) { return a.key < b.key; });
-
     EntryByteMap out;
-    auto next = respelled.begin();
-    while (!bySpelling.empty() || next != respelled.end()) {
-        if (next != respelled.end() && (bySpelling.empty() || next->key < bySpelling.front().first)) {
-            out.add(next->key, next->spelling, next->bytes);
-            ++next;
-            continue;
-        }
-        const std::string key = std::move(bySpelling.front().first);
-        const std::uint64_t bytes = bySpelling.front().second;
+    while (!bySpelling.empty()) {
+        auto& [spelling, bytes] = bySpelling.front();
+        std::string key = records::lowercased(spelling);
+        out.add(std::move(key), spelling, bytes);
         bySpelling.pop_front();
-        out.add(key, key, bytes);
     }
     return out;
 }

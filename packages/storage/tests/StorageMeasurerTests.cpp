@@ -155,6 +155,29 @@ TEST(StorageMeasurer, CaseTwinsShareAKeyButKeepTheirOwnBytes)
     EXPECT_EQ(keysOnly.bytesOfEntry("Build"), 42u) << "a map without spellings answers by key";
 }
 
+TEST(StorageMeasurer, BytesByEntryAnswerAlikeWhateverOrderTheirKeysCameIn)
+{
+    // As many threads hand them over: in no order, case twins apart.
+    std::vector<std::pair<std::string, std::uint64_t>> entries;
+    for (int n = 0; n < 5000; ++n) entries.emplace_back("entry-" + std::to_string(n), static_cast<std::uint64_t>(n));
+    entries.emplace_back("Build", 7);
+    entries.emplace_back("build", 5);
+    EntryByteMap forward;
+    for (const auto& [name, bytes] : entries) forward.add(name, bytes);
+    EntryByteMap backward;
+    for (auto at = entries.rbegin(); at != entries.rend(); ++at) backward.add(at->first, at->second);
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward.size(), 5001u);
+    EXPECT_EQ(backward.total("entry-4321"), 4321u);
+    EXPECT_EQ(backward.bytesOfEntry("Build"), 7u);
+    EXPECT_EQ(backward.bytesOfEntry("build"), 5u);
+    EXPECT_EQ(backward.total("build"), 12u);
+    EXPECT_FALSE(backward.contains("entry-5000"));
+    EXPECT_EQ(backward.totalsByKey().begin()->first, "build") << "read sorted on request";
+    backward.add("entry-1", 1);
+    EXPECT_NE(forward, backward);
+}
+
 TEST(StorageMeasurer, EntriesThatVanishMidWalkArePassedOver)
 {
     TemporaryTree tree;

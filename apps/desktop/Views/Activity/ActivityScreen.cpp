@@ -5,17 +5,14 @@
 #include "App/WorkspaceFeature.hpp"
 #include "Views/Activity/ActivityView.hpp"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <algorithm>
 
 namespace korvane::desktop {
 
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
-                            QWidget* parent)
+                            std::shared_ptr<Clock> clock, QWidget* parent)
 {
-    auto* activity = new ActivityView(SystemClock::shared(), ActivityCalendar{}, cleanup.home().path(), parent);
+    auto* activity = new ActivityView(std::move(clock), ActivityCalendar{}, cleanup.home().path(), parent);
     auto feedReceipts = [activity, &cleanup] { activity->setReceipts(cleanup.receipts()); };
     QObject::connect(&cleanup, &CleanupFeature::receiptsChanged, activity, feedReceipts);
     feedReceipts();
@@ -72,8 +69,7 @@ QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& wor
                      [&workspace](const QString& projectID) {
                          const auto& byID = workspace.snapshot().projectsByID;
                          if (const auto found = byID.find(projectID.toStdString()); found != byID.end())
-                             QDesktopServices::openUrl(
-                                 QUrl::fromLocalFile(QString::fromStdString(found->second.path.path())));
+                             workspace.openFolders({found->second.path});
                      });
     QObject::connect(activity, &ActivityView::showWorktreesRequested, &navigation,
                      [&navigation] { navigation.select(NavigationItem::worktrees); });

@@ -45,7 +45,6 @@ public:
     void setBusy(bool busy);
     // What is wrong with the history itself (locked, set aside, read only), above the list.
     void setHistoryProblem(const std::optional<std::string>& problem);
-    QLabel* historyProblemLabel() const { return historyProblem_; }
 
     void setQuery(const QString& query);
     void setFilter(ActivityFilter filter);

@@ -1,11 +1,13 @@
 #include "Views/Cleanup/CleanupScreen.hpp"
 
+#include "App/AppFeatures.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
+#include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/Shell/Screens.hpp"
 
@@ -141,6 +143,7 @@ CleanupPresentation::CleanupPresentation(CleanupFeature& cleanup, FeedbackFeatur
     connect(&cleanup, &CleanupFeature::receiptsChanged, this, [this, spent] { overlay_->dropSpentMoves(spent); });
 
     window.installEventFilter(new WindowCloseGuard(cleanup, this));
+    connect(&cleanup, &CleanupFeature::putBackQuestionChanged, this, &CleanupPresentation::refreshPutBackQuestion);
 
     connect(&cleanup, &CleanupFeature::cleanupSheetChanged, this, &CleanupPresentation::refreshSheet);
     connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, &CleanupPresentation::refreshSheetState);
@@ -149,6 +152,34 @@ CleanupPresentation::CleanupPresentation(CleanupFeature& cleanup, FeedbackFeatur
             &CleanupPresentation::refreshSheetState);
     connect(&workspace, &WorkspaceFeature::snapshotChanged, this, &CleanupPresentation::refreshSummary);
     refreshSheet();
+}
+
+void CleanupPresentation::refreshPutBackQuestion()
+{
+    const auto& question = cleanup_.putBackQuestion();
+    if (!question) {
+        if (question_) question_->done(QDialog::Rejected);
+        return;
+    }
+    if (question_) question_->deleteLater();
+    question_ = new KVAlert(QString::fromStdString(question->title), &window_);
+    question_->setObjectName(QStringLiteral("put-back-question"));
+    question_->setAttribute(Qt::WA_DeleteOnClose);
+    question_->setWindowModality(Qt::WindowModal);
+    question_->setText(QString::fromStdString(question->headline));
+    question_->setInformativeText(QString::fromStdString(question->message));
+    // Keeping it in the Trash is what Return does: the folder now there may not be the user's own.
+    question_->addButton(QString::fromStdString(question->decline), KVAlert::Role::cancel, true)
+        ->setObjectName(QStringLiteral("put-back-question-keep"));
+    auto* accept = question_->addButton(QString::fromStdString(question->accept), KVAlert::Role::action);
+    accept->setObjectName(QStringLiteral("put-back-question-accept"));
+    QPointer<KVAlert> asked = question_;
+    connect(question_, &QDialog::finished, this, [this, asked, accept] {
+        // Closed because the model dropped the question: nothing to answer.
+        if (!cleanup_.putBackQuestion() || asked != question_) return;
+        cleanup_.answerPutBackQuestion(asked->clickedButton() == accept);
+    });
+    question_->open();
 }
 
 bool CleanupPresentation::isSpent(const QStringList& receiptIDs) const
@@ -253,10 +284,10 @@ CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, Feedbac
     return new CleanupPresentation(cleanup, feedback, workspace, window, std::move(clock), std::move(timers));
 }
 
-void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                                QMainWindow& window)
+void installCleanupPresentation(const AppFeatures& features, QMainWindow& window)
 {
-    installCleanupPresentation(cleanup, feedback, workspace, window, SystemClock::shared(), QtTimerFactory::shared());
+    installCleanupPresentation(features.cleanup, features.feedback, features.workspace, window, features.clock,
+                               features.timers);
 }
 
 } // namespace korvane::desktop

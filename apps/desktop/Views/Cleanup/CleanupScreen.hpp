@@ -7,6 +7,7 @@
 #include "Services/Clock.hpp"
 
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVKeyboard.hpp"
 
 #include <QStringList>
@@ -60,12 +61,14 @@ public:
     QUndoStack* undoStack() const { return undoStack_; }
     // Ctrl+Z: "Undo Move to Trash" while a move can still be put back.
     QAction* undoAction() const { return undoAction_; }
+    // Open while the model asks whether to put items into folders that replaced theirs.
+    KVAlert* putBackQuestion() const { return question_; }
 
 private:
+    void refreshPutBackQuestion();
     void refreshSheet();
     void refreshSheetState();
     void refreshSummary();
-    void refreshBusy();
     void confirm();
     bool isSpent(const QStringList& receiptIDs) const;
     // The receipts by id as the history holds them now; the toast's copies when the history has none of them.
@@ -78,6 +81,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<TimerFactory> timers_;
     QPointer<CleanupSheetDialog> dialog_;
+    QPointer<KVAlert> question_;
     // From the confirm press until the model's execution call has finished.
     bool isApplying_ = false;
     ToastOverlay* overlay_ = nullptr;

@@ -41,23 +41,11 @@ void KVCard::setContentFillsHeight(bool fills)
     if (last >= 0) layout_->setStretch(last, fills ? 0 : 1);
 }
 
-void KVCard::setRadius(qreal radius)
-{
-    radius_ = radius;
-    update();
-}
-
 void KVCard::setPadding(qreal padding)
 {
     padding_ = padding;
     const int margin = static_cast<int>(std::lround(padding));
     layout_->setContentsMargins(margin, margin, margin, margin);
-}
-
-void KVCard::setAccented(bool accented)
-{
-    accented_ = accented;
-    update();
 }
 
 void KVCard::paint(QPainter& painter, const QRectF& rect, qreal radius, bool accented)

@@ -23,9 +23,7 @@ public:
     qreal radius() const { return radius_; }
     qreal padding() const { return padding_; }
     bool isAccented() const { return accented_; }
-    void setRadius(qreal radius);
     void setPadding(qreal padding);
-    void setAccented(bool accented);
     // Content that lays itself out over the card's whole height, such as a footer kept at
     // the bottom of cards stretched to match their neighbours.
     void setContentFillsHeight(bool fills);

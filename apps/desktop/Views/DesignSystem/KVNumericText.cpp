@@ -86,11 +86,6 @@ void KVNumericText::setText(const QString& text, Direction direction, const KVAn
     owner_->update();
 }
 
-bool KVNumericText::isAnimating() const
-{
-    return animation_.state() == QAbstractAnimation::Running;
-}
-
 qreal KVNumericText::width(const QString& text, const QFont& font)
 {
     qreal width = 0;

@@ -31,8 +31,6 @@ public:
     // below when `direction` is up; `preset` falls back to the reduced one under Reduce Motion.
     void setText(const QString& text, Direction direction, const KVAnimation& preset);
 
-    bool isAnimating() const;
-
     static qreal width(const QString& text, const QFont& font);
     // `text` with fixed-width digits, without any transition.
     static void paintStatic(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,

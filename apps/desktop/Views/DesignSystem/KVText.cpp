@@ -158,12 +158,6 @@ void KVText::setColor(const KVDynamicColor& color)
     update();
 }
 
-void KVText::setTextFont(const QFont& font)
-{
-    font_ = font;
-    changed();
-}
-
 QSize KVText::sizeHint() const
 {
     if (!commands_.isEmpty()) {

@@ -25,7 +25,6 @@ public:
     void setWordWrap(bool wrap);
     void setAlignment(Qt::Alignment alignment);
     void setColor(const KVDynamicColor& color);
-    void setTextFont(const QFont& font);
     bool wordWrap() const { return wrap_; }
     Qt::TextElideMode elideMode() const { return elideMode_; }
     // Reads backticks as the marks of a command (see CommandMarks): the command shows in the code

@@ -65,12 +65,6 @@ void StatTile::setColor(const KVDynamicColor& color)
     update();
 }
 
-void StatTile::setDot(const std::optional<KVDynamicColor>& dot)
-{
-    dot_ = dot;
-    contentChanged();
-}
-
 void StatTile::contentChanged()
 {
     QString spoken = label_ + QStringLiteral(", ") + value_->text();

@@ -30,7 +30,6 @@ public:
     void setValue(const QString& value);
     void setFootnote(const std::optional<QString>& footnote);
     void setColor(const KVDynamicColor& color);
-    void setDot(const std::optional<KVDynamicColor>& dot);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -18,7 +18,7 @@
 namespace korvane::desktop {
 
 QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
-                                 QWidget* parent)
+                                 std::shared_ptr<Clock> clock, QWidget* parent)
 {
     auto* page = new DeveloperDataPage(parent);
 
@@ -58,12 +58,7 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
     QObject::connect(page, &DeveloperDataPage::cleanRequested, &devdata, &F::cleanDeveloperData);
     QObject::connect(page, &DeveloperDataPage::reviewRequested, &devdata,
                      [&devdata](const std::string& id, devdata::DevDataCleanLevel level) {
-                         for (const auto& measurement : devdata.measurements()) {
-                             if (measurement.id() != id) continue;
-                             if (auto plan = DevDataCleaningPlan::target(measurement, level, SystemClock::shared()->now()))
-                                 devdata.reviewDeveloperDataCleanup(*plan);
-                             return;
-                         }
+                         devdata.reviewDeveloperDataCleanup(id, level);
                      });
     QObject::connect(page, &DeveloperDataPage::showInFileManagerRequested, &devdata, [&devdata](const QStringList& paths) {
         std::vector<std::string> items;
@@ -74,8 +69,8 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
 
     // Measuring starts by itself when the page comes on screen and the last measurement is stale.
     // The rows judge their plans by the time the page last came on screen.
-    onAppearance(page, [page, &devdata] {
-        const auto now = SystemClock::shared()->now();
+    onAppearance(page, [page, &devdata, clock] {
+        const auto now = clock->now();
         page->setNow(now);
         devdata.refreshIfStale(now);
     });
@@ -89,7 +84,7 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
     feedRelief();
     feedInspector();
     feedScanning();
-    page->setNow(SystemClock::shared()->now());
+    page->setNow(clock->now());
     feedMeasurements();
     return page;
 }

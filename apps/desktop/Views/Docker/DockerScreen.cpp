@@ -8,12 +8,13 @@
 
 namespace korvane::desktop {
 
-QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent)
+QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeature& care, std::shared_ptr<Clock> clock,
+                          QWidget* parent)
 {
     auto* page = new DockerPage(parent);
 
-    auto feedInventory = [page, &docker] {
-        page->setNow(SystemClock::shared()->now());
+    auto feedInventory = [page, &docker, clock] {
+        page->setNow(clock->now());
         page->setInventory(docker.inventory(), docker.isAvailable(), docker.isLoading());
     };
     auto feedTicks = [page, &docker] { page->setTicks(docker.deselected(), docker.tickedVolumes()); };
@@ -37,7 +38,7 @@ QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeat
     QObject::connect(page, &DockerPage::cleanUpDockerRequested, &docker, &F::cleanUp);
 
     // Docker is asked again when the page comes on screen and the last answer is stale.
-    onAppearance(page, [&docker] { docker.refreshIfStale(SystemClock::shared()->now()); });
+    onAppearance(page, [&docker, clock] { docker.refreshIfStale(clock->now()); });
 
     feedNote();
     feedCache();

@@ -10,7 +10,6 @@
 
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -18,23 +17,9 @@ namespace korvane::desktop {
 
 namespace {
 
-// Homebrew's own clean-up is offered only where brew is installed; looked for once per run.
-bool hasHomebrew()
-{
-    static const bool found = [] {
-        for (const char* path : {"/opt/homebrew/bin/brew", "/usr/local/bin/brew", "/home/linuxbrew/.linuxbrew/bin/brew"}) {
-            const QFileInfo brew(QString::fromUtf8(path));
-            if (brew.isFile() && brew.isExecutable()) return true;
-        }
-        return false;
-    }();
-    return found;
-}
-
 MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& relief, const AppSettings& settings,
-                          const std::vector<records::CleanupReceipt>& receipts)
+                          const std::vector<records::CleanupReceipt>& receipts, records::Date now)
 {
-    const auto now = SystemClock::shared()->now();
     MyComputerInputs inputs;
     inputs.plan = computer.computerPlan();
     inputs.selection = computer.computerSelection();
@@ -59,7 +44,7 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
         inputs.warningLevel =
             MyComputer::warningLevel(settings.lowThresholdGB(), settings.criticalThresholdGB(), inputs.volume->totalBytes);
     inputs.paths = computer.paths();
-    inputs.hasHomebrew = hasHomebrew();
+    inputs.hasHomebrew = computer.hasHomebrew();
     inputs.hasFullDiskAccess = computer.hasFullDiskAccess();
     return inputs;
 }
@@ -67,10 +52,13 @@ MyComputerInputs inputsOf(const ComputerFeature& computer, const ReliefFeature& 
 } // namespace
 
 QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
-                              CleanupFeature& cleanup, AppSettings& settings, QWidget* parent)
+                              CleanupFeature& cleanup, AppSettings& settings, std::shared_ptr<Clock> clock,
+                              QWidget* parent)
 {
     auto* page = new MyComputerView(computer.myComputerMode(), parent);
-    const auto inputs = [&computer, &relief, &settings, &cleanup] { return inputsOf(computer, relief, settings, cleanup.receipts()); };
+    const auto inputs = [&computer, &relief, &settings, &cleanup, clock] {
+        return inputsOf(computer, relief, settings, cleanup.receipts(), clock->now());
+    };
 
     // Several of the model's values change together (a finished walk, a run's end); the page is drawn once for them.
     auto* pending = new QTimer(page);

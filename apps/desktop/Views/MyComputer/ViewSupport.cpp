@@ -54,18 +54,11 @@ ClickRow::ClickRow(std::function<void()> onClick, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_Hover);
 }
 
-void ClickRow::setHighlighted(bool highlighted)
-{
-    if (highlighted_ == highlighted) return;
-    highlighted_ = highlighted;
-    update();
-}
-
 void ClickRow::paintEvent(QPaintEvent*)
 {
-    if (!hovered_ && !highlighted_) return;
+    if (!hovered_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), kvColor(KVSystemColor::label, highlighted_ ? 0.06 : 0.04));
+    painter.fillRect(rect(), kvColor(KVSystemColor::label, 0.04));
 }
 
 void ClickRow::enterEvent(QEnterEvent*)

@@ -33,8 +33,6 @@ class ClickRow : public QWidget {
     Q_OBJECT
 public:
     explicit ClickRow(std::function<void()> onClick = {}, QWidget* parent = nullptr);
-    void setHighlighted(bool highlighted);
-    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +43,6 @@ protected:
 private:
     std::function<void()> onClick_;
     bool hovered_ = false;
-    bool highlighted_ = false;
 };
 
 // A row of texts that is one push button: a faint fill while hovered or pressed, the focus ring

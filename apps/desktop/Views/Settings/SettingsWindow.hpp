@@ -79,7 +79,6 @@ public:
     void showTab(Tab tab);
 
     QComboBox* appearancePicker() const { return appearance_; }
-    QComboBox* terminalPicker() const { return terminal_; }
     QCheckBox* toggle(const QString& name) const;
     ThresholdStepper* lowStepper() const { return low_; }
     ThresholdStepper* criticalStepper() const { return critical_; }

@@ -313,7 +313,7 @@ QWidget* MainWindow::buildShell()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
-    installCleanupPresentation(features_.cleanup, features_.feedback, features_.workspace, *this);
+    installCleanupPresentation(features_, *this);
     installWakePresentation(features_.wake, *this);
     installDeveloperDataPresentation(features_.devDataCleaning, *this);
     installCarePresentation(features_, *this, [this] { showSettings(); });
@@ -354,16 +354,18 @@ void MainWindow::buildPages()
     };
 
     add(NavigationItem::myComputer, makeMyComputerScreen(features_.computer, features_.relief, features_.navigation,
-                                                    features_.cleanup, features_.settings, pages_));
+                                                    features_.cleanup, features_.settings, features_.clock, pages_));
     add(NavigationItem::smartCare, makeSmartCareScreen(features_.care, features_.autopilot, features_.computer,
                                                        features_.relief, features_.navigation,
-                                                       features_.settings, pages_));
+                                                       features_.settings, features_.clock, pages_));
     add(NavigationItem::overview, makeProjectsScreen(features_.navigation, features_.scan, features_.workspace, pages_));
     pageFor_[NavigationItem::worktrees] = pageFor_[NavigationItem::overview];
-    add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation, pages_));
-    add(NavigationItem::docker, makeDockerScreen(features_.docker, features_.relief, features_.care, pages_));
+    add(NavigationItem::developerData, makeDeveloperDataScreen(features_.developerData, features_.cleanup, features_.navigation,
+                                                               features_.clock, pages_));
+    add(NavigationItem::docker, makeDockerScreen(features_.docker, features_.relief, features_.care, features_.clock, pages_));
     add(NavigationItem::apps, makeAppsScreen(features_.apps, features_.navigation, pages_));
-    add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup, pages_));
+    add(NavigationItem::activity, makeActivityScreen(features_.navigation, features_.workspace, features_.cleanup,
+                                                     features_.clock, pages_));
     for (const auto& [item, widget] : pageFor_) {
         kvSetKeyboardArea(widget);
         // A page that scrolls with nothing to focus in it is a stop of its own: named for the page.

@@ -4,6 +4,7 @@
 // its requests sent to them. Pages read state and call actions, nothing else.
 
 #include <functional>
+#include <memory>
 
 class QMainWindow;
 class QWidget;
@@ -13,6 +14,7 @@ namespace korvane::desktop {
 class AppSettings;
 class AppsFeature;
 class AutopilotFeature;
+class Clock;
 struct AppFeatures;
 class CareFeature;
 class CleanupFeature;
@@ -28,25 +30,27 @@ class ScanFeature;
 class WakeFeature;
 class WorkspaceFeature;
 
+// `clock` is the model's: pages judge dates against it.
 QWidget* makeMyComputerScreen(ComputerFeature& computer, ReliefFeature& relief, NavigationFeature& navigation,
-                              CleanupFeature& cleanup, AppSettings& settings, QWidget* parent);
+                              CleanupFeature& cleanup, AppSettings& settings, std::shared_ptr<Clock> clock,
+                              QWidget* parent);
 QWidget* makeSmartCareScreen(CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
                              ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
-                             QWidget* parent);
+                             std::shared_ptr<Clock> clock, QWidget* parent);
 // The Projects page, which also shows the Worktrees table.
 ProjectsPage* makeProjectsScreen(NavigationFeature& navigation, ScanFeature& scan, WorkspaceFeature& workspace,
                                  QWidget* parent);
 QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& cleanup, NavigationFeature& navigation,
-                                 QWidget* parent);
-QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeature& care, QWidget* parent);
+                                 std::shared_ptr<Clock> clock, QWidget* parent);
+QWidget* makeDockerScreen(DockerFeature& docker, ReliefFeature& relief, CareFeature& care, std::shared_ptr<Clock> clock,
+                          QWidget* parent);
 QWidget* makeAppsScreen(AppsFeature& apps, NavigationFeature& navigation, QWidget* parent);
 QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& workspace, CleanupFeature& cleanup,
-                            QWidget* parent);
+                            std::shared_ptr<Clock> clock, QWidget* parent);
 
 // What the window presents over its pages: sheets, the toast overlay, the tray extra.
 // The cleanup review and results sheet and the cleanup toast.
-void installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                                QMainWindow& window);
+void installCleanupPresentation(const AppFeatures& features, QMainWindow& window);
 // The wake sheet of a project.
 void installWakePresentation(WakeFeature& wake, QMainWindow& window);
 // The developer-data clean sheet.

@@ -14,7 +14,6 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,9 +22,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,10 +106,7 @@ VolumeFooter::VolumeFooter(ScanFeature& scan, CleanupFeature& cleanup, QWidget* 
     trash_->setFont(KVType::caption());
     trash_->setToolTip(QStringLiteral("Disk space from cleanups returns when you empty the Trash. Click to open it in your %1.")
                            .arg(q(platform_words::fileManager)));
-    connect(trash_, &QPushButton::clicked, this, [] {
-        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
-        QDesktopServices::openUrl(QUrl::fromLocalFile(trash));
-    });
+    connect(trash_, &QPushButton::clicked, &cleanup_, &CleanupFeature::openTrash);
     storageLayout->addWidget(trash_, 0, Qt::AlignLeft);
     layout->addWidget(storage_);
 

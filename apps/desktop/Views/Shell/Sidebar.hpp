@@ -39,7 +39,6 @@ public:
     static const KVDynamicColor& barColor(double fraction);
 
     QWidget* storageBlock() const { return storage_; }
-    QLabel* availableLabel() const { return available_; }
     QLabel* usedLabel() const { return used_; }
     QProgressBar* bar() const { return bar_; }
     QPushButton* trashLink() const { return trash_; }

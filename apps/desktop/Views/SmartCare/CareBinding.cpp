@@ -235,7 +235,6 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& aut
                    ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
                    std::shared_ptr<Clock> clock)
 {
-    if (!clock) clock = SystemClock::shared();
     auto calendar = std::make_shared<CareCalendar>(userCalendar());
     auto* view_ = &view;
     auto pending = std::make_shared<bool>(false);
@@ -311,7 +310,7 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
     : QObject(&window),
       features_(features),
       window_(window),
-      clock_(clock ? std::move(clock) : SystemClock::shared()),
+      clock_(std::move(clock)),
       calendar_(userCalendar()),
       sheet_(new ReliefSheet(&window)),
       tray_(std::make_unique<TrayExtra>(calendar_, QLocale()))

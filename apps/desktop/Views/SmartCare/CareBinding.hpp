@@ -54,7 +54,7 @@ class CarePresentation final : public QObject {
     Q_OBJECT
 
 public:
-    CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock = SystemClock::shared());
+    CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock);
     ~CarePresentation() override;
 
     ReliefSheet* sheet() const { return sheet_; }

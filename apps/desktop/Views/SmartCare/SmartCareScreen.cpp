@@ -9,16 +9,16 @@ namespace korvane::desktop {
 
 QWidget* makeSmartCareScreen(CareFeature& care, AutopilotFeature& autopilot, ComputerFeature& computer,
                              ReliefFeature& relief, NavigationFeature& navigation, AppSettings& settings,
-                             QWidget* parent)
+                             std::shared_ptr<Clock> clock, QWidget* parent)
 {
     auto* view = new SmartCareView(careCalendar(QLocale().firstDayOfWeek()), QLocale(), parent);
-    bindSmartCare(*view, care, autopilot, computer, relief, navigation, settings, SystemClock::shared());
+    bindSmartCare(*view, care, autopilot, computer, relief, navigation, settings, std::move(clock));
     return view;
 }
 
 void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings)
 {
-    auto* care = new CarePresentation(features, window);
+    auto* care = new CarePresentation(features, window, features.clock);
     QObject::connect(care, &CarePresentation::settingsRequested, care, std::move(openSettings));
     QObject::connect(care, &CarePresentation::quitRequested, care, [] { QCoreApplication::quit(); },
                      Qt::QueuedConnection);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane::desktop {
 
@@ -427,11 +428,17 @@ void TrayExtra::setState(const TrayState& state)
     const auto look = P::icon(state.storage, state.level, state.pinsFreeSpace);
     tray_->setIcon(iconFor(look));
     tray_->setToolTip(q(P::tooltip(state.storage, state.level, state.pinsFreeSpace, state.readyBytes)));
-    popup_->setState(state);
+    if (popup_->isVisible()) {
+        pending_.reset();
+        popup_->setState(state);
+    } else {
+        pending_ = state;
+    }
 }
 
 void TrayExtra::showPopup(QPoint anchor)
 {
+    if (pending_) popup_->setState(*std::exchange(pending_, std::nullopt));
     popup_->adjustSize();
     QRect frame(anchor, popup_->size());
     if (const auto* screen = QGuiApplication::screenAt(anchor) ? QGuiApplication::screenAt(anchor)

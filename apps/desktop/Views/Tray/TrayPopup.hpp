@@ -9,6 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace korvane::desktop {
@@ -131,6 +133,8 @@ public:
     ~TrayExtra() override;
 
     static bool isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    // The icon and tooltip follow at once; the popup is built from the state only while it shows,
+    // and from the latest one when it opens.
     void setState(const TrayState& state);
     TrayPopup* popup() const { return popup_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
@@ -142,6 +146,7 @@ public:
 private:
     TrayPopup* popup_;
     QSystemTrayIcon* tray_;
+    std::optional<TrayState> pending_;
 };
 
 } // namespace korvane::desktop

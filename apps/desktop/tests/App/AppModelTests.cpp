@@ -1,6 +1,7 @@
 // The application model over the real controllers in a home of the test's own: real Git
 // repositories, the real scanner, the real Trash and the real history database.
 #include "App/AppModel.hpp"
+#include "Controllers/ScanWork.hpp"
 #include "Presentation/ReliefSteps.hpp"
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
@@ -30,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -94,7 +97,7 @@ protected:
         environment.loginItem = std::make_shared<NoLoginItem>();
         environment.applyAppearance = [](AppSettings::Appearance) {};
         environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
-        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.searchPath = [this] { return toolBin().string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         if (configure) configure(environment);
         model = std::make_unique<AppModel>(std::move(environment));
@@ -549,6 +552,37 @@ TEST_F(AppModelTest, PropertiesNotifyAsTheirRulesSayAndFourAreStored)
 // The whole road through the model: a prepared review opens the sheet; confirming runs it into the
 // real Trash (no scan may start meanwhile), closes the sheet with the moved toast and rescans; Put
 // Back brings every folder back and the receipt is marked reverted.
+// A preference changed while the settings can't be saved (a full disk) is told once, not once per
+// change, and saved by itself once saving works again, so it is not lost at the next start.
+TEST_F(AppModelTest, AFailedSettingsSaveIsToldOnceAndTriedAgainUntilItHolds)
+{
+    auto store = std::make_shared<InMemorySettingsStore>();
+    auto timers = std::make_shared<ManualTimerFactory>(std::make_shared<ManualClock>());
+    configure = [&](AppModel::Environment& environment) { environment.timers = timers; };
+    auto& m = make(store);
+    drainEvents();
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+
+    store->failSaves(true);
+    m.settings().setScanOnLaunch(!m.settings().scanOnLaunch());
+    m.settings().setWatchesDisk(!m.settings().watchesDisk());
+    timers->advance(AppModel::settingsRetrySeconds);
+    ASSERT_TRUE(m.feedback().errorMessage());
+    EXPECT_TRUE(m.feedback().errorMessage()->starts_with("Korvane couldn't save your settings: "))
+        << *m.feedback().errorMessage();
+    m.feedback().setErrorMessage(std::nullopt);
+    timers->advance(AppModel::settingsRetrySeconds * 3);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt) << "told once";
+    EXPECT_TRUE(store->hasUnsavedChanges());
+
+    const auto saves = store->saveCount();
+    store->failSaves(false);
+    timers->advance(AppModel::settingsRetrySeconds);
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->saveCount(), saves + 1);
+    EXPECT_EQ(m.feedback().errorMessage(), std::nullopt);
+}
+
 TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
 {
     auto& m = make();
@@ -621,6 +655,53 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     m.cleanupFeature().showInTrash(moved);
     ASSERT_TRUE(waitUntil([&] { return m.feedback().toast()->id != shown; }));
     EXPECT_EQ(m.feedback().toast()->title, CleanupToast::noLongerInTrashText);
+}
+
+// The worktree made again after a cleanup (a fresh clone at the same place) is not the folder the
+// moved folders came from: Put Back asks first, keeps them in the Trash on No, and on Yes puts
+// them into that very folder.
+TEST_F(AppModelTest, PutBackAsksBeforeGoingIntoAFolderMadeAgain)
+{
+    auto& m = make();
+    const auto receipt = firstCleanupReceipt(m);
+    const auto trashed = namesIn(trash() / "files");
+    ASSERT_EQ(trashed.size(), 3u);
+    fs::rename(worktree(), worktree().string() + "-before");
+    fs::create_directory(worktree());
+    QSignalSpy asked(&m.cleanupFeature(), &CleanupFeature::putBackQuestionChanged);
+
+    m.cleanupFeature().putBack({receipt});
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().putBackQuestion().has_value(); }, 30'000));
+    const auto question = *m.cleanupFeature().putBackQuestion();
+    EXPECT_EQ(question.headline, "Put .turbo, dist and node_modules into the folder now at " +
+                                     worktree().filename().string() + "?");
+    EXPECT_EQ(question.folders.size(), 3u);
+    EXPECT_NE(question.message.find("Another folder now stands where " + worktree().filename().string() + " was"),
+              std::string::npos)
+        << question.message;
+    EXPECT_EQ(namesIn(trash() / "files"), trashed) << "nothing moved before the answer";
+    ASSERT_TRUE(m.feedback().toast());
+    EXPECT_EQ(m.feedback().toast()->title, "Couldn't put the folders back.");
+
+    m.cleanupFeature().answerPutBackQuestion(false);
+    EXPECT_FALSE(m.cleanupFeature().putBackQuestion());
+    quiet();
+    EXPECT_EQ(namesIn(trash() / "files"), trashed);
+    EXPECT_TRUE(fs::is_empty(worktree()));
+
+    m.cleanupFeature().putBack({receipt});
+    ASSERT_TRUE(waitUntil([&] { return m.cleanupFeature().putBackQuestion().has_value(); }, 30'000));
+    m.cleanupFeature().answerPutBackQuestion(true);
+    ASSERT_TRUE(waitUntil([&] { return !m.cleanupFeature().isPuttingBack() && m.feedback().toast() &&
+                                       m.feedback().toast()->title != "Couldn't put the folders back."; },
+                          30'000));
+    EXPECT_EQ(m.feedback().toast()->title, "Put back " + byteText(receipt.estimatedBytes) + ".");
+    EXPECT_TRUE(namesIn(trash() / "files").empty());
+    EXPECT_EQ(namesIn(worktree()), trashed);
+    EXPECT_FALSE(m.cleanupFeature().putBackQuestion());
+    ASSERT_EQ(m.history().receipts().size(), 1u);
+    EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::reverted);
+    scanned(m);
 }
 
 // A run that moved folders while another project's plan had expired needs attention: the open
@@ -736,7 +817,7 @@ TEST_F(AppModelTest, PutBackAndTrashDeletionExcludeEachOther)
 // A second wake is refused while one runs, so the first command keeps its Stop.
 TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 {
-    korvane::testing::writeScript(home() / "bin/npm", "echo started\nexec sleep 600\n");
+    korvane::testing::writeScript(toolBin() / "npm", "echo started\nexec sleep 600\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     auto shop = project("shop", "shop", "main", checkout().string());
     auto other = project("other", "other", "topic", worktree().string());
@@ -771,7 +852,7 @@ TEST_F(AppModelTest, ASecondWakeIsRefusedWhileOneRuns)
 // command has ended, with no rescan asked for.
 TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
 {
-    korvane::testing::writeScript(home() / "bin/npm",
+    korvane::testing::writeScript(toolBin() / "npm",
                                   "mkdir -p node_modules/woken\nhead -c 200000 /dev/zero > node_modules/woken/blob\n");
     auto& m = make(std::make_shared<InMemorySettingsStore>());
     m.scanFeature().addLocations({code()});
@@ -1102,6 +1183,62 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
     EXPECT_FALSE(m.computerOverview().planSelection());
 }
 
+// At launch the map of the whole computer waits for the first scan of the projects: both walk
+// the same disk on one pool. Asked for again by the user, it starts at once.
+TEST_F(AppModelTest, TheFirstMapOfTheComputerStartsWhenTheFirstScanEnds)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::atomic<int> maps = 0;
+    configure = [&](AppModel::Environment& environment) {
+        environment.scanWork = [&, real = ScanWork::defaultWork()](const FileURL& location, const ScanWork::CancellationQuery& isCancelled,
+                                                                    const ScanWork::ProgressSink& progress) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+            }
+            return real(location, isCancelled, progress);
+        };
+        environment.computerOverview.mapScanner = [&](const FileURLs&, const auto&, const auto&) {
+            ++maps;
+            return devdata::DiskMap{};
+        };
+    };
+    auto& m = make();
+    std::filesystem::create_directories(code().path());
+    m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
+    ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000));
+    m.computerFeature().refreshComputer(false);
+    EXPECT_FALSE(m.computerOverview().isScanning()) << "the map of the computer started during the first scan";
+    EXPECT_EQ(maps.load(), 0);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    scanned(m);
+    EXPECT_TRUE(waitUntil([&] { return maps.load() == 1 && !m.computerOverview().isScanning(); }, 30'000))
+        << "the map of the computer never started after the scan";
+
+    // Asked for by the user, during a scan too.
+    {
+        std::lock_guard lock(mutex);
+        release = false;
+    }
+    m.scanner().scan();
+    ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000));
+    m.computerFeature().refreshComputer(true);
+    EXPECT_TRUE(m.computerOverview().isScanning());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    scanned(m);
+    EXPECT_TRUE(waitUntil([&] { return maps.load() == 2 && !m.computerOverview().isScanning(); }, 30'000));
+}
+
 // The developer-data cleanings, Free Space Now and Docker clean-up over fake tools.
 class AppModelCleaningTest : public AppModelTest {
 protected:
@@ -1211,7 +1348,7 @@ protected:
     korvane::testing::ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     korvane::testing::ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    korvane::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{dockerFolder, "docker"};
     std::mutex commandsMutex;
     std::vector<std::string> commands;

@@ -227,7 +227,7 @@ TEST_F(DockerEngineModelTest, OneLoginShellPerStepAndOneEngineReadPerRun)
         return count;
     };
     EXPECT_EQ(lines(shells, "started"), 3) << "one login shell per step and one for the reading";
-    EXPECT_EQ(lines(commands, "system df"), 1) << "one engine read for the run";
+    EXPECT_EQ(lines(commands, "system df -v"), 1) << "one engine read for the run";
     // Activity counts the run once, not once more for each step.
     EXPECT_TRUE(PageHeaderPresentation::activity(m.history().receipts()).starts_with("1 cleanup "))
         << PageHeaderPresentation::activity(m.history().receipts());

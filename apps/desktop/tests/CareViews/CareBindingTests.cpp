@@ -218,6 +218,9 @@ TEST_F(CareBindingTest, PauseFromTheTrayAndResumeFromSmartCare)
     auto& m = make();
     SmartCareView page(careCalendar(QLocale().firstDayOfWeek()), QLocale());
     bindSmartCare(page, m.careFeature(), m.autopilotFeature(), m.computerFeature(), m.reliefFeature(), m.navigation(), m.settings(), clock);
+    // The popup is built while it shows, and it shows while the extra is on.
+    m.settings().setShowsMenuBarExtra(true);
+    care->tray()->showPopup({});
     auto* popup = care->tray()->popup();
 
     // A cleanup of this month shows in the month tile.

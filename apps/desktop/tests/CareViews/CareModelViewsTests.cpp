@@ -29,7 +29,10 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     ASSERT_EQ(m.computerFeature().computerSelection(), userTicks);
 
     QMainWindow window;
+    // The popup is built while it shows, and it shows while the extra is on.
+    m.settings().setShowsMenuBarExtra(true);
     CarePresentation care(m.features(), window, clock);
+    care.tray()->showPopup({});
     auto* popup = care.tray()->popup();
 
     // While another run holds Free Space Now, a Clean Up request changes nothing.

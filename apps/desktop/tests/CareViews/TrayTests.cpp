@@ -289,7 +289,18 @@ TEST(TrayExtra, IconAndTooltipFollowTheState)
     EXPECT_EQ(tray.trayIcon()->toolTip(), QString("Korvane"));
     // The level's badge changes the picture.
     EXPECT_NE(tray.trayIcon()->icon().pixmap(32).toImage(), low);
-    EXPECT_EQ(tray.popup()->state().readyBytes, 12 * GB);
+
+    // The popup is built only while it shows: hidden, it keeps what it had; opened, it has the latest state,
+    // and shown, it follows every change.
+    EXPECT_EQ(tray.popup()->state().readyBytes, 0u);
+    state.readyBytes = 7 * GB;
+    tray.setState(state);
+    tray.showPopup({});
+    EXPECT_EQ(tray.popup()->state().readyBytes, 7 * GB);
+    state.readyBytes = 5 * GB;
+    tray.setState(state);
+    EXPECT_EQ(tray.popup()->state().readyBytes, 5 * GB);
+    tray.popup()->hide();
 }
 
 // The close box where no tray runs: a dialog of the design, in this desktop's words, that the

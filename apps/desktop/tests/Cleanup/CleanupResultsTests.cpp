@@ -126,6 +126,45 @@ TEST(CleanupResults, ShortNamesRespectFolderBoundaries)
     }
 }
 
+// Items whose folder another one replaced are asked about together, one line per folder; the
+// answer accepts exactly the folders the user was shown.
+TEST(PutBackOutcome, AsksAboutFoldersThatReplacedTheItemsOwn)
+{
+    const records::FolderIdentity web{5, 10, 77}, api{5, 11, std::nullopt};
+    const std::string webText = "Another folder now stands where web was.";
+    const std::string apiText = "Another folder now stands where api was (api itself is now at /p/api-old).";
+    auto stored = receipt("r", CleanupStatus::completed,
+                          {trashed("/p/web/node_modules"), trashed("/p/web/dist"), trashed("/p/api/node_modules"),
+                           trashed("/p/lib/node_modules")});
+    const auto tally = [&](std::vector<safety::TrashRestorer::Result> results) {
+        return PutBackOutcome({stored}, {{"r", std::move(results)}}, {{"p", records::FileURL::directory("/p")}}, home);
+    };
+    stored.projectID = "p";
+
+    const auto none = tally({{"/p/lib/node_modules", Outcome::conflict("Something already exists at the original location.")}});
+    EXPECT_FALSE(none.question()) << "nothing to accept: no question";
+
+    const auto one = tally({{"/p/web/node_modules", Outcome::folderReplaced(webText, web)},
+                            {"/p/web/dist", Outcome::folderReplaced(webText, web)}});
+    ASSERT_TRUE(one.question());
+    EXPECT_EQ(one.question()->headline, "Put web/node_modules and web/dist into the folder now at web?");
+    EXPECT_EQ(one.question()->message, webText + "\n\nPut them back only if you made that folder again yourself, as "
+                                                 "with a fresh clone of the same repository.");
+    EXPECT_EQ(one.question()->folders,
+              (safety::TrashRestorer::AcceptedFolders{{"/p/web/node_modules", web}, {"/p/web/dist", web}}));
+    EXPECT_EQ(one.problems.at(0).standingFolder, web);
+
+    const auto two = tally({{"/p/web/node_modules", Outcome::folderReplaced(webText, web)},
+                            {"/p/api/node_modules", Outcome::folderReplaced(apiText, api)},
+                            {"/p/lib/node_modules", Outcome::unavailable("No longer in the Trash.")}});
+    ASSERT_TRUE(two.question());
+    EXPECT_EQ(two.question()->headline, "Put 2 folders into the folders now at their places?");
+    EXPECT_EQ(two.question()->message, "web/node_modules: " + webText + "\napi/node_modules: " + apiText +
+                                           "\n\nPut them back only if you made that folder again yourself, as with "
+                                           "a fresh clone of the same repository.");
+    EXPECT_EQ(two.question()->folders.size(), 2u) << "the item no longer in the Trash is not asked about";
+}
+
 TEST(PutBackOutcome, TalliesRestoredItemsAndWholeReceipts)
 {
     auto both = receipt("a", CleanupStatus::completed, {trashed("/p/a/x"), trashed("/p/a/y")}, 5'000);

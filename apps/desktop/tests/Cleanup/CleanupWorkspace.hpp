@@ -142,6 +142,8 @@ protected:
     }
 
     fs::path home() const { return tree.path("home"); }
+    // Stub tools live here, not below /tmp: a tool there is one that others could have changed.
+    fs::path toolBin() const { return programs.path() / "bin"; }
     fs::path trash() const { return home() / ".local/share/Trash"; }
     fs::path worktree() const { return tree.path("home/code/shop-feature"); }
     fs::path checkout() const { return tree.path("home/code/shop"); }
@@ -184,10 +186,11 @@ protected:
 
     void listen(CleanupController& controller)
     {
-        controller.setOnEvent([this](const CleanupController::Event& event) { events.push_back(event); });
+        QObject::connect(&controller, &CleanupController::cleanupEvent, [this](const CleanupController::Event& event) { events.push_back(event); });
     }
 
     korvane::testing::TemporaryTree tree;
+    korvane::testing::TemporaryFolder programs{korvane::testing::testProgramFolder()};
     korvane::testing::ScopedEnvironment homeVariable{"HOME", tree.path("home")};
     korvane::testing::ScopedEnvironment dataVariable{"XDG_DATA_HOME", tree.path("home/.local/share")};
     std::vector<CleanupController::Event> events;

@@ -6,6 +6,7 @@
 
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
+#include "korvane/testing/Mounts.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -240,6 +241,34 @@ TEST_F(HistoryStoreTest, ADatabaseLockedAtTheFirstUseIsReadOnceTheLockGoes)
         << "the receipts on disk never came back: " << store.problem().value_or("");
     EXPECT_EQ(store.problem(), std::nullopt);
     EXPECT_EQ(reasonOf(store), std::nullopt);
+    offMainThread([&] { EXPECT_NO_THROW(store.insertPlannedReceipt(receipt("after", CleanupStatus::planned))); });
+}
+
+// A first start on a disk already full: the history can't even be made. The user is told the
+// disk is full and what to do, and once space is freed the history opens by itself, with no
+// restart, and records again.
+TEST_F(HistoryStoreTest, AHistoryOnAFullDiskOpensOnceSpaceIsFreed)
+{
+    korvane::testing::SmallDisk disk((home.path() / "data").string(), 8 * 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    ASSERT_EQ(disk.fill(), 0u);
+
+    HistoryStore store;
+    ASSERT_TRUE(waitUntil([&] { return store.problem().has_value(); }, 60'000));
+    EXPECT_NE(store.problem()->find("full"), std::string::npos) << *store.problem();
+    EXPECT_NE(store.problem()->find("Trash"), std::string::npos) << *store.problem();
+    offMainThread([&] {
+        try {
+            store.insertPlannedReceipt(receipt("full", CleanupStatus::planned));
+            ADD_FAILURE() << "a receipt was reported written on a full disk";
+        } catch (const PersistenceError& error) {
+            EXPECT_TRUE(error.isFull()) << error.what() << " code " << error.sqliteCode();
+        }
+    });
+
+    disk.empty();
+    ASSERT_TRUE(waitUntil([&] { return !store.problem().has_value(); }, 60'000))
+        << "the history never opened after space was freed: " << store.problem().value_or("");
     offMainThread([&] { EXPECT_NO_THROW(store.insertPlannedReceipt(receipt("after", CleanupStatus::planned))); });
 }
 

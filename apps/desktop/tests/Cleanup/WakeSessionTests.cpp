@@ -164,7 +164,8 @@ exit 0)");
 
     std::string fileText(const std::string& name) const { return korvane::testing::readFile(folder.path() / name); }
 
-    TemporaryFolder folder;
+    // Not below /tmp: a tool there is one that others could have changed, and does not run.
+    TemporaryFolder folder{korvane::testing::testProgramFolder()};
     ScopedEnvironment directory{"WAKE_DIR", folder.path().string()};
 };
 
@@ -222,6 +223,34 @@ TEST_F(WakeSessionTest, SettingsOfTheProjectThatNameAProgramAreRefusedOrOutranke
     ASSERT_TRUE(waitUntil([&] { return finished(*npm); }));
     EXPECT_EQ(npm->state().kind, Kind::succeeded) << npm->state().message;
     EXPECT_NE(npm->log().toStdString().find("git:git shell:/bin/sh\n"), std::string::npos) << npm->log().toStdString();
+}
+
+// A pnpm that is a link into a folder another user owns, on the user's own PATH: the wake fails
+// before it starts, naming the tool and why, in the sheet's log and the journal.
+TEST_F(WakeSessionTest, AToolOthersCouldChangeNeverStarts)
+{
+    if (!korvane::testing::runningAsRoot()) GTEST_SKIP() << "another user's folder can be made only as root";
+    const auto theirs = folder.path() / "theirs";
+    fs::create_directories(theirs);
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::rename(folder.path() / "bin/pnpm", theirs / "pnpm");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    fs::create_symlink(theirs / "pnpm", folder.path() / "bin/pnpm");
+
+    LogCapture log;
+    auto wake = session();
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+    const std::string why = "Korvane won't run pnpm: " + theirs.string() + " belongs to another user.";
+    EXPECT_EQ(wake->state(), (WakeSession::State{Kind::failed, why}));
+    EXPECT_NE(wake->log().toStdString().find(why + "\n"), std::string::npos) << wake->log().toStdString();
+    EXPECT_FALSE(fs::exists(folder.path() / "pid")) << "pnpm ran";
+    ASSERT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }));
+    const auto lines = log.all();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].category, "korvane.tools");
+    EXPECT_EQ(lines[0].text, why);
 }
 
 TEST_F(WakeSessionTest, FailureSentences)

@@ -143,7 +143,7 @@ struct Harness {
         services.timers = timers;
         services.wake = wake;
         controller = std::make_unique<ComputerOverviewController>(std::move(services));
-        controller->setOnFinished([this] { ++finished; });
+        QObject::connect(controller.get(), &ComputerOverviewController::refreshFinished, [this] { ++finished; });
     }
 
     bool walkStarted(std::size_t count)

@@ -175,7 +175,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     fill();
     defaults->setString("Korvane.myMacMode", "list");
     auto& m = make();
-    auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
+    auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), m.features().clock, nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::list) << "the stored mode";
     // Shown, the page has what is stale measured: the whole computer and developer data.
     ASSERT_TRUE(waitUntil([&] { return m.computerOverview().map() && m.computerOverview().apps().inventory() && m.developerData().measurements().size() == 7; }, 30'000));
@@ -286,7 +286,7 @@ TEST_F(ComputerScreensTest, MyComputerKeepsItsModeAndHandsTicksTiersActionsAndRo
     page.findChild<KVViewModePicker*>("mycomputer-mode")->findChildren<QAbstractButton*>().at(0)->click();
     settle();
     EXPECT_EQ(defaults->stringValue("Korvane.myMacMode"), "map");
-    auto& again = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
+    auto& again = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), m.features().clock, nullptr));
     EXPECT_EQ(again.mode(), KVViewMode::map);
 }
 
@@ -296,7 +296,7 @@ TEST_F(ComputerScreensTest, MyComputerMapModeDrawsTheMeasuredDiskAndItsChipsChoo
     defaults->setInteger("Korvane.myMacMode", 1);
     auto& m = make();
     scanCode();
-    auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), nullptr));
+    auto& page = show<MyComputerView>(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(), m.cleanupFeature(), m.settings(), m.features().clock, nullptr));
     EXPECT_EQ(page.mode(), KVViewMode::map) << "a value of another type reads as nothing stored";
     ASSERT_TRUE(waitUntil([&] { return m.computerFeature().diskBreakdown() && !m.developerData().isScanning() && !m.computerOverview().isScanning(); }, 30'000));
     redrawn();

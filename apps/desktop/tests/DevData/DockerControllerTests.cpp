@@ -44,7 +44,7 @@ protected:
     {
         std::size_t count = 0;
         for (const auto& call : docker.calls())
-            if (call.starts_with("system df")) ++count;
+            if (call.starts_with("system df -v")) ++count;
         return count;
     }
 

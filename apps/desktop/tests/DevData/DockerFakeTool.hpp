@@ -22,11 +22,14 @@ using PrivateToolFolder = korvane::testing::FakeProgramFolder;
 using korvane::testing::fixture;
 using korvane::testing::fixturePath;
 
-// A fake docker that answers the three inventory commands with the recorded outputs.
+// A fake docker that answers the inventory's commands with the recorded outputs.
 inline void answerInventory(FakeTool& docker)
 {
-    docker.answer("system df", fixturePath("docker/system-df-v.json"))
+    docker.answer("system df --format", fixturePath("docker/system-df.json"))
+        .answer("system df", fixturePath("docker/system-df-v.json"))
         .answer("image ls", fixturePath("docker/image-ls.txt"))
+        .answer("image inspect", fixturePath("docker/image-inspect-layers.txt"))
+        .answer("history", fixturePath("docker/history-postgres.txt"))
         .answer("info", fixturePath("docker/info-engine.txt"));
 }
 

@@ -24,7 +24,7 @@ const std::string anonymous = "4f9a1c2e7b3d5a6f8e0c1b2d3a4f5e6c7b8a9d0e1f2a3b4c5
 
 DockerInventory recordedInventory()
 {
-    korvane::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{temp, "docker"};
     testing::answerInventory(docker);
     auto inventory = DockerInventory::read(docker.run());
@@ -56,8 +56,8 @@ TEST(DockerLanes, GoldenLanesFromRecordedDocker)
                               {"cache", "Build cache in use", "Builds reference it", 1'250'000},
                               {"volumes", "1 attached volume", "pgdata", 48'230'000},
                           }));
-    // The shared build-cache record is counted once, under the images.
-    EXPECT_EQ(lanes.totalBytes, 3'108'111'500u);
+    // Docker's own summary.
+    EXPECT_EQ(lanes.totalBytes, 2'443'000'000u + 12'470'000 + 51'380'000 + 601'300'000);
     EXPECT_EQ(lanes.safeBytes, 2'604'700'000u);
     EXPECT_EQ(lanes.checkBytes, 3'146'000u);
     EXPECT_EQ(lanes.inUseBytes, 500'265'500u);
@@ -75,6 +75,46 @@ TEST(DockerLanes, GoldenLanesFromRecordedDocker)
 
     // A week later nothing in the cache has changed: the rows are the same.
     EXPECT_EQ(DockerLanes(inventory, recordedNow.addingTimeInterval(7 * 86400.0)).safe, lanes.safe);
+}
+
+// Two families of images, two of them in use: the kept images row holds the layers those two
+// use, each once; the layers only unused images share are a row of their own, and neither they
+// nor recent build cache count as in use.
+TEST(DockerLanes, ImagesInUseHoldTheirLayersOnce)
+{
+    DockerInventory inventory;
+    auto image = [](std::string id, std::string name, std::int64_t containers, std::uint64_t size,
+                    std::uint64_t unique) {
+        return DockerInventory::Image{std::move(id), std::move(name), "1", containers, size, unique, std::nullopt, ""};
+    };
+    // Base a (100) with children b (+20, in use) and c (+30); base x (200) with y (+5, in use)
+    // and z (+7); w (+40) on top of c, unused: c's layer is shared by unused images only.
+    inventory.images = {image("sha256:b", "b", 1, 120, 20), image("sha256:c", "c", 0, 130, 0),
+                        image("sha256:w", "w", 0, 170, 40), image("sha256:y", "y", 2, 205, 5),
+                        image("sha256:z", "z", 0, 207, 7)};
+    inventory.sharedBytes = 200;
+    inventory.totals = DockerInventory::Totals{402, 0, 0, 60};
+    inventory.inUseLayerBytes = 100 + 20 + 200 + 5;
+    inventory.buildCache.totalBytes = 60;
+    inventory.buildCache.reclaimableBytes = 60;
+    inventory.buildCache.reclaimable = {{recordedNow, 60}};
+
+    const DockerLanes lanes(inventory, recordedNow);
+    auto row = [&](const std::string& id) -> std::optional<Row> {
+        for (const auto& kept : lanes.kept)
+            if (kept.id == id) return kept;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(row("images"));
+    EXPECT_EQ(row("images")->bytes, 325u);
+    ASSERT_TRUE(row("shared-layers"));
+    EXPECT_EQ(row("shared-layers")->bytes, 402u - 325 - (40 + 7)) << "c's 30 bytes, held by c and w";
+    EXPECT_EQ(lanes.totalBytes, 462u);
+    EXPECT_EQ(lanes.inUseBytes, 325u) << "recent build cache and layers only unused images share are not in use";
+
+    // Never more than the images' total, whatever the layer lists said.
+    inventory.inUseLayerBytes = 5'000;
+    EXPECT_EQ(DockerLanes(inventory, recordedNow).kept.front().bytes, 402u);
 }
 
 TEST(DockerLanes, GoldenEveryItemTabs)

@@ -167,6 +167,54 @@ TEST_F(DockerEngineTest, ThePageTotalIsTheSumOfDockersOwnRows)
     (void)tools;
 }
 
+// Two families of images, each base with children (and a grandchild), a dangling image and two
+// images in use, one in each family: the images' total is Docker's own Images figure, and the
+// kept row holds the layers the two images in use hold, each layer once. "In use" leaves out the
+// builds' cache, which Docker counts as all reclaimable.
+TEST_F(DockerEngineTest, ImageFiguresAgreeWithDockerWhenLayersAreSharedInTwoFamilies)
+{
+    engine->importBase("second-base:1", "another family");
+    engine->build("child-a:1", "korvane-base:1", 2'000'000);
+    engine->build("child-b:1", "korvane-base:1", 3'000'000);
+    engine->build("child-c:1", "korvane-base:1", 1'000'000);
+    engine->build("grand:1", "child-a:1", 1'500'000);
+    engine->build("child-d:1", "second-base:1", 2'500'000);
+    engine->build("child-e:1", "second-base:1", 500'000);
+    // Built twice under one name: the first build is left dangling.
+    engine->build("again:1", "korvane-base:1", 700'000);
+    engine->build("again:1", "korvane-base:1", 800'000);
+    engine->runContainer("c-runs", "child-c:1");
+    engine->runContainer("d-runs", "child-d:1");
+    load();
+
+    const auto rows = systemDF();
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows[0].first, "Images");
+    std::uint64_t sum = 0;
+    for (const auto& [type, bytes] : rows) sum += bytes;
+    const auto& inventory = *controller->inventory();
+    EXPECT_EQ(inventory.totalImageBytes(), rows[0].second) << "the images' total is Docker's own";
+    const DockerLanes lanes(inventory, clock->now());
+    EXPECT_EQ(lanes.totalBytes, sum);
+    EXPECT_EQ(text("docker-usage-total").toStdString(), byteText(sum));
+
+    const std::uint64_t inUse =
+        engine->imageSize("korvane-base:1") + 1'000'000 + engine->imageSize("second-base:1") + 2'500'000;
+    auto* row = laneRow(2, "images");
+    ASSERT_TRUE(row) << "no row of the images in use";
+    EXPECT_EQ(row->size.toStdString(), byteText(inUse)) << rowText(row).toStdString();
+    const auto kept = std::find_if(lanes.kept.begin(), lanes.kept.end(), [](const auto& r) { return r.id == "images"; });
+    ASSERT_NE(kept, lanes.kept.end());
+    EXPECT_EQ(kept->bytes, inUse);
+
+    std::uint64_t containers = 0;
+    for (const auto& container : inventory.containers) containers += container.sizeBytes;
+    EXPECT_EQ(lanes.inUseBytes, inUse + containers) << "the builds' cache is no part of what is in use";
+    auto* usage = page->findChild<QWidget*>("docker-usage-in-use");
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->accessibleName().toStdString(), "In use " + byteText(inUse + containers));
+}
+
 // Every tag of an image is on its row, in the lanes, the every-item list and the in-use row.
 TEST_F(DockerEngineTest, ARowShowsEveryTagOfItsImage)
 {

@@ -48,7 +48,7 @@ struct Clean {
 class DockerPageTest : public ::testing::Test {
 protected:
     testing::PrivateToolFolder tools;
-    korvane::testing::TemporaryFolder temp;
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{temp, "docker"};
     std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>();
     QThreadPool pool;

@@ -198,7 +198,7 @@ protected:
     DeveloperDataPage& measuredPage()
     {
         openWith([](AppModel& model, QWidget* parent) {
-            return makeDeveloperDataScreen(model.developerDataFeature(), model.cleanupFeature(), model.navigation(), parent);
+            return makeDeveloperDataScreen(model.developerDataFeature(), model.cleanupFeature(), model.navigation(), model.features().clock, parent);
         });
         EXPECT_TRUE(waitUntil([&] {
             return !model->developerData().isScanning() && model->developerData().measurements().size() == 55;
@@ -243,7 +243,7 @@ protected:
     ScopedEnvironment dataHome{"XDG_DATA_HOME", (folder.path() / "home/.local/share").string()};
     ScopedEnvironment toolCache{"XDG_CACHE_HOME", (toolFolder.path() / "cache").string()};
     ScopedEnvironment toolRuntime{"XDG_RUNTIME_DIR", toolFolder.path().string()};
-    korvane::testing::TemporaryFolder dockerFolder;
+    korvane::testing::TemporaryFolder dockerFolder{korvane::testing::testProgramFolder()};
     testing::FakeTool docker{dockerFolder, "docker"};
     std::vector<DevDataMeasurement> measurements = testing::catalogMeasurements();
     std::shared_ptr<SwitchableProcesses> processes = std::make_shared<SwitchableProcesses>();
@@ -489,7 +489,7 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     dockerFolder.writeFile("df", testing::fixturePath("docker/daemon-down.txt"));
     dockerFolder.writeFile("status", "1");
     openWith([](AppModel& model, QWidget* parent) {
-        return makeDockerScreen(model.dockerFeature(), model.reliefFeature(), model.careFeature(), parent);
+        return makeDockerScreen(model.dockerFeature(), model.reliefFeature(), model.careFeature(), model.features().clock, parent);
     });
     auto* page = window->findChild<DockerPage*>();
     ASSERT_TRUE(page);

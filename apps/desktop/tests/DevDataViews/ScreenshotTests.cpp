@@ -126,7 +126,7 @@ void saveEveryPage(const QString& folder, const QString& suffix)
         save(sheet, {600, 500}, folder, "devdata-sheet-finished" + suffix);
     }
     {
-        korvane::testing::TemporaryFolder temp;
+        korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
         testing::FakeTool docker{temp, "docker"};
         testing::answerInventory(docker);
         auto inventory = devdata::DockerInventory::read(docker.run());

@@ -36,7 +36,7 @@ struct DiskWatcherTest : ::testing::Test {
 
     void SetUp() override
     {
-        watcher.setOnReading([this](const DiskReading& reading) { readings.push_back(reading); });
+        QObject::connect(&watcher, &DiskWatcher::readingEvaluated, [this](const DiskReading& reading) { readings.push_back(reading); });
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(DiskWatcherTest, SamplesAgainOnWakeAndOnlyWhileRunning)
 
 TEST_F(DiskWatcherTest, ACallbackThatStopsTheWatcherEndsTheLoop)
 {
-    watcher.setOnReading([this](const DiskReading&) { watcher.stop(); });
+    QObject::connect(&watcher, &DiskWatcher::readingEvaluated, [this](const DiskReading&) { watcher.stop(); });
     watcher.start();
     timers->advance(0);
     EXPECT_EQ(reads, 1);

@@ -52,7 +52,7 @@ protected:
         window->resize(1100, 760);
         pages = new QStackedWidget(window.get());
         window->setCentralWidget(pages);
-        activity = static_cast<ActivityView*>(makeActivityScreen(model->navigation(), model->workspaceFeature(), model->cleanupFeature(), pages));
+        activity = static_cast<ActivityView*>(makeActivityScreen(model->navigation(), model->workspaceFeature(), model->cleanupFeature(), clock, pages));
         pages->addWidget(activity);
         // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
         // executor's own clock still finds a plan made stale below expired.
@@ -100,6 +100,22 @@ protected:
     }
 
     ReviewCleanupView* sheet() const { return presentation->dialog() ? presentation->dialog()->sheet() : nullptr; }
+
+    // Scans the code folder, then confirms a review of the worktree's folders in its sheet and
+    // waits for the moved toast and the rescan after it.
+    void confirmWorktreeCleanup()
+    {
+        model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
+        scanned();
+        auto feature = scannedProject(worktree());
+        prepare(CleanupReview{{{feature, planOf(feature)}}});
+        ASSERT_TRUE(sheet());
+        sheet()->form()->confirmButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() &&
+                                           !model->cleanup().isExecuting() && !model->cleanupFeature().isPuttingBack(); },
+                              60'000));
+        scanned();
+    }
 
     // Saved for a person to look at when KORVANE_REVIEW_SHOTS names a folder.
     static void keep(QWidget& widget, const QString& name)
@@ -268,14 +284,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
 // cleanup never brings the newer move's receipt back by the old one's ids: it acts for the newer only.
 TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
 {
-    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
-    scanned();
-    auto feature = scannedProject(worktree());
-    prepare(CleanupReview{{{feature, planOf(feature)}}});
-    ASSERT_TRUE(sheet());
-    sheet()->form()->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanupFeature().isPuttingBack(); }, 60'000));
-    scanned();
+    ASSERT_NO_FATAL_FAILURE(confirmWorktreeCleanup());
     const auto first = model->feedback().toast()->receipts.at(0).id;
 
     // Put back from the row's menu on the Activity page.
@@ -292,7 +301,7 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     EXPECT_FALSE(presentation->undoAction()->isEnabled()) << "the first move's undo is spent";
 
     // The same folders move again; the old undo was dropped, the new one is on top.
-    feature = scannedProject(worktree());
+    auto feature = scannedProject(worktree());
     prepare(CleanupReview{{{feature, planOf(feature)}}});
     sheet()->form()->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
@@ -306,6 +315,36 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     for (const auto& receipt : model->history().receipts())
         EXPECT_EQ(receipt.status, CleanupStatus::reverted) << receipt.id;
     EXPECT_FALSE(presentation->undoAction()->isEnabled());
+}
+
+// Put Back into a worktree made again at the same place: the window asks in an alert; Keep in
+// Trash (what Return does) keeps the folders there, Put Back Anyway puts them in.
+TEST_F(CleanupRoadTest, PutBackAsksInTheWindowBeforeGoingIntoAFolderMadeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(confirmWorktreeCleanup());
+    const auto receipts = model->feedback().toast()->receipts;
+    fs::rename(worktree(), worktree().string() + "-before");
+    fs::create_directory(worktree());
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "put back anyway" : "keep in the Trash");
+        model->cleanupFeature().putBack(receipts);
+        ASSERT_TRUE(waitUntil([&] { return presentation->putBackQuestion() && presentation->putBackQuestion()->isVisible(); },
+                              30'000));
+        auto* alert = presentation->putBackQuestion();
+        EXPECT_EQ(alert->text(), QString::fromStdString("Put .turbo, dist and node_modules into the folder now at " +
+                                                        worktree().filename().string() + "?"));
+        EXPECT_TRUE(alert->informativeText().contains("Another folder now stands where"));
+        EXPECT_EQ(alert->defaultButton()->objectName(), "put-back-question-keep");
+        keep(*alert, accept ? "put-back-question-2" : "put-back-question");
+        alert->findChild<KVButton*>(accept ? "put-back-question-accept" : "put-back-question-keep")->click();
+        ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().putBackQuestion() && !model->cleanupFeature().isPuttingBack(); },
+                              30'000));
+        settle();
+        EXPECT_EQ(fs::exists(worktree() / "node_modules"), accept);
+        EXPECT_EQ(model->history().receipts().at(0).status, accept ? CleanupStatus::reverted : CleanupStatus::completed);
+    }
+    scanned();
 }
 
 // A review left open past its expiry is not run: its confirm asks for a fresh review of the same

@@ -141,7 +141,7 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     WorkspacePresenter presenter(&scanner, UIRefreshThrottle{0.5, std::nullopt});
     std::vector<ScanEvent> events;
     QEventLoop loop;
-    scanner.setOnEvent([&](const ScanEvent& event) {
+    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) {
         events.push_back(event);
         presenter.ingest(event, "");
         if (std::holds_alternative<ev::UsageRefreshed>(event)) loop.quit();
@@ -270,7 +270,7 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
     ScanController scanner(environment(vanishing));
     scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
-    scanner.setOnEvent([&](const ScanEvent& event) { events.push_back(event); });
+    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
     auto waitForEnd = [&] {
         return testing::waitUntil([&] { return !scanner.isScanning(); }, 60'000);
     };
@@ -315,7 +315,7 @@ TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
     ScanController scanner(environment());
     scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
-    scanner.setOnEvent([&](const ScanEvent& event) { events.push_back(event); });
+    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
     scanner.scan();
     ASSERT_TRUE(testing::waitUntil([&] { return !scanner.isScanning(); }, 60'000));
     ASSERT_TRUE(std::holds_alternative<ev::Failed>(lastEnding(events)));

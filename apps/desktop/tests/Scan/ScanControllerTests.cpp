@@ -114,7 +114,7 @@ protected:
         std::vector<FileURL> more;
         for (const auto& path : additional) more.push_back(FileURL::directory(path));
         controller->folders().setScanLocations(root.empty() ? std::nullopt : std::optional(FileURL::directory(root)), more);
-        controller->setOnEvent([this](const ScanEvent& event) { events.push_back(event); });
+        QObject::connect(controller.get(), &ScanController::scanEvent, [this](const ScanEvent& event) { events.push_back(event); });
         return *controller;
     }
 
@@ -189,7 +189,7 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
 
     timers->advance(0.001);
     EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(projectsSpy.count(), 2); // one notification per appended project
+    EXPECT_EQ(projectsSpy.count(), 1); // one notification for the batch, however many projects it brings
     ASSERT_EQ(count<ev::Progressed>(), 1u);
     EXPECT_EQ(std::get<ev::Progressed>(events.back()).progress.latestProject->id, "b");
     EXPECT_EQ(scanner.repositories().size(), 1u);

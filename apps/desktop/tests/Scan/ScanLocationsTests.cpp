@@ -52,7 +52,7 @@ protected:
         environment.timers = timers;
         environment.pool = &pool;
         controller = std::make_unique<ScanController>(std::move(environment));
-        controller->setOnEvent([this](const ScanEvent& event) { events.push_back(event); });
+        QObject::connect(controller.get(), &ScanController::scanEvent, [this](const ScanEvent& event) { events.push_back(event); });
         return *controller;
     }
 

@@ -36,7 +36,7 @@ protected:
         scanner = std::make_unique<ScanController>(std::move(environment));
         scanner->folders().setScanLocations(FileURL::directory("/w/root"), {});
         presenter = std::make_unique<WorkspacePresenter>(scanner.get(), UIRefreshThrottle{0.5, std::nullopt}, clock, timers);
-        scanner->setOnEvent([this](const ScanEvent& event) {
+        QObject::connect(scanner.get(), &ScanController::scanEvent, [this](const ScanEvent& event) {
             events.push_back(event);
             presenter->ingest(event, "status line");
         });

@@ -151,7 +151,10 @@ protected:
             inventory.scannedAt = now;
             return inventory;
         };
+        const auto smartScan = smartScanTimers(environment);
         model = std::make_unique<AppModel>(std::move(environment));
+        // The applications are read by the first smart scan.
+        if (everyPage) smartScan->advance(ComputerOverviewController::smartScanFirstAfter);
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));

@@ -907,6 +907,7 @@ TEST_F(ShellTest, TheTrayPopupsSettingsOpensTheSettingsWindow)
     chooseCode(shown);
     auto* care = shown.findChild<CarePresentation*>(QStringLiteral("care-presentation"));
     ASSERT_NE(care, nullptr);
+    care->tray()->showPopup({});
     auto* settings = care->tray()->popup()->findChild<QAbstractButton*>(QStringLiteral("menu-bar-settings"));
     ASSERT_NE(settings, nullptr);
     settings->click();

@@ -106,11 +106,15 @@ public:
         must({"builder", "prune", "-af"});
     }
 
-    // The busybox base image, imported under `reference`.
-    void importBase(const std::string& reference) const
+    // The busybox base image, imported under `reference`; another `marker` makes another layer,
+    // a base of a family of its own.
+    void importBase(const std::string& reference, const std::string& marker = "") const
     {
         const auto root = folder_ / "base";
         std::filesystem::create_directories(root / "bin");
+        std::error_code gone;
+        std::filesystem::remove(root / "marker", gone);
+        if (!marker.empty()) std::ofstream(root / "marker") << marker;
         std::filesystem::copy_file(busybox, root / "bin/busybox", std::filesystem::copy_options::overwrite_existing);
         for (const char* applet : {"sh", "sleep", "head", "true"}) {
             std::error_code ignored;
@@ -137,6 +141,12 @@ public:
     std::string imageID(const std::string& reference) const
     {
         return trimmed(must({"image", "inspect", "--format", "{{.Id}}", reference}));
+    }
+
+    // The bytes of all the image's layers, as the engine counts them.
+    std::uint64_t imageSize(const std::string& reference) const
+    {
+        return std::stoull(trimmed(must({"image", "inspect", "--format", "{{.Size}}", reference})));
     }
 
     // A container of `image` that runs until removed; answers its full id.

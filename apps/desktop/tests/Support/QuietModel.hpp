@@ -46,7 +46,16 @@ inline AppModel::Environment quietModelEnvironment(const std::string& home, QThr
     environment.applyAppearance = [](AppSettings::Appearance) {};
     environment.terminalLookup = [](const std::string&) { return std::optional<std::string>(); };
     environment.dockerReader = [] { return std::optional<devdata::DockerInventory>(); };
+    // The smart scan's first run waits for the test (smartScanTimers), never 15 real seconds.
+    environment.computerOverview.timers = std::make_shared<ManualTimerFactory>(std::make_shared<ManualClock>());
     return environment;
+}
+
+// The timers the smart scan of a quiet model waits on; advancing them by
+// ComputerOverviewController::smartScanFirstAfter runs its first scan.
+inline std::shared_ptr<ManualTimerFactory> smartScanTimers(const AppModel::Environment& environment)
+{
+    return std::dynamic_pointer_cast<ManualTimerFactory>(environment.computerOverview.timers);
 }
 
 // Ends a window over a model in the order their work needs: the window first, then the model once a

@@ -73,7 +73,7 @@ public:
         scanner_->folders().setScanLocations(records::FileURL::directory(root().string()), {});
         presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.0, std::nullopt});
         QEventLoop loop;
-        scanner_->setOnEvent([&](const ScanEvent& event) {
+        QObject::connect(scanner_.get(), &ScanController::scanEvent, [&](const ScanEvent& event) {
             presenter_->ingest(event, "");
             if (std::holds_alternative<scan_events::UsageRefreshed>(event) || std::holds_alternative<scan_events::Failed>(event))
                 loop.quit();

@@ -107,7 +107,7 @@ protected:
         environment.terminalLauncher = terminal;
         environment.terminalLookup = [](const std::string& id) { return std::optional<std::string>("/usr/bin/" + id); };
         environment.folderChooser = chooser;
-        environment.wakeOptions.searchPath = [this] { return (home() / "bin").string() + ":/usr/bin:/bin"; };
+        environment.wakeOptions.searchPath = [this] { return toolBin().string() + ":/usr/bin:/bin"; };
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
@@ -330,7 +330,7 @@ TEST_F(WorktreeScreensTest, MenusKeysAndTheToolbarReviewRevealOpenAndCopy)
 // a stub package manager with its live log and Stop, and closing it clears the model's session.
 TEST_F(WorktreeScreensTest, TheInspectorsWakeOpensTheSheetThatRunsStreamsAndStops)
 {
-    korvane::testing::writeScript(home() / "bin/npm", R"(
+    korvane::testing::writeScript(toolBin() / "npm", R"(
 echo "installing in $PWD"
 trap 'exit 143' TERM
 while :; do echo tick; sleep 0.1; done)");

@@ -526,7 +526,7 @@ TEST(CommandField, CopiesTheQuotedCommandAndShowsCopiedForOneAndAHalfSeconds)
 
 TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
 {
-    korvane::testing::TemporaryFolder folder;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
     auto [project, options] = wakeableShop(folder.path(), "main", "echo installed\n");
     auto model = wakeModel(folder.path(), options);
     auto& feature = model->wakeFeature();
@@ -588,7 +588,7 @@ QRgb ink(const QImage& image)
 TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
 {
     ThemeScope theme;
-    korvane::testing::TemporaryFolder folder;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
     auto [project, options] = wakeableShop(folder.path(), "main", "echo installed\n");
     auto model = wakeModel(folder.path(), options);
     auto& workspace = model->workspaceFeature();
@@ -613,7 +613,7 @@ TEST(WakeSheet, TheStatusSymbolFollowsASwitchOfTheme)
 
 TEST(WakeSheet, StartsStreamsTheLogAndStopsARealSession)
 {
-    korvane::testing::TemporaryFolder folder;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
     auto [project, options] = wakeableShop(folder.path(), "feature", R"(
 echo "installing $1"
 echo "<b>not markup</b>"

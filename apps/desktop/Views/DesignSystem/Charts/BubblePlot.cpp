@@ -60,13 +60,6 @@ void BubblePlot::setPoints(std::vector<BubblePoint> points)
     update();
 }
 
-void BubblePlot::setZone(std::optional<double> zoneStart, QString zoneLabel)
-{
-    zoneStart_ = zoneStart;
-    zoneLabel_ = std::move(zoneLabel);
-    update();
-}
-
 void BubblePlot::setHovered(std::optional<QString> hovered)
 {
     hovered_ = std::move(hovered);

@@ -42,7 +42,6 @@ public:
                std::function<void(const QString&)> onToggle, QWidget* parent = nullptr);
 
     void setPoints(std::vector<BubblePoint> points);
-    void setZone(std::optional<double> zoneStart, QString zoneLabel);
     const std::vector<BubblePoint>& points() const { return points_; }
 
     // The caller's side of the hovered identifier: set without a signal.

@@ -98,8 +98,27 @@ struct DockerInventory {
         bool operator==(const BuildCache&) const = default;
     };
 
+    // Docker's own sums per kind, as its summary prints them: the images' layers each counted
+    // once however many images share them, and the build cache that isn't image layers.
+    struct Totals {
+        std::uint64_t images = 0;
+        std::uint64_t containers = 0;
+        std::uint64_t volumes = 0;
+        std::uint64_t buildCache = 0;
+
+        std::uint64_t sum() const;
+        bool operator==(const Totals&) const = default;
+    };
+
+    // An image's layers, oldest first, with the bytes each adds.
+    struct LayerStack {
+        std::vector<std::string> layers{};
+        std::vector<std::uint64_t> bytes{};
+        bool operator==(const LayerStack&) const = default;
+    };
+
     // Runs one command and answers its result; the readers use it so that tests and the
-    // caller choose the PATH and the limits.
+    // caller choose the PATH and the limits. It may be called from several threads at once.
     using Run = std::function<ToolCommandResult(const ToolCommand&)>;
 
     std::vector<Image> images{};
@@ -110,13 +129,18 @@ struct DockerInventory {
     std::optional<std::string> engine{};
     // Bytes of layers shared between images.
     std::uint64_t sharedBytes = 0;
+    // Docker's summary; absent when it couldn't be read, and the sums are then the records' own.
+    std::optional<Totals> totals{};
+    // The bytes of the layers the images in use hold, each layer once; absent when their layer
+    // lists couldn't be read.
+    std::optional<std::uint64_t> inUseLayerBytes{};
 
     static constexpr std::string_view unreadableUsage =
         "Docker answered, but not with a listing of what it holds that Korvane can read.";
 
-    // Three docker commands: the disk usage (required), the image names and the engine name.
-    // A failure when the first fails or gives no inventory, its message saying why (the tool's
-    // failure text, or unreadableUsage).
+    // The disk usage (required), Docker's summary, the image names and the engine name, at
+    // once; then the layer lists of the images in use. A failure when the disk usage fails or
+    // gives no inventory, its message saying why (the tool's failure text, or unreadableUsage).
     static platform::Result<DockerInventory> read(const Run& run);
     static platform::Result<DockerInventory> read(const ToolCommandRunner& runner);
 
@@ -130,10 +154,26 @@ struct DockerInventory {
 
     static std::optional<std::string> engineName(std::string_view info);
 
+    // Docker's summary: `docker system df` with one JSON object per kind.
+    static ToolCommand totalsCommand();
+    // Nothing unless every kind is there with a size Docker's way of writing sizes can give.
+    static std::optional<Totals> parseTotals(std::string_view output);
+    static std::optional<Totals> readTotals(const Run& run);
+
+    // The layer ids per image from `docker image inspect`, and the bytes per history entry
+    // from `docker history` (newest first, entries that add no layer included); nothing when
+    // the two don't fit together.
+    static std::optional<LayerStack> layerStack(std::string_view layers, std::string_view history);
+    // Each layer counted once: a layer is the same only on the same layers below it.
+    static std::uint64_t layerBytes(const std::vector<LayerStack>& stacks);
+
     // Largest unique size first; equal sizes by name, then id.
     std::vector<Image> unusedImages() const;
     std::uint64_t unusedImageBytes() const;
+    // Docker's own images figure when its summary was read.
     std::uint64_t totalImageBytes() const;
+    // The layers of the images a container uses, each once, never more than the images' total.
+    std::uint64_t inUseImageBytes() const;
     std::uint64_t totalBytes() const;
     std::uint64_t cleanableBytes() const;
     // Every record of the given images' ids, in inventory order.

@@ -33,7 +33,7 @@ struct ShellEnvironment {
 
     // Blocks up to the probe's time limit; always a usable PATH, of trusted folders only.
     static std::string path();
-    // The same, with a note on each folder left out.
+    // The same, with a note on each folder left out, and on a login shell that was not started.
     static ToolPath toolPath();
 
     // The folders of `path` that only this user or root can change (platform::checkToolFolder),
@@ -42,7 +42,8 @@ struct ShellEnvironment {
     static ToolPath trusted(std::string_view path);
 
     // The probe with the given environment (SHELL chooses the shell, which inherits it whole), in
-    // the tools' private folder; without one, no shell starts and the fallback is used.
+    // the tools' private folder; without one, or with a shell that someone else could have
+    // changed (platform::findTool), no shell starts and the fallback is used.
     static std::string resolve(const Environment& environment, double timeoutSeconds = probeTimeout);
 
     // $SHELL when set and not empty, else the password database's shell, else /bin/sh.

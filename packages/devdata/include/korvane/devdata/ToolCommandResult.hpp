@@ -8,8 +8,8 @@ namespace korvane::devdata {
 
 // What one tool run returned.
 struct ToolCommandResult {
-    // 127 when the launch itself failed, as /usr/bin/env answers for a missing tool; -1 when the
-    // tool was stopped at the time limit or its output could not be read.
+    // 127 when the tool is missing or could not be started, 126 when it was refused (the output
+    // says why); -1 when the tool was stopped at the time limit or its output could not be read.
     std::int32_t exitStatus = 0;
     // The kept tail of the combined standard output and standard error.
     std::string output{};

@@ -14,8 +14,9 @@ namespace korvane::devdata {
 // Receives the tool's output as it comes, decoded; called on the running thread.
 using OutputSink = std::function<void(std::string_view)>;
 
-// Runs developer tools as a terminal would find them: through /usr/bin/env with the login
-// shell's PATH, in a session of their own, under a time limit, keeping a tail of the output.
+// Runs developer tools as a terminal would find them on the login shell's PATH, in a session of
+// their own, under a time limit, keeping a tail of the output. A tool file that someone else
+// could have changed (platform::findTool) does not run: the result and the sink say why.
 // They run in the user's private tools folder (platform::toolWorkingFolder), never in a shared
 // one; without that folder nothing runs and the result says why.
 struct ToolCommandRunner {

@@ -47,6 +47,14 @@ public:
     // together when that is less (a small stack limit lowers it).
     static std::size_t neutralizingByteLimit();
 
+    // One call stops past this much output (both streams together).
+    static constexpr std::size_t outputLimit = 64u << 20;
+    // Every call's output held while it is read, together, however many run at once: a call that
+    // would take it past this stops as one past its own limit does.
+    static constexpr std::size_t sharedOutputBudget = 128u << 20;
+    // What the calls running now hold of that budget.
+    static std::size_t bufferedOutputBytes();
+
     static constexpr std::array<std::string_view, 7> hardeningArguments{
         "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null", "-c", "safe.bareRepository=explicit",
         "--no-optional-locks"};

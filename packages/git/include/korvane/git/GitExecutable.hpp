@@ -15,8 +15,8 @@ const std::optional<std::string>& resolved();
 // The places looked at, in order: /usr/local/bin, /usr/bin, then Homebrew's (macOS-style, then Linux).
 const std::vector<std::string>& candidatePaths();
 
-// The first candidate that exists, is not a folder and may be executed (links followed), in a
-// folder that only this user or root can change (platform::checkToolFolder), where its link ends too.
+// The first candidate that exists and may be executed, and that only this user or root can
+// change: the file, every link on the way and every folder they lead through (platform::findTool).
 std::optional<std::string> resolve(const std::vector<std::string>& candidates = candidatePaths());
 
 } // namespace GitExecutable

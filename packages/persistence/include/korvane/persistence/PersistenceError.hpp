@@ -30,6 +30,8 @@ public:
     bool isBusy() const;
     // The file is not a database or its pages do not hold together.
     bool isDamage() const;
+    // The disk that holds the file has no room for what was to be written.
+    bool isFull() const;
 
 private:
     PersistenceError(Kind kind, std::string message, int sqliteCode);

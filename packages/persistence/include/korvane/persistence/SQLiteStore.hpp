@@ -9,6 +9,7 @@
 #include "korvane/persistence/ScanRecords.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,19 +22,26 @@ class Database;
 
 namespace korvane::persistence {
 
+class RoomReserve;
+
 // The one connection to the history database. Every operation is synchronous,
 // prepares and finalizes its own statements and throws PersistenceError. The
 // connection is thread-safe, but two transactions on two threads could
 // interleave: callers run one call at a time.
 class SQLiteStore final {
 public:
-    static constexpr std::int64_t currentSchemaVersion = 8;
+    static constexpr std::int64_t currentSchemaVersion = 9;
 
     // Opens or creates the file, narrows it and its -wal and -shm files to 0600,
     // switches to write-ahead logging, checks that its pages hold together and
     // migrates the schema. A file of a newer schema is opened for reading only.
     // Throws with no connection left open; PersistenceError::isDamage() tells a
-    // file that is no database, isBusy() one that another program keeps locked.
+    // file that is no database, isBusy() one that another program keeps locked,
+    // isFull() a disk with no room even after the store gave back the room it keeps.
+    //
+    // Beside the file the store keeps "<name>.reserve", room it gives back to the disk when
+    // the disk is full, so a cleanup can still be recorded at 0 bytes free; it is made again
+    // once the disk has room to spare.
     explicit SQLiteStore(const records::FileURL& url);
     ~SQLiteStore();
     SQLiteStore(const SQLiteStore&) = delete;
@@ -71,8 +79,15 @@ public:
     const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
 
 private:
+    void open(const std::string& path);
     void requireWritable() const;
+    // Runs one write (a whole transaction, so it can run again), giving back the kept room
+    // when the disk is full.
+    void write(const std::function<void()>& statements);
+    // What is not a receipt leaves a nearly full disk's last room to the receipts.
+    void requireRoomToSpare() const;
 
+    std::unique_ptr<RoomReserve> reserve_;
     std::unique_ptr<SQLite::Database> database_;
     std::vector<std::string> notices_;
     std::optional<std::string> readOnlyReason_;

@@ -20,7 +20,8 @@ namespace korvane::platform {
 //
 // With several threads, folders are taken from one shared queue and the visitor is called
 // on all of them at once; with one thread everything happens on the calling thread. Each
-// folder's entries are visited before its subfolders are listed.
+// batch of a folder's entries is visited before the subfolders it holds are listed; the
+// later batches of a long listing may be visited by other threads, at the same time.
 class DirectoryWalker {
 public:
     enum class Action {
@@ -107,11 +108,12 @@ public:
     struct Options {
         // Walking threads; 0 takes defaultThreadCount().
         int threads = 1;
-        // More threads while the walk waits on the disk, up to this many in all: each folder
-        // whose listing or entries had to be read from the disk starts one more while folders
-        // are queued, so that enough reads are under way to keep the disk busy. Descriptors
-        // bound it too: under a low limit the walk keeps to `threads`. When it is not above
-        // `threads`, or when everything is cached, exactly `threads` walk.
+        // More threads while the walk waits on the disk, up to this many in all: about each
+        // folder whose listing or entries had to be read from the disk starts one more while
+        // folders are queued, so that enough reads are under way to keep the disk busy. While
+        // more folders wait than threads walk and none is free, cached or not, threads grow
+        // up to the number of cores too. Descriptors bound it: under a low limit the walk keeps
+        // to `threads`. When it is not above `threads`, exactly `threads` walk.
         int maximumThreads = 0;
         // Filled in when the walk ends, when given.
         Statistics* statistics = nullptr;

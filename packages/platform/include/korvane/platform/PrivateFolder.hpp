@@ -33,6 +33,11 @@ struct ToolFolderCheck {
 // user's own alone excepted), sticky or not: otherwise someone else could put a program there.
 ToolFolderCheck checkToolFolder(const std::string& folder);
 
+// The same for a program file: usable when it is a regular file and it, every folder above it,
+// and every folder and file a link on the way leads through pass that rule (ToolLookup.hpp also
+// judges what the file starts).
+ToolFolderCheck checkToolFile(const std::string& file);
+
 // Where outside tools run: $XDG_RUNTIME_DIR/korvane-tools, else the cache home's Korvane/tools.
 PrivateFolder toolWorkingFolder();
 

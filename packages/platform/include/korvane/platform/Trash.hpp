@@ -21,6 +21,8 @@ struct TrashedEntry {
     std::optional<FileIdentity> identity;
     // Its birth time (nanoseconds since 1970), where the file system keeps one.
     std::optional<std::int64_t> birthTime;
+    // The folder it was moved from, as its descriptor said at the move.
+    ItemIdentity folder = {};
 };
 
 // What the caller saw when it checked the entry; the move goes ahead only while it still holds.
@@ -46,9 +48,22 @@ std::string homeTrashDirectory();
 // the parent into its `files` folder that never replaces anything. Never copies:
 // an item that would need a copy stays where it is. Refuses "/", the home folder
 // and its ancestors, the Trash, a mount point, and an entry or parent that is no
-// longer what `checked` says. A failure moved nothing; it carries the errno and a sentence for
+// longer what `checked` says (ESTALE). A failure moved nothing; it carries the errno and a sentence for
 // the user ("Couldn't move build to the Trash: …").
+// The rename takes whatever holds the name at that instant, so what arrives in `files`, where
+// nobody else can change it, is judged again: another entry swapped in during the move goes
+// back to its place, or beside it when its name was taken again, or, where it can't go back,
+// stays in the Trash with its record. That failure is EAGAIN, and its sentence says where that
+// entry is now.
 Result<TrashedEntry> moveToTrash(const std::string& path, const CheckedPlace& checked = {});
+
+// Deletes the folder at the absolute `path` for good, the same way: moved off its place into the
+// Trash of its disk as moveToTrash moves it (a file or link there instead is refused, ESTALE), and
+// only once it is proved there to be the checked folder, deleted from descriptors without
+// following a link or entering another mount. When deleting stops partway, what is left goes
+// back to its place; the sentence says so where it can't ("Couldn't remove build: …"). Answers
+// the allocated bytes deleted.
+Result<std::uint64_t> removeFolderForGood(const std::string& path, const CheckedPlace& checked = {});
 
 struct PutBackResult {
     enum class Status {
@@ -64,13 +79,19 @@ struct PutBackResult {
         originalFolderOfAnotherUser,
         // The original folder, or one above it inside the home, is writable by every user.
         originalFolderOpenToEveryone,
+        // Another folder stands at the original folder's place (`folder` names the place; `movedTo`
+        // where the item's own folder is now, when it lies beside it).
+        originalFolderReplaced,
         // The rename was refused; `code` says why (EEXIST when the place is taken).
         failed,
     };
     Status status = Status::failed;
     int code = 0;
-    // The folder that made the put back refuse, for the two statuses about its owner and mode.
+    // The folder that made the put back refuse, for the statuses about its owner, mode and identity.
     std::string folder;
+    std::string movedTo = std::string();
+    // For originalFolderReplaced: the folder that now stands there, unless it is a mount.
+    std::optional<ItemIdentity> standing = std::nullopt;
 };
 
 // Moves a trashed item back, only when it is provably the one moved from
@@ -81,9 +102,12 @@ struct PutBackResult {
 // file system lacks it), and the .trashinfo is removed after, so no ghost entry stays.
 // Nothing goes back into a folder that is no longer the user's: the original parent, and
 // every folder above it up to the home folder when it lies inside the home, must belong to
-// the user and be writable by no one but its owner and group.
+// the user and be writable by no one but its owner and group; and, given `expectedFolder`, the
+// original parent, as opened for the rename, must be that very folder (another one moved into
+// its place, a mount over it or a fresh folder of the same name is not).
 PutBackResult putBackFromTrash(const std::string& trashPath, const std::string& originalPath,
-                               const std::optional<ItemIdentity>& expected);
+                               const std::optional<ItemIdentity>& expected,
+                               const std::optional<ItemIdentity>& expectedFolder = std::nullopt);
 
 // The same without an identity to match: 0 on success, else an errno (ENOENT when
 // the item is gone, ESTALE when its record doesn't name `originalPath`).

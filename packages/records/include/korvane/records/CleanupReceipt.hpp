@@ -29,6 +29,15 @@ struct RawValues<CleanupStatus> {
 
 std::string_view displayName(CleanupStatus status);
 
+// Device, inode and birth time (nanoseconds since 1970, where the file system keeps one) of a
+// folder, as a receipt keeps them.
+struct FolderIdentity {
+    std::int64_t device = 0;
+    std::uint64_t inode = 0;
+    std::optional<std::int64_t> birthTime;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
 struct CandidateResult {
     struct Trashed {
         std::string trashPath;
@@ -36,6 +45,8 @@ struct CandidateResult {
         std::optional<std::uint64_t> inode;
         // Birth time of the moved item in nanoseconds since 1970, where its file system keeps one.
         std::optional<std::int64_t> birthTime = std::nullopt;
+        // The folder that held it when it moved; absent in receipts written before it was kept.
+        std::optional<FolderIdentity> folder = std::nullopt;
         bool operator==(const Trashed&) const = default;
     };
     struct Removed {

@@ -22,8 +22,6 @@ public:
     // Exact: a folder inside a skipped folder is not itself reported.
     bool shouldSkip(const FileURL& url) const;
 
-    const std::unordered_set<std::string>& skippedPaths() const { return skippedPaths_; }
-
 private:
     std::unordered_set<std::string> skippedPaths_;
 };

@@ -69,9 +69,11 @@ struct CleanupExecutionHooks {
     // parent. Throws StepError, with the Trash's errno and sentence.
     static TrashedItem moveToTrash(const CheckedEntry& entry);
 
-    // Removes a folder for good, working from descriptors: it never follows a symbolic
-    // link, never steps onto another mount (a bind-mounted folder inside stays whole and
-    // the removal fails), and never deletes anything but a folder. Throws StepError.
+    // Removes a folder for good (platform::removeFolderForGood): taken off its place into the
+    // Trash of its disk and proved there to be the checked folder first, then deleted from
+    // descriptors; it never follows a symbolic link, never steps onto another mount (a
+    // bind-mounted folder inside stays whole and the removal fails), and never deletes
+    // anything but a folder. Throws StepError.
     static void removeItem(const CheckedEntry& entry);
 
     // Production steps: re-classification through the project's classifier and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "korvane/records/CleanupReceipt.hpp"
 #include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct TrashedItem {
     // Its birth time (statx stx_btime, nanoseconds since 1970) where the file system keeps
     // one: Put Back tells a reused inode number by it.
     std::optional<std::int64_t> birthTime = std::nullopt;
+    // The folder it was moved from, read from the descriptor the move went through.
+    std::optional<records::FolderIdentity> folder = std::nullopt;
 
     bool operator==(const TrashedItem&) const = default;
 };

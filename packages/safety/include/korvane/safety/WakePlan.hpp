@@ -41,9 +41,9 @@ struct WakeCommandBuilder {
 struct WakeGuard {
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
-    // Set over the install's environment: settings that outrank every settings file, the
-    // project's included, so that those keys name the system's programs.
-    static Environment environment(records::PackageManager packageManager);
+    // Set over the install's environment (`inherited`, the user's): settings that outrank every
+    // settings file, the project's included, so that those keys name the system's programs.
+    static Environment environment(records::PackageManager packageManager, const Environment& inherited);
 
     // The sentence refusing the install when a settings file in the project folder, or in a
     // folder above it, names a program that no setting outranks; nothing when there is none.

@@ -31,6 +31,10 @@ public:
     // Called synchronously on the scanning thread, in order: measuring reports count the
     // projects up by one, whatever order the pool finishes them in.
     using ProgressHandler = std::function<void(const ScanProgress&)>;
+    // More work for each repository found, run on the measuring pool beside the projects'
+    // measurements (each repository's before its worktrees'), from any of its threads. What it
+    // throws is its own to keep: an exception other than a cancellation is dropped.
+    using RepositoryWork = std::function<void(const records::RepositoryRecord& repository, const CancellationTest& isCancelled)>;
 
     ProjectScanner(git::GitRepositoryDiscoverer gitDiscoverer, storage::StorageMeasurer storageMeasurer,
                    std::shared_ptr<const safety::GitTrackingProviding> gitTracking);
@@ -40,7 +44,7 @@ public:
     // returned), the discovery's errors unchanged, and std::system_error when the fallback
     // cannot list the root's children.
     ScanResult scan(const records::FileURL& root, const CancellationTest& isCancelled = {},
-                    const ProgressHandler& progress = {}) const;
+                    const ProgressHandler& progress = {}, const RepositoryWork& repositoryWork = {}) const;
 
     const git::GitRepositoryDiscoverer& gitDiscoverer() const { return gitDiscoverer_; }
     const storage::StorageMeasurer& storageMeasurer() const { return storageMeasurer_; }

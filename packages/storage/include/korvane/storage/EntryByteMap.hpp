@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::storage {
 
@@ -17,7 +18,8 @@ namespace korvane::storage {
 class EntryByteMap {
 public:
     using Map = std::map<std::string, std::uint64_t, std::less<>>;
-    // Sorted by key, held flat: a root of a million entries costs little more than their names.
+    // Held flat, in the order added, with a hash index beside: a root of a million entries costs
+    // little more than their names, and is never sorted.
     using Totals = std::deque<std::pair<std::string, std::uint64_t>>;
 
     EntryByteMap() = default;
@@ -26,7 +28,6 @@ public:
     EntryByteMap(std::initializer_list<Map::value_type> totalsByKey) : EntryByteMap(Map(totalsByKey)) {}
 
     // Adds bytes of the entry spelled `entryName` (as listed) under `key`, its lowercased name.
-    // Cheapest in the order of the keys.
     void add(std::string key, std::string_view entryName, std::uint64_t bytes);
     // Same, computing the key.
     void add(std::string_view entryName, std::uint64_t bytes);
@@ -41,7 +42,7 @@ public:
 
     Map totalsByKey() const { return Map(byKey_.begin(), byKey_.end()); }
 
-    // Read like a map from lowercased key to total.
+    // Read like a map from lowercased key to total, in the order the keys were added.
     Totals::const_iterator begin() const { return byKey_.begin(); }
     Totals::const_iterator end() const { return byKey_.end(); }
     Totals::const_iterator find(std::string_view key) const;
@@ -49,10 +50,18 @@ public:
     std::size_t size() const { return byKey_.size(); }
     bool empty() const { return byKey_.empty(); }
 
-    bool operator==(const EntryByteMap&) const = default;
+    // The same keys, totals and spellings, in any order.
+    bool operator==(const EntryByteMap& other) const;
 
 private:
+    // Where `key` is in byKey_, or the empty slot it would take.
+    std::size_t slotOf(std::string_view key) const;
+    void place(std::size_t slot, std::string_view key, std::size_t position);
+    void growIndex();
+
     Totals byKey_;
+    // Open addressing over byKey_: 0 is empty, else a hash of the key and its position plus one.
+    std::vector<std::uint64_t> index_;
     // Keys given by their totals alone: every spelling of one answers with the total.
     std::set<std::string, std::less<>> unspelled_;
     // Lowercased key -> spelling as listed -> that entry's own bytes, for the keys that were

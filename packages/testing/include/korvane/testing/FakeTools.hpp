@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -46,6 +47,24 @@ inline std::optional<std::string> whyToolsCannotRunIn(const fs::path& folder)
     if (auto korvaneWhyNot = ::korvane::testing::whyToolsCannotRunIn(folder); korvaneWhyNot) \
     GTEST_SKIP() << *korvaneWhyNot
 
+// The folder the engines run tools in ($XDG_RUNTIME_DIR/korvane-tools) for as long as it lasts:
+// the environment's runtime folder where tools may run in it, else a private one of its own, so a
+// run does not depend on where the home or the checkout lie (under /tmp the engines refuse).
+class ToolRuntimeFolder {
+public:
+    ToolRuntimeFolder()
+    {
+        const char* current = std::getenv("XDG_RUNTIME_DIR");
+        if (current && *current == '/' && platform::checkToolFolder(current).usable) return;
+        folder_.emplace(testProgramFolder());
+        variable_.emplace("XDG_RUNTIME_DIR", folder_->path().string());
+    }
+
+private:
+    std::optional<TemporaryFolder> folder_;
+    std::optional<ScopedEnvironment> variable_;
+};
+
 // A folder for fake programs under testProgramFolder(), which the tools' working folder
 // ($XDG_RUNTIME_DIR/korvane-tools) lies in too while it lasts.
 class FakeProgramFolder {
@@ -70,7 +89,7 @@ private:
     ::korvane::testing::FakeProgramFolder fakeProgramFolder; \
     if (auto why = fakeProgramFolder.whyNot()) GTEST_SKIP() << *why
 
-// A tool in `<temp>/bin` that appends its arguments to a log, one call per line, and answers
+// A tool in `<temp>/bin` (`temp` made under testProgramFolder()) that appends its arguments to a log, one call per line, and answers
 // each command whose arguments start with a given text with a file's contents, an extra text
 // on standard error and an exit status. Anything else fails with status 1.
 class FakeTool {
@@ -78,7 +97,12 @@ public:
     FakeTool(const TemporaryFolder& temp, std::string name)
         : temp_(temp), name_(std::move(name)), log_(temp.path("calls-" + name_ + ".log"))
     {
-        temp_.makeFolder("bin");
+        const auto bin = temp_.makeFolder("bin");
+        // The engines run no tool that others could have changed, and /tmp is open to all.
+        const auto check = platform::checkToolFolder(bin);
+        if (!check.usable)
+            ADD_FAILURE() << "the fake " << name_ << " would not run from " << bin << ": " << check.problem
+                          << " (make its folder under testProgramFolder())";
         install();
     }
 
@@ -147,6 +171,7 @@ private:
     std::string name_;
     std::string log_;
     std::vector<Answer> answers_;
+    ToolRuntimeFolder runtime_;
 };
 
 } // namespace korvane::testing

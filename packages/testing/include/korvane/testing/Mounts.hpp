@@ -1,9 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +39,57 @@ public:
 private:
     std::string at_;
     bool mounted_ = false;
+};
+
+// A small tmpfs of its own that a test fills to the last byte: a real full disk. Absent
+// where mounting is not allowed.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& at, std::uint64_t bytes) : at_(at)
+    {
+        std::filesystem::create_directories(at);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("korvane-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+    std::uint64_t freeBytes() const
+    {
+        struct statvfs disk {};
+        if (::statvfs(at_.c_str(), &disk) != 0) return UINT64_MAX;
+        return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    }
+
+    // Writes filler files until the disk refuses one more byte; answers freeBytes() after,
+    // which a test expects to be 0.
+    std::uint64_t fill()
+    {
+        const std::string name = at_ + "/filler-" + std::to_string(fillers_++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return freeBytes();
+        std::vector<char> chunk(64 * 1024, 'f');
+        for (std::size_t size = chunk.size(); size > 0; size /= 2)
+            while (::write(fd, chunk.data(), size) == static_cast<ssize_t>(size)) {
+            }
+        ::close(fd);
+        return freeBytes();
+    }
+    // Gives back what fill() took.
+    void empty()
+    {
+        for (int i = 0; i < fillers_; ++i) ::unlink((at_ + "/filler-" + std::to_string(i)).c_str());
+    }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+    int fillers_ = 0;
 };
 
 // A bind mount of `source` at `at`, made in a mount namespace of the calling thread's own

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "korvane/platform/PrivateFolder.hpp"
+
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane::testing {
 
@@ -94,19 +100,44 @@ inline bool othersCanWriteAtOrAbove(fs::path folder)
     }
 }
 
-// A folder that no other user can write to or above: the test program's own folder in the build
-// tree, else (a checkout under the shared temporary folder) one in the user's cache folder.
+// The variable as the program started with it (tests change the environment as they run).
+inline std::optional<std::string> startingEnvironment(const std::string& name)
+{
+    std::ifstream in("/proc/self/environ", std::ios::binary);
+    for (std::string entry; std::getline(in, entry, '\0');)
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+            return entry.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+// A folder in which the engines run tools, whatever the checkout, the build folder and the home
+// are under: the test program's own folder when it passes their rule (nobody else can change it or
+// a folder above it), else a private folder of the user's own made where one can be: the session's
+// runtime folder, the cache of the home the program started with, the home the user database
+// names. The program's own folder when none can be had, where tool tests skip and say why.
 inline fs::path testProgramFolder()
 {
-    const auto own = fs::canonical("/proc/self/exe").parent_path();
-    if (!othersCanWriteAtOrAbove(own)) return own;
-    const char* home = ::getenv("HOME");
-    if (!home || *home != '/') return own;
-    const auto cache = fs::path(home) / ".cache" / "korvane-tests";
-    std::error_code ignored;
-    fs::create_directories(cache, ignored);
-    fs::permissions(cache, fs::perms::owner_all, ignored);
-    return othersCanWriteAtOrAbove(cache) ? own : fs::canonical(cache, ignored);
+    static const fs::path chosen = [] {
+        const auto own = fs::canonical("/proc/self/exe").parent_path();
+        if (platform::checkToolFolder(own.string()).usable) return own;
+        // Folders that must be there already (a runtime folder is the session's to make), and
+        // where below each.
+        std::vector<std::pair<std::string, std::string>> candidates;
+        if (auto runtime = startingEnvironment("XDG_RUNTIME_DIR"); runtime && runtime->starts_with('/'))
+            candidates.emplace_back(*runtime, "korvane-tests");
+        candidates.emplace_back("/run/user/" + std::to_string(::getuid()), "korvane-tests");
+        if (auto home = startingEnvironment("HOME"); home && home->starts_with('/'))
+            candidates.emplace_back(*home, ".cache/korvane-tests");
+        if (const auto* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
+            candidates.emplace_back(user->pw_dir, ".cache/korvane-tests");
+        for (const auto& [base, below] : candidates) {
+            std::error_code absent;
+            if (!fs::is_directory(base, absent)) continue;
+            if (auto folder = platform::makePrivateFolder(base + "/" + below); folder.path) return fs::path(*folder.path);
+        }
+        return own;
+    }();
+    return chosen;
 }
 
 } // namespace korvane::testing
