@@ -126,12 +126,21 @@ std::string DevDataSheetTexts::copiedText(const ToolCommand& command)
     return posixCommand(words);
 }
 
-DevDataSheetTexts::Result DevDataSheetTexts::finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes)
+DevDataSheetTexts::Result DevDataSheetTexts::finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes,
+                                                      bool problem)
 {
     const auto planKind = kind(plan);
     if (planKind == DevDataPlanKind::trash) {
-        return {freedBytes > 0 ? "Moved " + byteText(freedBytes) + " to the Trash" : std::string("Moved to the Trash"),
-                "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it."};
+        const std::string putBack =
+            "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it.";
+        if (problem)
+            return {freedBytes > 0 ? "Moved " + byteText(freedBytes) + ", not all of it" : std::string("Not all of it moved"),
+                    putBack, true};
+        return {freedBytes > 0 ? "Moved " + byteText(freedBytes) + " to the Trash" : std::string("Moved to the Trash"), putBack};
+    }
+    if (problem) {
+        const std::string told = "What went wrong is below; Show log has the tool's whole output.";
+        return {freedBytes > 0 ? "Freed " + byteText(freedBytes) + ", part failed" : std::string("Part of it failed"), told, true};
     }
     if (freedBytes == 0) return {"Nothing needed cleaning", plan.name + " had nothing that could be removed."};
     if (planKind == DevDataPlanKind::docker)

@@ -56,11 +56,14 @@ struct DevDataSheetTexts {
     struct Result {
         std::string headline;
         std::string detail;
+        // The header shows a warning, not a success: part of the cleaning failed.
+        bool warning = false;
         bool operator==(const Result&) const = default;
     };
     // A Trash plan finishes only after something moved, so its headline says so even when
-    // the moved entries were estimated at 0 bytes.
-    static Result finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes);
+    // the moved entries were estimated at 0 bytes. A run that finished with a problem says so in
+    // its headline too: the header follows the worst of what happened.
+    static Result finished(const DevDataCleaningPlan& plan, std::uint64_t freedBytes, bool problem = false);
 };
 
 // The label classes of a map cell, smallest first.

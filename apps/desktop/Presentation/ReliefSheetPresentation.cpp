@@ -137,11 +137,20 @@ std::vector<std::size_t> ReliefSheetPresentation::problemRows(const std::vector<
     return result;
 }
 
-std::string ReliefSheetPresentation::headline(std::uint64_t freedBytes, std::uint64_t movedBytes)
+std::string ReliefSheetPresentation::headline(std::uint64_t freedBytes, std::uint64_t movedBytes, int failedSteps)
 {
-    if (freedBytes > 0) return byteText(freedBytes) + " freed";
-    if (movedBytes == 0) return "Nothing was freed";
-    return byteText(movedBytes) + " moved to the Trash";
+    std::string text = freedBytes > 0   ? byteText(freedBytes) + " freed"
+                       : movedBytes == 0 ? std::string("Nothing was freed")
+                                         : byteText(movedBytes) + " moved to the Trash";
+    if (failedSteps > 0)
+        text += ", " + std::to_string(failedSteps) + (failedSteps == 1 ? " step failed" : " steps failed");
+    return text;
+}
+
+int ReliefSheetPresentation::failedSteps(const std::vector<ReliefSheetRow>& rows)
+{
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.status.template is<Status::Failed>(); }));
 }
 
 bool ReliefSheetPresentation::outcomeIsPositive(std::uint64_t freedBytes, std::uint64_t movedBytes)

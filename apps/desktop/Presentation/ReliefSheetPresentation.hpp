@@ -82,8 +82,11 @@ public:
     static std::uint64_t bytes(const ReliefRowStatus& status);
     static std::vector<std::size_t> coveredRows(const std::vector<ReliefSheetRow>& rows);
     static std::vector<std::size_t> problemRows(const std::vector<ReliefSheetRow>& rows);
-    static std::string headline(std::uint64_t freedBytes, std::uint64_t movedBytes);
+    // The header follows the worst of what happened: steps that failed are in the headline, and
+    // the mark is a warning then, even when other steps freed space.
+    static std::string headline(std::uint64_t freedBytes, std::uint64_t movedBytes, int failedSteps = 0);
     static bool outcomeIsPositive(std::uint64_t freedBytes, std::uint64_t movedBytes);
+    static int failedSteps(const std::vector<ReliefSheetRow>& rows);
     static std::string detail(const std::optional<VolumeStorage>& scannedVolume, std::optional<double> duration);
     static bool showsBeforeAfter(const ReliefSheetState& state);
     static std::optional<std::string> otherStepsLine(const std::vector<ReliefSheetRow>& rows);

@@ -345,6 +345,8 @@ std::string WakeSheetPresentation::buttonTitle(Button button)
 }
 
 std::string WakeSheetPresentation::title(const std::string& projectName) { return "Wake " + projectName; }
+
+std::string WakeSheetPresentation::logName(const std::string& displayCommand) { return "Output of " + displayCommand; }
 std::string WakeSheetPresentation::explanation(bool exact)
 {
     if (!exact)

@@ -165,6 +165,8 @@ struct WakeSheetPresentation {
     // `exact` false: the plain install of a project without a lockfile.
     static std::string explanation(bool exact = true);
     static std::string logPlaceholder();
+    // What a screen reader calls the log: the output of the command the sheet shows.
+    static std::string logName(const std::string& displayCommand);
     static std::string wakeButtonTitle();
     static std::string wakeButtonHelp();
     static std::string plainInstallButtonTitle();

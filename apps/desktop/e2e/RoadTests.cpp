@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1050,6 +1051,21 @@ TEST_F(RoadStep, AReaderWalkingTheWindowThroughACleanupThatNeedsAttentionAndTheR
     ASSERT_TRUE(waitUntil([&] { return !model.cleanup().isExecuting(); }, 60'000));
     ASSERT_TRUE(walked(3));
     road().shot(QStringLiteral("9-reader-attention"));
+    // The window made small under the results: the sheet stays inside it, under its menu bar.
+    {
+        auto* results = road().shownSoon<QDialog>(QStringLiteral("cleanup-sheet-dialog"));
+        ASSERT_NE(results, nullptr);
+        const QSize size = window.size();
+        window.resize(920, 600);
+        const auto inside = [&] {
+            const int top = window.menuBar()->isVisible() ? window.menuBar()->geometry().bottom() + 1 : 0;
+            const QRect area(window.mapToGlobal(QPoint(0, top)), QSize(window.width(), window.height() - top));
+            return window.size() == QSize(920, 600) && area.contains(results->frameGeometry());
+        };
+        EXPECT_TRUE(waitUntil(inside)) << "the results sheet hangs outside its window";
+        road().shot(QStringLiteral("9-results-after-resize"));
+        window.resize(size);
+    }
 
     // Review Again scans and reviews anew while the reader goes on reading.
     ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));

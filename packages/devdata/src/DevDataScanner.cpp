@@ -144,27 +144,16 @@ std::optional<DockerEngineSocket> DevDataScanner::currentDockerSocket() const
     return dockerSocket ? dockerSocket() : DockerEngineSocket::find(environment, home);
 }
 
-bool DevDataScanner::dockerEngineFound() const
-{
-    // The socket first: it costs no login shell.
-    return currentDockerSocket() && DockerEngineSocket::cliIsOnPath(currentToolPath());
-}
-
 std::vector<DevDataScanner::Detected> DevDataScanner::detect() const
 {
     std::vector<Detected> out;
     bool dockerKept = false;
-    std::optional<bool> engine;
     for (const auto& target : catalog) {
         auto located = target.locate(home, environment);
         if (target.probe == DevDataProbe::docker) {
-            if (dockerKept) continue;
-            if (located.folders.empty()) {
-                // A target without folders here has no counterpart on this platform.
-                if (target.paths.empty()) continue;
-                if (!engine) engine = dockerEngineFound();
-                if (!*engine) continue;
-            }
+            // Only where its own folder is: a plain engine is no Docker Desktop, and what it
+            // holds is the Docker page's, counted there once.
+            if (dockerKept || located.folders.empty()) continue;
             dockerKept = true;
         } else if (located.folders.empty()) {
             continue;
@@ -442,8 +431,7 @@ std::optional<DevDataMeasurement> DevDataScanner::remeasure(const DevDataTarget&
                                                             const CancellationTest& isCancelled) const
 {
     auto located = target.locate(home, environment);
-    const bool engineStandsIn = target.probe == DevDataProbe::docker && !target.paths.empty();
-    if (located.folders.empty() && !(engineStandsIn && dockerEngineFound())) return std::nullopt;
+    if (located.folders.empty()) return std::nullopt;
     // Only walked targets leave other targets' folders out.
     std::set<std::string> skip;
     if (!target.probe) skip = skipping(target, located.folders, detect());

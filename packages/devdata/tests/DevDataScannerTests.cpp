@@ -417,7 +417,8 @@ TEST_F(DockerHome, DetectionOnLinux)
         bool folder;
         std::optional<std::vector<std::string>> locations;
     } cases[] = {
-        {"a native engine with its CLI", true, true, false, std::vector<std::string>{}},
+        // A plain engine is not Docker Desktop: the Docker page holds what it holds.
+        {"a native engine with its CLI", true, true, false, std::nullopt},
         {"a socket without the CLI", true, false, false, std::nullopt},
         {"the CLI without a socket", false, true, false, std::nullopt},
         {"Docker Desktop's folder alone", false, false, true, std::vector<std::string>{".docker/desktop/vms"}},
@@ -450,23 +451,31 @@ TEST_F(DockerHome, DetectionOnLinux)
     }
 }
 
-TEST_F(DockerHome, ANativeEngineMeasuredThroughTheFakeTool)
+// A plain engine answering on its socket is no developer-data target: its bytes are the Docker
+// page's alone, whether or not it answered when the targets were found. Docker Desktop's engine,
+// where its folder is, is measured through the tool.
+TEST_F(DockerHome, APlainEngineIsNoTargetAndDockerDesktopIsMeasuredThroughTheFakeTool)
 {
     answerWithCapturedOutputs();
     UnixSocket engine(socketPath);
     auto s = engineScanner(DevDataCatalog::targets());
+    EXPECT_TRUE(s.scan().empty());
+    EXPECT_FALSE(s.remeasure(catalogTarget("docker-desktop")));
+    EXPECT_FALSE(s.remeasure(catalogTarget("orbstack")));
+    EXPECT_TRUE(docker.calls().empty());
+
+    temp.makeFolder("home/.docker/desktop/vms");
     auto all = s.scan();
     ASSERT_EQ(all.size(), 1u);
     const auto& m = all[0];
     EXPECT_EQ(m.target.id, "docker-desktop");
-    EXPECT_TRUE(m.locations.empty());
+    ASSERT_EQ(m.locations.size(), 1u);
+    EXPECT_EQ(m.locations[0].path(), inHome(".docker/desktop/vms"));
     EXPECT_FALSE(m.isPartial);
     // What Docker holds, as its own summary sums it.
     EXPECT_EQ(m.onDiskBytes, 2'443'000'000u + 12'470'000 + 51'380'000 + 601'300'000);
     EXPECT_EQ(m.freeableBytes, 2'004'700'000u + 600'000'000u);
     EXPECT_EQ(m.keepInUseBytes, 600'000'000u + 734'000'000u);
-    EXPECT_EQ(m.note, "Docker can remove 2 GB of unused images and 600 MB of build cache. Containers and volumes are "
-                      "never touched.");
     EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::keepInUse));
     auto calls = docker.calls();
     EXPECT_EQ(std::multiset<std::string>(calls.begin(), calls.end()),
@@ -478,12 +487,10 @@ TEST_F(DockerHome, ANativeEngineMeasuredThroughTheFakeTool)
                   "sha256:3b4f2d8e1c5a6f7089b1c2d3e4f5061728394a5b6c7d8e9f0a1b2c3d4e5f6071",
                   "history --no-trunc --human=false --format {{.Size}} -- "
                   "sha256:3b4f2d8e1c5a6f7089b1c2d3e4f5061728394a5b6c7d8e9f0a1b2c3d4e5f6071"}));
-
-    // Re-measured after a clean although the target has no folder here.
     auto again = s.remeasure(catalogTarget("docker-desktop"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->onDiskBytes, m.onDiskBytes);
-    // OrbStack has no place on Linux, so the engine is not OrbStack's.
+    // OrbStack has no place on Linux.
     EXPECT_FALSE(s.remeasure(catalogTarget("orbstack")));
 }
 

@@ -440,3 +440,58 @@ TEST_F(Tools, ProbeFallsBackForShellsThatDoNotAnswer)
     }
     EXPECT_EQ(ShellEnvironment::resolve({{"SHELL", temp.path("missing-shell")}}, 0.5), fallback);
 }
+
+// npm ends every failure with where its log went; the user is told npm's error lines instead.
+TEST(ToolFailure, NpmIsToldByItsErrorLinesWithoutTheLogTrailer)
+{
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"npm 10 and later",
+         "npm warn using --force Recommended protections disabled.\n"
+         "npm error code ENOTDIR\nnpm error syscall lstat\nnpm error path /dev/null/x/_cacache\nnpm error errno -20\n"
+         "npm error ENOTDIR: not a directory, lstat '/dev/null/x/_cacache'\n"
+         "npm error A complete log of this run can be found in: /home/u/.npm/_logs/2027-01-01T12_36_25_545Z-debug-0.log\n",
+         "npm error code ENOTDIR\nnpm error syscall lstat\nnpm error path /dev/null/x/_cacache\nnpm error errno -20\n"
+         "npm error ENOTDIR: not a directory, lstat '/dev/null/x/_cacache'"},
+        {"no log written",
+         "npm error code EACCES\nnpm error EACCES: permission denied, rmdir '/c/_cacache'\n"
+         "npm error Log files were not written due to an error writing to the directory: /c/_logs\n"
+         "npm error You can rerun the command with `--loglevel=verbose` to see the logs in your terminal\n",
+         "npm error code EACCES\nnpm error EACCES: permission denied, rmdir '/c/_cacache'"},
+        {"npm 8 and earlier, the path on its own line",
+         "npm ERR! code EBUSY\nnpm ERR! EBUSY: resource busy or locked, rmdir '/c/_cacache'\n\n"
+         "npm ERR! A complete log of this run can be found in:\nnpm ERR!     /home/u/.npm/_logs/debug-0.log\n",
+         "npm ERR! code EBUSY\nnpm ERR! EBUSY: resource busy or locked, rmdir '/c/_cacache'"},
+        {"another tool", "cleaning\nerror: cache is locked by another process\n", "error: cache is locked by another process"},
+    };
+    for (const auto& c : cases) {
+        const ToolCommandResult result{1, c.output, false};
+        EXPECT_EQ(result.failureReason(), c.reason) << c.name;
+    }
+}
+
+// The same through the real npm when it is here: a cache clean it refuses.
+TEST_F(Tools, ARealNpmFailureIsToldByItsErrorLines)
+{
+    TemporaryFolder runtime{korvane::testing::testProgramFolder()};
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(runtime.path());
+    const std::string path = "/usr/local/bin:/usr/bin:/bin";
+    if (ToolCommandRunner::runBlocking({"npm", {"--version"}}, path, 60, 4096).exitStatus != 0) GTEST_SKIP() << "no npm";
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+    std::filesystem::create_directories(temp.path("home"));
+    ScopedEnv home("HOME", temp.path("home"));
+    ScopedEnv cache("npm_config_cache", temp.path("home/.npm"));
+    const auto result = ToolCommandRunner::runBlocking({"npm", {"cache", "clean"}}, path, 60, 1 << 16);
+    ASSERT_FALSE(result.succeeded()) << result.output;
+    ASSERT_NE(result.output.find("A complete log of this run can be found in"), std::string::npos) << result.output;
+    const auto reason = result.failureReason().value_or("");
+    EXPECT_NE(reason.find("npm error If you're sure you want to delete the entire cache, rerun this command with --force."),
+              std::string::npos)
+        << reason;
+    EXPECT_EQ(reason.find("complete log"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("_logs"), std::string::npos) << reason;
+}

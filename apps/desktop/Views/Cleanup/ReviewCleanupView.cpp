@@ -120,15 +120,19 @@ void ReviewCleanupView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Return presses the button the keyboard is on, as on the desktop; elsewhere it confirms.
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        // Return presses the button the keyboard is on, as on the desktop. Elsewhere it reviews
+        // again, but never moves: folders go only once the user has put the keyboard on the button.
+        // The window's own focus: the key came to it, active or not.
+        auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
         if (focused && isAncestorOf(focused) && focused->isVisible()) {
             if (focused->isEnabled()) focused->click();
             event->accept();
             return;
         }
-        KVButton* button = results_ ? resultsView_->reviewAgainButton() : form_->confirmButton();
-        if (button->isEnabled()) button->click();
+        KVButton* button = results_ ? resultsView_->reviewAgainButton()
+                           : form_->confirmRenewsReview() ? form_->confirmButton()
+                                                          : nullptr;
+        if (button && button->isEnabled()) button->click();
         event->accept();
         return;
     }
@@ -141,12 +145,20 @@ void ReviewCleanupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     watchWindow();
-    // The keyboard starts on the default button, as a dialog on the desktop does.
+    // The keyboard starts on what the review shows, its rows, so Return after opening it moves
+    // nothing; the results start on their main button.
     const QWidget* focused = QApplication::focusWidget();
     if (!focused || !isAncestorOf(focused)) {
-        KVButton* button = results_ ? resultsView_->reviewAgainButton() : form_->confirmButton();
-        if (!button->isEnabled()) button = results_ ? resultsView_->closeButton() : form_->cancelButton();
-        button->setFocus(Qt::OtherFocusReason);
+        QWidget* start = nullptr;
+        if (results_) {
+            start = resultsView_->reviewAgainButton();
+            if (!start->isEnabled()) start = resultsView_->closeButton();
+        } else {
+            start = form_->whatChanges();
+            if (!start || !start->isVisibleTo(this) || !start->isEnabled() || !(start->focusPolicy() & Qt::TabFocus))
+                start = form_->cancelButton();
+        }
+        start->setFocus(Qt::OtherFocusReason);
     }
 }
 

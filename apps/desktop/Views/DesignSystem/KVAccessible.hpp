@@ -11,4 +11,9 @@ namespace korvane::desktop {
 // (Qt's own interface for a plain widget has no value); call again to change them.
 void kvSetAccessible(QWidget* widget, QAccessible::Role role, const QString& name, const QString& value = {});
 
+// Scroll areas as a screen reader gets them, in place of Qt's own, which hands out whatever lies
+// past its list when a reader asks for a child it counted before a scroll bar went away. Safe to
+// call more than once; the earlier the better, before a reader asks for any scroll area.
+void kvInstallScrollAreaAccessibility();
+
 } // namespace korvane::desktop

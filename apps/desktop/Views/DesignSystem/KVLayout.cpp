@@ -1,11 +1,14 @@
 #include "Views/DesignSystem/KVLayout.hpp"
 
+#include "Views/DesignSystem/KVAccessible.hpp"
+
 #include <QScrollArea>
 
 namespace korvane::desktop {
 
 QScrollArea* kvScrollArea(QWidget* parent)
 {
+    kvInstallScrollAreaAccessibility();
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -276,14 +276,17 @@ QWidget* DevDataCleanSheet::finished(std::uint64_t freed, const std::optional<st
     auto* stack = new QVBoxLayout(result);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(12);
-    auto* mark = new KVSymbolView("checkmark.circle.fill", KVColor::active, 44, result);
+    const auto texts = Texts::finished(plan_, freed, problem.has_value());
+    auto* mark = texts.warning ? new KVSymbolView("exclamationmark.triangle.fill", KVColor::warning, 44, result)
+                               : new KVSymbolView("checkmark.circle.fill", KVColor::active, 44, result);
+    mark->setObjectName("devdata-clean-mark");
     stack->addWidget(mark, 0, Qt::AlignHCenter);
-    const auto texts = Texts::finished(plan_, freed);
     QFont headlineFont = kvSystemFont(KVTextStyle::largeTitle, QFont::DemiBold);
     auto* headline = new KVText(q(texts.headline), headlineFont, KVSystemColor::label, result);
     headline->setObjectName("devdata-clean-headline");
     headline->setTabularDigits(true);
     headline->setAlignment(Qt::AlignHCenter);
+    headline->setWordWrap(true);
     stack->addWidget(headline);
     auto* detail = new KVText(q(texts.detail), KVType::body(), KVSystemColor::secondaryLabel, result);
     detail->setObjectName("devdata-clean-detail");

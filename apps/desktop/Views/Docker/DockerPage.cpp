@@ -1,5 +1,6 @@
 #include "Views/Docker/DockerPage.hpp"
 
+#include "App/NavigationItem.hpp"
 #include "Models/QtText.hpp"
 #include "Views/DesignSystem/Charts/ProportionBar.hpp"
 #include "Views/DesignSystem/Charts/TrendChart.hpp"
@@ -440,6 +441,8 @@ QWidget* DockerPage::buildContent()
 {
     scroll_ = kvScrollArea();
     scroll_->setObjectName("docker-content");
+    // Made after the window named its pages' scroll areas: named here, for the page.
+    scroll_->setAccessibleName(q(navigation::title(NavigationItem::docker)));
     scroll_->viewport()->setAutoFillBackground(false);
     auto* centre = new QWidget();
     auto* centreLayout = new QHBoxLayout(centre);

@@ -74,10 +74,14 @@ KVButton* button(const char* title, KVButton::Style style, const QString& name)
 // A filled circle with a drawn check or minus: the outcome mark of a finished run.
 class OutcomeMark : public QWidget {
 public:
-    explicit OutcomeMark(bool positive) : positive_(positive)
+    enum class Look { positive, warning, none };
+
+    explicit OutcomeMark(Look look) : look_(look)
     {
         setFixedSize(64, 64);
-        setObjectName(positive ? QStringLiteral("relief-outcome-checkmark") : QStringLiteral("relief-outcome-minus"));
+        setObjectName(look == Look::positive  ? QStringLiteral("relief-outcome-checkmark")
+                      : look == Look::warning ? QStringLiteral("relief-outcome-warning")
+                                              : QStringLiteral("relief-outcome-minus"));
     }
 
 protected:
@@ -85,7 +89,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = kvColor(positive_ ? KVKindColor::free : KVSystemColor::secondaryLabel);
+        const QColor color = look_ == Look::positive  ? kvColor(KVKindColor::free)
+                             : look_ == Look::warning ? kvColor(KVColor::warning)
+                                                      : kvColor(KVSystemColor::secondaryLabel);
         QColor fill = color;
         fill.setAlphaF(color.alphaF() * 0.18);
         painter.setPen(Qt::NoPen);
@@ -93,16 +99,19 @@ protected:
         painter.drawEllipse(QRectF(rect()));
         painter.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
-        if (positive_) {
+        if (look_ == Look::positive) {
             QPolygonF check({QPointF(21, 33), QPointF(28.5, 40.5), QPointF(43, 25)});
             painter.drawPolyline(check);
+        } else if (look_ == Look::warning) {
+            painter.drawLine(QPointF(32, 20), QPointF(32, 36));
+            painter.drawPoint(QPointF(32, 44));
         } else {
             painter.drawLine(QPointF(22, 32), QPointF(42, 32));
         }
     }
 
 private:
-    bool positive_;
+    Look look_;
 };
 
 } // namespace
@@ -329,11 +338,16 @@ QWidget* ReliefSheet::finishedView()
 
     auto* header = new QWidget();
     auto* headerLayout = hbox(header, 18, {28, 28, 28, 18});
-    headerLayout->addWidget(new OutcomeMark(P::outcomeIsPositive(state_.freedBytes, state_.movedBytes)));
+    const int failed = P::failedSteps(rows);
+    headerLayout->addWidget(new OutcomeMark(failed > 0 ? OutcomeMark::Look::warning
+                                            : P::outcomeIsPositive(state_.freedBytes, state_.movedBytes)
+                                                ? OutcomeMark::Look::positive
+                                                : OutcomeMark::Look::none));
     auto* texts = new QWidget();
     auto* textLayout = vbox(texts, 3);
-    auto* headline = new KVText(q(P::headline(state_.freedBytes, state_.movedBytes)), KVFont::lexend(28, QFont::Bold),
-                                KVSystemColor::label);
+    auto* headline = new KVText(q(P::headline(state_.freedBytes, state_.movedBytes, failed)),
+                                KVFont::lexend(28, QFont::Bold), KVSystemColor::label);
+    headline->setWordWrap(true);
     headline->setTabularDigits(true);
     headline->setObjectName(QStringLiteral("relief-headline"));
     textLayout->addWidget(headline);

@@ -19,6 +19,7 @@
 #include "Models/QtText.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
+#include "Views/DesignSystem/KVAccessible.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVKeyboard.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
@@ -34,8 +35,10 @@
 #include "Views/Shell/Screens.hpp"
 #include "Views/Shell/Sidebar.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
@@ -49,6 +52,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace korvane::desktop {
 
 namespace {
@@ -57,6 +62,7 @@ namespace {
 MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWidget* parent)
     : QMainWindow(parent), features_(features), commands_(commands ? commands : features.makeCommands(this))
 {
+    kvInstallScrollAreaAccessibility();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
     setMinimumSize(minimumContentSize);
@@ -80,6 +86,14 @@ MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWid
     for (const auto& keys : {QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { moveFocusArea(false); });
+    // F10 opens the menu bar's first menu, as on the Linux desktop.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        const auto actions = menuBar()->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->isVisible() && a->menu(); });
+        if (first == actions.end()) return;
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(*first);
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this) return;
         if (auto* area = kvKeyboardAreaOf(now)) lastFocusIn_[area] = now;

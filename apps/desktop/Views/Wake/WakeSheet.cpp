@@ -84,6 +84,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     column->addWidget(header);
 
     log_->setObjectName("wake-log");
+    log_->setAccessibleName(q(WakeSheetPresentation::logName(plan.displayCommand())));
     log_->setReadOnly(true);
     log_->setMinimumHeight(220);
     log_->setFont(kvPathFont());

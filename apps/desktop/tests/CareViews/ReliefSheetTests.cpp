@@ -181,6 +181,8 @@ TEST(ReliefSheetPresentation, HeadlinesDetailsAndNotes)
     EXPECT_EQ(P::headline(0, 0), "Nothing was freed");
     EXPECT_EQ(P::headline(0, 2 * GB), byteText(2 * GB) + " moved to the Trash");
     EXPECT_EQ(P::headline(GB, 2 * GB), byteText(GB) + " freed");
+    EXPECT_EQ(P::headline(GB, 0, 1), byteText(GB) + " freed, 1 step failed");
+    EXPECT_EQ(P::headline(0, 2 * GB, 2), byteText(2 * GB) + " moved to the Trash, 2 steps failed");
     EXPECT_FALSE(P::outcomeIsPositive(0, 0));
     EXPECT_TRUE(P::outcomeIsPositive(0, 1));
 
@@ -332,12 +334,26 @@ TEST(ReliefSheet, FinishedOutcomes)
     f.state.autoPrunes = true;
     f.state.rows = {row("a", S{S::Skipped{"in use"}}), row("b", S{S::Failed{"denied"}})};
     f.push();
-    EXPECT_EQ(f.text("relief-headline"), QString("Nothing was freed"));
-    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-minus"), nullptr);
+    EXPECT_EQ(f.text("relief-headline"), QString("Nothing was freed, 1 step failed"));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-warning"), nullptr);
     EXPECT_NE(named<QWidget>(f.sheet, "relief-problem-a"), nullptr);
     EXPECT_NE(named<QWidget>(f.sheet, "relief-problem-b"), nullptr);
     EXPECT_EQ(named<QWidget>(f.sheet, "relief-run-note"), nullptr);
     EXPECT_EQ(named<QWidget>(f.sheet, "relief-turn-on-autopilot"), nullptr);
+
+    // Skipped only: nothing failed, nothing happened.
+    f.state.rows = {row("a", S{S::Skipped{"in use"}})};
+    f.push();
+    EXPECT_EQ(f.text("relief-headline"), QString("Nothing was freed"));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-minus"), nullptr);
+
+    // A step moved and another failed: the header says both, under a warning, not a success.
+    f.state.rows = {row("m", S{S::Moved{9'200'000}}), row("b", S{S::Failed{"npm error EBUSY"}})};
+    f.state.movedBytes = 9'200'000;
+    f.push();
+    EXPECT_EQ(f.text("relief-headline"), QString("9.2 MB moved to the Trash, 1 step failed"));
+    EXPECT_NE(named<QWidget>(f.sheet, "relief-outcome-warning"), nullptr);
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-outcome-checkmark"), nullptr);
 
     // Only moves: the Trash line offers Delete from Trash.
     f.state.rows = {row("m", S{S::Moved{2 * GB}})};

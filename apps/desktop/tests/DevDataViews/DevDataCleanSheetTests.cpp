@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DeveloperData/DevDataCleanDialog.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 #include "Views/DeveloperData/DevDataWidgets.hpp"
 
@@ -262,8 +263,15 @@ TEST(DevDataCleanSheet, FakeStatesOfATrashPlan)
     EXPECT_EQ(sheet.logView()->toPlainText(), "two\nthree\n");
 
     // Entries estimated at 0 bytes that moved are reported as moved.
-    sheet.setState(State{State::Finished{0, std::string("Some items were skipped.")}});
+    sheet.setState(State{State::Finished{0, std::nullopt}});
     EXPECT_EQ(child<KVText>(sheet, "devdata-clean-headline")->text(), "Moved to the Trash");
+    EXPECT_EQ(child<KVSymbolView>(sheet, "devdata-clean-mark")->systemImage(), "checkmark.circle.fill");
+    EXPECT_EQ(sheet.findChild<QWidget*>("devdata-clean-problem"), nullptr);
+
+    // Some moved and some didn't: the header is a warning and says so, over the reason.
+    sheet.setState(State{State::Finished{9'200'000, std::string("Some items were skipped.")}});
+    EXPECT_EQ(child<KVText>(sheet, "devdata-clean-headline")->text(), "Moved 9.2 MB, not all of it");
+    EXPECT_EQ(child<KVSymbolView>(sheet, "devdata-clean-mark")->systemImage(), "exclamationmark.triangle.fill");
     EXPECT_EQ(child<QWidget>(sheet, "devdata-clean-problem")->accessibleName(), "Some items were skipped.");
 }
 

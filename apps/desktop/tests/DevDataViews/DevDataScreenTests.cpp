@@ -116,16 +116,25 @@ TEST(DevDataSheetTexts, CopiedCommandsAreQuotedForAShell)
     EXPECT_EQ(Sheet::copiedText({"docker", {"volume", "rm", "my vol", "x"}}), "docker volume rm 'my vol' x");
 }
 
-TEST(DevDataSheetTexts, TheHeadlineFollowsWhatMoved)
+// A finished run's plan, what it freed and the headline it gets.
+struct HeadlineCase {
+    const char* name;
+    DevDataCleaningPlan plan;
+    std::uint64_t freed;
+    Sheet::Result result;
+};
+
+DevDataCleaningPlan dockerPlan()
 {
     auto docker = toolPlan({});
     docker.isDocker = true;
-    struct Case {
-        const char* name;
-        DevDataCleaningPlan plan;
-        std::uint64_t freed;
-        Sheet::Result result;
-    } cases[] = {
+    return docker;
+}
+
+TEST(DevDataSheetTexts, TheHeadlineFollowsWhatMoved)
+{
+    const auto docker = dockerPlan();
+    const HeadlineCase cases[] = {
         {"trash", trashPlan(2), 2'000'000,
          {"Moved 2 MB to the Trash",
           "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it."}},
@@ -140,6 +149,26 @@ TEST(DevDataSheetTexts, TheHeadlineFollowsWhatMoved)
         {"docker, nothing", docker, 0, {"Nothing needed cleaning", "npm cache had nothing that could be removed."}},
     };
     for (const auto& c : cases) EXPECT_EQ(Sheet::finished(c.plan, c.freed), c.result) << c.name;
+}
+
+// A step that failed is in the header, never under a success: the header follows the worst outcome.
+TEST(DevDataSheetTexts, AFailedStepMakesTheHeadlineAWarning)
+{
+    const auto docker = dockerPlan();
+    const std::string putBack =
+        "The space comes back once it's deleted from the Trash. Put Back from Activity if you need any of it.";
+    const std::string told = "What went wrong is below; Show log has the tool's whole output.";
+    const HeadlineCase cases[] = {
+        {"trash, part moved", trashPlan(2), 9'200'000, {"Moved 9.2 MB, not all of it", putBack, true}},
+        {"trash of empty entries, part moved", trashPlan(2), 0, {"Not all of it moved", putBack, true}},
+        {"tool, part freed", toolPlan({}), 1'000, {"Freed 1 KB, part failed", told, true}},
+        {"docker, part freed", docker, 3'000'000'000, {"Freed 3 GB, part failed", told, true}},
+        {"tool, nothing freed", toolPlan({}), 0, {"Part of it failed", told, true}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sheet::finished(c.plan, c.freed, true), c.result) << c.name;
+        EXPECT_FALSE(Sheet::finished(c.plan, c.freed, false).warning) << c.name;
+    }
 }
 
 TEST(DevDataMapTexts, SizeClassesAndRadiiAtTheirBoundaries)

@@ -221,6 +221,10 @@ TEST_F(DockerPageTest, ATickKeepsThePageWhereItWasScrolled)
         return area ? area->verticalScrollBar() : nullptr;
     };
     ASSERT_TRUE(scrollBar());
+    // A stop of its own for the keyboard, so a reader names it for the page.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page->findChild<QScrollArea*>("docker-content"))
+                  ->text(QAccessible::Name),
+              QString("Docker"));
     ASSERT_TRUE(testing::waitUntil([&] { return scrollBar()->maximum() > 100; }));
     scrollBar()->setValue(scrollBar()->maximum());
     const int before = scrollBar()->value();

@@ -22,6 +22,7 @@
 
 #include "korvane/safety/SafetyPolicy.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
@@ -250,11 +251,15 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     keep(*window, "activity-after-put-back");
     scanned();
 
-    // A second cleanup, confirmed with Return, closes at once with its toast; Ctrl+Z puts it back once.
+    // A second cleanup, confirmed with Return on its button, closes at once with its toast; Ctrl+Z
+    // puts it back once.
     const auto again = scannedProject(worktree());
     prepare(CleanupReview{{{again, planOf(again)}}});
     ASSERT_TRUE(sheet());
-    QTest::keyClick(sheet(), Qt::Key_Return);
+    auto* moveButton = sheet()->findChild<QAbstractButton*>(QStringLiteral("review-move-to-trash"));
+    ASSERT_TRUE(moveButton);
+    moveButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(moveButton, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
     ASSERT_TRUE(waitUntil([&] { return !presentation->dialog(); }));

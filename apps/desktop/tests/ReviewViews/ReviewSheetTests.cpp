@@ -101,7 +101,11 @@ TEST(ReviewSheet, ReadyThenMovingIgnoresEscape)
     EXPECT_TRUE(f.cancel().isEnabled());
     f.sheet.setPuttingBack(false);
 
+    // Return moves nothing until the keyboard is on the button.
     QTest::keyClick(&f.sheet, Qt::Key_Return);
+    EXPECT_EQ(f.confirmed.count(), 0);
+    f.confirm().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&f.confirm(), Qt::Key_Return);
     EXPECT_EQ(f.confirmed.count(), 1);
     EXPECT_TRUE(f.sheet.isExecuting());
     EXPECT_FALSE(f.confirm().isEnabled());
@@ -356,10 +360,17 @@ TEST(ReviewSheet, NamedForWhatItIsAndEveryControlByKeys)
     EXPECT_EQ(disclosure->header()->accessibleName(), "Protected paths the plan left out (1)") << "no comma after a row without a value";
     EXPECT_EQ(strayPunctuationNames(dialog), QStringList{});
 
-    // The keyboard starts on the default button; Tab goes round every control, each one named,
-    // and never stops on a blank frame.
+    // The keyboard starts on the rows of what changes, not on the button that moves them: Return,
+    // Return after Clean reads before it moves. Tab goes round every control, each one named, and
+    // never stops on a blank frame.
     auto* confirm = sheet->form()->confirmButton();
-    EXPECT_EQ(QApplication::focusWidget(), confirm);
+    QWidget* first = sheet->form()->whatChanges();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(confirmed.count(), 0) << "Return moved folders before the button had the keyboard";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->state().focused, true);
+    confirm->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> stops;
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

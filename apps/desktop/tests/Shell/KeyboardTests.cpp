@@ -33,6 +33,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QMenuBar>
+#include <QMenu>
+#include <QAction>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -259,6 +262,23 @@ TEST_F(KeyboardTest, TheProjectsPageTabsInReadingOrderInTheListAndOnTheMap)
         EXPECT_GT(at, before) << nameOf(widget).toStdString() << " out of order\n" << describe(round);
         before = at;
     }
+}
+
+// F10 opens the menu bar, as the Linux desktop's windows do; Escape leaves it again.
+TEST_F(KeyboardTest, F10OpensTheMenuBar)
+{
+    auto& shown = openScanned();
+    shown.sidebar()->list()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    auto* bar = shown.menuBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->activeAction() != nullptr; })) << "F10 opened no menu";
+    EXPECT_EQ(bar->activeAction(), bar->actions().front());
+    auto* open = bar->activeAction()->menu();
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return open->isVisible(); })) << "the first menu never showed";
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : bar, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !open->isVisible(); }));
 }
 
 // F6 and Ctrl+Tab go sidebar → page → inspector → sidebar, Shift+F6 and Ctrl+Shift+Tab back; the

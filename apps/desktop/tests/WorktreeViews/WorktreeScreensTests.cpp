@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -363,6 +364,9 @@ while :; do echo tick; sleep 0.1; done)");
     EXPECT_EQ(log.left(), title->mapTo(sheet, QPoint(0, 0)).x());
     EXPECT_EQ(log.left(), 24);
     EXPECT_EQ(sheet->width() - (log.right() + 1), 24);
+    // A reader names the log by what it shows.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet->log())->text(QAccessible::Name).toStdString(),
+              "Output of " + model->wakeFeature().plan().displayCommand());
 
     sheet->button(WakeSheetPresentation::Button::wake)->click();
     EXPECT_EQ(model->wakeFeature().session()->state().kind, WakeSession::State::Kind::running);

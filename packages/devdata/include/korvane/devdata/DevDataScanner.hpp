@@ -89,7 +89,6 @@ public:
 private:
     std::string currentToolPath() const;
     std::optional<DockerEngineSocket> currentDockerSocket() const;
-    bool dockerEngineFound() const;
     DevDataMeasurement measureDocker(const DevDataTarget& target, const std::vector<records::FileURL>& locations) const;
     DevDataMeasurement measureSimulatorRuntimes(const DevDataTarget& target,
                                                 const std::vector<records::FileURL>& locations) const;
