@@ -24,10 +24,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace korvane::desktop {
@@ -265,6 +269,50 @@ TEST(DevDataCleanSheet, FakeStatesOfATrashPlan)
     sheet.setState(State{State::Finished{0, std::string("Some items were skipped.")}});
     EXPECT_EQ(child<KVText>(sheet, "devdata-clean-headline")->text(), "Moved to the Trash");
     EXPECT_EQ(child<QWidget>(sheet, "devdata-clean-problem")->accessibleName(), "Some items were skipped.");
+}
+
+// However a tool floods the live log, the window keeps answering: the longest wait between two
+// turns of the event loop stays far under the seconds a whole-log layout takes.
+TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
+{
+    struct Flood {
+        const char* name;
+        const char* script;
+    };
+    const Flood floods[] = {
+        {"one line without newlines", "head -c 100000000 /dev/zero | tr '\\0' x"},
+        {"a storm of combining marks", "printf e; yes \"$(printf '\\314\\201')\" | tr -d '\\n' | head -c 60000000"},
+        {"marks on short lines", "yes \"e$(printf '\\314\\201\\314\\202\\314\\203')\" | head -c 60000000"},
+    };
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        const auto plan = commandPlan({{"sh", {"-c", flood.script}}}, {0});
+        auto session = make(plan);
+        DevDataCleanSheet sheet(plan);
+        attach(sheet, *session);
+        sheet.resize(600, 500);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+        QElapsedTimer sinceBeat;
+        qint64 longest = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(0);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceBeat.restart());
+        });
+        session->run();
+        ASSERT_TRUE(session->state().isRunning());
+        sinceBeat.start();
+        heartbeat.start();
+        ASSERT_TRUE(waitUntil([&] { return session->state().isFinal(); }, 120'000)) << "the flood to end";
+        // What the log kept reaches the view too, in turns.
+        ASSERT_TRUE(waitUntil([&] { return sheet.isLogShown(); }, 30'000)) << "the log to be shown whole";
+        heartbeat.stop();
+        std::printf("%s: longest stall %lld ms\n", flood.name, static_cast<long long>(longest));
+        EXPECT_LT(longest, 400) << "ms between two turns of the event loop";
+        EXPECT_FALSE(sheet.logView()->toPlainText().isEmpty());
+    }
 }
 
 } // namespace
