@@ -15,7 +15,7 @@ class KVLiveLog : public QObject {
 public:
     static constexpr qsizetype lineLimit = 1'000;
     // What one turn adds to the view, in code units of the log.
-    static constexpr qsizetype batchLimit = 16'384;
+    static constexpr qsizetype batchLimit = 8'192;
     // How far back a log that changed at its front is shown again.
     static constexpr qsizetype restartLimit = 65'536;
 
