@@ -32,6 +32,26 @@ bool WakeLog::append(const QString& text)
 {
     if (text.isEmpty()) return false;
 
+    if (text.size() >= unitLimit_) {
+        // A flood: nothing older survives, and of the new text only its newest part. Counting back
+        // from its end finds that part without scanning the rest.
+        qsizetype from = text.size() - unitLimit_;
+        if (from < text.size() && text.at(from).isLowSurrogate()) ++from;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, text.size() - from);
+        finder.toEnd();
+        qsizetype start = text.size() - from;
+        qsizetype found = 0;
+        while (found < limit_) {
+            const qsizetype previous = finder.toPreviousBoundary();
+            if (previous < 0) break;
+            start = previous;
+            ++found;
+        }
+        text_ = text.mid(from + start);
+        count_ = found;
+        return true;
+    }
+
     // The log's last cluster may go on in the new text (a combining mark arriving late): count it
     // again together with what comes.
     qsizetype tailStart = text_.size();

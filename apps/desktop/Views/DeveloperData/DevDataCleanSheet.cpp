@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
+#include "Views/DesignSystem/KVLiveLog.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -42,7 +43,8 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 } // namespace
 
 DevDataCleanSheet::DevDataCleanSheet(DevDataCleaningPlan plan, QWidget* parent)
-    : QWidget(parent), plan_(std::move(plan)), layout_(new QVBoxLayout(this)), log_(new QPlainTextEdit(this))
+    : QWidget(parent), plan_(std::move(plan)), layout_(new QVBoxLayout(this)), log_(new QPlainTextEdit(this)),
+      liveLog_(new KVLiveLog(log_))
 {
     setObjectName("devdata-clean-sheet");
     setAccessibleName(q(plan_.title));
@@ -85,19 +87,10 @@ void DevDataCleanSheet::setState(const DevDataCleaningState& state)
 
 void DevDataCleanSheet::setLog(const QString& log)
 {
-    QString text = log.size() > devDataCleaningLogLimit ? log.right(devDataCleaningLogLimit) : log;
-    if (text == logText_) return;
-    if (!logText_.isEmpty() && text.startsWith(logText_)) {
-        // Only what is new goes in, so a long log is not laid out again for every line.
-        QTextCursor end(log_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text.mid(logText_.size()));
-    } else {
-        log_->setPlainText(text);
-    }
-    logText_ = std::move(text);
-    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+    liveLog_->setText(log.size() > devDataCleaningLogLimit ? log.right(devDataCleaningLogLimit) : log);
 }
+
+bool DevDataCleanSheet::isLogShown() const { return liveLog_->isCaughtUp(); }
 
 void DevDataCleanSheet::rebuild()
 {

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace korvane::desktop {
 
+class KVLiveLog;
+
 class KVButton;
 
 // The sheet that reviews one developer-data cleaning, runs it with the tools' live log and
@@ -36,6 +38,8 @@ public:
     // Closing by Escape or the window's close is refused while a run is on.
     bool isDismissable() const { return !state_.isRunning(); }
     QPlainTextEdit* logView() const { return log_; }
+    // Whether all of the log given is in the view: a flood reaches it a batch per turn.
+    bool isLogShown() const;
     // The button of the footer that carries Return, if any.
     KVButton* defaultButton() const { return defaultButton_; }
 
@@ -59,10 +63,10 @@ private:
 
     DevDataCleaningPlan plan_;
     DevDataCleaningState state_;
-    QString logText_;
     QVBoxLayout* layout_;
     QWidget* current_ = nullptr;
     QPlainTextEdit* log_;
+    KVLiveLog* liveLog_;
     KVButton* defaultButton_ = nullptr;
     KVButton* cancelButton_ = nullptr;
 };

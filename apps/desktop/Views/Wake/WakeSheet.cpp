@@ -9,6 +9,7 @@
 #include "Presentation/ShellQuoting.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Models/KVColor.hpp"
+#include "Views/DesignSystem/KVLiveLog.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
@@ -40,7 +41,8 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 } // namespace
 
 WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
-    : KVReadingOrderDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), status_(new QLabel(this)),
+    : KVReadingOrderDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), liveLog_(new KVLiveLog(log_)),
+      status_(new QLabel(this)),
       statusSymbol_(new KVSymbolView({}, KVSystemColor::secondaryLabel, 16, this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");
@@ -138,8 +140,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     connect(&wake_, &WakeFeature::stateChanged, this, &WakeSheet::stateChanged);
     connect(&wake_, &WakeFeature::logChanged, this, &WakeSheet::logChanged);
     stateChanged();
-    shown_ = wake_.log();
-    log_->setPlainText(shown_);
+    liveLog_->setText(wake_.log());
 }
 
 bool WakeSheet::running() const
@@ -168,20 +169,7 @@ void WakeSheet::stateChanged()
     }
 }
 
-void WakeSheet::logChanged()
-{
-    const QString text = wake_.log();
-    // Only the new output is appended while the log grows; a restarted or capped log is set anew.
-    if (text.startsWith(shown_) && !shown_.isEmpty()) {
-        auto cursor = log_->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text.mid(shown_.size()));
-    } else {
-        log_->setPlainText(text);
-    }
-    shown_ = text;
-    log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
-}
+void WakeSheet::logChanged() { liveLog_->setText(wake_.log()); }
 
 std::vector<QAbstractButton*> WakeSheet::buttons() const
 {

@@ -17,6 +17,7 @@ class QAbstractButton;
 namespace korvane::desktop {
 
 class KVButton;
+class KVLiveLog;
 class KVSymbolView;
 class WakeFeature;
 
@@ -49,11 +50,11 @@ private:
 
     WakeFeature& wake_;
     QPlainTextEdit* log_;
+    KVLiveLog* liveLog_;
     QLabel* status_;
     KVSymbolView* statusSymbol_;
     QProgressBar* spinner_;
     std::map<WakeSheetPresentation::Button, KVButton*> buttons_;
-    QString shown_;
 };
 
 } // namespace korvane::desktop

@@ -70,6 +70,34 @@ TEST(WakeLog, EndlessCombiningMarksAreCutToTheSizeCap)
     EXPECT_LE(log.graphemeCount(), WakeLog::defaultLimit);
 }
 
+// Output that overruns the whole log in one go keeps what the same output keeps when it comes
+// a little at a time.
+TEST(WakeLog, AFloodInOneGoKeepsWhatItKeepsInPieces)
+{
+    const QString floods[] = {
+        QString(10'000, 'x'),
+        QString::fromUtf8("e\u0301\u0302\u0303").repeated(2'500),
+        QString::fromUtf8("\U0001F600a").repeated(3'000),
+        QString("e") + QString(10'000, QChar(0x0301)) + "tail",
+    };
+    for (const auto& flood : floods) {
+        WakeLog whole(1'000);
+        whole.append("older output\n");
+        whole.append(flood);
+        WakeLog pieces(1'000);
+        pieces.append("older output\n");
+        for (qsizetype at = 0; at < flood.size(); at += 100) {
+            qsizetype length = 100;
+            if (at + length < flood.size() && flood.at(at + length).isLowSurrogate()) ++length;
+            pieces.append(flood.mid(at, length));
+            if (length == 101) ++at;
+        }
+        EXPECT_EQ(whole.text().size(), pieces.text().size()) << flood.left(8).toStdString();
+        EXPECT_EQ(whole.text(), pieces.text()) << flood.left(8).toStdString();
+        EXPECT_EQ(whole.graphemeCount(), pieces.graphemeCount()) << flood.left(8).toStdString();
+    }
+}
+
 TEST(Utf8Stream, KeepsACharacterSplitAcrossReads)
 {
     Utf8Stream stream;

@@ -6,6 +6,7 @@
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVLiveLog.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
 #include "Views/DeveloperData/DevDataCleanDialog.hpp"
@@ -21,14 +22,19 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace korvane::desktop {
@@ -273,6 +279,92 @@ TEST(DevDataCleanSheet, FakeStatesOfATrashPlan)
     EXPECT_EQ(child<KVText>(sheet, "devdata-clean-headline")->text(), "Moved 9.2 MB, not all of it");
     EXPECT_EQ(child<KVSymbolView>(sheet, "devdata-clean-mark")->systemImage(), "exclamationmark.triangle.fill");
     EXPECT_EQ(child<QWidget>(sheet, "devdata-clean-problem")->accessibleName(), "Some items were skipped.");
+}
+
+// Lines too long to read are cut for display, also as they grow across updates; the log keeps
+// them whole.
+TEST(KVLiveLog, CutsLongLinesForDisplayAsTheyGrow)
+{
+    const QString x1000(KVLiveLog::lineLimit, 'x');
+    struct Step {
+        QString log;
+        QString shown;
+    };
+    const std::vector<Step> steps = {
+        {"short\n", "short\n"},
+        {"short\n" + x1000, "short\n" + x1000},
+        {"short\n" + x1000 + "yz", "short\n" + x1000 + u'\u2026'},
+        {"short\n" + x1000 + "yz" + x1000 + "\nnext", "short\n" + x1000 + u'\u2026' + "\nnext"},
+        // Cut at its front: shown afresh.
+        {x1000 + "\nnext\n", x1000 + "\nnext\n"},
+        {x1000 + "\nnext\n" + QString::fromUtf8("\U0001F600").repeated(600),
+         x1000 + "\nnext\n" + QString::fromUtf8("\U0001F600").repeated(500) + u'\u2026'},
+    };
+    QPlainTextEdit view;
+    KVLiveLog live(&view);
+    for (const auto& step : steps) {
+        live.setText(step.log);
+        ASSERT_TRUE(waitUntil([&] { return live.isCaughtUp(); })) << "the view to catch up";
+        EXPECT_EQ(view.toPlainText(), step.shown) << step.log.right(20).toStdString();
+    }
+
+    // A log far longer than one turn shows is laid out over several, in order.
+    QString many;
+    for (int line = 0; line < 20'000; ++line) many += QString::number(line) + '\n';
+    live.setText(many);
+    EXPECT_FALSE(live.isCaughtUp());
+    ASSERT_TRUE(waitUntil([&] { return live.isCaughtUp(); })) << "the view to catch up";
+    EXPECT_TRUE(many.endsWith(view.toPlainText()));
+    EXPECT_TRUE(view.toPlainText().endsWith("19999\n"));
+}
+
+// However a tool floods the live log, the window keeps answering: the longest wait between two
+// turns of the event loop stays far under the seconds a whole-log layout takes.
+TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
+{
+    struct Flood {
+        const char* name;
+        const char* script;
+    };
+    const Flood floods[] = {
+        {"one line without newlines", "head -c 100000000 /dev/zero | tr '\\0' x"},
+        {"a storm of combining marks", "printf e; yes \"$(printf '\\314\\201')\" | tr -d '\\n' | head -c 60000000"},
+        {"marks on short lines", "yes \"e$(printf '\\314\\201\\314\\202\\314\\203')\" | head -c 60000000"},
+        {"marked letters without newlines",
+         "yes \"e$(printf '\\314\\201\\314\\202\\314\\203')\" | tr -d '\\n' | head -c 60000000"},
+    };
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        const auto plan = commandPlan({{"sh", {"-c", flood.script}}}, {0});
+        auto session = make(plan);
+        DevDataCleanSheet sheet(plan);
+        attach(sheet, *session);
+        sheet.resize(600, 500);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+        QElapsedTimer sinceBeat;
+        qint64 longest = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(0);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceBeat.restart());
+        });
+        session->run();
+        ASSERT_TRUE(session->state().isRunning());
+        sinceBeat.start();
+        heartbeat.start();
+        ASSERT_TRUE(waitUntil([&] { return session->state().isFinal(); }, 120'000)) << "the flood to end";
+        // What the log kept reaches the view too, in turns.
+        ASSERT_TRUE(waitUntil([&] { return sheet.isLogShown(); }, 30'000)) << "the log to be shown whole";
+        heartbeat.stop();
+        std::printf("%s: longest stall %lld ms\n", flood.name, static_cast<long long>(longest));
+        EXPECT_LT(longest, 250) << "ms between two turns of the event loop";
+        const QString shown = sheet.logView()->toPlainText();
+        EXPECT_FALSE(shown.isEmpty());
+        for (const auto line : QStringView(shown).split(u'\n'))
+            ASSERT_LE(line.size(), KVLiveLog::lineLimit + 2) << "a line is cut for display";
+    }
 }
 
 } // namespace
