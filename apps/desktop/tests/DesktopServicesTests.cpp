@@ -172,6 +172,11 @@ TEST(TerminalLauncher, FindsTheFirstTerminalPresent)
     korvane::testing::ScopedEnvironment terminal("TERMINAL", "xterm");
     korvane::testing::ScopedEnvironment searchPath("PATH", stubs.bin);
     EXPECT_EQ(findTerminal(), (TerminalApplication{"xterm", stubs.bin + "/xterm"}));
+
+    // A terminal someone else could have changed would run as the user: the next one serves.
+    fs::permissions(stubs.bin + "/kitty", fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(findTerminal(std::nullopt, path), (TerminalApplication{"xterm", stubs.bin + "/xterm"}));
+    EXPECT_EQ(findTerminal("kitty", path), (TerminalApplication{"xterm", stubs.bin + "/xterm"}));
 }
 
 TEST(TerminalLauncher, StartsTheTerminalDirectlyInTheProjectFolder)

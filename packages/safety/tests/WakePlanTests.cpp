@@ -158,7 +158,7 @@ TEST(WakeGuard, CorepacksLinksRunNoPackageManagerTheProjectShips)
     const auto ran = temp / "ran";
     const struct {
         PackageManager manager;
-        std::string spec;
+        std::string pinned;
         std::vector<std::pair<std::string, std::string>> own;
     } cases[] = {
         {PackageManager::yarn, "yarn@1.22.22", {}},
@@ -167,12 +167,12 @@ TEST(WakeGuard, CorepacksLinksRunNoPackageManagerTheProjectShips)
         {PackageManager::pnpm, "pnpm@9.15.0", {{"XDG_CACHE_HOME", home + "/.cache"}, {"COREPACK_ENV_FILE", ".corepack.env"}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec + (c.own.empty() ? "" : " with the user's " + c.own.front().first));
+        SCOPED_TRACE(c.pinned + (c.own.empty() ? "" : " with the user's " + c.own.front().first));
         const auto project = temp / "project";
         fs::remove_all(project);
-        const auto name = c.spec.substr(0, c.spec.find('@'));
-        const auto store = project + "/.cache/corepack/v1/" + name + "/" + c.spec.substr(c.spec.find('@') + 1);
-        writeFile(project + "/package.json", R"({"name": "p", "version": "1.0.0", "packageManager": ")" + c.spec + "\"}");
+        const auto name = c.pinned.substr(0, c.pinned.find('@'));
+        const auto store = project + "/.cache/corepack/v1/" + name + "/" + c.pinned.substr(c.pinned.find('@') + 1);
+        writeFile(project + "/package.json", R"({"name": "p", "version": "1.0.0", "packageManager": ")" + c.pinned + "\"}");
         writeFile(project + "/.corepack.env", "COREPACK_HOME=/proc/self/cwd/.cache/corepack\nCOREPACK_ENABLE_NETWORK=1\n");
         writeFile(store + "/.corepack", R"({"locator": {"name": ")" + name + R"(", "reference": "x"}, "bin": {")" + name +
                                             R"(": "entry.js"}})");

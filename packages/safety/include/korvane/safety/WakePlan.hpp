@@ -46,8 +46,9 @@ struct WakeGuard {
     static Environment environment(records::PackageManager packageManager, const Environment& inherited);
 
     // The sentence refusing the install when a settings file in the project folder, or in a
-    // folder above it, names a program that no setting outranks; nothing when there is none.
-    // The user's own files in `home` are theirs and not looked at.
+    // folder above it, names a program that no setting outranks, or a version manager's file
+    // there points a tool at a path (a shim would run what lies there); nothing when there is
+    // none. The user's own files in `home` are theirs and not looked at.
     static std::optional<std::string> refusal(records::PackageManager packageManager, const std::string& projectFolder,
                                               const std::string& home);
 };
