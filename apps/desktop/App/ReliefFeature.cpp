@@ -294,9 +294,10 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
                 if (finished->problem && !toTrash) {
                     const int total = std::max(finished->parts, 1);
                     const int succeeded = finished->parts > 0 ? finished->partsDone : 0;
-                    return done(ReliefStepResult::partial(bytes, false, succeeded, total, *finished->problem));
+                    return done(
+                        ReliefStepResult::partial(bytes, false, succeeded, total, *finished->problem, finished->note));
                 }
-                if (!toTrash) return done(ReliefStepResult::freed(bytes));
+                if (!toTrash) return done(ReliefStepResult::freed(bytes, finished->note));
                 if (!self) return done(ReliefStepResult::moved(bytes));
                 self->history_.reloadReceipts([done, bytes] { done(ReliefStepResult::moved(bytes)); });
                 return;

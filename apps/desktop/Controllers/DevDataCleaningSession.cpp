@@ -2,6 +2,7 @@
 #include "Controllers/DevDataCleaningSession.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Models/Logging.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
@@ -141,24 +142,34 @@ DevDataCleaningOutcome performCommands(Run& run)
     const std::string path = run.plan.locations.empty() ? run.plan.name : run.plan.locations.front().path();
     std::vector<CandidateResult> results;
     int done = 0;
-    const auto* perItem = std::get_if<devdata::DevDataCleaner::FreedMeasure::PerCommand>(&run.plan.freed.kind);
-    const bool oneByOne = perItem && perItem->eachOnItsOwn && run.plan.commands.size() > 1;
+    // Items with the user's names are counted one by one even when there is only one.
+    const bool named = run.plan.commandItems.size() == run.plan.commands.size() && !run.plan.commandItems.empty();
+    const bool oneByOne = run.plan.freed.triesEach() && (run.plan.commands.size() > 1 || named);
+    std::vector<std::string> removedItems;
     if (oneByOne && !*run.stopped) {
-        // Each command removes an item of its own: each gets its result, a refusal in the tool's words.
+        // Each command removes an item of its own: each gets its result, a refusal in plain words
+        // where Docker's are known, else in the tool's own.
         std::string refusals;
         for (std::size_t i = 0; i < run.plan.commands.size(); ++i) {
             const auto& command = run.plan.commands[i];
-            const std::string item = command.arguments.empty() ? command.display() : command.arguments.back();
+            const std::string item = named ? run.plan.commandItems[i]
+                                           : command.arguments.empty() ? command.display() : command.arguments.back();
             if (i < outcome.results.size() && outcome.results[i].succeeded()) {
                 ++done;
+                removedItems.push_back(item);
                 results.push_back({item, CandidateResult::Outcome{CandidateResult::Removed{}}});
                 continue;
             }
-            const auto why = i < outcome.results.size() ? outcome.results[i].failureReason().value_or("It didn't finish.")
-                                                        : std::string("It didn't run.");
+            std::string why = "It didn't run.";
+            std::optional<std::string> plain;
+            if (i < outcome.results.size()) {
+                why = outcome.results[i].failureReason().value_or("It didn't finish.");
+                if (named && run.plan.isDocker) plain = devdata::DockerInventory::refusal(outcome.results[i].output);
+            }
+            if (plain) why = item + " " + *plain;
             results.push_back({item, CandidateResult::Outcome{CandidateResult::Failed{why}}});
             if (!refusals.empty()) refusals += "\n";
-            refusals += item + ": " + why;
+            refusals += plain ? why : item + ": " + why;
         }
         if (!succeeded) reason = refusals;
     } else {
@@ -175,10 +186,15 @@ DevDataCleaningOutcome performCommands(Run& run)
         }
     }
 
-    const bool nothingWent = outcome.freedBytes == 0 && done == 0;
+    // Counted one by one, nothing went when no item went, whatever else the engine gave back meanwhile.
+    const bool nothingWent = oneByOne && !*run.stopped ? done == 0 : outcome.freedBytes == 0 && done == 0;
     const auto status = succeeded ? CleanupStatus::completed : (nothingWent ? CleanupStatus::failed : CleanupStatus::partial);
-    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status, pathsOf(run.plan.locations),
-                                     outcome.freedBytes);
+    std::optional<std::string> note = outcome.freedNote;
+    if (outcome.keptAsBuildCacheBytes > 0)
+        note = byteText(outcome.keptAsBuildCacheBytes) + " of these images stays as build cache; Clean build cache to free it.";
+    // The receipt names what went; a plan of named items has no folders of its own.
+    auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status,
+                                            named ? removedItems : pathsOf(run.plan.locations), outcome.freedBytes, note);
     // Why a command failed is in its own words, from its output: the log keeps only the tally.
     qCInfo(cleanupLog, "cleaning %s by its tools: %s, %d of %zu done, %llu bytes freed%s", logText(run.plan.name).constData(),
            succeeded ? "completed" : (nothingWent ? "failed" : "partial"), done,
@@ -189,9 +205,9 @@ DevDataCleaningOutcome performCommands(Run& run)
     // Counted only for plans that remove item by item.
     const int parts = oneByOne ? static_cast<int>(results.size()) : 0;
     if (!oneByOne) done = 0;
-    if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt, parts, done};
+    if (succeeded) state.value = State::Finished{outcome.freedBytes, std::nullopt, parts, done, note};
     else if (!nothingWent)
-        state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish."), parts, done};
+        state.value = State::Finished{outcome.freedBytes, reason.value_or("Part of it didn't finish."), parts, done, note};
     else state.value = State::Failed{reason.value_or("It didn't finish.")};
     return {std::move(state), {}, notFinished(failure), true};
 }

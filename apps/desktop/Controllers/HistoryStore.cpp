@@ -425,6 +425,15 @@ void HistoryStore::finalizeReceipt(const std::string& id, records::CleanupStatus
     });
 }
 
+void HistoryStore::finalizeReceiptWithNote(const std::string& id, records::CleanupStatus status,
+                                           const std::vector<std::string>& paths, std::uint64_t estimatedBytes,
+                                           const std::optional<std::string>& note)
+{
+    onDatabaseBlocking([id, status, paths, estimatedBytes, note](HistoryDatabase& database) {
+        database.require().finalizeReceipt(id, status, paths, estimatedBytes, note);
+    });
+}
+
 void HistoryStore::saveManifest(const persistence::CleanupManifest& manifest)
 {
     onDatabaseBlocking([manifest](HistoryDatabase& database) { database.require().save(manifest); });

@@ -86,6 +86,9 @@ public:
     void appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result) override;
     void finalizeReceipt(const std::string& id, records::CleanupStatus status, const std::vector<std::string>& paths,
                          std::uint64_t estimatedBytes) override;
+    void finalizeReceiptWithNote(const std::string& id, records::CleanupStatus status,
+                                 const std::vector<std::string>& paths, std::uint64_t estimatedBytes,
+                                 const std::optional<std::string>& note) override;
     void saveManifest(const persistence::CleanupManifest& manifest) override;
 
     // Waits for every statement asked for so far (used when quitting).

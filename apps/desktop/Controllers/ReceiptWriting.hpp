@@ -25,13 +25,23 @@ public:
     virtual void appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result) = 0;
     virtual void finalizeReceipt(const std::string& id, records::CleanupStatus status,
                                  const std::vector<std::string>& paths, std::uint64_t estimatedBytes) = 0;
+    // The same with a line the receipt shows under what changed; a writer that keeps no notes
+    // finishes the receipt without it.
+    virtual void finalizeReceiptWithNote(const std::string& id, records::CleanupStatus status,
+                                         const std::vector<std::string>& paths, std::uint64_t estimatedBytes,
+                                         const std::optional<std::string>& note)
+    {
+        (void)note;
+        finalizeReceipt(id, status, paths, estimatedBytes);
+    }
 };
 
 // Finishes a receipt, trying once more when the first write fails: a receipt left planned would
 // show cleaned data as never cleaned. Answers the text of the last failure, nothing on success.
 std::optional<std::string> finalizeReceiptWithRetry(ReceiptWriting& history, const std::string& id,
                                                     records::CleanupStatus status, const std::vector<std::string>& paths,
-                                                    std::uint64_t bytes);
+                                                    std::uint64_t bytes,
+                                                    const std::optional<std::string>& note = std::nullopt);
 
 // What the cleanup controller needs of the history.
 class CleanupHistory : public ReceiptWriting {

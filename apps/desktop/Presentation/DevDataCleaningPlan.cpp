@@ -1,4 +1,5 @@
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DockerLanes.hpp"
 
 #include "korvane/devdata/DockerInventory.hpp"
 #include "korvane/devdata/SimulatorRuntimes.hpp"
@@ -178,8 +179,9 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
     std::vector<devdata::DockerInventory::Image> candidates;
     for (const auto& image : images)
         if (image.containers <= 0) candidates.push_back(image);
-    auto command = devdata::DockerInventory::removeCommand(candidates);
-    if (!command) return std::nullopt;
+    // One image at a time, so that each refusal is the image's own and the rest still go.
+    auto removals = devdata::DockerInventory::removals(candidates);
+    if (removals.empty()) return std::nullopt;
 
     std::set<std::string> ids;
     bool someHasNames = false;
@@ -195,9 +197,14 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
     plan.whySafe = std::string("No container uses ") + (count == 1 ? "it" : "them") +
                    ". Layers other images share stay.";
     if (severalNames) plan.whySafe += " An image with more than one name is removed by every name.";
-    plan.commands = {std::move(*command)};
+    // One item is named as itself, here and on its receipt.
+    if (removals.size() == 1) plan.name = "Docker image " + removals.front().name;
+    for (auto& removal : removals) {
+        plan.commands.push_back(std::move(removal.command));
+        plan.commandItems.push_back(std::move(removal.name));
+    }
     plan.estimatedBytes = devdata::DockerInventory::uniqueBytes(candidates);
-    plan.freed = FreedMeasure::dockerImages(candidates);
+    plan.freed = FreedMeasure::engineTotals();
     plan.restore = "`docker pull` or rebuild an image when you need it again.";
     plan.untouched = joined(joined({"Images a container uses"}, dockerKeeps()), projectsAndSettings());
     return plan;
@@ -212,6 +219,7 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerVolumes(
     if (chosen.empty()) return std::nullopt;
 
     auto plan = dockerPlan("docker-volumes", "Docker volumes");
+    if (chosen.size() == 1) plan.name = "Docker volume " + DockerLanes::shortVolumeName(*chosen.front());
     plan.title = "Remove " + plural(chosen.size(), "volume");
     std::vector<std::uint64_t> figures;
     for (const auto* volume : chosen) {

@@ -25,6 +25,8 @@ struct DevDataCleaningPlan {
     std::string name;
     std::string title;
     std::vector<devdata::ToolCommand> commands;
+    // Not empty: the user's name of what each command removes, one per command.
+    std::vector<std::string> commandItems;
     std::uint64_t estimatedBytes = 0;
     std::string whySafe;
     std::vector<std::string> untouched;

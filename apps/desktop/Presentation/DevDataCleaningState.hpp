@@ -27,6 +27,8 @@ struct DevDataCleaningState {
         // Of the items a plan removes one by one, how many it tried and how many went.
         int parts = 0;
         int partsDone = 0;
+        // What else the user should know of what it gave back.
+        std::optional<std::string> note{};
         bool operator==(const Finished&) const = default;
     };
     struct Failed {

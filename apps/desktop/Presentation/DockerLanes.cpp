@@ -177,7 +177,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
     std::uint64_t attachedBytes = 0;
     for (const auto& volume : inventory.volumes) {
         if (volume.links < 1) continue;
-        attachedNames.push_back(volume.name);
+        attachedNames.push_back(shortVolumeName(volume));
         attachedBytes = add(attachedBytes, volume.sizeBytes);
     }
     if (!attachedNames.empty())

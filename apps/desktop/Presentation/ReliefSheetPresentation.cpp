@@ -235,6 +235,16 @@ std::optional<std::string> ReliefSheetPresentation::problemLine(const ReliefRowS
     return std::nullopt;
 }
 
+std::optional<std::string> ReliefSheetPresentation::outcomeLine(const ReliefRowStatus& status)
+{
+    std::optional<std::string> note;
+    if (const auto* done = std::get_if<Status::Done>(&status.value)) note = done->note;
+    if (const auto* partial = std::get_if<Status::Partial>(&status.value)) note = partial->note;
+    auto line = problemLine(status);
+    if (!note) return line;
+    return line ? *line + "\n" + *note : *note;
+}
+
 std::optional<std::string> ReliefSheetPresentation::trailingFigure(const ReliefSheetRow& row)
 {
     const auto& s = row.status;

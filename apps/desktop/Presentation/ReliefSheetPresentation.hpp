@@ -104,6 +104,8 @@ public:
 
     // Rows.
     static std::optional<std::string> problemLine(const ReliefRowStatus& status);
+    // The problem line with what else the step said of what it gave back, under a covered row.
+    static std::optional<std::string> outcomeLine(const ReliefRowStatus& status);
     // "Freed 2 GB", "Moved 2 GB to the Trash", the doing text, "—"; none while waiting.
     static std::optional<std::string> trailingFigure(const ReliefSheetRow& row);
     static std::string amountText(const ReliefSuggestion& suggestion);

@@ -15,7 +15,7 @@ ReliefRowStatus ReliefRowStatus::of(const ReliefStepResult& result)
         [](const auto& value) -> ReliefRowStatus {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, ReliefStepResult::Freed>)
-                return {Done{value.bytes}};
+                return {Done{value.bytes, value.note}};
             else if constexpr (std::is_same_v<T, ReliefStepResult::Moved>)
                 return {Moved{value.bytes}};
             else

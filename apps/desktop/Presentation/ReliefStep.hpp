@@ -16,6 +16,8 @@ struct ReliefStepResult {
     // Bytes given back now.
     struct Freed {
         std::uint64_t bytes = 0;
+        // What else the user should know of what it gave back.
+        std::optional<std::string> note{};
         bool operator==(const Freed&) const = default;
     };
     // Bytes moved to the Trash.
@@ -31,6 +33,7 @@ struct ReliefStepResult {
         int succeeded = 0;
         int total = 0;
         std::string message;
+        std::optional<std::string> note{};
         bool operator==(const Partial&) const = default;
     };
     struct Skipped {
@@ -44,14 +47,17 @@ struct ReliefStepResult {
 
     std::variant<Freed, Moved, Partial, Skipped, Failed> value = Skipped{};
 
-    static ReliefStepResult freed(std::uint64_t bytes) { return {Freed{bytes}}; }
+    static ReliefStepResult freed(std::uint64_t bytes, std::optional<std::string> note = std::nullopt)
+    {
+        return {Freed{bytes, std::move(note)}};
+    }
     static ReliefStepResult moved(std::uint64_t bytes) { return {Moved{bytes}}; }
     static ReliefStepResult skipped(std::string reason) { return {Skipped{std::move(reason)}}; }
     static ReliefStepResult failed(std::string message) { return {Failed{std::move(message)}}; }
     static ReliefStepResult partial(std::uint64_t bytes, bool movedToTrash, int succeeded, int total,
-                                    std::string message)
+                                    std::string message, std::optional<std::string> note = std::nullopt)
     {
-        return {Partial{bytes, movedToTrash, succeeded, total, std::move(message)}};
+        return {Partial{bytes, movedToTrash, succeeded, total, std::move(message), std::move(note)}};
     }
 
     bool operator==(const ReliefStepResult&) const = default;
@@ -92,6 +98,7 @@ struct ReliefStep {
 struct ReliefRowStatus {
     struct Done {
         std::uint64_t bytes = 0;
+        std::optional<std::string> note{};
         bool operator==(const Done&) const = default;
     };
     struct Moved {

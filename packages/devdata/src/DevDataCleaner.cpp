@@ -29,6 +29,10 @@ constexpr const char* unmeasuredBefore =
     "Korvane couldn't measure this item before the clean, so it can't tell how much was freed.";
 constexpr const char* unmeasuredAfter =
     "Korvane couldn't measure this item after the clean, so it can't tell how much was freed.";
+constexpr const char* engineUnreadBefore =
+    "Docker didn't give its totals before the clean, so Korvane can't tell how much was freed.";
+constexpr const char* engineUnreadAfter =
+    "Docker didn't give its totals after the clean, so Korvane can't tell how much was freed.";
 
 std::string descriptionOf(const std::exception_ptr& error, const char* fallback)
 {
@@ -122,13 +126,23 @@ DevDataCommandOutcome DevDataCleaner::run(const std::vector<ToolCommand>& comman
     std::optional<std::uint64_t> before;
     if (measured) before = measured->before ? measured->before : measure_(measured->target, measured->locations);
 
+    // What Docker gives back is what its own totals lose: a removed image's layers may stay
+    // behind as build cache.
+    const bool byEngine = std::holds_alternative<FreedMeasure::EngineTotals>(freed.kind);
+    const auto readTotals = [this] {
+        // Its answer is read, not shown in the clean's log.
+        const OutputSink unshown = [](std::string_view) {};
+        return DockerInventory::readTotals([&](const ToolCommand& command) { return run_(command, unshown); });
+    };
+    std::optional<DockerInventory::Totals> totalsBefore;
+    if (byEngine) totalsBefore = readTotals();
+
     DevDataCommandOutcome outcome;
     outcome.commands = commands;
-    // Commands that each remove an item of their own (volumes): one refused says nothing about
-    // the next, so each is tried. Other lists are the steps of one clean and stop at the first
-    // that fails.
-    const auto* perItem = std::get_if<FreedMeasure::PerCommand>(&freed.kind);
-    const bool independent = perItem && perItem->eachOnItsOwn;
+    // Commands that each remove an item of their own (volumes, images): one refused says nothing
+    // about the next, so each is tried. Other lists are the steps of one clean and stop at the
+    // first that fails.
+    const bool independent = freed.triesEach();
     for (const auto& command : commands) {
         if (onOutput) onOutput("$ " + command.display() + "\n");
         outcome.results.push_back(run_(command, onOutput));
@@ -159,6 +173,20 @@ DevDataCommandOutcome DevDataCleaner::run(const std::vector<ToolCommand>& comman
                     output += outcome.results[i].output;
                 }
                 outcome.freedBytes = DockerInventory::freed(output, way.images);
+            } else if constexpr (std::is_same_v<Way, FreedMeasure::EngineTotals>) {
+                if (!totalsBefore) {
+                    outcome.freedNote = engineUnreadBefore;
+                    return;
+                }
+                const auto after = readTotals();
+                if (!after) {
+                    outcome.freedNote = engineUnreadAfter;
+                    return;
+                }
+                const auto before = totalsBefore->sum(), now = after->sum();
+                outcome.freedBytes = before > now ? before - now : 0;
+                if (after->buildCache > totalsBefore->buildCache)
+                    outcome.keptAsBuildCacheBytes = after->buildCache - totalsBefore->buildCache;
             } else if constexpr (std::is_same_v<Way, FreedMeasure::PerCommand>) {
                 auto pairs = std::min(outcome.results.size(), way.figures.size());
                 for (std::size_t i = 0; i < pairs; ++i)

@@ -385,6 +385,44 @@ std::optional<ToolCommand> DockerInventory::removeCommand(const std::vector<Imag
     return command;
 }
 
+std::vector<DockerInventory::Removal> DockerInventory::removals(const std::vector<Image>& images)
+{
+    std::vector<Removal> out;
+    std::set<std::string_view> handled;
+    for (const auto& image : images) {
+        if (image.containers > 0 || !handled.insert(image.imageID).second) continue;
+        std::vector<Image> records;
+        for (const auto& other : images)
+            if (other.imageID == image.imageID && other.containers <= 0) records.push_back(other);
+        auto command = removeCommand(records);
+        if (!command) continue;
+        std::vector<std::string> names;
+        for (const auto& record : records)
+            for (const auto& name : record.names)
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        std::string name;
+        for (const auto& each : names) name += (name.empty() ? "" : ", ") + each;
+        if (name.empty()) name = image.displayName() + " " + image.shortID();
+        out.push_back({std::move(*command), std::move(name)});
+    }
+    return out;
+}
+
+std::optional<std::string> DockerInventory::refusal(std::string_view output)
+{
+    // The engine's conflict answers, as it words them when it keeps an image.
+    static const std::vector<std::pair<std::string_view, std::string_view>> known{
+        {"being used by running container", "is used by a running container"},
+        {"being used by stopped container", "is used by a stopped container"},
+        {"is using its referenced image", "is used by a container"},
+        {"has dependent child images", "has images built on it"},
+        {"No such image", "is no longer there"},
+    };
+    for (const auto& [words, plain] : known)
+        if (output.find(words) != std::string_view::npos) return std::string(plain);
+    return std::nullopt;
+}
+
 std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<Image>& images)
 {
     static constexpr std::string_view prefix = "Deleted: ";

@@ -319,6 +319,65 @@ TEST_F(Cleaning, ImageRemovalsCountTheImagesDeleted)
               std::vector<std::string>{"image rm -- " + inventory.images[1].imageID + " " + inventory.images[3].imageID});
 }
 
+// Image removals count what the engine's own totals lost, read before and after: a removed
+// image whose layers Docker keeps as build cache frees less than its size, and the growth of
+// the cache is told. Each image is its own removal, so a refused one doesn't stop the next.
+TEST_F(Cleaning, ImageRemovalsCountWhatTheEngineGaveBack)
+{
+    auto summary = [](const char* images, const char* cache) {
+        return std::string("{\"Size\":\"") + images + "\",\"Type\":\"Images\"}\n{\"Size\":\"2MB\",\"Type\":"
+               "\"Containers\"}\n{\"Size\":\"3MB\",\"Type\":\"Local Volumes\"}\n{\"Size\":\"" + cache +
+               "\",\"Type\":\"Build Cache\"}\n";
+    };
+    const auto state = temp.writeFile("summary", summary("25.46MB", "14.68MB"));
+    const auto after = temp.writeFile("after", summary("15.5MB", "24.64MB"));
+    docker.perform("system df --format", "    cat " + korvane::testing::shellQuoted(state))
+        .perform("image rm -- refused", "    echo 'Error response from daemon: conflict: unable to delete 07878e17c3d1 "
+                                        "(cannot be forced) - image is being used by running container 1a2b3c' >&2\n"
+                                        "    exit 1")
+        .perform("image rm", "    cp " + korvane::testing::shellQuoted(after) + " " +
+                                 korvane::testing::shellQuoted(state) + "\n    echo Deleted: sha256:abc");
+    const std::vector<ToolCommand> commands{{"docker", {"image", "rm", "--", "refused"}},
+                                            {"docker", {"image", "rm", "--", "sha256:abc"}}};
+    auto outcome = DevDataCleaner(nothingRuns, tools()).run(commands, {}, {}, FreedMeasure::engineTotals());
+    ASSERT_EQ(outcome.results.size(), 2u) << "the refusal stopped the next removal";
+    EXPECT_FALSE(outcome.results[0].succeeded());
+    EXPECT_TRUE(outcome.results[1].succeeded());
+    EXPECT_EQ(outcome.freedBytes, (25'460'000u + 14'680'000) - (15'500'000 + 24'640'000));
+    EXPECT_EQ(outcome.keptAsBuildCacheBytes, 24'640'000u - 14'680'000);
+    EXPECT_EQ(DockerInventory::refusal(outcome.results[0].output), "is used by a running container");
+
+    // Totals that can't be read give no figure, never the images' sizes.
+    TemporaryFolder other{korvane::testing::testProgramFolder()};
+    FakeTool silent(other, "docker");
+    silent.answer("system df", fixturePath("docker/daemon-down.txt"), 1).perform("image rm", "    true");
+    outcome = DevDataCleaner(nothingRuns, [path = silent.path()](const ToolCommand& c, const OutputSink& s) {
+                  return ToolCommandRunner::runBlocking(c, path, 30, 1 << 20, s);
+              }).run({commands[1]}, {}, {}, FreedMeasure::engineTotals());
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.freedBytes, 0u);
+    ASSERT_TRUE(outcome.freedNote);
+    EXPECT_NE(outcome.freedNote->find("can't tell how much was freed"), std::string::npos) << *outcome.freedNote;
+}
+
+TEST(DockerRefusals, PlainWordsForTheEngineAnswers)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {"Error response from daemon: conflict: unable to delete 07878e17c3d1 (cannot be forced) - image is being "
+         "used by running container 1a2b3c4d5e6f",
+         "is used by a running container"},
+        {"Error response from daemon: conflict: unable to delete 07878e17c3d1 (must be forced) - image is being used "
+         "by stopped container 1a2b3c4d5e6f",
+         "is used by a stopped container"},
+        {"Error response from daemon: conflict: unable to remove repository reference \"child-c:1\" (must force) - "
+         "container 1a2b3c4d5e6f is using its referenced image 07878e17c3d1",
+         "is used by a container"},
+        {"Error response from daemon: No such image: child-c:1", "is no longer there"},
+        {"Cannot connect to the Docker daemon at unix:///var/run/docker.sock.", std::nullopt},
+    };
+    for (const auto& [answer, plain] : cases) EXPECT_EQ(DockerInventory::refusal(answer), plain) << answer;
+}
+
 class TrashCleaning : public Cleaning {
 protected:
     std::string dataHome = temp.makeFolder("data");

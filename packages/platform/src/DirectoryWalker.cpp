@@ -392,7 +392,8 @@ private:
     // One more thread, while there is work queued for it (or a listing to share) and the limit allows. Holds mutex_.
     void grow(bool forListing = false)
     {
-        if (stopped_ || !helpersStarted_ || started_ >= limit_ || (queue_.empty() && !forListing)) return;
+        // Past the asked-for threads only while folders wait for them, not one alone (a chain).
+        if (stopped_ || !helpersStarted_ || started_ >= limit_ || (queue_.size() < 2 && !forListing)) return;
         try {
             helpers_.emplace_back([this, worker = started_] { work(worker); });
             ++started_;
@@ -408,9 +409,9 @@ private:
     {
         std::unique_lock lock(mutex_);
         if (done) --active_;
-        // A walk that waits on the disk starts its threads however few folders wait: each one
-        // more read under way.
-        if (grow > 0 && !queue_.empty()) startHelpers();
+        // A walk that waits on the disk reads ahead however few folders wait: one more thread
+        // for them, and only one, since each thread that takes a folder of a deep chain holds its whole path.
+        if (grow > 0 && !queue_.empty()) startHelpers(2);
         for (int more = 0; more < grow && growing_.load(std::memory_order_relaxed); ++more) this->grow();
         for (;;) {
             if (stopped_) return {};
@@ -453,19 +454,21 @@ private:
     }
 
     // The asked-for threads, once there is work for them. Holds mutex_.
-    void startHelpers()
+    void startHelpers(int upTo = 0)
     {
         if (helpersStarted_ || threads_ <= 1 || stopped_) return;
-        helpersStarted_ = true;
+        const int wanted = upTo > 0 ? std::min(upTo, threads_) : threads_;
         // Fewer threads than asked for when the system refuses more: the walk goes on with those it has.
         try {
-            for (int worker = 1; worker < threads_; ++worker) {
-                helpers_.emplace_back([this, worker] { work(worker); });
+            while (started_ < wanted) {
+                helpers_.emplace_back([this, worker = started_] { work(worker); });
                 ++started_;
             }
         } catch (const std::system_error&) {
             growing_ = false;
+            helpersStarted_ = true;
         }
+        if (started_ >= threads_) helpersStarted_ = true;
     }
 
     bool askPoll()

@@ -527,6 +527,40 @@ TEST(ParallelWalk, ADeepChainCostsTheWalkInProportionToItsDepth)
     }
 }
 
+TEST(ParallelWalk, ADeepChainReadColdIsHeldByFewThreads)
+{
+    // Paths of 150 KB: each thread that takes a folder of the chain holds its whole path, so a
+    // walk that grew a thread for every read would hold it many times over.
+    TemporaryFolder root;
+    const std::string name(150, 'n');
+    constexpr int depth = 1000;
+    korvane::testing::makeChain(root.path().string(), depth, name, [](int folder, int) {
+        int file = ::openat(folder, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file >= 0) ::close(file);
+    });
+    if (!dropCaches()) {
+        korvane::testing::removeChain(root.path().string(), name);
+        GTEST_SKIP() << "the page cache can be dropped only as root";
+    }
+    std::atomic<int> files = 0;
+    DirectoryWalker::Options options;
+    options.threads = 8;
+    options.maximumThreads = 64;
+    const std::uint64_t before = korvane::testing::allocatedBytes();
+    EXPECT_EQ(DirectoryWalker::walk(root.path().string(), options,
+                                    [&](DirectoryWalker::Entry& entry) {
+                                        if (entry.name() == "f") ++files;
+                                        entry.info();
+                                        return Action::proceed;
+                                    }),
+              0);
+    const std::uint64_t used = korvane::testing::allocatedBytes() - before;
+    EXPECT_EQ(files.load(), depth);
+    const std::uint64_t path = static_cast<std::uint64_t>(depth) * (name.size() + 1);
+    EXPECT_LT(used, 10 * path) << used << " bytes for a path of " << path;
+    korvane::testing::removeChain(root.path().string(), name);
+}
+
 TEST(ParallelWalk, FewDescriptorsAreEnoughForADeepBranchingTree)
 {
     TemporaryFolder root;

@@ -362,7 +362,7 @@ QWidget* ReliefSheet::finishedView()
         const auto& row = rows[index];
         const auto look = P::coveredLook(row);
         std::optional<QString> subtitle;
-        if (const auto line = P::problemLine(row.status)) subtitle = q(*line);
+        if (const auto line = P::outcomeLine(row.status)) subtitle = q(*line);
         else if (row.how) subtitle = q(*row.how);
         auto* expandable = new ExpandableRow(q(row.title), subtitle, q(byteText(P::bytes(row.status))), look.color,
                                              q(look.symbol), [row] { return coveredItems(row); });

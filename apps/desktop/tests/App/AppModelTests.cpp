@@ -1532,8 +1532,11 @@ TEST_F(AppModelCleaningTest, DockerTicksBecomeUpToThreeStepsInOrder)
         EXPECT_TRUE(waitUntil([&] { return m.docker().tickedVolumes().empty(); }));
         EXPECT_EQ(m.docker().deselected(), StringSet{unused});
     }
-    const auto ran = recorded();
-    ASSERT_EQ(ran.size(), 4u);
+    // The engine's totals, read around the image removal, remove nothing.
+    std::vector<std::string> ran;
+    for (const auto& command : recorded())
+        if (!command.starts_with("docker system df --format")) ran.push_back(command);
+    ASSERT_EQ(ran.size(), 4u) << ::testing::PrintToString(recorded());
     EXPECT_EQ(ran[0], "docker builder prune -f --filter until=168h");
     EXPECT_TRUE(ran[2].starts_with("docker image rm")) << ran[2];
     EXPECT_NE(ran[2].find("9c1e7a2b"), std::string::npos) << "the unused image only";

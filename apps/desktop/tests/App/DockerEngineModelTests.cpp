@@ -3,8 +3,11 @@
 #include "App/CareModelFixture.hpp"
 #include "Support/DockerEngine.hpp"
 
+#include "Presentation/ActivityPresentation.hpp"
 #include "Presentation/DockerLanes.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
+#include "Presentation/ReliefSheetPresentation.hpp"
 #include "Views/Activity/ReceiptInspector.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Relief/ReliefSheet.hpp"
@@ -97,6 +100,12 @@ protected:
             if (r.projectID.starts_with(projectPrefix)) return &r;
         return nullptr;
     }
+    static std::uint64_t engineTotal()
+    {
+        std::uint64_t sum = 0;
+        for (const auto& [kind, bytes] : engine->kindSizes()) sum += bytes;
+        return sum;
+    }
 };
 
 // Three volumes ticked; a container attaches to the second after the page read them. Each one
@@ -161,6 +170,95 @@ TEST_F(DockerEngineModelTest, EachTickedVolumeIsTriedAndARefusalMakesTheRunParti
     ASSERT_TRUE(line) << "the row reads as plain success";
     EXPECT_NE(line->find("volume is in use"), std::string::npos) << *line;
     EXPECT_FALSE(sheet.findChild<QWidget*>("relief-docker-note")) << "dockerd frees at once";
+}
+
+// Eight images ticked; a container starts on one of them after the page read them. Each image
+// is its own removal: seven go, the eighth is named with the reason, the counts are true, and
+// the step's receipt lists what went and what stayed.
+TEST_F(DockerEngineModelTest, ARefusedImageIsNamedAndTheRestGo)
+{
+    std::vector<std::string> names{"child-a:1", "child-b:1", "child-c:1", "child-d:1",
+                                   "child-e:1", "child-f:1", "child-g:1", "child-h:1"};
+    std::set<std::string> ids;
+    for (std::size_t i = 0; i < names.size(); ++i) ids.insert(engine->build(names[i], "korvane-base:1", 100'000 + i * 10'000));
+    auto& m = make();
+    readDocker(m);
+    engine->runContainer("late", "child-c:1");
+
+    clean(m, ids, false, {});
+
+    auto left = engine->imageNames();
+    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), (std::set<std::string>{"child-c:1", "korvane-base:1"}));
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    const auto& status = m.relief().rows().front().status;
+    ASSERT_TRUE(status.is<ReliefRowStatus::Partial>()) << "the run read as success";
+    const auto& partial = std::get<ReliefRowStatus::Partial>(status.value);
+    EXPECT_EQ(partialText(partial), "1 of 8 didn't finish: child-c:1 is used by a running container");
+
+    const auto* step = receipt(m, "devdata:docker-images");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->status, records::CleanupStatus::partial);
+    std::vector<std::string> went;
+    for (const auto& name : names)
+        if (name != "child-c:1") went.push_back(name);
+    const ReceiptDetailPresentation detail(*step, std::nullopt, home, ActivityCalendar{"UTC", "en_US"}, false);
+    EXPECT_EQ(std::set<std::string>(detail.changes.begin(), detail.changes.end()),
+              std::set<std::string>(went.begin(), went.end()))
+        << "the receipt lists what went";
+    ASSERT_EQ(detail.notCleaned.size(), 1u);
+    EXPECT_EQ(detail.notCleaned.front().name, "child-c:1");
+    EXPECT_EQ(detail.notCleaned.front().reason, "child-c:1 is used by a running container");
+    const auto* run = receipt(m, "cleanup:");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, records::CleanupStatus::partial);
+}
+
+// A BuildKit build, then a clean of the image: BuildKit keeps the image's layers as build cache,
+// so what the sheet and Activity say was freed is what Docker's own totals lost, and the bytes
+// that stayed as cache are told.
+TEST_F(DockerEngineModelTest, WhatACleanFreedIsWhatTheEngineGaveBack)
+{
+    const auto built = engine->build("built:1", "korvane-base:1", 3'000'000);
+    engine->volume("spare", 1'000'000, "korvane-base:1");
+    auto& m = make();
+    readDocker(m);
+    const auto sizesBefore = engine->kindSizes();
+    const auto before = engineTotal();
+
+    clean(m, {built}, false, {"spare"});
+
+    const auto sizesAfter = engine->kindSizes();
+    const auto after = engineTotal();
+    ASSERT_EQ(sizesBefore.size(), 4u);
+    ASSERT_EQ(sizesAfter.size(), 4u);
+    ASSERT_EQ(sizesBefore[3].first, "Build Cache");
+    ASSERT_GT(sizesAfter[3].second, sizesBefore[3].second) << "BuildKit kept none of the image's layers";
+    const auto kept = sizesAfter[3].second - sizesBefore[3].second;
+    std::uint64_t freed = 0;
+    for (const auto& row : m.relief().rows()) {
+        ASSERT_TRUE(row.status.is<ReliefRowStatus::Done>()) << row.id;
+        freed += std::get<ReliefRowStatus::Done>(row.status.value).bytes;
+    }
+    EXPECT_EQ(freed, before - after) << "the run says it freed what the engine did not give back";
+
+    const auto& images = m.relief().rows().front();
+    ASSERT_EQ(images.id, "docker-images");
+    const std::string note = byteText(kept) + " of these images stays as build cache; Clean build cache to free it.";
+    EXPECT_EQ(std::get<ReliefRowStatus::Done>(images.status.value).note, note);
+    const auto line = ReliefSheetPresentation::outcomeLine(images.status);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->find(note), std::string::npos) << *line;
+
+    const auto* step = receipt(m, "devdata:docker-images");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->note, note);
+    EXPECT_EQ(step->estimatedBytes + receipt(m, "devdata:docker-volumes")->estimatedBytes, before - after);
+    const ReceiptDetailPresentation detail(*step, std::nullopt, home, ActivityCalendar{"UTC", "en_US"}, false);
+    EXPECT_EQ(detail.changes, std::vector<std::string>{"built:1"});
+    EXPECT_EQ(detail.changesNote, note);
+    const auto* run = receipt(m, "cleanup:");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->estimatedBytes, before - after) << "Activity's figure for the run";
 }
 
 // Unticked images stay unticked after a clean of the rest; an image new since then is ticked.

@@ -186,13 +186,29 @@ TEST(DevDataCleaningPlan, DockerImagesAndVolumes)
     EXPECT_EQ(plan->estimatedBytes, 500u);
     ASSERT_EQ(plan->commands.size(), 1u);
     EXPECT_EQ(plan->commands[0], (ToolCommand{"docker", {"image", "rm", "--", "api:latest", "api-two:latest"}}));
-    EXPECT_EQ(plan->freed, FreedMeasure::dockerImages({api, apiTwo}));
+    // What Docker gives back is read from its totals: layers may stay as build cache.
+    EXPECT_EQ(plan->freed, FreedMeasure::engineTotals());
+    EXPECT_EQ(plan->commandItems, std::vector<std::string>{"api:latest, api-two:latest"});
+    // One image, one volume: the step and its receipt are named as the item.
+    EXPECT_EQ(plan->name, "Docker image api:latest, api-two:latest");
+    const std::string anonymous(64, 'a');
+    EXPECT_EQ(DevDataCleaningPlan::dockerVolumes({{anonymous, 0, 1}})->name, "Docker volume aaaa…aaaa");
+    EXPECT_EQ(DevDataCleaningPlan::dockerVolumes({{"x", 0, 1}, {"y", 0, 1}})->name, "Docker volumes");
     EXPECT_EQ(plan->receiptID, "docker-images");
 
+    // One removal per image, each under the name the user knows it by.
     auto other = image("sha256:ccc", "web", 0, 100);
-    auto two = DevDataCleaningPlan::dockerImages({api, other});
+    auto untagged = DockerInventory::Image("sha256:0123456789abcdef", "<none>", "<none>", 0, 7, 7, std::nullopt, "");
+    auto two = DevDataCleaningPlan::dockerImages({api, other, untagged});
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->title, "Remove 2 unused images");
+    EXPECT_EQ(two->commands, (std::vector<ToolCommand>{{"docker", {"image", "rm", "--", "sha256:aaa"}},
+                                                       {"docker", {"image", "rm", "--", "sha256:ccc"}},
+                                                       {"docker", {"image", "rm", "--", "sha256:0123456789abcdef"}}}));
+    EXPECT_EQ(two->commandItems,
+              (std::vector<std::string>{"api:latest", "web:latest", "Untagged image 0123456789ab"}));
+    EXPECT_EQ(DevDataCleaningPlan::dockerImages({api, other})->title, "Remove 2 unused images");
+    EXPECT_EQ(DevDataCleaningPlan::dockerImages({api, other})->name, "Docker images");
+    two = DevDataCleaningPlan::dockerImages({api, other});
     EXPECT_EQ(two->whySafe, "No container uses them. Layers other images share stay.");
     EXPECT_FALSE(DevDataCleaningPlan::dockerImages({db}));
 

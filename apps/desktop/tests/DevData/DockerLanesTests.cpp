@@ -112,6 +112,13 @@ TEST(DockerLanes, ImagesInUseHoldTheirLayersOnce)
     EXPECT_EQ(lanes.totalBytes, 462u);
     EXPECT_EQ(lanes.inUseBytes, 325u) << "recent build cache and layers only unused images share are not in use";
 
+    // An attached anonymous volume is named short in the kept row, as in the check lane.
+    inventory.volumes = {{anonymous, 1, 10}, {"pgdata", 2, 20}};
+    const DockerLanes withVolumes(inventory, recordedNow);
+    ASSERT_EQ(withVolumes.kept.back().id, "volumes");
+    EXPECT_EQ(withVolumes.kept.back().detail, "4f9a…1d2e, pgdata");
+    inventory.volumes.clear();
+
     // Never more than the images' total, whatever the layer lists said.
     inventory.inUseLayerBytes = 5'000;
     EXPECT_EQ(DockerLanes(inventory, recordedNow).kept.front().bytes, 402u);

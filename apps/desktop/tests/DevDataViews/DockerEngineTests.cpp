@@ -119,17 +119,7 @@ protected:
     }
 
     // Docker's own listing: the size of each kind, in the order it prints them.
-    static std::vector<std::pair<std::string, std::uint64_t>> systemDF()
-    {
-        std::istringstream lines(engine->must({"system", "df", "--format", "{{.Type}}\t{{.Size}}"}));
-        std::vector<std::pair<std::string, std::uint64_t>> rows;
-        for (std::string line; std::getline(lines, line);) {
-            const auto tab = line.find('\t');
-            if (tab == std::string::npos) continue;
-            rows.emplace_back(line.substr(0, tab), devdata::DockerSize::bytes(line.substr(tab + 1)));
-        }
-        return rows;
-    }
+    static std::vector<std::pair<std::string, std::uint64_t>> systemDF() { return engine->kindSizes(); }
 };
 
 // Build cache that Docker marks shared is image layers already counted under the images: the

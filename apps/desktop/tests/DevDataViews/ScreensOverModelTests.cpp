@@ -555,18 +555,28 @@ TEST_F(ScreensOverModelTest, DockerInFourStatesAndCleanGetsTheExactSets)
     EXPECT_FALSE(page->bar()->button()->isEnabled()) << "a running Free Space Now holds Clean";
     holding = false;
     ASSERT_TRUE(waitUntil([&] { return !m.relief().isBusy(); }, 60'000));
-    const auto ran = recorded();
-    ASSERT_EQ(ran.size(), 3u);
+    // The engine's totals, read around the image removals, remove nothing.
+    std::vector<std::string> ran;
+    for (const auto& command : recorded())
+        if (!command.starts_with("docker system df --format")) ran.push_back(command);
+    ASSERT_EQ(ran.size(), 4u);
     EXPECT_TRUE(ran[0].starts_with("docker builder prune")) << ran[0];
     std::vector<std::string> images;
     for (const auto& row : safe)
         if (row.id != node && row.id != "build-cache") images.push_back(row.id);
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_TRUE(ran[1].starts_with("docker image rm")) << ran[1];
-    for (const auto& id : images) EXPECT_NE(ran[1].find(id), std::string::npos) << id;
-    EXPECT_EQ(ran[1].find(node), std::string::npos) << "the unticked image stays";
-    EXPECT_EQ(ran[1].find("build-cache"), std::string::npos);
-    EXPECT_NE(ran[2].find(anonymous), std::string::npos) << ran[2];
+    // One removal per image.
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const auto& removal = ran[1 + i];
+        EXPECT_TRUE(removal.starts_with("docker image rm")) << removal;
+        EXPECT_EQ(std::count_if(images.begin(), images.end(),
+                                [&](const auto& id) { return removal.find(id) != std::string::npos; }),
+                  1)
+            << removal;
+        EXPECT_EQ(removal.find(node), std::string::npos) << "the unticked image stays";
+        EXPECT_EQ(removal.find("build-cache"), std::string::npos);
+    }
+    EXPECT_NE(ran[3].find(anonymous), std::string::npos) << ran[3];
 
     // After the run the volume ticks go, the user's untick stays, and the page follows: the
     // next Clean doesn't take the image the user kept.

@@ -4,6 +4,7 @@
 // fresh temporary folder, no network set-up of its own, ended when the object goes. Images are
 // made without a registry: a tarball of Debian's static busybox is imported, and images are
 // built on top of it with no network.
+#include "korvane/devdata/DockerSize.hpp"
 #include "korvane/devdata/ToolCommand.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
 
@@ -147,6 +148,29 @@ public:
     std::uint64_t imageSize(const std::string& reference) const
     {
         return std::stoull(trimmed(must({"image", "inspect", "--format", "{{.Size}}", reference})));
+    }
+
+    // Docker's own summary: the size of each kind, in the order it prints them.
+    std::vector<std::pair<std::string, std::uint64_t>> kindSizes() const
+    {
+        std::istringstream lines(must({"system", "df", "--format", "{{.Type}}\t{{.Size}}"}));
+        std::vector<std::pair<std::string, std::uint64_t>> rows;
+        for (std::string line; std::getline(lines, line);) {
+            const auto tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            rows.emplace_back(line.substr(0, tab), devdata::DockerSize::bytes(line.substr(tab + 1)));
+        }
+        return rows;
+    }
+
+    // The repository:tag names `docker image ls` lists.
+    std::vector<std::string> imageNames() const
+    {
+        std::istringstream lines(must({"image", "ls", "--format", "{{.Repository}}:{{.Tag}}"}));
+        std::vector<std::string> names;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) names.push_back(line);
+        return names;
     }
 
     // A container of `image` that runs until removed; answers its full id.

@@ -3,7 +3,7 @@
 #include "Controllers/DiskNotifying.hpp"
 
 #include <QMetaObject>
-#include <QCoreApplication>
+#include <QObject>
 
 #include <optional>
 #include <vector>
@@ -43,10 +43,14 @@ public:
     }
 
 private:
-    static void later(std::function<void()> action)
+    // Queued on an object of its own, so an answer still pending when the notifier goes (a test
+    // ending mid-request) is dropped with it instead of reaching a notifier that is gone.
+    void later(std::function<void()> action)
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&context_, std::move(action), Qt::QueuedConnection);
     }
+
+    QObject context_;
 };
 
 } // namespace korvane::desktop::testing

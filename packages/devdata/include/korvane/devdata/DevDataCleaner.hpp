@@ -30,6 +30,9 @@ struct DevDataCommandOutcome {
     std::uint64_t freedBytes = 0;
     // Set when the freed bytes could not be counted; they are 0 then.
     std::optional<std::string> freedNote{};
+    // How much the engine's build cache grew while the commands ran: layers of removed images
+    // Docker keeps as cache, not freed.
+    std::uint64_t keptAsBuildCacheBytes = 0;
 
     // Every command ran and succeeded (no commands and no results count as succeeded).
     bool succeeded() const;
@@ -104,8 +107,21 @@ public:
         struct DockerReported {
             bool operator==(const DockerReported&) const = default;
         };
+        // What the engine's own totals lost from before the commands to after them. Each
+        // command removes an item of its own: a refusal of one doesn't stop the next.
+        struct EngineTotals {
+            bool operator==(const EngineTotals&) const = default;
+        };
 
-        std::variant<Measure, DockerImages, PerCommand, DockerReported> kind = DockerReported{};
+        std::variant<Measure, DockerImages, PerCommand, DockerReported, EngineTotals> kind = DockerReported{};
+
+        // Every command is tried, whatever the one before it answered.
+        bool triesEach() const
+        {
+            if (std::holds_alternative<EngineTotals>(kind)) return true;
+            const auto* perItem = std::get_if<PerCommand>(&kind);
+            return perItem && perItem->eachOnItsOwn;
+        }
 
         static FreedMeasure measure(DevDataTarget target, std::vector<records::FileURL> locations,
                                     std::optional<std::uint64_t> before = std::nullopt)
@@ -120,6 +136,7 @@ public:
         // Per command, for commands that each remove one item: every one is tried.
         static FreedMeasure perItem(std::vector<std::uint64_t> figures) { return {PerCommand{std::move(figures), true}}; }
         static FreedMeasure dockerReported() { return {DockerReported{}}; }
+        static FreedMeasure engineTotals() { return {EngineTotals{}}; }
 
         bool operator==(const FreedMeasure&) const = default;
     };

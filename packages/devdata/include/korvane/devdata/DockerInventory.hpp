@@ -186,6 +186,19 @@ struct DockerInventory {
     // more, else by id. Nothing when every one is in use.
     static std::optional<ToolCommand> removeCommand(const std::vector<Image>& images);
 
+    // One removal per image no container uses, as removeCommand would take it, with the name
+    // the user knows it by: its tags, or "Untagged image" and its short id.
+    struct Removal {
+        ToolCommand command;
+        std::string name;
+        bool operator==(const Removal&) const = default;
+    };
+    static std::vector<Removal> removals(const std::vector<Image>& images);
+
+    // Why the engine refused to remove an image, in plain words ("is used by a running
+    // container"); nothing for an answer it doesn't know.
+    static std::optional<std::string> refusal(std::string_view output);
+
     // The unique bytes of the given images whose removal the output reports.
     static std::uint64_t freed(std::string_view output, const std::vector<Image>& images);
 

@@ -19,9 +19,10 @@ namespace korvane::platform {
 // size of one folder limits it: memory and open descriptors stay bounded.
 //
 // With several threads, folders are taken from one shared queue and the visitor is called
-// on all of them at once; with one thread everything happens on the calling thread. Each
-// batch of a folder's entries is visited before the subfolders it holds are listed; the
-// later batches of a long listing may be visited by other threads, at the same time.
+// on all of them at once; with one thread everything happens on the calling thread, and each
+// folder's entries are visited before its subfolders are listed. With several, the folders of
+// a listing batch are visited and queued first, so they may be listed while the files beside
+// them are visited, and the later batches of a long listing may be visited by other threads.
 class DirectoryWalker {
 public:
     enum class Action {
