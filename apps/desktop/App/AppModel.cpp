@@ -98,6 +98,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     if (!cleanupDependencies.clock) cleanupDependencies.clock = env.clock;
     if (!cleanupDependencies.pool) cleanupDependencies.pool = env.pool;
     cleanup_ = std::make_unique<CleanupController>(*history_, std::move(cleanupDependencies));
+    putBack_ = std::make_unique<PutBackController>(*history_, PutBackEnvironment{env.pool, {}});
 
     settings_ = std::make_unique<AppSettings>(env.defaults, env.terminalLookup, env.loginItem, env.clock,
                                               env.applyAppearance);
@@ -118,7 +119,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         env.pool, home_, *navigation_, *feedback_, *workspaceFeature_,
         [this](std::function<void()> done) { cleanupFeature_->recountTrash(std::move(done)); }});
     cleanupFeature_ = std::make_unique<CleanupFeature>(CleanupFeature::Dependencies{
-        *cleanup_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, env.pool, home_,
+        *cleanup_, *putBack_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, env.pool, home_,
         [this](std::function<void()> done) { refreshDiskState(std::move(done)); }, env.openLocation});
     // The features of the computer side; what lives in another area is reached through a hook.
     ReliefFeature::Hooks reliefHooks;

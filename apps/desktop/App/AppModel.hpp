@@ -31,6 +31,7 @@
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
+#include "Controllers/PutBackController.hpp"
 #include "Controllers/ComputerOverviewController.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "Controllers/ScanController.hpp"
@@ -233,6 +234,7 @@ private:
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<TrendsStore> trends_;
     std::unique_ptr<CleanupController> cleanup_;
+    std::unique_ptr<PutBackController> putBack_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<WorkspacePresenter> presenter_;
     std::unique_ptr<WorkspaceActions> workspace_;

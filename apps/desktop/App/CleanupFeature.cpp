@@ -46,6 +46,7 @@ CleanupFeature::CleanupFeature(Dependencies dependencies, QObject* parent) : QOb
     connect(&cleanup, &CleanupController::executionProgressChanged, this, &CleanupFeature::executionProgressChanged);
     connect(&cleanup, &CleanupController::isBuildingCleanupReviewChanged, this,
             &CleanupFeature::isBuildingCleanupReviewChanged);
+    connect(&d_.putBack, &PutBackController::finished, this, &CleanupFeature::finishPutBack);
     connect(&d_.history, &HistoryStore::receiptsChanged, this, &CleanupFeature::receiptsChanged);
     connect(&d_.history, &HistoryStore::problemChanged, this, &CleanupFeature::historyProblemChanged);
 }
@@ -236,46 +237,40 @@ void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipt
 
     PutBackOutcome::ProjectRoots roots;
     for (const auto& project : d_.scanner.projects()) roots.emplace(project.id, project.path);
+    if (!d_.putBack.putBack(PutBackController::Request{std::move(kept), std::move(roots), d_.home.path(), accepted}))
+        setPuttingBack(false);
+}
+
+void CleanupFeature::finishPutBack(const PutBackController::Report& report)
+{
+    if (!report.outcome) {
+        d_.feedback.setErrorMessage(report.error);
+        setPuttingBack(false);
+        return;
+    }
     QPointer<CleanupFeature> self(this);
-    const auto home = d_.home.path();
-    runInBackground(
-        d_.pool, this,
-        [kept, roots, home, accepted] {
-            return PutBackOutcome::perform(kept, roots, safety::TrashRestorer(), home, accepted);
-        },
-        [self, kept](BackgroundOutcome<PutBackOutcome> result) {
+    auto outcome = std::make_shared<PutBackOutcome>(*report.outcome);
+    const auto kept = report.receipts;
+    d_.history.reloadReceipts([self, outcome, kept] {
+        if (!self) return;
+        self->d_.refreshDiskState([self, outcome, kept] {
             if (!self) return;
-            if (!result.value) {
-                self->d_.feedback.setErrorMessage(describeError(result.error));
-                self->setPuttingBack(false);
-                return;
-            }
-            auto outcome = std::make_shared<PutBackOutcome>(std::move(*result.value));
-            auto ids = outcome->revertedReceiptIDs;
-            self->markReverted(std::move(ids), 0, outcome, [self, outcome, kept] {
-                if (!self) return;
-                self->d_.history.reloadReceipts([self, outcome, kept] {
-                    if (!self) return;
-                    self->d_.refreshDiskState([self, outcome, kept] {
-                        if (!self) return;
-                        if (outcome->restored >= 1) {
-                            self->d_.scanner.scan();
-                            const bool developerData = std::any_of(kept.begin(), kept.end(), [](const auto& receipt) {
-                                return receipt.projectID.rfind("devdata:", 0) == 0;
-                            });
-                            if (developerData) self->d_.developerData.refresh();
-                        }
-                        self->d_.feedback.setToast(CleanupToast::putBack(*outcome, kept));
-                        self->setPuttingBack(false);
-                        if (auto question = outcome->question()) {
-                            self->questionReceipts_ = kept;
-                            self->putBackQuestion_ = std::move(question);
-                            emit self->putBackQuestionChanged();
-                        }
-                    });
+            if (outcome->restored >= 1) {
+                self->d_.scanner.scan();
+                const bool developerData = std::any_of(kept.begin(), kept.end(), [](const auto& receipt) {
+                    return receipt.projectID.rfind("devdata:", 0) == 0;
                 });
-            });
+                if (developerData) self->d_.developerData.refresh();
+            }
+            self->d_.feedback.setToast(CleanupToast::putBack(*outcome, kept));
+            self->setPuttingBack(false);
+            if (auto question = outcome->question()) {
+                self->questionReceipts_ = kept;
+                self->putBackQuestion_ = std::move(question);
+                emit self->putBackQuestionChanged();
+            }
         });
+    });
 }
 
 void CleanupFeature::answerPutBackQuestion(bool putBack)
@@ -292,25 +287,6 @@ void CleanupFeature::answerPutBackQuestion(bool putBack)
         for (const auto& stored : d_.history.receipts())
             if (stored.id == receipt.id) current.push_back(stored);
     if (putBack) this->putBack(current, accepted);
-}
-
-// One status write at a time, in order; a failed one takes its receipt out of the reverted ones.
-void CleanupFeature::markReverted(std::vector<std::string> ids, std::size_t next,
-                                  std::shared_ptr<PutBackOutcome> outcome, std::function<void()> done)
-{
-    if (next >= ids.size()) {
-        done();
-        return;
-    }
-    QPointer<CleanupFeature> self(this);
-    const auto id = ids[next];
-    d_.history.updateReceiptStatus(
-        id, records::CleanupStatus::reverted,
-        [self, ids = std::move(ids), next, outcome, done = std::move(done), id](std::exception_ptr error) mutable {
-            if (!self) return;
-            if (error) *outcome = outcome->recordingFailed(id, describeError(error));
-            self->markReverted(std::move(ids), next + 1, outcome, std::move(done));
-        });
 }
 
 void CleanupFeature::showInTrash(const std::vector<records::CleanupReceipt>& receipts)

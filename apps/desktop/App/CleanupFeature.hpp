@@ -9,6 +9,7 @@
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
+#include "Controllers/PutBackController.hpp"
 #include "Controllers/WorkspaceActions.hpp"
 #include "Presentation/CleanupSheet.hpp"
 #include "Presentation/PutBackOutcome.hpp"
@@ -41,6 +42,7 @@ class CleanupFeature final : public QObject {
 public:
     struct Dependencies {
         CleanupController& cleanup;
+        PutBackController& putBack;
         HistoryStore& history;
         ScanController& scanner;
         DeveloperDataController& developerData;
@@ -126,8 +128,7 @@ signals:
 
 private:
     void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);
-    void markReverted(std::vector<std::string> ids, std::size_t next, std::shared_ptr<PutBackOutcome> outcome,
-                      std::function<void()> done);
+    void finishPutBack(const PutBackController::Report& report);
     void markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done);
     void setCleanupSheet(std::optional<CleanupSheet> value);
     void setPuttingBack(bool value);

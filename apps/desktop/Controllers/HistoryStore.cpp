@@ -278,6 +278,24 @@ void HistoryStore::updateReceiptStatus(const std::string& id, records::CleanupSt
                     completionOf(std::move(done)));
 }
 
+void HistoryStore::updateReceiptStatuses(const std::vector<std::string>& ids, records::CleanupStatus status,
+                                         std::function<void(StatusFailures)> done)
+{
+    runInBackground(
+        &serial_, this,
+        [database = database_, ids, status] { return database->require().updateReceiptStatuses(ids, status); },
+        [ids, done = std::move(done)](BackgroundOutcome<std::vector<std::string>> outcome) {
+            StatusFailures failures;
+            if (!outcome.value)
+                for (const auto& id : ids) failures.emplace(id, describeError(outcome.error));
+            else
+                for (const auto& id : *outcome.value)
+                    failures.emplace(
+                        id, PersistenceError::statementFailed("cannot update the status of unknown receipt " + id).what());
+            if (done) done(std::move(failures));
+        });
+}
+
 void HistoryStore::devDataSizes(records::Date since,
                                 std::function<void(std::vector<persistence::DevDataSizeRecord>)> done)
 {

@@ -34,7 +34,7 @@ class HistoryDatabase;
 // another program keeps it locked or its disk has no room: then it is tried again with growing
 // waits, and the receipts are read by themselves once it frees. A damaged file is set aside and a new one started; a
 // file of a newer Korvane is read but never written.
-class HistoryStore final : public QObject, public CleanupHistory {
+class HistoryStore final : public QObject, public CleanupHistory, public ReceiptStatusWriting {
     Q_OBJECT
 
 public:
@@ -64,6 +64,9 @@ public:
 
     void save(const persistence::ScanSnapshot& scan, Completion done = {});
     void updateReceiptStatus(const std::string& id, records::CleanupStatus status, Completion done = {});
+    // In one transaction.
+    void updateReceiptStatuses(const std::vector<std::string>& ids, records::CleanupStatus status,
+                               std::function<void(StatusFailures)> done) override;
     void devDataSizes(records::Date since, std::function<void(std::vector<persistence::DevDataSizeRecord>)> done);
     // Keeps thirty days of sizes before `at`.
     void saveDevDataSizes(const std::map<std::string, std::uint64_t>& sizes, records::Date at, Completion done = {});

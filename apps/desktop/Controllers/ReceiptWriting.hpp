@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ public:
     virtual void unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done) = 0;
     // Waits like the receipt writes.
     virtual void saveManifest(const persistence::CleanupManifest& manifest) = 0;
+};
+
+// What Put Back needs of the history: its receipts' new status, written together.
+class ReceiptStatusWriting {
+public:
+    // Why a receipt's status was not written, by receipt id.
+    using StatusFailures = std::map<std::string, std::string>;
+    virtual ~ReceiptStatusWriting() = default;
+    // Later, on the main thread: `done` gets the receipts whose status was not written. Nothing
+    // or everything of one call is written, but for ids the history holds no receipt of.
+    virtual void updateReceiptStatuses(const std::vector<std::string>& ids, records::CleanupStatus status,
+                                       std::function<void(StatusFailures)> done) = 0;
 };
 
 } // namespace korvane::desktop

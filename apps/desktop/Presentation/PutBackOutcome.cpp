@@ -1,6 +1,5 @@
 #include "Presentation/PutBackOutcome.hpp"
 
-#include "Models/Logging.hpp"
 #include "Presentation/PathNames.hpp"
 
 #include <algorithm>
@@ -43,38 +42,6 @@ PutBackOutcome::PutBackOutcome(const std::vector<records::CleanupReceipt>& recei
             if (anyMoved) restoredBytes += receipt.estimatedBytes;
         }
     }
-}
-
-PutBackOutcome PutBackOutcome::perform(const std::vector<records::CleanupReceipt>& receipts,
-                                       const ProjectRoots& projectRoots, const safety::TrashRestorer& restorer,
-                                       const std::string& home, const safety::TrashRestorer::AcceptedFolders& accepted)
-{
-    using Kind = safety::TrashRestorer::Outcome::Kind;
-    std::map<std::string, std::vector<safety::TrashRestorer::Result>> results;
-    for (const auto& receipt : receipts) {
-        results[receipt.id] = restorer.restore(receipt.results, accepted);
-        for (const auto& result : results[receipt.id]) {
-            const auto kind = result.outcome.kind();
-            const auto why = logText(result.outcome.message().value_or(""));
-            const auto path = logText(result.path);
-            if (kind == Kind::restored) qCDebug(trashLog, "put back %s", path.constData());
-            else if (kind == Kind::alreadyInPlace)
-                qCDebug(trashLog, "put back passed over %s: already in place", path.constData());
-            else if (kind == Kind::failed)
-                qCWarning(trashLog, "put back failed for %s (receipt %s): %s", path.constData(),
-                          logText(receipt.id).constData(), why.constData());
-            else
-                qCInfo(trashLog, "put back refused for %s (receipt %s, %s): %s", path.constData(),
-                       logText(receipt.id).constData(), kind == Kind::conflict         ? "conflict"
-                       : kind == Kind::folderReplaced ? "another folder in its place"
-                                                      : "unavailable",
-                       why.constData());
-        }
-    }
-    PutBackOutcome outcome(receipts, results, projectRoots, home);
-    qCInfo(trashLog, "put back %d of %d items; %zu of %zu receipts wholly back", outcome.restored, outcome.attempted,
-           outcome.revertedReceiptIDs.size(), receipts.size());
-    return outcome;
 }
 
 namespace {

@@ -51,13 +51,6 @@ struct PutBackOutcome {
                    const std::map<std::string, std::vector<safety::TrashRestorer::Result>>& results,
                    const ProjectRoots& projectRoots, const std::string& home);
 
-    // Restores every trashed item of the receipts, one after another, and tallies them.
-    // Blocks: the caller runs it off the main thread. Never throws.
-    // `accepted` names the folders the user accepted in place of the ones items came from.
-    static PutBackOutcome perform(const std::vector<records::CleanupReceipt>& receipts, const ProjectRoots& projectRoots,
-                                  const safety::TrashRestorer& restorer, const std::string& home,
-                                  const safety::TrashRestorer::AcceptedFolders& accepted = {});
-
     // The question for the items whose folder another one replaced, if there are any.
     std::optional<Question> question() const;
 

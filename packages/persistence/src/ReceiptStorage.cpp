@@ -234,6 +234,30 @@ void SQLiteStore::updateReceiptStatus(const std::string& id, records::CleanupSta
     });
 }
 
+std::vector<std::string> SQLiteStore::updateReceiptStatuses(const std::vector<std::string>& ids,
+                                                            records::CleanupStatus status)
+{
+    requireWritable();
+    std::vector<std::string> unknown;
+    write([&] {
+        // The write may run again after the store gave back its room: count afresh each time.
+        unknown.clear();
+        auto& db = *database_;
+        sql::inTransaction(db, [&] {
+            auto update = sql::prepare(db, "UPDATE cleanup_receipts SET status = ? WHERE id = ?");
+            for (const auto& id : ids) {
+                update.reset();
+                update.clearBindings();
+                sql::bindText(update, 1, std::string(records::rawValue(status)));
+                sql::bindText(update, 2, id);
+                sql::stepDone(update, db);
+                if (db.getChanges() == 0) unknown.push_back(id);
+            }
+        });
+    });
+    return unknown;
+}
+
 ReceiptHistory SQLiteStore::receipts() const
 {
     auto& db = *database_;

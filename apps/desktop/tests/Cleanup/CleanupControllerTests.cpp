@@ -2,6 +2,7 @@
 #include "Support/LogCapture.hpp"
 #include "Support/Settle.hpp"
 
+#include "Controllers/PutBackController.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupToast.hpp"
@@ -186,7 +187,7 @@ TEST_F(CleanupControllerTest, ReviewExecuteAndPutBackFromActivity)
     const auto chosen = sections[0].receipts[0];
     EXPECT_TRUE(canPutBack(chosen));
     EXPECT_EQ(ReceiptPresentation::detail(chosen), "Moved " + byteText(chosen.estimatedBytes) + " \u00b7 3 folders");
-    const auto back = PutBackOutcome::perform({chosen}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+    const auto back = PutBackController::restore({chosen}, {{project.id, project.path}}, safety::TrashRestorer(), home());
     EXPECT_EQ(back.attempted, 3);
     EXPECT_EQ(back.restored, 3);
     EXPECT_EQ(back.revertedReceiptIDs, std::vector<std::string>{chosen.id});
@@ -577,7 +578,7 @@ TEST_F(CleanupControllerTest, PutBackReportsWhatCannotComeBackAndOverwritesNothi
     const fs::path original = stored.results[2].path;
     korvane::testing::writeFile(original / "new.txt", "made again");
 
-    const auto back = PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+    const auto back = PutBackController::restore({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
     EXPECT_EQ(back.attempted, 3);
     EXPECT_EQ(back.restored, 0);
     EXPECT_TRUE(back.revertedReceiptIDs.empty());
@@ -613,7 +614,7 @@ TEST_F(CleanupControllerTest, ARefusedPutBackLogsWhatItFoundAndNothingOfTheFiles
     korvane::testing::writeFile(taken / "notes.txt", "kv_SECRET_contents");
 
     LogCapture log;
-    const auto back = PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+    const auto back = PutBackController::restore({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
     ASSERT_EQ(back.restored, 1);
 
     const auto receipt = " (receipt " + stored.id + ", ";
@@ -686,7 +687,7 @@ TEST_F(CleanupControllerTest, PutBackFromCraftedReceiptRowsTouchesNothingOutside
         const auto stored = history.receipts()[0];
 
         const auto back =
-            PutBackOutcome::perform({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
+            PutBackController::restore({stored}, {{project.id, project.path}}, safety::TrashRestorer(), home());
 
         EXPECT_EQ(back.restored, 0);
         EXPECT_TRUE(back.revertedReceiptIDs.empty());

@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupFixtures.hpp"
 
+#include "Controllers/PutBackController.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/CleanupResults.hpp"
 #include "Presentation/CleanupToast.hpp"
@@ -215,7 +216,7 @@ TEST(PutBackOutcome, AFolderAlreadyInPlaceIsNeitherTriedNorPutBack)
         records::CandidateResult::Trashed{work / "Trash/files/node_modules", identity->device, identity->inode};
     const auto stored = receipt("r", CleanupStatus::completed, {row}, 4'000);
 
-    const auto outcome = PutBackOutcome::perform({stored}, {}, safety::TrashRestorer(), home);
+    const auto outcome = PutBackController::restore({stored}, {}, safety::TrashRestorer(), home);
 
     EXPECT_EQ(outcome.restored, 0);
     EXPECT_EQ(outcome.attempted, 0);

@@ -54,6 +54,8 @@ public:
     void finalizeReceipt(const std::string& id, records::CleanupStatus status, const std::vector<std::string>& paths,
                          std::uint64_t estimatedBytes, const std::optional<std::string>& note = std::nullopt);
     void updateReceiptStatus(const std::string& id, records::CleanupStatus status);
+    // Gives every known receipt of `ids` the status in one transaction; returns the ids no receipt has.
+    std::vector<std::string> updateReceiptStatuses(const std::vector<std::string>& ids, records::CleanupStatus status);
     // Every readable receipt with its results, newest first; receipts whose stored
     // values are corrupt are reported beside them instead of failing the read.
     ReceiptHistory receipts() const;
