@@ -28,6 +28,14 @@ using korvane::platform::DirectoryWalker;
 using korvane::testing::TemporaryFolder;
 using Action = DirectoryWalker::Action;
 
+// Blocks this process has read from a disk so far, its ended threads' included.
+long blocksReadByThisProcess()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_inblock;
+}
+
 struct Seen {
     int depth = 0;
     std::vector<std::uint32_t> position;
@@ -291,6 +299,7 @@ TEST(ParallelWalk, ACachedWalkLeftToGrowUsesMoreThreadsWhileWorkWaits)
         options.threads = 2;
         options.maximumThreads = 64;
         options.statistics = &statistics;
+        const auto readBefore = blocksReadByThisProcess();
         ASSERT_EQ(DirectoryWalker::walk(root.path().string(), options,
                                         [&](DirectoryWalker::Entry& entry) {
                                             std::string relative(entry.path().substr(root.path().string().size() + 1));
@@ -300,8 +309,11 @@ TEST(ParallelWalk, ACachedWalkLeftToGrowUsesMoreThreadsWhileWorkWaits)
                                         }),
                   0);
         EXPECT_EQ(entries, one.entries);
-        // Cached: no more than the cores, however many a disk that blocks could use.
-        EXPECT_LE(statistics.threads, cores);
+        // Cached: no more than the cores, however many a disk that blocks could use. A machine short
+        // of memory may have dropped the tree from its cache: then the walk did wait on the disk.
+        if (blocksReadByThisProcess() == readBefore) {
+            EXPECT_LE(statistics.threads, cores);
+        }
         most = std::max(most, statistics.threads);
     }
     EXPECT_GT(most, 2) << "a cached walk kept to the threads it started with while folders waited";

@@ -538,7 +538,7 @@ TEST_F(CareModelTest, ADeveloperDataCleanWithNothingToFreeShowsNoSheet)
 // return to the default and the badge is brought up to date.
 TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 {
-    auto& m = makeWithNpmAndLeftovers();
+    auto& m = makeWithCacheAndLeftovers("npm");
     EXPECT_EQ(m.computerFeature().computerSelection(), std::set<std::string>{"devdata-npm"}) << "applications are never ticked for the user";
     m.computerFeature().toggleComputerSelection("apps-leftovers");
 

@@ -157,12 +157,13 @@ protected:
 
     // A model whose computer plan offers npm's cache and an old tool's leftover settings folder,
     // both measured and listed.
-    AppModel& makeWithNpmAndLeftovers()
+    // `cache` is a developer-data target whose clean frees a known amount, so it is ready to clean.
+    AppModel& makeWithCacheAndLeftovers(const std::string& cache)
     {
         korvane::testing::writeFile(home + "/.config/OldTool/settings", "x");
         apps.leftovers = {{records::FileURL::directory(home + "/.config/OldTool"), "Settings", 2'000'000'000, {}}};
         auto& m = make();
-        measure(m, {measurement("npm", 1'500'000'000)});
+        measure(m, {measurement(cache, 1'500'000'000)});
         m.computerOverview().apps().refresh();
         EXPECT_TRUE(waitUntil([&] { return m.computerOverview().apps().inventory().has_value(); }));
         return m;

@@ -22,8 +22,11 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 // is under way it starts nothing and the user's ticks stay as they were.
 TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 {
-    auto& m = makeWithNpmAndLeftovers();
+    // npm's prune frees what nothing uses, so it gives the popup no figure: Yarn's cache beside it does.
+    auto& m = makeWithCacheAndLeftovers("npm");
+    measure(m, {measurement("npm", 1'500'000'000), measurement("yarn", 1'000'000'000)});
     m.computerFeature().toggleComputerSelection("devdata-npm");
+    m.computerFeature().toggleComputerSelection("devdata-yarn");
     m.computerFeature().toggleComputerSelection("apps-leftovers");
     const std::set<std::string> userTicks{"apps-leftovers"};
     ASSERT_EQ(m.computerFeature().computerSelection(), userTicks);
@@ -32,8 +35,15 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     // The popup is built while it shows, and it shows while the extra is on.
     m.settings().setShowsMenuBarExtra(true);
     CarePresentation care(m.features(), window, clock);
-    care.tray()->showPopup({});
     auto* popup = care.tray()->popup();
+    // What the user sees on opening the popup (another window coming up may have closed it).
+    auto shownButton = [&]() -> KVButton* {
+        if (!popup->isVisible()) care.tray()->showPopup({});
+        // The content it showed before it was built again goes once control returns to the event loop.
+        for (auto* clean : popup->findChildren<KVButton*>(QStringLiteral("menu-bar-clean-up")))
+            if (clean->isVisible()) return clean;
+        return nullptr;
+    };
 
     // While another run holds Free Space Now, a Clean Up request changes nothing.
     std::function<void(ReliefStepResult)> pending;
@@ -44,7 +54,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     ASSERT_TRUE(m.relief().run({held}, std::nullopt, std::nullopt, &m.history()));
     ASSERT_TRUE(waitUntil([&] { return bool(pending); }));
     ASSERT_TRUE(waitUntil([&] {
-        auto* clean = button(*popup, "menu-bar-clean-up");
+        auto* clean = shownButton();
         return clean && !clean->isEnabled();
     }));
     emit popup->cleanUpRequested({"devdata-npm"});
@@ -56,7 +66,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 
     KVButton* clean = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        clean = button(*popup, "menu-bar-clean-up");
+        clean = shownButton();
         return clean && clean->isEnabled();
     }));
     EXPECT_TRUE(clean->text().startsWith("Clean Up "));
