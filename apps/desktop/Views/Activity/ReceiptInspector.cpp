@@ -24,17 +24,17 @@ namespace korvane::desktop {
 namespace {
 
 // A tool's message may carry a long id (Docker's 64-digit container ids) that has no place to
-// break: a zero-width space every 16 characters of such a run lets it wrap in the narrow column.
+// break: a zero-width space after every 16 characters of a run lets it wrap in the narrow column,
+// no piece of it longer than that (a first break only after 32 let a piece outgrow the column).
 QString breakable(const QString& text)
 {
-    constexpr int longRun = 24;
     constexpr int piece = 16;
     QString out;
     int run = 0;
     for (const QChar c : text) {
         run = c.isSpace() ? 0 : run + 1;
         out += c;
-        if (run >= longRun && run % piece == 0) out += QChar(0x200B);
+        if (run > 0 && run % piece == 0) out += QChar(0x200B);
     }
     return out;
 }
