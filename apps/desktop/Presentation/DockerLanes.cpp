@@ -114,6 +114,16 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
                             " no build used in a week",
                         oldBytes, Kind::buildCache});
     }
+    // Recent cache is kept for the builds under way, except what removed images left behind.
+    const auto left = inventory.buildCache.leftByRemovedImages(weekSeconds, now);
+    std::uint64_t leftBytes = 0;
+    for (const auto& entry : left) leftBytes = add(leftBytes, entry.bytes);
+    if (leftBytes > 0) {
+        safe.push_back({"removed-image-cache", "Removed images' cache",
+                        std::to_string(left.size()) + " entr" + (left.size() == 1 ? "y" : "ies") +
+                            " Docker kept when their images went",
+                        leftBytes, Kind::removedImageCache});
+    }
     std::set<std::string> seen;
     for (const auto& image : inventory.unusedImages()) {
         if (!seen.insert(image.imageID).second) continue;
@@ -170,8 +180,8 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
     const auto& cache = inventory.buildCache;
     if (cache.totalBytes > cache.reclaimableBytes)
         kept.push_back({"cache", "Build cache in use", "Builds reference it", cache.totalBytes - cache.reclaimableBytes});
-    if (cache.reclaimableBytes > oldBytes)
-        kept.push_back({"recent-cache", "Recent build cache", "Used in the last 7 days", cache.reclaimableBytes - oldBytes});
+    if (const auto recent = minus(cache.reclaimableBytes, add(oldBytes, leftBytes)); recent > 0)
+        kept.push_back({"recent-cache", "Recent build cache", "Used in the last 7 days", recent});
 
     std::vector<std::string> attachedNames;
     std::uint64_t attachedBytes = 0;
@@ -185,7 +195,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
                         attachedBytes});
 
     totalBytes = inventory.totalBytes();
-    safeBytes = add(inventory.unusedImageBytes(), oldBytes);
+    safeBytes = add(add(inventory.unusedImageBytes(), oldBytes), leftBytes);
     for (const auto& row : check) checkBytes = add(checkBytes, row.bytes);
     // What something uses: recent build cache Docker counts as reclaimable, and layers only
     // unused images share, are not.
@@ -223,6 +233,12 @@ bool DockerLanes::selectsBuildCache(const std::set<std::string>& excluding) cons
 {
     const auto rows = selected(excluding);
     return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::buildCache; });
+}
+
+bool DockerLanes::selectsCacheOfRemovedImages(const std::set<std::string>& excluding) const
+{
+    const auto rows = selected(excluding);
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::removedImageCache; });
 }
 
 std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPoint>& points, records::Date now,
@@ -326,7 +342,7 @@ std::vector<Item> DockerEveryItem::items(Tab tab, const DockerInventory& invento
     }
     case Tab::buildCache: {
         for (const auto& row : lanes.safe)
-            if (row.kind == DockerLanes::Kind::buildCache)
+            if (row.kind == DockerLanes::Kind::buildCache || row.kind == DockerLanes::Kind::removedImageCache)
                 out.push_back({row.id, row.name, row.detail, Status::unused, row.bytes, Tick::safe, false});
         if (const auto* row = keptRow("cache"))
             out.push_back({row->id, row->name, row->detail, Status::inUse, row->bytes, Tick::locked, false});
