@@ -104,26 +104,23 @@ std::string DockerLanes::shortVolumeName(const DockerInventory::Volume& volume)
 
 DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
 {
-    const auto old = inventory.buildCache.reclaimableUnusedFor(weekSeconds, now);
-    std::uint64_t oldBytes = 0;
-    for (const auto& entry : old) oldBytes = add(oldBytes, entry.bytes);
-
-    if (oldBytes > 0) {
-        safe.push_back({"build-cache", "Build cache · 7+ days",
-                        std::to_string(old.size()) + " entr" + (old.size() == 1 ? "y" : "ies") +
-                            " no build used in a week",
-                        oldBytes, Kind::buildCache});
-    }
+    // A safe row of build-cache entries, "<n> entries <why>", when they hold anything; their bytes.
+    auto cacheRow = [&](const std::vector<DockerInventory::BuildCache::Entry>& entries, std::string id,
+                        std::string name, const std::string& why, Kind kind) {
+        std::uint64_t bytes = 0;
+        for (const auto& entry : entries) bytes = add(bytes, entry.bytes);
+        if (bytes > 0)
+            safe.push_back({std::move(id), std::move(name),
+                            std::to_string(entries.size()) + " entr" + (entries.size() == 1 ? "y " : "ies ") + why,
+                            bytes, kind});
+        return bytes;
+    };
+    const auto oldBytes = cacheRow(inventory.buildCache.reclaimableUnusedFor(weekSeconds, now), "build-cache",
+                                   "Build cache · 7+ days", "no build used in a week", Kind::buildCache);
     // Recent cache is kept for the builds under way, except what removed images left behind.
-    const auto left = inventory.buildCache.leftByRemovedImages(weekSeconds, now);
-    std::uint64_t leftBytes = 0;
-    for (const auto& entry : left) leftBytes = add(leftBytes, entry.bytes);
-    if (leftBytes > 0) {
-        safe.push_back({"removed-image-cache", "Removed images' cache",
-                        std::to_string(left.size()) + " entr" + (left.size() == 1 ? "y" : "ies") +
-                            " Docker kept when their images went",
-                        leftBytes, Kind::removedImageCache});
-    }
+    const auto leftBytes = cacheRow(inventory.buildCache.leftByRemovedImages(weekSeconds, now), "removed-image-cache",
+                                    "Removed images' cache", "Docker kept when their images went",
+                                    Kind::removedImageCache);
     std::set<std::string> seen;
     for (const auto& image : inventory.unusedImages()) {
         if (!seen.insert(image.imageID).second) continue;
