@@ -173,8 +173,7 @@ QString WorktreesTableDelegate::toolTip(const QStyleOptionViewItem& option, cons
     } else if (column == WorktreeColumn::repository || column == WorktreeColumn::lastActivity || column == WorktreeColumn::size) {
         if (cut(index.data().toString(), KVType::body(), width)) whole << index.data().toString();
     }
-    if (!own.isEmpty() && !whole.contains(own)) whole << own;
-    return whole.join('\n');
+    return kvWithWholeTexts(own, whole);
 }
 
 bool WorktreesTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
