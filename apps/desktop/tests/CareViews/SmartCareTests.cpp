@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace korvane::desktop {
 namespace {
 
@@ -374,8 +376,10 @@ TEST(SmartCareView, NoticedRowsAreNeverCutWhileThePageHasRoom)
     ready.actionTitle = "Clean…";
     state.insights = {filling, idle, ready};
     view.setState(state);
-    for (const int width : {700, 1220}) {
+    for (const auto& [width, appearance] : {std::pair{700, KVAppearance::light}, std::pair{700, KVAppearance::dark},
+                                            std::pair{1220, KVAppearance::light}, std::pair{1220, KVAppearance::dark}}) {
         SCOPED_TRACE("page width " + std::to_string(width));
+        theme.set(appearance);
         view.resize(width, 1400);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -403,6 +407,12 @@ TEST(SmartCareView, NoticedRowsAreNeverCutWhileThePageHasRoom)
                 EXPECT_GT(part->width(), 0) << part->objectName().toStdString();
             }
         }
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR"))
+            view.grab().save(QString("%1/smart-care-noticed-page-%2%3.png")
+                                 .arg(folder)
+                                 .arg(width)
+                                 .arg(appearance == KVAppearance::dark ? "-dark" : ""));
     }
 }
 

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace korvane::desktop {
 namespace {
 
@@ -591,8 +593,12 @@ TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
     page.setCalendar({"UTC", "en_US"});
     page.setInventory(crowdedDocker(), true, false);
     page.setTicks({}, {});
-    for (const int width : {640, 700, 1220}) {
+    testing::ThemeScope theme(KVAppearance::light, true);
+    for (const auto& [width, appearance] : {std::pair{640, KVAppearance::light}, std::pair{700, KVAppearance::light},
+                                            std::pair{700, KVAppearance::dark}, std::pair{1220, KVAppearance::light},
+                                            std::pair{1220, KVAppearance::dark}}) {
         SCOPED_TRACE("page width " + std::to_string(width));
+        theme.set(appearance);
         page.resize(width, 900);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -627,6 +633,12 @@ TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
             for (auto* text : entry->findChildren<KVText*>())
                 EXPECT_EQ(text->shownText(), text->text()) << part << " is " << text->width() << " wide";
         }
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR"))
+            page.grab().save(QString("%1/docker-lanes-page-%2%3.png")
+                                 .arg(folder)
+                                 .arg(width)
+                                 .arg(appearance == KVAppearance::dark ? "-dark" : ""));
     }
     // The recorded texts the lanes were seen cutting are among them.
     const auto& lanes = page.lanes();

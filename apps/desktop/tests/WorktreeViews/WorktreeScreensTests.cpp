@@ -107,6 +107,30 @@ protected:
         EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
     }
 
+    // Three more repositories with names as long as a monorepo's: one on a long branch with
+    // something to clean, its twin with nothing, and one without a lockfile.
+    void addLongNamedProjects()
+    {
+        const std::string repository = "code/recommendation-service-platform-migration-for-the-search-ranking-engine-v2";
+        const std::string branch = "feature/agents/rewrite-the-whole-ingestion-pipeline-so-that-it-streams-batches-of-events";
+        for (const std::string& name : {repository, repository + "-docs"}) {
+            tree.file("home/" + name + "/package.json", R"({"name":"long"})" "\n");
+            tree.file("home/" + name + "/package-lock.json", R"({"name":"long","lockfileVersion":3,"packages":{}})" "\n");
+            tree.file("home/" + name + "/.gitignore", "node_modules/\n");
+            tree.repository("home/" + name);
+            tree.commitAll("home/" + name);
+            EXPECT_EQ(tree.git("home/" + name, {"checkout", "-q", "-b", branch}), 0);
+        }
+        tree.file("home/" + repository + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
+        // And one without a lockfile, whose only way back is a plain reinstall.
+        const std::string loose = "code/express-without-a-lockfile-checked-out-for-the-long-weekend-experiment";
+        tree.file("home/" + loose + "/package.json", R"({"name":"loose","dependencies":{"left-pad":"1.3.0"}})" "\n");
+        tree.file("home/" + loose + "/.gitignore", "node_modules/\n");
+        tree.repository("home/" + loose);
+        tree.commitAll("home/" + loose);
+        tree.file("home/" + loose + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
+    }
+
     // The model scanned over ~/code and the Projects screen in a window of its own.
     void open(std::size_t rows = 3)
     {
@@ -412,25 +436,7 @@ while :; do echo tick; sleep 0.1; done)");
 // inspector's width, and one below its fold is reachable by a scroll bar that shows.
 TEST_F(WorktreeScreensTest, EveryInspectorControlIsInsideTheWindowOrAVisibleScrollAway)
 {
-    // Names as long as a monorepo's, on a checkout with something to clean and one with nothing.
-    const std::string repository = "code/recommendation-service-platform-migration-for-the-search-ranking-engine-v2";
-    const std::string branch = "feature/agents/rewrite-the-whole-ingestion-pipeline-so-that-it-streams-batches-of-events";
-    for (const std::string& name : {repository, repository + "-docs"}) {
-        tree.file("home/" + name + "/package.json", R"({"name":"long"})" "\n");
-        tree.file("home/" + name + "/package-lock.json", R"({"name":"long","lockfileVersion":3,"packages":{}})" "\n");
-        tree.file("home/" + name + "/.gitignore", "node_modules/\n");
-        tree.repository("home/" + name);
-        tree.commitAll("home/" + name);
-        ASSERT_EQ(tree.git("home/" + name, {"checkout", "-q", "-b", branch}), 0);
-    }
-    tree.file("home/" + repository + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
-    // And one without a lockfile, whose only way back is a plain reinstall.
-    const std::string loose = "code/express-without-a-lockfile-checked-out-for-the-long-weekend-experiment";
-    tree.file("home/" + loose + "/package.json", R"({"name":"loose","dependencies":{"left-pad":"1.3.0"}})" "\n");
-    tree.file("home/" + loose + "/.gitignore", "node_modules/\n");
-    tree.repository("home/" + loose);
-    tree.commitAll("home/" + loose);
-    tree.file("home/" + loose + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
+    addLongNamedProjects();
     // The application's own fonts and style, as the window shows them.
     testing::useDesignFonts();
     testing::ApplicationLook look;
@@ -491,6 +497,55 @@ TEST_F(WorktreeScreensTest, EveryInspectorControlIsInsideTheWindowOrAVisibleScro
         all.insert(row.id);
     }
     check(all, InspectorPresentation::Content::multiple, "inspector-1240x800-all");
+    shell.reset();
+}
+
+// The worktree list with long names and its inspector as the window shows them, at the smallest
+// window, at 1440 x 900 and at 1240 x 800, in both themes; written only for a folder to look at.
+TEST_F(WorktreeScreensTest, Screenshots)
+{
+    const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR");
+    if (!folder) GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    addLongNamedProjects();
+    testing::useDesignFonts();
+    testing::ApplicationLook look;
+    testing::ThemeScope theme(KVAppearance::light, true);
+    open(6);
+    window.reset();
+    auto shell = std::make_unique<MainWindow>(model->features());
+    shell->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    model->navigation().select(NavigationItem::worktrees);
+    model->navigation().setInspectorPresented(true);
+    // The worktree with the longest repository name is the one the inspector shows.
+    std::string longest;
+    std::size_t length = 0;
+    for (const auto& row : model->presenter().snapshot().rows)
+        if (row.repositoryName.size() > length) {
+            length = row.repositoryName.size();
+            longest = row.id;
+        }
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        for (const QSize size : {QSize(920, 600), QSize(1440, 900), QSize(1240, 800)}) {
+            shell->resize(size);
+            model->workspaceFeature().setWorktreeSelection({longest});
+            // The table laid out for its new width, and the window still.
+            auto* table = shell->findChild<WorktreesTable*>();
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(waitUntil([&] {
+                settle();
+                return table->isVisible() && std::abs(table->availableWidth() - table->parentWidget()->width()) < 8;
+            }));
+            ASSERT_TRUE(testing::waitUntilStill(*shell));
+            const QString name = QString("%1/worktrees-%2x%3%4.png")
+                                     .arg(folder)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(appearance == KVAppearance::dark ? "-dark" : "");
+            EXPECT_TRUE(shell->grab().save(name));
+        }
+    }
     shell.reset();
 }
 
