@@ -40,6 +40,20 @@ protected:
         return std::make_unique<DockerController>(environment);
     }
 
+    // The application's own reader, with a login shell that gives the fake docker's PATH.
+    std::unique_ptr<DockerController> makeWithTheDefaultReader()
+    {
+        const auto shell =
+            temp.writeFile("login-shell", "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + docker.path() + "'\n");
+        std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+        loginShell_.emplace("SHELL", std::optional<std::string>(shell));
+        DockerController::Environment environment;
+        environment.reader = DockerController::defaultReader();
+        environment.clock = clock;
+        environment.pool = &pool;
+        return std::make_unique<DockerController>(environment);
+    }
+
     // The number of inventory reads the fake docker has seen.
     std::size_t reads() const
     {
@@ -53,6 +67,9 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return !controller.isLoading(); }));
     }
+
+private:
+    std::optional<korvane::testing::ScopedEnvironment> loginShell_;
 };
 
 TEST_F(DockerControllerTest, ReadsTheRecordedInventoryAndIsFreshFor120Seconds)
@@ -113,16 +130,8 @@ TEST_F(DockerControllerTest, TheDefaultReaderSaysWhyAnAnswerIsNoInventory)
 {
     const auto answer = temp.writeFile("not-usage.json", "{\"message\":\"page not found\"}\n");
     docker.answer("system df", answer);
-    // The login shell gives the fake docker's PATH.
-    const auto shell =
-        temp.writeFile("login-shell", "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + docker.path() + "'\n");
-    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
-    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
-    DockerController::Environment environment;
-    environment.reader = DockerController::defaultReader();
-    environment.clock = clock;
-    environment.pool = &pool;
-    DockerController controller(environment);
+    auto made = makeWithTheDefaultReader();
+    auto& controller = *made;
     controller.refresh();
     finish(controller);
     EXPECT_EQ(controller.isAvailable(), false);
@@ -142,19 +151,12 @@ TEST_F(DockerControllerTest, TheDefaultReaderSaysWhyAnAnswerIsNoInventory)
 TEST_F(DockerControllerTest, ARefusedDockerSaysItWasRefusedNotThatTheEngineStopped)
 {
     docker.answer("system df", testing::fixturePath("docker/system-df-v.json"));
-    const auto shell =
-        temp.writeFile("login-shell", "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + docker.path() + "'\n");
-    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
-    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
     // The shared temporary folder, writable by every user.
     korvane::testing::TemporaryFolder shared;
     korvane::testing::ScopedEnvironment cache{"XDG_CACHE_HOME", std::optional<std::string>(shared.path().string())};
     korvane::testing::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", std::optional<std::string>(shared.path().string())};
-    DockerController::Environment environment;
-    environment.reader = DockerController::defaultReader();
-    environment.clock = clock;
-    environment.pool = &pool;
-    DockerController controller(environment);
+    auto made = makeWithTheDefaultReader();
+    auto& controller = *made;
     controller.refresh();
     finish(controller);
     EXPECT_EQ(controller.isAvailable(), false);
