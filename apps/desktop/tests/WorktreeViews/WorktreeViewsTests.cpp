@@ -241,6 +241,15 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
         EXPECT_EQ(table.columnWidth(0), table.viewport()->width() - others);
         EXPECT_GE(table.columnWidth(0), c.branchWidth);
         EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal).toString(), c.statusTitle);
+        // A screen reader hears every column's name, the one whose title gives way to symbols too.
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&table);
+        ASSERT_TRUE(tree);
+        QStringList headers;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (auto* cell = tree->child(i); cell && cell->role() == QAccessible::ColumnHeader) headers << cell->text(QAccessible::Name);
+        ASSERT_EQ(headers.size(), 6) << headers.join(" | ").toStdString();
+        EXPECT_EQ(headers, (QStringList{"Branch", "Repository", "Status", "Last Activity", "Size", "Recoverable"}));
+        EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), c.statusTitle.isEmpty() ? "Status" : "");
     }
     EXPECT_EQ(table.columnWidth(2), 40);
     // At narrow density the status is a symbol whose tooltip names the state.
