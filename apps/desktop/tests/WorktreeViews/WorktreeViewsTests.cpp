@@ -572,6 +572,61 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
 }
 
+// The sheet as its keyboard and screen-reader users meet it: titled by the session's project name
+// (a worktree's branch), the focus opening on its first control, Tab going down the sheet as it is
+// drawn (the command's Copy, the log, Cancel, Wake) and round, a reader's walk in the same order,
+// and the focus shown on the log as on the buttons.
+TEST(WakeSheet, TitledByTheProjectAndWalkedTopDownByTabAndReaderAlike)
+{
+    testing::ApplicationLook look;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
+    auto [project, options] = wakeableShop(folder.path(), "feature-login", "echo installed\n");
+    auto model = wakeModel(folder.path(), options);
+    auto& feature = model->wakeFeature();
+    feature.wake(project);
+    ASSERT_TRUE(feature.session());
+    WakeSheet sheet(feature);
+    EXPECT_EQ(sheet.windowTitle(), "Wake feature-login");
+    EXPECT_EQ(sheet.findChild<QLabel*>("wake-title")->text(), "Wake feature-login");
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* copy = sheet.findChild<CommandField*>()->copyButton();
+    const std::vector<QWidget*> expected{copy, sheet.log(), sheet.button(WakeSheetPresentation::Button::cancel),
+                                         sheet.button(WakeSheetPresentation::Button::wake)};
+    const auto nameOf = [](QWidget* w) { return w ? (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) : std::string("nothing"); };
+    EXPECT_EQ(QApplication::focusWidget(), copy) << "opens on " << nameOf(QApplication::focusWidget());
+
+    copy->setFocus(Qt::OtherFocusReason);
+    std::vector<QWidget*> round{QApplication::focusWidget()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        round.push_back(QApplication::focusWidget());
+    }
+    std::string said;
+    for (auto* w : round) said += nameOf(w) + " ";
+    EXPECT_EQ(round, (std::vector<QWidget*>{copy, sheet.log(), expected[2], expected[3], copy})) << said;
+
+    // A reader walking the sheet's tree meets the same controls in the same order.
+    std::vector<QWidget*> heard;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (auto* object = node->object(); object && std::find(expected.begin(), expected.end(), object) != expected.end())
+            heard.push_back(static_cast<QWidget*>(object));
+        for (int index = 0; index < node->childCount(); ++index) walk(node->child(index));
+    };
+    walk(QAccessible::queryAccessibleInterface(&sheet));
+    said.clear();
+    for (auto* w : heard) said += nameOf(w) + " ";
+    EXPECT_EQ(heard, expected) << said;
+
+    copy->setFocus(Qt::OtherFocusReason);
+    const testing::FocusMark mark = testing::focusMark(*sheet.log());
+    ASSERT_TRUE(mark.reached);
+    EXPECT_TRUE(mark.surrounds()) << "no focus ring round the log: " << mark.changed.size() << " pixels changed";
+    sheet.reject();
+}
+
 // The colour a symbol is drawn in: of the pixels of `image`, the one furthest from its corner's
 // background (the edges of the glyph blend the two).
 QRgb ink(const QImage& image)
