@@ -468,6 +468,45 @@ TEST_F(WorktreeViewsTest, ThePageDebouncesWidthAndPrunesHiddenSelection)
     EXPECT_EQ(page.toolbar()->filterButton()->toolTip(), "Filter and group worktrees");
 }
 
+// A selection with nothing to clean offers no review anywhere: not the toolbar's button, not the
+// row's menu, not the keys, as the inspector's button offers none.
+TEST_F(WorktreeViewsTest, ASelectionWithNothingToCleanOffersNoReviewAnywhere)
+{
+    std::vector<records::ProjectRecord> projects;
+    for (const auto& row : snapshot().rows) {
+        auto project = snapshot().projectsByID.at(row.id);
+        if (row.id == id("api")) project.reclaimableBytes = 0;
+        projects.push_back(project);
+    }
+    const auto bare = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, records::FileURL::directory(workspace_->home().path().string()));
+    ASSERT_EQ(bare.rowsByID.at(id("api")).reclaimableBytes, 0u);
+    ASSERT_GT(bare.rowsByID.at(id("web")).reclaimableBytes, 0u);
+    WorktreesPage page;
+    page.resize(1100, 500);
+    page.setGrouping(WorktreeGrouping::none);
+    page.setSnapshot(bare);
+    page.show();
+    QSignalSpy review(page.table(), &WorktreesTable::reviewRequested);
+
+    page.setSelection({id("api")});
+    EXPECT_EQ(page.toolbar()->reviewButton()->text(), "Review Cleanup…");
+    EXPECT_FALSE(page.toolbar()->reviewButton()->isEnabled()) << "the toolbar offers a review of nothing";
+    EXPECT_FALSE(page.inspector()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> menu(page.table()->contextMenuFor({id("api")}, nullptr));
+    ASSERT_FALSE(menu->isEmpty());
+    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "the row's menu offers a review of nothing";
+    page.table()->setFocus();
+    QTest::keyClick(page.table(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(page.table(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(review.count(), 0) << "the keys asked for a review of nothing";
+
+    // With something to clean beside it, the review is offered again.
+    page.setSelection({id("api"), id("web")});
+    EXPECT_TRUE(page.toolbar()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> both(page.table()->contextMenuFor({id("api"), id("web")}, nullptr));
+    EXPECT_TRUE(both->actions().front()->isEnabled());
+}
+
 TEST_F(WorktreeViewsTest, TheInspectorShowsOneWorktreeSeveralOrAPlaceholder)
 {
     WorktreeInspector inspector;
