@@ -137,9 +137,8 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     DevDataCleaningFeature::Hooks cleaningHooks;
     cleaningHooks.announce = [this](std::string text) { announce(text); };
     cleaningHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
-    devDataCleaningFeature_ = std::make_unique<DevDataCleaningFeature>(
-        *reliefFeature_, *history_, DevDataCleaningFeature::Environment{env.pool, env.runningProcesses},
-        std::move(cleaningHooks));
+    devDataCleaningFeature_ =
+        std::make_unique<DevDataCleaningFeature>(*reliefFeature_, *history_, std::move(cleaningHooks));
     DeveloperDataFeature::Hooks developerDataHooks;
     developerDataHooks.showDeveloperDataPage = [this] { setSidebarSelection(NavigationItem::developerData); };
     developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };

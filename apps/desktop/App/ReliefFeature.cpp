@@ -242,11 +242,6 @@ ToolGate ReliefFeature::toolGate()
     return gate;
 }
 
-std::optional<std::string> ReliefFeature::inUseReason(const DevDataCleaningPlan& plan) const
-{
-    return DevDataCleaningSession::blockingReason(devdata::InUseGuard(environment_.runningProcesses), plan);
-}
-
 DevDataCleaningSession::Environment ReliefFeature::sessionEnvironment() const
 {
     DevDataCleaningSession::Environment session;
@@ -254,6 +249,7 @@ DevDataCleaningSession::Environment ReliefFeature::sessionEnvironment() const
     session.history = &history_;
     session.clock = environment_.clock;
     session.pool = environment_.pool;
+    session.runningProcesses = environment_.runningProcesses;
     return session;
 }
 
@@ -279,7 +275,6 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
     auto run = [self, plan](std::function<void(ReliefStepResult)> done) {
         if (!self) return done(ReliefStepResult::failed(ReliefTexts::closed));
         // The step itself went through the gate; its session asks nothing more.
-        if (auto reason = self->inUseReason(plan)) return done(ReliefStepResult::skipped(*reason));
         auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
             if (self) self->developerDataCleaningFinished(ended.plan(), true);
@@ -306,10 +301,23 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
                 return done(ReliefStepResult::failed(failed->reason));
             done(ReliefStepResult::failed(ReliefTexts::notFinished));
         });
-        if (!session->run()) {
-            delete session;
-            done(ReliefStepResult::failed(ReliefTexts::notFinished));
-        }
+        // A tool of the plan running skips the step; otherwise it runs once the check has answered.
+        QObject::connect(
+            session, &DevDataCleaningSession::inUseChecked, session,
+            [session, done] {
+                const auto* review = std::get_if<DevDataCleaningState::Review>(&session->state().value);
+                if (review && review->blockingReason) {
+                    auto reason = *review->blockingReason;
+                    session->deleteLater();
+                    return done(ReliefStepResult::skipped(std::move(reason)));
+                }
+                if (!session->run()) {
+                    session->deleteLater();
+                    done(ReliefStepResult::failed(ReliefTexts::notFinished));
+                }
+            },
+            Qt::SingleShotConnection);
+        session->checkInUse();
     };
     return desktop::reliefStep(plan, id, std::move(run), environment_.home.path());
 }

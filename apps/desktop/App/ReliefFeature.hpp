@@ -112,8 +112,6 @@ public:
     // After a cleaning ended: remeasures, reads Docker (at the end of a run that says so, `inRun`)
     // and the receipts and the disk again.
     void developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun = false);
-    // What keeps a plan from running now (a process using it), none when nothing does.
-    std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
     // What a cleaning session is built over.
     DevDataCleaningSession::Environment sessionEnvironment() const;
 
