@@ -5,6 +5,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskState.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
@@ -42,6 +43,7 @@ ReliefFeature::ReliefFeature(Controllers controllers, Environment environment, H
       history_(controllers.history),
       presenter_(controllers.presenter),
       cleanup_(controllers.cleanup),
+      diskState_(controllers.diskState),
       environment_(std::move(environment)),
       hooks_(std::move(hooks))
 {
@@ -100,7 +102,7 @@ std::vector<ReliefSuggestion> ReliefFeature::reliefSuggestions() const
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
     inputs.projects = scanner_.projects();
-    inputs.trashedBytes = hooks_.trashedBytes ? hooks_.trashedBytes() : 0;
+    inputs.trashedBytes = diskState_.trashedBytes();
     inputs.memory = developerData_.memory();
     // Opened by hand on a disk that is fine, it plans as for a low one.
     inputs.level = std::max(diskWatcher_.level(), advisor::DiskLevel::low);
@@ -150,7 +152,7 @@ std::optional<ReliefStep> ReliefFeature::reliefStep(const ReliefSuggestion& sugg
             inner([self, done](ReliefStepResult result) {
                 if (!self) return done(std::move(result));
                 self->hooks_.endTrashDeletion();
-                self->hooks_.refreshDiskState([done, result] { done(result); });
+                self->diskState_.refresh([done, result] { done(result); });
             });
         };
         return step;
@@ -177,7 +179,7 @@ bool ReliefFeature::runRelief(std::vector<ReliefStep> steps, std::optional<std::
                                          }
                                          self->history_.reloadReceipts([self, after] {
                                              if (!self) return;
-                                             self->hooks_.refreshDiskState([self, after] {
+                                             self->diskState_.refresh([self, after] {
                                                  if (self && after) after();
                                              });
                                          });
@@ -223,7 +225,7 @@ void ReliefFeature::openRelief()
     const auto now = environment_.clock->now();
     developerData_.refreshIfStale(now);
     docker_.refreshIfStale(now);
-    hooks_.refreshDiskState({});
+    diskState_.refresh();
     hooks_.requestMainWindow();
 }
 
@@ -263,7 +265,7 @@ void ReliefFeature::developerDataCleaningFinished(const DevDataCleaningPlan& pla
     QPointer<ReliefFeature> self(this);
     history_.reloadReceipts([self] {
         if (!self) return;
-        self->hooks_.refreshDiskState([self] {
+        self->diskState_.refresh([self] {
             if (self) self->diskWatcher_.sample();
         });
     });
