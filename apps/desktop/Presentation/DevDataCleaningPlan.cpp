@@ -1,4 +1,5 @@
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Presentation/DockerLanes.hpp"
 #include "Models/DisplayFunctions.hpp"
 
@@ -36,10 +37,7 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
     return first;
 }
 
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
+std::string plural(std::size_t count, const std::string& noun) { return countedText(count, noun); }
 
 DevDataCleaningPlan fromTarget(const devdata::DevDataMeasurement& measurement)
 {

@@ -22,10 +22,7 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b)
 
 std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
-std::string counted(std::size_t n, const std::string& noun)
-{
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
+std::string counted(std::size_t n, const std::string& noun) { return countedText(n, noun); }
 
 std::string listed(const std::vector<std::string>& names)
 {

@@ -112,6 +112,7 @@ private:
     QWidget* buildContent();
     void refreshContent();
     void placeLanes();
+    void fitCards();
     void tick(const std::string& id, bool ticked, bool isVolume);
     void updateBar();
     void send(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes);
@@ -145,6 +146,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cardsSlot_ = nullptr;
     QWidget* cards_ = nullptr;
+    bool stackedCards_ = false;
     QWidget* laneGrid_ = nullptr;
     QWidget* everyBox_ = nullptr;
     KVSegmentedPicker* picker_ = nullptr;
