@@ -4,6 +4,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/Logging.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
@@ -437,8 +438,10 @@ bool DevDataCleaningSession::run()
         if (self) self->appendFed(text, restart);
     });
     completion_ = std::make_shared<Completion>();
+    auto receiptID = newIdentifier();
+    if (environment_.runReceiptID) receiptID = ReceiptPresentation::stepReceiptID(*environment_.runReceiptID, receiptID);
     Run work{plan_,
-             newIdentifier(),
+             std::move(receiptID),
              environment_.clock->now(),
              environment_.history,
              environment_.makeCleaner([stopped] { return stopped->load(); }),

@@ -66,6 +66,9 @@ public:
         // review with the gate's reason. No tool: nothing is asked.
         ToolGate gate;
         std::optional<std::string> tool;
+        // The receipt of the multi-step run this cleaning is a step of, which its own receipt is
+        // filed under, so Activity counts the two as one cleanup.
+        std::optional<std::string> runReceiptID;
     };
 
     static constexpr qsizetype logLimit = devDataCleaningLogLimit;
