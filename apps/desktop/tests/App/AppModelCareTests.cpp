@@ -8,6 +8,9 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Presentation/ReliefSheetPresentation.hpp"
+
+#include "korvane/devdata/ToolCommandResult.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 #include "Views/Shell/MainWindow.hpp"
@@ -720,5 +723,35 @@ TEST_F(CareModelTest, EachDeveloperDataCleanIsOneCleanupInActivity)
     EXPECT_TRUE(PageHeaderPresentation::activity(m.cleanupFeature().receipts()).starts_with("5 cleanups \u00b7 "))
         << PageHeaderPresentation::activity(m.cleanupFeature().receipts());
 }
+// The runs My Computer, the tray and the Developer Data page start go through the real runner:
+// with pnpm only in a PATH folder other users can write, pnpm never runs and the run's row says
+// Korvane refused it and why, never that pnpm isn't installed or a bare failure.
+TEST_F(CareModelTest, ARunsRefusedToolReadsRefusedOnItsRow)
+{
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    const auto open = temp.path() / "open-bin";
+    fs::create_directories(open);
+    const auto ran = (temp.path() / "pnpm-ran").string();
+    korvane::testing::writeScript(open / "pnpm", "touch " + ran + "\n");
+    fs::permissions(open, fs::perms::all);
+    const auto shell = (temp.path() / "login-shell").string();
+    korvane::testing::writeScript(shell, "printf '__KV_PATH__%s__KV_PATH__' '" + open.string() + "'\n");
+    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+    configure = [](AppModel::Environment& environment) { environment.devDataCleaner = {}; };
+    auto& m = make();
+    measure(m, {measurement("pnpm", 1'000'000'000)});
+    QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+    m.developerDataFeature().cleanDeveloperData({"pnpm"});
+    ASSERT_TRUE(finished.wait(60'000)) << "the run ends";
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    const auto line = ReliefSheetPresentation::problemLine(m.relief().rows()[0].status);
+    ASSERT_TRUE(line) << "the row reads as done";
+    EXPECT_NE(line->find(std::string(devdata::ToolCommandResult::toolRefusalLead) + "pnpm: it is only in " + open.string()),
+              std::string::npos)
+        << *line;
+    EXPECT_EQ(line->find("isn't installed"), std::string::npos) << *line;
+    EXPECT_FALSE(fs::exists(ran)) << "pnpm ran";
+}
+
 } // namespace
 } // namespace korvane::desktop
