@@ -5,6 +5,7 @@
 #include "DesignTesting.hpp"
 
 #include "App/AppModel.hpp"
+#include "Models/QtText.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
@@ -28,6 +29,7 @@
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
 #include "Views/Worktrees/WorktreesStatusBar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
+#include "Views/Worktrees/WorktreesTableDelegate.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
@@ -255,6 +257,97 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
     // At narrow density the status is a symbol whose tooltip names the state.
     const auto status = rowIndex(table, id("web")).siblingAtColumn(2);
     EXPECT_FALSE(status.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+TEST_F(WorktreeViewsTest, BranchAndRepositoryShareTheRoomByWhatTheirTextsNeed)
+{
+    // The scanned worktrees renamed: long names beside short ones, as a home with many checkouts has.
+    const std::string longRepository = "recommendation-service-platform-migration-for-the-search-ranking-engine";
+    const std::string longerRepository = "platform-infrastructure-shared-configuration-and-deployment-tooling-repository-name";
+    const std::string longBranch = "feature/agents/rewrite-the-whole-ingestion-pipeline-so-it-streams-batches-of-events";
+    const auto renamed = [&](const std::function<std::pair<std::string, std::string>(std::size_t)>& names) {
+        std::vector<records::ProjectRecord> projects;
+        for (const auto& row : snapshot().rows) {
+            auto project = snapshot().projectsByID.at(row.id);
+            std::tie(project.branchName, project.repositoryName) = names(projects.size());
+            projects.push_back(project);
+        }
+        return WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    };
+    struct Case {
+        const char* name;
+        WorkspaceSnapshot snapshot;
+    };
+    const std::vector<Case> cases{
+        {"long repositories, short branches",
+         renamed([&](std::size_t i) { return std::pair{std::string(i % 2 ? "main" : "dev"), i % 2 ? longRepository : longerRepository}; })},
+        {"long branches, short repositories",
+         renamed([&](std::size_t i) { return std::pair{longBranch + std::to_string(i), std::string(i % 2 ? "api" : "web")}; })},
+        {"both long", renamed([&](std::size_t i) { return std::pair{longBranch + std::to_string(i), longerRepository}; })},
+        {"both short", renamed([&](std::size_t i) { return std::pair{std::string("main"), std::string(i % 2 ? "api" : "web")}; })},
+    };
+    const QFontMetricsF body(KVType::body());
+    constexpr int branchColumn = static_cast<int>(WorktreeColumn::branch);
+    constexpr int repositoryColumn = static_cast<int>(WorktreeColumn::repository);
+    // The table's widths in a 1440 window with and without the inspector, and in a narrower one.
+    for (const int width : {1200, 900, 760}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            WorktreesTable table;
+            table.resize(width, 400);
+            table.setSnapshot(c.snapshot, WorktreeGrouping::none);
+            table.setAvailableWidth(width);
+            table.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+            testing::settle();
+            ASSERT_FALSE(table.isColumnHidden(repositoryColumn));
+            // What each column's widest text needs: the delegate keeps 6 points a side, the branch symbol
+            // 22; the header its title and sort arrow.
+            const QFontMetricsF header(table.header()->font());
+            qreal branchNeed = header.horizontalAdvance("Branch") + 32;
+            qreal repositoryNeed = header.horizontalAdvance("Repository") + 32;
+            for (const auto& row : c.snapshot.rows) {
+                branchNeed = std::max(branchNeed, body.horizontalAdvance(q(row.branchName)) + 34);
+                repositoryNeed = std::max(repositoryNeed, body.horizontalAdvance(q(row.repositoryName)) + 12);
+            }
+            const int branch = table.columnWidth(branchColumn);
+            const int repository = table.columnWidth(repositoryColumn);
+            const bool branchCut = branch < branchNeed;
+            const bool repositoryCut = repository < repositoryNeed;
+            // A column cuts its text only when the other has no room to spare.
+            const auto widths = "branch " + std::to_string(branch) + ", repository " + std::to_string(repository);
+            if (repositoryCut) {
+                EXPECT_LE(branch, std::max<qreal>(branchNeed, 120) + 2) << widths;
+            }
+            if (branchCut) {
+                EXPECT_LE(repository, std::max<qreal>(repositoryNeed, 90) + 2) << widths;
+            }
+            if (branchCut && repositoryCut) {
+                EXPECT_LE(std::abs(branch - repository), 2) << widths;
+            }
+            // Nothing scrolls sideways: the columns end at the table's edge.
+            int all = 0;
+            for (int column = 0; column < 6; ++column)
+                if (!table.isColumnHidden(column)) all += table.columnWidth(column);
+            EXPECT_EQ(all, table.viewport()->width());
+
+            // A cut text keeps its whole text as tooltip and as what a reader says.
+            const auto* delegate = qobject_cast<WorktreesTableDelegate*>(table.itemDelegate());
+            ASSERT_NE(delegate, nullptr);
+            const auto first = table.proxyModel()->index(0, 0);
+            const auto& shown = *table.tableModel()->row(table.proxyModel()->mapToSource(first));
+            for (const int column : {branchColumn, repositoryColumn}) {
+                const auto cell = first.siblingAtColumn(column);
+                QStyleOptionViewItem option;
+                option.rect = table.visualRect(cell);
+                const QString whole = q(column == branchColumn ? shown.branchName : shown.repositoryName);
+                if (body.horizontalAdvance(whole) + (column == branchColumn ? 34 : 12) > option.rect.width()) {
+                    EXPECT_TRUE(delegate->toolTip(option, cell).split('\n').contains(whole)) << column;
+                }
+                EXPECT_TRUE(cell.data(Qt::AccessibleTextRole).toString().startsWith(whole)) << column;
+            }
+        }
+    }
 }
 
 TEST_F(WorktreeViewsTest, SelectionWithModifiersKeysAndMenusActOnTheSelectedRows)
