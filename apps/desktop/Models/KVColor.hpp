@@ -34,8 +34,10 @@ struct KVDynamicColor {
 // Our stand-ins for the desktop's semantic colours, which Qt does not name.
 namespace KVSystemColor {
 
+// Secondary text is darker in light than the desktop's own half black, and the raised control of
+// increased contrast in dark deeper than its grey, so text on them reads at 4.5:1 or more.
 inline constexpr KVDynamicColor label{0xD9000000, 0xD9FFFFFF, 0xFF000000, 0xFFFFFFFF};
-inline constexpr KVDynamicColor secondaryLabel{0x80000000, 0x8CFFFFFF, 0xB3000000, 0xBFFFFFFF};
+inline constexpr KVDynamicColor secondaryLabel{0x94000000, 0x8CFFFFFF, 0xB3000000, 0xBFFFFFFF};
 inline constexpr KVDynamicColor tertiaryLabel{0x42000000, 0x40FFFFFF, 0x80000000, 0x8CFFFFFF};
 inline constexpr KVDynamicColor quaternaryLabel{0x1A000000, 0x1AFFFFFF, 0x4D000000, 0x4DFFFFFF};
 
@@ -46,7 +48,7 @@ inline constexpr KVDynamicColor quaternaryFill{0x08000000, 0x08FFFFFF, 0x1400000
 
 inline constexpr KVDynamicColor windowBackground{0xFFECECEC, 0xFF323232, 0xFFFFFFFF, 0xFF000000};
 inline constexpr KVDynamicColor barMaterial{0xF5F4F4F4, 0xF52A2A2A, 0xFFFFFFFF, 0xFF141414};
-inline constexpr KVDynamicColor control{0xFFFFFFFF, 0xFF636366, 0xFFFFFFFF, 0xFF7C7C80};
+inline constexpr KVDynamicColor control{0xFFFFFFFF, 0xFF636366, 0xFFFFFFFF, 0xFF6C6C70};
 inline constexpr KVDynamicColor separator{0x1F000000, 0x24FFFFFF, 0x66000000, 0x66FFFFFF};
 
 inline constexpr KVDynamicColor red{0xFFFF3B30, 0xFFFF453A, 0xFFD70015, 0xFFFF6961};

@@ -1,5 +1,6 @@
 #include "Road.hpp"
 
+#include "App/AppSettings.hpp"
 #include "Controllers/SystemNotifier.hpp"
 #include "Services/NotificationServer.hpp"
 #include "Support/Settle.hpp"
@@ -51,9 +52,11 @@ void Road::launch()
     environment.notifier =
         std::make_shared<SystemNotifier>(std::make_shared<DBusNotificationServer>(QDBusConnection::sessionBus()));
     model_ = std::make_unique<AppModel>(std::move(environment));
+    if (shotsInDark) model_->settings().setAppearance(AppSettings::Appearance::dark);
     model_->settings().applyStoredAppearance();
     kvFollowThemeWithApplicationPalette();
     window_ = std::make_unique<MainWindow>(model_->features());
+    if (shotsWindowSize.isValid()) window_->resize(shotsWindowSize);
     window_->show();
     window_->activateWindow();
     (void)QTest::qWaitForWindowExposed(window_.get());

@@ -41,6 +41,10 @@ public:
     std::filesystem::path home;
     // Where the screenshots go; empty for none.
     QString shotsFolder;
+    // For screenshots: the window's size at launch (the desktop's choice when not valid) and the
+    // appearance chosen before it shows.
+    QSize shotsWindowSize;
+    bool shotsInDark = false;
 
     std::filesystem::path projects() const { return home / "Developer"; }
     std::filesystem::path settingsFile() const { return home / ".config/Korvane/settings.json"; }

@@ -6,6 +6,7 @@
 #include "Support/ManualTime.hpp"
 #include "Controllers/ReliefController.hpp"
 #include "DesignTesting.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Activity/ReceiptList.hpp"
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
@@ -210,6 +211,11 @@ TEST_F(RoadStep, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWor
         ASSERT_NE(road().shownSoon<QDialog>(QStringLiteral("wake-sheet")), nullptr);
         road().shot(QStringLiteral("1-wake-sheet"));
         model.wakeFeature().close();
+        auto& settings = road().window().settingsWindow();
+        settings.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+        road().shot(QStringLiteral("1-settings"));
+        settings.close();
         model.workspaceFeature().setWorktreeSelection({});
         model.navigation().setProjectsViewMode(KVViewMode::map);
         road().shot(QStringLiteral("1-projects-map"));

@@ -78,6 +78,12 @@ int main(int argc, char* argv[])
     ::setenv("XDG_CACHE_HOME", (road.home / ".cache").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (road.home / ".local/state").c_str(), 1);
     if (const char* shots = std::getenv("KORVANE_E2E_SHOTS")) road.shotsFolder = QString::fromLocal8Bit(shots);
+    // "920x600": the window's size for the screenshots; KORVANE_E2E_SHOTS_DARK=1 takes them in dark.
+    if (const char* size = std::getenv("KORVANE_E2E_SHOTS_WINDOW")) {
+        const auto parts = QString::fromLatin1(size).split(QLatin1Char('x'));
+        if (parts.size() == 2) road.shotsWindowSize = QSize(parts[0].toInt(), parts[1].toInt());
+    }
+    road.shotsInDark = qEnvironmentVariableIntValue("KORVANE_E2E_SHOTS_DARK") == 1;
 
     // Nothing the run posts or asks on the bus reaches the user's own session.
     korvane::desktop::testing::PrivateBus bus;

@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QHeaderView>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -302,6 +305,25 @@ void checkDisabledCheckBox(KVAppearance appearance)
     EXPECT_GE(contrastRatio(ink.text, windowOf(appearance)), 1.4) << "its outline " << describe(ink.text);
 }
 
+// A table's column titles read as text must: at least 4.5 to 1 on the header's ground.
+void checkTableHeader(KVAppearance appearance)
+{
+    Host host;
+    auto* view = new QTreeView(&host.window);
+    auto* items = new QStandardItemModel(1, 2, view);
+    items->setHorizontalHeaderLabels({QStringLiteral("Repository"), QStringLiteral("Last Activity")});
+    view->setModel(items);
+    view->setGeometry(10, 10, 300, 120);
+    host.show();
+    const QImage image = host.shot();
+    QHeaderView* header = view->header();
+    const QRect title(header->mapTo(&host.window, QPoint(header->sectionViewportPosition(0) + 2, 2)),
+                      QSize(header->sectionSize(0) - 4, header->height() - 4));
+    const Ink ink = inkIn(image, title);
+    EXPECT_GE(contrastRatio(ink.text, ink.background), 4.5)
+        << describe(ink.text) << " on " << describe(ink.background) << " in " << name(appearance);
+}
+
 // A bar's track is a faint capsule with the accent over the part done; a busy one slides its segment.
 void checkProgressBar(KVAppearance appearance)
 {
@@ -356,6 +378,7 @@ TEST(Style, StandardControlsTakeTheDesignsLookInBothSchemes)
         {"a tab bar", checkTabBar},
         {"an item view", checkItemViewFrame},
         {"a disabled check box", checkDisabledCheckBox},
+        {"a table header", checkTableHeader},
         {"a progress bar", checkProgressBar},
     };
     for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark}) {

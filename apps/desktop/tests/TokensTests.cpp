@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace korvane::desktop;
 using namespace korvane::desktop::testing;
 
@@ -248,4 +251,44 @@ TEST(Tokens, TypeScaleDrawsInLexend)
     }
     EXPECT_NE(QFontInfo(kvTitleFont()).family(), KVFont::family);
     EXPECT_NEAR(kvHeroNumeralFont().letterSpacing(), -0.6, 0.01);
+}
+
+// The theme's text colours on every surface the theme puts text on, as the web's accessibility
+// guidelines count contrast: at least 4.5 to 1, in every appearance. Disabled text (tertiary) is
+// exempt, as the guidelines exempt it.
+TEST(Tokens, EveryTextColourReadsOnEverySurfaceOfTheTheme)
+{
+    struct Ink {
+        const char* name;
+        KVDynamicColor color;
+    };
+    // The status colours are the design's own fixed values; the label colours are ours to keep readable.
+    const std::vector<Ink> inks{{"label", KVSystemColor::label}, {"secondary label", KVSystemColor::secondaryLabel}};
+    for (const KVAppearance appearance : allAppearances) {
+        const QColor window = kvColor(KVSystemColor::windowBackground, appearance);
+        const bool dark = appearance == KVAppearance::dark || appearance == KVAppearance::contrastDark;
+        // The surfaces: the window, a raised control or card, the bar under a sheet's buttons, a
+        // grouped panel, a table and its header (the palette's base).
+        const std::vector<std::pair<const char*, QColor>> surfaces{
+            {"the window", window},
+            {"the bar", over(kvColor(KVSystemColor::barMaterial, appearance), window)},
+            {"a panel", over(kvColor(KVSystemColor::quaternaryFill, appearance), window)},
+            {"a table", dark ? window.darker(115) : QColor(Qt::white)},
+        };
+        // A raised control (a card or field in light, the shown tab) carries label text.
+        const QColor raised = over(kvColor(KVSystemColor::control, appearance), window);
+        EXPECT_GE(contrastRatio(over(kvColor(KVSystemColor::label, appearance), raised), raised), 4.5)
+            << "label on a raised control in " << name(appearance);
+        if (!dark) {
+            EXPECT_GE(contrastRatio(over(kvColor(KVSystemColor::secondaryLabel, appearance), raised), raised), 4.5)
+                << "secondary label on a card in " << name(appearance);
+        }
+        for (const auto& [surfaceName, surface] : surfaces)
+            for (const auto& [inkName, ink] : inks) {
+                const QColor shown = over(kvColor(ink, appearance), surface);
+                EXPECT_GE(contrastRatio(shown, surface), 4.5)
+                    << inkName << " on " << surfaceName << " in " << name(appearance) << ": " << describe(shown) << " on "
+                    << describe(surface);
+            }
+    }
 }

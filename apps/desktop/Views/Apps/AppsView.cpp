@@ -1,3 +1,4 @@
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/Apps/AppsView.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -179,7 +180,8 @@ AppsView::AppsView(QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
-    content->setMaximumWidth(980);
+    content->setObjectName("apps-column");
+    kvCentrePageColumn(scroll_, content);
     column_ = column(content, 16, {24, 24, 24, 24});
     scroll_->setWidget(content);
     // The page background shows through.

@@ -16,4 +16,10 @@ QScrollArea* kvScrollArea(QWidget* parent)
     return scroll;
 }
 
+void kvCentrePageColumn(QScrollArea* scroll, QWidget* column)
+{
+    column->setMaximumWidth(kvPageColumnWidth);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
 } // namespace korvane::desktop

@@ -30,4 +30,9 @@ inline QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {})
 // never scrolling sideways.
 QScrollArea* kvScrollArea(QWidget* parent = nullptr);
 
+// A page's column: never wider than the design's 980 points, and centred in `scroll` when the page
+// is wider, as on every page.
+inline constexpr int kvPageColumnWidth = 980;
+void kvCentrePageColumn(QScrollArea* scroll, QWidget* column);
+
 } // namespace korvane::desktop

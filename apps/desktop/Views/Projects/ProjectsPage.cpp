@@ -1,3 +1,4 @@
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -119,7 +120,8 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     columnLayout_->addWidget(map_);
     columnLayout_->addWidget(folders_);
     columnLayout_->addStretch(1);
-    column_->setMaximumWidth(980);
+    column_->setObjectName("projects-column");
+    kvCentrePageColumn(scroll, column_);
     scroll->setWidget(column_);
     auto* mapLayout = new QVBoxLayout(mapPage);
     mapLayout->setContentsMargins(0, 0, 0, 0);

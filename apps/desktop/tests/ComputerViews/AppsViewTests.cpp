@@ -112,6 +112,21 @@ QScrollArea* pageScroll(QWidget* inside)
 
 // One application gone, one installed, one grown: the list changes those rows only; the page
 // stays where it was scrolled, the inspector keeps its application and the keyboard its row.
+
+// On a wide window the page's column keeps to its width and sits in the middle, as on every page.
+TEST(AppsViewTest, TheColumnIsCentredOnAWideWindow)
+{
+    Page page;
+    page.view.resize(1600, 1000);
+    settle();
+    auto* column = page.view.findChild<QWidget*>("apps-column");
+    ASSERT_TRUE(column && column->parentWidget());
+    const int left = column->geometry().left();
+    const int right = column->parentWidget()->width() - column->geometry().right() - 1;
+    EXPECT_EQ(column->width(), 980);
+    EXPECT_LE(std::abs(left - right), 1) << "left " << left << ", right " << right;
+}
+
 TEST(AppsListTest, AChangeOfTheDataKeepsScrollSelectionAndFocus)
 {
     auto inputs = manyApps();

@@ -902,6 +902,23 @@ TEST_F(WorktreeViewsTest, TheMapChoosesIdleProjectsAndAClickNearABubbleTogglesIt
     EXPECT_FALSE(map.cleanButton()->isEnabled());
 }
 
+// On a wide window the page's column keeps to its width and sits in the middle, as on every page.
+TEST_F(WorktreeViewsTest, TheProjectsColumnIsCentredOnAWideWindow)
+{
+    ProjectsPage page(nullptr);
+    page.resize(1400, 800);
+    page.setSnapshot(snapshot());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    testing::settle();
+    auto* column = page.findChild<QWidget*>("projects-column");
+    ASSERT_TRUE(column && column->parentWidget());
+    const int left = column->geometry().left();
+    const int right = column->parentWidget()->width() - column->geometry().right() - 1;
+    EXPECT_EQ(column->width(), 980);
+    EXPECT_LE(std::abs(left - right), 1) << "left " << left << ", right " << right;
+}
+
 TEST_F(WorktreeViewsTest, DroppedFoldersAndFilesGoToTheModelAndTheFolderCardNamesTheLocations)
 {
     ProjectsPage page(nullptr);
