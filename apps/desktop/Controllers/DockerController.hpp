@@ -71,15 +71,14 @@ public:
     void setDeselected(StringSet ids);
     void setTickedVolumes(StringSet names);
 
-    // Called after each read that gave an inventory, equal to the last one or not.
-    std::function<void(const devdata::DockerInventory&)> onLoaded;
-
     // Starts a read unless one is under way (a second call is dropped, not queued).
     void refresh();
     // Starts a read unless the last one gave an inventory less than 120 s before `now`.
     void refreshIfStale(records::Date now);
 
 signals:
+    // After each read that gave an inventory, equal to the last one or not.
+    void inventoryLoaded(const korvane::devdata::DockerInventory& inventory);
     void inventoryChanged();
     void isAvailableChanged();
     void isLoadingChanged();
