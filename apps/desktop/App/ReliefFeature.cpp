@@ -127,7 +127,8 @@ std::optional<ReliefStep> ReliefFeature::reliefStep(const ReliefSuggestion& sugg
     if (std::holds_alternative<Kind::DockerImages>(kind)) {
         const auto& inventory = docker_.inventory();
         if (!inventory) return std::nullopt;
-        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()));
+        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
+                                                   inventory->buildCache.imageLayerBytes);
         if (!plan) return std::nullopt;
         return cleaningStep(*plan, suggestion.id);
     }
@@ -276,6 +277,8 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
     QPointer<ReliefFeature> self(this);
     auto run = [self, plan](std::function<void(ReliefStepResult)> done) {
         if (!self) return done(ReliefStepResult::failed(ReliefTexts::closed));
+        // What the removal leaves as build cache is told apart from other cache by this.
+        if (plan.removesDockerImages) self->docker_.rememberImageLayers();
         // The step itself went through the gate; its session asks nothing more.
         auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
