@@ -302,9 +302,7 @@ void CareFeature::configureProactiveMode()
 
     connect(&diskWatcher_, &DiskWatcher::readingEvaluated, this, &CareFeature::diskReading);
     if (settings_.watchesDisk()) diskWatcher_.start();
-    developerData_.onScanned = [self](const std::vector<devdata::DevDataMeasurement>& measurements) {
-        if (self) self->recordDeveloperDataSizes(measurements);
-    };
+    connect(&developerData_, &DeveloperDataController::passFinished, this, &CareFeature::recordDeveloperDataSizes);
     if (diskAlerts_)
         diskAlerts_->setGrowthSummary([self]() -> std::optional<std::string> {
             if (!self) return std::nullopt;
@@ -378,10 +376,9 @@ std::optional<std::string> CareFeature::growthSummary() const
 
 void CareFeature::configureTrends()
 {
-    QPointer<CareFeature> self(this);
-    docker_.onLoaded = [self](const devdata::DockerInventory& inventory) {
-        if (self) self->trends_.recordDockerCache(inventory.buildCache.totalBytes, self->environment_.clock->now());
-    };
+    connect(&docker_, &DockerController::inventoryLoaded, this, [this](const devdata::DockerInventory& inventory) {
+        trends_.recordDockerCache(inventory.buildCache.totalBytes, environment_.clock->now());
+    });
     connect(&computerOverview_.apps(), &AppsInventoryController::appsRead, this,
             [this](const devdata::AppInventory& inventory) {
                 std::map<std::string, records::Date> lastUsed;

@@ -182,7 +182,7 @@ void DeveloperDataController::finishPass(std::optional<std::vector<DevDataMeasur
     pass_.results.clear();
     if (result) {
         assign(measurements_, *result, &DeveloperDataController::measurementsChanged);
-        if (onScanned) onScanned(*result);
+        emit passFinished(*result);
     }
     assign(lastScannedAt_, OptionalScanDate(environment_.clock->now()), &DeveloperDataController::lastScannedAtChanged);
     assign(isScanning_, false, &DeveloperDataController::isScanningChanged);

@@ -109,9 +109,6 @@ public:
     std::set<std::string> cleanSelection() const;
     const devdata::DevDataMeasurement* selectedMeasurement() const;
 
-    // Run once with the whole list after each successful pass.
-    std::function<void(const std::vector<devdata::DevDataMeasurement>&)> onScanned;
-
     // Starts a full pass, replacing one under way.
     void refresh();
     // Starts a full pass unless the last one ended less than 600 s before `now` with something
@@ -123,6 +120,8 @@ public:
     void remeasureDocker();
 
 signals:
+    // Once with the whole list after each successful pass.
+    void passFinished(const std::vector<korvane::devdata::DevDataMeasurement>& measurements);
     void measurementsChanged();
     void memoryChanged();
     void isScanningChanged();

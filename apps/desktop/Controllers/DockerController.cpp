@@ -99,7 +99,7 @@ void DockerController::finishRead(std::optional<devdata::DockerInventory> invent
     unreadableReason_ = available ? std::nullopt : std::move(reason);
     assign(inventory_, inventory, &DockerController::inventoryChanged);
     assign(isAvailable_, OptionalBool(available), &DockerController::isAvailableChanged);
-    if (inventory && onLoaded) onLoaded(*inventory);
+    if (inventory) emit inventoryLoaded(*inventory);
     assign(lastLoadedAt_, OptionalDate(environment_.clock->now()), &DockerController::lastLoadedAtChanged);
     assign(isLoading_, false, &DockerController::isLoadingChanged);
 }

@@ -76,15 +76,14 @@ public:
     // (BuildCache::ofRemovedImages), on this read and every later one while the records last.
     void rememberImageLayers();
 
-    // Called after each read that gave an inventory, equal to the last one or not.
-    std::function<void(const devdata::DockerInventory&)> onLoaded;
-
     // Starts a read unless one is under way (a second call is dropped, not queued).
     void refresh();
     // Starts a read unless the last one gave an inventory less than 120 s before `now`.
     void refreshIfStale(records::Date now);
 
 signals:
+    // After each read that gave an inventory, equal to the last one or not.
+    void inventoryLoaded(const korvane::devdata::DockerInventory& inventory);
     void inventoryChanged();
     void isAvailableChanged();
     void isLoadingChanged();

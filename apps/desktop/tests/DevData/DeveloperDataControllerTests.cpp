@@ -162,10 +162,10 @@ TEST_F(DeveloperDataControllerTest, FreshForSixHundredSecondsWhileSomethingWasMe
     engine.set({{"small", 10}, {"large", 90}});
     auto controller = make();
     int scanned = 0;
-    controller->onScanned = [&](const std::vector<DevDataMeasurement>& list) {
+    QObject::connect(controller.get(), &DeveloperDataController::passFinished, [&](const std::vector<DevDataMeasurement>& list) {
         ++scanned;
         EXPECT_EQ(ids(list), (std::vector<std::string>{"large", "small"}));
-    };
+    });
     controller->refreshIfStale(clock->now());
     EXPECT_TRUE(controller->isScanning());
     finish(*controller);
@@ -211,7 +211,7 @@ TEST_F(DeveloperDataControllerTest, ASupersededPassPublishesNothing)
     engine.gates["old"] = held;
     auto controller = make();
     std::vector<std::vector<std::string>> scans;
-    controller->onScanned = [&](const std::vector<DevDataMeasurement>& list) { scans.push_back(ids(list)); };
+    QObject::connect(controller.get(), &DeveloperDataController::passFinished, [&](const std::vector<DevDataMeasurement>& list) { scans.push_back(ids(list)); });
 
     controller->refresh();
     ASSERT_TRUE(waitUntil([&] { return engine.running == 1; }));
@@ -247,7 +247,7 @@ TEST_F(DeveloperDataControllerTest, AFailedPassKeepsTheListAndWaitsTheUsualTime)
     engine.set({{"npm", 10}});
     auto controller = make();
     int scanned = 0;
-    controller->onScanned = [&](const std::vector<DevDataMeasurement>&) { ++scanned; };
+    QObject::connect(controller.get(), &DeveloperDataController::passFinished, [&](const std::vector<DevDataMeasurement>&) { ++scanned; });
     controller->refresh();
     finish(*controller);
     ASSERT_EQ(scanned, 1);

@@ -80,10 +80,10 @@ TEST_F(DockerControllerTest, ReadsTheRecordedInventoryAndIsFreshFor120Seconds)
     auto controller = make();
     EXPECT_FALSE(controller->isAvailable());
     int loaded = 0;
-    controller->onLoaded = [&](const DockerInventory& inventory) {
+    QObject::connect(controller.get(), &DockerController::inventoryLoaded, [&](const DockerInventory& inventory) {
         ++loaded;
         EXPECT_EQ(inventory.images.size(), 4u);
-    };
+    });
     QSignalSpy inventorySpy(controller.get(), &DockerController::inventoryChanged);
     QSignalSpy loadedAtSpy(controller.get(), &DockerController::lastLoadedAtChanged);
 
@@ -175,7 +175,7 @@ TEST_F(DockerControllerTest, NoDockerIsNeverFresh)
 {
     docker.answer("system df", testing::fixturePath("docker/daemon-down.txt"), 1);
     auto controller = make();
-    controller->onLoaded = [](const DockerInventory&) { ADD_FAILURE() << "no inventory was read"; };
+    QObject::connect(controller.get(), &DockerController::inventoryLoaded, [](const DockerInventory&) { ADD_FAILURE() << "no inventory was read"; });
     controller->refresh();
     finish(*controller);
     EXPECT_EQ(controller->isAvailable(), false);
