@@ -74,7 +74,7 @@ for round in $(seq 0 "$rounds"); do
   peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
   await "$work/maps-$round" '.'
   kill "$pid"
-  wait "$session" || true
+  wait "$session" 2>/dev/null || true
   kill "$watcher"
   wait "$watcher" || true
   mapped=$(head -n 1 "$work/maps-$round")

@@ -319,8 +319,9 @@ void floorComparison(const std::string& root, int rounds, bool cold, bool split,
     int best = cores;
     double bestSeconds = 0;
     std::printf("%s floor walker%s:", state, split ? ", long listings split" : "");
-    for (int count : {8, cores, 24, 48}) {
-        if (cold && count == 48) continue;
+    // Cold, as many as the measurer may grow to while it waits on the disk.
+    for (int count : {8, cores, 24, 48, 64}) {
+        if (!cold && count == 64) continue;
         std::vector<Run> runs;
         for (int i = 0; i < std::max(3, rounds / 2); ++i) {
             dropCaches();
@@ -374,8 +375,8 @@ int main(int argc, char** argv)
     const bool existing = fs::is_directory(first);
     int packages = existing ? 0 : std::atoi(first.c_str());
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-    // "cold": after the warm runs, a cold thread sweep (the page cache dropped before every run,
-    // as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
+    // "cold": after the warm runs, the cold comparison with the floor ("cold-floor": only that)
+    // and a cold thread sweep (the page cache dropped before every run, as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
     // `packages` folders deep with long names instead of packages; "wide": one folder of
     // `packages` direct entries, measured as the root; "folders": `packages` folders of 98 empty
     // files ("folders-cold" adds the cold floor comparison); "build" (or "folders-build"): only make
@@ -499,7 +500,7 @@ int main(int argc, char** argv)
     std::printf("measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds);
     std::printf("parallel measure/du time ratio: %.2f\n", parallelRun.seconds / duRun.seconds);
     floorComparison(root, rounds, false, false, true);
-    if ((mode == "cold" || mode == "folders-cold") && canDrop) floorComparison(root, rounds, true, false, true);
+    if ((mode == "cold" || mode == "cold-floor" || mode == "folders-cold") && canDrop) floorComparison(root, rounds, true, false, true);
     if (mode == "cold") coldSweep(root, rounds, gdu);
     cleanUp();
     return 0;
