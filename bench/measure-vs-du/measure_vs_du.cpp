@@ -210,12 +210,15 @@ Run median(std::vector<Run> runs)
 }
 
 // A folder of `count` direct entries, made in `root`.
-std::size_t buildWide(const fs::path& root, int count)
+// Names "entry-<n>", or of `nameLength` characters when given: the number padded with zeros.
+std::size_t buildWide(const fs::path& root, int count, std::size_t nameLength)
 {
     const fs::path folder = root / "wide";
     fs::create_directories(folder);
     for (int f = 0; f < count; ++f) {
-        int fd = open((folder / numbered("entry-", f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        std::string name = numbered("entry-", f);
+        if (name.size() < nameLength) name.insert(6, nameLength - name.size(), '0');
+        int fd = open((folder / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) close(fd);
     }
     return static_cast<std::size_t>(count);
@@ -376,12 +379,13 @@ int main(int argc, char** argv)
     int packages = existing ? 0 : std::atoi(first.c_str());
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     // "cold": after the warm runs, the cold comparison with the floor ("cold-floor": only that)
-    // and a cold thread sweep (the page cache dropped before every run, as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
-    // `packages` folders deep with long names instead of packages; "wide": one folder of
-    // `packages` direct entries, measured as the root; "folders": `packages` folders of 98 empty
-    // files ("folders-cold" adds the cold floor comparison); "build" (or "folders-build"): only make
-    // the tree and print where, to measure it in place later; "measure-once" or "map-once" with an
-    // existing folder: one walk of it and its bytes.
+    // and a cold thread sweep (the page cache dropped before every run, as root) paired with gdu;
+    // "sweep": also time 1 to 16 threads warm; "deep": a chain `packages` folders deep with long
+    // names instead of packages; "wide": one folder of `packages` direct entries, measured as the
+    // root, their names as long as the fourth argument when given; "folders": `packages` folders of 98 empty files ("folders-cold" adds the cold
+    // floor comparison); "build" (or "folders-build"): only make the tree and print where, to
+    // measure it in place later; "measure-once" or "map-once" with an existing folder: one walk
+    // of it and its bytes.
     const std::string mode = argc > 3 ? argv[3] : "";
     if (existing && (mode == "measure-once" || mode == "map-once")) {
         // One walk in this process and nothing else, for outside counters (strace -c, time -v, perf stat).
@@ -412,7 +416,7 @@ int main(int argc, char** argv)
     } else if (mode.starts_with("folders")) {
         files = buildFolders(root, packages);
     } else if (mode == "wide") {
-        files = buildWide(root, packages);
+        files = buildWide(root, packages, argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 0);
         root += "/wide";
     } else {
         files = buildTree(root, packages);

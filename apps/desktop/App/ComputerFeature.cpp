@@ -294,7 +294,8 @@ void ComputerFeature::cleanUpComputer()
                 steps.push_back(relief_.cleaningStep(
                     DevDataCleaningPlan::dockerBuildCache(false, std::nullopt, inventory->buildCache.reclaimableBytes),
                     "docker-build-cache"));
-            if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages())))
+            if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
+                                                                inventory->buildCache.imageLayerBytes))
                 steps.push_back(relief_.cleaningStep(*images, "docker-images"));
         }
     }

@@ -125,7 +125,8 @@ std::optional<ReliefStep> ReliefFeature::reliefStep(const ReliefSuggestion& sugg
     if (std::holds_alternative<Kind::DockerImages>(kind)) {
         const auto& inventory = docker_.inventory();
         if (!inventory) return std::nullopt;
-        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()));
+        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
+                                                   inventory->buildCache.imageLayerBytes);
         if (!plan) return std::nullopt;
         return cleaningStep(*plan, suggestion.id);
     }
@@ -280,6 +281,8 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
         if (!self) return done(ReliefStepResult::failed(ReliefTexts::closed));
         // The step itself went through the gate; its session asks nothing more.
         if (auto reason = self->inUseReason(plan)) return done(ReliefStepResult::skipped(*reason));
+        // What the removal leaves as build cache is told apart from other cache by this.
+        if (plan.removesDockerImages) self->docker_.rememberImageLayers();
         auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
             if (self) self->developerDataCleaningFinished(ended.plan(), true);

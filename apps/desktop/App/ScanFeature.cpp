@@ -213,7 +213,7 @@ void ScanFeature::handle(const ScanEvent& event)
                 const auto& result = happening.result;
                 std::uint64_t reclaimable = 0;
                 for (const auto& project : result.projects) reclaimable += project.reclaimableBytes;
-                feedback.announce("Scan finished. " + std::to_string(result.projects.size()) + " projects, " +
+                feedback.announce("Scan finished. " + countedText(result.projects.size(), "project") + ", " +
                                   byteText(reclaimable) + " reclaimable.");
                 saveScan(result);
                 setScanningBroadRoot(false);

@@ -191,7 +191,7 @@ DevDataCleaningOutcome performCommands(Run& run)
     const auto status = succeeded ? CleanupStatus::completed : (nothingWent ? CleanupStatus::failed : CleanupStatus::partial);
     std::optional<std::string> note = outcome.freedNote;
     if (outcome.keptAsBuildCacheBytes > 0)
-        note = byteText(outcome.keptAsBuildCacheBytes) + " of these images stays as build cache; Clean build cache to free it.";
+        note = byteText(outcome.keptAsBuildCacheBytes) + " of these images stays as build cache; it's in Safe to remove on the Docker page.";
     // The receipt names what went; a plan of named items has no folders of its own.
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status,
                                             named ? removedItems : pathsOf(run.plan.locations), outcome.freedBytes, note);
