@@ -224,6 +224,22 @@ std::size_t buildWide(const fs::path& root, int count, std::size_t nameLength)
     return static_cast<std::size_t>(count);
 }
 
+// `count` folders of 98 empty files each, a hundred folders to a group.
+std::size_t buildFolders(const fs::path& root, int count)
+{
+    std::size_t entries = 0;
+    for (int f = 0; f < count; ++f) {
+        const fs::path folder = root / numbered("group-", f / 100) / numbered("folder-", f % 100);
+        fs::create_directories(folder);
+        entries += 1 + (f % 100 == 0);
+        for (int e = 0; e < 98; ++e, ++entries) {
+            int fd = open((folder / numbered("file-", e)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) close(fd);
+        }
+    }
+    return entries;
+}
+
 std::string range(const std::vector<Run>& runs)
 {
     auto [low, high] = std::minmax_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
@@ -306,8 +322,9 @@ void floorComparison(const std::string& root, int rounds, bool cold, bool split,
     int best = cores;
     double bestSeconds = 0;
     std::printf("%s floor walker%s:", state, split ? ", long listings split" : "");
-    for (int count : {8, cores, 24, 48}) {
-        if (cold && count == 48) continue;
+    // Cold, as many as the measurer may grow to while it waits on the disk.
+    for (int count : {8, cores, 24, 48, 64}) {
+        if (!cold && count == 64) continue;
         std::vector<Run> runs;
         for (int i = 0; i < std::max(3, rounds / 2); ++i) {
             dropCaches();
@@ -361,12 +378,24 @@ int main(int argc, char** argv)
     const bool existing = fs::is_directory(first);
     int packages = existing ? 0 : std::atoi(first.c_str());
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-    // "cold": after the warm runs, a cold thread sweep (the page cache dropped before every run,
-    // as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
-    // `packages` folders deep with long names instead of packages; "wide": one folder of
-    // `packages` direct entries, measured as the root, their names as long as the fourth argument
-    // when given; "build": only make the tree and print where.
+    // "cold": after the warm runs, the cold comparison with the floor ("cold-floor": only that)
+    // and a cold thread sweep (the page cache dropped before every run, as root) paired with gdu;
+    // "sweep": also time 1 to 16 threads warm; "deep": a chain `packages` folders deep with long
+    // names instead of packages; "wide": one folder of `packages` direct entries, measured as the
+    // root, their names as long as the fourth argument when given; "folders": `packages` folders of 98 empty files ("folders-cold" adds the cold
+    // floor comparison); "build" (or "folders-build"): only make the tree and print where, to
+    // measure it in place later; "measure-once" or "map-once" with an existing folder: one walk
+    // of it and its bytes.
     const std::string mode = argc > 3 ? argv[3] : "";
+    if (existing && (mode == "measure-once" || mode == "map-once")) {
+        // One walk in this process and nothing else, for outside counters (strace -c, time -v, perf stat).
+        const auto folder = korvane::records::FileURL::directory(first);
+        const std::uint64_t bytes = mode == "measure-once"
+                                        ? korvane::storage::StorageMeasurer().measure(folder).uniqueAllocatedBytes
+                                        : korvane::devdata::DiskMapScanner({folder}, 3, 0, 40, 10'000'000, {}, {}).scan().totalBytes();
+        std::printf("%llu bytes\n", static_cast<unsigned long long>(bytes));
+        return 0;
+    }
     std::string made;
     if (!existing) {
         made = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
@@ -384,13 +413,15 @@ int main(int argc, char** argv)
             if (descriptor >= 0) close(descriptor);
             ++files;
         });
+    } else if (mode.starts_with("folders")) {
+        files = buildFolders(root, packages);
     } else if (mode == "wide") {
         files = buildWide(root, packages, argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 0);
         root += "/wide";
     } else {
         files = buildTree(root, packages);
     }
-    if (mode == "build") {
+    if (mode == "build" || mode == "folders-build") {
         // Only made, and kept, so that runs to compare (say, of two builds) measure one tree.
         std::printf("%s\n", root.c_str());
         return 0;
@@ -473,7 +504,7 @@ int main(int argc, char** argv)
     std::printf("measure/du time ratio: %.2f\n", singleRun.seconds / duRun.seconds);
     std::printf("parallel measure/du time ratio: %.2f\n", parallelRun.seconds / duRun.seconds);
     floorComparison(root, rounds, false, false, true);
-    if (mode == "cold" && canDrop) floorComparison(root, rounds, true, false, true);
+    if ((mode == "cold" || mode == "cold-floor" || mode == "folders-cold") && canDrop) floorComparison(root, rounds, true, false, true);
     if (mode == "cold") coldSweep(root, rounds, gdu);
     cleanUp();
     return 0;

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds the benchmark in a Release folder and runs it: measure against du -s on a synthetic
 # tree of about 205,000 files, then the measurer and the disk map against the floor walker
-# (measure/floor and disk map/floor ratios, warm, and cold too with "cold"). Arguments: packages (2600; 380 makes about 30,000 files), rounds (7),
+# (measure/floor and disk map/floor ratios, warm, and cold too with "cold" or "cold-floor"). Arguments: packages (2600; 380 makes about 30,000 files), rounds (7),
 # then "cold" to add a cold thread sweep paired with gdu (the page cache dropped before every run, root only), "sweep" to time 1 to 16 threads,
-# "deep" for one chain of that many folders, "wide" for one folder of that many entries (against a floor that splits long listings; a fourth argument sets the names' length), "build" to
-# make the tree and keep it; or an existing
-# folder in place of the packages (such as installed npm dependencies) to measure it as it is.
+# "deep" for one chain of that many folders, "wide" for one folder of that many entries (against a floor that splits long listings; a fourth
+# argument sets the names' length), "folders" for that many folders of 98 empty files ("folders-cold" adds the cold comparison), "build" or
+# "folders-build" to make the tree and keep it; or an existing folder in place of the packages (such as installed npm dependencies) to
+# measure it as it is, and with it "measure-once" or "map-once" for a single walk to count from outside (strace -c -f, /usr/bin/time -v).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)

@@ -342,6 +342,8 @@ int main(int argc, char** argv)
 {
     const int repositoryCount = argc > 1 ? std::atoi(argv[1]) : 44;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // "keep": the fixture stays, with its home folder, for the application's launch to be timed on it.
+    const bool keep = argc > 3 && std::string_view(argv[3]) == "keep";
     const auto& realGit = git::GitExecutable::resolved();
     if (!realGit) fail("no git found");
 
@@ -458,7 +460,8 @@ int main(int argc, char** argv)
                 static_cast<double>(calls.count) / worktrees, calls.count, worktrees);
     std::printf("du -s time: %.3f s (median of %d)\n", du, rounds);
     std::printf("scan with merged branches/engine scan time ratio: %.2f (median of %d pairs)\n", median(applicationRatios), rounds);
-    fs::remove_all(base);
+    if (keep) std::printf("kept: %s\n", base.c_str());
+    else fs::remove_all(base);
     std::printf("scan/du time ratio: %.1f\n", scan / du);
     return 0;
 }
