@@ -3,7 +3,9 @@
 add_library(korvane_warnings INTERFACE)
 target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>
   # g++ 12 reports std::string copies as overlapping at -O2 and above (GCC bug 105329).
-  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>>:-Wno-error=restrict>)
+  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>>:-Wno-error=restrict>
+  # At -O3 it also takes strings moved out of a std::variant for uninitialized ones.
+  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-error=maybe-uninitialized>)
 
 if(KORVANE_SANITIZE AND KORVANE_TSAN)
   message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE cannot be combined")
