@@ -22,10 +22,6 @@ using devdata::ToolCommand;
 
 namespace {
 
-std::string plural(std::size_t n, const std::string& noun)
-{
-    return noun + (n == 1 ? "" : "s");
-}
 
 bool isDockerProbe(const DevDataMeasurement& m)
 {
@@ -180,9 +176,15 @@ std::vector<DevDataMeasurement> DevDataMapTexts::cells(const std::vector<DevData
     return out;
 }
 
+namespace {
+
+constexpr std::string_view freesUnknown = "frees what nothing uses, measured once it has run";
+
+} // namespace
+
 std::string DevDataMapTexts::freesText(const DevDataMeasurement& m)
 {
-    if (m.keepInUseIsUnknown()) return "frees what nothing uses, measured once it has run";
+    if (m.keepInUseIsUnknown()) return std::string(freesUnknown);
     return "frees about " + byteText(m.keepInUseBytes);
 }
 
@@ -238,12 +240,27 @@ std::vector<DevDataListTexts::Section> DevDataListTexts::sections(const std::vec
     return out;
 }
 
+bool DevDataListTexts::isUpperBound(const DevDataMeasurement& m)
+{
+    return m.offersKeepInUse() && (m.keepInUseIsUnknown() || m.keepInUseBytes < m.freeableBytes);
+}
+
+std::string DevDataListTexts::sizeText(const DevDataMeasurement& m)
+{
+    return (isUpperBound(m) ? "up to " : "") + byteText(m.freeableBytes);
+}
+
 std::string DevDataListTexts::caption(const DevDataMeasurement& m, const DevDataGrowthMap& growth)
 {
     if (m.note && m.freeableBytes == 0) return *m.note;
     if (auto grew = growth.find(m.id());
         grew != growth.end() && grew->second >= static_cast<std::int64_t>(growthLineBytes))
         return "+" + byteText(static_cast<std::uint64_t>(grew->second)) + " this week";
+    if (m.keepInUseIsUnknown() && m.offersKeepInUse()) {
+        std::string text(freesUnknown);
+        text[0] = 'F';
+        return text;
+    }
     if (isSimulatorProbe(m)) return "Unused ones deleted with simctl";
     // Each command marked, to show in the code font.
     if (const auto commands = onlyCommandsCleaningAll(m); !commands.empty())
@@ -261,7 +278,7 @@ std::string DevDataListTexts::tickName(const DevDataMeasurement& m)
 std::string DevDataListTexts::rowAccessibleName(const DevDataMeasurement& m, const DevDataGrowthMap& growth,
                                                 std::optional<bool> isTicked)
 {
-    std::string text = m.target.name + ", " + byteText(m.freeableBytes) + ", " + withoutCommandMarks(caption(m, growth));
+    std::string text = m.target.name + ", " + sizeText(m) + ", " + withoutCommandMarks(caption(m, growth));
     if (isTicked) text += *isTicked ? ", ticked" : ", not ticked";
     return text;
 }
@@ -331,7 +348,7 @@ std::string DevDataListTexts::itemsLevelDetail(const std::vector<DevDataItem>& i
 {
     std::uint64_t bytes = 0;
     for (const auto& item : items) bytes += item.freeableBytes;
-    return std::to_string(items.size()) + " " + plural(items.size(), "item") + " · " + byteText(bytes);
+    return countedText(items.size(), "item") + " · " + byteText(bytes);
 }
 
 bool DevDataListTexts::levelRunEnabled(const DevDataMeasurement& m, bool isScanning)
@@ -356,6 +373,12 @@ std::string DevDataListTexts::itemState(const DevDataItem& item)
 }
 
 // ---- Inspector
+
+std::optional<std::string> DevDataInspectorTexts::keepInUseNote(const DevDataMeasurement& m)
+{
+    if (!m.keepInUseIsUnknown() || !m.offersKeepInUse()) return std::nullopt;
+    return "Keeping what's in use " + std::string(freesUnknown) + ".";
+}
 
 std::string DevDataInspectorTexts::sizeLabel(const DevDataMeasurement& m)
 {
@@ -489,8 +512,7 @@ std::string DevDataNotesTexts::memoryDetail(const devdata::SystemMemorySnapshot&
     using P = devdata::SystemMemorySnapshot::Pressure;
     const auto n = static_cast<std::size_t>(std::max(memory.swapFileCount, 0));
     std::string text = "When apps need more than your " + memoryText(memory.physicalMemoryBytes) +
-                       " of memory, Linux moves what they use least to " + std::to_string(n) + " swap " +
-                       plural(n, "file") + ". ";
+                       " of memory, Linux moves what they use least to " + countedText(n, "swap file") + ". ";
     switch (memory.pressure) {
     case P::normal: return text + "Memory pressure is low: apps rarely wait for memory.";
     case P::warning: return text + "Memory pressure is raised: apps sometimes wait for memory.";

@@ -12,6 +12,8 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
+#include "korvane/devdata/DevDataCatalog.hpp"
+
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
@@ -83,6 +85,34 @@ TEST(Screenshots, DeveloperDataAndDocker)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// npm's row, the inspector and the bar's totals before `npm cache verify` ran and after it freed
+// what nothing used, at the figures a real cache gave (219.7 MB, of which 0.46 MB went).
+TEST(Screenshots, NpmRowBeforeAndAfterItsClean)
+{
+    const auto folder = screenshotFolder();
+    if (!folder) GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    testing::useDesignFonts();
+    testing::ThemeScope theme(KVAppearance::light, true);
+    testing::ApplicationLook look;
+    const auto* npm = devdata::DevDataCatalog::target("npm");
+    const auto* yarn = devdata::DevDataCatalog::target("yarn");
+    const auto* npx = devdata::DevDataCatalog::target("npx");
+    ASSERT_TRUE(npm && yarn && npx);
+    for (const auto& [name, npmBytes] : {std::pair{"devdata-npm-before", 219'700'000ull},
+                                         std::pair{"devdata-npm-after", 219'240'000ull}}) {
+        DeveloperDataPage page;
+        page.setNow(records::Date{0});
+        page.setMeasurements({testing::measurement(*npm, npmBytes), testing::measurement(*yarn, 412'000'000),
+                              testing::measurement(*npx, 96'000'000)});
+        page.setScanning(false, records::Date{0});
+        page.setViewMode(KVViewMode::list);
+        page.setSelection(npm->id);
+        page.setInspectorPresented(true);
+        save(page, {1240, 800}, *folder, name);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void saveEveryPage(const QString& folder, const QString& suffix)
 {
 
@@ -142,6 +172,15 @@ void saveEveryPage(const QString& folder, const QString& suffix)
         page.setInventory(inventory, true, false);
         page.setTicks({}, {});
         save(page, {1240, 1000}, folder, "docker-lanes" + suffix);
+        // After an image clean: the layers BuildKit kept are offered in Safe to remove.
+        auto cleaned = *inventory;
+        cleaned.buildCache.reclaimable.push_back({now.addingTimeInterval(-600), 96'000'000, "z1y2x3w4v5u6t7s8r9q0p1o2n"});
+        cleaned.buildCache.reclaimableBytes += 96'000'000;
+        cleaned.buildCache.totalBytes += 96'000'000;
+        cleaned.buildCache.ofRemovedImages = {"z1y2x3w4v5u6t7s8r9q0p1o2n"};
+        page.setInventory(cleaned, true, false);
+        save(page, {1240, 1000}, folder, "docker-lanes-after-image-clean" + suffix);
+        page.setInventory(inventory, true, false);
         page.setShowsEveryItem(true);
         save(page, {1240, 900}, folder, "docker-every-item" + suffix);
         page.setInventory(std::nullopt, false, false);

@@ -93,18 +93,23 @@ TEST(WorktreeScreenTexts, StatusLineMenusAndHelp)
     EXPECT_EQ(line.preparing, "Preparing review…");
 
     using A = WorktreeScreenTexts::MenuItem::Action;
-    const auto one = WorktreeScreenTexts::contextMenu(1, false);
+    const auto one = WorktreeScreenTexts::contextMenu(1, false, 1'000);
     ASSERT_EQ(one.size(), 5u);
     EXPECT_EQ(one[0].title, "Review Cleanup…");
     EXPECT_EQ(one[1].action, A::divider);
     EXPECT_EQ(one[2].title, "Reveal in File Manager");
     EXPECT_EQ(one[3].title, "Open in Terminal");
     EXPECT_EQ(one[4].title, "Copy Path");
-    const auto three = WorktreeScreenTexts::contextMenu(3, true);
+    EXPECT_TRUE(one[0].isEnabled);
+    const auto three = WorktreeScreenTexts::contextMenu(3, true, 1'000);
     ASSERT_EQ(three.size(), 4u);
     EXPECT_EQ(three[0].title, "Review Cleanup for 3 Worktrees…");
     EXPECT_FALSE(three[0].isEnabled);
-    EXPECT_TRUE(WorktreeScreenTexts::contextMenu(0, false).empty());
+    // Nothing to clean in the selection: no review, as the inspector's button.
+    const auto nothing = WorktreeScreenTexts::contextMenu(2, false, 0);
+    EXPECT_EQ(nothing[0].title, "Review Cleanup for 2 Worktrees…");
+    EXPECT_FALSE(nothing[0].isEnabled);
+    EXPECT_TRUE(WorktreeScreenTexts::contextMenu(0, false, 0).empty());
 
     EXPECT_EQ(WorktreeScreenTexts::filterHelp(WorktreeFilter::all), "Filter and group worktrees");
     EXPECT_EQ(WorktreeScreenTexts::filterHelp(WorktreeFilter::dormant), "Showing dormant worktrees");
@@ -179,7 +184,30 @@ TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date::distantPast(), now), 365);
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate + 50}, now), 0);
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
-    EXPECT_EQ(ProjectsPagePresentation::issuesTitle(1), "1 path couldn't be read and was skipped");
+    {
+        // A worktree deleted by hand is no unreadable path: the card says it is gone and how Git forgets it.
+        using Kind = records::ScanIssue::Kind;
+        const records::ScanIssue gone(records::FileURL::directory("/home/me/repo-wt"), Kind::staleWorktree,
+                                      "This Git worktree is no longer present on disk.");
+        const records::ScanIssue locked(records::FileURL::directory("/home/me/locked"), Kind::permissionDenied,
+                                        "Permission denied");
+        struct Case {
+            std::vector<records::ScanIssue> issues;
+            std::string title;
+        };
+        for (const auto& c : std::vector<Case>{
+                 {{locked}, "1 path couldn't be read and was skipped"},
+                 {{locked, locked}, "2 paths couldn't be read and were skipped"},
+                 {{gone}, "1 worktree is no longer on disk"},
+                 {{gone, gone}, "2 worktrees are no longer on disk"},
+                 {{gone, locked}, "1 worktree is no longer on disk \u00b7 1 path couldn't be read"},
+             })
+            EXPECT_EQ(ProjectsPagePresentation::issuesTitle(c.issues), c.title);
+        EXPECT_EQ(ProjectsPagePresentation::issueText(gone),
+                  "Its folder is gone, but Git still lists it. Korvane skipped it and changed nothing; `git worktree "
+                  "prune` in its repository tidies Git's list.");
+        EXPECT_EQ(ProjectsPagePresentation::issueText(locked), "Permission denied");
+    }
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(6), std::nullopt);
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(7), "and 1 more");
     EXPECT_EQ(ProjectsPagePresentation::dropRefusal(), "Drop folders, not files, to scan them.");
