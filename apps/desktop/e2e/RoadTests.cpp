@@ -511,14 +511,22 @@ void age(const fs::path& root, int days)
 }
 
 // A package npx downloaded: a folder of `bytes` written out, so they take room on the disk.
-void npxEntry(const fs::path& folder, std::size_t bytes)
+// Fails saying so where the disk can't hold it (the machine's own disk may be full): an entry cut
+// short is too small to be suggested, and the step would fail far from its cause.
+::testing::AssertionResult npxEntry(const fs::path& folder, std::size_t bytes)
 {
     fs::create_directories(folder / "node_modules/create-demo");
-    std::ofstream(folder / "package.json") << "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n";
-    std::ofstream file(folder / "node_modules/create-demo/bundle.js", std::ios::binary);
+    std::ofstream manifest(folder / "package.json");
+    manifest << "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n";
+    manifest.close();
+    const auto bundle = folder / "node_modules/create-demo/bundle.js";
+    std::ofstream file(bundle, std::ios::binary);
     const std::string chunk(1 << 20, 'x');
-    for (std::size_t written = 0; written < bytes; written += chunk.size())
+    for (std::size_t written = 0; written < bytes && file; written += chunk.size())
         file.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
+    file.close();
+    if (!manifest || !file) return ::testing::AssertionFailure() << "couldn't write the npx entry " << bundle << " (is the disk full?)";
+    return ::testing::AssertionSuccess();
 }
 
 const devdata::DevDataMeasurement* measurementOf(const std::string& id)
@@ -606,9 +614,9 @@ TEST_F(RoadStep, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsATo
     const auto npx = road().home / ".npm/_npx";
     const auto old = npx / "0a1b2c3d4e5f6071";
     const auto fresh = npx / "9f8e7d6c5b4a3921";
-    npxEntry(old, 2 << 20);
+    ASSERT_TRUE(npxEntry(old, 2 << 20));
     age(old, 45);
-    npxEntry(fresh, 1 << 20);
+    ASSERT_TRUE(npxEntry(fresh, 1 << 20));
     ASSERT_TRUE(measureAgain());
     const auto* measured = measurementOf("npx");
     ASSERT_NE(measured, nullptr);
@@ -719,7 +727,7 @@ TEST_F(RoadStep, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInAct
     auto& window = road().window();
     // Old npx downloads worth suggesting.
     const auto old = road().home / ".npm/_npx/1c2d3e4f5a6b7c8d";
-    npxEntry(old, 120u << 20);
+    ASSERT_TRUE(npxEntry(old, 120u << 20));
     age(old, 60);
     ASSERT_TRUE(measureAgain());
     ASSERT_TRUE(activate(window));

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QElapsedTimer>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -318,8 +319,19 @@ TEST(KVLiveLog, CutsLongLinesForDisplayAsTheyGrow)
     EXPECT_TRUE(view.toPlainText().endsWith("19999\n"));
 }
 
+// Milliseconds the calling thread has stood ready to run with no processor free: the machine's
+// load, not its own work. Zero where the kernel keeps no count.
+qint64 readyWithoutProcessorMs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long onProcessor = 0, waiting = 0;
+    if (!(in >> onProcessor >> waiting)) return 0;
+    return waiting / 1'000'000;
+}
+
 // However a tool floods the live log, the window keeps answering: the longest wait between two
-// turns of the event loop stays far under the seconds a whole-log layout takes.
+// turns of the event loop stays far under the seconds a whole-log layout takes. A wait counts what
+// the main thread worked or was blocked, not what it stood in line behind a busy machine's others.
 TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
 {
     struct Flood {
@@ -344,14 +356,18 @@ TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
 
         QElapsedTimer sinceBeat;
+        qint64 readyAtBeat = 0;
         qint64 longest = 0;
         QTimer heartbeat;
         heartbeat.setInterval(0);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceBeat.restart());
+            const qint64 ready = readyWithoutProcessorMs();
+            longest = std::max(longest, sinceBeat.restart() - (ready - readyAtBeat));
+            readyAtBeat = ready;
         });
         session->run();
         ASSERT_TRUE(session->state().isRunning());
+        readyAtBeat = readyWithoutProcessorMs();
         sinceBeat.start();
         heartbeat.start();
         ASSERT_TRUE(waitUntil([&] { return session->state().isFinal(); }, 120'000)) << "the flood to end";

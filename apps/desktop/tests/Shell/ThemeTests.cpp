@@ -210,7 +210,13 @@ TEST_F(ThemeTest, TheDeveloperDataInspectorFollowsASwitchMadeWithThePageBuilt)
     model->navigation().select(NavigationItem::developerData);
     auto* inspector = window->page(NavigationItem::developerData)->findChild<DevDataInspector*>();
     ASSERT_TRUE(inspector);
-    ASSERT_TRUE(waitUntil([&] { return inspector->isVisible(); }));
+    const auto shownText = [&]() -> const KVText* {
+        for (auto* one : inspector->findChildren<KVText*>())
+            if (one->isVisible() && !one->shownText().isEmpty()) return one;
+        return nullptr;
+    };
+    // Its texts come with the page's first figures, which a busy machine delivers after the column shows.
+    ASSERT_TRUE(waitUntil([&] { return inspector->isVisible() && shownText(); })) << "the inspector shows a text";
     for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark, KVAppearance::light}) {
         SCOPED_TRACE(name(appearance));
         theme.set(appearance);
@@ -221,12 +227,7 @@ TEST_F(ThemeTest, TheDeveloperDataInspectorFollowsASwitchMadeWithThePageBuilt)
         EXPECT_TRUE(near(ink.background, canvas, 8))
             << "the inspector " << describe(ink.background) << " in a window of " << describe(canvas);
         EXPECT_EQ(isDark(appearance), luminance(ink.background) < 0.2) << describe(ink.background);
-        const KVText* text = nullptr;
-        for (auto* one : inspector->findChildren<KVText*>())
-            if (one->isVisible() && !one->shownText().isEmpty()) {
-                text = one;
-                break;
-            }
+        const KVText* text = shownText();
         ASSERT_TRUE(text) << "the inspector shows a text";
         expectReadable(image, *window, *text, appearance, 3.0, "the inspector's " + text->shownText().toStdString());
     }
