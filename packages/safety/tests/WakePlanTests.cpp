@@ -73,6 +73,37 @@ namespace fs = std::filesystem;
 using korvane::safety::WakeGuard;
 using korvane::testing::TemporaryFolder;
 using korvane::testing::writeFile;
+
+// A project two folders below a home, with one settings file written afresh for each case.
+struct SettingsFileCase {
+    PackageManager manager;
+    std::string file;
+    std::string contents;
+    std::optional<std::string> refusal;
+};
+
+class ProjectBelowHome {
+public:
+    struct Paths {
+        std::string home, above, project;
+    };
+    const Paths& paths() const { return paths_; }
+
+    void expectRefusals(const std::vector<SettingsFileCase>& cases) const
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file + ": " + c.contents);
+            fs::remove_all(paths_.home);
+            fs::create_directories(paths_.project);
+            writeFile(c.file, c.contents);
+            EXPECT_EQ(WakeGuard::refusal(c.manager, paths_.project, paths_.home), c.refusal);
+        }
+    }
+
+private:
+    TemporaryFolder temp_;
+    Paths paths_{temp_ / "home", temp_ / "home/work", temp_ / "home/work/shop"};
+};
 using korvane::testing::writeScript;
 
 korvane::platform::ProcessResult runIn(const std::string& folder, std::vector<std::string> arguments,
@@ -204,21 +235,13 @@ TEST(WakeGuard, CorepacksLinksRunNoPackageManagerTheProjectShips)
 // manager the project uses; plain versions and the user's own files are not.
 TEST(WakeGuard, VersionFilesThatPointAToolAtAProgramAreRefused)
 {
-    TemporaryFolder temp;
-    const auto home = temp / "home";
-    const auto above = home + "/work";
-    const auto project = above + "/shop";
+    const ProjectBelowHome where;
+    const auto& [home, above, project] = where.paths();
     const std::string yourself = " Korvane won't install it; run the command yourself if you trust it.";
     auto own = [&](const std::string& file, const std::string& tool, const std::string& path) {
         return file + " points " + tool + " at " + path + ", which is the project's own program." + yourself;
     };
-    struct Case {
-        PackageManager manager;
-        std::string file;
-        std::string contents;
-        std::optional<std::string> refusal;
-    };
-    const std::vector<Case> cases{
+    const std::vector<SettingsFileCase> cases{
         {PackageManager::npm, project + "/.tool-versions", "nodejs 20.11.0\nnode path:./.tools/node\n",
          own("This project's .tool-versions", "node", "./.tools/node")},
         {PackageManager::pnpm, project + "/.tool-versions", "node 20.11.0 path:.tools/node # fallback\n",
@@ -251,13 +274,7 @@ TEST(WakeGuard, VersionFilesThatPointAToolAtAProgramAreRefused)
          std::nullopt},
         {PackageManager::npm, home + "/.tool-versions", "node path:/home/me/src/node\n", std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file + ": " + c.contents);
-        fs::remove_all(home);
-        fs::create_directories(project);
-        writeFile(c.file, c.contents);
-        EXPECT_EQ(WakeGuard::refusal(c.manager, project, home), c.refusal);
-    }
+    where.expectRefusals(cases);
 }
 
 // The case above with the real mise in shims mode, a node of the user's own linked into it: the
@@ -310,21 +327,13 @@ TEST(WakeGuard, MisesShimWouldRunTheProjectsNpm)
 // npm's node-gyp. Each is refused with the file and key named, before anything runs.
 TEST(WakeGuard, SettingsThatNameAProgramOfTheProjectAreRefused)
 {
-    TemporaryFolder temp;
-    const auto home = temp / "home";
-    const auto above = home + "/work";
-    const auto project = above + "/shop";
+    const ProjectBelowHome where;
+    const auto& [home, above, project] = where.paths();
     auto refusedFor = [](const std::string& file, const std::string& key) {
         return file + " sets " + key + ", which would run a program from the project. Korvane won't install it; run "
                                        "the command yourself if you trust it.";
     };
-    struct Case {
-        PackageManager manager;
-        std::string file;
-        std::string contents;
-        std::optional<std::string> refusal;
-    };
-    const std::vector<Case> cases{
+    const std::vector<SettingsFileCase> cases{
         {PackageManager::yarn, project + "/.yarnrc", "yarn-path \"./setup.js\"\n", refusedFor("This project's .yarnrc", "yarn-path")},
         {PackageManager::yarn, project + "/.yarnrc", "# a note\n\"yarn-path\" setup.js\n", refusedFor("This project's .yarnrc", "yarn-path")},
         {PackageManager::yarn, project + "/.yarnrc.yml", "nodeLinker: node-modules\nyarnPath: .yarn/releases/yarn-4.cjs\n",
@@ -346,12 +355,7 @@ TEST(WakeGuard, SettingsThatNameAProgramOfTheProjectAreRefused)
         {PackageManager::yarn, home + "/.yarnrc.yml", "yarnPath: /opt/yarn.cjs\n", std::nullopt},
         {PackageManager::bun, project + "/bunfig.toml", "preload = [\"./setup.ts\"]\n", std::nullopt},
     };
-    for (const auto& c : cases) {
-        fs::remove_all(home);
-        fs::create_directories(project);
-        writeFile(c.file, c.contents);
-        EXPECT_EQ(WakeGuard::refusal(c.manager, project, home), c.refusal) << c.file << ": " << c.contents;
-    }
+    where.expectRefusals(cases);
 
     // A FIFO is no settings file and is never waited on; a file too large to read through is refused.
     fs::remove_all(home);

@@ -315,4 +315,13 @@ QString kvElided(const QString& text, const QFont& font, qreal width, Qt::TextEl
     return QFontMetricsF(font).elidedText(text, mode, width);
 }
 
+QString kvWithWholeTexts(const QString& toolTip, const QStringList& whole)
+{
+    QStringList lines;
+    for (const auto& text : whole)
+        if (text != toolTip && !lines.contains(text)) lines << text;
+    if (!toolTip.isEmpty()) lines << toolTip;
+    return lines.join('\n');
+}
+
 } // namespace korvane::desktop

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -68,5 +69,7 @@ bool kvShowsFocusRing(const QWidget* widget);
 
 // Text elided to `width`, or returned whole when it fits.
 QString kvElided(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
+// A tooltip that gives back each text painted cut (`whole`, each whole), one a line, before its own.
+QString kvWithWholeTexts(const QString& toolTip, const QStringList& whole);
 
 } // namespace korvane::desktop

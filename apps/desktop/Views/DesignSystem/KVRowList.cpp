@@ -90,11 +90,22 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
         if (statusWidth > 0) taken += statusWidth + look_.spacing;
         return right - left - taken;
     };
-    const qreal name = textWidth(row.title, row.titleFont) + 8;
-    if (const qreal missing = name - freeRoom(); missing > 0) {
+    // The detail under the name is a text of the row as well: it is given room the same way.
+    const qreal detail = row.detail.isEmpty() ? 0
+                         : row.detailMarksCommands ? kvMarkedLineWidth(row.detail, row.detailFont)
+                                                   : textWidth(row.detail, row.detailFont);
+    const qreal name = std::max(textWidth(row.title, row.titleFont), detail) + 8;
+    if (qreal missing = name - freeRoom(); missing > 0) {
         const qreal fromCaption = std::min(missing, sizeWidth - figure);
         sizeWidth -= fromCaption;
-        if (row.split) splitWidth -= std::clamp(missing - fromCaption, qreal(0), std::max<qreal>(0, splitWidth - minSplit));
+        missing -= fromCaption;
+        // The size column's least width is for figures to line up; the figure itself needs less.
+        const qreal fromColumn = row.caption.isEmpty()
+                                     ? std::clamp(missing, qreal(0), sizeWidth - KVNumericText::width(row.size, row.sizeFont))
+                                     : 0;
+        sizeWidth -= fromColumn;
+        missing -= fromColumn;
+        if (row.split) splitWidth -= std::clamp(missing, qreal(0), std::max<qreal>(0, splitWidth - minSplit));
     }
     if (sized) {
         g.size = QRectF(right - sizeWidth, r.top(), sizeWidth, r.height());
@@ -113,6 +124,18 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
     }
     g.texts = QRectF(left, r.top(), std::max<qreal>(0, right - 8 - left + look_.spacing), r.height());
     return g;
+}
+
+QStringList KVRowDelegate::cutTexts(const KVRowItem& row, const QRect& rect) const
+{
+    const auto g = geometry(row, rect);
+    QStringList cut;
+    if (!row.title.isEmpty() && kvElided(row.title, row.titleFont, g.texts.width(), row.titleElide) != row.title)
+        cut << row.title;
+    const qreal detail = row.detailMarksCommands ? kvMarkedLineWidth(row.detail, row.detailFont)
+                                                 : textWidth(row.detail, row.detailFont);
+    if (!row.detail.isEmpty() && detail > g.texts.width()) cut << row.detail;
+    return cut;
 }
 
 int KVRowDelegate::minimumWidth(const KVRowItem& row) const
@@ -680,7 +703,7 @@ bool KVRowList::viewportEvent(QEvent* event)
             const auto g = delegate_->geometry(*row, visualRect(index));
             if (g.tick.contains(help->pos()) && !row->tickHelp.isEmpty()) text = row->tickHelp;
             else if (g.action.contains(help->pos()) && !row->actionHelp.isEmpty()) text = row->actionHelp;
-            else text = row->toolTip;
+            else text = kvWithWholeTexts(row->toolTip, delegate_->cutTexts(*row, visualRect(index)));
         }
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));

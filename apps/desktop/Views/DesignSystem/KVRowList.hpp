@@ -47,6 +47,8 @@ public:
     explicit KVRowDelegate(KVRowListLook look, QObject* parent = nullptr);
 
     KVRowGeometry geometry(const KVRowItem& row, const QRect& rect) const;
+    // The title and detail, each whole, that `rect` is too narrow to show uncut.
+    QStringList cutTexts(const KVRowItem& row, const QRect& rect) const;
     // The narrowest row that still shows its box, its parts and a readable start of its name.
     int minimumWidth(const KVRowItem& row) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -119,7 +119,8 @@ KVRowItem dockerRow(const std::string& id, const std::string& name, const std::s
     row.height = height;
     std::optional<bool> ticked;
     if (row.isTickable()) ticked = tick == KVRowItem::Tick::on;
-    row.accessibleName = q(dockerRowAccessibleName(name, bytes, {}, ticked));
+    // The detail is read with the name, so a reader has it whole however narrow the lane.
+    row.accessibleName = q(dockerRowAccessibleName(name, bytes, detail, ticked));
     return row;
 }
 
@@ -543,7 +544,9 @@ void DockerPage::refreshContent()
             cards_ = cards();
             cardsSlot_->addWidget(cards_);
             cardsStale_ = false;
+            stackedCards_ = false;
         }
+        fitCards();
         placeLanes();
         const std::array<const std::vector<Row>*, 3> rows{&lanes_.safe, &lanes_.check, &lanes_.kept};
         for (std::size_t i = 0; i < laneCards_.size(); ++i)
@@ -571,7 +574,7 @@ void DockerPage::refreshContent()
         row.statusColor = statusColor(item.status);
         std::optional<bool> ticked;
         if (row.isTickable()) ticked = tick == KVRowItem::Tick::on;
-        row.accessibleName = q(dockerRowAccessibleName(item.name, item.bytes, status, ticked));
+        row.accessibleName = q(dockerRowAccessibleName(item.name, item.bytes, item.detail.empty() ? status : status + ", " + item.detail, ticked));
         if (item.tick == DockerEveryItem::Tick::locked) row.tickHelp = DockerEveryItemTexts::lockedHelp;
         if (item.tick == DockerEveryItem::Tick::volume) row.accessibleDescription = DockerLaneTexts::volumeHint;
         rows.push_back(std::move(row));
@@ -646,6 +649,8 @@ QWidget* DockerPage::cards()
         value->setTabularDigits(true);
         entryLayout->addWidget(value);
         entry->setAccessibleName(q(texts[i].label + " " + byteText(texts[i].bytes)));
+        // A part of the legend is never cut: when the row can't hold it, the cards stack (fitCards).
+        entry->setMinimumWidth(entry->sizeHint().width());
         legend->addWidget(entry, 1);
     }
     usageLayout->addLayout(legend);
@@ -735,6 +740,22 @@ void DockerPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The lanes flow into as many columns as fit.
     if (laneGrid_ && laneColumns() != shownColumns_) placeLanes();
+    fitCards();
+}
+
+void DockerPage::fitCards()
+{
+    if (!cards_) return;
+    auto* row = static_cast<QBoxLayout*>(cards_->layout());
+    const auto* usage = cards_->findChild<QWidget*>("docker-usage-card");
+    const auto* cache = cards_->findChild<QWidget*>("docker-cache-card");
+    if (!usage || !cache) return;
+    // Side by side while the column holds both at their least width, else one above the other.
+    const int column = std::min(std::max(width(), 0), 980) - 48;
+    const bool stack = usage->minimumSizeHint().width() + row->spacing() + cache->minimumSizeHint().width() > column;
+    if (stack == stackedCards_) return;
+    stackedCards_ = stack;
+    row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void DockerPage::updateBar()
@@ -754,7 +775,8 @@ void DockerPage::clean()
     const auto volumes = lanes_.selectedVolumes(tickedVolumes_);
     if (!PageTexts::bar(safe, volumes, reliefRunning_).isEnabled || state() != PageTexts::State::content) return;
     // Nothing of Docker's goes to the Trash: every removal is asked once, and the default keeps all.
-    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe) : PageTexts::volumeDialog(volumes);
+    const auto layersInCache = inventory_ ? inventory_->buildCache.imageLayerBytes : 0;
+    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe, layersInCache) : PageTexts::volumeDialog(volumes);
     delete confirm_;
     // Image and volume names are Docker's: the dialog's texts are plain, never markup.
     confirm_ = new KVAlert(q(dialog.title), this);
@@ -772,7 +794,7 @@ void DockerPage::clean()
 void DockerPage::send(const std::vector<Row>& safe, const std::vector<Row>& volumes)
 {
     const auto request = PageTexts::cleanRequest(safe, volumes);
-    emit cleanUpDockerRequested(request.imageIDs, request.buildCache, request.volumeNames);
+    emit cleanUpDockerRequested(request.imageIDs, request.buildCache, request.volumeNames, request.cacheOfRemovedImages);
 }
 
 } // namespace korvane::desktop

@@ -99,7 +99,7 @@ signals:
     void tickedVolumesRequested(const std::set<std::string>& tickedVolumes);
     void refreshRequested();
     void cleanUpDockerRequested(const std::set<std::string>& imageIDs, bool buildCache,
-                                const std::set<std::string>& volumeNames);
+                                const std::set<std::string>& volumeNames, bool cacheOfRemovedImages);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +112,7 @@ private:
     QWidget* buildContent();
     void refreshContent();
     void placeLanes();
+    void fitCards();
     void tick(const std::string& id, bool ticked, bool isVolume);
     void updateBar();
     void send(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes);
@@ -145,6 +146,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cardsSlot_ = nullptr;
     QWidget* cards_ = nullptr;
+    bool stackedCards_ = false;
     QWidget* laneGrid_ = nullptr;
     QWidget* everyBox_ = nullptr;
     KVSegmentedPicker* picker_ = nullptr;

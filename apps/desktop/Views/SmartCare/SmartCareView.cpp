@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -222,7 +224,10 @@ void SmartCareView::rebuild()
     stack->addWidget(top);
     stack->addWidget(weeksCard());
     auto* bottom = new QWidget();
+    bottom->setObjectName(QStringLiteral("smart-care-bottom"));
     auto* bottomLayout = hbox(bottom, 14);
+    bottom_ = bottom;
+    stackedBottom_ = false;
     bottomLayout->addWidget(autopilotCard(), 1, Qt::AlignTop);
     bottomLayout->addWidget(noticedCard(), 1, Qt::AlignTop);
     stack->addWidget(bottom);
@@ -234,6 +239,54 @@ void SmartCareView::rebuild()
     centring->addWidget(column, 1);
     centring->addStretch(0);
     layout_->addWidget(content_);
+    fitBottom();
+}
+
+int SmartCareView::noticedNeed() const
+{
+    // What the widest insight row needs to show its title on at most two lines, its detail on one
+    // and its size and buttons whole, with the card's padding around it.
+    int widest = 0;
+    if (!bottom_) return widest;
+    for (const auto* entry : bottom_->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^insight-")),
+                                                           Qt::FindChildrenRecursively)) {
+        const auto* row = qobject_cast<const QBoxLayout*>(entry->layout());
+        if (!row || !entry->findChild<QWidget*>(QStringLiteral("insight-texts"), Qt::FindDirectChildrenOnly)) continue;
+        int need = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            auto* item = row->itemAt(i);
+            if (item->widget() && item->widget()->objectName() == QStringLiteral("insight-texts")) {
+                const auto* title = item->widget()->findChild<QLabel*>();
+                const auto* detail = item->widget()->findChild<KVText*>(QStringLiteral("insight-detail"));
+                const int titleWidth = title ? QFontMetrics(title->font()).horizontalAdvance(title->text()) : 0;
+                // Two lines hold a title as long as half of it and the word that doesn't fit at the break.
+                need += std::max(detail ? detail->sizeHint().width() : 0, titleWidth / 2 + 48);
+            } else {
+                need += item->sizeHint().width();
+            }
+            need += row->spacing();
+        }
+        widest = std::max(widest, need);
+    }
+    return widest + 2 * 18;
+}
+
+void SmartCareView::fitBottom()
+{
+    if (!bottom_) return;
+    auto* row = static_cast<QBoxLayout*>(bottom_->layout());
+    // Side by side while the Noticed card keeps room for its rows, else the cards one above the other.
+    const int column = std::min(std::max(width(), 0), 980) - 48;
+    const bool stack = (column - row->spacing()) / 2 < noticedNeed();
+    if (stack == stackedBottom_) return;
+    stackedBottom_ = stack;
+    row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void SmartCareView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitBottom();
 }
 
 QWidget* SmartCareView::watchCard()
@@ -416,6 +469,7 @@ QWidget* SmartCareView::noticedCard()
             auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
             rowLayout->addWidget(new KVDot(P::kindColor(insight.kind), 8));
             auto* texts = new QWidget();
+            texts->setObjectName(QStringLiteral("insight-texts"));
             auto* textLayout = vbox(texts, 2);
             auto* title = new PlainLabel(q(insight.title), KVType::bodyMedium(), KVSystemColor::label);
             title->setWordWrap(true);
@@ -425,12 +479,16 @@ QWidget* SmartCareView::noticedCard()
             detail->setObjectName(QStringLiteral("insight-detail"));
             detail->setElideMode(Qt::ElideRight);
             detail->setMarksCommands(true);
+            // Cut to one line, the whole of it is a hover away.
+            detail->setToolTip(q(insight.detail).remove(QLatin1Char('`')));
             textLayout->addWidget(detail);
             rowLayout->addWidget(texts, 1);
             rowLayout->addSpacing(8);
             if (!insight.size.empty()) {
                 auto* size = text(q(insight.size), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("insight-size"));
                 size->setTabularDigits(true);
+                // A figure cut short says nothing: it keeps its whole width.
+                size->setMinimumWidth(size->sizeHint().width());
                 rowLayout->addWidget(size);
             }
             auto* action = new KVButton(q(insight.actionTitle),

@@ -75,8 +75,14 @@ signals:
     void insightActionRequested(const QString& id);
     void insightDismissRequested(const QString& id);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    // The least width of the Noticed card that shows every insight row without cutting it.
+    int noticedNeed() const;
+    void fitBottom();
     QWidget* watchCard();
     QWidget* weeksCard();
     QWidget* autopilotCard();
@@ -88,6 +94,8 @@ private:
     SmartCareState state_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    QWidget* bottom_ = nullptr;
+    bool stackedBottom_ = false;
     // The week the weeks card's pointer rests on: view state kept across redraws.
     std::optional<records::Date> selectedWeek_;
     class KVText* readout_ = nullptr;

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <cmath>
+
 namespace korvane::desktop {
 
 namespace {
@@ -92,9 +94,69 @@ void WorktreesTable::setAvailableWidth(double width)
             continue;
         }
         header()->setSectionResizeMode(column, kind == WorktreeColumn::repository ? QHeaderView::Interactive : QHeaderView::Fixed);
-        const int designed = static_cast<int>(layout.width(kind, density));
-        setColumnWidth(column, kind == WorktreeColumn::repository ? designed : std::max(designed, neededWidth(kind, density)));
+        if (kind == WorktreeColumn::repository) continue;
+        setColumnWidth(column, std::max(static_cast<int>(layout.width(kind, density)), neededWidth(kind, density)));
     }
+    branchNeed_ = neededTextWidth(WorktreeColumn::branch);
+    repositoryNeed_ = isColumnHidden(static_cast<int>(WorktreeColumn::repository)) ? 0 : neededTextWidth(WorktreeColumn::repository);
+    fitFlexibleColumns();
+}
+
+void WorktreesTable::fitFlexibleColumns()
+{
+    const int repository = static_cast<int>(WorktreeColumn::repository);
+    if (isColumnHidden(repository) || repositoryNeed_ <= 0) return;
+    int fixed = 0;
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (column != repository && column != static_cast<int>(WorktreeColumn::branch) && !isColumnHidden(column))
+            fixed += columnWidth(column);
+    // Branch and Repository share what the fixed columns leave by need: the one whose whole text
+    // fits in half gets all of it and the other the rest, so neither is cut while the other has
+    // room to spare; only when both are longer than half is each cut to half.
+    const int room = viewport()->width() - fixed;
+    const int branchLeast = static_cast<int>(WorktreesTableLayout::minimumWidth(WorktreeColumn::branch));
+    const int repositoryLeast = static_cast<int>(WorktreesTableLayout::minimumWidth(WorktreeColumn::repository));
+    int width = 0;
+    if (branchNeed_ + repositoryNeed_ <= room || repositoryNeed_ <= room / 2) width = repositoryNeed_;
+    else if (branchNeed_ <= room / 2) width = room - branchNeed_;
+    else width = room / 2;
+    width = std::max(repositoryLeast, std::min(width, room - branchLeast));
+    if (columnWidth(repository) != width) setColumnWidth(repository, width);
+}
+
+void WorktreesTable::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    fitFlexibleColumns();
+}
+
+int WorktreesTable::neededTextWidth(WorktreeColumn column) const
+{
+    // The delegate keeps 6 points on either side, and the branch cell's symbol takes 22 more.
+    const QFontMetricsF body(KVType::body());
+    const QFontMetricsF sub(KVType::meta());
+    const bool withRepository = model_->showsRepositoryInBranch();
+    qreal widest = header()->fontMetrics().horizontalAdvance(q(WorktreesTableLayout::title(column, model_->density()))) + 20;
+    const auto walk = [&](const QModelIndex& parent, const auto& self) -> void {
+        for (int row = 0; row < model_->rowCount(parent); ++row) {
+            const auto index = model_->index(row, 0, parent);
+            if (model_->section(index)) {
+                self(index, self);
+                continue;
+            }
+            const auto* record = model_->row(index);
+            if (!record) continue;
+            if (column == WorktreeColumn::repository) {
+                widest = std::max(widest, body.horizontalAdvance(q(record->repositoryName)));
+                continue;
+            }
+            qreal width = body.horizontalAdvance(q(record->branchName));
+            if (withRepository) width = std::max(width, sub.horizontalAdvance(q(record->repositoryName)));
+            widest = std::max(widest, width + 22);
+        }
+    };
+    walk({}, walk);
+    return static_cast<int>(std::ceil(widest)) + 12 + 1;
 }
 
 int WorktreesTable::neededWidth(WorktreeColumn column, WorktreesTableLayout::Density density) const
@@ -197,7 +259,8 @@ QStringList WorktreesTable::list(const std::set<std::string>& ids)
 
 void WorktreesTable::review(const std::set<std::string>& ids)
 {
-    if (reviewBusy_ || WorktreeScreenTexts::projects(snapshot_, ids).empty()) return;
+    const auto projects = WorktreeScreenTexts::projects(snapshot_, ids);
+    if (reviewBusy_ || projects.empty() || WorktreeScreenTexts::reclaimableBytes(projects) == 0) return;
     emit reviewRequested(list(ids));
 }
 
@@ -246,7 +309,7 @@ QMenu* WorktreesTable::contextMenuFor(const std::set<std::string>& ids, QWidget*
     menu->setObjectName("worktree-context-menu");
     const auto projects = WorktreeScreenTexts::projects(snapshot_, ids);
     using A = WorktreeScreenTexts::MenuItem::Action;
-    for (const auto& item : WorktreeScreenTexts::contextMenu(projects.size(), reviewBusy_)) {
+    for (const auto& item : WorktreeScreenTexts::contextMenu(projects.size(), reviewBusy_, WorktreeScreenTexts::reclaimableBytes(projects))) {
         if (item.action == A::divider) {
             menu->addSeparator();
             continue;

@@ -51,11 +51,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void sectionsChanged();
     // The width a fixed column needs for its title and for every text its rows show.
     int neededWidth(WorktreeColumn column, WorktreesTableLayout::Density density) const;
+    // The width the Branch or Repository column needs to show every row's text whole.
+    int neededTextWidth(WorktreeColumn column) const;
+    // Shares the room the fixed columns leave between Branch and Repository by what they need.
+    void fitFlexibleColumns();
     void review(const std::set<std::string>& ids);
     static QStringList list(const std::set<std::string>& ids);
 
@@ -65,6 +70,8 @@ private:
     WorktreeQuery query_;
     WorktreeGrouping grouping_ = WorktreeGrouping::none;
     double width_ = 0;
+    int branchNeed_ = 0;
+    int repositoryNeed_ = 0;
     bool reviewBusy_ = false;
 };
 

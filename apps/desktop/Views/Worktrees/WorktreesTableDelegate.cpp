@@ -10,8 +10,11 @@
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace korvane::desktop {
 
@@ -23,6 +26,12 @@ const WorktreesTableModel* tableModel(const QModelIndex& index, QModelIndex& sou
     if (!proxy) return nullptr;
     source = proxy->mapToSource(index);
     return qobject_cast<const WorktreesTableModel*>(proxy->sourceModel());
+}
+
+// Whether `text` in `font` needs more than `width`, so painting it cuts it.
+bool cut(const QString& text, const QFont& font, qreal width)
+{
+    return kvElided(text, font, width, Qt::ElideMiddle) != text;
 }
 
 } // namespace
@@ -144,6 +153,37 @@ QSize WorktreesTableDelegate::sizeHint(const QStyleOptionViewItem& option, const
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
     const int height = model->section(source) ? 30 : (model->showsRepositoryInBranch() ? 40 : 28);
     return {QFontMetrics(KVType::body()).horizontalAdvance(index.data().toString()) + 24, height};
+}
+
+QString WorktreesTableDelegate::toolTip(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QModelIndex source;
+    const auto* model = tableModel(index, source);
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    const WorktreeRow* row = model ? model->row(source) : nullptr;
+    if (!row) return own;
+    // The same boxes the painting uses.
+    const qreal width = option.rect.width() - 12.0;
+    QStringList whole;
+    const auto column = static_cast<WorktreeColumn>(index.column());
+    if (column == WorktreeColumn::branch) {
+        if (cut(q(row->branchName), KVType::body(), width - 22)) whole << q(row->branchName);
+        if (model->showsRepositoryInBranch() && cut(q(row->repositoryName), KVType::meta(), width - 22))
+            whole << q(row->repositoryName);
+    } else if (column == WorktreeColumn::repository || column == WorktreeColumn::lastActivity || column == WorktreeColumn::size) {
+        if (cut(index.data().toString(), KVType::body(), width)) whole << index.data().toString();
+    }
+    return kvWithWholeTexts(own, whole);
+}
+
+bool WorktreesTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = toolTip(option, index);
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
 }
 
 } // namespace korvane::desktop

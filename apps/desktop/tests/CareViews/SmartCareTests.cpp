@@ -2,13 +2,18 @@
 #include "CareViews/CareViewTesting.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+#include "Models/QtText.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/SmartCare/SmartCareView.hpp"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <cstdlib>
 
 namespace korvane::desktop {
 namespace {
@@ -337,6 +342,78 @@ TEST(SmartCareView, CardsPauseAndInsights)
     EXPECT_EQ(named<KVText>(view, "smart-care-week-readout")->text(), QString("Week of Mar 30 · 0 KB"));
     EXPECT_EQ(named<StatTile>(view, "smart-care-disk")->value(), QString("—"));
     shootCare(view, {1000, 1000}, "smart-care-off");
+}
+
+// The Noticed rows at the page widths of a 920 and a 1440 window: every title on at most two
+// lines, every figure whole, every row inside its card; a detail cut to one line keeps its whole
+// text as tooltip.
+TEST(SmartCareView, NoticedRowsAreNeverCutWhileThePageHasRoom)
+{
+    ScopedTimeZone zone("UTC");
+    ThemeScope theme;
+    SmartCareView view(careCalendar(Qt::Monday, "en_US"), english);
+    auto state = careState();
+    CareInsight idle;
+    idle.id = "idle-projects";
+    idle.kind = CareInsight::Kind::idleProjects;
+    idle.title = "4 idle projects you haven't touched in months";
+    idle.detail = "recommendation-service-platform-migration, ingestion-worker and 2 more";
+    idle.size = "775.5 MB";
+    idle.actionTitle = "Review…";
+    CareInsight filling = idle;
+    filling.id = "disk-filling";
+    filling.kind = CareInsight::Kind::diskFilling;
+    filling.title = "Your disk is full in 3 days";
+    filling.detail = "Free space shrinks about 4.21 GB a day";
+    filling.size = "12.84 GB";
+    filling.actionTitle = "Free Space Now…";
+    CareInsight ready = idle;
+    ready.id = "ready";
+    ready.kind = CareInsight::Kind::readyToClean;
+    ready.title = "Safe to clean whenever you like";
+    ready.detail = "Caches, old builds and Docker leftovers that rebuild by themselves";
+    ready.size = "2.41 GB";
+    ready.actionTitle = "Clean…";
+    state.insights = {filling, idle, ready};
+    view.setState(state);
+    for (const auto& [width, appearance] : {std::pair{700, KVAppearance::light}, std::pair{700, KVAppearance::dark},
+                                            std::pair{1220, KVAppearance::light}, std::pair{1220, KVAppearance::dark}}) {
+        SCOPED_TRACE("page width " + std::to_string(width));
+        theme.set(appearance);
+        view.resize(width, 1400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        settle();
+        auto* card = named<QWidget>(view, "smart-care-noticed");
+        for (const auto& insight : state.insights) {
+            SCOPED_TRACE(insight.id);
+            auto* entry = named<QWidget>(view, q("insight-" + insight.id));
+            auto* title = entry->findChild<QLabel*>();
+            ASSERT_TRUE(title);
+            const int lines = title->heightForWidth(title->width()) / QFontMetrics(title->font()).lineSpacing();
+            EXPECT_LE(lines, 2) << "title " << title->width() << " wide";
+            auto* size = entry->findChild<KVText*>("insight-size");
+            ASSERT_TRUE(size);
+            EXPECT_EQ(size->shownText(), size->text()) << "size " << size->width() << " wide";
+            auto* detail = entry->findChild<KVText*>("insight-detail");
+            if (detail->shownText() != detail->text()) {
+                EXPECT_EQ(detail->toolTip(), detail->text());
+            }
+            for (auto* part : {static_cast<QWidget*>(title), static_cast<QWidget*>(size),
+                               static_cast<QWidget*>(entry->findChild<KVButton*>("insight-action")),
+                               static_cast<QWidget*>(entry->findChild<QToolButton*>("insight-hide"))}) {
+                const QRect where(part->mapTo(card, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(card->rect().contains(where)) << part->objectName().toStdString();
+                EXPECT_GT(part->width(), 0) << part->objectName().toStdString();
+            }
+        }
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR"))
+            view.grab().save(QString("%1/smart-care-noticed-page-%2%3.png")
+                                 .arg(folder)
+                                 .arg(width)
+                                 .arg(appearance == KVAppearance::dark ? "-dark" : ""));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVNumericText.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVSegmentedPicker.hpp"
 #include "Views/DesignSystem/KVText.hpp"
@@ -27,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace korvane::desktop {
 namespace {
@@ -529,7 +532,7 @@ TEST_F(DockerListsTest, KeysWalkAndTickTheRows)
     EXPECT_EQ(deselections.back(), std::set<std::string>{page.lanes().safe.back().id});
 }
 
-// What a screen reader reads for each row: name, status, size and tick, and the box's state.
+// What a screen reader reads for each row: name, status, detail, size and tick, and the box's state.
 TEST_F(DockerListsTest, RowsHaveNamesAListenerCanUse)
 {
     auto* safe = page.laneCards().at(0)->list();
@@ -539,14 +542,14 @@ TEST_F(DockerListsTest, RowsHaveNamesAListenerCanUse)
     ASSERT_EQ(lane->childCount(), 8);
     QAccessibleInterface* first = lane->child(0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->text(QAccessible::Name), "repo00:latest, 2 GB, ticked");
+    EXPECT_EQ(first->text(QAccessible::Name), "repo00:latest, Image · created 2 weeks ago, 2 GB, ticked");
     EXPECT_TRUE(first->state().checkable);
     EXPECT_TRUE(first->state().checked);
 
     auto* check = page.laneCards().at(1)->list();
     QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(check)->child(0);
     ASSERT_TRUE(volume);
-    EXPECT_EQ(volume->text(QAccessible::Name), "pgdata, 3.1 MB, not ticked");
+    EXPECT_EQ(volume->text(QAccessible::Name), "pgdata, Named volume · no container attached, 3.1 MB, not ticked");
     EXPECT_EQ(volume->text(QAccessible::Description), "Removing a volume can't be undone");
     EXPECT_FALSE(volume->state().checked);
 
@@ -554,7 +557,94 @@ TEST_F(DockerListsTest, RowsHaveNamesAListenerCanUse)
     page.setTab(DockerEveryItem::Tab::volumes);
     QAccessibleInterface* listed = QAccessible::queryAccessibleInterface(page.itemList())->child(0);
     ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->text(QAccessible::Name), "pgdata, Unattached, 3.1 MB, not ticked");
+    EXPECT_EQ(listed->text(QAccessible::Name), "pgdata, Unattached, Named volume · no container attached, 3.1 MB, not ticked");
+}
+
+// A home's Docker as the lanes meet it: images with several tags, fresh and old, anonymous and
+// named volumes, running and stopped containers.
+DockerInventory crowdedDocker()
+{
+    DockerInventory inventory;
+    for (const auto* tag : {"dev", "nightly", "stable"})
+        inventory.images.push_back(DockerInventory::Image("sha256:tools", "tools", tag, 0, 1'900'000'000, 1'900'000'000,
+                                                          std::nullopt, "39 minutes ago"));
+    inventory.images.push_back(DockerInventory::Image("sha256:old", "registry.example.com/platform/ingestion-worker",
+                                                      "2024.11.3-rc1", 0, 640'000'000, 640'000'000, std::nullopt,
+                                                      "11 months ago"));
+    inventory.images.push_back(
+        DockerInventory::Image("sha256:web", "web", "latest", 2, 420'000'000, 120'000'000, std::nullopt, "3 weeks ago"));
+    inventory.images.push_back(
+        DockerInventory::Image("sha256:db", "postgres", "16-alpine", 1, 380'000'000, 380'000'000, std::nullopt, "5 days ago"));
+    inventory.volumes.push_back({anonymous, 0, 48'000'000});
+    inventory.volumes.push_back({"shop_postgres-data", 0, 310'000'000});
+    inventory.containers.push_back({"c1", "shop-web-1", "web:latest", "running", "Up 2 hours", 12'000'000});
+    inventory.containers.push_back({"c2", "shop-db-1", "postgres:16-alpine", "running", "Up 2 hours", 9'000'000});
+    inventory.containers.push_back({"c3", "shop-worker-1", "web:latest", "exited", "Exited (0) 3 days ago", 4'000'000});
+    return inventory;
+}
+
+// The lanes and the usage legend at the page widths of a 920 and a 1440 window: a text is cut only
+// when its row has no room left to give it, and a cut text is whole in its tooltip and its name.
+TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
+{
+    testing::useDesignFonts();
+    DockerPage page;
+    page.setNow(recordedNow);
+    page.setCalendar({"UTC", "en_US"});
+    page.setInventory(crowdedDocker(), true, false);
+    page.setTicks({}, {});
+    testing::ThemeScope theme(KVAppearance::light, true);
+    for (const auto& [width, appearance] : {std::pair{640, KVAppearance::light}, std::pair{700, KVAppearance::light},
+                                            std::pair{700, KVAppearance::dark}, std::pair{1220, KVAppearance::light},
+                                            std::pair{1220, KVAppearance::dark}}) {
+        SCOPED_TRACE("page width " + std::to_string(width));
+        theme.set(appearance);
+        page.resize(width, 900);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        for (auto* card : page.laneCards()) {
+            auto* list = card->list();
+            auto* delegate = qobject_cast<KVRowDelegate*>(list->itemDelegate());
+            ASSERT_TRUE(delegate);
+            for (const auto& row : list->rows()) {
+                SCOPED_TRACE(row.title.toStdString() + " / " + row.detail.toStdString());
+                const QRect rect = list->rowRect(row.id);
+                const auto geometry = delegate->geometry(row, rect);
+                const qreal titleNeed = QFontMetricsF(row.titleFont).horizontalAdvance(row.title);
+                const qreal detailNeed = QFontMetricsF(row.detailFont).horizontalAdvance(row.detail);
+                const bool cut = titleNeed > geometry.texts.width() || detailNeed > geometry.texts.width();
+                if (cut) {
+                    // Nothing left to give: the size is only as wide as its figure.
+                    EXPECT_LE(geometry.size.width(), KVNumericText::width(row.size, row.sizeFont) + 1)
+                        << "texts " << geometry.texts.width() << ", size " << geometry.size.width();
+                    const QStringList whole = delegate->cutTexts(row, rect);
+                    EXPECT_EQ(whole.contains(row.title), titleNeed > geometry.texts.width());
+                    EXPECT_EQ(whole.contains(row.detail), detailNeed > geometry.texts.width());
+                }
+                const QString name = row.accessibleName;
+                EXPECT_TRUE(name.contains(row.title) && name.contains(row.detail)) << name.toStdString();
+            }
+        }
+        // The legend under the usage bar says each part whole.
+        for (const char* part : {"docker-usage-in-use", "docker-usage-safe", "docker-usage-check"}) {
+            auto* entry = page.findChild<QWidget*>(part);
+            ASSERT_TRUE(entry) << part;
+            for (auto* text : entry->findChildren<KVText*>())
+                EXPECT_EQ(text->shownText(), text->text()) << part << " is " << text->width() << " wide";
+        }
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR"))
+            page.grab().save(QString("%1/docker-lanes-page-%2%3.png")
+                                 .arg(folder)
+                                 .arg(width)
+                                 .arg(appearance == KVAppearance::dark ? "-dark" : ""));
+    }
+    // The recorded texts the lanes were seen cutting are among them.
+    const auto& lanes = page.lanes();
+    ASSERT_FALSE(lanes.safe.empty());
+    EXPECT_EQ(lanes.safe.front().detail, "Image · created 39 minutes ago");
+    EXPECT_EQ(lanes.safe.front().name, "tools:dev, tools:nightly, tools:stable");
 }
 
 TEST(DockerLaneCard, ShowAllPastEightRows)

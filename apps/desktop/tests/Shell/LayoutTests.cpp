@@ -25,6 +25,7 @@
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
+#include "Views/Onboarding/OnboardingView.hpp"
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
 #include "Views/Worktrees/WorktreesStatusBar.hpp"
@@ -41,6 +42,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <stdexcept>
@@ -397,6 +400,46 @@ TEST_F(LayoutTest, ToolbarLabelsAndSearchPromptsReadWholeInTheSmallestWindow)
 
 // The branch column takes what the fixed columns leave, so the selection reaches the right edge,
 // and the date column holds its longest text whole.
+// First run in the smallest window: the folder button is whole in view, or the page shows by its
+// scroll bar that it goes on below; in both themes.
+TEST_F(LayoutTest, FirstRunsChooseFoldersIsWholeOrAVisibleScrollAway)
+{
+    // A home with the usual project folders, each offered as a row above the button.
+    for (const char* folder : {"Developer", "Projects", "Code", "src", "repos", "GitHub", "Documents"})
+        std::filesystem::create_directories(home() / folder);
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        ThemeScope theme(appearance);
+        model = std::make_unique<AppModel>(quietModelEnvironment(home().string(), &pool));
+        window = std::make_unique<MainWindow>(model->features());
+        window->resize(MainWindow::minimumContentSize);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(window->showsOnboarding());
+        auto* onboarding = window->onboarding();
+        layOut(onboarding);
+        auto* scroll = onboarding->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        auto* button = onboarding->chooseButton();
+        const QRect shown = scroll->viewport()->rect();
+        const QRect where(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        const auto what = std::to_string(where.y()) + "+" + std::to_string(where.height()) + " in " + std::to_string(shown.height()) +
+                          ", scrolls to " + std::to_string(scroll->verticalScrollBar()->maximum());
+        // The button lies wholly inside the page's content, which is as tall as what it holds.
+        EXPECT_LE(button->mapTo(scroll->widget(), QPoint(0, button->height())).y(), scroll->widget()->height()) << what;
+        if (where.bottom() > shown.bottom()) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << what;
+            EXPECT_GE(scroll->verticalScrollBar()->maximum(), where.bottom() - shown.bottom()) << what;
+        }
+        EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window.get(), QPoint(0, 0)), button->size())) ||
+                    scroll->verticalScrollBar()->maximum() > 0)
+            << what;
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR"))
+            window->grab().save(QString(folder) + (appearance == KVAppearance::dark ? "/first-run-920x600-dark.png" : "/first-run-920x600.png"));
+        desktop::testing::endWindowOverModel(window, model, pool);
+    }
+}
+
 TEST_F(LayoutTest, TheWorktreeTableSharesItsWidthOutToTheBranchColumn)
 {
     ThemeScope theme(KVAppearance::light);

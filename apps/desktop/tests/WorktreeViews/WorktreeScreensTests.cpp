@@ -8,12 +8,16 @@
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Support/Settle.hpp"
+#include "DesignTesting.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
 #include "Views/Projects/ProjectsPage.hpp"
+#include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/SizeLabel.hpp"
+#include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/Screens.hpp"
 #include "Views/Wake/WakeSheet.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
@@ -36,9 +40,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace korvane::desktop {
 namespace {
@@ -99,8 +107,32 @@ protected:
         EXPECT_TRUE(waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
     }
 
+    // Three more repositories with names as long as a monorepo's: one on a long branch with
+    // something to clean, its twin with nothing, and one without a lockfile.
+    void addLongNamedProjects()
+    {
+        const std::string repository = "code/recommendation-service-platform-migration-for-the-search-ranking-engine-v2";
+        const std::string branch = "feature/agents/rewrite-the-whole-ingestion-pipeline-so-that-it-streams-batches-of-events";
+        for (const std::string& name : {repository, repository + "-docs"}) {
+            tree.file("home/" + name + "/package.json", R"({"name":"long"})" "\n");
+            tree.file("home/" + name + "/package-lock.json", R"({"name":"long","lockfileVersion":3,"packages":{}})" "\n");
+            tree.file("home/" + name + "/.gitignore", "node_modules/\n");
+            tree.repository("home/" + name);
+            tree.commitAll("home/" + name);
+            EXPECT_EQ(tree.git("home/" + name, {"checkout", "-q", "-b", branch}), 0);
+        }
+        tree.file("home/" + repository + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
+        // And one without a lockfile, whose only way back is a plain reinstall.
+        const std::string loose = "code/express-without-a-lockfile-checked-out-for-the-long-weekend-experiment";
+        tree.file("home/" + loose + "/package.json", R"({"name":"loose","dependencies":{"left-pad":"1.3.0"}})" "\n");
+        tree.file("home/" + loose + "/.gitignore", "node_modules/\n");
+        tree.repository("home/" + loose);
+        tree.commitAll("home/" + loose);
+        tree.file("home/" + loose + "/node_modules/left-pad/index.js", std::string(25'000, 'l'));
+    }
+
     // The model scanned over ~/code and the Projects screen in a window of its own.
-    void open()
+    void open(std::size_t rows = 3)
     {
         auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.revealer = revealer;
@@ -112,7 +144,7 @@ protected:
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
         ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
-        ASSERT_TRUE(waitUntil([&] { return model->presenter().snapshot().rows.size() == 3; }, 10'000));
+        ASSERT_TRUE(waitUntil([&] { return model->presenter().snapshot().rows.size() == rows; }, 10'000));
 
         window = std::make_unique<QMainWindow>();
         page = makeProjectsScreen(model->navigation(), model->scanFeature(), model->workspaceFeature(), window.get());
@@ -400,6 +432,123 @@ while :; do echo tick; sleep 0.1; done)");
 
 // The map in the real window: its default choice and a click on a bubble, Clean reviewing the choice,
 // Show in List, the view-mode picker, and folders and a file dropped on the page.
+// The inspector in the whole window at 1240 x 800, for every worktree: each control lies inside the
+// inspector's width, and one below its fold is reachable by a scroll bar that shows.
+TEST_F(WorktreeScreensTest, EveryInspectorControlIsInsideTheWindowOrAVisibleScrollAway)
+{
+    addLongNamedProjects();
+    // The application's own fonts and style, as the window shows them.
+    testing::useDesignFonts();
+    testing::ApplicationLook look;
+    open(6);
+    window.reset();
+    auto shell = std::make_unique<MainWindow>(model->features());
+    shell->resize(1240, 800);
+    shell->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    model->navigation().select(NavigationItem::worktrees);
+    model->navigation().setInspectorPresented(true);
+    auto* inspector = shell->findChild<WorktreeInspector*>();
+    ASSERT_TRUE(inspector);
+    // Every control of the inspector showing `selection`, checked where the window puts it.
+    const auto check = [&](const std::set<std::string>& selection, InspectorPresentation::Content content, const QString& shot) {
+        model->workspaceFeature().setWorktreeSelection(selection);
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            return inspector->isVisible() && inspector->content() == content;
+        }));
+        settle();
+        auto* scroll = inspector->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QRect shown = scroll->viewport()->rect();
+        const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+        if (scrolls) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "more below the fold, and no scroll bar says so";
+        }
+        std::vector<QWidget*> controls;
+        for (auto* widget : scroll->widget()->findChildren<QWidget*>())
+            if (widget->isVisible() && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget) ||
+                                        qobject_cast<KVText*>(widget) || qobject_cast<SizeLabel*>(widget)))
+                controls.push_back(widget);
+        ASSERT_FALSE(controls.empty());
+        for (auto* control : controls) {
+            const QRect where(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            const auto what = control->metaObject()->className() + std::string(" ") + control->objectName().toStdString() + " at " +
+                              std::to_string(where.x()) + "," + std::to_string(where.y()) + " " + std::to_string(where.width()) + "x" +
+                              std::to_string(where.height()) + " in " + std::to_string(shown.width()) + "x" +
+                              std::to_string(shown.height());
+            // Never cut at the side: the inspector doesn't scroll sideways.
+            EXPECT_GE(where.left(), shown.left()) << what;
+            EXPECT_LE(where.right(), shown.right()) << what;
+            // Below the fold only where the scroll bar shows that it can go there.
+            EXPECT_LE(where.bottom() - (scrolls ? scroll->verticalScrollBar()->maximum() : 0), shown.bottom()) << what;
+        }
+        // The review bar under the form is inside the window too.
+        const QRect bar(inspector->reviewButton()->mapTo(shell.get(), QPoint(0, 0)), inspector->reviewButton()->size());
+        EXPECT_TRUE(shell->rect().contains(bar));
+        // To look at, under xvfb-run.
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR")) shell->grab().save(QString(folder) + "/" + shot + ".png");
+    };
+    std::set<std::string> all;
+    int shot = 0;
+    for (const auto& row : model->presenter().snapshot().rows) {
+        SCOPED_TRACE(row.branchName + " in " + row.repositoryName);
+        check({row.id}, InspectorPresentation::Content::project, "inspector-1240x800-" + QString::number(++shot));
+        all.insert(row.id);
+    }
+    check(all, InspectorPresentation::Content::multiple, "inspector-1240x800-all");
+    shell.reset();
+}
+
+// The worktree list with long names and its inspector as the window shows them, at the smallest
+// window, at 1440 x 900 and at 1240 x 800, in both themes; written only for a folder to look at.
+TEST_F(WorktreeScreensTest, Screenshots)
+{
+    const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR");
+    if (!folder) GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    addLongNamedProjects();
+    testing::useDesignFonts();
+    testing::ApplicationLook look;
+    testing::ThemeScope theme(KVAppearance::light, true);
+    open(6);
+    window.reset();
+    auto shell = std::make_unique<MainWindow>(model->features());
+    shell->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    model->navigation().select(NavigationItem::worktrees);
+    model->navigation().setInspectorPresented(true);
+    // The worktree with the longest repository name is the one the inspector shows.
+    std::string longest;
+    std::size_t length = 0;
+    for (const auto& row : model->presenter().snapshot().rows)
+        if (row.repositoryName.size() > length) {
+            length = row.repositoryName.size();
+            longest = row.id;
+        }
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        for (const QSize size : {QSize(920, 600), QSize(1440, 900), QSize(1240, 800)}) {
+            shell->resize(size);
+            model->workspaceFeature().setWorktreeSelection({longest});
+            // The table laid out for its new width, and the window still.
+            auto* table = shell->findChild<WorktreesTable*>();
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(waitUntil([&] {
+                settle();
+                return table->isVisible() && std::abs(table->availableWidth() - table->parentWidget()->width()) < 8;
+            }));
+            ASSERT_TRUE(testing::waitUntilStill(*shell));
+            const QString name = QString("%1/worktrees-%2x%3%4.png")
+                                     .arg(folder)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(appearance == KVAppearance::dark ? "-dark" : "");
+            EXPECT_TRUE(shell->grab().save(name));
+        }
+    }
+    shell.reset();
+}
+
 TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
 {
     open();

@@ -5,6 +5,7 @@
 #include "DesignTesting.hpp"
 
 #include "App/AppModel.hpp"
+#include "Models/QtText.hpp"
 #include "Controllers/WakeSession.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
@@ -28,6 +29,7 @@
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
 #include "Views/Worktrees/WorktreesStatusBar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
+#include "Views/Worktrees/WorktreesTableDelegate.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
 #include "Views/Worktrees/WorktreesToolbar.hpp"
 
@@ -241,11 +243,111 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
         EXPECT_EQ(table.columnWidth(0), table.viewport()->width() - others);
         EXPECT_GE(table.columnWidth(0), c.branchWidth);
         EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal).toString(), c.statusTitle);
+        // A screen reader hears every column's name, the one whose title gives way to symbols too.
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&table);
+        ASSERT_TRUE(tree);
+        QStringList headers;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (auto* cell = tree->child(i); cell && cell->role() == QAccessible::ColumnHeader) headers << cell->text(QAccessible::Name);
+        ASSERT_EQ(headers.size(), 6) << headers.join(" | ").toStdString();
+        EXPECT_EQ(headers, (QStringList{"Branch", "Repository", "Status", "Last Activity", "Size", "Recoverable"}));
+        EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), c.statusTitle.isEmpty() ? "Status" : "");
     }
     EXPECT_EQ(table.columnWidth(2), 40);
     // At narrow density the status is a symbol whose tooltip names the state.
     const auto status = rowIndex(table, id("web")).siblingAtColumn(2);
     EXPECT_FALSE(status.data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+TEST_F(WorktreeViewsTest, BranchAndRepositoryShareTheRoomByWhatTheirTextsNeed)
+{
+    // The scanned worktrees renamed: long names beside short ones, as a home with many checkouts has.
+    const std::string longRepository = "recommendation-service-platform-migration-for-the-search-ranking-engine";
+    const std::string longerRepository = "platform-infrastructure-shared-configuration-and-deployment-tooling-repository-name";
+    const std::string longBranch = "feature/agents/rewrite-the-whole-ingestion-pipeline-so-it-streams-batches-of-events";
+    const auto renamed = [&](const std::function<std::pair<std::string, std::string>(std::size_t)>& names) {
+        std::vector<records::ProjectRecord> projects;
+        for (const auto& row : snapshot().rows) {
+            auto project = snapshot().projectsByID.at(row.id);
+            std::tie(project.branchName, project.repositoryName) = names(projects.size());
+            projects.push_back(project);
+        }
+        return WorkspaceSnapshot::make(projects, {}, {}, {}, records::FileURL::directory(workspace_->home().path().string()));
+    };
+    struct Case {
+        const char* name;
+        WorkspaceSnapshot snapshot;
+    };
+    const std::vector<Case> cases{
+        {"long repositories, short branches",
+         renamed([&](std::size_t i) { return std::pair{std::string(i % 2 ? "main" : "dev"), i % 2 ? longRepository : longerRepository}; })},
+        {"long branches, short repositories",
+         renamed([&](std::size_t i) { return std::pair{longBranch + std::to_string(i), std::string(i % 2 ? "api" : "web")}; })},
+        {"both long", renamed([&](std::size_t i) { return std::pair{longBranch + std::to_string(i), longerRepository}; })},
+        {"both short", renamed([&](std::size_t i) { return std::pair{std::string("main"), std::string(i % 2 ? "api" : "web")}; })},
+    };
+    const QFontMetricsF body(KVType::body());
+    constexpr int branchColumn = static_cast<int>(WorktreeColumn::branch);
+    constexpr int repositoryColumn = static_cast<int>(WorktreeColumn::repository);
+    // The table's widths in a 1440 window with and without the inspector, and in a narrower one.
+    for (const int width : {1200, 900, 760}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            WorktreesTable table;
+            table.resize(width, 400);
+            table.setSnapshot(c.snapshot, WorktreeGrouping::none);
+            table.setAvailableWidth(width);
+            table.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+            testing::settle();
+            ASSERT_FALSE(table.isColumnHidden(repositoryColumn));
+            // What each column's widest text needs: the delegate keeps 6 points a side, the branch symbol
+            // 22; the header its title and sort arrow.
+            const QFontMetricsF header(table.header()->font());
+            qreal branchNeed = header.horizontalAdvance("Branch") + 32;
+            qreal repositoryNeed = header.horizontalAdvance("Repository") + 32;
+            for (const auto& row : c.snapshot.rows) {
+                branchNeed = std::max(branchNeed, body.horizontalAdvance(q(row.branchName)) + 34);
+                repositoryNeed = std::max(repositoryNeed, body.horizontalAdvance(q(row.repositoryName)) + 12);
+            }
+            const int branch = table.columnWidth(branchColumn);
+            const int repository = table.columnWidth(repositoryColumn);
+            const bool branchCut = branch < branchNeed;
+            const bool repositoryCut = repository < repositoryNeed;
+            // A column cuts its text only when the other has no room to spare.
+            const auto widths = "branch " + std::to_string(branch) + ", repository " + std::to_string(repository);
+            if (repositoryCut) {
+                EXPECT_LE(branch, std::max<qreal>(branchNeed, 120) + 2) << widths;
+            }
+            if (branchCut) {
+                EXPECT_LE(repository, std::max<qreal>(repositoryNeed, 90) + 2) << widths;
+            }
+            if (branchCut && repositoryCut) {
+                EXPECT_LE(std::abs(branch - repository), 2) << widths;
+            }
+            // Nothing scrolls sideways: the columns end at the table's edge.
+            int all = 0;
+            for (int column = 0; column < 6; ++column)
+                if (!table.isColumnHidden(column)) all += table.columnWidth(column);
+            EXPECT_EQ(all, table.viewport()->width());
+
+            // A cut text keeps its whole text as tooltip and as what a reader says.
+            const auto* delegate = qobject_cast<WorktreesTableDelegate*>(table.itemDelegate());
+            ASSERT_NE(delegate, nullptr);
+            const auto first = table.proxyModel()->index(0, 0);
+            const auto& shown = *table.tableModel()->row(table.proxyModel()->mapToSource(first));
+            for (const int column : {branchColumn, repositoryColumn}) {
+                const auto cell = first.siblingAtColumn(column);
+                QStyleOptionViewItem option;
+                option.rect = table.visualRect(cell);
+                const QString whole = q(column == branchColumn ? shown.branchName : shown.repositoryName);
+                if (body.horizontalAdvance(whole) + (column == branchColumn ? 34 : 12) > option.rect.width()) {
+                    EXPECT_TRUE(delegate->toolTip(option, cell).split('\n').contains(whole)) << column;
+                }
+                EXPECT_TRUE(cell.data(Qt::AccessibleTextRole).toString().startsWith(whole)) << column;
+            }
+        }
+    }
 }
 
 TEST_F(WorktreeViewsTest, SelectionWithModifiersKeysAndMenusActOnTheSelectedRows)
@@ -459,6 +561,45 @@ TEST_F(WorktreeViewsTest, ThePageDebouncesWidthAndPrunesHiddenSelection)
     EXPECT_EQ(page.toolbar()->filterButton()->toolTip(), "Filter and group worktrees");
 }
 
+// A selection with nothing to clean offers no review anywhere: not the toolbar's button, not the
+// row's menu, not the keys, as the inspector's button offers none.
+TEST_F(WorktreeViewsTest, ASelectionWithNothingToCleanOffersNoReviewAnywhere)
+{
+    std::vector<records::ProjectRecord> projects;
+    for (const auto& row : snapshot().rows) {
+        auto project = snapshot().projectsByID.at(row.id);
+        if (row.id == id("api")) project.reclaimableBytes = 0;
+        projects.push_back(project);
+    }
+    const auto bare = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, records::FileURL::directory(workspace_->home().path().string()));
+    ASSERT_EQ(bare.rowsByID.at(id("api")).reclaimableBytes, 0u);
+    ASSERT_GT(bare.rowsByID.at(id("web")).reclaimableBytes, 0u);
+    WorktreesPage page;
+    page.resize(1100, 500);
+    page.setGrouping(WorktreeGrouping::none);
+    page.setSnapshot(bare);
+    page.show();
+    QSignalSpy review(page.table(), &WorktreesTable::reviewRequested);
+
+    page.setSelection({id("api")});
+    EXPECT_EQ(page.toolbar()->reviewButton()->text(), "Review Cleanup…");
+    EXPECT_FALSE(page.toolbar()->reviewButton()->isEnabled()) << "the toolbar offers a review of nothing";
+    EXPECT_FALSE(page.inspector()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> menu(page.table()->contextMenuFor({id("api")}, nullptr));
+    ASSERT_FALSE(menu->isEmpty());
+    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "the row's menu offers a review of nothing";
+    page.table()->setFocus();
+    QTest::keyClick(page.table(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(page.table(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(review.count(), 0) << "the keys asked for a review of nothing";
+
+    // With something to clean beside it, the review is offered again.
+    page.setSelection({id("api"), id("web")});
+    EXPECT_TRUE(page.toolbar()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> both(page.table()->contextMenuFor({id("api"), id("web")}, nullptr));
+    EXPECT_TRUE(both->actions().front()->isEnabled());
+}
+
 TEST_F(WorktreeViewsTest, TheInspectorShowsOneWorktreeSeveralOrAPlaceholder)
 {
     WorktreeInspector inspector;
@@ -561,6 +702,61 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+}
+
+// The sheet as its keyboard and screen-reader users meet it: titled by the session's project name
+// (a worktree's branch), the focus opening on its first control, Tab going down the sheet as it is
+// drawn (the command's Copy, the log, Cancel, Wake) and round, a reader's walk in the same order,
+// and the focus shown on the log as on the buttons.
+TEST(WakeSheet, TitledByTheProjectAndWalkedTopDownByTabAndReaderAlike)
+{
+    testing::ApplicationLook look;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
+    auto [project, options] = wakeableShop(folder.path(), "feature-login", "echo installed\n");
+    auto model = wakeModel(folder.path(), options);
+    auto& feature = model->wakeFeature();
+    feature.wake(project);
+    ASSERT_TRUE(feature.session());
+    WakeSheet sheet(feature);
+    EXPECT_EQ(sheet.windowTitle(), "Wake feature-login");
+    EXPECT_EQ(sheet.findChild<QLabel*>("wake-title")->text(), "Wake feature-login");
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* copy = sheet.findChild<CommandField*>()->copyButton();
+    const std::vector<QWidget*> expected{copy, sheet.log(), sheet.button(WakeSheetPresentation::Button::cancel),
+                                         sheet.button(WakeSheetPresentation::Button::wake)};
+    const auto nameOf = [](QWidget* w) { return w ? (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) : std::string("nothing"); };
+    EXPECT_EQ(QApplication::focusWidget(), copy) << "opens on " << nameOf(QApplication::focusWidget());
+
+    copy->setFocus(Qt::OtherFocusReason);
+    std::vector<QWidget*> round{QApplication::focusWidget()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        round.push_back(QApplication::focusWidget());
+    }
+    std::string said;
+    for (auto* w : round) said += nameOf(w) + " ";
+    EXPECT_EQ(round, (std::vector<QWidget*>{copy, sheet.log(), expected[2], expected[3], copy})) << said;
+
+    // A reader walking the sheet's tree meets the same controls in the same order.
+    std::vector<QWidget*> heard;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (auto* object = node->object(); object && std::find(expected.begin(), expected.end(), object) != expected.end())
+            heard.push_back(static_cast<QWidget*>(object));
+        for (int index = 0; index < node->childCount(); ++index) walk(node->child(index));
+    };
+    walk(QAccessible::queryAccessibleInterface(&sheet));
+    said.clear();
+    for (auto* w : heard) said += nameOf(w) + " ";
+    EXPECT_EQ(heard, expected) << said;
+
+    copy->setFocus(Qt::OtherFocusReason);
+    const testing::FocusMark mark = testing::focusMark(*sheet.log());
+    ASSERT_TRUE(mark.reached);
+    EXPECT_TRUE(mark.surrounds()) << "no focus ring round the log: " << mark.changed.size() << " pixels changed";
+    sheet.reject();
 }
 
 // The colour a symbol is drawn in: of the pixels of `image`, the one furthest from its corner's
