@@ -91,7 +91,8 @@ void CleanupFeature::handle(const CleanupController::Event& event)
     }
     case Kind::historyUnavailable:
         feedback.setErrorMessage("Korvane can't open its history database (" + event.reason +
-                                 "), so it won't change files without keeping a receipt.");
+                                     "), so it won't change files without keeping a receipt.",
+                                 d_.history.unavailableForRoom());
         break;
     }
 }

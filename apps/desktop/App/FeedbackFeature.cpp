@@ -7,10 +7,12 @@ FeedbackFeature::FeedbackFeature(std::shared_ptr<Announcer> announcer, QObject* 
 {
 }
 
-void FeedbackFeature::setErrorMessage(OptionalText value)
+void FeedbackFeature::setErrorMessage(OptionalText value, bool offersFreeSpace)
 {
-    if (errorMessage_ == value) return;
+    offersFreeSpace = offersFreeSpace && value;
+    if (errorMessage_ == value && errorOffersFreeSpace_ == offersFreeSpace) return;
     errorMessage_ = std::move(value);
+    errorOffersFreeSpace_ = offersFreeSpace;
     emit errorMessageChanged();
 }
 

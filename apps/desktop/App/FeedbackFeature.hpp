@@ -27,8 +27,10 @@ public:
     explicit FeedbackFeature(std::shared_ptr<Announcer> announcer, QObject* parent = nullptr);
 
     const OptionalText& errorMessage() const { return errorMessage_; }
-    // Notifies only on a real change.
-    void setErrorMessage(OptionalText value);
+    // Notifies only on a real change. `offersFreeSpace`: the error is a disk too full to record a
+    // cleanup, so the alert offers Free Space Now, whose Trash emptying needs no new record.
+    void setErrorMessage(OptionalText value, bool offersFreeSpace = false);
+    bool errorOffersFreeSpace() const { return errorOffersFreeSpace_; }
     const OptionalToast& toast() const { return toast_; }
     // Notifies only when presence or the toast's id changes; the value is stored either way.
     void setToast(OptionalToast value);
@@ -43,6 +45,7 @@ signals:
 private:
     std::shared_ptr<Announcer> announcer_;
     OptionalText errorMessage_;
+    bool errorOffersFreeSpace_ = false;
     OptionalToast toast_;
 };
 

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <variant>
@@ -103,6 +104,7 @@ public:
             store_ = opener_ ? opener_() : persistence::openHistoryStore();
             if (!store_) throw PersistenceError::openFailed("no database");
         } catch (const PersistenceError& error) {
+            full_ = error.isFull();
             if (error.isBusy() || error.isFull()) {
                 // Both may pass: the other program lets go, the user frees space.
                 failure_ = error.isBusy() ? std::string(HistoryStore::lockedByAnotherProgram) : error.what();
@@ -116,10 +118,12 @@ public:
             failureMessage_ = error.kind() == PersistenceError::Kind::openFailed ? error.message() : failure_;
             return nullptr;
         } catch (const std::exception& error) {
+            full_ = false;
             failure_ = error.what();
             failureMessage_ = failure_;
             return nullptr;
         }
+        full_ = false;
         failure_.clear();
         failureMessage_.clear();
         try {
@@ -141,6 +145,8 @@ public:
     }
 
     const std::string& failure() const { return failure_; }
+    // The last attempt to open it failed for a disk without room; read from any thread.
+    bool full() const { return full_; }
     // When a locked database (or one on a full disk) is tried again, counted from the last attempt.
     std::optional<std::chrono::milliseconds> retryDelayIfLocked() const
     {
@@ -164,6 +170,7 @@ private:
     std::string failure_;
     std::string failureMessage_;
     int failureCode_ = 0;
+    std::atomic<bool> full_ = false;
 };
 
 HistoryStore::HistoryStore(QObject* parent, Opener opener, bool reloadAtStart)
@@ -391,6 +398,8 @@ void HistoryStore::scanCacheRecord(const records::FileURL& root,
             if (done) done(outcome.value ? std::move(*outcome.value) : std::nullopt);
         });
 }
+
+bool HistoryStore::unavailableForRoom() const { return database_->full(); }
 
 void HistoryStore::unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done)
 {

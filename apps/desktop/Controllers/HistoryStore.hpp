@@ -81,6 +81,8 @@ public:
                          std::function<void(std::optional<persistence::ScanCacheRecord>)> done);
 
     void unavailableReason(QObject* context, std::function<void(std::optional<std::string>)> done) override;
+    // The history could not be opened for a disk without room, the last time it was tried.
+    bool unavailableForRoom() const;
 
     void insertPlannedReceipt(const records::CleanupReceipt& receipt) override;
     void appendResult(const std::string& receiptID, int ordinal, const records::CandidateResult& result) override;

@@ -82,14 +82,16 @@ private:
     {
         const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         const std::size_t capacity = (wanted + page - 1) / page * page;
-        if (bufferedOutput.fetch_add(capacity - capacity_) + (capacity - capacity_) > GitCommandRunner::sharedOutputBudget) {
-            bufferedOutput -= capacity - capacity_;
-            throw OutputTooLarge{};
-        }
+        // Taken only where it fits, so the budget is never passed, not even for a moment.
+        const std::size_t more = capacity - capacity_;
+        std::size_t held = bufferedOutput.load();
+        do {
+            if (held + more > GitCommandRunner::sharedOutputBudget) throw OutputTooLarge{};
+        } while (!bufferedOutput.compare_exchange_weak(held, held + more));
         void* room = bytes_ ? ::mremap(bytes_, capacity_, capacity, MREMAP_MAYMOVE)
                             : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (room == MAP_FAILED) {
-            bufferedOutput -= capacity - capacity_;
+            bufferedOutput -= more;
             throw std::bad_alloc();
         }
         bytes_ = static_cast<char*>(room);

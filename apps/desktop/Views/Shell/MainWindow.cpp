@@ -208,14 +208,30 @@ void MainWindow::refreshAttention()
         if (attention_) attention_->hide();
         return;
     }
+    const bool offersFreeSpace = features_.feedback.errorOffersFreeSpace();
+    if (attention_ && (attentionFreeSpace_ != nullptr) != offersFreeSpace) {
+        // An alert's buttons are fixed once it is made.
+        attention_->disconnect(this);
+        attention_->hide();
+        attention_->deleteLater();
+        attention_ = nullptr;
+        attentionFreeSpace_ = nullptr;
+    }
     if (!attention_) {
         const auto title = QStringLiteral("Korvane needs attention");
         attention_ = new KVAlert(title, this);
         attention_->setObjectName(QStringLiteral("attention-alert"));
+        if (offersFreeSpace) {
+            // Free Space Now first empties Korvane's own items from the Trash, which needs no new record.
+            attentionFreeSpace_ = attention_->addButton(QStringLiteral("Free Space Now\u2026"), KVAlert::Role::action);
+            attentionFreeSpace_->setObjectName(QStringLiteral("attention-free-space"));
+        }
         attention_->addButton(QStringLiteral("OK"), KVAlert::Role::action)->setObjectName(QStringLiteral("attention-ok"));
         // OK, Escape or closing it: the error has been seen.
         connect(attention_, &QDialog::finished, this, [this] {
+            const bool freeSpace = attentionFreeSpace_ && attention_->clickedButton() == attentionFreeSpace_;
             if (features_.feedback.errorMessage()) features_.feedback.setErrorMessage(std::nullopt);
+            if (freeSpace) features_.relief.openRelief();
         });
     }
     attention_->setInformativeText(q(*message));

@@ -20,6 +20,7 @@ class QToolButton;
 namespace korvane::desktop {
 
 class KVAlert;
+class KVButton;
 class KVText;
 class MenuCommands;
 class OnboardingView;
@@ -52,7 +53,8 @@ public:
     KVText* pageTitle() const { return pageTitle_; }
     KVText* pageSubtitle() const { return pageSubtitle_; }
     QToolButton* freeSpaceButton() const { return freeSpace_; }
-    // "Korvane needs attention" with the feedback's error; made the first time there is one.
+    // "Korvane needs attention" with the feedback's error; made the first time there is one, and
+    // again when an error comes that offers Free Space Now, or one that no longer does.
     KVAlert* attentionAlert() const { return attention_; }
 
     bool showsOnboarding() const;
@@ -86,6 +88,7 @@ private:
     MenuCommands* commands_;
     SettingsWindow* settings_ = nullptr;
     KVAlert* attention_ = nullptr;
+    KVButton* attentionFreeSpace_ = nullptr;
     KVText* pageTitle_ = nullptr;
     KVText* pageSubtitle_ = nullptr;
     QToolButton* freeSpace_ = nullptr;

@@ -18,6 +18,9 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Onboarding/OnboardingView.hpp"
+
+#include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/ScopedEnvironment.hpp"
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/ScanToolbarControl.hpp"
 #include "Views/Shell/Sidebar.hpp"
@@ -470,6 +473,43 @@ TEST_F(ShellTest, AModelErrorIsShownUntilTheUserDismissesIt)
     EXPECT_EQ(alert->informativeText(), QString::fromUtf8(ReliefTexts::busy));
     model->feedback().setErrorMessage(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !alertShown(); }));
+}
+
+// A first start on a disk without room: the history can't even be made, so a review is refused.
+// The alert says so and offers Free Space Now, which opens; an error that has nothing to do with
+// room offers nothing.
+TEST_F(ShellTest, OnADiskWithNoRoomTheAlertOffersFreeSpaceNow)
+{
+    korvane::testing::SmallDisk disk{home().string(), 8 * 1024 * 1024};
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    fs::create_directories(home() / "code");
+    fs::create_directories(home() / ".local/share");
+    korvane::testing::ScopedEnvironment homeVariable{"HOME", home().string()};
+    korvane::testing::ScopedEnvironment dataVariable{"XDG_DATA_HOME", (home() / ".local/share").string()};
+    ASSERT_EQ(disk.fill(), 0u);
+    make();
+    auto& shown = open();
+    auto alertShown = [&] { return shown.attentionAlert() && shown.attentionAlert()->isVisible(); };
+
+    records::ProjectRecord project;
+    project.id = code().path();
+    project.path = code();
+    model->cleanup().buildPlans({project}, records::CleanupMode::trash);
+    ASSERT_TRUE(waitUntil([&] { return alertShown() && model->feedback().errorOffersFreeSpace(); }, 30'000))
+        << (model->feedback().errorMessage() ? *model->feedback().errorMessage() : std::string("no error"));
+    EXPECT_NE(model->feedback().errorMessage()->find("full"), std::string::npos) << *model->feedback().errorMessage();
+    auto* offer = desktop::testing::buttonTitled(shown.attentionAlert(), QStringLiteral("Free Space Now\u2026"));
+    ASSERT_TRUE(offer);
+    offer->click();
+    EXPECT_FALSE(model->feedback().errorMessage());
+    EXPECT_TRUE(waitUntil([&] { return model->relief().isPresented() && !alertShown(); }));
+
+    model->relief().setPresented(false);
+    const std::string noTerminal = "Korvane couldn't find a terminal app installed on this computer.";
+    model->feedback().setErrorMessage(noTerminal);
+    ASSERT_TRUE(waitUntil(alertShown));
+    EXPECT_FALSE(desktop::testing::buttonTitled(shown.attentionAlert(), QStringLiteral("Free Space Now\u2026")));
+    EXPECT_EQ(shown.attentionAlert()->buttons().size(), 1);
 }
 
 // The alert is a dialog of the design, in both themes, that the keyboard answers: OK has the
