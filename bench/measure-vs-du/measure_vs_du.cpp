@@ -210,12 +210,15 @@ Run median(std::vector<Run> runs)
 }
 
 // A folder of `count` direct entries, made in `root`.
-std::size_t buildWide(const fs::path& root, int count)
+// Names "entry-<n>", or of `nameLength` characters when given: the number padded with zeros.
+std::size_t buildWide(const fs::path& root, int count, std::size_t nameLength)
 {
     const fs::path folder = root / "wide";
     fs::create_directories(folder);
     for (int f = 0; f < count; ++f) {
-        int fd = open((folder / numbered("entry-", f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        std::string name = numbered("entry-", f);
+        if (name.size() < nameLength) name.insert(6, nameLength - name.size(), '0');
+        int fd = open((folder / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) close(fd);
     }
     return static_cast<std::size_t>(count);
@@ -361,7 +364,8 @@ int main(int argc, char** argv)
     // "cold": after the warm runs, a cold thread sweep (the page cache dropped before every run,
     // as root) paired with gdu; "sweep": also time 1 to 16 threads warm; "deep": a chain
     // `packages` folders deep with long names instead of packages; "wide": one folder of
-    // `packages` direct entries, measured as the root; "build": only make the tree and print where.
+    // `packages` direct entries, measured as the root, their names as long as the fourth argument
+    // when given; "build": only make the tree and print where.
     const std::string mode = argc > 3 ? argv[3] : "";
     std::string made;
     if (!existing) {
@@ -381,7 +385,7 @@ int main(int argc, char** argv)
             ++files;
         });
     } else if (mode == "wide") {
-        files = buildWide(root, packages);
+        files = buildWide(root, packages, argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 0);
         root += "/wide";
     } else {
         files = buildTree(root, packages);

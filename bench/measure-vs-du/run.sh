@@ -3,7 +3,7 @@
 # tree of about 205,000 files, then the measurer and the disk map against the floor walker
 # (measure/floor and disk map/floor ratios, warm, and cold too with "cold"). Arguments: packages (2600; 380 makes about 30,000 files), rounds (7),
 # then "cold" to add a cold thread sweep paired with gdu (the page cache dropped before every run, root only), "sweep" to time 1 to 16 threads,
-# "deep" for one chain of that many folders, "wide" for one folder of that many entries (against a floor that splits long listings), "build" to
+# "deep" for one chain of that many folders, "wide" for one folder of that many entries (against a floor that splits long listings; a fourth argument sets the names' length), "build" to
 # make the tree and keep it; or an existing
 # folder in place of the packages (such as installed npm dependencies) to measure it as it is.
 set -eu

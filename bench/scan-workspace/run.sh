@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the benchmark in a Release folder and runs it: a scan of a fixture workspace of 44
-# Git repositories with linked worktrees against du -s. Arguments: repositories (44), rounds (5).
+# Git repositories with linked worktrees against du -s. Arguments: repositories (44), rounds (5),
+# then "flood" for only the scan's peak memory with a Git that answers every call with 2 GB.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)

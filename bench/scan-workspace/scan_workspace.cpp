@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,6 +303,41 @@ void expect(bool condition, const std::string& what)
 
 } // namespace
 
+// One scan in a child process, so that its peak memory is its own (wait4's rusage): seconds and KiB.
+std::pair<double, long> scanInChild(const std::optional<std::string>& git, const records::FileURL& root)
+{
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) {
+        try {
+            makeScanner(git).scan(root);
+        } catch (const std::exception&) {
+            // A scan that fails on what Git answered still counts what it held.
+        }
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) fail("the scan's process did not end by itself");
+    return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
+}
+
+// The scan's peak memory with a Git that answers every call with 2 GB of text and exits 0,
+// beside the same scan with the real Git.
+void floodingGit(const fs::path& base, const records::FileURL& root, const std::string& realGit, int repositories)
+{
+    const fs::path folder = base / "flood";
+    fs::create_directories(folder);
+    std::ofstream(folder / "git") << "#!/bin/sh\nyes 'a flooding git answers this line again and again' | head -c 2147483648\n";
+    fs::permissions(folder / "git", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    const auto [realSeconds, realPeak] = scanInChild(realGit, root);
+    const auto [floodSeconds, floodPeak] = scanInChild((folder / "git").string(), root);
+    std::printf("real Git: scan of %d repositories in %.2f s, peak memory %ld KiB\n", repositories, realSeconds, realPeak);
+    std::printf("flooding Git (2 GB a call): scan in %.2f s, peak memory %ld KiB\n", floodSeconds, floodPeak);
+}
+
 int main(int argc, char** argv)
 {
     const int repositoryCount = argc > 1 ? std::atoi(argv[1]) : 44;
@@ -323,6 +359,12 @@ int main(int argc, char** argv)
     std::printf("fixture: %d repositories, %d linked worktrees (+%d removed), %zu files, built in %.1f s at %s\n",
                 fixture.repositories(), fixture.linkedWorktrees(), fixture.staleWorktrees(), fixture.files(), buildSeconds,
                 fixture.root().c_str());
+
+    if (argc > 3 && std::string_view(argv[3]) == "flood") {
+        floodingGit(base, root, *realGit, fixture.repositories());
+        fs::remove_all(base);
+        return 0;
+    }
 
     const auto scanner = makeScanner(realGit);
     scanner::ScanResult result = scanner.scan(root);

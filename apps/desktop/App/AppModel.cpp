@@ -94,6 +94,9 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
             if (history) history->dailySamples(series, since, std::move(done));
         });
 
+    diskState_ = std::make_unique<DiskState>(DiskState::Sources{*scanner_, *diskWatcher_, *trends_, *history_}, env.clock,
+                                             env.pool);
+
     auto cleanupDependencies = env.cleanup;
     if (!cleanupDependencies.clock) cleanupDependencies.clock = env.clock;
     if (!cleanupDependencies.pool) cleanupDependencies.pool = env.pool;
@@ -107,39 +110,34 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
                                                       env.steadyClock, env.timers);
     workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
 
-    // The features, each over the controllers it uses. The Trash count is the cleanup feature's, the
-    // disk state the scan feature's, and each asks the other through the model.
-    wakeFeature_ = std::make_unique<WakeFeature>(*scanner_, *feedback_, env.wakeOptions,
-                                                 WakeFeature::Hooks{[this] { refreshDiskState(); }});
+    // The features, each over the controllers it uses; what changes the disk asks the disk state to
+    // read it again.
+    wakeFeature_ = std::make_unique<WakeFeature>(*scanner_, *diskState_, *feedback_, env.wakeOptions);
     workspaceFeature_ = std::make_unique<WorkspaceFeature>(
         *presenter_, *scanner_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_,
         WorkspaceFeature::Hooks{[this](const records::ProjectRecord& project) { wakeFeature_->wake(project); }});
     scanFeature_ = std::make_unique<ScanFeature>(ScanFeature::Dependencies{
-        *scanner_, *history_, *presenter_, *cleanup_, *diskWatcher_, *trends_, *settings_, *env.defaults, env.clock,
-        env.pool, home_, *navigation_, *feedback_, *workspaceFeature_,
-        [this](std::function<void()> done) { cleanupFeature_->recountTrash(std::move(done)); }});
+        *scanner_, *history_, *presenter_, *cleanup_, *diskState_, *settings_, *env.defaults, home_, *navigation_,
+        *feedback_, *workspaceFeature_});
     cleanupFeature_ = std::make_unique<CleanupFeature>(CleanupFeature::Dependencies{
-        *cleanup_, *putBack_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, env.pool, home_,
-        [this](std::function<void()> done) { refreshDiskState(std::move(done)); }, env.openLocation});
+        *cleanup_, *putBack_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, *diskState_, env.pool,
+        home_, env.openLocation});
     // The features of the computer side; what lives in another area is reached through a hook.
     ReliefFeature::Hooks reliefHooks;
-    reliefHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     reliefHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
-    reliefHooks.trashedBytes = [this] { return cleanupFeature_->trashedBytes(); };
     reliefHooks.beginTrashDeletion = [this] { return beginTrashDeletion(); };
     reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
     reliefHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     reliefFeature_ = std::make_unique<ReliefFeature>(
         ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanner_, *history_, *presenter_,
-                                   *cleanup_},
+                                   *cleanup_, *diskState_},
         ReliefFeature::Environment{env.clock, env.pool, env.runningProcesses, env.devDataCleaner, home_},
         std::move(reliefHooks));
     DevDataCleaningFeature::Hooks cleaningHooks;
     cleaningHooks.announce = [this](std::string text) { announce(text); };
     cleaningHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
-    devDataCleaningFeature_ = std::make_unique<DevDataCleaningFeature>(
-        *reliefFeature_, *history_, DevDataCleaningFeature::Environment{env.pool, env.runningProcesses},
-        std::move(cleaningHooks));
+    devDataCleaningFeature_ =
+        std::make_unique<DevDataCleaningFeature>(*reliefFeature_, *history_, std::move(cleaningHooks));
     DeveloperDataFeature::Hooks developerDataHooks;
     developerDataHooks.showDeveloperDataPage = [this] { setSidebarSelection(NavigationItem::developerData); };
     developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
@@ -163,13 +161,12 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.addLocations = [this](const std::vector<records::FileURL>& urls) { addLocations(urls); };
     computerHooks.showAllWorktrees = [this] { setWorktreeFilter(WorktreeFilter::all); };
     computerHooks.openTrash = [this] { openTrash(); };
-    computerHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     computerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(
         ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
-                                     *diskWatcher_, *trends_},
+                                     *diskWatcher_, *trends_, *diskState_},
         *reliefFeature_, *developerDataFeature_, *appsFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
 
     // Callbacks hold the model weakly.
@@ -192,14 +189,13 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     autopilot.isApplicationActive = env.isApplicationActive;
     autopilot.calendar = calendar;
     AutopilotFeature::Hooks autopilotHooks;
-    autopilotHooks.refreshDiskState = [this](std::function<void()> done) { refreshDiskState(std::move(done)); };
     autopilotHooks.diskAlerts = [this]() -> DiskAlerts* { return careFeature_ ? careFeature_->diskAlerts() : nullptr; };
     autopilotHooks.postUnasked = [this](DiskAlert alert, std::function<void()> done) {
         if (careFeature_) return careFeature_->postUnasked(std::move(alert), std::move(done));
         if (done) done();
     };
     autopilotFeature_ = std::make_unique<AutopilotFeature>(
-        AutopilotFeature::Controllers{*settings_, *developerData_, *diskWatcher_, *autoPruner_, *trends_, *history_},
+        AutopilotFeature::Controllers{*settings_, *developerData_, *diskWatcher_, *autoPruner_, *trends_, *history_, *diskState_},
         AutopilotFeature::Features{*reliefFeature_, *developerDataFeature_}, std::move(autopilot),
         std::move(autopilotHooks));
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,

@@ -28,6 +28,7 @@
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/DeveloperDataController.hpp"
 #include "Controllers/DockerController.hpp"
+#include "Controllers/DiskState.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
@@ -206,7 +207,7 @@ private:
     void setErrorMessage(OptionalText value) { feedback_->setErrorMessage(std::move(value)); }
     void setToast(OptionalToast value) { feedback_->setToast(std::move(value)); }
     void announce(const std::string& text) { feedback_->announce(text); }
-    void refreshDiskState(std::function<void()> done = {}) { scanFeature_->refreshDiskState(std::move(done)); }
+    void refreshDiskState(std::function<void()> done = {}) { diskState_->refresh(std::move(done)); }
     bool beginTrashDeletion() { return cleanupFeature_->beginTrashDeletion(); }
     void endTrashDeletion() { cleanupFeature_->endTrashDeletion(); }
     void addLocations(const std::vector<records::FileURL>& urls) { scanFeature_->addLocations(urls); }
@@ -233,6 +234,7 @@ private:
     std::unique_ptr<ScanController> scanner_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<TrendsStore> trends_;
+    std::unique_ptr<DiskState> diskState_;
     std::unique_ptr<CleanupController> cleanup_;
     std::unique_ptr<PutBackController> putBack_;
     std::unique_ptr<AppSettings> settings_;

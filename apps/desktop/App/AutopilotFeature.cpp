@@ -2,6 +2,7 @@
 // critical disk, and the monthly report.
 #include "App/AutopilotFeature.hpp"
 
+#include "Controllers/DiskState.hpp"
 #include "App/AppSettings.hpp"
 #include "App/DeveloperDataFeature.hpp"
 #include "App/ReliefFeature.hpp"
@@ -41,6 +42,7 @@ AutopilotFeature::AutopilotFeature(Controllers controllers, Features features, E
       autoPruner_(controllers.autoPruner),
       trends_(controllers.trends),
       history_(controllers.history),
+      diskState_(controllers.diskState),
       relief_(features.relief),
       developerDataFeature_(features.developerData),
       environment_(std::move(environment)),
@@ -248,7 +250,7 @@ void AutopilotFeature::pruneMeasured(std::function<void()> done)
                 return;
             }
             self->setLastAutoPrune(LastAutoPrune{outcome, self->environment_.clock->now()});
-            self->hooks_.refreshDiskState([self, outcome, done = std::move(done)]() mutable {
+            self->diskState_.refresh([self, outcome, done = std::move(done)]() mutable {
                 if (!self) return;
                 self->postAutoPruneAlert(outcome, std::move(done));
             });

@@ -27,6 +27,7 @@ class AutoPruner;
 class DeveloperDataController;
 class DeveloperDataFeature;
 class DiskAlerts;
+class DiskState;
 class DiskWatcher;
 class HistoryStore;
 class ReliefFeature;
@@ -57,6 +58,7 @@ public:
         AutoPruner& autoPruner;
         TrendsStore& trends;
         HistoryStore& history;
+        DiskState& diskState;
     };
     struct Features {
         ReliefFeature& relief;
@@ -73,7 +75,6 @@ public:
     };
     // What lives in other areas of the application.
     struct Hooks {
-        std::function<void(std::function<void()> done)> refreshDiskState;
         // Present only where notifications are posted.
         std::function<DiskAlerts*()> diskAlerts;
         // Posts where notifications are already allowed; `done` runs either way.
@@ -152,6 +153,7 @@ private:
     AutoPruner& autoPruner_;
     TrendsStore& trends_;
     HistoryStore& history_;
+    DiskState& diskState_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
     Environment environment_;

@@ -4,7 +4,8 @@
 
 #include "Controllers/ScanController.hpp"
 
-#include "Controllers/BackgroundWork.hpp"
+#include "Controllers/DiskState.hpp"
+#include "Controllers/KorvaneTrash.hpp"
 #include "Models/DisplayFunctions.hpp"
 
 #include "korvane/safety/TrashRestorer.hpp"
@@ -26,17 +27,6 @@ std::vector<std::string> messages(const std::vector<BlockedProject>& blocked)
     return out;
 }
 
-std::vector<records::CleanupReceipt> eligible(const std::vector<records::CleanupReceipt>& receipts,
-                                             const std::optional<std::set<std::string>>& only = std::nullopt)
-{
-    std::vector<records::CleanupReceipt> out;
-    for (const auto& receipt : receipts)
-        if (receipt.status != records::CleanupStatus::reverted && receipt.status != records::CleanupStatus::emptied &&
-            (!only || only->contains(receipt.id)))
-            out.push_back(receipt);
-    return out;
-}
-
 } // namespace
 
 CleanupFeature::CleanupFeature(Dependencies dependencies, QObject* parent) : QObject(parent), d_(std::move(dependencies))
@@ -49,7 +39,14 @@ CleanupFeature::CleanupFeature(Dependencies dependencies, QObject* parent) : QOb
     connect(&d_.putBack, &PutBackController::finished, this, &CleanupFeature::finishPutBack);
     connect(&d_.history, &HistoryStore::receiptsChanged, this, &CleanupFeature::receiptsChanged);
     connect(&d_.history, &HistoryStore::problemChanged, this, &CleanupFeature::historyProblemChanged);
+    connect(&d_.diskState, &DiskState::changed, this, [this] {
+        if (trashedBytes() == announcedTrashedBytes_) return;
+        announcedTrashedBytes_ = trashedBytes();
+        emit trashedBytesChanged();
+    });
 }
+
+std::uint64_t CleanupFeature::trashedBytes() const { return d_.diskState.trashedBytes(); }
 
 void CleanupFeature::setCleanupSheet(std::optional<CleanupSheet> value)
 {
@@ -69,13 +66,6 @@ void CleanupFeature::setEmptyingTrash(bool value)
     if (isEmptyingTrash_ == value) return;
     isEmptyingTrash_ = value;
     emit isEmptyingTrashChanged();
-}
-
-void CleanupFeature::setTrashedBytes(std::uint64_t value)
-{
-    if (trashedBytes_ == value) return;
-    trashedBytes_ = value;
-    emit trashedBytesChanged();
 }
 
 void CleanupFeature::handle(const CleanupController::Event& event)
@@ -136,7 +126,7 @@ void CleanupFeature::finishExecution(const std::string& reviewID, const CleanupR
     QPointer<CleanupFeature> self(this);
     d_.history.reloadReceipts([self, reviewID, outcome, done] {
         if (!self) return;
-        self->d_.refreshDiskState([self, reviewID, outcome, done] {
+        self->d_.diskState.refresh([self, reviewID, outcome, done] {
             if (!self) return;
             const auto receipts = outcome.receipts();
             const bool listsPaths =
@@ -253,7 +243,7 @@ void CleanupFeature::finishPutBack(const PutBackController::Report& report)
     const auto kept = report.receipts;
     d_.history.reloadReceipts([self, outcome, kept] {
         if (!self) return;
-        self->d_.refreshDiskState([self, outcome, kept] {
+        self->d_.diskState.refresh([self, outcome, kept] {
             if (!self) return;
             if (outcome->restored >= 1) {
                 self->d_.scanner.scan();
@@ -308,18 +298,6 @@ void CleanupFeature::showInTrash(const std::vector<records::CleanupReceipt>& rec
     });
 }
 
-void CleanupFeature::recountTrash(std::function<void()> done)
-{
-    // Recounts may overlap; a slower older one must not overwrite a newer figure.
-    const auto generation = ++trashCountGeneration_;
-    runInBackground(
-        d_.pool, this, [receipts = eligible(d_.history.receipts())] { return bytesStillInTrash(receipts); },
-        [this, generation, done = std::move(done)](BackgroundOutcome<std::uint64_t> outcome) {
-            if (outcome.value && generation == trashCountGeneration_) setTrashedBytes(*outcome.value);
-            if (done) done();
-        });
-}
-
 bool CleanupFeature::beginTrashDeletion()
 {
     if (isEmptyingTrash_ || isPuttingBack_ || d_.cleanup.isExecuting()) return false;
@@ -329,21 +307,6 @@ bool CleanupFeature::beginTrashDeletion()
 
 void CleanupFeature::endTrashDeletion() { setEmptyingTrash(false); }
 
-void CleanupFeature::markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done)
-{
-    if (next >= ids.size()) {
-        done();
-        return;
-    }
-    QPointer<CleanupFeature> self(this);
-    // A receipt left unmarked is harmless: none of its items is found in the Trash any more.
-    const auto id = ids[next];
-    d_.history.updateReceiptStatus(id, records::CleanupStatus::emptied,
-                                   [self, ids = std::move(ids), next, done = std::move(done)](std::exception_ptr) mutable {
-                                       if (self) self->markEmptied(std::move(ids), next + 1, std::move(done));
-                                   });
-}
-
 void CleanupFeature::deleteKorvaneTrash(std::function<void(std::optional<TrashEmptyingOutcome>)> done,
                                         std::optional<std::set<std::string>> onlyReceipts)
 {
@@ -352,30 +315,15 @@ void CleanupFeature::deleteKorvaneTrash(std::function<void(std::optional<TrashEm
         return;
     }
     QPointer<CleanupFeature> self(this);
-    runInBackground(
-        d_.pool, this,
-        [receipts = eligible(d_.history.receipts(), onlyReceipts)] { return deleteKorvaneItemsFromTrash(receipts); },
-        [self, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
-            if (!self) return;
-            TrashEmptyingOutcome outcome;
-            if (result.value) {
-                outcome = *result.value;
-            } else {
-                outcome.failed = 1;
-                outcome.firstProblem = describeError(result.error);
-            }
-            self->markEmptied(outcome.emptiedReceiptIDs, 0, [self, outcome, done = std::move(done)]() mutable {
-                if (!self) return;
-                self->d_.history.reloadReceipts([self, outcome, done = std::move(done)]() mutable {
-                    if (!self) return;
-                    self->d_.refreshDiskState([self, outcome, done = std::move(done)] {
-                        if (!self) return;
-                        self->endTrashDeletion();
-                        if (done) done(outcome);
-                    });
-                });
-            });
-        });
+    desktop::emptyKorvaneTrash(d_.history, receiptsInTrash(d_.history.receipts(), onlyReceipts), this, d_.pool,
+                               [self, done = std::move(done)](TrashEmptyingOutcome outcome) mutable {
+                                   if (!self) return;
+                                   self->d_.diskState.refresh([self, outcome, done = std::move(done)] {
+                                       if (!self) return;
+                                       self->endTrashDeletion();
+                                       if (done) done(outcome);
+                                   });
+                               });
 }
 
 void CleanupFeature::emptyKorvaneTrash()

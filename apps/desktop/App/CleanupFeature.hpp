@@ -27,6 +27,7 @@
 
 namespace korvane::desktop {
 
+class DiskState;
 class ScanController;
 
 // Executing a confirmed project cleanup and its sheet, Put Back and Show in Trash, and Korvane's
@@ -48,10 +49,9 @@ public:
         DeveloperDataController& developerData;
         WorkspaceActions& actions;
         FeedbackFeature& feedback;
+        DiskState& diskState;
         QThreadPool* pool;
         records::FileURL home;
-        // Re-reads the disk state (and recounts the Trash, see `recountTrash`), then continues.
-        std::function<void(std::function<void()>)> refreshDiskState;
         // Opens a location ("trash:///") in the file manager; the desktop's URL handler when empty.
         std::function<void(const std::string& url)> openLocation;
     };
@@ -93,12 +93,9 @@ public:
     void answerPutBackQuestion(bool putBack);
     void showInTrash(const std::vector<records::CleanupReceipt>& receipts);
 
-    // Korvane's items in the Trash.
-    std::uint64_t trashedBytes() const { return trashedBytes_; }
+    // Korvane's items in the Trash, as the disk state last counted them.
+    std::uint64_t trashedBytes() const;
     bool isEmptyingTrash() const { return isEmptyingTrash_; }
-    // Counts the bytes of Korvane's items still in the Trash, off the main thread; continues with
-    // `done` once the count is in.
-    void recountTrash(std::function<void()> done = {});
     // The exclusion of deleting the application's items from the Trash: refused (false) while a
     // cleanup executes, a Put Back runs or another deletion runs; otherwise marks one as running.
     bool beginTrashDeletion();
@@ -129,11 +126,9 @@ signals:
 private:
     void finishExecution(const std::string& reviewID, const CleanupReviewOutcome& outcome, std::function<void()> done);
     void finishPutBack(const PutBackController::Report& report);
-    void markEmptied(std::vector<std::string> ids, std::size_t next, std::function<void()> done);
     void setCleanupSheet(std::optional<CleanupSheet> value);
     void setPuttingBack(bool value);
     void setEmptyingTrash(bool value);
-    void setTrashedBytes(std::uint64_t value);
 
     Dependencies d_;
     std::optional<CleanupSheet> cleanupSheet_;
@@ -141,10 +136,9 @@ private:
     std::optional<PutBackOutcome::Question> putBackQuestion_;
     // The receipts the open question is about.
     std::vector<records::CleanupReceipt> questionReceipts_;
-    std::uint64_t trashedBytes_ = 0;
     bool isEmptyingTrash_ = false;
-    // Only the newest of overlapping Trash recounts is published.
-    std::uint64_t trashCountGeneration_ = 0;
+    // The count `trashedBytesChanged` last announced.
+    std::uint64_t announcedTrashedBytes_ = 0;
 };
 
 } // namespace korvane::desktop

@@ -2,6 +2,7 @@
 // and bringing My Computer forward.
 #include "App/ComputerFeature.hpp"
 
+#include "Controllers/DiskState.hpp"
 #include "App/AppsFeature.hpp"
 
 #include "App/DeveloperDataFeature.hpp"
@@ -42,6 +43,7 @@ ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief,
       reliefController_(controllers.relief),
       diskWatcher_(controllers.diskWatcher),
       trends_(controllers.trends),
+      diskState_(controllers.diskState),
       relief_(relief),
       developerDataFeature_(developerData),
       apps_(apps),
@@ -254,7 +256,7 @@ void ComputerFeature::refreshComputer(bool force)
         developerData_.refreshIfStale(now);
         docker_.refreshIfStale(now);
     }
-    hooks_.refreshDiskState({});
+    diskState_.refresh();
 }
 
 void ComputerFeature::reviewIdleProjects()
@@ -294,7 +296,8 @@ void ComputerFeature::cleanUpComputer()
                 steps.push_back(relief_.cleaningStep(
                     DevDataCleaningPlan::dockerBuildCache(false, std::nullopt, inventory->buildCache.reclaimableBytes),
                     "docker-build-cache"));
-            if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages())))
+            if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
+                                                                inventory->buildCache.imageLayerBytes))
                 steps.push_back(relief_.cleaningStep(*images, "docker-images"));
         }
     }
@@ -316,7 +319,7 @@ void ComputerFeature::cleanUpComputer()
     if (!reliefController_.run(std::move(steps), available, opensLast, &history_, [self, after] {
             if (!self) return;
             self->history_.reloadReceipts([self, after] {
-                if (self) self->hooks_.refreshDiskState(after);
+                if (self) self->diskState_.refresh(after);
             });
         }))
         // Nothing ran: the ticks stay, and the user is told why.

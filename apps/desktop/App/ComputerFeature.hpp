@@ -31,6 +31,7 @@ class CleanupController;
 class ComputerOverviewController;
 class DeveloperDataController;
 class DeveloperDataFeature;
+class DiskState;
 class DiskWatcher;
 class DockerController;
 class HistoryStore;
@@ -67,6 +68,7 @@ public:
         ReliefController& relief;
         DiskWatcher& diskWatcher;
         TrendsStore& trends;
+        DiskState& diskState;
     };
     // What lives in other areas of the application.
     struct Hooks {
@@ -77,7 +79,6 @@ public:
         // The Worktrees table shows every worktree.
         std::function<void()> showAllWorktrees;
         std::function<void()> openTrash;
-        std::function<void(std::function<void()> done)> refreshDiskState;
         std::function<void(std::string message)> raiseAlert;
         std::function<void()> requestMainWindow;
         // After a clean ran: the launcher badge follows what is left.
@@ -162,6 +163,7 @@ private:
     ReliefController& reliefController_;
     DiskWatcher& diskWatcher_;
     TrendsStore& trends_;
+    DiskState& diskState_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
     AppsFeature& apps_;

@@ -2,7 +2,6 @@
 #include "App/DevDataCleaningFeature.hpp"
 
 #include "App/ReliefFeature.hpp"
-#include "Controllers/BackgroundWork.hpp"
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -12,13 +11,9 @@
 
 namespace korvane::desktop {
 
-DevDataCleaningFeature::DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Environment environment,
-                                               Hooks hooks, QObject* parent)
-    : QObject(parent),
-      relief_(relief),
-      history_(history),
-      environment_(std::move(environment)),
-      hooks_(std::move(hooks))
+DevDataCleaningFeature::DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks,
+                                               QObject* parent)
+    : QObject(parent), relief_(relief), history_(history), hooks_(std::move(hooks))
 {
 }
 
@@ -62,7 +57,8 @@ void DevDataCleaningFeature::review(const DevDataCleaningPlan& plan)
     // The sheet's run asks the same gate as every other cleaning, for the plan's tool.
     environment.gate = relief_.toolGate();
     environment.tool = cleaningTool(plan);
-    auto session = std::make_unique<DevDataCleaningSession>(plan, relief_.inUseReason(plan), std::move(environment));
+    auto session = std::make_unique<DevDataCleaningSession>(plan, std::nullopt, std::move(environment));
+    session->checkInUse();
 
     QPointer<DevDataCleaningFeature> self(this);
     session->onFinished = [self](DevDataCleaningSession& ended) {
@@ -102,21 +98,7 @@ void DevDataCleaningFeature::close()
 
 void DevDataCleaningFeature::checkAgain()
 {
-    auto* session = session_.get();
-    if (!session || !std::holds_alternative<DevDataCleaningState::Review>(session->state().value)) return;
-    QPointer<DevDataCleaningSession> asked(session);
-    // Reading the process table can take a while: never on the main thread.
-    runInBackground(
-        environment_.pool, this,
-        [processes = environment_.runningProcesses, plan = session->plan()] {
-            return DevDataCleaningSession::blockingReason(devdata::InUseGuard(processes), plan);
-        },
-        [self = QPointer<DevDataCleaningFeature>(this), asked](BackgroundOutcome<std::optional<std::string>> outcome) {
-            if (!self || !asked || self->session_.get() != asked.data()) return;
-            // A check that could not be made never lets the plan run.
-            if (outcome.error) return asked->recheck(describeError(outcome.error));
-            asked->recheck(std::move(*outcome.value));
-        });
+    if (session_) session_->checkInUse();
 }
 
 } // namespace korvane::desktop

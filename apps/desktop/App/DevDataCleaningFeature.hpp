@@ -3,13 +3,10 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include "Presentation/CleanupToast.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/DevDataCleaningState.hpp"
-
-#include "korvane/devdata/RunningProcess.hpp"
 
 #include <functional>
 #include <memory>
@@ -29,22 +26,17 @@ class DevDataCleaningFeature final : public QObject {
     Q_OBJECT
 
 public:
-    struct Environment {
-        QThreadPool* pool = nullptr;
-        std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
-    };
     // What lives in other areas of the application.
     struct Hooks {
         std::function<void(std::string text)> announce;
         std::function<void(std::optional<CleanupToast> toast)> showToast;
     };
 
-    DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Environment environment, Hooks hooks,
-                           QObject* parent = nullptr);
+    DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks, QObject* parent = nullptr);
     ~DevDataCleaningFeature() override;
 
-    // Opens the session for `plan`, in review with the in-use check's reason; ignored while a
-    // session runs.
+    // Opens the session for `plan`, in review, checking what's running; ignored while a session
+    // runs.
     void review(const DevDataCleaningPlan& plan);
     DevDataCleaningSession* session() const { return session_.get(); }
     // The sheet closes with nothing; notifies on every assignment. Ignored while it runs.
@@ -75,7 +67,6 @@ signals:
 private:
     ReliefFeature& relief_;
     HistoryStore& history_;
-    Environment environment_;
     Hooks hooks_;
     std::unique_ptr<DevDataCleaningSession> session_;
 };

@@ -52,7 +52,7 @@ std::optional<std::string> DockerFeature::engineNote() const
 }
 
 void DockerFeature::cleanUp(const std::set<std::string>& imageIDs, bool buildCache,
-                            const std::set<std::string>& volumeNames)
+                            const std::set<std::string>& volumeNames, bool cacheOfRemovedImages)
 {
     const auto& inventory = docker_.inventory();
     if (!inventory) return;
@@ -69,10 +69,15 @@ void DockerFeature::cleanUp(const std::set<std::string>& imageIDs, bool buildCac
     std::vector<ReliefStep> steps;
     if (buildCache && oldCache > 0)
         steps.push_back(relief_.cleaningStep(DevDataCleaningPlan::dockerBuildCache(false, 7, oldCache), "docker-build-cache"));
+    // Exactly the records the page showed in the row; older ones are in the prune above.
+    if (cacheOfRemovedImages)
+        if (auto plan = DevDataCleaningPlan::dockerCacheOfRemovedImages(
+                inventory->buildCache.leftByRemovedImages(week, clock_->now())))
+            steps.push_back(relief_.cleaningStep(*plan, "docker-removed-image-cache"));
     std::vector<devdata::DockerInventory::Image> images;
     for (const auto& image : inventory->images)
         if (imageIDs.count(image.imageID)) images.push_back(image);
-    if (auto plan = DevDataCleaningPlan::dockerImages(images)) steps.push_back(relief_.cleaningStep(*plan, "docker-images"));
+    if (auto plan = DevDataCleaningPlan::dockerImages(images, inventory->buildCache.imageLayerBytes)) steps.push_back(relief_.cleaningStep(*plan, "docker-images"));
     std::vector<devdata::DockerInventory::Volume> volumes;
     for (const auto& volume : inventory->volumes)
         if (volumeNames.count(volume.name)) volumes.push_back(volume);

@@ -55,9 +55,11 @@ public:
     // Why Docker did not answer: as the developer-data scan put it on the Docker engine target (a
     // socket that refuses this user says how to get in), else the reader's own reason.
     std::optional<std::string> engineNote() const;
-    // The ticked build cache (entries unused for a week), images and volumes as up to three steps
-    // of a Free Space Now run. A run refused because one is busy says so and keeps the ticks.
-    void cleanUp(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames);
+    // The ticked build cache (entries unused for a week), the cache removed images left, images
+    // and volumes as up to four steps of a Free Space Now run. A run refused because one is busy
+    // says so and keeps the ticks.
+    void cleanUp(const std::set<std::string>& imageIDs, bool buildCache, const std::set<std::string>& volumeNames,
+                 bool cacheOfRemovedImages = false);
 
 signals:
     void inventoryChanged();

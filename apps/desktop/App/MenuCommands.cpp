@@ -75,7 +75,7 @@ bool isEnabled(MenuCommand command, const MenuState& state)
     case MenuCommand::cleanUpDormant:
         return state.dormantCandidates > 0 && !state.isScanning && !state.isSearchFieldFocused && !reviewBusy(state);
     case MenuCommand::reviewCleanup:
-        return state.selectionCount > 0 && !state.isSearchFieldFocused && !reviewBusy(state);
+        return state.selectionCount > 0 && state.selectionReclaimableBytes > 0 && !state.isSearchFieldFocused && !reviewBusy(state);
     case MenuCommand::reveal:
     case MenuCommand::copyPath: return state.selectionCount > 0;
     case MenuCommand::openTerminal: return state.selectionCount == 1;
@@ -243,7 +243,11 @@ MenuState MenuCommands::state() const
     state.isExecuting = workspace_.isExecutingCleanup();
     state.dormantCandidates = workspace_.cleanUpCandidates(false).size();
     // Off the worktree table its kept selection is not what the menu acts on.
-    state.selectionCount = state.isShowingWorktreeTable ? workspace_.selectedWorktrees().size() : 0;
+    if (state.isShowingWorktreeTable) {
+        const auto selected = workspace_.selectedWorktrees();
+        state.selectionCount = selected.size();
+        state.selectionReclaimableBytes = WorktreeScreenTexts::reclaimableBytes(selected);
+    }
     return state;
 }
 

@@ -9,6 +9,7 @@
 #include "Presentation/WorktreeListPresentation.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,8 @@ struct MenuState {
     std::size_t dormantCandidates = 0;
     // The selected worktrees, counted only while the worktree table is on show.
     std::size_t selectionCount = 0;
+    // What the selection could give back: a review of a selection with nothing to clean is not offered.
+    std::uint64_t selectionReclaimableBytes = 0;
 
     bool operator==(const MenuState&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/DiskState.hpp"
 #include "Controllers/DiskWatcher.hpp"
 #include "Controllers/DockerController.hpp"
 #include "Controllers/HistoryStore.hpp"
@@ -42,6 +43,7 @@ ReliefFeature::ReliefFeature(Controllers controllers, Environment environment, H
       history_(controllers.history),
       presenter_(controllers.presenter),
       cleanup_(controllers.cleanup),
+      diskState_(controllers.diskState),
       environment_(std::move(environment)),
       hooks_(std::move(hooks))
 {
@@ -100,7 +102,7 @@ std::vector<ReliefSuggestion> ReliefFeature::reliefSuggestions() const
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
     inputs.projects = scanner_.projects();
-    inputs.trashedBytes = hooks_.trashedBytes ? hooks_.trashedBytes() : 0;
+    inputs.trashedBytes = diskState_.trashedBytes();
     inputs.memory = developerData_.memory();
     // Opened by hand on a disk that is fine, it plans as for a low one.
     inputs.level = std::max(diskWatcher_.level(), advisor::DiskLevel::low);
@@ -125,7 +127,8 @@ std::optional<ReliefStep> ReliefFeature::reliefStep(const ReliefSuggestion& sugg
     if (std::holds_alternative<Kind::DockerImages>(kind)) {
         const auto& inventory = docker_.inventory();
         if (!inventory) return std::nullopt;
-        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()));
+        auto plan = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
+                                                   inventory->buildCache.imageLayerBytes);
         if (!plan) return std::nullopt;
         return cleaningStep(*plan, suggestion.id);
     }
@@ -150,7 +153,7 @@ std::optional<ReliefStep> ReliefFeature::reliefStep(const ReliefSuggestion& sugg
             inner([self, done](ReliefStepResult result) {
                 if (!self) return done(std::move(result));
                 self->hooks_.endTrashDeletion();
-                self->hooks_.refreshDiskState([done, result] { done(result); });
+                self->diskState_.refresh([done, result] { done(result); });
             });
         };
         return step;
@@ -177,7 +180,7 @@ bool ReliefFeature::runRelief(std::vector<ReliefStep> steps, std::optional<std::
                                          }
                                          self->history_.reloadReceipts([self, after] {
                                              if (!self) return;
-                                             self->hooks_.refreshDiskState([self, after] {
+                                             self->diskState_.refresh([self, after] {
                                                  if (self && after) after();
                                              });
                                          });
@@ -223,7 +226,7 @@ void ReliefFeature::openRelief()
     const auto now = environment_.clock->now();
     developerData_.refreshIfStale(now);
     docker_.refreshIfStale(now);
-    hooks_.refreshDiskState({});
+    diskState_.refresh();
     hooks_.requestMainWindow();
 }
 
@@ -242,11 +245,6 @@ ToolGate ReliefFeature::toolGate()
     return gate;
 }
 
-std::optional<std::string> ReliefFeature::inUseReason(const DevDataCleaningPlan& plan) const
-{
-    return DevDataCleaningSession::blockingReason(devdata::InUseGuard(environment_.runningProcesses), plan);
-}
-
 DevDataCleaningSession::Environment ReliefFeature::sessionEnvironment() const
 {
     DevDataCleaningSession::Environment session;
@@ -254,6 +252,7 @@ DevDataCleaningSession::Environment ReliefFeature::sessionEnvironment() const
     session.history = &history_;
     session.clock = environment_.clock;
     session.pool = environment_.pool;
+    session.runningProcesses = environment_.runningProcesses;
     return session;
 }
 
@@ -267,7 +266,7 @@ void ReliefFeature::developerDataCleaningFinished(const DevDataCleaningPlan& pla
     QPointer<ReliefFeature> self(this);
     history_.reloadReceipts([self] {
         if (!self) return;
-        self->hooks_.refreshDiskState([self] {
+        self->diskState_.refresh([self] {
             if (self) self->diskWatcher_.sample();
         });
     });
@@ -278,8 +277,9 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
     QPointer<ReliefFeature> self(this);
     auto run = [self, plan](std::function<void(ReliefStepResult)> done) {
         if (!self) return done(ReliefStepResult::failed(ReliefTexts::closed));
+        // What the removal leaves as build cache is told apart from other cache by this.
+        if (plan.removesDockerImages) self->docker_.rememberImageLayers();
         // The step itself went through the gate; its session asks nothing more.
-        if (auto reason = self->inUseReason(plan)) return done(ReliefStepResult::skipped(*reason));
         auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
             if (self) self->developerDataCleaningFinished(ended.plan(), true);
@@ -306,10 +306,23 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
                 return done(ReliefStepResult::failed(failed->reason));
             done(ReliefStepResult::failed(ReliefTexts::notFinished));
         });
-        if (!session->run()) {
-            delete session;
-            done(ReliefStepResult::failed(ReliefTexts::notFinished));
-        }
+        // A tool of the plan running skips the step; otherwise it runs once the check has answered.
+        QObject::connect(
+            session, &DevDataCleaningSession::inUseChecked, session,
+            [session, done] {
+                const auto* review = std::get_if<DevDataCleaningState::Review>(&session->state().value);
+                if (review && review->blockingReason) {
+                    auto reason = *review->blockingReason;
+                    session->deleteLater();
+                    return done(ReliefStepResult::skipped(std::move(reason)));
+                }
+                if (!session->run()) {
+                    session->deleteLater();
+                    done(ReliefStepResult::failed(ReliefTexts::notFinished));
+                }
+            },
+            Qt::SingleShotConnection);
+        session->checkInUse();
     };
     return desktop::reliefStep(plan, id, std::move(run), environment_.home.path());
 }

@@ -27,6 +27,7 @@ namespace korvane::desktop {
 
 class CleanupController;
 class DeveloperDataController;
+class DiskState;
 class DiskWatcher;
 class DockerController;
 class HistoryStore;
@@ -52,6 +53,7 @@ public:
         HistoryStore& history;
         WorkspacePresenter& presenter;
         CleanupController& cleanup;
+        DiskState& diskState;
     };
     struct Environment {
         std::shared_ptr<Clock> clock;
@@ -62,12 +64,8 @@ public:
     };
     // What lives in other areas of the application.
     struct Hooks {
-        // Re-reads the volume and the disk watcher and recounts the Trash; then `done`.
-        std::function<void(std::function<void()> done)> refreshDiskState;
         // The application's one alert.
         std::function<void(std::string message)> raiseAlert;
-        // Korvane's items in the Trash, in bytes.
-        std::function<std::uint64_t()> trashedBytes;
         // The exclusion of deleting from the Trash with Put Back and cleanups.
         std::function<bool()> beginTrashDeletion;
         std::function<void()> endTrashDeletion;
@@ -112,8 +110,6 @@ public:
     // After a cleaning ended: remeasures, reads Docker (at the end of a run that says so, `inRun`)
     // and the receipts and the disk again.
     void developerDataCleaningFinished(const DevDataCleaningPlan& plan, bool inRun = false);
-    // What keeps a plan from running now (a process using it), none when nothing does.
-    std::optional<std::string> inUseReason(const DevDataCleaningPlan& plan) const;
     // What a cleaning session is built over.
     DevDataCleaningSession::Environment sessionEnvironment() const;
 
@@ -140,6 +136,7 @@ private:
     HistoryStore& history_;
     WorkspacePresenter& presenter_;
     CleanupController& cleanup_;
+    DiskState& diskState_;
     Environment environment_;
     Hooks hooks_;
     // The tools a cleaning runs now.

@@ -4,11 +4,10 @@
 
 #include "Controllers/ScanController.hpp"
 
-#include "Controllers/BackgroundWork.hpp"
+#include "Controllers/DiskState.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
 #include "Presentation/AgentWorktrees.hpp"
-#include "Presentation/ScanCacheCodec.hpp"
 #include "Presentation/ScanStatus.hpp"
 
 #include <QPointer>
@@ -74,27 +73,20 @@ void ScanFeature::showCachedResultsThenRefresh(const records::FileURL& root)
             self->d_.scanner.scan();
         emit self->launchRestored();
     };
-    d_.history.scanCacheRecord(root, [self, root, refresh](std::optional<persistence::ScanCacheRecord> record) {
+    d_.history.scanCacheRecord(root, [self, refresh](std::optional<persistence::ScanCacheRecord> record) {
         if (!self) return;
         if (!record) {
             refresh();
             return;
         }
-        // A large cache is decoded off the main thread.
-        runInBackground(
-            self->d_.pool, self.data(), [record = *record] { return ScanCacheCodec::decode(record); },
-            [self, root, refresh](BackgroundOutcome<std::optional<CachedScan>> outcome) {
-                if (!self) return;
-                // The root may have changed while the cache was read.
-                if (outcome.value && *outcome.value && self->d_.scanner.folders().root() == std::optional(root)) {
-                    const auto& cached = **outcome.value;
-                    if (self->d_.scanner.showCachedResults(cached.result, cached.savedAt)) {
-                        self->d_.workspace.pruneSelection(self->d_.scanner.projects());
-                        self->d_.presenter.publishBoundary();
-                    }
-                }
-                refresh();
-            });
+        self->d_.scanner.showCachedScan(*record, [self, refresh](bool shown) {
+            if (!self) return;
+            if (shown) {
+                self->d_.workspace.pruneSelection(self->d_.scanner.projects());
+                self->d_.presenter.publishBoundary();
+            }
+            refresh();
+        });
     });
 }
 
@@ -179,13 +171,7 @@ void ScanFeature::refreshAgentLocations()
     setDetectedAgentLocations(AgentWorktrees::existing(d_.home, documentsAllowed));
 }
 
-void ScanFeature::refreshDiskState(std::function<void()> done)
-{
-    d_.scanner.refreshVolumeStorage();
-    d_.diskWatcher.sample();
-    if (const auto& storage = d_.scanner.volumeStorage()) d_.trends.recordFree(storage->availableBytes, d_.clock->now());
-    d_.recountTrash(std::move(done));
-}
+void ScanFeature::refreshDiskState(std::function<void()> done) { d_.diskState.refresh(std::move(done)); }
 
 std::string ScanFeature::statusMessage(const scanner::ScanProgress& progress) const
 {
@@ -213,7 +199,7 @@ void ScanFeature::handle(const ScanEvent& event)
                 const auto& result = happening.result;
                 std::uint64_t reclaimable = 0;
                 for (const auto& project : result.projects) reclaimable += project.reclaimableBytes;
-                feedback.announce("Scan finished. " + std::to_string(result.projects.size()) + " projects, " +
+                feedback.announce("Scan finished. " + countedText(result.projects.size(), "project") + ", " +
                                   byteText(reclaimable) + " reclaimable.");
                 saveScan(result);
                 setScanningBroadRoot(false);

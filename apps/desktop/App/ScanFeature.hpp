@@ -2,19 +2,15 @@
 
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
-#include <QThreadPool>
 
 #include "App/AppSettings.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "App/NavigationFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "Controllers/CleanupController.hpp"
-#include "Controllers/DiskWatcher.hpp"
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/ScanEvent.hpp"
-#include "Controllers/TrendsStore.hpp"
 #include "Controllers/WorkspacePresenter.hpp"
-#include "Services/Clock.hpp"
 #include "Services/SettingsStore.hpp"
 #include "Models/SuggestedLocation.hpp"
 #include "Presentation/ScanReadings.hpp"
@@ -31,6 +27,7 @@
 
 namespace korvane::desktop {
 
+class DiskState;
 class ScanController;
 
 // Property types, named so moc can read them.
@@ -59,18 +56,13 @@ public:
         HistoryStore& history;
         WorkspacePresenter& presenter;
         CleanupController& cleanup;
-        DiskWatcher& diskWatcher;
-        TrendsStore& trends;
+        DiskState& diskState;
         AppSettings& settings;
         SettingsStore& defaults;
-        std::shared_ptr<Clock> clock;
-        QThreadPool* pool;
         records::FileURL home;
         NavigationFeature& navigation;
         FeedbackFeature& feedback;
         WorkspaceFeature& workspace;
-        // Recounts Korvane's items in the Trash, then continues with its argument.
-        std::function<void(std::function<void()>)> recountTrash;
     };
 
     explicit ScanFeature(Dependencies dependencies, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "App/WakeFeature.hpp"
 
+#include "Controllers/DiskState.hpp"
 #include "App/FeedbackFeature.hpp"
 #include "Controllers/ScanController.hpp"
 
@@ -7,9 +8,9 @@
 
 namespace korvane::desktop {
 
-WakeFeature::WakeFeature(ScanController& scanner, FeedbackFeature& feedback, WakeOptions options, Hooks hooks,
+WakeFeature::WakeFeature(ScanController& scanner, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
                          QObject* parent)
-    : QObject(parent), scanner_(scanner), feedback_(feedback), options_(std::move(options)), hooks_(std::move(hooks))
+    : QObject(parent), scanner_(scanner), feedback_(feedback), options_(std::move(options)), diskState_(diskState)
 {
 }
 
@@ -39,7 +40,7 @@ void WakeFeature::setSession(std::unique_ptr<WakeSession> value)
         connect(session_.get(), &WakeSession::runEnded, this, [self] {
             if (!self) return;
             self->scanner_.scan();
-            if (self->hooks_.refreshDiskState) self->hooks_.refreshDiskState();
+            self->diskState_.refresh();
         });
         connect(session_.get(), &WakeSession::stateChanged, this, &WakeFeature::stateChanged);
         connect(session_.get(), &WakeSession::logChanged, this, &WakeFeature::logChanged);

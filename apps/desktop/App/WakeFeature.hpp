@@ -17,6 +17,7 @@
 namespace korvane::desktop {
 
 class FeedbackFeature;
+class DiskState;
 class ScanController;
 
 // The wake sheet of a project: its one session, which reinstalls the dependencies a cleanup took
@@ -25,12 +26,8 @@ class WakeFeature final : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        // Re-reads the disk and the Trash after a wake put dependencies back.
-        std::function<void()> refreshDiskState;
-    };
-
-    WakeFeature(ScanController& scanner, FeedbackFeature& feedback, WakeOptions options, Hooks hooks,
+    // The disk state is read again after a wake put dependencies back.
+    WakeFeature(ScanController& scanner, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
                 QObject* parent = nullptr);
     ~WakeFeature() override;
 
@@ -66,7 +63,7 @@ private:
     ScanController& scanner_;
     FeedbackFeature& feedback_;
     WakeOptions options_;
-    Hooks hooks_;
+    DiskState& diskState_;
     std::unique_ptr<WakeSession> session_;
 };
 

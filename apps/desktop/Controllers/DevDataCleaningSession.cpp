@@ -191,7 +191,7 @@ DevDataCleaningOutcome performCommands(Run& run)
     const auto status = succeeded ? CleanupStatus::completed : (nothingWent ? CleanupStatus::failed : CleanupStatus::partial);
     std::optional<std::string> note = outcome.freedNote;
     if (outcome.keptAsBuildCacheBytes > 0)
-        note = byteText(outcome.keptAsBuildCacheBytes) + " of these images stays as build cache; Clean build cache to free it.";
+        note = byteText(outcome.keptAsBuildCacheBytes) + " of these images stays as build cache; it's in Safe to remove on the Docker page.";
     // The receipt names what went; a plan of named items has no folders of its own.
     auto failure = finalizeReceiptWithRetry(*run.history, run.receiptID, status,
                                             named ? removedItems : pathsOf(run.plan.locations), outcome.freedBytes, note);
@@ -295,6 +295,7 @@ DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::op
     if (!environment_.makeCleaner) environment_.makeCleaner = defaultCleaner();
     if (!environment_.clock) environment_.clock = SystemClock::shared();
     if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
+    if (!environment_.runningProcesses) environment_.runningProcesses = std::make_shared<devdata::ProcRunningProcesses>();
 }
 
 DevDataCleaningSession::~DevDataCleaningSession()
@@ -392,6 +393,26 @@ void DevDataCleaningSession::recheck(std::optional<std::string> blockingReason)
     setState(State{State::Review{std::move(blockingReason)}});
 }
 
+void DevDataCleaningSession::checkInUse()
+{
+    const auto* review = std::get_if<State::Review>(&state_.value);
+    if (!review) return;
+    const auto generation = ++checkGeneration_;
+    setState(State{State::Review{review->blockingReason, true}});
+    // Reading the process table can take a while on a busy machine: never on the main thread.
+    runInBackground(
+        environment_.pool, this,
+        [processes = environment_.runningProcesses, plan = plan_] {
+            return blockingReason(devdata::InUseGuard(processes), plan);
+        },
+        [self = QPointer<DevDataCleaningSession>(this), generation](BackgroundOutcome<std::optional<std::string>> outcome) {
+            if (!self || generation != self->checkGeneration_) return;
+            // A check that could not be made never lets the plan run.
+            self->recheck(outcome.error ? std::optional<std::string>(describeError(outcome.error)) : std::move(*outcome.value));
+            emit self->inUseChecked();
+        });
+}
+
 void DevDataCleaningSession::append(const QString& text)
 {
     if (log_.append(text)) emit logChanged();
@@ -409,7 +430,7 @@ void DevDataCleaningSession::appendFed(const QString& text, bool restart)
 bool DevDataCleaningSession::run()
 {
     const auto* review = std::get_if<State::Review>(&state_.value);
-    if (!review || review->blockingReason) return false;
+    if (!review || review->blockingReason || review->checking) return false;
     if (environment_.gate.enter && environment_.tool) {
         if (auto reason = environment_.gate.enter(*environment_.tool)) {
             qCInfo(toolsLog, "cleaning %s waits: %s", logText(plan_.name).constData(), logText(*reason).constData());

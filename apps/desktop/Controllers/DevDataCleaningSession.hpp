@@ -66,6 +66,8 @@ public:
         // review with the gate's reason. No tool: nothing is asked.
         ToolGate gate;
         std::optional<std::string> tool;
+        // The process table the in-use check reads. Empty: /proc.
+        std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
     };
 
     static constexpr qsizetype logLimit = devDataCleaningLogLimit;
@@ -115,6 +117,10 @@ public:
     void append(const QString& text);
     // Check Again's verdict: review again with the new reason, or none. Only while in review.
     void recheck(std::optional<std::string> blockingReason);
+    // The in-use check on the pool: the review shows it checking, and nothing runs, until the
+    // answer comes; the answer is taken only while still in review and from the newest check.
+    // Only while in review.
+    void checkInUse();
 
 signals:
     void stateChanged();
@@ -123,6 +129,8 @@ signals:
     void recordingProblemChanged();
     // Every run that started ends with exactly one of these, whatever its path.
     void ended();
+    // The newest in-use check answered (the state holds its verdict while still in review).
+    void inUseChecked();
 
 private:
     void setState(State state);
@@ -141,6 +149,8 @@ private:
     OptionalProblem recordingProblem_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     bool holdsGate_ = false;
+    // The newest in-use check; an older one's answer is dropped.
+    std::uint64_t checkGeneration_ = 0;
     std::shared_ptr<OutputFeed> feed_;
     struct Completion;
     std::shared_ptr<Completion> completion_;

@@ -48,6 +48,13 @@ void DockerController::setTickedVolumes(StringSet names)
     assign(tickedVolumes_, std::move(names), &DockerController::tickedVolumesChanged);
 }
 
+void DockerController::rememberImageLayers()
+{
+    if (!inventory_) return;
+    const auto& layers = inventory_->buildCache.imageLayers;
+    removedImageLayers_.insert(layers.begin(), layers.end());
+}
+
 void DockerController::refresh()
 {
     if (isLoading_) return;
@@ -76,6 +83,17 @@ void DockerController::finishRead(std::optional<devdata::DockerInventory> invent
         if (available) qCInfo(toolsLog, "docker answered");
         else
             qCInfo(toolsLog, "docker unavailable%s%s", reason ? ": " : "", logText(reason.value_or("")).constData());
+    }
+    if (inventory) {
+        auto& cache = inventory->buildCache;
+        StringSet present(cache.imageLayers.begin(), cache.imageLayers.end());
+        for (const auto& entry : cache.reclaimable) {
+            if (entry.id.empty()) continue;
+            present.insert(entry.id);
+            if (removedImageLayers_.contains(entry.id)) cache.ofRemovedImages.insert(entry.id);
+        }
+        // A record the engine no longer lists is gone for good: its id is not kept.
+        std::erase_if(removedImageLayers_, [&](const std::string& id) { return !present.contains(id); });
     }
     // Set before the notifications, so whoever they reach reads the reason with them.
     unreadableReason_ = available ? std::nullopt : std::move(reason);

@@ -71,6 +71,11 @@ public:
     void setDeselected(StringSet ids);
     void setTickedVolumes(StringSet names);
 
+    // Before Korvane removes images: the image layers the engine holds now are remembered, so
+    // that once their images are gone the inventory marks what stayed behind as build cache
+    // (BuildCache::ofRemovedImages), on this read and every later one while the records last.
+    void rememberImageLayers();
+
     // Called after each read that gave an inventory, equal to the last one or not.
     std::function<void(const devdata::DockerInventory&)> onLoaded;
 
@@ -100,6 +105,8 @@ private:
     StringSet deselected_;
     StringSet tickedVolumes_;
     std::optional<std::string> unreadableReason_;
+    // Build-cache ids that were layers of images when Korvane went to remove them.
+    StringSet removedImageLayers_;
 };
 
 } // namespace korvane::desktop

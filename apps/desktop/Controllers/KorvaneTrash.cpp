@@ -14,6 +14,7 @@
 
 namespace korvane::desktop {
 
+using records::CleanupReceipt;
 using records::CandidateResult;
 using records::CleanupStatus;
 using platform::TrashDeletion;
@@ -92,24 +93,44 @@ ReliefStepResult reliefResult(const TrashEmptyingOutcome& outcome)
                                      problem);
 }
 
-namespace {
-
-// Marks the receipts one after another, then reads them all again.
-void markEmptied(HistoryStore& history, std::shared_ptr<std::vector<std::string>> ids, std::size_t index,
-                 std::function<void()> done)
+std::vector<CleanupReceipt> receiptsInTrash(const std::vector<CleanupReceipt>& receipts,
+                                            const std::optional<std::set<std::string>>& only)
 {
-    if (index >= ids->size()) {
-        history.reloadReceipts(std::move(done));
-        return;
-    }
-    // A receipt left unmarked is found again next time: its items are then no longer in the Trash.
-    history.updateReceiptStatus((*ids)[index], CleanupStatus::emptied,
-                                [&history, ids, index, done = std::move(done)](std::exception_ptr) mutable {
-                                    markEmptied(history, ids, index + 1, std::move(done));
-                                });
+    std::vector<CleanupReceipt> out;
+    for (const auto& receipt : receipts)
+        if (receipt.status != CleanupStatus::reverted && receipt.status != CleanupStatus::emptied &&
+            (!only || only->contains(receipt.id)))
+            out.push_back(receipt);
+    return out;
 }
 
-} // namespace
+void emptyKorvaneTrash(HistoryStore& history, std::vector<CleanupReceipt> receipts, QObject* context, QThreadPool* pool,
+                       std::function<void(TrashEmptyingOutcome)> done)
+{
+    if (!pool) pool = QThreadPool::globalInstance();
+    runInBackground(
+        pool, context, [receipts = std::move(receipts)] { return deleteKorvaneItemsFromTrash(receipts); },
+        [&history, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
+            TrashEmptyingOutcome outcome;
+            if (result.value) {
+                outcome = *result.value;
+            } else {
+                qCWarning(trashLog, "emptying Korvane's items from the Trash failed: %s",
+                          logText(describeError(result.error)).constData());
+                outcome.failed = 1;
+                outcome.firstProblem = describeError(result.error);
+            }
+            auto reload = [&history, outcome, done = std::move(done)]() mutable {
+                history.reloadReceipts([outcome, done = std::move(done)] {
+                    if (done) done(outcome);
+                });
+            };
+            if (outcome.emptiedReceiptIDs.empty()) return reload();
+            // A receipt left unmarked is found again next time: its items are then no longer in the Trash.
+            history.updateReceiptStatuses(outcome.emptiedReceiptIDs, CleanupStatus::emptied,
+                                          [reload = std::move(reload)](HistoryStore::StatusFailures) mutable { reload(); });
+        });
+}
 
 ReliefStep emptyTrashStep(std::string id, std::string title, HistoryStore& history, QObject* context, QThreadPool* pool)
 {
@@ -121,23 +142,10 @@ ReliefStep emptyTrashStep(std::string id, std::string title, HistoryStore& histo
     step.needsRunReceipt = true;
     step.emptiesTrash = true;
     step.tool = "trash";
-    if (!pool) pool = QThreadPool::globalInstance();
     step.run = [&history, context, pool](std::function<void(ReliefStepResult)> done) {
         history.reloadReceipts([&history, context, pool, done = std::move(done)]() mutable {
-            runInBackground(pool, context, [receipts = history.receipts()] { return deleteKorvaneItemsFromTrash(receipts); },
-                            [&history, done = std::move(done)](BackgroundOutcome<TrashEmptyingOutcome> result) mutable {
-                                if (!result.value) {
-                                    qCWarning(trashLog, "emptying Korvane's items from the Trash failed: %s",
-                                              logText(describeError(result.error)).constData());
-                                    done(ReliefStepResult::failed(describeError(result.error)));
-                                    return;
-                                }
-                                auto outcome = *result.value;
-                                auto ids = std::make_shared<std::vector<std::string>>(outcome.emptiedReceiptIDs);
-                                markEmptied(history, ids, 0, [outcome, done = std::move(done)] {
-                                    done(reliefResult(outcome));
-                                });
-                            });
+            emptyKorvaneTrash(history, history.receipts(), context, pool,
+                              [done = std::move(done)](TrashEmptyingOutcome outcome) { done(reliefResult(outcome)); });
         });
     };
     return step;

@@ -8,7 +8,9 @@
 #include <QThreadPool>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,18 @@ bool isStillInTrash(const records::CandidateResult::Trashed& item);
 // The estimated bytes of every receipt (not put back, not emptied) of which at least one moved item
 // is still in the Trash. Blocks: run it off the main thread.
 std::uint64_t bytesStillInTrash(const std::vector<records::CleanupReceipt>& receipts);
+
+// The receipts whose items may still lie in the Trash: neither put back nor emptied, and among
+// `only` when given.
+std::vector<records::CleanupReceipt> receiptsInTrash(const std::vector<records::CleanupReceipt>& receipts,
+                                                     const std::optional<std::set<std::string>>& only = std::nullopt);
+
+// Deletes for good, on `pool`, the items of `receipts` that are provably still in the Trash, marks
+// the receipts left with nothing there emptied in one history write and reads the receipts again;
+// then `done` on the main thread with what it did (a deletion that could not be made counts as
+// one failure, with its reason). Nothing once `context` is gone; `history` must outlive it.
+void emptyKorvaneTrash(HistoryStore& history, std::vector<records::CleanupReceipt> receipts, QObject* context,
+                       QThreadPool* pool, std::function<void(TrashEmptyingOutcome)> done);
 
 // Freed bytes when nothing failed, partial with the count when some items were deleted and
 // others could not be, failed when none could.

@@ -4,6 +4,8 @@
 #include "Controllers/StepLog.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
+#include "korvane/persistence/PersistenceError.hpp"
+
 #include <QPointer>
 #include <QUuid>
 
@@ -27,6 +29,17 @@ CandidateResult resultOf(const ReliefRow& row)
     else if (const auto* partial = std::get_if<ReliefRowStatus::Partial>(&status))
         result.outcome = CandidateResult::Failed{partialText(*partial)};
     return result;
+}
+
+bool diskWasFull(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const persistence::PersistenceError& failure) {
+        return failure.isFull();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -120,6 +133,7 @@ bool ReliefController::run(std::vector<ReliefStep> steps, OptionalBytes availabl
     steps_ = std::move(steps);
     history_ = history;
     notRecorded_ = notRecordedReason;
+    ranAhead_.reset();
     assign(phase_, Phase::running, &ReliefController::phaseChanged);
     assign(freedBytes_, quint64{0}, &ReliefController::freedBytesChanged);
     assign(movedBytes_, quint64{0}, &ReliefController::movedBytesChanged);
@@ -149,25 +163,58 @@ bool ReliefController::run(std::vector<ReliefStep> steps, OptionalBytes availabl
         performFrom(0, std::move(afterSteps));
         return true;
     }
-    auto receipt = umbrellaReceipt();
+    recordAndPerform(umbrellaReceipt(), true, std::move(afterSteps));
+    return true;
+}
+
+void ReliefController::recordAndPerform(CleanupReceipt receipt, bool mayFreeRoomFirst, std::function<void()> afterSteps)
+{
     runInBackground(environment_.pool, this, [history = history_, receipt] { history->insertPlannedReceipt(receipt); },
-                    [this, id = receipt.id, afterSteps = std::move(afterSteps)](std::exception_ptr error) mutable {
+                    [this, receipt, mayFreeRoomFirst, afterSteps = std::move(afterSteps)](std::exception_ptr error) mutable {
+                        const auto emptying = std::find_if(steps_.begin(), steps_.end(), [](const auto& step) { return step.emptiesTrash; });
+                        if (error && mayFreeRoomFirst && emptying != steps_.end() && diskWasFull(error)) {
+                            // Deleting Korvane's own items from the Trash needs no new record (each
+                            // emptied receipt is marked as far as the disk allows), and what it frees
+                            // lets the receipt, and the cleanups after it, be recorded.
+                            const auto index = static_cast<std::size_t>(emptying - steps_.begin());
+                            qCInfo(careLog, "free space now empties the Trash first: the disk has no room for its receipt");
+                            ranAhead_ = index;
+                            perform(index, [this, receipt = std::move(receipt), afterSteps = std::move(afterSteps)]() mutable {
+                                recordAndPerform(std::move(receipt), false, std::move(afterSteps));
+                            });
+                            return;
+                        }
                         if (error) {
                             notRecorded_ = std::string(notRecordedReason) + " " + describeError(error);
                             qCWarning(careLog, "free space now runs without its receipt: %s",
                                       logText(describeError(error)).constData());
+                            performFrom(0, std::move(afterSteps));
+                            return;
                         }
-                        else
-                            assign(receiptID_, OptionalText{id}, &ReliefController::receiptIDChanged);
-                        performFrom(0, std::move(afterSteps));
+                        assign(receiptID_, OptionalText{receipt.id}, &ReliefController::receiptIDChanged);
+                        if (!ranAhead_) {
+                            performFrom(0, std::move(afterSteps));
+                            return;
+                        }
+                        // The step run ahead gets its result in the receipt too.
+                        runInBackground(environment_.pool, this,
+                                        [history = history_, id = receipt.id, index = *ranAhead_, result = resultOf(rows_[*ranAhead_])] {
+                                            history->appendResult(id, static_cast<int>(index), result);
+                                        },
+                                        [this, afterSteps = std::move(afterSteps)](std::exception_ptr) mutable {
+                                            performFrom(0, std::move(afterSteps));
+                                        });
                     });
-    return true;
 }
 
 void ReliefController::performFrom(std::size_t index, std::function<void()> done)
 {
     if (index >= steps_.size()) {
         done();
+        return;
+    }
+    if (ranAhead_ == index) {
+        performFrom(index + 1, std::move(done));
         return;
     }
     perform(index, [this, index, done = std::move(done)]() mutable { performFrom(index + 1, std::move(done)); });
@@ -237,7 +284,7 @@ void ReliefController::perform(std::size_t index, std::function<void()> done)
                         [done = std::move(done)](std::exception_ptr) mutable { done(); });
     };
     const auto& step = steps_[index];
-    if (step.needsRunReceipt && !receiptID_) {
+    if (step.needsRunReceipt && !receiptID_ && ranAhead_ != index) {
         record(ReliefStepResult::skipped(notRecorded_));
         return;
     }

@@ -116,6 +116,9 @@ private:
     void afterChange(bool wasBusy);
     void performFrom(std::size_t index, std::function<void()> done);
     void perform(std::size_t index, std::function<void()> done);
+    // Writes the run's receipt, then runs the steps; on a disk too full for it, first the step
+    // that frees room without one.
+    void recordAndPerform(records::CleanupReceipt receipt, bool mayFreeRoomFirst, std::function<void()> afterSteps);
     void earlierMovesDeleted(std::size_t index);
     void finalizeReceipt(std::function<void()> done);
     records::CleanupReceipt umbrellaReceipt() const;
@@ -135,6 +138,8 @@ private:
     ReceiptWriting* history_ = nullptr;
     // Why the umbrella receipt is missing, for the steps that need it.
     std::string notRecorded_;
+    // The Trash-emptying step run ahead of the others because the disk had no room for the receipt.
+    std::optional<std::size_t> ranAhead_;
     std::set<std::string> chosen_;
     bool hasChosen_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Controllers/ScanController.hpp"
 #include "Models/Logging.hpp"
+#include "Presentation/ScanCacheCodec.hpp"
 
 #include "korvane/records/Cancellation.hpp"
 
@@ -220,6 +221,18 @@ void ScanController::publish(const DisplayedResults& results)
     for (const auto& project : projects_) shown.insert(project.id);
     if (std::erase_if(projectUsage_, [&](const auto& entry) { return !shown.count(entry.first); }) > 0)
         emit projectUsageChanged();
+}
+
+void ScanController::showCachedScan(const persistence::ScanCacheRecord& record, std::function<void(bool shown)> done)
+{
+    runInBackground(
+        environment_.pool, this, [record] { return ScanCacheCodec::decode(record); },
+        [this, done = std::move(done)](BackgroundOutcome<std::optional<CachedScan>> outcome) {
+            // The root may have changed while the cache was read: showCachedResults looks.
+            const bool shown = outcome.value && *outcome.value &&
+                               showCachedResults((*outcome.value)->result, (*outcome.value)->savedAt);
+            if (done) done(shown);
+        });
 }
 
 bool ScanController::showCachedResults(const scanner::ScanResult& result, records::Date savedAt)

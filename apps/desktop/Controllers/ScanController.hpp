@@ -11,6 +11,7 @@
 #include "Services/FolderChooser.hpp"
 #include "Services/ProjectRootStore.hpp"
 #include "korvane/advisor/Recommendation.hpp"
+#include "korvane/persistence/ScanRecords.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/records/Date.hpp"
 #include "korvane/records/FileURL.hpp"
@@ -107,6 +108,9 @@ public:
     void cancelScan();
     // Shows the cached scan of the root, once, before anything else was shown. Returns whether it did.
     bool showCachedResults(const scanner::ScanResult& result, records::Date savedAt);
+    // The same for a cache as the history stores it, decoded off the main thread (a large one
+    // takes a while); `done` on the main thread with whether it showed it. Nothing once it is gone.
+    void showCachedScan(const persistence::ScanCacheRecord& record, std::function<void(bool shown)> done);
     // Asks, off the main thread, which shown projects running processes use; the newest request
     // applies unless results were published meanwhile.
     void refreshProjectUsage(const std::vector<records::ProjectRecord>& projects);

@@ -95,6 +95,16 @@ std::string byteText(std::uint64_t bytes)
     return bytes == 0 ? std::string("0 KB") : records::formatByteCount(bytes);
 }
 
+std::string countedText(std::size_t count, std::string_view one)
+{
+    return countedText(count, one, std::string(one) + "s");
+}
+
+std::string countedText(std::size_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string joined(const std::vector<std::string>& texts, std::string_view separator)
 {
     std::string out;

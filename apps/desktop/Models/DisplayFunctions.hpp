@@ -4,6 +4,7 @@
 #include "korvane/records/FileURL.hpp"
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ std::string compactHomePath(std::string_view path, std::string_view home);
 
 // The file-style byte count, with zero written "0 KB" as the screens show it.
 std::string byteText(std::uint64_t bytes);
+
+// A count with its noun, singular for one: "1 container", "3 containers"; `many` where adding an
+// "s" does not make the plural ("repository", "repositories").
+std::string countedText(std::size_t count, std::string_view one);
+std::string countedText(std::size_t count, std::string_view one, std::string_view many);
 
 // The texts in order with `separator` between them.
 std::string joined(const std::vector<std::string>& texts, std::string_view separator);

@@ -9,10 +9,7 @@ namespace korvane::desktop {
 
 namespace {
 
-std::string counted(std::size_t count, const char* word)
-{
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
+std::string counted(std::size_t count, const char* word) { return countedText(count, word); }
 
 } // namespace
 

@@ -26,10 +26,7 @@ std::string installerPackages()
     return words + "s";
 }
 
-std::string counted(std::size_t count, std::string_view word)
-{
-    return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
-}
+std::string counted(std::size_t count, std::string_view word) { return countedText(count, word); }
 
 ComputerPaths pathsOf(const ComputerPlanInputs& inputs)
 {

@@ -1,9 +1,12 @@
 #include "Presentation/DevDataCleaningPlan.hpp"
+#include "Models/DisplayFunctions.hpp"
 #include "Presentation/DockerLanes.hpp"
+#include "Models/DisplayFunctions.hpp"
 
 #include "korvane/devdata/DockerInventory.hpp"
 #include "korvane/devdata/SimulatorRuntimes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -34,10 +37,7 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
     return first;
 }
 
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
+std::string plural(std::size_t count, const std::string& noun) { return countedText(count, noun); }
 
 DevDataCleaningPlan fromTarget(const devdata::DevDataMeasurement& measurement)
 {
@@ -61,6 +61,13 @@ DevDataCleaningPlan dockerPlan(std::string receiptID, std::string name)
 }
 
 } // namespace
+
+std::string DevDataCleaningPlan::cacheMayKeepText(std::uint64_t bytes)
+{
+    return "Up to " + byteText(bytes) +
+           " of them may stay as build cache: Docker keeps the layers BuildKit built, and Safe to remove offers them "
+           "once the images are gone.";
+}
 
 const std::vector<std::string>& DevDataCleaningPlan::projectsAndSettings()
 {
@@ -177,8 +184,30 @@ DevDataCleaningPlan DevDataCleaningPlan::dockerBuildCache(bool everything, std::
     return plan;
 }
 
+std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerCacheOfRemovedImages(
+    const std::vector<devdata::DockerInventory::BuildCache::Entry>& entries)
+{
+    auto plan = dockerPlan("docker-build-cache", "Docker build cache");
+    for (const auto& entry : entries) {
+        auto command = devdata::DockerInventory::pruneCacheEntryCommand(entry.id);
+        if (!command) continue;
+        plan.commands.push_back(std::move(*command));
+        plan.commandItems.push_back("Build cache " + entry.id.substr(0, 12));
+        plan.estimatedBytes = saturatingAdd(plan.estimatedBytes, entry.bytes);
+    }
+    if (plan.commands.empty()) return std::nullopt;
+    plan.title = "Clean the build cache of removed images";
+    plan.whySafe = "Only the layers of images Korvane removed, which Docker kept as cache, are removed; Docker keeps "
+                   "any a build or an image uses again.";
+    plan.restore = "The next build of those images recreates what it needs.";
+    plan.untouched = joined(joined({"Images and the rest of the build cache"}, dockerKeeps()), projectsAndSettings());
+    // What the engine gives back, as its totals say.
+    plan.freed = FreedMeasure::engineTotals();
+    return plan;
+}
+
 std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
-    const std::vector<devdata::DockerInventory::Image>& images)
+    const std::vector<devdata::DockerInventory::Image>& images, std::uint64_t layersInCache)
 {
     std::vector<devdata::DockerInventory::Image> candidates;
     for (const auto& image : images)
@@ -207,8 +236,13 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
         plan.commands.push_back(std::move(removal.command));
         plan.commandItems.push_back(std::move(removal.name));
     }
-    plan.estimatedBytes = devdata::DockerInventory::uniqueBytes(candidates);
+    // The engine gives back what its totals lose: layers BuildKit built stay as cache.
+    const auto unique = devdata::DockerInventory::uniqueBytes(candidates);
+    const auto mayStay = std::min(unique, layersInCache);
+    plan.estimatedBytes = unique - mayStay;
+    if (mayStay > 0) plan.whySafe += " " + cacheMayKeepText(mayStay);
     plan.freed = FreedMeasure::engineTotals();
+    plan.removesDockerImages = true;
     plan.restore = "`docker pull` or rebuild an image when you need it again.";
     plan.untouched = joined(joined({"Images a container uses"}, dockerKeeps()), projectsAndSettings());
     return plan;

@@ -38,11 +38,15 @@ struct DevDataCleaningPlan {
     std::vector<std::string> guardNames;
     devdata::DevDataCleaner::FreedMeasure freed;
     bool isDocker = false;
+    // It removes Docker images, whose layers the engine may keep as build cache.
+    bool removesDockerImages = false;
     std::optional<std::string> remeasureTargetID;
     // Not empty: a Trash plan, whose commands never run.
     std::vector<devdata::DevDataItem> trashItems;
 
     static const std::vector<std::string>& projectsAndSettings();
+    // "Up to N of them may stay as build cache: …", said before images are removed.
+    static std::string cacheMayKeepText(std::uint64_t bytes);
     static const std::vector<std::string>& dockerKeeps();
 
     // Measurements younger than this pass their freeable bytes on as the "before" figure.
@@ -53,8 +57,15 @@ struct DevDataCleaningPlan {
                                                      devdata::DevDataCleanLevel level, records::Date now);
     static DevDataCleaningPlan dockerBuildCache(bool everything, std::optional<int> unusedForDays,
                                                 std::uint64_t estimatedBytes);
-    // Nothing when every image is in use.
-    static std::optional<DevDataCleaningPlan> dockerImages(const std::vector<devdata::DockerInventory::Image>& images);
+    // Exactly these build-cache records, one prune each: the layers removed images left behind.
+    // Nothing when none has an id Docker's filter can match alone.
+    static std::optional<DevDataCleaningPlan> dockerCacheOfRemovedImages(
+        const std::vector<devdata::DockerInventory::BuildCache::Entry>& entries);
+    // Nothing when every image is in use. `layersInCache` is the bytes of image layers the build
+    // cache holds (BuildCache::imageLayerBytes): up to that much of the images stays behind as
+    // cache, so only the rest is promised.
+    static std::optional<DevDataCleaningPlan> dockerImages(const std::vector<devdata::DockerInventory::Image>& images,
+                                                           std::uint64_t layersInCache = 0);
     // Nothing when every volume is attached.
     static std::optional<DevDataCleaningPlan> dockerVolumes(
         const std::vector<devdata::DockerInventory::Volume>& volumes);

@@ -12,9 +12,11 @@ namespace korvane::desktop {
 
 // Where a developer-data cleaning stands.
 struct DevDataCleaningState {
-    // Waiting for the user; a reason says why it cannot run now.
+    // Waiting for the user; a reason says why it cannot run now. While `checking`, the in-use check
+    // has not answered yet, and nothing runs.
     struct Review {
         std::optional<std::string> blockingReason;
+        bool checking = false;
         bool operator==(const Review&) const = default;
     };
     struct Running {

@@ -22,10 +22,6 @@ using devdata::ToolCommand;
 
 namespace {
 
-std::string plural(std::size_t n, const std::string& noun)
-{
-    return noun + (n == 1 ? "" : "s");
-}
 
 bool isDockerProbe(const DevDataMeasurement& m)
 {
@@ -331,7 +327,7 @@ std::string DevDataListTexts::itemsLevelDetail(const std::vector<DevDataItem>& i
 {
     std::uint64_t bytes = 0;
     for (const auto& item : items) bytes += item.freeableBytes;
-    return std::to_string(items.size()) + " " + plural(items.size(), "item") + " · " + byteText(bytes);
+    return countedText(items.size(), "item") + " · " + byteText(bytes);
 }
 
 bool DevDataListTexts::levelRunEnabled(const DevDataMeasurement& m, bool isScanning)
@@ -489,8 +485,7 @@ std::string DevDataNotesTexts::memoryDetail(const devdata::SystemMemorySnapshot&
     using P = devdata::SystemMemorySnapshot::Pressure;
     const auto n = static_cast<std::size_t>(std::max(memory.swapFileCount, 0));
     std::string text = "When apps need more than your " + memoryText(memory.physicalMemoryBytes) +
-                       " of memory, Linux moves what they use least to " + std::to_string(n) + " swap " +
-                       plural(n, "file") + ". ";
+                       " of memory, Linux moves what they use least to " + countedText(n, "swap file") + ". ";
     switch (memory.pressure) {
     case P::normal: return text + "Memory pressure is low: apps rarely wait for memory.";
     case P::warning: return text + "Memory pressure is raised: apps sometimes wait for memory.";

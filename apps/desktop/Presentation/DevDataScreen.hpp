@@ -28,6 +28,7 @@ struct DevDataSheetTexts {
     static constexpr std::size_t listedTrashItems = 12;
     static constexpr const char* emptyLog = "The tool's output appears here.";
     static constexpr const char* nothingRunning = "Nothing that uses it is running right now.";
+    static constexpr const char* checkingRunning = "Checking what's running…";
 
     static DevDataPlanKind kind(const DevDataCleaningPlan& plan);
     // Freed bytes counted per command, which only changes the consequence line.

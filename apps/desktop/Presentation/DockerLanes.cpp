@@ -22,10 +22,7 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b)
 
 std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
-std::string counted(std::size_t n, const std::string& noun)
-{
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
+std::string counted(std::size_t n, const std::string& noun) { return countedText(n, noun); }
 
 std::string listed(const std::vector<std::string>& names)
 {
@@ -104,16 +101,23 @@ std::string DockerLanes::shortVolumeName(const DockerInventory::Volume& volume)
 
 DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
 {
-    const auto old = inventory.buildCache.reclaimableUnusedFor(weekSeconds, now);
-    std::uint64_t oldBytes = 0;
-    for (const auto& entry : old) oldBytes = add(oldBytes, entry.bytes);
-
-    if (oldBytes > 0) {
-        safe.push_back({"build-cache", "Build cache · 7+ days",
-                        std::to_string(old.size()) + " entr" + (old.size() == 1 ? "y" : "ies") +
-                            " no build used in a week",
-                        oldBytes, Kind::buildCache});
-    }
+    // A safe row of build-cache entries, "<n> entries <why>", when they hold anything; their bytes.
+    auto cacheRow = [&](const std::vector<DockerInventory::BuildCache::Entry>& entries, std::string id,
+                        std::string name, const std::string& why, Kind kind) {
+        std::uint64_t bytes = 0;
+        for (const auto& entry : entries) bytes = add(bytes, entry.bytes);
+        if (bytes > 0)
+            safe.push_back({std::move(id), std::move(name),
+                            std::to_string(entries.size()) + " entr" + (entries.size() == 1 ? "y " : "ies ") + why,
+                            bytes, kind});
+        return bytes;
+    };
+    const auto oldBytes = cacheRow(inventory.buildCache.reclaimableUnusedFor(weekSeconds, now), "build-cache",
+                                   "Build cache · 7+ days", "no build used in a week", Kind::buildCache);
+    // Recent cache is kept for the builds under way, except what removed images left behind.
+    const auto leftBytes = cacheRow(inventory.buildCache.leftByRemovedImages(weekSeconds, now), "removed-image-cache",
+                                    "Removed images' cache", "Docker kept when their images went",
+                                    Kind::removedImageCache);
     std::set<std::string> seen;
     for (const auto& image : inventory.unusedImages()) {
         if (!seen.insert(image.imageID).second) continue;
@@ -170,8 +174,8 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
     const auto& cache = inventory.buildCache;
     if (cache.totalBytes > cache.reclaimableBytes)
         kept.push_back({"cache", "Build cache in use", "Builds reference it", cache.totalBytes - cache.reclaimableBytes});
-    if (cache.reclaimableBytes > oldBytes)
-        kept.push_back({"recent-cache", "Recent build cache", "Used in the last 7 days", cache.reclaimableBytes - oldBytes});
+    if (const auto recent = minus(cache.reclaimableBytes, add(oldBytes, leftBytes)); recent > 0)
+        kept.push_back({"recent-cache", "Recent build cache", "Used in the last 7 days", recent});
 
     std::vector<std::string> attachedNames;
     std::uint64_t attachedBytes = 0;
@@ -185,7 +189,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
                         attachedBytes});
 
     totalBytes = inventory.totalBytes();
-    safeBytes = add(inventory.unusedImageBytes(), oldBytes);
+    safeBytes = add(add(inventory.unusedImageBytes(), oldBytes), leftBytes);
     for (const auto& row : check) checkBytes = add(checkBytes, row.bytes);
     // What something uses: recent build cache Docker counts as reclaimable, and layers only
     // unused images share, are not.
@@ -223,6 +227,12 @@ bool DockerLanes::selectsBuildCache(const std::set<std::string>& excluding) cons
 {
     const auto rows = selected(excluding);
     return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::buildCache; });
+}
+
+bool DockerLanes::selectsCacheOfRemovedImages(const std::set<std::string>& excluding) const
+{
+    const auto rows = selected(excluding);
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Kind::removedImageCache; });
 }
 
 std::optional<double> DockerLanes::todayChange(const std::vector<charts::TrendPoint>& points, records::Date now,
@@ -326,7 +336,7 @@ std::vector<Item> DockerEveryItem::items(Tab tab, const DockerInventory& invento
     }
     case Tab::buildCache: {
         for (const auto& row : lanes.safe)
-            if (row.kind == DockerLanes::Kind::buildCache)
+            if (row.kind == DockerLanes::Kind::buildCache || row.kind == DockerLanes::Kind::removedImageCache)
                 out.push_back({row.id, row.name, row.detail, Status::unused, row.bytes, Tick::safe, false});
         if (const auto* row = keptRow("cache"))
             out.push_back({row->id, row->name, row->detail, Status::inUse, row->bytes, Tick::locked, false});

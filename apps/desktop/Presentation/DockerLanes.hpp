@@ -20,7 +20,8 @@ namespace korvane::desktop {
 // only on request) and kept (no checkbox), with the totals behind the usage bar.
 struct DockerLanes {
     // What a row stands for, so a selection never takes one kind of row for another.
-    enum class Kind { buildCache, image, volume, kept };
+    // removedImageCache: the layers images Korvane removed left behind as build cache.
+    enum class Kind { buildCache, removedImageCache, image, volume, kept };
 
     struct Row {
         // An image's id, a volume's full name, or one of the fixed ids ("build-cache", "running"…).
@@ -54,6 +55,8 @@ struct DockerLanes {
     std::vector<std::string> selectedImageIDs(const std::set<std::string>& excluding) const;
     // Whether the build-cache row is present and not unticked.
     bool selectsBuildCache(const std::set<std::string>& excluding) const;
+    // Whether the row of the cache removed images left is present and not unticked.
+    bool selectsCacheOfRemovedImages(const std::set<std::string>& excluding) const;
 
     // Chart functions over the daily build-cache series.
     // Today's last value minus yesterday's last value; nothing when either day has no point.

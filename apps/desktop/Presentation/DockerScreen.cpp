@@ -1,4 +1,5 @@
 #include "Presentation/DockerScreen.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
 
 #include "korvane/devdata/ToolCommandResult.hpp"
 
@@ -35,6 +36,17 @@ std::string ending(std::size_t n)
 bool hasBuildCache(const std::vector<Row>& safe)
 {
     return std::any_of(safe.begin(), safe.end(), [](const Row& row) { return row.kind == DockerLanes::Kind::buildCache; });
+}
+
+bool hasCacheOfRemovedImages(const std::vector<Row>& safe)
+{
+    return std::any_of(safe.begin(), safe.end(),
+                       [](const Row& row) { return row.kind == DockerLanes::Kind::removedImageCache; });
+}
+
+bool isCacheRow(const Row& row)
+{
+    return row.kind == DockerLanes::Kind::buildCache || row.kind == DockerLanes::Kind::removedImageCache;
 }
 
 bool hasImages(const std::vector<Row>& safe)
@@ -88,6 +100,7 @@ DockerPageTexts::CleanRequest DockerPageTexts::cleanRequest(const std::vector<Ro
     for (const auto& row : safe) {
         // The build-cache row is a prune of its own, never an image to remove.
         if (row.kind == DockerLanes::Kind::buildCache) request.buildCache = true;
+        else if (row.kind == DockerLanes::Kind::removedImageCache) request.cacheOfRemovedImages = true;
         else if (row.kind == DockerLanes::Kind::image) request.imageIDs.insert(row.id);
     }
     for (const auto& row : volumes)
@@ -104,6 +117,11 @@ DockerPageTexts::Bar DockerPageTexts::bar(const std::vector<Row>& safe, const st
     if (!volumes.empty()) {
         bar.note = std::to_string(volumes.size()) + " volume" + ending(volumes.size()) +
                    " included — volumes are deleted, not moved to the Trash.";
+    } else if (hasCacheOfRemovedImages(safe)) {
+        std::string prunes = "the cache removed images left";
+        if (hasBuildCache(safe)) prunes += " and build cache no build used in 7 days";
+        bar.note = std::string("Runs ") + (hasImages(safe) ? "docker image rm for exactly these images, and " : "") +
+                   "docker builder prune for " + prunes + ".";
     } else if (hasBuildCache(safe) && !hasImages(safe)) {
         bar.note = "Runs docker builder prune for build cache no build used in 7 days.";
     } else if (hasBuildCache(safe) || safe.empty()) {
@@ -128,20 +146,27 @@ DockerPageTexts::VolumeDialog DockerPageTexts::volumeDialog(const std::vector<Ro
                           "bring them back. Docker refuses any volume a container is using."};
 }
 
-DockerPageTexts::VolumeDialog DockerPageTexts::removalDialog(const std::vector<Row>& safe)
+DockerPageTexts::VolumeDialog DockerPageTexts::removalDialog(const std::vector<Row>& safe, std::uint64_t layersInCache)
 {
     std::vector<std::string> names;
     std::size_t images = 0;
     for (const auto& row : safe) {
         if (row.kind == DockerLanes::Kind::image) ++images;
-        names.push_back(row.kind == DockerLanes::Kind::buildCache ? std::string("build cache") : row.name);
+        if (row.kind == DockerLanes::Kind::buildCache) names.push_back("build cache");
+        else if (row.kind == DockerLanes::Kind::removedImageCache) names.push_back("build cache of removed images");
+        else names.push_back(row.name);
     }
     std::string what;
     if (images > 0) what = std::to_string(images) + " Docker image" + ending(images);
-    if (hasBuildCache(safe)) what += images > 0 ? " and the build cache" : "the Docker build cache";
-    return {"Remove " + what + " for good?", "Remove " + byteText(sum(safe)),
-            list(names) + ". They don't go to the Trash, so Put Back can't bring them back; Docker downloads or "
-                          "builds them again when they are needed."};
+    if (hasBuildCache(safe) || hasCacheOfRemovedImages(safe)) what += images > 0 ? " and the build cache" : "the Docker build cache";
+    std::uint64_t imageBytes = 0;
+    for (const auto& row : safe)
+        if (row.kind == DockerLanes::Kind::image) imageBytes = add(imageBytes, row.bytes);
+    std::string message = list(names) + ". They don't go to the Trash, so Put Back can't bring them back; Docker "
+                                        "downloads or builds them again when they are needed.";
+    if (const auto mayStay = std::min(imageBytes, layersInCache); mayStay > 0)
+        message += " " + DevDataCleaningPlan::cacheMayKeepText(mayStay);
+    return {"Remove " + what + " for good?", "Remove " + byteText(sum(safe)), message};
 }
 
 std::string DockerPageTexts::list(const std::vector<std::string>& names)
@@ -207,7 +232,7 @@ std::optional<std::string> DockerLaneTexts::showAllTitle(std::size_t rows, bool 
 bool DockerLaneTexts::isMonospaced(Lane lane, const Row& row)
 {
     switch (lane) {
-    case Lane::safe: return row.kind != DockerLanes::Kind::buildCache;
+    case Lane::safe: return !isCacheRow(row);
     case Lane::check: return true;
     case Lane::kept: break;
     }

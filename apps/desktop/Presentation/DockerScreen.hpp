@@ -40,6 +40,8 @@ struct DockerPageTexts {
         std::set<std::string> imageIDs;
         bool buildCache = false;
         std::set<std::string> volumeNames;
+        // The build cache removed images left, pruned record by record.
+        bool cacheOfRemovedImages = false;
         bool operator==(const CleanRequest&) const = default;
     };
     static CleanRequest cleanRequest(const std::vector<DockerLanes::Row>& safe,
@@ -64,7 +66,9 @@ struct DockerPageTexts {
     };
     static VolumeDialog volumeDialog(const std::vector<DockerLanes::Row>& volumes);
     // Images and build cache are removed for good too: asked once, before anything runs.
-    static VolumeDialog removalDialog(const std::vector<DockerLanes::Row>& safe);
+    // `layersInCache`: the image layers the build cache holds, of which the images may leave
+    // that much behind.
+    static VolumeDialog removalDialog(const std::vector<DockerLanes::Row>& safe, std::uint64_t layersInCache = 0);
     static constexpr const char* volumeCancel = "Cancel";
     // Up to three names, then " and <k> more".
     static std::string list(const std::vector<std::string>& names);

@@ -434,7 +434,8 @@ bool showsAccessBanner(const std::optional<devdata::DiskMap>&, bool) { return fa
 std::string mapSubtitle(const devdata::DiskMap& map, records::Date now)
 {
     std::string out = grouped(map.fileCount) + " files, measured " + korvaneActivity(map.scannedAt, now) + ".";
-    if (map.unreadableCount > 0) out += " " + std::to_string(map.unreadableCount) + " folders couldn't be read.";
+    if (map.unreadableCount > 0)
+        out += " " + countedText(static_cast<std::size_t>(map.unreadableCount), "folder") + " couldn't be read.";
     return out;
 }
 

@@ -15,9 +15,8 @@ std::string PageHeaderPresentation::docker(const std::optional<devdata::DockerIn
     const auto running = std::count_if(inventory->containers.begin(), inventory->containers.end(),
                                        [](const auto& container) { return container.isRunning(); });
     std::string out = inventory->engine ? *inventory->engine + " \u00b7 " : std::string();
-    out += std::to_string(inventory->images.size()) + " images \u00b7 " + std::to_string(inventory->containers.size()) +
-           " containers (" + std::to_string(running) + " running) \u00b7 " + std::to_string(inventory->volumes.size()) +
-           " volumes";
+    out += countedText(inventory->images.size(), "image") + " \u00b7 " + countedText(inventory->containers.size(), "container") +
+           " (" + std::to_string(running) + " running) \u00b7 " + countedText(inventory->volumes.size(), "volume");
     return out;
 }
 
@@ -38,7 +37,7 @@ std::string PageHeaderPresentation::smartCare(bool smartScan, std::optional<std:
 std::string PageHeaderPresentation::apps(const std::optional<devdata::AppInventory>& inventory)
 {
     if (!inventory) return "Reading your apps\u2026";
-    return std::to_string(inventory->apps.size()) + " apps \u00b7 " + byteText(inventory->appBytes()) +
+    return countedText(inventory->apps.size(), "app") + " \u00b7 " + byteText(inventory->appBytes()) +
            " with the data they keep in " +
            std::string(platform_words::yourDataFolders);
 }

@@ -1,4 +1,5 @@
 #include "Presentation/ScanStatus.hpp"
+#include "Models/DisplayFunctions.hpp"
 
 namespace korvane::desktop {
 
@@ -27,7 +28,7 @@ std::string LiveScanStatus::shortLabel() const
     switch (phase.kind) {
     case Phase_::Kind::discovering:
         if (phase.found == 0) return "Finding repositories";
-        return "Found " + std::to_string(phase.found) + " repositories";
+        return "Found " + countedText(static_cast<std::size_t>(phase.found), "repository", "repositories");
     case Phase_::Kind::measuring:
         if (phase.total == 0) return "Measuring";
         return "Measuring " + std::to_string(phase.done) + " of " + std::to_string(phase.total);
@@ -47,9 +48,9 @@ std::optional<std::string> ScanStatusText::message(const scanner::ScanProgress& 
         return "Looking for Git repositories in " + rootName + "\u2026";
     case ProgressPhase::measuring: {
         if (progress.totalRepositories == 0) return std::string("Checking for project folders\u2026");
-        const auto found = std::to_string(progress.discoveredRepositories);
-        if (progress.measuredProjects == 0) return "Found " + found + " repositories. Measuring storage\u2026";
-        std::string text = "Found " + found + " repositories \u00b7 Measuring " + std::to_string(progress.measuredProjects) +
+        const auto found = countedText(static_cast<std::size_t>(progress.discoveredRepositories), "repository", "repositories");
+        if (progress.measuredProjects == 0) return "Found " + found + ". Measuring storage\u2026";
+        std::string text = "Found " + found + " \u00b7 Measuring " + std::to_string(progress.measuredProjects) +
                            " of " + std::to_string(progress.totalProjects);
         if (progress.issueCount > 0) text += " \u00b7 " + std::to_string(progress.issueCount) + " skipped";
         return text + "\u2026";

@@ -1,6 +1,8 @@
 #include "Presentation/SmartCarePresentation.hpp"
 
 #include "Models/DisplayFunctions.hpp"
+
+#include <algorithm>
 #include "Presentation/Forecast.hpp"
 #include "Presentation/ReliefSteps.hpp"
 
@@ -22,10 +24,7 @@ QDateTime localTime(records::Date date)
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(date.unixTime() * 1000)));
 }
 
-std::string plural(long long count, const char* one, const char* many)
-{
-    return std::to_string(count) + (count == 1 ? one : many);
-}
+std::string plural(long long count, const char* one) { return countedText(static_cast<std::size_t>(std::max(count, 0LL)), one); }
 
 } // namespace
 
@@ -61,7 +60,7 @@ std::string SmartCarePresentation::watchStatus(bool isScanning, std::optional<re
 
 SmartCarePresentation::Tile SmartCarePresentation::monthTile(const CareRecovery::Month& month)
 {
-    std::string footnote = month.count == 0 ? "No cleanups yet" : plural(month.count, " cleanup", " cleanups");
+    std::string footnote = month.count == 0 ? "No cleanups yet" : plural(month.count, "cleanup");
     return {"Recovered this month", byteText(month.bytes), footnote, month.bytes > 0};
 }
 
@@ -84,7 +83,7 @@ std::string SmartCarePresentation::forecast(const std::vector<charts::TrendPoint
     const auto days = Forecast::daysUntilFull(free, 14);
     if (!days) return free.size() >= 3 ? "Not filling up" : "Collecting history…";
     if (*days == 0) return "Full today at this pace";
-    return "Full in " + plural(*days, " day", " days");
+    return "Full in " + plural(*days, "day");
 }
 
 SmartCarePresentation::Tile SmartCarePresentation::diskTile(const std::optional<VolumeStorage>& storage,

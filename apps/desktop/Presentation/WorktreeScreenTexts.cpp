@@ -110,11 +110,12 @@ std::vector<records::ProjectRecord> WorktreeScreenTexts::projects(const Workspac
     return projects;
 }
 
-std::vector<WorktreeScreenTexts::MenuItem> WorktreeScreenTexts::contextMenu(std::size_t projectCount, bool reviewBusy)
+std::vector<WorktreeScreenTexts::MenuItem> WorktreeScreenTexts::contextMenu(std::size_t projectCount, bool reviewBusy,
+                                                                            std::uint64_t reclaimableBytes)
 {
     using A = MenuItem::Action;
     if (projectCount == 0) return {};
-    std::vector<MenuItem> items{{A::review, reviewTitle(projectCount), !reviewBusy}, {A::divider, {}, true},
+    std::vector<MenuItem> items{{A::review, reviewTitle(projectCount), !reviewBusy && reclaimableBytes > 0}, {A::divider, {}, true},
                                 {A::reveal, revealTitle(), true}};
     if (projectCount == 1) items.push_back({A::openTerminal, openTerminalTitle(), true});
     items.push_back({A::copyPath, copyPathTitle(), true});
@@ -294,6 +295,13 @@ std::optional<std::string> InspectorPresentation::wakeCopyText(const records::Pr
 
 std::string InspectorPresentation::multipleTitle(std::size_t count) { return std::to_string(count) + " worktrees selected"; }
 std::string InspectorPresentation::multipleWord() { return "recoverable in total"; }
+
+std::uint64_t WorktreeScreenTexts::reclaimableBytes(const std::vector<records::ProjectRecord>& projects)
+{
+    std::uint64_t sum = 0;
+    for (const auto& project : projects) sum += project.reclaimableBytes;
+    return sum;
+}
 
 std::uint64_t InspectorPresentation::bytes(const std::vector<WorktreeRow>& rows)
 {

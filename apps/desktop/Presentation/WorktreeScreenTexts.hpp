@@ -43,6 +43,8 @@ struct WorktreeScreenTexts {
     static std::string copiedPaths(const std::vector<records::ProjectRecord>& projects);
     // The projects of the rows whose id is in `ids`, in the snapshot's row order.
     static std::vector<records::ProjectRecord> projects(const WorkspaceSnapshot& snapshot, const std::set<std::string>& ids);
+    // What a cleanup of `projects` could give back; a review of none of it offers nothing to clean.
+    static std::uint64_t reclaimableBytes(const std::vector<records::ProjectRecord>& projects);
 
     struct MenuItem {
         enum class Action { review, reveal, openTerminal, copyPath, divider };
@@ -52,7 +54,8 @@ struct WorktreeScreenTexts {
         bool operator==(const MenuItem&) const = default;
     };
     // Nothing when no project is left; "Open in Terminal" only for exactly one.
-    static std::vector<MenuItem> contextMenu(std::size_t projectCount, bool reviewBusy);
+    // Review is offered only for a selection with something to clean, as the inspector's button.
+    static std::vector<MenuItem> contextMenu(std::size_t projectCount, bool reviewBusy, std::uint64_t reclaimableBytes);
 
     struct StatusLine {
         std::string count;

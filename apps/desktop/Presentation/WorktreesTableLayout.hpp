@@ -27,6 +27,9 @@ struct WorktreesTableLayout {
 
     static std::vector<WorktreeColumn> columns(Density density, WorktreeGrouping grouping);
     static std::string title(WorktreeColumn column, Density density);
+    // The column's name at every density, for a screen reader and the tooltip of a header that
+    // shows no title.
+    static std::string spokenTitle(WorktreeColumn column) { return title(column, Density::wide); }
     // The repository name goes under the branch name when no column and no header names it.
     static bool branchShowsRepository(double width, WorktreeGrouping grouping);
     // What a screen reader says for the branch cell: the repository comes with it whenever no

@@ -564,8 +564,12 @@ DevDataCleaningSession* runRowClean(const std::string& id)
     auto* run = road().shownSoon<QAbstractButton>(QStringLiteral("devdata-clean-run"));
     EXPECT_NE(run, nullptr) << "no clean sheet for " << id;
     if (!run) return nullptr;
-    // The in-use check answers first.
-    EXPECT_TRUE(waitUntil([&] { return run->isEnabled(); }, 30'000)) << id << " stays blocked";
+    // The in-use check answers first; the sheet then shows its verdict, with a run button of its own.
+    EXPECT_TRUE(waitUntil([&] {
+        run = road().shown<QAbstractButton>(QStringLiteral("devdata-clean-run"));
+        return run && run->isEnabled();
+    }, 30'000)) << id << " stays blocked";
+    if (!run) return nullptr;
     road().shot(QStringLiteral("5-clean-") + QString::fromStdString(id) + QStringLiteral("-review"));
     QTest::mouseClick(run, Qt::LeftButton);
     return road().model().devDataCleaningFeature().session();

@@ -194,6 +194,67 @@ QStringList strayPunctuationNames(QWidget& root)
     return found;
 }
 
+bool FocusMark::surrounds(int inset) const
+{
+    bool above = false, below = false, left = false, right = false;
+    for (const QPoint& p : changed) {
+        const bool acrossX = p.x() > control.left() + inset && p.x() < control.right() - inset;
+        const bool acrossY = p.y() > control.top() + inset && p.y() < control.bottom() - inset;
+        above = above || (acrossX && p.y() <= control.top() + inset);
+        below = below || (acrossX && p.y() >= control.bottom() - inset);
+        left = left || (acrossY && p.x() <= control.left() + inset);
+        right = right || (acrossY && p.x() >= control.right() - inset);
+    }
+    return above && below && left && right;
+}
+
+QPoint FocusMark::strongest() const
+{
+    QPoint best;
+    int most = -1;
+    for (const QPoint& p : changed) {
+        const QColor a = before.pixelColor(p);
+        const QColor b = after.pixelColor(p);
+        const int d = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        if (d > most) {
+            most = d;
+            best = p;
+        }
+    }
+    return best;
+}
+
+FocusMark focusMark(QWidget& control, int reach, int maxTabs)
+{
+    FocusMark mark;
+    QWidget* window = control.window();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return mark;
+    const auto grab = [window] {
+        QCoreApplication::processEvents();
+        return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (int tab = 0; tab < maxTabs && !control.hasFocus(); ++tab) {
+        mark.before = grab();
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : window, Qt::Key_Tab);
+    }
+    if (!control.hasFocus()) return mark;
+    mark.reached = true;
+    mark.after = grab();
+    mark.control = QRect(control.mapTo(window, QPoint(0, 0)), control.size());
+    const QRect area = mark.control.adjusted(-reach, -reach, reach, reach).intersected(mark.after.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor a = mark.before.pixelColor(x, y);
+            const QColor b = mark.after.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 40)
+                mark.changed.emplace_back(x, y);
+        }
+    return mark;
+}
+
 QStringList chooseFromMenu(const std::function<void()>& press, const QString& item)
 {
     QStringList shown;

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korvane::desktop::testing {
 
@@ -66,6 +67,24 @@ QStringList strayPunctuationNames(QWidget& root);
 // Opens a menu with `press` and, once it is up, reads its items and chooses `item` by keys alone
 // (Down until it is active, then Return; Escape when it is not there). Returns what it showed.
 QStringList chooseFromMenu(const std::function<void()>& press, const QString& item);
+
+// What the keyboard focus adds to `control`: Tab is pressed in its window (shown and active) until
+// the focus is on it, and the window is grabbed on the stop before and on `control`. `changed` holds
+// the pixels that differ, within `reach` pixels round the control, in the window's coordinates;
+// empty when Tab never got there.
+struct FocusMark {
+    QImage before;
+    QImage after;
+    QRect control;
+    std::vector<QPoint> changed;
+    bool reached = false;
+    // Whether changed pixels run along all four sides of the control: each side's middle stretch
+    // (its ends less `inset`) has one outside the control or no further in than `inset`.
+    bool surrounds(int inset = 4) const;
+    // The changed pixel that changed most: the ring's own colour, not its blended edge.
+    QPoint strongest() const;
+};
+FocusMark focusMark(QWidget& control, int reach = 4, int maxTabs = 40);
 
 // The style and palette main() installs, while it lives: the standard widgets inside the pages
 // (scroll areas, an inspector's column, the table header) take the theme's colours as in the

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -396,6 +397,77 @@ TEST(Style, ASwitchOfAppearanceRepaintsControlsBuiltBeforeIt)
     EXPECT_LT(luminance(plain.background), 0.1) << "the menu's surface " << describe(plain.background);
     EXPECT_GT(luminance(plain.text), luminance(plain.background)) << "light text on it";
     menu.close();
+}
+
+// The focus ring of a control Tab reaches, as the keyboard user sees it: on all four sides of the
+// control, nothing of it cut by the control's edge, and where the control is filled with the
+// accent (a ticked box) in a colour that stands out from that fill.
+TEST(Style, TheKeyboardFocusShowsWholeOnBoxesAndTextAreasAndStandsOutFromAnAccentFill)
+{
+    useDesignFonts();
+    ThemeScope theme(KVAppearance::light);
+    ApplicationLook look;
+    struct Case {
+        std::string what;
+        std::function<QWidget*(QWidget&)> make;
+        bool onAccent;
+    };
+    const std::vector<Case> cases{
+        {"a ticked check box",
+         [](QWidget& parent) {
+             auto* box = new QCheckBox(QStringLiteral("Scan on launch"), &parent);
+             box->setChecked(true);
+             return box;
+         },
+         true},
+        {"a check box", [](QWidget& parent) { return new QCheckBox(QStringLiteral("Scan on launch"), &parent); }, false},
+        {"a read-only text area",
+         [](QWidget& parent) {
+             auto* log = new QPlainTextEdit(&parent);
+             log->setReadOnly(true);
+             log->setPlainText(QStringLiteral("added 12 packages"));
+             return log;
+         },
+         false},
+    };
+    for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        for (const auto& [what, make, onAccent] : cases) {
+            SCOPED_TRACE(what + " in " + name(appearance));
+            Host host;
+            auto* column = new QVBoxLayout(&host.window);
+            column->setContentsMargins(20, 20, 20, 20);
+            column->setSpacing(24);
+            column->addWidget(new QPushButton(QStringLiteral("Before")));
+            QWidget* control = make(host.window);
+            column->addWidget(control);
+            column->addStretch(1);
+            const FocusMark mark = focusMark(*control);
+            ASSERT_TRUE(mark.reached) << "Tab never reached it";
+            QRect shape = mark.control;
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                shape = QRect(box->mapTo(&host.window, indicator.topLeft()), indicator.size());
+            }
+            // Only the pixels round the box or the area, not a label's.
+            std::vector<QPoint> ring;
+            for (const QPoint& p : mark.changed)
+                if (shape.adjusted(-4, -4, 4, 4).contains(p)) ring.push_back(p);
+            FocusMark around = mark;
+            around.control = shape;
+            around.changed = ring;
+            EXPECT_TRUE(around.surrounds()) << "no ring on every side: " << ring.size() << " pixels changed";
+            if (!onAccent) continue;
+            // Where neither the tick nor a ring inside the edge lies.
+            const QColor fill = mark.after.pixelColor(shape.topLeft() + QPoint(5, 5));
+            ASSERT_TRUE(near(fill, kvColor(KVColor::accent, appearance), 12)) << "the tick's fill " << describe(fill);
+            ASSERT_FALSE(ring.empty());
+            const QColor ink = mark.after.pixelColor(around.strongest());
+            EXPECT_GE(contrastRatio(ink, fill), 3.0) << "the ring " << describe(ink) << " on the fill " << describe(fill);
+        }
+    }
 }
 
 } // namespace

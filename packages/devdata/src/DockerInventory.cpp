@@ -191,6 +191,18 @@ std::vector<DockerInventory::BuildCache::Entry> DockerInventory::BuildCache::rec
     return out;
 }
 
+std::vector<DockerInventory::BuildCache::Entry> DockerInventory::BuildCache::leftByRemovedImages(
+    double seconds, records::Date now) const
+{
+    std::vector<Entry> out;
+    for (const auto& entry : reclaimable) {
+        if (entry.id.empty() || !ofRemovedImages.contains(entry.id)) continue;
+        if (entry.lastUsed && now.timeIntervalSince(*entry.lastUsed) >= seconds) continue;
+        out.push_back(entry);
+    }
+    return out;
+}
+
 std::optional<DockerInventory> DockerInventory::parse(std::string_view output)
 {
     auto root = firstObjectBeginningALine(output);
@@ -226,13 +238,18 @@ std::optional<DockerInventory> DockerInventory::parse(std::string_view output)
         if (!object.is_object()) continue;
         cache.entries += 1;
         auto bytes = sizeField(object, "Size");
+        auto id = stringField(object, "ID");
         // A shared record is an image layer, already counted under the images, as Docker's own sum has it.
-        if (isTrueText(object, "Shared")) continue;
+        if (isTrueText(object, "Shared")) {
+            if (!id.empty()) cache.imageLayers.push_back(std::move(id));
+            cache.imageLayerBytes = saturatingAdd(cache.imageLayerBytes, bytes);
+            continue;
+        }
         cache.totalBytes = saturatingAdd(cache.totalBytes, bytes);
         if (isTrueText(object, "InUse")) continue;
         auto lastUsed = cacheDate(stringField(object, "LastUsedAt"));
         if (!lastUsed) lastUsed = cacheDate(stringField(object, "CreatedAt"));
-        cache.reclaimable.push_back(BuildCache::Entry{lastUsed, bytes});
+        cache.reclaimable.push_back(BuildCache::Entry{lastUsed, bytes, std::move(id)});
         cache.reclaimableBytes = saturatingAdd(cache.reclaimableBytes, bytes);
     }
     return inventory;
@@ -422,6 +439,17 @@ std::optional<std::string> DockerInventory::refusal(std::string_view output)
     for (const auto& [words, plain] : known)
         if (output.find(words) != std::string_view::npos) return std::string(plain);
     return std::nullopt;
+}
+
+std::optional<ToolCommand> DockerInventory::pruneCacheEntryCommand(std::string_view id)
+{
+    // Anything but letters and digits would be read as more of the pattern: "." alone matches
+    // every record.
+    const bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (!plain) return std::nullopt;
+    return ToolCommand{"docker", {"builder", "prune", "-f", "--filter", "id=^" + std::string(id) + "$"}};
 }
 
 std::uint64_t DockerInventory::freed(std::string_view output, const std::vector<Image>& images)

@@ -93,7 +93,10 @@ TEST(DockerInventory, ParsesTheCapturedDiskUsage)
     EXPECT_EQ(cache.entries, 4);
     EXPECT_EQ(cache.totalBytes, 188'000'000u + 412'000'000u + 1'250'000u);
     EXPECT_EQ(cache.reclaimable, (std::vector<DockerInventory::BuildCache::Entry>{
-                                     {utc(1703781900), 188'000'000}, {utc(1704474191), 412'000'000}}));
+                                     {utc(1703781900), 188'000'000, "m0n9b8v7c6x5z4l3k2j1h0g9f"},
+                                     {utc(1704474191), 412'000'000, "k3x9m2n8p4q7r1s6t5u0v2w8y"}}));
+    EXPECT_EQ(cache.imageLayers, std::vector<std::string>{"z1y2x3w4v5u6t7s8r9q0p1o2n"});
+    EXPECT_TRUE(cache.ofRemovedImages.empty()) << "the engine marks nothing as left by a removal";
     EXPECT_EQ(cache.reclaimableBytes, 600'000'000u);
     EXPECT_FALSE(inventory.engine);
 
@@ -307,6 +310,35 @@ TEST(DockerInventory, BuildCacheUnusedForAWeek)
                          {now.addingTimeInterval(-10 * week), 4}};
     EXPECT_EQ(cache.reclaimableUnusedFor(week, now),
               (std::vector<DockerInventory::BuildCache::Entry>{cache.reclaimable[0], cache.reclaimable[3]}));
+}
+
+// The records a removal left are the marked ones no build used for a week; older ones are the
+// week-old prune's, and a record without a date is recent, as it never counts as old.
+TEST(DockerInventory, CacheRemovedImagesLeft)
+{
+    DockerInventory::BuildCache cache;
+    const auto now = utc(1'750'000'000);
+    const double week = 604'800;
+    cache.reclaimable = {{now.addingTimeInterval(-60), 1, "left1"},
+                         {now.addingTimeInterval(-2 * week), 2, "left2"},
+                         {std::nullopt, 4, "left3"},
+                         {now.addingTimeInterval(-60), 8, "other"},
+                         {now.addingTimeInterval(-60), 16, ""}};
+    cache.ofRemovedImages = {"left1", "left2", "left3", "gone"};
+    EXPECT_EQ(cache.leftByRemovedImages(week, now),
+              (std::vector<DockerInventory::BuildCache::Entry>{cache.reclaimable[0], cache.reclaimable[2]}));
+    EXPECT_EQ(cache.reclaimableUnusedFor(week, now), std::vector<DockerInventory::BuildCache::Entry>{cache.reclaimable[1]});
+}
+
+// Docker reads the id filter as a pattern that may match anywhere: the prune is anchored to the
+// whole id, and an id that would be more than letters and digits prunes nothing at all.
+TEST(DockerInventory, PruningOneCacheRecord)
+{
+    EXPECT_EQ(DockerInventory::pruneCacheEntryCommand("k3x9m2n8p4q7r1s6t5u0v2w8y"),
+              (ToolCommand{"docker", {"builder", "prune", "-f", "--filter", "id=^k3x9m2n8p4q7r1s6t5u0v2w8y$"}}));
+    for (const char* id : {"", ".", ".*", "a8b7c6d5e4f3g2h1i0j9k8l7m*", "abc|.", "-a", "abc def", "abc\n", "ab,id=c",
+                           "^abc$", "k3x9m2n8p4q7r1s6t5u0v2w8y\n"})
+        EXPECT_FALSE(DockerInventory::pruneCacheEntryCommand(id)) << id;
 }
 
 class DockerReading : public ::testing::Test {

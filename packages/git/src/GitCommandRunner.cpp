@@ -8,6 +8,7 @@
 #include "korvane/platform/ProcessLauncher.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <unordered_set>
 
 namespace korvane::git {
@@ -48,43 +51,55 @@ struct OutputTooLarge {};
 
 std::atomic<std::size_t> bufferedOutput{0};
 
-// One stream of one call, its room taken from the shared budget before it is allocated, and
-// grown by hand so it never holds more than the call may read (a string's own growth doubles).
+// One stream of one call, its room taken from the shared budget before it is mapped. Its pages
+// are its own, mapped here and given back to the system when the call ends: held by the
+// allocator, a large buffer's room stays with the process once freed (the allocator maps only
+// what is larger than the largest it freed before), so floods of output on several threads
+// would keep up to a budget each. Grown by remapping, so the bytes never move and the old room
+// is never held beside the new.
 class OutputBuffer {
 public:
     OutputBuffer() = default;
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
-    ~OutputBuffer() { bufferedOutput -= charged_; }
+    ~OutputBuffer()
+    {
+        if (bytes_) ::munmap(bytes_, capacity_);
+        bufferedOutput -= capacity_;
+    }
 
     void append(std::string_view chunk)
     {
-        const std::size_t needed = bytes_.size() + chunk.size();
-        if (needed > bytes_.capacity()) grow(std::min(outputLimit, std::max(needed, bytes_.capacity() * 2)));
-        bytes_.append(chunk);
+        const std::size_t needed = size_ + chunk.size();
+        if (needed > capacity_) grow(std::min(outputLimit, std::max(needed, capacity_ * 2)));
+        std::memcpy(bytes_ + size_, chunk.data(), chunk.size());
+        size_ += chunk.size();
     }
-    std::string take() { return std::move(bytes_); }
+    std::string take() const { return bytes_ ? std::string(bytes_, size_) : std::string(); }
 
 private:
-    void grow(std::size_t capacity)
+    void grow(std::size_t wanted)
     {
-        // The old and the new room are both held while the bytes move over.
-        if (bufferedOutput.fetch_add(capacity) + capacity > GitCommandRunner::sharedOutputBudget) {
-            bufferedOutput -= capacity;
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t capacity = (wanted + page - 1) / page * page;
+        if (bufferedOutput.fetch_add(capacity - capacity_) + (capacity - capacity_) > GitCommandRunner::sharedOutputBudget) {
+            bufferedOutput -= capacity - capacity_;
             throw OutputTooLarge{};
         }
-        std::string larger;
-        larger.reserve(capacity);
-        larger.append(bytes_);
-        bytes_.swap(larger);
-        larger = std::string();
-        bufferedOutput -= charged_;
-        charged_ = capacity;
+        void* room = bytes_ ? ::mremap(bytes_, capacity_, capacity, MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) {
+            bufferedOutput -= capacity - capacity_;
+            throw std::bad_alloc();
+        }
+        bytes_ = static_cast<char*>(room);
+        capacity_ = capacity;
     }
 
-    std::string bytes_;
-    // What this buffer's room took of the budget.
-    std::size_t charged_ = 0;
+    char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    // Mapped, and taken of the budget.
+    std::size_t capacity_ = 0;
 };
 
 // One Git process; failures of the launch mapped to the errors of `command`. Cancelling ends the

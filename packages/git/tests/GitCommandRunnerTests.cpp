@@ -2,6 +2,7 @@
 
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/records/Cancellation.hpp"
+#include "korvane/testing/AllocationCount.hpp"
 
 #include <sys/stat.h>
 
@@ -554,6 +555,28 @@ TEST_F(GitCommandRunnerTest, ConcurrentFloodsShareOneBudget)
     EXPECT_GE(tooLarge, 1) << "every call held its whole answer at once";
     EXPECT_EQ(whole + tooLarge, 8) << other << " calls answered otherwise";
     EXPECT_EQ(GitCommandRunner::bufferedOutputBytes(), 0u) << "what the calls held was given back";
+}
+
+TEST_F(GitCommandRunnerTest, AFloodIsHeldInRoomOfItsOwnThatItsCallGivesBack)
+{
+    // Room the allocator gives stays with the process once freed, up to a call's whole limit on
+    // each thread that met a flood: the output is held apart from it, whether it fits or not.
+    const auto directory = FileURL::directory(temp_.path().string());
+    for (std::size_t bytes : {std::size_t{24} << 20, GitCommandRunner::outputLimit + (std::size_t{1} << 20)}) {
+        auto runner = fakeRunner("head -c " + std::to_string(bytes) + " /dev/zero | tr '\\0' a");
+        const std::uint64_t before = korvane::testing::allocatedBytes();
+        std::size_t answered = 0;
+        try {
+            answered = runner.execute({"ls-files", "-z"}, directory, 600).stdout.size();
+        } catch (const GitEngineError& error) {
+            EXPECT_EQ(error, GitEngineError::outputTooLarge("git ls-files -z"));
+        }
+        const std::uint64_t asked = korvane::testing::allocatedBytes() - before;
+        EXPECT_EQ(answered, bytes > GitCommandRunner::outputLimit ? 0 : bytes);
+        // What fits is handed over once, as the answer.
+        EXPECT_LT(asked, answered + (std::size_t{1} << 20)) << bytes << " bytes of output";
+        EXPECT_EQ(GitCommandRunner::bufferedOutputBytes(), 0u);
+    }
 }
 
 TEST_F(GitCommandRunnerTest, FailuresOfTheProcessOrItsOutputMapToGitErrors)

@@ -66,20 +66,6 @@ std::string lowercasedTopLevel(std::string_view path, std::string_view rootPath)
     return records::lowercased(below.substr(0, below.find('/')));
 }
 
-// Bytes by spelling, several times for one spelling maybe, into bytes by key: freed as read,
-// so that a root of a million entries is held about once, and never sorted.
-EntryByteMap keyedBySpelling(EntryByteMap::Totals bySpelling)
-{
-    EntryByteMap out;
-    while (!bySpelling.empty()) {
-        auto& [spelling, bytes] = bySpelling.front();
-        std::string key = records::lowercased(spelling);
-        out.add(std::move(key), spelling, bytes);
-        bySpelling.pop_front();
-    }
-    return out;
-}
-
 [[noreturn]] void throwUnreadableRoot(int error, const records::FileURL& root)
 {
     throw std::system_error(error, std::generic_category(), "Couldn't read " + root.path());
@@ -113,14 +99,17 @@ StorageMeasurement StorageMeasurer::measure(const records::FileURL& root, const 
     // What one thread counted. A thread lists one folder at a time, and every entry of a
     // folder below the root shares its top-level entry, so private bytes are added up per
     // run of one top-level entry and stored once. The root's own files are each their own
-    // entry, met once: they are kept flat, however many the root holds.
+    // entry, met once: each thread hands them over a few at a time to one list, so that
+    // however many the root holds they are kept once and keyed in place.
+    EntryByteMap::Pending privateBytes;
+    std::mutex privateBytesMutex;
     struct Tally {
         std::uint64_t logicalBytes = 0;
         std::uint64_t uniqueAllocatedBytes = 0;
         std::uint64_t cloneSharedBytes = 0;
         bool allocatedSizeWasUnavailable = false;
         std::map<std::string, std::uint64_t> privateBytesBySpelling;
-        EntryByteMap::Totals rootFiles;
+        EntryByteMap::Pending rootFiles;
         std::set<std::string> nested;
         std::set<std::string> unreadable;
         platform::PrivateSizeProbe probe;
@@ -196,7 +185,11 @@ StorageMeasurement StorageMeasurer::measure(const records::FileURL& root, const 
         const std::uint64_t share = shareOf();
         tally.cloneSharedBytes += allocated - share;
         if (entry.depth() == 1) {
-            tally.rootFiles.emplace_back(entry.name(), share);
+            tally.rootFiles.add(entry.name(), share);
+            if (tally.rootFiles.size() >= 1024) {
+                std::lock_guard lock(privateBytesMutex);
+                privateBytes.take(tally.rootFiles);
+            }
             return Action::proceed;
         }
         tally.switchTo(entry.topLevelName());
@@ -217,17 +210,14 @@ StorageMeasurement StorageMeasurer::measure(const records::FileURL& root, const 
     if (rootError != 0) throwUnreadableRoot(rootError, rootURL);
 
     StorageMeasurement result;
-    EntryByteMap::Totals privateBytes;
     for (auto& tally : tallies) {
         tally.flush();
         result.logicalBytes += tally.logicalBytes;
         result.uniqueAllocatedBytes += tally.uniqueAllocatedBytes;
         result.generatedCloneSharedBytes += tally.cloneSharedBytes;
         result.allocatedSizeWasUnavailable = result.allocatedSizeWasUnavailable || tally.allocatedSizeWasUnavailable;
-        if (privateBytes.empty()) privateBytes.swap(tally.rootFiles);
-        for (auto& file : tally.rootFiles) privateBytes.push_back(std::move(file));
-        EntryByteMap::Totals().swap(tally.rootFiles);
-        for (const auto& [spelling, bytes] : tally.privateBytesBySpelling) privateBytes.emplace_back(spelling, bytes);
+        privateBytes.take(tally.rootFiles);
+        for (const auto& [spelling, bytes] : tally.privateBytesBySpelling) privateBytes.add(spelling, bytes);
         result.nestedRepositoryNames.merge(tally.nested);
         result.unreadableEntryNames.merge(tally.unreadable);
     }
@@ -235,9 +225,10 @@ StorageMeasurement StorageMeasurer::measure(const records::FileURL& root, const 
         result.hardLinkCount += link.count - 1;
         result.uniqueAllocatedBytes += link.payload.allocated;
         result.generatedCloneSharedBytes += link.payload.allocated - link.payload.share;
-        privateBytes.emplace_back(link.payload.topLevel, link.payload.share);
+        privateBytes.add(link.payload.topLevel, link.payload.share);
     });
-    result.generatedAllocatedBytes = keyedBySpelling(std::move(privateBytes));
+    tallies.clear();
+    result.generatedAllocatedBytes = EntryByteMap(std::move(privateBytes));
     result.unreadableEntryNames.merge(walkErrors);
     return result;
 }

@@ -352,6 +352,41 @@ TEST(StorageMeasurer, AWideRootCostsLittleMoreThanItsNamesInTheMap)
     }
 }
 
+TEST(StorageMeasurer, AWideRootIsHeldInLittleMoreThanItsNames)
+{
+    // A root of a million files must be measured on a small machine: at any moment the measurer
+    // holds its names and a few words for each, past an allowance for the walk itself.
+    struct Case {
+        const char* prefix;
+        std::size_t length;
+        // Held for each entry past its name: those spelled with capitals keep their key besides.
+        std::size_t perEntry;
+    };
+    constexpr int files = 30000;
+    for (const Case& kind : {Case{"entry-", 16, 32}, Case{"entry-", 35, 32}, Case{"Entry-", 35, 32 + 35}}) {
+        TemporaryTree tree;
+        for (int f = 0; f < files; ++f) {
+            std::string name = kind.prefix + std::to_string(f);
+            name.insert(6, kind.length - name.size(), '0');
+            int file = ::open(tree.path(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0) << name;
+            ::close(file);
+        }
+        for (int threads : {1, 4}) {
+            korvane::testing::startHeldPeak();
+            const std::int64_t before = korvane::testing::heldBytes();
+            const auto measured = StorageMeasurer(threads).measure(tree.url());
+            const std::int64_t held = korvane::testing::heldPeak() - before;
+            ASSERT_EQ(measured.generatedAllocatedBytes.size(), static_cast<std::size_t>(files));
+            // The walk's own buffers, and each thread's few entries not yet handed over.
+            const std::int64_t allowance = (threads + 1) * (128 << 10);
+            const std::int64_t bound = files * static_cast<std::int64_t>(kind.length + kind.perEntry) + allowance;
+            EXPECT_LE(held, bound) << kind.prefix << " names of " << kind.length << " characters, " << threads << " threads: "
+                                   << held / files << " bytes an entry at most";
+        }
+    }
+}
+
 TEST(StorageMeasurer, AMountBelowTheRootIsNotMeasuredAndMarksItsEntry)
 {
     TemporaryTree tree;

@@ -97,6 +97,7 @@ void ToastDismissButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
     kvDrawSymbol(painter, bounds.adjusted(8, 8, -8, -8), QStringLiteral("xmark"), kvColor(KVSystemColor::secondaryLabel));
+    if (kvShowsFocusRing(this)) kvDrawFocusRing(painter, bounds, bounds.width() / 2);
 }
 
 bool ToastDismissButton::hitButton(const QPoint& position) const

@@ -16,4 +16,9 @@ void kvSetAccessible(QWidget* widget, QAccessible::Role role, const QString& nam
 // call more than once; the earlier the better, before a reader asks for any scroll area.
 void kvInstallScrollAreaAccessibility();
 
+// The standard widgets as a screen reader gets them where Qt's own interfaces fall short: the
+// scroll areas above, a window made of a plain widget read as a window, and a tab bar whose
+// shown tab is the selected one. Safe to call more than once; before a reader asks for any.
+void kvInstallStandardAccessibility();
+
 } // namespace korvane::desktop

@@ -8,7 +8,7 @@ namespace korvane::desktop {
 
 QScrollArea* kvScrollArea(QWidget* parent)
 {
-    kvInstallScrollAreaAccessibility();
+    kvInstallStandardAccessibility();
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,6 +38,8 @@ namespace {
 constexpr qreal toolButtonRadius = 6;
 constexpr qreal checkBoxRadius = 4;
 constexpr int checkBoxSide = 16;
+// Room before a check box's box for the focus ring drawn round it, which its widget would cut.
+constexpr int checkBoxRingRoom = 4;
 constexpr qreal fieldRadius = 6;
 constexpr int fieldTextInset = 5;
 constexpr qreal menuRadius = 8;
@@ -194,7 +198,11 @@ void drawCheckBox(const QStyleOption& option, QPainter* painter)
         painter->drawPath(kvRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), checkBoxRadius - 0.5));
     }
     painter->restore();
-    if (ringed(option.state)) kvDrawFocusRing(*painter, box.adjusted(-3, -3, 3, 3), checkBoxRadius + 3);
+    if (!ringed(option.state)) return;
+    // On the accent a ring of the accent would vanish into the box: a line of the window's colour
+    // inside its edge, as on a filled button.
+    if (checked && enabled) kvDrawFocusRing(*painter, box, checkBoxRadius, true);
+    else kvDrawFocusRing(*painter, box.adjusted(-3, -3, 3, 3), checkBoxRadius + 3);
 }
 
 void drawHeaderSection(const QStyleOption& option, QPainter* painter, bool last)
@@ -647,6 +655,12 @@ void KVStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
     case PE_Frame:
         // The page's card frames an item view already.
         if (qobject_cast<const QAbstractItemView*>(widget)) return;
+        // A text area (a log, a message) shows where the keyboard is as a field does.
+        if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            if (ringed(option->state)) kvDrawFocusRing(*painter, QRectF(option->rect), fieldRadius);
+            return;
+        }
         break;
     case PE_PanelMenu:
         drawMenuPanel(*option, painter, widget);
@@ -831,6 +845,11 @@ QRect KVStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
 QRect KVStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
 {
     QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if ((element == SE_CheckBoxIndicator || element == SE_CheckBoxContents || element == SE_CheckBoxFocusRect ||
+         element == SE_CheckBoxClickRect) &&
+        qobject_cast<const QCheckBox*>(widget))
+        return QStyle::visualRect(option->direction, option->rect,
+                                  QStyle::visualRect(option->direction, option->rect, rect).translated(checkBoxRingRoom, 0));
     // Text clear of the field's rounded ends; a frameless editor keeps its host's margins.
     if (element == SE_LineEditContents)
         if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0)
@@ -840,6 +859,8 @@ QRect KVStyle::subElementRect(SubElement element, const QStyleOption* option, co
 
 QSize KVStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
+    if (type == CT_CheckBox && qobject_cast<const QCheckBox*>(widget))
+        return QProxyStyle::sizeFromContents(type, option, size, widget) + QSize(checkBoxRingRoom, 0);
     if (type == CT_MenuItem) {
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             if (item->menuItemType == QStyleOptionMenuItem::Separator) return QSize(size.width(), 9);

@@ -106,7 +106,7 @@ void DevDataCleanSheet::rebuild()
     std::visit(
         [this](const auto& s) {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, DevDataCleaningState::Review>) current_ = review(s.blockingReason);
+            if constexpr (std::is_same_v<S, DevDataCleaningState::Review>) current_ = review(s);
             else if constexpr (std::is_same_v<S, DevDataCleaningState::Running>) current_ = running();
             else if constexpr (std::is_same_v<S, DevDataCleaningState::Finished>)
                 current_ = finished(s.freedBytes, s.problem);
@@ -132,8 +132,9 @@ QWidget* DevDataCleanSheet::footer(const std::vector<QWidget*>& trailing, QWidge
     return bar;
 }
 
-QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingReason)
+QWidget* DevDataCleanSheet::review(const DevDataCleaningState::Review& state)
 {
+    const auto& blockingReason = state.blockingReason;
     auto* page = new QWidget(this);
     page->setObjectName("devdata-clean-review");
     auto* outer = new QVBoxLayout(page);
@@ -182,8 +183,9 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     whySafe->setObjectName("devdata-clean-why-safe");
     whySafe->setMarksCommands(true);
     safe->addWidget(whySafe);
-    auto* guardRow = new EvidenceRow(blockingReason ? SafetyEvidence{SafetyEvidence::Kind::warning, *blockingReason}
-                                                    : SafetyEvidence{SafetyEvidence::Kind::good, Texts::nothingRunning},
+    auto* guardRow = new EvidenceRow(state.checking  ? SafetyEvidence{SafetyEvidence::Kind::neutral, Texts::checkingRunning}
+                                     : blockingReason ? SafetyEvidence{SafetyEvidence::Kind::warning, *blockingReason}
+                                                      : SafetyEvidence{SafetyEvidence::Kind::good, Texts::nothingRunning},
                                      safeBox);
     guardRow->setObjectName("devdata-clean-guard");
     safe->addWidget(guardRow);
@@ -212,7 +214,7 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     cancelButton_ = new KVButton("Cancel", KVButton::Style::bordered, [this] { emit dismissRequested(); });
     cancelButton_->setObjectName("devdata-clean-cancel");
     std::vector<QWidget*> trailing;
-    if (blockingReason) {
+    if (blockingReason && !state.checking) {
         auto* again = new KVButton("Check Again", KVButton::Style::bordered, [this] {
             if (std::holds_alternative<DevDataCleaningState::Review>(state_.value)) emit checkAgainRequested();
         });
@@ -221,10 +223,10 @@ QWidget* DevDataCleanSheet::review(const std::optional<std::string>& blockingRea
     }
     auto* run = new KVButton(q(Texts::runTitle(plan_)), KVButton::Style::prominent, [this] {
         const auto* review = std::get_if<DevDataCleaningState::Review>(&state_.value);
-        if (review && !review->blockingReason) emit runRequested();
+        if (review && !review->blockingReason && !review->checking) emit runRequested();
     });
     run->setObjectName("devdata-clean-run");
-    run->setEnabled(!blockingReason);
+    run->setEnabled(!blockingReason && !state.checking);
     trailing.push_back(run);
     defaultButton_ = run;
     outer->addWidget(footer(trailing, cancelButton_));

@@ -54,7 +54,7 @@ protected:
 
 private:
     void rebuild();
-    QWidget* review(const std::optional<std::string>& blockingReason);
+    QWidget* review(const DevDataCleaningState::Review& state);
     QWidget* running();
     QWidget* finished(std::uint64_t freed, const std::optional<std::string>& problem);
     QWidget* failed(const std::string& reason);

@@ -775,7 +775,8 @@ void DockerPage::clean()
     const auto volumes = lanes_.selectedVolumes(tickedVolumes_);
     if (!PageTexts::bar(safe, volumes, reliefRunning_).isEnabled || state() != PageTexts::State::content) return;
     // Nothing of Docker's goes to the Trash: every removal is asked once, and the default keeps all.
-    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe) : PageTexts::volumeDialog(volumes);
+    const auto layersInCache = inventory_ ? inventory_->buildCache.imageLayerBytes : 0;
+    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe, layersInCache) : PageTexts::volumeDialog(volumes);
     delete confirm_;
     // Image and volume names are Docker's: the dialog's texts are plain, never markup.
     confirm_ = new KVAlert(q(dialog.title), this);
@@ -793,7 +794,7 @@ void DockerPage::clean()
 void DockerPage::send(const std::vector<Row>& safe, const std::vector<Row>& volumes)
 {
     const auto request = PageTexts::cleanRequest(safe, volumes);
-    emit cleanUpDockerRequested(request.imageIDs, request.buildCache, request.volumeNames);
+    emit cleanUpDockerRequested(request.imageIDs, request.buildCache, request.volumeNames, request.cacheOfRemovedImages);
 }
 
 } // namespace korvane::desktop

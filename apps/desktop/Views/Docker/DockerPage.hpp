@@ -99,7 +99,7 @@ signals:
     void tickedVolumesRequested(const std::set<std::string>& tickedVolumes);
     void refreshRequested();
     void cleanUpDockerRequested(const std::set<std::string>& imageIDs, bool buildCache,
-                                const std::set<std::string>& volumeNames);
+                                const std::set<std::string>& volumeNames, bool cacheOfRemovedImages);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,10 +7,12 @@
 #include "Models/QtText.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 #include "Views/DesignSystem/KorvaneMark.hpp"
+#include "Views/DesignSystem/KVAccessible.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVComboBox.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
+#include "Views/DesignSystem/KVSymbolView.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/DesignSystem/KVType.hpp"
@@ -187,6 +189,7 @@ SettingsWindow::SettingsWindow(AppSettings& settings, ScanFeature& scan, Workspa
     : QWidget(parent, Qt::Window), settings_(settings), scan_(scan), workspace_(workspace), commands_(commands),
       autoPrune_(std::move(autoPrune)), tabs_(new QTabWidget(this))
 {
+    kvInstallStandardAccessibility();
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Korvane Settings"));
     setFixedSize(fixedSize);
@@ -332,10 +335,9 @@ void SettingsWindow::refreshLocations()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
         line->setSpacing(8);
-        auto* icon = new QToolButton(row);
-        icon->setIcon(symbolIcon(QStringLiteral("folder"), KVSystemColor::secondaryLabel));
-        icon->setAutoRaise(true);
-        icon->setEnabled(false);
+        // A picture beside the path, nothing to press: no control a reader or Tab stops at.
+        auto* icon = new KVSymbolView(QStringLiteral("folder"), KVSystemColor::secondaryLabel, 16, row);
+        icon->setObjectName(QStringLiteral("settings-location-icon"));
         line->addWidget(icon);
         auto* label = text(q(P::locationLabel(location, scan_.home())), KVType::body(), KVSystemColor::label, false);
         label->setObjectName(QStringLiteral("settings-location-label"));

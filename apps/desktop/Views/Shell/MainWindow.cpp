@@ -62,7 +62,7 @@ namespace {
 MainWindow::MainWindow(const AppFeatures& features, MenuCommands* commands, QWidget* parent)
     : QMainWindow(parent), features_(features), commands_(commands ? commands : features.makeCommands(this))
 {
-    kvInstallScrollAreaAccessibility();
+    kvInstallStandardAccessibility();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Korvane"));
     setMinimumSize(minimumContentSize);

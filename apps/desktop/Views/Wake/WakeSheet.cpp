@@ -41,8 +41,7 @@ void tint(QWidget* widget, const KVDynamicColor& color)
 } // namespace
 
 WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
-    : KVReadingOrderDialog(parent), wake_(wake), log_(new QPlainTextEdit(this)), liveLog_(new KVLiveLog(log_)),
-      status_(new QLabel(this)),
+    : KVReadingOrderDialog(parent), wake_(wake), log_(nullptr), liveLog_(nullptr), status_(new QLabel(this)),
       statusSymbol_(new KVSymbolView({}, KVSystemColor::secondaryLabel, 16, this)), spinner_(new QProgressBar(this))
 {
     setObjectName("wake-sheet");
@@ -85,6 +84,9 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     headerLayout->addWidget(folder);
     column->addWidget(header);
 
+    // Made after the header, so a screen reader walks the sheet, and the focus opens on it, top down.
+    log_ = new QPlainTextEdit(this);
+    liveLog_ = new KVLiveLog(log_);
     log_->setObjectName("wake-log");
     log_->setAccessibleName(q(WakeSheetPresentation::logName(plan.displayCommand())));
     log_->setReadOnly(true);

@@ -174,7 +174,10 @@ void WorktreesPage::refresh()
     for (const auto& section : sections) rows.insert(rows.end(), section.rows.begin(), section.rows.end());
     const auto selected = table_->selectedIDs();
     status_->setLine(WorktreeScreenTexts::statusLine(rows, selected, building_));
-    toolbar_->setReview(WorktreeScreenTexts::projects(snapshot_, selected).size(), building_ || executing_);
+    const auto chosen = WorktreeScreenTexts::projects(snapshot_, selected);
+    // Enabled as the inspector's is: never for a selection with nothing to clean.
+    toolbar_->setReview(chosen.size(),
+                        InspectorPresentation::reviewEnabled(WorktreeScreenTexts::reclaimableBytes(chosen), building_, executing_));
     inspector_->setContent(snapshot_, selected);
     auto empty = WorktreeScreenTexts::emptyState(!sections.empty(), !snapshot_.rows.empty(), scanning_, query);
     if (!(empty == empty_) || (empty.kind != WorktreeScreenTexts::EmptyState::Kind::none) != (emptyView_ != nullptr)) {

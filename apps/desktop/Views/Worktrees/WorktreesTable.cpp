@@ -259,7 +259,8 @@ QStringList WorktreesTable::list(const std::set<std::string>& ids)
 
 void WorktreesTable::review(const std::set<std::string>& ids)
 {
-    if (reviewBusy_ || WorktreeScreenTexts::projects(snapshot_, ids).empty()) return;
+    const auto projects = WorktreeScreenTexts::projects(snapshot_, ids);
+    if (reviewBusy_ || projects.empty() || WorktreeScreenTexts::reclaimableBytes(projects) == 0) return;
     emit reviewRequested(list(ids));
 }
 
@@ -308,7 +309,7 @@ QMenu* WorktreesTable::contextMenuFor(const std::set<std::string>& ids, QWidget*
     menu->setObjectName("worktree-context-menu");
     const auto projects = WorktreeScreenTexts::projects(snapshot_, ids);
     using A = WorktreeScreenTexts::MenuItem::Action;
-    for (const auto& item : WorktreeScreenTexts::contextMenu(projects.size(), reviewBusy_)) {
+    for (const auto& item : WorktreeScreenTexts::contextMenu(projects.size(), reviewBusy_, WorktreeScreenTexts::reclaimableBytes(projects))) {
         if (item.action == A::divider) {
             menu->addSeparator();
             continue;

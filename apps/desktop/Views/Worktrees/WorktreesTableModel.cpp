@@ -304,6 +304,9 @@ QVariant WorktreesTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal) return {};
     if (role == Qt::DisplayRole) return q(WorktreesTableLayout::title(columnOf(section), density_));
+    if (role == Qt::AccessibleTextRole) return q(WorktreesTableLayout::spokenTitle(columnOf(section)));
+    if (role == Qt::ToolTipRole && WorktreesTableLayout::title(columnOf(section), density_).empty())
+        return q(WorktreesTableLayout::spokenTitle(columnOf(section)));
     if (role == Qt::TextAlignmentRole && WorktreesTableLayout::isTrailing(columnOf(section)))
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};

@@ -94,13 +94,13 @@ void WorktreesToolbar::setInspectorPresented(bool presented)
     inspector_->setToolTip(q(WorktreeScreenTexts::inspectorHelp(presented)));
 }
 
-void WorktreesToolbar::setReview(std::size_t count, bool busy)
+void WorktreesToolbar::setReview(std::size_t count, bool enabled)
 {
     review_->setText(q(WorktreeScreenTexts::reviewTitle(count)));
     // The capsule's round ends eat the style's side margins: the label keeps clear of them.
     const int side = review_->sizeHint().height() / 2 + 4;
     review_->setMinimumWidth(review_->fontMetrics().horizontalAdvance(review_->text()) + 2 * side);
-    review_->setEnabled(count > 0 && !busy);
+    review_->setEnabled(count > 0 && enabled);
 }
 
 } // namespace korvane::desktop

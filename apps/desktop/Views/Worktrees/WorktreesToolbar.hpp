@@ -21,7 +21,7 @@ public:
     void setFilter(WorktreeFilter filter);
     void setGrouping(WorktreeGrouping grouping);
     void setInspectorPresented(bool presented);
-    void setReview(std::size_t count, bool busy);
+    void setReview(std::size_t count, bool enabled);
 
     QToolButton* filterButton() const { return filter_; }
     QPushButton* reviewButton() const { return review_; }

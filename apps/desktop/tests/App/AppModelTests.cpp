@@ -1355,6 +1355,14 @@ protected:
     std::atomic<bool> holdCommands = false;
 };
 
+// Whether the clean sheet's in-use check has answered.
+bool inUseChecked(AppModel& m)
+{
+    const auto* session = m.devDataCleaningFeature().session();
+    const auto* review = session ? std::get_if<DevDataCleaningState::Review>(&session->state().value) : nullptr;
+    return review && !review->checking;
+}
+
 // One tool never runs twice at once, whichever feature started it: a Free Space Now step holding
 // npm keeps the sheet's npm cleaning in review with the reason and makes an automatic prune skip
 // it; a sheet's cleaning holding npm makes a Free Space Now step skip. Other tools still run.
@@ -1367,6 +1375,8 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
 
     m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
+
+    ASSERT_TRUE(waitUntil([&] { return inUseChecked(m); })) << "the in-use check's answer";
     ASSERT_TRUE(m.devDataCleaningFeature().session());
     EXPECT_FALSE(m.devDataCleaningFeature().session()->run());
     EXPECT_EQ(m.devDataCleaningFeature().session()->state(),
@@ -1397,6 +1407,7 @@ TEST_F(AppModelCleaningTest, TheGateRefusesASecondRunOfTheSameToolAcrossSources)
     // The other way round: the sheet's cleaning holds npm while its command runs.
     holdCommands = true;
     m.developerDataFeature().reviewDeveloperDataCleanup(npmPlan());
+    ASSERT_TRUE(waitUntil([&] { return inUseChecked(m); })) << "the in-use check's answer";
     ASSERT_TRUE(m.devDataCleaningFeature().session()->run());
     EXPECT_TRUE(m.reliefFeature().isToolRunning("npm"));
     ReliefStep again;
@@ -1456,6 +1467,7 @@ TEST_F(AppModelCleaningTest, QuittingDuringACleanEndsTheToolsGroupAndFinishesIts
         "sh", {"-c", "cat '" + fifo.string() + "' > /dev/null & echo $$ $! > " + pids + ".tmp; mv " + pids +
                          ".tmp " + pids + "; wait"}}};
     m.developerDataFeature().reviewDeveloperDataCleanup(plan);
+    ASSERT_TRUE(waitUntil([&] { return inUseChecked(m); })) << "the in-use check's answer";
     ASSERT_TRUE(m.devDataCleaningFeature().session()->run());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(pids); }, 30'000));
     pid_t shell = 0;

@@ -5,6 +5,8 @@
 
 #include "Presentation/ActivityPresentation.hpp"
 #include "Presentation/DockerLanes.hpp"
+#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"
 #include "Presentation/ReliefSheetPresentation.hpp"
@@ -70,10 +72,11 @@ protected:
     }
 
     // Cleans what the page would ask for with these ticks, and waits for the run and what follows it.
-    void clean(AppModel& m, const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes)
+    void clean(AppModel& m, const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes,
+               bool cacheOfRemovedImages = false)
     {
         QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-        m.dockerFeature().cleanUp(images, cache, volumes);
+        m.dockerFeature().cleanUp(images, cache, volumes, cacheOfRemovedImages);
         ASSERT_TRUE(m.relief().isBusy() || finished.count() > 0) << "nothing ran";
         ASSERT_TRUE(finished.count() > 0 || finished.wait(120'000));
         // The model re-reads Docker and the receipts after the run.
@@ -243,7 +246,7 @@ TEST_F(DockerEngineModelTest, WhatACleanFreedIsWhatTheEngineGaveBack)
 
     const auto& images = m.relief().rows().front();
     ASSERT_EQ(images.id, "docker-images");
-    const std::string note = byteText(kept) + " of these images stays as build cache; Clean build cache to free it.";
+    const std::string note = byteText(kept) + " of these images stays as build cache; it's in Safe to remove on the Docker page.";
     EXPECT_EQ(std::get<ReliefRowStatus::Done>(images.status.value).note, note);
     const auto line = ReliefSheetPresentation::outcomeLine(images.status);
     ASSERT_TRUE(line);
@@ -259,6 +262,81 @@ TEST_F(DockerEngineModelTest, WhatACleanFreedIsWhatTheEngineGaveBack)
     const auto* run = receipt(m, "cleanup:");
     ASSERT_TRUE(run);
     EXPECT_EQ(run->estimatedBytes, before - after) << "Activity's figure for the run";
+}
+
+// What a removal left as build cache is offered: after the image clean the page's Safe to remove
+// holds it as a row of its own, ticked, as large as the engine's build cache grew; its Clean
+// prunes exactly those records, the build's other cache stays, and what the run says it freed
+// is what the engine gave back.
+TEST_F(DockerEngineModelTest, TheBuildCacheARemovalLeftIsOfferedAndCleaned)
+{
+    const auto built = engine->build("built:1", "korvane-base:1", 3'000'000);
+    engine->build("kept:1", "korvane-base:1", 500'000);
+    auto& m = make();
+    readDocker(m);
+    const auto cacheBefore = engine->kindSizes()[3];
+    ASSERT_EQ(cacheBefore.first, "Build Cache");
+    std::vector<DockerInventory::Image> chosen;
+    for (const auto& image : m.docker().inventory()->images)
+        if (image.imageID == built) chosen.push_back(image);
+    const auto promised = DevDataCleaningPlan::dockerImages(chosen, m.docker().inventory()->buildCache.imageLayerBytes);
+    ASSERT_TRUE(promised);
+    const auto totalBefore = engineTotal();
+
+    clean(m, {built}, false, {});
+
+    // What the step promised before the run is no more than what the engine gave back.
+    ASSERT_GT(DockerInventory::uniqueBytes(chosen), 2'900'000u);
+    EXPECT_LE(promised->estimatedBytes, totalBefore - engineTotal() + totalBefore / 1000)
+        << "promised the image's " << DockerInventory::uniqueBytes(chosen) << " bytes";
+    EXPECT_NE(promised->whySafe.find("may stay as build cache"), std::string::npos) << promised->whySafe;
+
+    const auto cacheAfter = engine->kindSizes()[3].second;
+    ASSERT_GT(cacheAfter, cacheBefore.second) << "BuildKit kept none of the image's layers";
+    const auto grew = cacheAfter - cacheBefore.second;
+    const DockerLanes lanes(*m.docker().inventory(), clock->now());
+    const auto row = std::find_if(lanes.safe.begin(), lanes.safe.end(),
+                                  [](const auto& r) { return r.kind == DockerLanes::Kind::removedImageCache; });
+    ASSERT_NE(row, lanes.safe.end()) << "the layers the removal left are not offered";
+    // Docker writes each size to four figures.
+    EXPECT_NEAR(static_cast<double>(row->bytes), static_cast<double>(grew), cacheAfter / 1000.0);
+    EXPECT_TRUE(lanes.selectsCacheOfRemovedImages(m.docker().deselected())) << "offered, but not ticked";
+    const auto recent = std::find_if(lanes.kept.begin(), lanes.kept.end(), [](const auto& r) { return r.id == "recent-cache"; });
+    ASSERT_NE(recent, lanes.kept.end()) << "the other builds' cache";
+    EXPECT_LT(recent->bytes, row->bytes);
+    // The row alone ticked: the unused images stay.
+    const auto request = DockerPageTexts::cleanRequest({*row}, {});
+    EXPECT_TRUE(request.cacheOfRemovedImages);
+    EXPECT_TRUE(request.imageIDs.empty());
+    EXPECT_FALSE(request.buildCache);
+
+    const auto before = engineTotal();
+    std::set<std::string> recentBefore;
+    for (const auto& entry : m.docker().inventory()->buildCache.reclaimable)
+        if (!m.docker().inventory()->buildCache.ofRemovedImages.contains(entry.id)) recentBefore.insert(entry.id);
+    clean(m, request.imageIDs, request.buildCache, request.volumeNames, request.cacheOfRemovedImages);
+
+    const auto after = engineTotal();
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    const auto& step = m.relief().rows().front();
+    ASSERT_EQ(step.id, "docker-removed-image-cache");
+    ASSERT_TRUE(step.status.is<ReliefRowStatus::Done>()) << ReliefSheetPresentation::outcomeLine(step.status).value_or("");
+    EXPECT_EQ(std::get<ReliefRowStatus::Done>(step.status.value).bytes, before - after)
+        << "the run says it freed what the engine did not give back";
+    EXPECT_NEAR(static_cast<double>(engine->kindSizes()[3].second), static_cast<double>(cacheBefore.second),
+                cacheAfter / 1000.0)
+        << "the build cache is not back where it was before the removal";
+    std::set<std::string> recentAfter;
+    for (const auto& entry : m.docker().inventory()->buildCache.reclaimable) recentAfter.insert(entry.id);
+    EXPECT_EQ(recentAfter, recentBefore) << "the prune took other cache than the removal left";
+    EXPECT_EQ(engine->imageNames().size(), 2u) << "an image went with the cache";
+    const DockerLanes cleaned(*m.docker().inventory(), clock->now());
+    EXPECT_FALSE(cleaned.selectsCacheOfRemovedImages({}));
+    ASSERT_TRUE(waitUntil([&] { return this->receipt(m, "devdata:docker-build-cache") != nullptr; }))
+        << "no receipt of the prune";
+    const auto* receipt = this->receipt(m, "devdata:docker-build-cache");
+    EXPECT_EQ(receipt->status, records::CleanupStatus::completed);
+    EXPECT_EQ(receipt->estimatedBytes, before - after);
 }
 
 // Unticked images stay unticked after a clean of the rest; an image new since then is ticked.

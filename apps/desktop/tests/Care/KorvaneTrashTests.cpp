@@ -4,7 +4,9 @@
 #include "Controllers/KorvaneTrash.hpp"
 #include "Controllers/ReliefController.hpp"
 
+#include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/platform/Trash.hpp"
+#include "korvane/testing/Mounts.hpp"
 #include "korvane/testing/Results.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
@@ -131,6 +133,79 @@ TEST_F(KorvaneTrashTest, DeletesOnlyKorvanesOwnItemsAndMarksTheirReceipts)
     EXPECT_EQ(now["reverted"], CleanupStatus::reverted);
     EXPECT_EQ(now["tools"], CleanupStatus::completed);
     EXPECT_EQ(history.receipts().size(), 6u) << "the run's own receipt beside the others";
+}
+
+TEST(KorvaneTrashOnAFullDisk, EmptyingGoesFirstAndWhatItFreesLetsTheRunAndTheNextCleanupBeRecorded)
+{
+    TemporaryFolder root;
+    korvane::testing::SmallDisk disk{root / "home", 16 * 1024 * 1024};
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    ScopedEnvironment homeVariable{"HOME", root / "home"};
+    ScopedEnvironment dataVariable{"XDG_DATA_HOME", root / "home/.local/share"};
+    fs::create_directories(root.path() / "home/.local/share");
+    HistoryStore history{nullptr, {}, false};
+    auto store = [&](const std::string& id, const std::vector<CandidateResult>& results) {
+        std::async(std::launch::async, [&] {
+            CleanupReceipt receipt;
+            receipt.id = id;
+            receipt.projectID = "project-" + id;
+            history.insertPlannedReceipt(receipt);
+            for (std::size_t i = 0; i < results.size(); ++i) history.appendResult(id, static_cast<int>(i), results[i]);
+            history.finalizeReceipt(id, CleanupStatus::completed, {}, 1'000);
+        }).get();
+    };
+
+    const std::string work = root / "home/work";
+    writeFile(work + "/web/node_modules/big.bin", std::string(3 << 20, 'b'));
+    auto earlier = korvane::testing::succeeded(platform::moveToTrash(work + "/web/node_modules"));
+    store("earlier", {trashedResult(work + "/web/node_modules", earlier)});
+    // The disk fills; one more cleanup is recorded in the room the history keeps; the disk fills again.
+    ASSERT_EQ(disk.fill(), 0u);
+    ASSERT_NO_THROW(store("at-zero", {}));
+    ASSERT_EQ(disk.fill(), 0u);
+    try {
+        store("refused", {});
+        FAIL() << "a receipt was recorded on a disk without room";
+    } catch (const persistence::PersistenceError& error) {
+        ASSERT_TRUE(error.isFull()) << error.what();
+    }
+
+    ReliefController controller;
+    auto cleanupRuns = std::make_shared<int>(0);
+    ReliefStep recorded;
+    recorded.id = "cleanup";
+    recorded.title = "A cleanup that keeps the run's receipt";
+    recorded.needsRunReceipt = true;
+    recorded.tool = "cleanup";
+    recorded.run = [cleanupRuns](auto done) {
+        ++*cleanupRuns;
+        done(ReliefStepResult::freed(0));
+    };
+    bool finished = false;
+    ASSERT_TRUE(controller.run({recorded, emptyTrashStep("empty-trash", "Empty Korvane's items in the Trash", history, &controller)},
+                               std::nullopt, std::nullopt, &history, [&] { finished = true; }));
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+
+    ASSERT_EQ(controller.rows().size(), 2u);
+    const auto* emptied = std::get_if<ReliefRowStatus::Done>(&controller.rows()[1].status.value);
+    ASSERT_TRUE(emptied) << "the emptying did not run";
+    EXPECT_GE(emptied->bytes, std::uint64_t{3} << 20);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(earlier.trashPath)));
+    EXPECT_EQ(*cleanupRuns, 1) << "the step that needs the run's receipt did not run";
+    ASSERT_TRUE(controller.receiptID()) << "the run was not recorded";
+
+    // What the emptying freed lets the next cleanup record and move.
+    writeFile(work + "/api/dist/app.js", "built");
+    auto next = korvane::testing::succeeded(platform::moveToTrash(work + "/api/dist"));
+    ASSERT_NO_THROW(store("next", {trashedResult(work + "/api/dist", next)}));
+    bool reloaded = false;
+    history.reloadReceipts([&] { reloaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
+    const auto receipts = history.receipts();
+    auto run = std::find_if(receipts.begin(), receipts.end(), [&](const auto& r) { return r.id == *controller.receiptID(); });
+    ASSERT_NE(run, receipts.end());
+    EXPECT_EQ(run->results.size(), 2u) << "both steps' results are in the run's receipt";
+    EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(), [](const auto& r) { return r.id == "next"; }));
 }
 
 TEST(KorvaneTrash, ResultsOfAPartlyFailedDeletionKeepTheirCount)

@@ -5,6 +5,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
+#include "Support/ScanWaiter.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -61,17 +62,14 @@ protected:
         environment.clock = clock;
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(VolumeStorage{500 * GB, 40 * GB}); };
         model = std::make_unique<AppModel>(std::move(environment));
+        scans = std::make_unique<ScanWaiter>(model->scanner());
         window = std::make_unique<QMainWindow>();
         window->resize(1100, 760);
         care = std::make_unique<CarePresentation>(model->features(), *window, clock);
         return *model;
     }
 
-    void scanned()
-    {
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().isScanning(); }, 5'000) || model->scanner().lastScannedAt());
-        ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
-    }
+    void scanned() { ASSERT_TRUE(scans->next()) << "a scan begun since the last one ended"; }
 
     records::ProjectRecord project(const fs::path& path)
     {
@@ -106,6 +104,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(SystemClock::shared()->now());
     std::shared_ptr<SettingsStore> defaults = std::make_shared<InMemorySettingsStore>();
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<ScanWaiter> scans;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<CarePresentation> care;
 };

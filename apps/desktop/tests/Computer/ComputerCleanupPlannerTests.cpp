@@ -9,6 +9,9 @@
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <set>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -429,6 +432,39 @@ TEST(ComputerCleanupPlannerTest, LibraryTrashAndCoveredFoldersNeverGiveAFolderIt
     for (const auto& entry : plan.items)
         if (entry.id.starts_with("folder-")) folders.push_back(entry.title);
     EXPECT_EQ(folders, (std::vector<std::string>{"Downloads — ~/Downloads", "Hidden folder .hidden — ~/.hidden"}));
+}
+
+// Every item's symbol is one the screens have an icon for: a row never shows an empty tile.
+TEST(ComputerCleanupPlannerTest, EveryItemsSymbolHasItsIcon)
+{
+    auto in = inputs();
+    in.projects = {project("/home/me/code/a", ProjectState::dormant, 300 * MB), project("/home/me/code/c", ProjectState::active, 400 * MB)};
+    in.measurements = {measurement("npm", {"/home/me/.npm"}, 3 * GB, 2 * GB, 1 * GB),
+                       measurement("docker", {}, 50 * GB, 50 * GB, std::nullopt, false, devdata::DevDataProbe::docker)};
+    devdata::DockerInventory docker;
+    docker.buildCache.reclaimableBytes = 700 * MB;
+    docker.volumes = {{.name = "db", .links = 0, .sizeBytes = 600 * MB}};
+    in.docker = docker;
+    std::vector<devdata::DiskMapNode> folders{node("/home/me/Downloads", 9 * GB), node("/home/me/.hidden", 9 * GB),
+                                              node("/home/me/Stuff", 9 * GB)};
+    for (const auto& folder : in.paths->mediaFolders) folders.push_back(node(folder, 9 * GB));
+    for (const auto& folder : in.paths->documentFolders) folders.push_back(node(folder, 9 * GB));
+    in.map = mapWith(folders, {find("/home/me/other/x/node_modules", 1 * GB)});
+    devdata::AppInventory inventory;
+    inventory.leftovers = {{.url = FileURL::directory("/home/me/.config/OldApp"), .bytes = 400 * MB}};
+    inventory.installers = {{.url = FileURL::path("/home/me/Downloads/tool.deb"), .bytes = 150 * MB}};
+    inventory.apps = {app("/opt/Viewer", "Viewer", 400 * MB)};
+    in.inventory = inventory;
+    const auto plan = ComputerCleanupPlanner::plan(in);
+    const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/Icons/");
+    ASSERT_TRUE(QFileInfo(icons + QStringLiteral("folder.svg")).exists()) << "no icons beside the program at " << icons.toStdString();
+    std::set<ComputerPlanTier> tiers;
+    for (const auto& item : plan.items) {
+        tiers.insert(item.tier);
+        EXPECT_TRUE(QFileInfo(icons + QString::fromStdString(item.symbol) + QStringLiteral(".svg")).exists())
+            << item.id << ": no icon for " << item.symbol;
+    }
+    EXPECT_EQ(tiers.size(), 3u) << "every tier";
 }
 
 TEST(ComputerCleanupPlannerTest, TiersFirstThenSizeWithTiesInBuilderOrder)

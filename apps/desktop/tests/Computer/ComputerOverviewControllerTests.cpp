@@ -243,7 +243,8 @@ TEST(ComputerOverviewControllerTest, ASupersededWalkIsCancelledAndOnlyTheNewestO
     EXPECT_EQ(maps.count(), 1);
     EXPECT_EQ(h.finished, 1);
     EXPECT_EQ(h.controller->lastScannedAt(), h.clock->now());
-    EXPECT_EQ(h.appReads, 2);
+    // The superseded read runs on the utility pool, behind the walks: it may end after the newest.
+    EXPECT_TRUE(waitUntil([&] { return h.appReads == 2; })) << "reads: " << h.appReads;
 
     // An application read leaves the map alone.
     h.controller->apps().refresh();

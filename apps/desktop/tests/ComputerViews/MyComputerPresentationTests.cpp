@@ -262,7 +262,9 @@ TEST(DiskMapSectionTest, SubtitleShareAndNames)
     map.scannedAt = records::Date{1000};
     EXPECT_EQ(mapSubtitle(map, records::Date{1000}).substr(0, 26), "1,234,567 files, measured ");
     map.unreadableCount = 1;
-    EXPECT_TRUE(mapSubtitle(map, records::Date{1000}).ends_with(" 1 folders couldn't be read."));
+    EXPECT_TRUE(mapSubtitle(map, records::Date{1000}).ends_with(" 1 folder couldn't be read."));
+    map.unreadableCount = 3;
+    EXPECT_TRUE(mapSubtitle(map, records::Date{1000}).ends_with(" 3 folders couldn't be read."));
     EXPECT_EQ(shareFraction(5, 0), 0);
     EXPECT_EQ(shareFraction(10, 10), 1);
     EXPECT_EQ(shareFraction(20, 10), 1);

@@ -232,5 +232,33 @@ TEST(DevDataCleaningPlan, DockerImagesAndVolumes)
     EXPECT_FALSE(DevDataCleaningPlan::dockerVolumes({{"pgdata", 1, 10}}));
 }
 
+// Layers BuildKit built stay as build cache when their image goes: only what the engine gives
+// back for good is promised, and the rest is said; without such layers the images' own bytes.
+TEST(DevDataCleaningPlan, DockerImagesPromiseWhatTheEngineGivesBack)
+{
+    const std::vector<DockerInventory::Image> images{image("sha256:aaa", "api", 0, 3'000'000),
+                                                     image("sha256:bbb", "web", 0, 1'000'000)};
+    struct Case {
+        std::uint64_t layersInCache;
+        std::uint64_t promised;
+        std::optional<std::string> said;
+    };
+    const std::string kept = " Up to 4 MB of them may stay as build cache: Docker keeps the layers BuildKit built, and "
+                             "Safe to remove offers them once the images are gone.";
+    for (const auto& [layers, promised, said] : std::vector<Case>{
+             {0, 4'000'000, std::nullopt},
+             {1'500'000, 2'500'000, " Up to 1.5 MB of them may stay as build cache: Docker keeps the layers BuildKit "
+                                    "built, and Safe to remove offers them once the images are gone."},
+             {4'000'000, 0, kept},
+             {9'000'000, 0, kept}}) {
+        const auto plan = DevDataCleaningPlan::dockerImages(images, layers);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->estimatedBytes, promised) << layers;
+        EXPECT_EQ(plan->whySafe, "No container uses them. Layers other images share stay." + said.value_or(""))
+            << layers;
+        EXPECT_TRUE(plan->removesDockerImages);
+    }
+}
+
 } // namespace
 } // namespace korvane::desktop

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 namespace korvane::desktop {
 namespace {
@@ -209,6 +211,51 @@ TEST_F(DockerControllerTest, AFailedReadDropsTheLastInventoryAndTheChoicesSurviv
     EXPECT_EQ(controller->isAvailable(), false);
     EXPECT_EQ(controller->deselected(), StringSet{"build-cache"});
     EXPECT_EQ(controller->tickedVolumes(), StringSet{"pgdata"});
+}
+
+// The image layers seen before Korvane removed images mark what stays of them as cache on every
+// later read, while the engine lists the record; cache that was never an image layer, and layers
+// seen only after the removal, stay unmarked.
+TEST(DockerControllerLayers, WhatARemovalLeftIsMarkedWhileTheRecordLasts)
+{
+    using Entry = DockerInventory::BuildCache::Entry;
+    auto reading = [](std::vector<std::string> layers, std::vector<std::string> reclaimable) {
+        DockerInventory inventory;
+        inventory.buildCache.imageLayers = std::move(layers);
+        for (auto& id : reclaimable) inventory.buildCache.reclaimable.push_back(Entry{std::nullopt, 1, std::move(id)});
+        return inventory;
+    };
+    std::mutex mutex;
+    std::deque<DockerInventory> answers{reading({"layer-a", "layer-b"}, {"old"}),
+                                        reading({"layer-b"}, {"old", "layer-a", "new"}),
+                                        reading({"layer-b", "layer-c"}, {"layer-a"}),
+                                        reading({"layer-b"}, {}),
+                                        reading({}, {"layer-a", "layer-b", "layer-c"})};
+    QThreadPool pool;
+    DockerController::Environment environment;
+    environment.reader = [&]() -> std::optional<DockerInventory> {
+        std::lock_guard lock(mutex);
+        auto next = answers.front();
+        answers.pop_front();
+        return next;
+    };
+    environment.clock = std::make_shared<ManualClock>();
+    environment.pool = &pool;
+    DockerController controller(environment);
+    auto read = [&]() -> std::set<std::string> {
+        controller.refresh();
+        EXPECT_TRUE(waitUntil([&] { return !controller.isLoading(); }));
+        return controller.inventory() ? controller.inventory()->buildCache.ofRemovedImages : std::set<std::string>{};
+    };
+
+    EXPECT_TRUE(read().empty());
+    controller.rememberImageLayers();
+    EXPECT_EQ(read(), std::set<std::string>{"layer-a"}) << "the removed image's layer, and only it";
+    EXPECT_EQ(read(), std::set<std::string>{"layer-a"}) << "a later read keeps the mark";
+    // layer-a is gone from the engine; layer-b is still an image's.
+    EXPECT_TRUE(read().empty());
+    EXPECT_EQ(read(), std::set<std::string>{"layer-b"})
+        << "a record gone from the engine is forgotten; one remembered and still there is marked once it is cache";
 }
 
 } // namespace

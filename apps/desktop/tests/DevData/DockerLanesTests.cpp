@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 namespace korvane::desktop {
 namespace {
@@ -226,6 +228,50 @@ TEST(DockerLanes, NamesCountsAndTotals)
     DockerLanes oddLanes(odd, recordedNow);
     EXPECT_EQ(oddLanes.totalBytes, 150u);
     EXPECT_EQ(oddLanes.inUseBytes, 0u);
+}
+
+// The layers removed images left are recent cache nothing uses: offered in Safe to remove as a
+// row of their own, no longer in the untickable recent row, and counted once, apart from the
+// week-old prune's entries, which keep their row.
+TEST(DockerLanes, CacheRemovedImagesLeftIsSafeToRemove)
+{
+    DockerInventory inventory;
+    inventory.images = {image("sha256:a", "a", 0, 100)};
+    auto& cache = inventory.buildCache;
+    cache.reclaimable = {{recordedNow.addingTimeInterval(-60), 30, "left1"},
+                         {std::nullopt, 5, "left2"},
+                         {recordedNow.addingTimeInterval(-60), 7, "recent"},
+                         {recordedNow.addingTimeInterval(-30 * 86'400), 11, "leftlongago"}};
+    cache.totalBytes = cache.reclaimableBytes = 53;
+    cache.ofRemovedImages = {"left1", "left2", "leftlongago"};
+    const DockerLanes lanes(inventory, recordedNow);
+
+    ASSERT_EQ(lanes.safe.size(), 3u);
+    EXPECT_EQ(lanes.safe[0], (Row{"build-cache", "Build cache · 7+ days", "1 entry no build used in a week", 11,
+                                  Kind::buildCache}));
+    EXPECT_EQ(lanes.safe[1], (Row{"removed-image-cache", "Removed images' cache",
+                                  "2 entries Docker kept when their images went", 35, Kind::removedImageCache}));
+    EXPECT_EQ(lanes.safe[2].kind, Kind::image);
+    const auto recent = std::find_if(lanes.kept.begin(), lanes.kept.end(), [](const Row& row) { return row.id == "recent-cache"; });
+    ASSERT_NE(recent, lanes.kept.end());
+    EXPECT_EQ(recent->bytes, 7u);
+    EXPECT_EQ(lanes.safeBytes, 100u + 11 + 35);
+    EXPECT_TRUE(lanes.selectsCacheOfRemovedImages({}));
+    EXPECT_FALSE(lanes.selectsCacheOfRemovedImages({"removed-image-cache"}));
+    EXPECT_TRUE(lanes.selectsBuildCache({"removed-image-cache"})) << "one row is never taken for the other";
+    EXPECT_EQ(lanes.selectedImageIDs({}), std::vector<std::string>{"sha256:a"});
+
+    const auto cacheTab = DockerEveryItem::items(Tab::buildCache, inventory, lanes);
+    ASSERT_EQ(cacheTab.size(), 3u);
+    EXPECT_EQ(cacheTab[1].id, "removed-image-cache");
+    EXPECT_EQ(cacheTab[1].tick, Tick::safe);
+    EXPECT_EQ(cacheTab[2].status, Status::recent);
+
+    // Unmarked, the same records are recent and old cache, as before.
+    cache.ofRemovedImages.clear();
+    const DockerLanes plain(inventory, recordedNow);
+    EXPECT_EQ(plain.safe.size(), 2u);
+    EXPECT_EQ(plain.kept.back().bytes, 42u);
 }
 
 // Text from Docker passes through unchanged; views show it as plain text.

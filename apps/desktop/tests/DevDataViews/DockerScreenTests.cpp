@@ -75,6 +75,40 @@ TEST(DockerPageTexts, BarNoteCountAndTitle)
     EXPECT_FALSE(Texts::bar({image}, {}, true).isEnabled);
 }
 
+// The cache removed images left is its own prune: never an image, never the week-old prune, and
+// the bar and the confirmation say what runs on it.
+TEST(DockerPageTexts, TheCacheRemovedImagesLeftIsAPruneOfItsOwn)
+{
+    const auto left = row("removed-image-cache", 3'000'000, Kind::removedImageCache);
+    const auto image = row("sha256:aa", 1'000'000, Kind::image);
+    const auto cache = row("build-cache", 2'000'000, Kind::buildCache);
+    const auto request = Texts::cleanRequest({left}, {});
+    EXPECT_TRUE(request.cacheOfRemovedImages);
+    EXPECT_FALSE(request.buildCache);
+    EXPECT_TRUE(request.imageIDs.empty());
+    EXPECT_FALSE(Texts::cleanRequest({cache, image}, {}).cacheOfRemovedImages);
+
+    EXPECT_EQ(Texts::bar({left}, {}, false),
+              (Texts::Bar{"1 selected", "Runs docker builder prune for the cache removed images left.", "Clean 3 MB", true}));
+    EXPECT_EQ(Texts::bar({cache, left, image}, {}, false).note,
+              "Runs docker image rm for exactly these images, and docker builder prune for the cache removed images "
+              "left and build cache no build used in 7 days.");
+    const auto dialog = Texts::removalDialog({left});
+    EXPECT_EQ(dialog.title, "Remove the Docker build cache for good?");
+    EXPECT_EQ(dialog.confirm, "Remove 3 MB");
+    EXPECT_TRUE(dialog.message.starts_with("build cache of removed images. ")) << dialog.message;
+    EXPECT_EQ(Texts::removalDialog({image, left}).title, "Remove 1 Docker image and the build cache for good?");
+    EXPECT_FALSE(DockerLaneTexts::isMonospaced(DockerLaneTexts::Lane::safe, left));
+
+    // Before images go, the confirmation says how much of them may stay as build cache.
+    EXPECT_EQ(Texts::removalDialog({image, left}, 0), Texts::removalDialog({image, left}));
+    EXPECT_TRUE(Texts::removalDialog({image, left}, 400'000).message.ends_with(
+        " Up to 400 KB of them may stay as build cache: Docker keeps the layers BuildKit built, and Safe to remove "
+        "offers them once the images are gone."));
+    EXPECT_TRUE(Texts::removalDialog({image}, 9'000'000).message.find("Up to 1 MB of them") != std::string::npos);
+    EXPECT_EQ(Texts::removalDialog({left}, 9'000'000), dialog) << "no image, nothing stays";
+}
+
 TEST(DockerPageTexts, VolumeDialogAndList)
 {
     std::vector<Row> five;

@@ -45,7 +45,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -62,7 +64,8 @@ using testing::waitUntil;
 
 using desktop::testing::NoLoginItem;
 
-// A process table the test changes as it goes.
+// A process table the test changes as it goes. While held, a read waits for the release (at
+// most 20 s), as /proc does on a machine with many processes; it notes every thread that read it.
 class SwitchableProcesses final : public devdata::RunningProcessSource {
 public:
     void set(std::vector<std::string> names)
@@ -70,9 +73,24 @@ public:
         std::lock_guard lock(mutex_);
         names_ = std::move(names);
     }
-    std::optional<std::vector<devdata::RunningProcess>> processes() const override
+    void hold(bool held)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        released_.notify_all();
+    }
+    bool wasReadOn(std::thread::id thread) const
     {
         std::lock_guard lock(mutex_);
+        return std::find(readers_.begin(), readers_.end(), thread) != readers_.end();
+    }
+    std::optional<std::vector<devdata::RunningProcess>> processes() const override
+    {
+        std::unique_lock lock(mutex_);
+        readers_.push_back(std::this_thread::get_id());
+        released_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; });
         std::vector<devdata::RunningProcess> out;
         for (const auto& name : names_)
             out.push_back({.pid = 4242, .name = name, .executablePath = "/usr/bin/" + name, .commandName = name});
@@ -81,8 +99,19 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    mutable std::vector<std::thread::id> readers_;
     std::vector<std::string> names_;
+    bool held_ = false;
 };
+
+// Whether the clean sheet's in-use check has answered.
+bool checked(AppModel& m)
+{
+    const auto* session = m.devDataCleaningFeature().session();
+    const auto* review = session ? std::get_if<DevDataCleaningState::Review>(&session->state().value) : nullptr;
+    return review && !review->checking;
+}
 
 // Dated with the recording, so every build-cache entry is weeks unused.
 const records::Date recordedNow = records::Date::fromUnix(1767225600);
@@ -387,6 +416,8 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     ASSERT_TRUE(npm && npm->action == "Clean…");
     clickAction(page.list()->view(), "npm");
     ASSERT_TRUE(m.devDataCleaningFeature().session());
+    ASSERT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
+    QCoreApplication::processEvents();
     ASSERT_TRUE(dialog());
     QPointer<DevDataCleanDialog> shown = dialog();
     EXPECT_TRUE(shown->isVisible());
@@ -459,6 +490,8 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     ASSERT_TRUE(everything);
     QTest::mouseClick(everything, Qt::LeftButton);
     ASSERT_TRUE(m.devDataCleaningFeature().session());
+    ASSERT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
+    QCoreApplication::processEvents();
     shown = dialog();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->sheet()->findChild<KVButton*>("devdata-clean-run")->text(), "Run npm cache clean --force");
@@ -473,6 +506,57 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     EXPECT_FALSE(m.devDataCleaningFeature().session());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
+}
+
+// Opening the clean sheet and Check Again never read the process table on the main thread: the
+// sheet opens at once saying it is checking, with nothing to run and no Check Again, and shows
+// the verdict when the pool's read answers.
+TEST_F(ScreensOverModelTest, TheInUseCheckRunsOnThePoolWhileTheSheetSaysItIsChecking)
+{
+    auto& m = make();
+    auto& page = measuredPage();
+    m.developerData().setViewMode(KVViewMode::list);
+    QCoreApplication::processEvents();
+    const auto mainThread = std::this_thread::get_id();
+    const auto guardText = [&] {
+        return dialog()->sheet()->findChild<QWidget*>("devdata-clean-guard")->findChild<KVText*>()->text().toStdString();
+    };
+    const auto shows = [&](const std::string& text, bool canRun, bool canCheckAgain) {
+        QCoreApplication::processEvents();
+        auto* sheet = dialog()->sheet();
+        EXPECT_EQ(guardText(), text);
+        EXPECT_EQ(sheet->findChild<KVButton*>("devdata-clean-run")->isEnabled(), canRun) << text;
+        EXPECT_EQ(sheet->findChild<KVButton*>("devdata-clean-check-again") != nullptr, canCheckAgain) << text;
+    };
+
+    processes->set({"npm"});
+    processes->hold(true);
+    clickAction(page.list()->view(), "npm");
+    ASSERT_TRUE(m.devDataCleaningFeature().session());
+    ASSERT_TRUE(dialog());
+    EXPECT_FALSE(processes->wasReadOn(mainThread)) << "the sheet read the process table on the main thread";
+    EXPECT_EQ(m.devDataCleaningFeature().session()->state(), (State{State::Review{std::nullopt, true}}));
+    shows("Checking what's running…", false, false);
+    EXPECT_FALSE(m.devDataCleaningFeature().run());
+    processes->hold(false);
+    ASSERT_TRUE(waitUntil([&] { return !std::get<State::Review>(m.devDataCleaningFeature().session()->state().value).checking; }))
+        << "the check's answer";
+    const auto blocked = std::get<State::Review>(m.devDataCleaningFeature().session()->state().value).blockingReason;
+    ASSERT_TRUE(blocked);
+    EXPECT_NE(blocked->find("npm"), std::string::npos) << *blocked;
+    shows(*blocked, false, true);
+
+    // Check Again once npm has quit: checking again, then free to run.
+    processes->set({});
+    processes->hold(true);
+    QTest::mouseClick(dialog()->sheet()->findChild<KVButton*>("devdata-clean-check-again"), Qt::LeftButton);
+    EXPECT_EQ(m.devDataCleaningFeature().session()->state(), (State{State::Review{blocked, true}}));
+    shows("Checking what's running…", false, false);
+    processes->hold(false);
+    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state() == State{State::Review{}}; }))
+        << "the second check's answer";
+    shows("Nothing that uses it is running right now.", true, false);
+    EXPECT_FALSE(processes->wasReadOn(mainThread)) << "Check Again read the process table on the main thread";
 }
 
 const KVRowItem* rowOf(const KVRowList* list, const std::string& id)

@@ -142,6 +142,15 @@ void saveEveryPage(const QString& folder, const QString& suffix)
         page.setInventory(inventory, true, false);
         page.setTicks({}, {});
         save(page, {1240, 1000}, folder, "docker-lanes" + suffix);
+        // After an image clean: the layers BuildKit kept are offered in Safe to remove.
+        auto cleaned = *inventory;
+        cleaned.buildCache.reclaimable.push_back({now.addingTimeInterval(-600), 96'000'000, "z1y2x3w4v5u6t7s8r9q0p1o2n"});
+        cleaned.buildCache.reclaimableBytes += 96'000'000;
+        cleaned.buildCache.totalBytes += 96'000'000;
+        cleaned.buildCache.ofRemovedImages = {"z1y2x3w4v5u6t7s8r9q0p1o2n"};
+        page.setInventory(cleaned, true, false);
+        save(page, {1240, 1000}, folder, "docker-lanes-after-image-clean" + suffix);
+        page.setInventory(inventory, true, false);
         page.setShowsEveryItem(true);
         save(page, {1240, 900}, folder, "docker-every-item" + suffix);
         page.setInventory(std::nullopt, false, false);

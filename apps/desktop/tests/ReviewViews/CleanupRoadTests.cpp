@@ -5,6 +5,7 @@
 #include "ReviewViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
 #include "Support/QuietModel.hpp"
+#include "Support/ScanWaiter.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -47,6 +48,7 @@ protected:
         auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.revealer = std::make_shared<RecordingRevealer>();
         model = std::make_unique<AppModel>(std::move(environment));
+        scans = std::make_unique<ScanWaiter>(model->scanner());
 
         window = std::make_unique<QMainWindow>();
         window->resize(1100, 760);
@@ -70,11 +72,7 @@ protected:
         pool.waitForDone();
     }
 
-    void scanned()
-    {
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().isScanning(); }, 5'000) || model->scanner().lastScannedAt());
-        ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
-    }
+    void scanned() { ASSERT_TRUE(scans->next()) << "a scan begun since the last one ended"; }
 
     records::ProjectRecord scannedProject(const fs::path& path)
     {
@@ -138,6 +136,7 @@ protected:
     korvane::testing::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", tree.path("home/.config")};
     korvane::testing::ScopedEnvironment cacheVariable{"XDG_CACHE_HOME", tree.path("home/.cache")};
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<ScanWaiter> scans;
     std::unique_ptr<QMainWindow> window;
     QStackedWidget* pages = nullptr;
     ActivityView* activity = nullptr;

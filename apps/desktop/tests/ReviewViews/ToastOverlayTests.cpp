@@ -299,6 +299,27 @@ TEST(ToastOverlay, StaysWhileItHoldsTheKeyboardFocus)
     EXPECT_EQ(dismissed.count(), 1);
 }
 
+// Every control of the card shows where the keyboard is, the painted Dismiss too.
+TEST(ToastOverlay, TabShowsTheFocusOnEveryControlOfTheCard)
+{
+    QCursor::setPos(-5000, -5000);
+    for (const KVAppearance appearance : {KVAppearance::light, KVAppearance::dark}) {
+        ThemeScope theme(appearance);
+        ColumnFixture f;
+        f.overlay->setToast(movedToast({"a"}));
+        auto* card = f.overlay->card();
+        ASSERT_TRUE(card && card->putBackButton() && card->showInTrashButton());
+        settle();
+        f.page->setFocus(Qt::TabFocusReason);
+        for (QWidget* control : std::initializer_list<QWidget*>{card->putBackButton(), card->showInTrashButton(), card->dismissButton()}) {
+            SCOPED_TRACE(control->objectName().toStdString() + " in " + name(appearance));
+            const FocusMark mark = focusMark(*control, 3);
+            ASSERT_TRUE(mark.reached) << "Tab never reached it";
+            EXPECT_TRUE(mark.surrounds()) << "no ring round it: " << mark.changed.size() << " pixels changed";
+        }
+    }
+}
+
 TEST(ToastOverlay, CtrlZUndoesTheLatestMoveOnceByReceiptIDs)
 {
     ToastFixture f;

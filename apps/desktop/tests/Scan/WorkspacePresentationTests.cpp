@@ -240,7 +240,7 @@ TEST(ScanStatus, ShortLabelsAndStatusLines)
         P phase;
         std::string text;
     } labels[] = {
-        {P::discovering(0), "Finding repositories"}, {P::discovering(1), "Found 1 repositories"},
+        {P::discovering(0), "Finding repositories"}, {P::discovering(1), "Found 1 repository"}, {P::discovering(2), "Found 2 repositories"},
         {P::measuring(3, 0), "Measuring"},           {P::measuring(3, 8), "Measuring 3 of 8"},
         {P::finishing(), "Finishing up"},
     };
@@ -265,6 +265,8 @@ TEST(ScanStatus, ShortLabelsAndStatusLines)
               "Found 12 repositories · Measuring 5 of 9 · 2 skipped…");
     EXPECT_EQ(ScanStatusText::message(at(Phase::measuring, 12, 5, 9, 0), "src", false),
               "Found 12 repositories · Measuring 5 of 9…");
+    EXPECT_EQ(ScanStatusText::message(at(Phase::measuring, 1, 0, 1, 0), "src", false), "Found 1 repository. Measuring storage…");
+    EXPECT_EQ(ScanStatusText::message(at(Phase::measuring, 1, 1, 2, 1), "src", false), "Found 1 repository · Measuring 1 of 2 · 1 skipped…");
     EXPECT_FALSE(ScanStatusText::message(at(Phase::completed, 12, 9, 9, 0), "src", false));
 
     EXPECT_EQ(LiveScanStatus::from(at(Phase::measuring, 1, 9, 9, 1), "d"), (LiveScanStatus{P::finishing(), "d", 1}));

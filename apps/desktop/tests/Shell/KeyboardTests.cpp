@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace korvane::desktop {
 namespace {
@@ -548,6 +549,68 @@ TEST_F(KeyboardTest, TheSettingsWindowTabsThroughNamedStopsAndClosesFromTheKeybo
         QTest::keySequence(QApplication::focusWidget(), keys);
         EXPECT_TRUE(waitUntil([&] { return !settings.isVisible(); })) << keys.toString().toStdString();
     }
+}
+
+// Every control and picture under `node` a screen reader stops at that says nothing: the roles a
+// listener hears as a thing to use or look at, with no name.
+void collectNameless(QAccessibleInterface* node, QStringList& found, int depth = 0)
+{
+    if (!node || depth > 40) return;
+    static const std::set<QAccessible::Role> spoken{QAccessible::PushButton, QAccessible::Button,     QAccessible::CheckBox,
+                                                    QAccessible::RadioButton, QAccessible::ComboBox,  QAccessible::PageTab,
+                                                    QAccessible::Graphic,     QAccessible::ButtonMenu, QAccessible::Link};
+    if (!node->state().invisible && spoken.count(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        const QObject* object = node->object();
+        found << QStringLiteral("%1 %2").arg(object ? QString::fromUtf8(object->metaObject()->className()) : QStringLiteral("?"),
+                                             object ? object->objectName() : QString());
+    }
+    for (int index = 0; index < node->childCount(); ++index) collectNameless(node->child(index), found, depth + 1);
+}
+
+// The settings window as a screen reader gets it: a window (not a filler), the tab shown is the
+// selected one and follows a change of tab, and nothing in it (a folder's picture beside its path
+// too) is a control or picture without a name.
+TEST_F(KeyboardTest, TheSettingsWindowIsAWindowWithItsShownTabSelectedAndNothingNameless)
+{
+    auto& shown = openScanned();
+    auto& settings = shown.settingsWindow();
+    shown.commands().action(MenuCommand::settings)->trigger();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    auto* window = QAccessible::queryAccessibleInterface(&settings);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->role() == QAccessible::Window || window->role() == QAccessible::Dialog) << "role " << window->role();
+    EXPECT_EQ(window->text(QAccessible::Name), settings.windowTitle());
+
+    auto* bar = QAccessible::queryAccessibleInterface(settings.tabs()->tabBar());
+    ASSERT_NE(bar, nullptr);
+    const auto selectedTabs = [&] {
+        QStringList selected;
+        int tabs = 0;
+        for (int index = 0; index < bar->childCount(); ++index) {
+            auto* tab = bar->child(index);
+            if (!tab || tab->role() != QAccessible::PageTab) continue;
+            ++tabs;
+            EXPECT_TRUE(tab->state().selectable) << tab->text(QAccessible::Name).toStdString();
+            if (tab->state().selected) selected << tab->text(QAccessible::Name);
+        }
+        EXPECT_EQ(tabs, settings.tabs()->count());
+        return selected;
+    };
+    for (int index = 0; index < settings.tabs()->count(); ++index) {
+        settings.tabs()->setCurrentIndex(index);
+        EXPECT_EQ(selectedTabs(), QStringList{settings.tabs()->tabText(index)});
+        QStringList nameless;
+        collectNameless(window, nameless);
+        EXPECT_TRUE(nameless.isEmpty()) << settings.tabs()->tabText(index).toStdString() << ": " << nameless.join(", ").toStdString();
+    }
+    // A reader's own press on a tab shows it.
+    auto* general = bar->child(0);
+    ASSERT_TRUE(general && general->actionInterface());
+    general->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(settings.tabs()->currentIndex(), 0);
+    EXPECT_EQ(selectedTabs(), QStringList{settings.tabs()->tabText(0)});
+    settings.close();
 }
 
 // Each control of every Settings tab is heard by what it sets, not by its value: a picker by its

@@ -108,11 +108,12 @@ TEST(MenuRules, EnabledRules)
         {"candidate while a review builds", with([](auto& s) { s.dormantCandidates = 1, s.isBuildingReview = true; }), M::cleanUpDormant, false},
         {"candidate while executing", with([](auto& s) { s.dormantCandidates = 1, s.isExecuting = true; }), M::cleanUpDormant, false},
         {"nothing selected", with([](auto&) {}), M::reviewCleanup, false},
-        {"one selected", with([](auto& s) { s.selectionCount = 1; }), M::reviewCleanup, true},
+        {"one selected", with([](auto& s) { s.selectionCount = 1, s.selectionReclaimableBytes = 1; }), M::reviewCleanup, true},
+        {"one selected with nothing to clean", with([](auto& s) { s.selectionCount = 1; }), M::reviewCleanup, false},
         // A review may start during a scan; only the dormant clean-up waits for it.
-        {"one selected while scanning", with([](auto& s) { s.selectionCount = 1, s.isScanning = true; }), M::reviewCleanup, true},
-        {"one selected while searching", with([](auto& s) { s.selectionCount = 1, s.isSearchFieldFocused = true; }), M::reviewCleanup, false},
-        {"one selected while executing", with([](auto& s) { s.selectionCount = 1, s.isExecuting = true; }), M::reviewCleanup, false},
+        {"one selected while scanning", with([](auto& s) { s.selectionCount = 1, s.selectionReclaimableBytes = 1, s.isScanning = true; }), M::reviewCleanup, true},
+        {"one selected while searching", with([](auto& s) { s.selectionCount = 1, s.selectionReclaimableBytes = 1, s.isSearchFieldFocused = true; }), M::reviewCleanup, false},
+        {"one selected while executing", with([](auto& s) { s.selectionCount = 1, s.selectionReclaimableBytes = 1, s.isExecuting = true; }), M::reviewCleanup, false},
         {"one selected", with([](auto& s) { s.selectionCount = 1; }), M::reveal, true},
         {"one selected", with([](auto& s) { s.selectionCount = 1; }), M::openTerminal, true},
         {"one selected", with([](auto& s) { s.selectionCount = 1; }), M::copyPath, true},
@@ -324,9 +325,23 @@ TEST(PageHeader, LinesUnderEachPageTitle)
     EXPECT_EQ(H::docker(std::nullopt, std::nullopt), "Asking Docker…");
     EXPECT_EQ(H::docker(std::nullopt, true), "Asking Docker…");
     EXPECT_EQ(H::docker(std::nullopt, false), "Not running");
-    EXPECT_EQ(H::docker(docker, true), "3 images · 2 containers (1 running) · 1 volumes");
+    EXPECT_EQ(H::docker(docker, true), "3 images · 2 containers (1 running) · 1 volume");
     docker.engine = "Colima";
-    EXPECT_EQ(H::docker(docker, true), "Colima · 3 images · 2 containers (1 running) · 1 volumes");
+    EXPECT_EQ(H::docker(docker, true), "Colima · 3 images · 2 containers (1 running) · 1 volume");
+    // One of each is said in the singular, none and several in the plural.
+    struct Counts {
+        std::size_t images, containers, volumes;
+        std::string line;
+    };
+    for (const auto& [images, containers, volumes, line] :
+         {Counts{1, 1, 1, "1 image · 1 container (0 running) · 1 volume"}, Counts{0, 0, 0, "0 images · 0 containers (0 running) · 0 volumes"},
+          Counts{2, 3, 4, "2 images · 3 containers (0 running) · 4 volumes"}}) {
+        devdata::DockerInventory counted;
+        counted.images.resize(images);
+        counted.containers.resize(containers);
+        counted.volumes.resize(volumes);
+        EXPECT_EQ(H::docker(counted, true), line);
+    }
 
     EXPECT_EQ(H::developerData(true, false, 0), "Measuring…");
     EXPECT_EQ(H::developerData(true, true, 2'000'000'000), byteText(2'000'000'000) + " outside your projects · measuring…");
@@ -337,6 +352,9 @@ TEST(PageHeader, LinesUnderEachPageTitle)
     EXPECT_EQ(H::smartCare(true, 2), "Watching · 2 noticed");
 
     EXPECT_EQ(H::apps(std::nullopt), "Reading your apps…");
+    devdata::AppInventory oneApp;
+    oneApp.apps.resize(1);
+    EXPECT_TRUE(H::apps(oneApp).starts_with("1 app · ")) << H::apps(oneApp);
 
     const auto code = records::FileURL::directory("/home/dev/code");
     EXPECT_EQ(H::projectsName({code}, code), "code");

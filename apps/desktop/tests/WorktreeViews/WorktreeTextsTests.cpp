@@ -93,18 +93,23 @@ TEST(WorktreeScreenTexts, StatusLineMenusAndHelp)
     EXPECT_EQ(line.preparing, "Preparing review…");
 
     using A = WorktreeScreenTexts::MenuItem::Action;
-    const auto one = WorktreeScreenTexts::contextMenu(1, false);
+    const auto one = WorktreeScreenTexts::contextMenu(1, false, 1'000);
     ASSERT_EQ(one.size(), 5u);
     EXPECT_EQ(one[0].title, "Review Cleanup…");
     EXPECT_EQ(one[1].action, A::divider);
     EXPECT_EQ(one[2].title, "Reveal in File Manager");
     EXPECT_EQ(one[3].title, "Open in Terminal");
     EXPECT_EQ(one[4].title, "Copy Path");
-    const auto three = WorktreeScreenTexts::contextMenu(3, true);
+    EXPECT_TRUE(one[0].isEnabled);
+    const auto three = WorktreeScreenTexts::contextMenu(3, true, 1'000);
     ASSERT_EQ(three.size(), 4u);
     EXPECT_EQ(three[0].title, "Review Cleanup for 3 Worktrees…");
     EXPECT_FALSE(three[0].isEnabled);
-    EXPECT_TRUE(WorktreeScreenTexts::contextMenu(0, false).empty());
+    // Nothing to clean in the selection: no review, as the inspector's button.
+    const auto nothing = WorktreeScreenTexts::contextMenu(2, false, 0);
+    EXPECT_EQ(nothing[0].title, "Review Cleanup for 2 Worktrees…");
+    EXPECT_FALSE(nothing[0].isEnabled);
+    EXPECT_TRUE(WorktreeScreenTexts::contextMenu(0, false, 0).empty());
 
     EXPECT_EQ(WorktreeScreenTexts::filterHelp(WorktreeFilter::all), "Filter and group worktrees");
     EXPECT_EQ(WorktreeScreenTexts::filterHelp(WorktreeFilter::dormant), "Showing dormant worktrees");

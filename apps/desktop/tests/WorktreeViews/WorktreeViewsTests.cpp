@@ -243,6 +243,15 @@ TEST_F(WorktreeViewsTest, ColumnsFollowTheDensityOfTheWidth)
         EXPECT_EQ(table.columnWidth(0), table.viewport()->width() - others);
         EXPECT_GE(table.columnWidth(0), c.branchWidth);
         EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal).toString(), c.statusTitle);
+        // A screen reader hears every column's name, the one whose title gives way to symbols too.
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&table);
+        ASSERT_TRUE(tree);
+        QStringList headers;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (auto* cell = tree->child(i); cell && cell->role() == QAccessible::ColumnHeader) headers << cell->text(QAccessible::Name);
+        ASSERT_EQ(headers.size(), 6) << headers.join(" | ").toStdString();
+        EXPECT_EQ(headers, (QStringList{"Branch", "Repository", "Status", "Last Activity", "Size", "Recoverable"}));
+        EXPECT_EQ(table.model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), c.statusTitle.isEmpty() ? "Status" : "");
     }
     EXPECT_EQ(table.columnWidth(2), 40);
     // At narrow density the status is a symbol whose tooltip names the state.
@@ -552,6 +561,45 @@ TEST_F(WorktreeViewsTest, ThePageDebouncesWidthAndPrunesHiddenSelection)
     EXPECT_EQ(page.toolbar()->filterButton()->toolTip(), "Filter and group worktrees");
 }
 
+// A selection with nothing to clean offers no review anywhere: not the toolbar's button, not the
+// row's menu, not the keys, as the inspector's button offers none.
+TEST_F(WorktreeViewsTest, ASelectionWithNothingToCleanOffersNoReviewAnywhere)
+{
+    std::vector<records::ProjectRecord> projects;
+    for (const auto& row : snapshot().rows) {
+        auto project = snapshot().projectsByID.at(row.id);
+        if (row.id == id("api")) project.reclaimableBytes = 0;
+        projects.push_back(project);
+    }
+    const auto bare = WorkspaceSnapshot::make(projects, {}, snapshot().usageByID, {}, records::FileURL::directory(workspace_->home().path().string()));
+    ASSERT_EQ(bare.rowsByID.at(id("api")).reclaimableBytes, 0u);
+    ASSERT_GT(bare.rowsByID.at(id("web")).reclaimableBytes, 0u);
+    WorktreesPage page;
+    page.resize(1100, 500);
+    page.setGrouping(WorktreeGrouping::none);
+    page.setSnapshot(bare);
+    page.show();
+    QSignalSpy review(page.table(), &WorktreesTable::reviewRequested);
+
+    page.setSelection({id("api")});
+    EXPECT_EQ(page.toolbar()->reviewButton()->text(), "Review Cleanup…");
+    EXPECT_FALSE(page.toolbar()->reviewButton()->isEnabled()) << "the toolbar offers a review of nothing";
+    EXPECT_FALSE(page.inspector()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> menu(page.table()->contextMenuFor({id("api")}, nullptr));
+    ASSERT_FALSE(menu->isEmpty());
+    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "the row's menu offers a review of nothing";
+    page.table()->setFocus();
+    QTest::keyClick(page.table(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(page.table(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(review.count(), 0) << "the keys asked for a review of nothing";
+
+    // With something to clean beside it, the review is offered again.
+    page.setSelection({id("api"), id("web")});
+    EXPECT_TRUE(page.toolbar()->reviewButton()->isEnabled());
+    std::unique_ptr<QMenu> both(page.table()->contextMenuFor({id("api"), id("web")}, nullptr));
+    EXPECT_TRUE(both->actions().front()->isEnabled());
+}
+
 TEST_F(WorktreeViewsTest, TheInspectorShowsOneWorktreeSeveralOrAPlaceholder)
 {
     WorktreeInspector inspector;
@@ -654,6 +702,61 @@ TEST(WakeSheet, TheConfirmingButtonsAreTheAccentFilledOnes)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(testing::waitUntil([] { return WakeSession::liveRuns() == 0; }, 15'000));
+}
+
+// The sheet as its keyboard and screen-reader users meet it: titled by the session's project name
+// (a worktree's branch), the focus opening on its first control, Tab going down the sheet as it is
+// drawn (the command's Copy, the log, Cancel, Wake) and round, a reader's walk in the same order,
+// and the focus shown on the log as on the buttons.
+TEST(WakeSheet, TitledByTheProjectAndWalkedTopDownByTabAndReaderAlike)
+{
+    testing::ApplicationLook look;
+    korvane::testing::TemporaryFolder folder{korvane::testing::testProgramFolder()};
+    auto [project, options] = wakeableShop(folder.path(), "feature-login", "echo installed\n");
+    auto model = wakeModel(folder.path(), options);
+    auto& feature = model->wakeFeature();
+    feature.wake(project);
+    ASSERT_TRUE(feature.session());
+    WakeSheet sheet(feature);
+    EXPECT_EQ(sheet.windowTitle(), "Wake feature-login");
+    EXPECT_EQ(sheet.findChild<QLabel*>("wake-title")->text(), "Wake feature-login");
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* copy = sheet.findChild<CommandField*>()->copyButton();
+    const std::vector<QWidget*> expected{copy, sheet.log(), sheet.button(WakeSheetPresentation::Button::cancel),
+                                         sheet.button(WakeSheetPresentation::Button::wake)};
+    const auto nameOf = [](QWidget* w) { return w ? (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) : std::string("nothing"); };
+    EXPECT_EQ(QApplication::focusWidget(), copy) << "opens on " << nameOf(QApplication::focusWidget());
+
+    copy->setFocus(Qt::OtherFocusReason);
+    std::vector<QWidget*> round{QApplication::focusWidget()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        round.push_back(QApplication::focusWidget());
+    }
+    std::string said;
+    for (auto* w : round) said += nameOf(w) + " ";
+    EXPECT_EQ(round, (std::vector<QWidget*>{copy, sheet.log(), expected[2], expected[3], copy})) << said;
+
+    // A reader walking the sheet's tree meets the same controls in the same order.
+    std::vector<QWidget*> heard;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (auto* object = node->object(); object && std::find(expected.begin(), expected.end(), object) != expected.end())
+            heard.push_back(static_cast<QWidget*>(object));
+        for (int index = 0; index < node->childCount(); ++index) walk(node->child(index));
+    };
+    walk(QAccessible::queryAccessibleInterface(&sheet));
+    said.clear();
+    for (auto* w : heard) said += nameOf(w) + " ";
+    EXPECT_EQ(heard, expected) << said;
+
+    copy->setFocus(Qt::OtherFocusReason);
+    const testing::FocusMark mark = testing::focusMark(*sheet.log());
+    ASSERT_TRUE(mark.reached);
+    EXPECT_TRUE(mark.surrounds()) << "no focus ring round the log: " << mark.changed.size() << " pixels changed";
+    sheet.reject();
 }
 
 // The colour a symbol is drawn in: of the pixels of `image`, the one furthest from its corner's

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,8 @@ struct DockerInventory {
         struct Entry {
             std::optional<records::Date> lastUsed{};
             std::uint64_t bytes = 0;
+            // Docker's id of the record.
+            std::string id{};
             bool operator==(const Entry&) const = default;
         };
 
@@ -91,9 +94,20 @@ struct DockerInventory {
         // The records that are neither in use nor shared.
         std::uint64_t reclaimableBytes = 0;
         std::vector<Entry> reclaimable{};
+        // The ids of the records that are image layers (Docker's "Shared"): once their image
+        // goes they stay behind as cache nothing uses.
+        std::vector<std::string> imageLayers{};
+        // Their sizes together: what removed images may leave behind as cache, at most.
+        std::uint64_t imageLayerBytes = 0;
+        // Reclaimable records that were layers of images Korvane removed. The engine can't tell
+        // them from other cache, so the application marks them from what it saw before.
+        std::set<std::string> ofRemovedImages{};
 
         // Entries last used at least `seconds` before `now`; entries without a date never qualify.
         std::vector<Entry> reclaimableUnusedFor(double seconds, records::Date now) const;
+        // The reclaimable entries marked in `ofRemovedImages` that were used within `seconds`
+        // before `now`: older ones are among reclaimableUnusedFor's.
+        std::vector<Entry> leftByRemovedImages(double seconds, records::Date now) const;
 
         bool operator==(const BuildCache&) const = default;
     };
@@ -199,6 +213,11 @@ struct DockerInventory {
     // Why the engine refused to remove an image, in plain words ("is used by a running
     // container"); nothing for an answer it doesn't know.
     static std::optional<std::string> refusal(std::string_view output);
+
+    // Prunes exactly the build-cache record with this id (Docker matches the filter as a
+    // pattern, so it is anchored); nothing for an id that isn't Docker's letters and digits.
+    // Docker never prunes a record in use or one an image still holds.
+    static std::optional<ToolCommand> pruneCacheEntryCommand(std::string_view id);
 
     // The unique bytes of the given images whose removal the output reports.
     static std::uint64_t freed(std::string_view output, const std::vector<Image>& images);
