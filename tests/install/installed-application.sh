@@ -111,3 +111,24 @@ xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
     sleep 0.2
   done
 '
+
+# Every file of Korvane's own the run left in its home and runtime folder is one its manual page
+# names under FILES (a file named there, or one beside or below it: the database's -wal file).
+named=$(gzip -dc "$share/man/man1/korvane.1.gz" | sed -n '/^\.SH FILES/,/^\.SH [^F]/p' | sed -n 's/^\.I //p' \
+  | sed 's/\\-/-/g')
+[[ -n $named ]] || fail "the manual page names no files"
+kept=0
+while IFS= read -r -d '' file; do
+  shown=$file
+  for pair in "$XDG_CONFIG_HOME:\$XDG_CONFIG_HOME" "$XDG_DATA_HOME:\$XDG_DATA_HOME" \
+      "$XDG_CACHE_HOME:\$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR:\$XDG_RUNTIME_DIR"; do
+    [[ $shown == "${pair%%:*}"/* ]] && { shown=${pair#*:}${shown#"${pair%%:*}"}; break; }
+  done
+  found=false
+  while IFS= read -r entry; do
+    [[ -n $entry && $shown == "$entry"* ]] && { found=true; break; }
+  done <<<"$named"
+  $found || fail "Korvane keeps $shown, which the manual page's FILES doesn't name"
+  kept=$((kept + 1))
+done < <(find "$home" "$root/runtime" -ipath '*korvane*' -type f -print0)
+(( kept > 0 )) || fail "the run kept no file of its own, so FILES was checked against nothing"

@@ -167,8 +167,7 @@ std::optional<DiskBreakdown> ComputerFeature::diskBreakdown() const
     const auto& map = computerOverview_.map();
     const auto& storage = scanner_.volumeStorage();
     if (!map || !storage) return std::nullopt;
-    const auto used = storage->availableBytes > storage->totalBytes ? 0 : storage->totalBytes - storage->availableBytes;
-    return DiskBreakdown::make(*map, developerData_.measurements(), used, home_);
+    return DiskBreakdown::make(*map, developerData_.measurements(), storage->used(), home_);
 }
 
 std::set<std::string> ComputerFeature::computerSelection() const

@@ -275,12 +275,15 @@ void ReliefFeature::developerDataCleaningFinished(const DevDataCleaningPlan& pla
 ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const std::string& id)
 {
     QPointer<ReliefFeature> self(this);
-    auto run = [self, plan](std::function<void(ReliefStepResult)> done) {
+    auto runReceiptID = std::make_shared<std::optional<std::string>>();
+    auto run = [self, plan, runReceiptID](std::function<void(ReliefStepResult)> done) {
         if (!self) return done(ReliefStepResult::failed(ReliefTexts::closed));
         // What the removal leaves as build cache is told apart from other cache by this.
         if (plan.removesDockerImages) self->docker_.rememberImageLayers();
         // The step itself went through the gate; its session asks nothing more.
-        auto* session = new DevDataCleaningSession(plan, std::nullopt, self->sessionEnvironment(), self);
+        auto environment = self->sessionEnvironment();
+        environment.runReceiptID = *runReceiptID;
+        auto* session = new DevDataCleaningSession(plan, std::nullopt, std::move(environment), self);
         session->onFinished = [self](DevDataCleaningSession& ended) {
             if (self) self->developerDataCleaningFinished(ended.plan(), true);
         };
@@ -324,7 +327,9 @@ ReliefStep ReliefFeature::cleaningStep(const DevDataCleaningPlan& plan, const st
             Qt::SingleShotConnection);
         session->checkInUse();
     };
-    return desktop::reliefStep(plan, id, std::move(run), environment_.home.path());
+    auto step = desktop::reliefStep(plan, id, std::move(run), environment_.home.path());
+    step.runReceiptID = std::move(runReceiptID);
+    return step;
 }
 
 } // namespace korvane::desktop

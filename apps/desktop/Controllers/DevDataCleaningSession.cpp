@@ -4,6 +4,7 @@
 #include "Controllers/BackgroundWork.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Models/Logging.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
@@ -352,12 +353,13 @@ DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
         devdata::InUseGuard guard(std::make_shared<devdata::ProcRunningProcesses>());
         // One login shell for the run's PATH, asked when its first command starts; the commands
         // run one after another on one thread.
-        auto path = std::make_shared<std::optional<std::string>>();
+        auto path = std::make_shared<std::optional<devdata::ToolPath>>();
         auto run = [isStopped, path](const devdata::ToolCommand& command, const devdata::OutputSink& sink) {
             devdata::ToolCommandRunner runner(DevDataCleaner::commandTimeout, DevDataCleaner::commandOutputLimit);
             runner.isCancelled = isStopped;
-            if (!*path) *path = devdata::ShellEnvironment::path();
-            runner.path = *path;
+            if (!*path) *path = devdata::ShellEnvironment::toolPath();
+            runner.path = (*path)->path;
+            runner.leftOut = (*path)->leftOut;
             const auto startedAt = std::chrono::steady_clock::now();
             auto result = runner.run(command, sink);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
@@ -458,8 +460,10 @@ bool DevDataCleaningSession::run()
         if (self) self->appendFed(text, restart);
     });
     completion_ = std::make_shared<Completion>();
+    auto receiptID = newIdentifier();
+    if (environment_.runReceiptID) receiptID = ReceiptPresentation::stepReceiptID(*environment_.runReceiptID, receiptID);
     Run work{plan_,
-             newIdentifier(),
+             std::move(receiptID),
              environment_.clock->now(),
              environment_.history,
              environment_.makeCleaner([stopped] { return stopped->load(); }),

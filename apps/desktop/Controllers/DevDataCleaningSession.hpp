@@ -68,6 +68,9 @@ public:
         std::optional<std::string> tool;
         // The process table the in-use check reads. Empty: /proc.
         std::shared_ptr<const devdata::RunningProcessSource> runningProcesses;
+        // The receipt of the multi-step run this cleaning is a step of, which its own receipt is
+        // filed under, so Activity counts the two as one cleanup.
+        std::optional<std::string> runReceiptID;
     };
 
     static constexpr qsizetype logLimit = devDataCleaningLogLimit;

@@ -284,6 +284,7 @@ void ReliefController::perform(std::size_t index, std::function<void()> done)
                         [done = std::move(done)](std::exception_ptr) mutable { done(); });
     };
     const auto& step = steps_[index];
+    if (step.runReceiptID) *step.runReceiptID = receiptID_;
     if (step.needsRunReceipt && !receiptID_ && ranAhead_ != index) {
         record(ReliefStepResult::skipped(notRecorded_));
         return;

@@ -248,6 +248,8 @@ void WakeSession::begin()
         } catch (const std::exception& error) {
             refusal = std::string("Korvane couldn't read this project's settings, so it won't install it: ") + error.what();
         }
+        // Found only in a folder left out of the PATH: refused, not missing.
+        if (!refusal && !tool.path && tool.problem.empty()) refusal = path.refusalFor(executable);
         deliverToMainThread([self, run, path = std::move(path), tool = std::move(tool), refusal = std::move(refusal)] {
             if (!self || self->run_ != run) {
                 run->release();

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -27,7 +28,9 @@ std::optional<VolumeStorage> VolumeStorage::read(const records::FileURL& url)
     } while (result != 0 && errno == EINTR);
     // A file system that reports no fragment size gives no figures to trust.
     if (result != 0 || info.f_frsize == 0) return std::nullopt;
-    return VolumeStorage{bytes(info.f_blocks, info.f_frsize), bytes(info.f_bavail, info.f_frsize)};
+    const auto freeBlocks = std::min<std::uint64_t>(info.f_bfree, info.f_blocks);
+    return VolumeStorage{bytes(info.f_blocks, info.f_frsize), bytes(info.f_bavail, info.f_frsize),
+                         bytes(info.f_blocks - freeBlocks, info.f_frsize)};
 }
 
 } // namespace korvane::desktop

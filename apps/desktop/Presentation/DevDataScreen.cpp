@@ -176,9 +176,15 @@ std::vector<DevDataMeasurement> DevDataMapTexts::cells(const std::vector<DevData
     return out;
 }
 
+namespace {
+
+constexpr std::string_view freesUnknown = "frees what nothing uses, measured once it has run";
+
+} // namespace
+
 std::string DevDataMapTexts::freesText(const DevDataMeasurement& m)
 {
-    if (m.keepInUseIsUnknown()) return "frees what nothing uses, measured once it has run";
+    if (m.keepInUseIsUnknown()) return std::string(freesUnknown);
     return "frees about " + byteText(m.keepInUseBytes);
 }
 
@@ -234,12 +240,27 @@ std::vector<DevDataListTexts::Section> DevDataListTexts::sections(const std::vec
     return out;
 }
 
+bool DevDataListTexts::isUpperBound(const DevDataMeasurement& m)
+{
+    return m.offersKeepInUse() && (m.keepInUseIsUnknown() || m.keepInUseBytes < m.freeableBytes);
+}
+
+std::string DevDataListTexts::sizeText(const DevDataMeasurement& m)
+{
+    return (isUpperBound(m) ? "up to " : "") + byteText(m.freeableBytes);
+}
+
 std::string DevDataListTexts::caption(const DevDataMeasurement& m, const DevDataGrowthMap& growth)
 {
     if (m.note && m.freeableBytes == 0) return *m.note;
     if (auto grew = growth.find(m.id());
         grew != growth.end() && grew->second >= static_cast<std::int64_t>(growthLineBytes))
         return "+" + byteText(static_cast<std::uint64_t>(grew->second)) + " this week";
+    if (m.keepInUseIsUnknown() && m.offersKeepInUse()) {
+        std::string text(freesUnknown);
+        text[0] = 'F';
+        return text;
+    }
     if (isSimulatorProbe(m)) return "Unused ones deleted with simctl";
     // Each command marked, to show in the code font.
     if (const auto commands = onlyCommandsCleaningAll(m); !commands.empty())
@@ -257,7 +278,7 @@ std::string DevDataListTexts::tickName(const DevDataMeasurement& m)
 std::string DevDataListTexts::rowAccessibleName(const DevDataMeasurement& m, const DevDataGrowthMap& growth,
                                                 std::optional<bool> isTicked)
 {
-    std::string text = m.target.name + ", " + byteText(m.freeableBytes) + ", " + withoutCommandMarks(caption(m, growth));
+    std::string text = m.target.name + ", " + sizeText(m) + ", " + withoutCommandMarks(caption(m, growth));
     if (isTicked) text += *isTicked ? ", ticked" : ", not ticked";
     return text;
 }
@@ -352,6 +373,12 @@ std::string DevDataListTexts::itemState(const DevDataItem& item)
 }
 
 // ---- Inspector
+
+std::optional<std::string> DevDataInspectorTexts::keepInUseNote(const DevDataMeasurement& m)
+{
+    if (!m.keepInUseIsUnknown() || !m.offersKeepInUse()) return std::nullopt;
+    return "Keeping what's in use " + std::string(freesUnknown) + ".";
+}
 
 std::string DevDataInspectorTexts::sizeLabel(const DevDataMeasurement& m)
 {

@@ -106,6 +106,11 @@ struct DevDataListTexts {
     // Categories in their order; rows largest freeable first, equal ones in measurement order.
     static std::vector<Section> sections(const std::vector<devdata::DevDataMeasurement>& measurements);
 
+    // What could come back from the location: its freeable bytes, "up to" them when keeping
+    // what's in use frees less or a part known only once it has run, as the whole-computer plan
+    // says it.
+    static bool isUpperBound(const devdata::DevDataMeasurement& measurement);
+    static std::string sizeText(const devdata::DevDataMeasurement& measurement);
     // The commands it names are marked with backticks (see CommandMarks).
     static std::string caption(const devdata::DevDataMeasurement& measurement, const DevDataGrowthMap& growth);
     static std::string tickName(const devdata::DevDataMeasurement& measurement);
@@ -147,6 +152,8 @@ struct DevDataInspectorTexts {
     static constexpr std::uint64_t sharedBlocksMargin = 50'000'000;
     static std::string sizeLabel(const devdata::DevDataMeasurement& measurement);
     static std::optional<std::string> sharedBlocksNote(const devdata::DevDataMeasurement& measurement);
+    // Keeping what's in use removes only what nothing needs: how much is known only afterwards.
+    static std::optional<std::string> keepInUseNote(const devdata::DevDataMeasurement& measurement);
     static constexpr const char* partialNote = "Some folders inside couldn't be read, so these figures may be low.";
 
     enum class Cleaning { items, commands, informational };

@@ -57,41 +57,10 @@ std::string PageHeaderPresentation::projects(const std::string& name, bool isSca
     return name + " \u00b7 Scanned " + korvaneActivity(*lastScannedAt, now);
 }
 
-namespace {
-
-// The receipts that are steps of a multi-step run: each result of a run's receipt names a step,
-// and the step's own receipt is the first one of that name written since the run began.
-std::size_t runSteps(const std::vector<records::CleanupReceipt>& receipts)
-{
-    std::vector<const records::CleanupReceipt*> byTime;
-    for (const auto& receipt : receipts) byTime.push_back(&receipt);
-    std::stable_sort(byTime.begin(), byTime.end(), [](const auto* a, const auto* b) { return a->createdAt < b->createdAt; });
-    std::vector<bool> claimed(byTime.size(), false);
-    std::size_t steps = 0;
-    for (std::size_t run = 0; run < byTime.size(); ++run) {
-        if (!byTime[run]->projectID.starts_with("cleanup:")) continue;
-        for (const auto& result : byTime[run]->results) {
-            for (std::size_t i = 0; i < byTime.size(); ++i) {
-                const auto& step = *byTime[i];
-                if (claimed[i] || step.createdAt < byTime[run]->createdAt || step.projectID.starts_with("cleanup:") ||
-                    step.repositoryName != result.path)
-                    continue;
-                claimed[i] = true;
-                ++steps;
-                break;
-            }
-        }
-    }
-    return steps;
-}
-
-} // namespace
-
 std::string PageHeaderPresentation::activity(const std::vector<records::CleanupReceipt>& receipts)
 {
     if (receipts.empty()) return "No cleanups yet";
-    // A run and its steps are one cleanup.
-    const auto count = receipts.size() - runSteps(receipts);
+    const auto count = ReceiptPresentation::cleanupCount(receipts);
     return std::to_string(count) + (count == 1 ? " cleanup" : " cleanups") + " \u00b7 " +
            byteText(ReceiptPresentation::recoveredBytes(receipts)) + " recovered";
 }

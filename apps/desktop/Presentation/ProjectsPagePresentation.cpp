@@ -128,10 +128,25 @@ ProjectsPagePresentation::BlockTexts ProjectsPagePresentation::blockTexts(MainBl
     return {};
 }
 
-std::string ProjectsPagePresentation::issuesTitle(std::size_t count)
+std::string ProjectsPagePresentation::issuesTitle(const std::vector<records::ScanIssue>& issues)
 {
-    if (count == 1) return "1 path couldn't be read and was skipped";
-    return std::to_string(count) + " paths couldn't be read and were skipped";
+    const auto gone = static_cast<std::size_t>(std::count_if(issues.begin(), issues.end(), [](const auto& issue) {
+        return issue.kind() == records::ScanIssue::Kind::staleWorktree;
+    }));
+    const auto unread = issues.size() - gone;
+    std::string goneText = gone == 1 ? "1 worktree is no longer on disk"
+                                     : std::to_string(gone) + " worktrees are no longer on disk";
+    if (unread == 0) return goneText;
+    if (gone > 0) return goneText + " \u00b7 " + std::to_string(unread) + (unread == 1 ? " path" : " paths") + " couldn't be read";
+    if (unread == 1) return "1 path couldn't be read and was skipped";
+    return std::to_string(unread) + " paths couldn't be read and were skipped";
+}
+
+std::string ProjectsPagePresentation::issueText(const records::ScanIssue& issue)
+{
+    if (issue.kind() != records::ScanIssue::Kind::staleWorktree) return issue.message();
+    return "Its folder is gone, but Git still lists it. Korvane skipped it and changed nothing; `git worktree prune` "
+           "in its repository tidies Git's list.";
 }
 
 std::optional<std::string> ProjectsPagePresentation::moreIssues(std::size_t count)

@@ -76,7 +76,9 @@ struct ProjectsPagePresentation {
         bool operator==(const BlockTexts&) const = default;
     };
     static BlockTexts blockTexts(MainBlock block, bool isScanning);
-    static std::string issuesTitle(std::size_t count);
+    // A worktree whose folder is gone is no unreadable path: it says so, and how Git forgets it.
+    static std::string issuesTitle(const std::vector<records::ScanIssue>& issues);
+    static std::string issueText(const records::ScanIssue& issue);
     // Six at most; the rest counted in "and <n> more".
     static std::optional<std::string> moreIssues(std::size_t count);
     static constexpr std::size_t listedIssues = 6;

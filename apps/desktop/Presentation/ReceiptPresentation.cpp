@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <variant>
 
 namespace korvane::desktop {
@@ -181,9 +182,13 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
                                                               const ActivityCalendar& calendar, records::Date now)
 {
     const auto needle = trimmedFolded(query);
+    // A run of one step is that step: its row says all the run's would.
+    std::set<std::string> runsWithSteps;
+    for (const auto& [step, run] : runsOfSteps(receipts)) runsWithSteps.insert(run);
     // Days newest first; within a day, receipts newest first in a stable order.
     std::map<records::Date, std::vector<records::CleanupReceipt>, std::greater<>> days;
     for (const auto& receipt : receipts) {
+        if (receipt.results.size() == 1 && runsWithSteps.contains(receipt.id)) continue;
         if (!passes(receipt, filter)) continue;
         if (!needle.empty()) {
             std::optional<records::ProjectRecord> project;
@@ -207,6 +212,50 @@ std::vector<ActivityDaySection> ReceiptPresentation::sections(const std::vector<
         result.push_back(ActivityDaySection{day, std::move(title), std::move(list)});
     }
     return result;
+}
+
+std::string ReceiptPresentation::stepReceiptID(const std::string& runID, const std::string& ownID)
+{
+    return runID + "/" + ownID;
+}
+
+std::map<std::string, std::string> ReceiptPresentation::runsOfSteps(const std::vector<records::CleanupReceipt>& receipts)
+{
+    std::map<std::string, std::string> runs;
+    std::set<std::string> filed;
+    for (const auto& run : receipts) {
+        if (!run.projectID.starts_with(freeSpaceRunPrefix)) continue;
+        const auto prefix = run.id + "/";
+        for (const auto& step : receipts)
+            if (step.id.starts_with(prefix) && !step.projectID.starts_with(freeSpaceRunPrefix)) {
+                runs[step.id] = run.id;
+                filed.insert(run.id);
+            }
+    }
+
+    // Runs whose steps were written before they were filed under it.
+    std::vector<const records::CleanupReceipt*> byTime;
+    for (const auto& receipt : receipts) byTime.push_back(&receipt);
+    std::stable_sort(byTime.begin(), byTime.end(), [](const auto* a, const auto* b) { return a->createdAt < b->createdAt; });
+    for (const auto* run : byTime) {
+        if (!run->projectID.starts_with(freeSpaceRunPrefix) || filed.contains(run->id)) continue;
+        for (const auto& result : run->results) {
+            for (const auto* step : byTime) {
+                if (runs.contains(step->id) || step->createdAt < run->createdAt ||
+                    step->projectID.starts_with(freeSpaceRunPrefix) || step->id.find('/') != std::string::npos ||
+                    step->repositoryName != result.path)
+                    continue;
+                runs[step->id] = run->id;
+                break;
+            }
+        }
+    }
+    return runs;
+}
+
+std::size_t ReceiptPresentation::cleanupCount(const std::vector<records::CleanupReceipt>& receipts)
+{
+    return receipts.size() - runsOfSteps(receipts).size();
 }
 
 std::uint64_t ReceiptPresentation::recoveredBytes(const std::vector<records::CleanupReceipt>& receipts)

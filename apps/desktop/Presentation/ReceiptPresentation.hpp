@@ -62,6 +62,16 @@ public:
 
     static bool passes(const records::CleanupReceipt& receipt, ActivityFilter filter);
 
+    // A step of a multi-step run keeps a receipt of its own, filed under the run's: its id is the
+    // run's id, "/" and its own.
+    static std::string stepReceiptID(const std::string& runID, const std::string& ownID);
+    // The receipts that are steps of a run in `receipts`: each step's id with its run's id. Steps
+    // written before they were filed under their run are told by name: each result of a run names
+    // a step, whose receipt is the first of that name written since the run began.
+    static std::map<std::string, std::string> runsOfSteps(const std::vector<records::CleanupReceipt>& receipts);
+    // One cleanup per thing the user did: a run and its steps count once.
+    static std::size_t cleanupCount(const std::vector<records::CleanupReceipt>& receipts);
+
     // The row's line under the title ("Moved 1.2 GB · 2 folders").
     static std::string detail(const records::CleanupReceipt& receipt);
     // The heading of what the receipt changed, in its detail.

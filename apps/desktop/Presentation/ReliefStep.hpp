@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -91,6 +92,10 @@ struct ReliefStep {
     // The tool it runs ("docker", a target id), for the gate that keeps one tool from running
     // twice at once; none for a step that runs no tool.
     std::optional<std::string> tool;
+    // The receipt of the run the step is part of, set by the runner as the step starts (none
+    // outside a run, or when the run's receipt couldn't be written). Copies of a step share it,
+    // so the step's operation, made before the run, files its own receipt under the run.
+    std::shared_ptr<std::optional<std::string>> runReceiptID = std::make_shared<std::optional<std::string>>();
     Run run;
 };
 

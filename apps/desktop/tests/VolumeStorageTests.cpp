@@ -22,19 +22,20 @@ using korvane::testing::TemporaryFolder;
 struct DfFigures {
     std::uint64_t size = 0;
     std::uint64_t available = 0;
+    std::uint64_t used = 0;
 };
 
 // df's own reading in bytes, run directly.
 std::optional<DfFigures> dfOf(const std::string& path)
 {
     QProcess df;
-    df.start("df", {"-B1", "--output=size,avail", "--", QString::fromStdString(path)});
+    df.start("df", {"-B1", "--output=size,avail,used", "--", QString::fromStdString(path)});
     if (!df.waitForFinished(30'000) || df.exitStatus() != QProcess::NormalExit || df.exitCode() != 0) return std::nullopt;
     std::istringstream lines(df.readAllStandardOutput().toStdString());
     std::string header;
     std::getline(lines, header);
     DfFigures figures;
-    if (!(lines >> figures.size >> figures.available)) return std::nullopt;
+    if (!(lines >> figures.size >> figures.available >> figures.used)) return std::nullopt;
     return figures;
 }
 
@@ -51,9 +52,12 @@ void expectMatchesDf(const std::string& path)
         ASSERT_EQ(before->totalBytes, df->size);
         const auto low = std::min(before->availableBytes, after->availableBytes);
         const auto high = std::max(before->availableBytes, after->availableBytes);
-        if (df->available >= low && df->available <= high) return;
+        // "Used" is what df calls used: the blocks reserved for root are neither used nor free.
+        const auto usedLow = std::min(before->used(), after->used());
+        const auto usedHigh = std::max(before->used(), after->used());
+        if (df->available >= low && df->available <= high && df->used >= usedLow && df->used <= usedHigh) return;
     }
-    ADD_FAILURE() << "df's free space never matched";
+    ADD_FAILURE() << "df's free and used space never matched";
 }
 
 TEST(VolumeStorage, MatchesDfForTheHomeFolder)

@@ -86,14 +86,15 @@ DevDataCleaner::DevDataCleaner(InUseGuard guardian, Run run, Measure measure, Mo
 {
     if (!run_) {
         // The login shell is asked once for this cleaner's PATH, not once per command.
-        auto path = std::make_shared<std::optional<std::string>>();
+        auto path = std::make_shared<std::optional<ToolPath>>();
         auto mutex = std::make_shared<std::mutex>();
         run_ = [path, mutex](const ToolCommand& command, const OutputSink& sink) {
             ToolCommandRunner runner(commandTimeout, commandOutputLimit);
             {
                 std::lock_guard lock(*mutex);
-                if (!*path) *path = ShellEnvironment::path();
-                runner.path = **path;
+                if (!*path) *path = ShellEnvironment::toolPath();
+                runner.path = (*path)->path;
+                runner.leftOut = (*path)->leftOut;
             }
             return runner.run(command, sink);
         };

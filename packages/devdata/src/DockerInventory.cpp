@@ -639,7 +639,11 @@ platform::Result<DockerInventory> DockerInventory::read(const ToolCommandRunner&
 {
     // One login shell for the three commands: its PATH doesn't change between them.
     auto once = runner;
-    if (!once.path) once.path = ShellEnvironment::path();
+    if (!once.path) {
+        auto trusted = ShellEnvironment::toolPath();
+        once.path = trusted.path;
+        once.leftOut = std::move(trusted.leftOut);
+    }
     return read([&](const ToolCommand& command) { return once.run(command); });
 }
 

@@ -1,4 +1,5 @@
 #include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/platform/ProcessLauncher.hpp"
@@ -64,9 +65,22 @@ ToolPath ShellEnvironment::trusted(std::string_view path)
             out.path += entry;
         } else if (!check.problem.empty()) {
             out.notes.push_back("Korvane left " + entry + " out of the tools' PATH: " + check.problem);
+            out.leftOut.push_back({entry, check.problem});
         }
     }
     return out;
+}
+
+std::optional<std::string> ToolPath::refusalFor(const std::string& executable) const
+{
+    if (executable.find('/') != std::string::npos || platform::findTool(executable, path).path) return std::nullopt;
+    for (const auto& folder : leftOut) {
+        const auto file = folder.folder + "/" + executable;
+        if (::access(file.c_str(), X_OK) == 0)
+            return std::string(ToolCommandResult::toolRefusalLead) + executable + ": it is only in " + folder.folder +
+                   ", left out of the tools' PATH: " + folder.problem;
+    }
+    return std::nullopt;
 }
 
 std::string ShellEnvironment::resolve(const Environment& environment, double timeoutSeconds)

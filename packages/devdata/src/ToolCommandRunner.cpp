@@ -55,10 +55,19 @@ std::vector<std::pair<std::string, std::string>> toolEnvironment(const std::stri
 ToolCommandResult ToolCommandRunner::run(const ToolCommand& command, const OutputSink& onOutput) const
 {
     // A PATH chosen once for the run is made of trusted folders already.
-    if (path) return runBlocking(command, *path, timeout, outputLimit, onOutput, terminationGrace, isCancelled);
-    const auto trusted = ShellEnvironment::toolPath();
-    if (onOutput)
-        for (const auto& note : trusted.notes) onOutput(note + "\n");
+    ToolPath trusted;
+    if (path) {
+        trusted.path = *path;
+        trusted.leftOut = leftOut;
+    } else {
+        trusted = ShellEnvironment::toolPath();
+        if (onOutput)
+            for (const auto& note : trusted.notes) onOutput(note + "\n");
+    }
+    if (auto refusal = trusted.refusalFor(command.executable)) {
+        if (onOutput) onOutput(*refusal + "\n");
+        return ToolCommandResult{126, *refusal, false, true};
+    }
     return runBlocking(command, trusted.path, timeout, outputLimit, onOutput, terminationGrace, isCancelled);
 }
 

@@ -175,9 +175,14 @@ void DevDataInspector::rebuild(bool isScanning)
     auto* summary = sentences(q(m.target.summary), KVType::body(), KVSystemColor::secondaryLabel, overview);
     summary->setObjectName("devdata-inspector-summary");
     over->addWidget(summary);
-    auto* back = valueRow("Could come back", q(byteText(m.freeableBytes)), overview);
+    auto* back = valueRow("Could come back", q(DevDataListTexts::sizeText(m)), overview);
     back->setObjectName("devdata-inspector-freeable");
     over->addWidget(back);
+    if (auto keeping = Inspector::keepInUseNote(m)) {
+        auto* note = sentences(q(*keeping), KVType::caption(), KVSystemColor::secondaryLabel, overview);
+        note->setObjectName("devdata-inspector-keep-in-use");
+        over->addWidget(note);
+    }
     auto* disk = valueRow(q(Inspector::sizeLabel(m)), q(byteText(m.onDiskBytes)), overview);
     disk->setObjectName("devdata-inspector-ondisk");
     over->addWidget(disk);

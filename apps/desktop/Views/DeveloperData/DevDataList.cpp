@@ -46,7 +46,7 @@ KVRowItem locationRow(const DevDataMeasurement& m, bool isTicked, bool isInspect
     row.detail = q(m.target.summary);
     row.detailMarksCommands = true;
     row.detailFont = kvSystemFont(KVTextStyle::subheadline);
-    row.size = q(byteText(m.freeableBytes));
+    row.size = q(List::sizeText(m));
     row.sizeFont = kvSystemFont(KVTextStyle::body, QFont::DemiBold);
     row.sizeColor = kind == DevDataCellKind::shownOnly ? KVSystemColor::secondaryLabel : KVColor::accent;
     row.sizeWidth = 0;

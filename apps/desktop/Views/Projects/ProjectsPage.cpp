@@ -206,12 +206,12 @@ void ProjectsPage::rebuild()
     working_->setFootnote(q(ProjectsPagePresentation::workingFootnote()));
     issuesCard_->setVisible(!snapshot_.issues.empty());
     if (!snapshot_.issues.empty()) {
-        issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues.size())));
+        issuesToggle_->setText(q(ProjectsPagePresentation::issuesTitle(snapshot_.issues)));
         // Rich text for the commands Git's messages mark; every path and message is escaped.
         QString text;
         for (std::size_t i = 0; i < snapshot_.issues.size() && i < ProjectsPagePresentation::listedIssues; ++i)
             text += QString(i ? "<br><br>" : "") + escaped(korvaneCompactPath(snapshot_.issues[i].path())) + "<br>" +
-                    withCommands(snapshot_.issues[i].message());
+                    withCommands(ProjectsPagePresentation::issueText(snapshot_.issues[i]));
         if (auto more = ProjectsPagePresentation::moreIssues(snapshot_.issues.size())) text += "<br><br>" + escaped(*more);
         issuesContent_->setText(text);
     }

@@ -6,6 +6,11 @@
 
 #include "App/MenuCommands.hpp"
 #include "Models/DisplayFunctions.hpp"
+#include "Presentation/PageHeaderPresentation.hpp"
+#include "Presentation/ReceiptPresentation.hpp"
+#include "Presentation/ReliefSheetPresentation.hpp"
+
+#include "korvane/devdata/ToolCommandResult.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 #include "Views/Shell/MainWindow.hpp"
@@ -649,6 +654,103 @@ TEST_F(CareModelTest, DeveloperDataGrowthIsMeasuredAgainstTheStoredWeek)
         const auto& growth = m.developerData().growth();
         return growth.count("npm") && growth.at("npm") == 2'500'000'000;
     }));
+}
+
+
+// Each Developer Data clean is one cleanup in Activity, one row and one in the page's count, though
+// it keeps two receipts (its run's and its step's); a run of two steps is one cleanup too, its row
+// beside its steps' rows, and a step tried again stays a step of its run.
+TEST_F(CareModelTest, EachDeveloperDataCleanIsOneCleanupInActivity)
+{
+    // pnpm's first prune fails and frees nothing; the second runs.
+    std::atomic<int> pnpmRuns = 0;
+    configure = [&](AppModel::Environment& environment) {
+        environment.devDataCleaner = [this, &pnpmRuns](DevDataCleaningSession::StopTest) {
+            return devdata::DevDataCleaner(
+                devdata::InUseGuard(std::make_shared<NoRunningProcesses>()),
+                [this, &pnpmRuns](const devdata::ToolCommand& command, const devdata::OutputSink&) {
+                    std::lock_guard lock(mutex);
+                    commands.push_back(command.display());
+                    devdata::ToolCommandResult result;
+                    if (command.display() == "pnpm store prune" && ++pnpmRuns == 1) result.exitStatus = 1;
+                    return result;
+                },
+                [&pnpmRuns](const devdata::DevDataTarget& target, const std::vector<records::FileURL>&) {
+                    return std::optional<std::uint64_t>(target.id == "pnpm" && pnpmRuns == 1 ? 1'000'000'000 : 0);
+                });
+        };
+    };
+    auto& m = make();
+    auto reload = [&] {
+        bool loaded = false;
+        m.history().reloadReceipts([&] { loaded = true; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; })) << "the history's receipts read back";
+    };
+    auto clean = [&](const std::set<std::string>& ids) {
+        measure(m, {measurement("uv", 1'500'000'000), measurement("npm", 1'000'000'000),
+                    measurement("pnpm", 1'000'000'000), measurement("homebrew", 1'000'000'000)});
+        clock->advance(60);
+        QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+        m.developerDataFeature().cleanDeveloperData(ids);
+        ASSERT_TRUE(finished.wait(30'000)) << "the clean of " << *ids.begin() << " ends";
+        reload();
+    };
+    auto rowTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& section : ReceiptPresentation::sections(m.cleanupFeature().receipts(), ActivityFilter::all, "",
+                                                                 {}, ActivityCalendar{"UTC", "en_US"}, clock->now()))
+            for (const auto& receipt : section.receipts) titles.push_back(receiptTitle(receipt, std::nullopt));
+        return titles;
+    };
+
+    for (const char* id : {"npm", "uv", "homebrew", "npm"}) clean({id});
+    EXPECT_EQ(m.cleanupFeature().receipts().size(), 8u) << "each run keeps its receipt beside its step's";
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"npm cache", "Homebrew downloads", "uv cache", "npm cache"}));
+    EXPECT_TRUE(PageHeaderPresentation::activity(m.cleanupFeature().receipts()).starts_with("4 cleanups \u00b7 "))
+        << PageHeaderPresentation::activity(m.cleanupFeature().receipts());
+
+    // Two ticked rows: one run, its row and its two steps' rows; pnpm's failed step is tried again.
+    clean({"npm", "pnpm"});
+    ASSERT_EQ(m.relief().rows().size(), 2u);
+    QSignalSpy again(&m.relief(), &ReliefController::runFinished);
+    ASSERT_TRUE(m.reliefFeature().rerun(m.relief().rows()[1].id));
+    ASSERT_TRUE(again.wait(30'000)) << "pnpm tried again";
+    reload();
+    const auto titles = rowTitles();
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Clean Up \u00b7 2 steps"), 1) << "the run's own row";
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "pnpm store"), 2) << "the failed try and the one that ran";
+    EXPECT_TRUE(PageHeaderPresentation::activity(m.cleanupFeature().receipts()).starts_with("5 cleanups \u00b7 "))
+        << PageHeaderPresentation::activity(m.cleanupFeature().receipts());
+}
+// The runs My Computer, the tray and the Developer Data page start go through the real runner:
+// with pnpm only in a PATH folder other users can write, pnpm never runs and the run's row says
+// Korvane refused it and why, never that pnpm isn't installed or a bare failure.
+TEST_F(CareModelTest, ARunsRefusedToolReadsRefusedOnItsRow)
+{
+    korvane::testing::TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    const auto open = temp.path() / "open-bin";
+    fs::create_directories(open);
+    const auto ran = (temp.path() / "pnpm-ran").string();
+    korvane::testing::writeScript(open / "pnpm", "touch " + ran + "\n");
+    fs::permissions(open, fs::perms::all);
+    const auto shell = (temp.path() / "login-shell").string();
+    korvane::testing::writeScript(shell, "printf '__KV_PATH__%s__KV_PATH__' '" + open.string() + "'\n");
+    korvane::testing::ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+    configure = [](AppModel::Environment& environment) { environment.devDataCleaner = {}; };
+    auto& m = make();
+    measure(m, {measurement("pnpm", 1'000'000'000)});
+    QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+    m.developerDataFeature().cleanDeveloperData({"pnpm"});
+    ASSERT_TRUE(finished.wait(60'000)) << "the run ends";
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    const auto line = ReliefSheetPresentation::problemLine(m.relief().rows()[0].status);
+    ASSERT_TRUE(line) << "the row reads as done";
+    EXPECT_NE(line->find(std::string(devdata::ToolCommandResult::toolRefusalLead) + "pnpm: it is only in " + open.string()),
+              std::string::npos)
+        << *line;
+    EXPECT_EQ(line->find("isn't installed"), std::string::npos) << *line;
+    EXPECT_FALSE(fs::exists(ran)) << "pnpm ran";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Controllers/WakeLog.hpp"
 #include "Controllers/WakeSession.hpp"
 
+#include "korvane/devdata/ShellEnvironment.hpp"
+#include "korvane/devdata/ToolCommandResult.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -223,6 +225,30 @@ TEST_F(WakeSessionTest, RunsTheLockfileInstallWithTheShellsPathAndALiveLog)
     ASSERT_TRUE(wake->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
     EXPECT_EQ(wake->log().count(QString("args:")), 1);
+}
+
+// pnpm only in a PATH folder other users can write: that folder is left out, and Wake says Korvane
+// refused pnpm there and why, never that pnpm isn't installed; nothing runs.
+TEST_F(WakeSessionTest, AToolOnlyInALeftOutFolderIsRefusedNotMissing)
+{
+    ScopedEnvironment mode("WAKE_MODE", "normal");
+    const auto open = folder.path() / "open-bin";
+    fs::create_directories(open);
+    fs::copy_file(folder.path() / "bin/pnpm", open / "pnpm");
+    fs::permissions(open, fs::perms::all);
+    fs::remove(folder.path() / "pid");
+    WakeOptions options;
+    options.searchPath = [open] { return devdata::ShellEnvironment::trusted(open.string() + ":/usr/bin:/bin"); };
+    auto wake = WakeSession::make(project(), options);
+    ASSERT_TRUE(wake);
+    ASSERT_TRUE(wake->start());
+    ASSERT_TRUE(waitUntil([&] { return finished(*wake); }));
+    EXPECT_EQ(wake->state().kind, Kind::failed);
+    const auto& message = wake->state().message;
+    EXPECT_TRUE(devdata::ToolCommandResult::isRefusal(message)) << message;
+    EXPECT_NE(message.find(open.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("isn't installed"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(folder.path() / "pid")) << "pnpm ran";
 }
 
 // No program the project ships runs: yarn-path in the project's .yarnrc refuses the install

@@ -9,6 +9,7 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
+#include "korvane/testing/FakeTools.hpp"
 #include "korvane/testing/ScopedEnvironment.hpp"
 #include "korvane/testing/TemporaryFolder.hpp"
 
@@ -345,6 +346,59 @@ bool alive(pid_t pid)
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     const auto close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
+// A tool Korvane refuses never runs, and the clean says it was refused and why, never that it
+// isn't installed or a bare failure: with the tools' working folder refused (the runtime and
+// cache folders under the shared /tmp), and with npm only in a PATH folder other users can write.
+// The run goes as the application runs it: the login shell's PATH, the real runner.
+TEST_F(DevDataCleaningSessionTest, ARefusedToolSaysItWasRefusedNotThatItIsMissing)
+{
+    for (const bool sharedToolsFolder : {true, false}) {
+        SCOPED_TRACE(sharedToolsFolder ? "the tools' folder under /tmp" : "npm in a folder others can write");
+        TemporaryFolder temp{korvane::testing::testProgramFolder()};
+        // A tool of a name nothing installed here has: the usual tool folders join the PATH.
+        korvane::testing::FakeTool npm{temp, "kvnpm"};
+        npm.perform("cache verify", "exit 0");
+        std::string path = npm.path();
+        if (!sharedToolsFolder) {
+            const auto open = temp.path() / "open-bin";
+            fs::create_directories(open);
+            fs::rename(temp.path() / "bin/kvnpm", open / "kvnpm");
+            fs::permissions(open, fs::perms::all);
+            path = open.string();
+        }
+        const auto shell = (temp.path() / "login-shell").string();
+        {
+            std::ofstream(shell) << "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" << path << "'\n";
+        }
+        fs::permissions(shell, fs::perms::owner_all);
+        ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
+        TemporaryFolder shared;
+        std::optional<ScopedEnvironment> cache, sharedRuntime;
+        if (sharedToolsFolder) {
+            cache.emplace("XDG_CACHE_HOME", std::optional<std::string>(shared.path().string()));
+            sharedRuntime.emplace("XDG_RUNTIME_DIR", std::optional<std::string>(shared.path().string()));
+        }
+
+        DevDataCleaningSession::Environment environment;
+        environment.makeCleaner = DevDataCleaningSession::defaultCleaner();
+        environment.history = history.get();
+        environment.runningProcesses = std::make_shared<testing::FixedProcesses>(std::vector<RunningProcess>{});
+        DevDataCleaningSession session(commandPlan({{"kvnpm", {"cache", "verify"}}}, {5}), std::nullopt, environment);
+        runToEnd(session);
+        EXPECT_TRUE(npm.calls().empty()) << "npm ran";
+        const auto* failed = std::get_if<State::Failed>(&session.state().value);
+        ASSERT_TRUE(failed) << "the clean reads as done";
+        EXPECT_TRUE(devdata::ToolCommandResult::isRefusal(failed->reason)) << failed->reason;
+        EXPECT_EQ(failed->reason.find("isn't installed"), std::string::npos) << failed->reason;
+        const auto stored = receipts();
+        ASSERT_FALSE(stored.empty());
+        ASSERT_EQ(stored[0].results.size(), 1u);
+        const auto* result = std::get_if<CandidateResult::Failed>(&stored[0].results[0].outcome);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->message, failed->reason);
+    }
 }
 
 TEST_F(DevDataCleaningSessionTest, StopEndsTheToolsProcessGroup)

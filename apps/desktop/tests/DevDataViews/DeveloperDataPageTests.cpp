@@ -431,7 +431,7 @@ TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
         const auto caption = DevDataListTexts::caption(*m, {});
         if (m == &ticked) {
             EXPECT_EQ(row->text(QAccessible::Name).toStdString(),
-                      m->target.name + ", " + byteText(m->freeableBytes) + ", " + caption + ", ticked");
+                      m->target.name + ", " + DevDataListTexts::sizeText(*m) + ", " + caption + ", ticked");
             EXPECT_TRUE(row->state().checkable);
             EXPECT_TRUE(row->state().checked);
         } else {
@@ -441,6 +441,60 @@ TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
     }
     const int header = view->rowModel()->indexOf(view->rows().front().id);
     EXPECT_EQ(list->child(header)->text(QAccessible::Name), bound.page.list()->sectionTitles().front());
+}
+
+// The page's Clean keeps what's in use: a prune of what nothing needs (`npm cache verify`, `pnpm
+// store prune`) frees a part known only once it has run, so the row and the inspector give the
+// cache's size as "up to" it and say so; a command whose figure is known reads it plainly.
+TEST(DeveloperDataPage, APruneOfWhatNothingUsesShowsTheCachesSizeAsUpTo)
+{
+    const auto* npm = devdata::DevDataCatalog::target("npm");
+    const auto* pnpm = devdata::DevDataCatalog::target("pnpm");
+    ASSERT_TRUE(npm && pnpm);
+    struct Case {
+        DevDataMeasurement measurement;
+        std::string size;
+        std::string caption;
+        std::optional<std::string> note;
+    };
+    const std::string unknown = "Keeping what's in use frees what nothing uses, measured once it has run.";
+    const std::vector<Case> cases{
+        {testing::measurement(*npm, 219'700'000), "up to 219.7 MB", "Frees what nothing uses, measured once it has run",
+         unknown},
+        {testing::measurement(*pnpm, 1'500'000'000), "up to 1.5 GB", "Frees what nothing uses, measured once it has run",
+         unknown},
+        {testing::measurement(testing::commandTarget("gem", {{"gem", {"cleanup"}}}, {}), 300'000'000), "300 MB",
+         "Its own clean command", std::nullopt},
+    };
+    std::vector<DevDataMeasurement> all;
+    for (const auto& c : cases) all.push_back(c.measurement);
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    QCoreApplication::processEvents();
+    auto* view = bound.page.list()->view();
+    for (const auto& c : cases) {
+        const auto& m = c.measurement;
+        SCOPED_TRACE(m.id());
+        const auto rows = view->rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.id == m.id(); });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->size.toStdString(), c.size);
+        EXPECT_EQ(row->caption.toStdString(), c.caption);
+        EXPECT_TRUE(row->accessibleName.toStdString().starts_with(m.target.name + ", " + c.size + ", " + c.caption))
+            << row->accessibleName.toStdString();
+
+        bound.page.setSelection(m.id());
+        bound.page.setInspectorPresented(true);
+        QCoreApplication::processEvents();
+        auto* inspector = bound.page.inspector();
+        auto* back = inspector->findChild<QWidget*>("devdata-inspector-freeable");
+        ASSERT_TRUE(back);
+        QStringList texts;
+        for (auto* text : back->findChildren<KVText*>()) texts << text->shownText();
+        EXPECT_EQ(texts, (QStringList{"Could come back", QString::fromStdString(c.size)}));
+        auto* note = inspector->findChild<KVText*>("devdata-inspector-keep-in-use");
+        EXPECT_EQ(note ? std::optional(note->shownText().toStdString()) : std::nullopt, c.note);
+    }
 }
 
 // The catalog's sentences mark the commands they name with backticks: the inspector shows each

@@ -44,6 +44,7 @@ struct Clean {
     std::set<std::string> imageIDs;
     bool buildCache = false;
     std::set<std::string> volumeNames;
+    bool cacheOfRemovedImages = false;
     bool operator==(const Clean&) const = default;
 };
 
@@ -94,8 +95,9 @@ protected:
                          &DockerController::setTickedVolumes);
         QObject::connect(&*page, &DockerPage::refreshRequested, controller.get(), &DockerController::refresh);
         QObject::connect(&*page, &DockerPage::cleanUpDockerRequested,
-                         [this](const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes) {
-                             cleans.push_back({images, cache, volumes});
+                         [this](const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes,
+                                bool removedImagesCache) {
+                             cleans.push_back({images, cache, volumes, removedImagesCache});
                          });
         show();
         page->resize(1240, 900);
@@ -390,11 +392,38 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     ASSERT_EQ(cleans.size(), 2u);
     EXPECT_EQ(cleans[1], (Clean{{}, true, {}}));
 
+    // After an image clean, the layers it left: a ticked row of their own, asked once, handed on
+    // as their own prune, and what may stay of images is said before they go.
+    auto cleaned = *controller->inventory();
+    cleaned.buildCache.reclaimable.push_back({recordedNow.addingTimeInterval(-600), 96'000'000, "layerleft"});
+    cleaned.buildCache.ofRemovedImages = {"layerleft"};
+    cleaned.buildCache.imageLayerBytes = 96'000'000;
+    // The bound page reads the controller's inventory again on each tick: the marked one comes after.
+    controller->setDeselected({nodeID, *std::next(images.begin()), *images.begin(), *std::prev(images.end()), "build-cache"});
+    page->setInventory(cleaned, true, false);
+    auto* left = laneRow(0, "removed-image-cache");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->tick, KVRowItem::Tick::on);
+    EXPECT_EQ(page->bar()->count(), "1 selected");
+    EXPECT_EQ(page->bar()->note(), "Runs docker builder prune for the cache removed images left.");
+    QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(page->volumeConfirmation());
+    page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove")->click();
+    ASSERT_EQ(cleans.size(), 3u);
+    EXPECT_EQ(cleans[2], (Clean{{}, false, {}, true}));
+    controller->setDeselected({"removed-image-cache", "build-cache"});
+    page->setInventory(cleaned, true, false);
+    QTest::mouseClick(page->bar()->button(), Qt::LeftButton);
+    ASSERT_TRUE(page->volumeConfirmation());
+    EXPECT_TRUE(page->volumeConfirmation()->informativeText().contains("of them may stay as build cache"))
+        << page->volumeConfirmation()->informativeText().toStdString();
+    testing::buttonTitled(page->volumeConfirmation(), "Cancel")->click();
+
     // A free-space-now run disables Clean.
     page->setReliefRunning(true);
     EXPECT_FALSE(page->bar()->button()->isEnabled());
     page->clean();
-    EXPECT_EQ(cleans.size(), 2u);
+    EXPECT_EQ(cleans.size(), 3u);
 }
 
 // A page over an inventory of its own: twenty unused images, one volume no container uses.

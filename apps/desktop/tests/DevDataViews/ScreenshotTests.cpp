@@ -12,6 +12,8 @@
 #include "Views/DesignSystem/KVTheme.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
 
+#include "korvane/devdata/DevDataCatalog.hpp"
+
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,6 +81,34 @@ TEST(Screenshots, DeveloperDataAndDocker)
         theme.set(appearance);
         const QString suffix = appearance == KVAppearance::dark ? "-dark" : "";
         saveEveryPage(*folder, suffix);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// npm's row, the inspector and the bar's totals before `npm cache verify` ran and after it freed
+// what nothing used, at the figures a real cache gave (219.7 MB, of which 0.46 MB went).
+TEST(Screenshots, NpmRowBeforeAndAfterItsClean)
+{
+    const auto folder = screenshotFolder();
+    if (!folder) GTEST_SKIP() << "KORVANE_SCREENSHOT_DIR is not set";
+    testing::useDesignFonts();
+    testing::ThemeScope theme(KVAppearance::light, true);
+    testing::ApplicationLook look;
+    const auto* npm = devdata::DevDataCatalog::target("npm");
+    const auto* yarn = devdata::DevDataCatalog::target("yarn");
+    const auto* npx = devdata::DevDataCatalog::target("npx");
+    ASSERT_TRUE(npm && yarn && npx);
+    for (const auto& [name, npmBytes] : {std::pair{"devdata-npm-before", 219'700'000ull},
+                                         std::pair{"devdata-npm-after", 219'240'000ull}}) {
+        DeveloperDataPage page;
+        page.setNow(records::Date{0});
+        page.setMeasurements({testing::measurement(*npm, npmBytes), testing::measurement(*yarn, 412'000'000),
+                              testing::measurement(*npx, 96'000'000)});
+        page.setScanning(false, records::Date{0});
+        page.setViewMode(KVViewMode::list);
+        page.setSelection(npm->id);
+        page.setInspectorPresented(true);
+        save(page, {1240, 800}, *folder, name);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

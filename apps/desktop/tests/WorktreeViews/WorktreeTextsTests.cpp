@@ -184,7 +184,30 @@ TEST(ProjectsMapPresentation, SelectionNotesCountsAndDays)
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date::distantPast(), now), 365);
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate + 50}, now), 0);
     EXPECT_EQ(ProjectsPagePresentation::days(records::Date{now.secondsSinceReferenceDate - 2 * 365 * 86'400.0}, now), 365);
-    EXPECT_EQ(ProjectsPagePresentation::issuesTitle(1), "1 path couldn't be read and was skipped");
+    {
+        // A worktree deleted by hand is no unreadable path: the card says it is gone and how Git forgets it.
+        using Kind = records::ScanIssue::Kind;
+        const records::ScanIssue gone(records::FileURL::directory("/home/me/repo-wt"), Kind::staleWorktree,
+                                      "This Git worktree is no longer present on disk.");
+        const records::ScanIssue locked(records::FileURL::directory("/home/me/locked"), Kind::permissionDenied,
+                                        "Permission denied");
+        struct Case {
+            std::vector<records::ScanIssue> issues;
+            std::string title;
+        };
+        for (const auto& c : std::vector<Case>{
+                 {{locked}, "1 path couldn't be read and was skipped"},
+                 {{locked, locked}, "2 paths couldn't be read and were skipped"},
+                 {{gone}, "1 worktree is no longer on disk"},
+                 {{gone, gone}, "2 worktrees are no longer on disk"},
+                 {{gone, locked}, "1 worktree is no longer on disk \u00b7 1 path couldn't be read"},
+             })
+            EXPECT_EQ(ProjectsPagePresentation::issuesTitle(c.issues), c.title);
+        EXPECT_EQ(ProjectsPagePresentation::issueText(gone),
+                  "Its folder is gone, but Git still lists it. Korvane skipped it and changed nothing; `git worktree "
+                  "prune` in its repository tidies Git's list.");
+        EXPECT_EQ(ProjectsPagePresentation::issueText(locked), "Permission denied");
+    }
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(6), std::nullopt);
     EXPECT_EQ(ProjectsPagePresentation::moreIssues(7), "and 1 more");
     EXPECT_EQ(ProjectsPagePresentation::dropRefusal(), "Drop folders, not files, to scan them.");

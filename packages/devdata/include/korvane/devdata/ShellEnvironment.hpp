@@ -12,13 +12,25 @@ namespace korvane::devdata {
 
 // A PATH for tools, and a line for the tool log about each folder left out of it.
 struct ToolPath {
+    // A folder of the user's PATH that others could change, and why it was left out.
+    struct LeftOut {
+        std::string folder;
+        std::string problem;
+        bool operator==(const LeftOut&) const = default;
+    };
+
     std::string path;
     std::vector<std::string> notes;
+    std::vector<LeftOut> leftOut;
 
     ToolPath() = default;
     // A PATH taken as it is, with nothing left out.
     ToolPath(std::string path) : path(std::move(path)) {}
     ToolPath(std::string path, std::vector<std::string> notes) : path(std::move(path)), notes(std::move(notes)) {}
+
+    // When `executable` is on none of the trusted folders but in one left out: Korvane's refusal
+    // to run it, saying which folder and why, rather than that it isn't installed.
+    std::optional<std::string> refusalFor(const std::string& executable) const;
 };
 
 // The PATH a terminal would give the user's tools: asked of the login shell, plus the usual

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/devdata/ToolCommand.hpp"
+#include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandResult.hpp"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::devdata {
 
@@ -31,6 +33,9 @@ struct ToolCommandRunner {
     std::function<bool()> isCancelled;
     // The PATH to run with, once a caller has asked the login shell for it; absent, each run asks.
     std::optional<std::string> path;
+    // The folders of the user's PATH left out of `path`: a tool found only there is refused, and
+    // said so, rather than reported missing.
+    std::vector<ToolPath::LeftOut> leftOut;
 
     ToolCommandRunner(double timeout, int outputLimit) : timeout(timeout), outputLimit(outputLimit) {}
 
