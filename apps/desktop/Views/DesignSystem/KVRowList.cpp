@@ -80,7 +80,11 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
     const qreal figure = std::max(static_cast<qreal>(row.sizeWidth), KVNumericText::width(row.size, row.sizeFont));
     const qreal caption = row.captionMarksCommands ? kvMarkedLineWidth(row.caption, KVType::caption())
                                                    : textWidth(row.caption, KVType::caption());
-    qreal sizeWidth = std::max(figure, caption);
+    // A caption shares its line with the detail, not with the name: with nothing in the middle of the
+    // row, the name's line gives the size only its figure's column and the caption takes its room on
+    // the detail's line.
+    const bool captionOnDetailLine = !row.caption.isEmpty() && !row.split && row.status.isEmpty() && !row.size.isEmpty();
+    qreal sizeWidth = captionOnDetailLine ? figure : std::max(figure, caption);
     qreal splitWidth = row.split ? row.split->width : 0;
     const qreal statusWidth = row.status.isEmpty() ? 0 : QFontMetricsF(KVType::caption()).horizontalAdvance(row.status) + 16;
     const auto freeRoom = [&] {
@@ -123,6 +127,16 @@ KVRowGeometry KVRowDelegate::geometry(const KVRowItem& row, const QRect& rect) c
         right -= width + look_.spacing;
     }
     g.texts = QRectF(left, r.top(), std::max<qreal>(0, right - 8 - left + look_.spacing), r.height());
+    g.detailRight = g.texts.right();
+    if (captionOnDetailLine) {
+        // The detail keeps a readable start of itself; the caption the rest of the line it needs.
+        const qreal least = g.texts.left() + (detail > 0 ? std::min(detail, minimumName) + look_.spacing : 0);
+        const qreal captionLeft = std::min(g.size.left(), std::max(least, g.size.right() - caption));
+        g.caption = QRectF(captionLeft, r.top(), g.size.right() - captionLeft, r.height());
+        g.detailRight = std::min(g.detailRight, captionLeft - look_.spacing);
+    } else if (!row.caption.isEmpty()) {
+        g.caption = g.size;
+    }
     return g;
 }
 
@@ -134,7 +148,12 @@ QStringList KVRowDelegate::cutTexts(const KVRowItem& row, const QRect& rect) con
         cut << row.title;
     const qreal detail = row.detailMarksCommands ? kvMarkedLineWidth(row.detail, row.detailFont)
                                                  : textWidth(row.detail, row.detailFont);
-    if (!row.detail.isEmpty() && detail > g.texts.width()) cut << row.detail;
+    if (!row.detail.isEmpty() && detail > g.detailRight - g.texts.left()) cut << row.detail;
+    if (!row.caption.isEmpty()) {
+        const qreal caption = row.captionMarksCommands ? kvMarkedLineWidth(row.caption, KVType::caption())
+                                                       : textWidth(row.caption, KVType::caption());
+        if (caption > g.caption.width()) cut << row.caption;
+    }
     return cut;
 }
 
@@ -233,13 +252,14 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(QRectF(g.texts.left(), top, g.texts.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       kvElided(row->title, row->titleFont, g.texts.width(), row->titleElide));
     if (!row->detail.isEmpty()) {
-        const QRectF line(g.texts.left(), top + titleMetrics.height() + 2, g.texts.width(), detailMetrics.height());
+        const QRectF line(g.texts.left(), top + titleMetrics.height() + 2, std::max<qreal>(0, g.detailRight - g.texts.left()),
+                          detailMetrics.height());
         if (row->detailMarksCommands) {
             kvDrawMarkedLine(*painter, line, row->detail, row->detailFont, kvColor(row->detailColor));
         } else {
             painter->setFont(row->detailFont);
             painter->setPen(kvColor(row->detailColor));
-            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, kvElided(row->detail, row->detailFont, g.texts.width()));
+            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, kvElided(row->detail, row->detailFont, line.width()));
         }
     }
 
@@ -272,14 +292,14 @@ void KVRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const qreal sizeTop = g.size.center().y() - (sizeHeight + captionHeight) / 2;
         KVNumericText::paintStatic(*painter, QRectF(g.size.left(), sizeTop, g.size.width(), sizeHeight), row->size, row->sizeFont,
                                    kvColor(row->sizeColor), Qt::AlignRight | Qt::AlignVCenter);
-        const QRectF captionLine(g.size.left(), sizeTop + sizeHeight + 2, g.size.width(), captionHeight - 2);
+        const QRectF captionLine(g.caption.left(), sizeTop + sizeHeight + 2, g.caption.width(), captionHeight - 2);
         if (!row->caption.isEmpty() && row->captionMarksCommands) {
             kvDrawMarkedLine(*painter, captionLine, row->caption, KVType::caption(), kvColor(KVSystemColor::secondaryLabel),
                              Qt::AlignRight);
         } else if (!row->caption.isEmpty()) {
             painter->setFont(KVType::caption());
             painter->setPen(kvColor(KVSystemColor::secondaryLabel));
-            painter->drawText(captionLine, Qt::AlignRight | Qt::AlignVCenter, kvElided(row->caption, KVType::caption(), g.size.width()));
+            painter->drawText(captionLine, Qt::AlignRight | Qt::AlignVCenter, kvElided(row->caption, KVType::caption(), captionLine.width()));
         }
     }
     if (!row->action.isEmpty()) {

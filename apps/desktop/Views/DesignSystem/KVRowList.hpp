@@ -35,6 +35,10 @@ struct KVRowGeometry {
     QRectF status;
     QRectF split;
     QRectF size;
+    // The caption's column under the size: wider than the size where its line, the detail's, has room.
+    QRectF caption;
+    // Where the detail's line ends: before the caption when the caption reaches into it.
+    qreal detailRight = 0;
     QRectF action;
     QRectF chevron;
 };
@@ -47,7 +51,7 @@ public:
     explicit KVRowDelegate(KVRowListLook look, QObject* parent = nullptr);
 
     KVRowGeometry geometry(const KVRowItem& row, const QRect& rect) const;
-    // The title and detail, each whole, that `rect` is too narrow to show uncut.
+    // The title, detail and caption, each whole, that `rect` is too narrow to show uncut.
     QStringList cutTexts(const KVRowItem& row, const QRect& rect) const;
     // The narrowest row that still shows its box, its parts and a readable start of its name.
     int minimumWidth(const KVRowItem& row) const;

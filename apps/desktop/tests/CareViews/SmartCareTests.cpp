@@ -228,6 +228,19 @@ TEST(SmartCarePresentation, AutopilotRulesSayWhatTheyDo)
     EXPECT_EQ(P::pauseLine(std::nullopt, saturday, english), std::nullopt);
 }
 
+CareInsight insight(std::string id, CareInsight::Kind kind, std::string title, std::string detail, std::string size,
+                    std::string actionTitle)
+{
+    CareInsight made;
+    made.id = std::move(id);
+    made.kind = kind;
+    made.title = std::move(title);
+    made.detail = std::move(detail);
+    made.size = std::move(size);
+    made.actionTitle = std::move(actionTitle);
+    return made;
+}
+
 SmartCareState careState()
 {
     SmartCareState s;
@@ -264,20 +277,10 @@ TEST(SmartCareView, CardsPauseAndInsights)
                                                    start.addingTimeInterval(-7 * day), GB / 2)},
                                       8, state.now, calendar);
     state.pausedUntil = state.now.addingTimeInterval(3600);
-    CareInsight filling;
-    filling.id = "disk-filling";
-    filling.kind = CareInsight::Kind::diskFilling;
-    filling.title = "Your disk fills in 3 days";
-    filling.detail = "At this pace";
-    filling.size = "12 GB";
-    filling.actionTitle = "Free Space";
-    CareInsight grew = filling;
-    grew.id = "docker-grew";
-    grew.kind = CareInsight::Kind::dockerCacheGrew;
-    grew.title = "<b>Docker</b> cache grew";
-    grew.size.clear();
-    grew.actionTitle = "Review";
-    state.insights = {filling, grew};
+    state.insights = {insight("disk-filling", CareInsight::Kind::diskFilling, "Your disk fills in 3 days", "At this pace", "12 GB",
+                              "Free Space"),
+                      insight("docker-grew", CareInsight::Kind::dockerCacheGrew, "<b>Docker</b> cache grew", "At this pace", "",
+                              "Review")};
     view.setState(state);
 
     EXPECT_TRUE(named<KVCard>(view, "smart-care-watch")->isAccented());
@@ -353,28 +356,13 @@ TEST(SmartCareView, NoticedRowsAreNeverCutWhileThePageHasRoom)
     ThemeScope theme;
     SmartCareView view(careCalendar(Qt::Monday, "en_US"), english);
     auto state = careState();
-    CareInsight idle;
-    idle.id = "idle-projects";
-    idle.kind = CareInsight::Kind::idleProjects;
-    idle.title = "4 idle projects you haven't touched in months";
-    idle.detail = "recommendation-service-platform-migration, ingestion-worker and 2 more";
-    idle.size = "775.5 MB";
-    idle.actionTitle = "Review…";
-    CareInsight filling = idle;
-    filling.id = "disk-filling";
-    filling.kind = CareInsight::Kind::diskFilling;
-    filling.title = "Your disk is full in 3 days";
-    filling.detail = "Free space shrinks about 4.21 GB a day";
-    filling.size = "12.84 GB";
-    filling.actionTitle = "Free Space Now…";
-    CareInsight ready = idle;
-    ready.id = "ready";
-    ready.kind = CareInsight::Kind::readyToClean;
-    ready.title = "Safe to clean whenever you like";
-    ready.detail = "Caches, old builds and Docker leftovers that rebuild by themselves";
-    ready.size = "2.41 GB";
-    ready.actionTitle = "Clean…";
-    state.insights = {filling, idle, ready};
+    state.insights = {
+        insight("disk-filling", CareInsight::Kind::diskFilling, "Your disk is full in 3 days",
+                "Free space shrinks about 4.21 GB a day", "12.84 GB", "Free Space Now…"),
+        insight("idle-projects", CareInsight::Kind::idleProjects, "4 idle projects you haven't touched in months",
+                "recommendation-service-platform-migration, ingestion-worker and 2 more", "775.5 MB", "Review…"),
+        insight("ready", CareInsight::Kind::readyToClean, "Safe to clean whenever you like",
+                "Caches, old builds and Docker leftovers that rebuild by themselves", "2.41 GB", "Clean…")};
     view.setState(state);
     for (const auto& [width, appearance] : {std::pair{700, KVAppearance::light}, std::pair{700, KVAppearance::dark},
                                             std::pair{1220, KVAppearance::light}, std::pair{1220, KVAppearance::dark}}) {

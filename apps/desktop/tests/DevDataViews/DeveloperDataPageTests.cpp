@@ -7,7 +7,10 @@
 #include "Views/DesignSystem/Charts/TreemapView.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVNumericText.hpp"
+#include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/DesignSystem/KVText.hpp"
+#include "Views/DesignSystem/KVType.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Views/DesignSystem/StatTile.hpp"
@@ -358,6 +361,57 @@ TEST(DeveloperDataLists, KeysChooseTickAndReview)
 }
 
 // What a screen reader reads for a row: the name, what it frees, the caption and the tick.
+// The list beside its inspector at the page widths of a 920 and a 1440 window: a caption under a
+// size ("To the Trash, with Put Back") shares its line with the detail, not with the name, and is
+// cut only when that line is full; a name only when its line is; each cut text is whole in the
+// row's tooltip.
+TEST(DeveloperDataLists, CaptionsAndNamesAreCutOnlyWhenTheirLineIsFull)
+{
+    auto all = testing::catalogMeasurements();
+    BoundPage bound(all);
+    bound.page.setViewMode(KVViewMode::list);
+    bound.page.setSelection(all.front().id());
+    bound.page.setInspectorPresented(true);
+    auto* view = bound.page.list()->view();
+    auto* delegate = qobject_cast<KVRowDelegate*>(view->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const auto width = [](const QString& text, const QFont& font, bool marked) {
+        return marked ? kvMarkedLineWidth(text, font) : QFontMetricsF(font).horizontalAdvance(text);
+    };
+    int captionsSeen = 0;
+    for (const int pageWidth : {700, 1220}) {
+        SCOPED_TRACE("page width " + std::to_string(pageWidth));
+        bound.page.resize(pageWidth, 900);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        for (const auto& row : view->rows()) {
+            if (row.kind != KVRowItem::Kind::row || row.caption.isEmpty()) continue;
+            SCOPED_TRACE(row.title.toStdString() + " / " + row.caption.toStdString());
+            const QRect rect = view->rowRect(row.id);
+            const auto g = delegate->geometry(row, rect);
+            const qreal detail = width(row.detail, row.detailFont, row.detailMarksCommands);
+            const qreal caption = width(row.caption, KVType::caption(), row.captionMarksCommands);
+            const qreal title = QFontMetricsF(row.titleFont).horizontalAdvance(row.title);
+            // The detail's line: what a readable start of the detail leaves of it is the caption's.
+            const qreal line = g.size.right() - (g.texts.left() + std::min<qreal>(detail, 96) + 10);
+            const QStringList cut = delegate->cutTexts(row, rect);
+            ++captionsSeen;
+            if (caption <= line) {
+                EXPECT_FALSE(cut.contains(row.caption)) << "line " << line << ", caption " << caption;
+            } else {
+                EXPECT_TRUE(cut.contains(row.caption));
+            }
+            // The name's line holds the name and the size's figure, nothing of the caption.
+            if (title + 8 <= g.size.right() - g.texts.left() - KVNumericText::width(row.size, row.sizeFont) - 10) {
+                EXPECT_FALSE(cut.contains(row.title)) << "title " << title << " in " << g.texts.width();
+            }
+            if (detail > g.detailRight - g.texts.left()) {
+                EXPECT_TRUE(cut.contains(row.detail));
+            }
+        }
+    }
+    EXPECT_GT(captionsSeen, 0);
+}
+
 TEST(DeveloperDataLists, RowsHaveNamesAListenerCanUse)
 {
     auto all = testing::catalogMeasurements();
