@@ -4,8 +4,9 @@ add_library(korvane_warnings INTERFACE)
 target_compile_options(korvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${KORVANE_WERROR}>:-Werror>
   # g++ 12 reports std::string copies as overlapping at -O2 and above (GCC bug 105329).
   $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>>:-Wno-error=restrict>
-  # At -O3 it also takes strings moved out of a std::variant for uninitialized ones.
-  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-error=maybe-uninitialized>)
+  # At -O3 it also takes strings moved out of a std::variant for uninitialized ones, and the
+  # tests' counting operator new, which allocates with malloc, for a mismatched pair.
+  $<$<AND:$<BOOL:${KORVANE_WERROR}>,$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-error=maybe-uninitialized -Wno-error=mismatched-new-delete>)
 
 if(KORVANE_SANITIZE AND KORVANE_TSAN)
   message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE cannot be combined")
