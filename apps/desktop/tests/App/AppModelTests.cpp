@@ -409,7 +409,7 @@ TEST_F(AppModelTest, EveryScanAndCleanupEventShowsItsText)
     m.workspaceFeature().setWorktreeSelection({"a", "gone"});
     QSignalSpy selection(&m.workspaceFeature(), &WorkspaceFeature::worktreeSelectionChanged);
     m.scanFeature().handle(ev::Completed{{root, records::Date{800'000'000}, {}, {one}, {}}, root});
-    EXPECT_EQ(announcer->texts.back(), "Scan finished. 1 projects, " + byteText(1'500'000) + " reclaimable.");
+    EXPECT_EQ(announcer->texts.back(), "Scan finished. 1 project, " + byteText(1'500'000) + " reclaimable.");
     EXPECT_EQ(m.workspaceFeature().worktreeSelection(), ProjectIDSet{"a"});
     m.scanFeature().handle(ev::Completed{{root, records::Date{800'000'000}, {}, {one}, {}}, root});
     EXPECT_EQ(selection.count(), 1) << "nothing dropped, nobody told";

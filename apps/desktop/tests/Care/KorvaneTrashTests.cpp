@@ -47,6 +47,20 @@ CandidateResult trashedResult(const std::string& original, const platform::Trash
                                                entry.birthTime}};
 }
 
+// The history is written from a thread of its own, as the application's pool does.
+void storeReceipt(HistoryStore& history, const std::string& id, CleanupStatus status,
+                  const std::vector<CandidateResult>& results)
+{
+    std::async(std::launch::async, [&] {
+        CleanupReceipt receipt;
+        receipt.id = id;
+        receipt.projectID = "project-" + id;
+        history.insertPlannedReceipt(receipt);
+        for (std::size_t i = 0; i < results.size(); ++i) history.appendResult(id, static_cast<int>(i), results[i]);
+        history.finalizeReceipt(id, status, {}, 1'000);
+    }).get();
+}
+
 class KorvaneTrashTest : public ::testing::Test {
 protected:
     TemporaryFolder root;
@@ -58,14 +72,7 @@ protected:
 
     void store(const std::string& id, CleanupStatus status, const std::vector<CandidateResult>& results)
     {
-        std::async(std::launch::async, [&] {
-            CleanupReceipt receipt;
-            receipt.id = id;
-            receipt.projectID = "project-" + id;
-            history.insertPlannedReceipt(receipt);
-            for (std::size_t i = 0; i < results.size(); ++i) history.appendResult(id, static_cast<int>(i), results[i]);
-            history.finalizeReceipt(id, status, {}, 1'000);
-        }).get();
+        storeReceipt(history, id, status, results);
     }
     std::map<std::string, CleanupStatus> statuses()
     {
@@ -145,14 +152,7 @@ TEST(KorvaneTrashOnAFullDisk, EmptyingGoesFirstAndWhatItFreesLetsTheRunAndTheNex
     fs::create_directories(root.path() / "home/.local/share");
     HistoryStore history{nullptr, {}, false};
     auto store = [&](const std::string& id, const std::vector<CandidateResult>& results) {
-        std::async(std::launch::async, [&] {
-            CleanupReceipt receipt;
-            receipt.id = id;
-            receipt.projectID = "project-" + id;
-            history.insertPlannedReceipt(receipt);
-            for (std::size_t i = 0; i < results.size(); ++i) history.appendResult(id, static_cast<int>(i), results[i]);
-            history.finalizeReceipt(id, CleanupStatus::completed, {}, 1'000);
-        }).get();
+        storeReceipt(history, id, CleanupStatus::completed, results);
     };
 
     const std::string work = root / "home/work";
