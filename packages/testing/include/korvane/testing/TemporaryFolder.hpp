@@ -115,11 +115,23 @@ inline std::optional<std::string> startingEnvironment(const std::string& name)
 // a folder above it), else a private folder of the user's own made where one can be: the session's
 // runtime folder, the cache of the home the program started with, the home the user database
 // names. The program's own folder when none can be had, where tool tests skip and say why.
+// As root, the tests hand folders to another user, who must be able to walk down to them: a
+// folder below one they can't pass (root's own home, a private clone) is passed over, and the
+// system's runtime folder is the last place to try.
 inline fs::path testProgramFolder()
 {
     static const fs::path chosen = [] {
+        const bool handsFoldersToAnother = runningAsRoot();
+        const auto reachable = [&](fs::path folder) {
+            if (!handsFoldersToAnother) return true;
+            for (;; folder = folder.parent_path()) {
+                struct stat info {};
+                if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+                if (folder == folder.root_path()) return true;
+            }
+        };
         const auto own = fs::canonical("/proc/self/exe").parent_path();
-        if (platform::checkToolFolder(own.string()).usable) return own;
+        if (platform::checkToolFolder(own.string()).usable && reachable(own)) return own;
         // Folders that must be there already (a runtime folder is the session's to make), and
         // where below each.
         std::vector<std::pair<std::string, std::string>> candidates;
@@ -130,10 +142,15 @@ inline fs::path testProgramFolder()
             candidates.emplace_back(*home, ".cache/korvane-tests");
         if (const auto* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
             candidates.emplace_back(user->pw_dir, ".cache/korvane-tests");
+        if (handsFoldersToAnother) candidates.emplace_back("/run", "korvane-tests-" + std::to_string(::getuid()));
         for (const auto& [base, below] : candidates) {
             std::error_code absent;
-            if (!fs::is_directory(base, absent)) continue;
-            if (auto folder = platform::makePrivateFolder(base + "/" + below); folder.path) return fs::path(*folder.path);
+            if (!fs::is_directory(base, absent) || !reachable(base)) continue;
+            auto folder = platform::makePrivateFolder(base + "/" + below);
+            if (!folder.path) continue;
+            // Nobody else may write in it; the other user may pass through it.
+            if (handsFoldersToAnother && ::chmod(folder.path->c_str(), 0755) != 0) continue;
+            if (reachable(*folder.path)) return fs::path(*folder.path);
         }
         return own;
     }();
