@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVButton;
+class KVPageHeader;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -70,6 +71,7 @@ private:
     void rebuild();
     void rebuildFolders();
     void showBlock();
+    void followShownColumn();
 
     WorkspaceSnapshot snapshot_;
     std::vector<records::FileURL> locations_;
@@ -81,6 +83,7 @@ private:
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     records::FileURL home_;
 
+    KVPageHeader* header_;
     KVViewModePicker* picker_;
     KVButton* headerAdd_;
     QStackedWidget* stack_;
