@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVButton;
+class KVList;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -68,7 +69,8 @@ protected:
 
 private:
     void rebuild();
-    void rebuildFolders();
+    void buildFolders();
+    void updateFolders();
     void showBlock();
 
     WorkspaceSnapshot snapshot_;
@@ -101,6 +103,7 @@ private:
     QWidget* bar_;
     QWidget* folders_;
     QVBoxLayout* foldersLayout_;
+    KVList* folderList_ = nullptr;
 };
 
 } // namespace korvane::desktop
