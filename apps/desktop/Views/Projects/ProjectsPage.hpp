@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVButton;
+class KVList;
 class KVPageHeader;
 class KVViewModePicker;
 class ProjectsMap;
@@ -69,7 +70,8 @@ protected:
 
 private:
     void rebuild();
-    void rebuildFolders();
+    void buildFolders();
+    void updateFolders();
     void showBlock();
     void followShownColumn();
 
@@ -104,6 +106,7 @@ private:
     QWidget* bar_;
     QWidget* folders_;
     QVBoxLayout* foldersLayout_;
+    KVList* folderList_ = nullptr;
 };
 
 } // namespace korvane::desktop
