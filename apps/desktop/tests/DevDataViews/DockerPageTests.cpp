@@ -613,15 +613,21 @@ DockerInventory crowdedDocker()
     return inventory;
 }
 
+// The page on that Docker, at the recorded time.
+void showCrowded(DockerPage& page)
+{
+    page.setNow(recordedNow);
+    page.setCalendar({"UTC", "en_US"});
+    page.setInventory(crowdedDocker(), true, false);
+}
+
 // The lanes and the usage legend at the page widths of a 920 and a 1440 window: a text is cut only
 // when its row has no room left to give it, and a cut text is whole in its tooltip and its name.
 TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
 {
     testing::useDesignFonts();
     DockerPage page;
-    page.setNow(recordedNow);
-    page.setCalendar({"UTC", "en_US"});
-    page.setInventory(crowdedDocker(), true, false);
+    showCrowded(page);
     page.setTicks({}, {});
     testing::ThemeScope theme(KVAppearance::light, true);
     for (const auto& [width, appearance] : {std::pair{640, KVAppearance::light}, std::pair{700, KVAppearance::light},
@@ -683,9 +689,7 @@ TEST(DockerPageHeader, SitsOnTheCentredColumnAtEveryWidthAndOnTheRebuiltOne)
 {
     testing::useDesignFonts();
     DockerPage page;
-    page.setNow(recordedNow);
-    page.setCalendar({"UTC", "en_US"});
-    page.setInventory(crowdedDocker(), true, false);
+    showCrowded(page);
     page.resize(700, 900);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
