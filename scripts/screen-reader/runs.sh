@@ -20,7 +20,10 @@ inside() {
   local app=$!
   local window=""
   for _ in $(seq 1 600); do window=$(xdotool search --name '^Korvane$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-  [ -n "$window" ] && xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+  if [ -n "$window" ]; then
+    xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+    xdotool getwindowgeometry "$window" | grep -o '[0-9]*x[0-9]*$' > "$home/window"
+  fi
   local stop=$home/stop
   /usr/bin/python3 "$here/walker.py" "$stop" > "$home/walker.log" 2>&1 &
   local w1=$!
@@ -65,7 +68,7 @@ for run in $(seq 1 "$runs"); do
     "$0" --inside "$build" "$home" "$size" "$rounds" > "$home/session.log" 2>&1
   quiet() { grep -v -E 'dbind-WARNING|^$' "$1" 2>/dev/null; }
   reports=$(grep -c -E 'AddressSanitizer|runtime error|SEGV' "$home/app.log")
-  echo "run $run, $theme, $size: app $(cat "$home/result" 2>/dev/null || echo '?'), $(quiet "$home/driver.log" | grep -c done) rounds," \
+  echo "run $run, $theme, window $(cat "$home/window" 2>/dev/null || echo '?'): app $(cat "$home/result" 2>/dev/null || echo '?'), $(quiet "$home/driver.log" | grep -c done) rounds," \
        "$(quiet "$home/walker.log") + $(quiet "$home/walker2.log"), $(quiet "$home/listener.log"), sanitizer reports: $reports," \
        "$(quiet "$home/driver.log" | tail -1)"
 done
