@@ -6,12 +6,16 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/MyComputerPresentation.hpp"
 #include "Presentation/TrayPresentation.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/MyComputer/MyComputerView.hpp"
+#include "Views/Shell/Screens.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
 
 #include <QMainWindow>
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korvane::desktop {
 namespace {
@@ -116,6 +120,27 @@ TEST_F(CareModelTest, WhatIsReadyIsWhatTheRunItStartsDoes)
     const auto insight = std::find_if(insights.begin(), insights.end(), [](const auto& each) { return each.id == "ready"; });
     ASSERT_NE(insight, insights.end());
     EXPECT_EQ(insight->size, byteText(ready));
+
+    // My Computer as the user sees it: those caches shown for review, the bar counting what goes.
+    defaults->setString(std::string(MyComputer::modeKey), "list");
+    {
+        std::unique_ptr<QWidget> screen(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(),
+                                                             m.cleanupFeature(), m.settings(), m.features().clock, nullptr));
+        auto* page = qobject_cast<MyComputerView*>(screen.get());
+        ASSERT_TRUE(page);
+        screen->resize(1240, 800);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            return screen->findChild<QWidget*>("mycomputer-plan-row-devdata-yarn") != nullptr;
+        })) << "Yarn's row on the page";
+        EXPECT_EQ(page->actionBar()->count().toStdString(), byteText(ready) + " ready to clean");
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR")) {
+            ASSERT_TRUE(waitUntilStill(*screen));
+            EXPECT_TRUE(screen->grab().save(QString(folder) + "/mycomputer-only-emptied-caches-for-review.png"));
+        }
+    }
 
     QMainWindow window;
     m.settings().setShowsMenuBarExtra(true);
