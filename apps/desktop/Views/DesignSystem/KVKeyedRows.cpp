@@ -70,4 +70,26 @@ std::vector<QWidget*> KVKeyedRows::rows() const
     return widgets;
 }
 
+KVKeyedPart::KVKeyedPart(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+}
+
+bool KVKeyedPart::show(const std::string& key, const std::function<QWidget*()>& build)
+{
+    if (key_ == key) return false;
+    key_ = key;
+    if (content_) {
+        // Out of the page at once, so it is no longer found there; deleted once a click inside it returns.
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = build();
+    if (content_) layout_->addWidget(content_);
+    return true;
+}
+
 } // namespace korvane::desktop

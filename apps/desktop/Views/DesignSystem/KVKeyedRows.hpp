@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,23 @@ private:
     std::function<QWidget*()> separator_;
     std::vector<std::pair<std::string, QWidget*>> rows_;
     std::vector<QWidget*> separators_;
+};
+
+// A place on a page whose content is built from what it shows: shown again with the same key it
+// keeps its widgets, and with them the focus and what a screen reader holds; with another key its
+// content is built anew in the same place. `build` may give nothing: the place is then empty.
+class KVKeyedPart : public QWidget {
+public:
+    explicit KVKeyedPart(QWidget* parent = nullptr);
+
+    // Whether it built.
+    bool show(const std::string& key, const std::function<QWidget*()>& build);
+    QWidget* content() const { return content_; }
+
+private:
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    std::optional<std::string> key_;
 };
 
 } // namespace korvane::desktop
