@@ -76,10 +76,8 @@ KVKeyedPart::KVKeyedPart(QWidget* parent) : QWidget(parent), layout_(new QVBoxLa
     layout_->setSpacing(0);
 }
 
-bool KVKeyedPart::show(const std::string& key, const std::function<QWidget*()>& build)
+void KVKeyedPart::replace(QWidget* content)
 {
-    if (key_ == key) return false;
-    key_ = key;
     if (content_) {
         // Out of the page at once, so it is no longer found there; deleted once a click inside it returns.
         layout_->removeWidget(content_);
@@ -87,9 +85,8 @@ bool KVKeyedPart::show(const std::string& key, const std::function<QWidget*()>& 
         content_->setParent(nullptr);
         content_->deleteLater();
     }
-    content_ = build();
+    content_ = content;
     if (content_) layout_->addWidget(content_);
-    return true;
 }
 
 } // namespace korvane::desktop

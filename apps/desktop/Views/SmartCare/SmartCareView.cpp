@@ -143,15 +143,6 @@ private:
     QCheckBox* toggle_;
 };
 
-// What a key of a keyed part is made of: the texts and figures it shows, one after another.
-template <class... Parts>
-std::string keyOf(const Parts&... parts)
-{
-    std::string key;
-    ((key += std::string(parts) + '\x1f'), ...);
-    return key;
-}
-
 } // namespace
 
 RecoveredWeeksChart::RecoveredWeeksChart(std::vector<CareRecovery::Week> weeks, QLocale locale, QWidget* parent)
@@ -310,7 +301,7 @@ void SmartCareView::build()
 void SmartCareView::rebuild()
 {
     // Each part keeps its widgets while what it shows stays; what changes with the clock is set in place.
-    watch_->show(state_.smartScan ? "on" : "off", [this] { return watchCard(); });
+    watch_->show(state_.smartScan, [this] { return watchCard(); });
     if (watchRing_ && watchStatus_) {
         static_cast<WatchRing*>(watchRing_)->setFraction(P::ringFraction(state_.nextSmartScanAt, state_.now));
         watchStatus_->setText(q(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)));
@@ -318,11 +309,7 @@ void SmartCareView::rebuild()
     setTile(month_, P::monthTile(state_.month), KVKindColor::free);
     setTile(disk_, P::diskTile(state_.volume, state_.free), KVKindColor::danger);
 
-    std::string weeks;
-    for (const auto& week : state_.weeks)
-        weeks += keyOf(std::to_string(week.start.secondsSinceReferenceDate), std::to_string(week.manualBytes),
-                       std::to_string(week.autopilotBytes));
-    weeks_->show(weeks, [this] { return weeksCard(); });
+    weeks_->show(state_.weeks, [this] { return weeksCard(); });
     refreshReadout();
 
     const auto rules = P::rules(state_.rules, state_.now, calendar_, locale_);
@@ -336,13 +323,8 @@ void SmartCareView::rebuild()
         },
         [&](QWidget* row, std::size_t i) { static_cast<RuleRow*>(row)->set(rules[i]); });
     const auto pause = P::pauseLine(state_.pausedUntil, state_.now, locale_);
-    pause_->show(pause.value_or(std::string()), [this, pause]() -> QWidget* { return pause ? pauseLine(*pause) : nullptr; });
-
-    std::string insights = keyOf(state_.isLooking ? "looking" : "");
-    for (const auto& insight : state_.insights)
-        insights += keyOf(insight.id, insight.title, insight.detail, insight.size, insight.actionTitle,
-                          std::to_string(static_cast<int>(insight.kind)));
-    noticed_->show(insights, [this] { return noticedCard(); });
+    pause_->show(pause, [this, pause]() -> QWidget* { return pause ? pauseLine(*pause) : nullptr; });
+    noticed_->show(std::pair{state_.insights, state_.isLooking}, [this] { return noticedCard(); });
     fitBottom();
 }
 
