@@ -38,7 +38,6 @@
 #include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -55,6 +54,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -759,14 +759,14 @@ TEST_F(RoadStep, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInAct
     const auto wants = [&](const QAbstractButton* tick) {
         return wanted.contains(tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString());
     };
-    // One click at a time: the sheet draws its rows anew for each, and the clicked box is hidden
-    // (deleted later, which a loop started by hand never does).
-    QPointer<QAbstractButton> clicked;
+    // One click at a time, the next only once the sheet's choice took the last one in.
+    std::optional<std::string> pending;
     ASSERT_TRUE(waitUntil([&] {
-        if (clicked && clicked->isVisible()) return false;
+        if (pending && sheet->state().chosen.contains(*pending) != wanted.contains(*pending)) return false;
+        pending.reset();
         for (auto* tick : ticks())
             if (tick->isChecked() != wants(tick)) {
-                clicked = tick;
+                pending = tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString();
                 QTest::mouseClick(tick, Qt::LeftButton);
                 return false;
             }
