@@ -21,6 +21,7 @@
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -660,7 +661,7 @@ TEST_F(RoadStep, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsATo
         << log->toPlainText().toStdString();
     EXPECT_TRUE(model.devDataCleaningFeature().session()->state().isRunning()) << "the log streams while the tool runs";
     road().shot(QStringLiteral("5-clean-npm-streaming"));
-    std::ofstream(road().npmMayFinish()) << "go\n";
+    korvane::testing::writeFile(road().npmMayFinish(), "go\n");
     ASSERT_TRUE(waitUntil([&] { return model.devDataCleaningFeature().session() && model.devDataCleaningFeature().session()->state().isFinal(); }, 60'000));
     EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaningFeature().session()->state().value));
     road().shot(QStringLiteral("5-clean-npm-finished"));

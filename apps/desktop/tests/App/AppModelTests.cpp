@@ -20,6 +20,7 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -1031,7 +1032,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     ASSERT_FALSE(again.empty());
     const auto precious = home() / "precious";
     fs::create_directories(precious);
-    { std::ofstream(precious / "thesis.txt") << "years of work"; }
+    korvane::testing::writeFile(precious / "thesis.txt", "years of work");
     for (std::size_t i = 0; i < again.size(); ++i) {
         const auto item = trash() / "files" / again[i];
         fs::remove_all(item);
@@ -1039,7 +1040,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
             fs::create_directory_symlink(precious, item);
         } else {
             fs::create_directories(item);
-            std::ofstream(item / "someone-else.txt") << "not Korvane's";
+            korvane::testing::writeFile(item / "someone-else.txt", "not Korvane's");
         }
     }
 
@@ -1315,7 +1316,7 @@ protected:
             ASSERT_NE(at, std::string::npos);
             text.replace(at, created.size(), "\"CreatedAt\":\"\"");
             df = dockerFolder.path("system-df-undated.json");
-            std::ofstream(df) << text;
+            korvane::testing::writeFile(df, text);
         }
         docker.answer("system df", df)
             .answer("image ls", fixture("docker/image-ls.txt"))
