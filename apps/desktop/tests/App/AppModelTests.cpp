@@ -11,6 +11,7 @@
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Support/Settle.hpp"
+#include "Support/SoonLocked.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -906,6 +907,7 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
 // could not be updated, and the receipt keeps its status, so it can still be put back.
 TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible)
 {
+    configure = [](AppModel::Environment& environment) { environment.historyOpener = historySoonLocked(); };
     auto& m = make();
     m.scanFeature().addLocations({code()});
     scanned(m);
