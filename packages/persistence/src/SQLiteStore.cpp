@@ -19,7 +19,6 @@ namespace korvane::persistence {
 namespace {
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-constexpr int busyTimeoutMilliseconds = 5000;
 
 [[noreturn]] void permissionsFailed(int error)
 {
@@ -110,10 +109,10 @@ std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Datab
     sql::fail(db);
 }
 
-void enableWriteAheadLogging(SQLite::Database& db)
+void enableWriteAheadLogging(SQLite::Database& db, std::chrono::milliseconds lockWait)
 {
     wal::retryWhileBusy([&] { return attemptEnableWriteAheadLogging(db); }, [] { return wal::Clock::now(); },
-                        [](wal::Seconds delay) { std::this_thread::sleep_for(delay); });
+                        [](wal::Seconds delay) { std::this_thread::sleep_for(delay); }, lockWait);
 }
 
 // SQLite reports a disk without room as "full" where a write needed a page, and as an I/O
@@ -158,8 +157,8 @@ void withRoom(RoomReserve& reserve, Attempt&& attempt)
 
 } // namespace
 
-SQLiteStore::SQLiteStore(const records::FileURL& url)
-    : reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
+SQLiteStore::SQLiteStore(const records::FileURL& url, std::chrono::milliseconds lockWait)
+    : lockWait_(lockWait), reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
 {
     withRoom(*reserve_, [&] {
         database_.reset();
@@ -195,9 +194,10 @@ void SQLiteStore::open(const std::string& path)
         throw PersistenceError::openFailed(text && *text ? text : sql::unknownError, error.getErrorCode());
     }
     // From here a throw destroys database_, which closes the connection.
-    if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
+    if (sqlite3_busy_timeout(database_->getHandle(), static_cast<int>(lockWait_.count())) != SQLITE_OK)
+        sql::fail(*database_);
     makePrivate(path);
-    enableWriteAheadLogging(*database_);
+    enableWriteAheadLogging(*database_, lockWait_);
     // The log is folded back every 512 KiB rather than every 4 MiB, so its file, which keeps
     // its size once grown, stays within what the kept room can give on a full disk.
     sql::execute(*database_, "PRAGMA wal_autocheckpoint=128;");
