@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -77,29 +76,17 @@ void measure(const ToolFlood& flood, HistoryStore& history)
     sheet.resize(600, 500);
     sheet.show();
 
-    QElapsedTimer sinceBeat;
+    korvane::desktop::testing::StallMeter meter;
     QElapsedTimer total;
-    qint64 readyAtBeat = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 ready = korvane::desktop::testing::readyWithoutProcessorMs();
-        longest = std::max(longest, sinceBeat.restart() - (ready - readyAtBeat));
-        readyAtBeat = ready;
-    });
     total.start();
     if (!session.run()) {
         std::printf("%s: did not start\n", flood.name);
         return;
     }
-    readyAtBeat = korvane::desktop::testing::readyWithoutProcessorMs();
-    sinceBeat.start();
-    heartbeat.start();
+    meter.start();
     while (!session.state().isFinal() || !sheet.isLogShown()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    heartbeat.stop();
-    std::printf("%s: longest stall %lld ms, ended in %.2f s\n", flood.name, static_cast<long long>(longest),
-                total.elapsed() / 1000.0);
+    meter.stop();
+    std::printf("%s: longest stall %lld ms, ended in %.2f s\n", flood.name, meter.longestMs(), total.elapsed() / 1000.0);
     std::fflush(stdout);
 }
 

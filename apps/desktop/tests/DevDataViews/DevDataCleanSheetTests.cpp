@@ -335,27 +335,16 @@ TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
 
-        QElapsedTimer sinceBeat;
-        qint64 readyAtBeat = 0;
-        qint64 longest = 0;
-        QTimer heartbeat;
-        heartbeat.setInterval(0);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 ready = testing::readyWithoutProcessorMs();
-            longest = std::max(longest, sinceBeat.restart() - (ready - readyAtBeat));
-            readyAtBeat = ready;
-        });
+        testing::StallMeter meter;
         session->run();
         ASSERT_TRUE(session->state().isRunning());
-        readyAtBeat = testing::readyWithoutProcessorMs();
-        sinceBeat.start();
-        heartbeat.start();
+        meter.start();
         ASSERT_TRUE(waitUntil([&] { return session->state().isFinal(); }, 120'000)) << "the flood to end";
         // What the log kept reaches the view too, in turns.
         ASSERT_TRUE(waitUntil([&] { return sheet.isLogShown(); }, 30'000)) << "the log to be shown whole";
-        heartbeat.stop();
-        std::printf("%s: longest stall %lld ms\n", flood.name, static_cast<long long>(longest));
-        EXPECT_LT(longest, 250) << "ms between two turns of the event loop";
+        meter.stop();
+        std::printf("%s: longest stall %lld ms\n", flood.name, meter.longestMs());
+        EXPECT_LT(meter.longestMs(), 250) << "ms between two turns of the event loop";
         const QString shown = sheet.logView()->toPlainText();
         EXPECT_FALSE(shown.isEmpty());
         for (const auto line : QStringView(shown).split(u'\n'))

@@ -512,6 +512,27 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
 // Korvane's data folder on a small disk of its own, mounted before the model opens the history.
 class ScreensOverAFullDiskTest : public ScreensOverModelTest {
 protected:
+    // The clean sheet of npm's cache run from its Run button, once `fillTheDisk` has filled it;
+    // answers the sheet when the run has ended.
+    QPointer<DevDataCleanDialog> cleanNpm(const std::function<void(AppModel&)>& fillTheDisk)
+    {
+        auto& m = make();
+        auto& page = measuredPage();
+        m.developerData().setViewMode(KVViewMode::list);
+        QCoreApplication::processEvents();
+        fillTheDisk(m);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        clickAction(page.list()->view(), "npm");
+        EXPECT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
+        QCoreApplication::processEvents();
+        QPointer<DevDataCleanDialog> shown = dialog();
+        if (!shown) return shown;
+        QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
+        QCoreApplication::processEvents();
+        return shown;
+    }
+
     korvane::testing::SmallDisk disk{(home() / ".local/share/Korvane").string(), 16 * 1024 * 1024};
 };
 
@@ -520,20 +541,9 @@ protected:
 TEST_F(ScreensOverAFullDiskTest, ACleanWithNoRoomForItsReceiptIsToldAsAFullDiskWithFreeSpaceNowOffered)
 {
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
-    auto& m = make();
-    auto& page = measuredPage();
-    m.developerData().setViewMode(KVViewMode::list);
-    QCoreApplication::processEvents();
-    testing::leaveNoRoomForAReceipt(disk, m.history());
-
-    clickAction(page.list()->view(), "npm");
-    ASSERT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
-    QCoreApplication::processEvents();
-    QPointer<DevDataCleanDialog> shown = dialog();
+    auto shown = cleanNpm([&](AppModel& model) { testing::leaveNoRoomForAReceipt(disk, model.history()); });
     ASSERT_TRUE(shown);
-    QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
-    QCoreApplication::processEvents();
+    auto& m = *model;
     EXPECT_TRUE(recorded().empty()) << "a tool ran without its receipt";
     const auto* failed = std::get_if<State::Failed>(&m.devDataCleaningFeature().session()->state().value);
     ASSERT_TRUE(failed);
@@ -557,20 +567,12 @@ TEST_F(ScreensOverAFullDiskTest, ACleanWithNoRoomForItsReceiptIsToldAsAFullDiskW
 TEST_F(ScreensOverAFullDiskTest, AToolsCleanStillRecordsAndRunsWhenTheDiskFillsAgain)
 {
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
-    auto& m = make();
-    auto& page = measuredPage();
-    m.developerData().setViewMode(KVViewMode::list);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(disk.fill(), 0u);
-    ASSERT_TRUE(testing::recordReceipt(m.history(), "in-the-kept-room")) << "the history keeps room for a receipt";
-    ASSERT_EQ(disk.fill(), 0u);
-
-    clickAction(page.list()->view(), "npm");
-    ASSERT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(dialog());
-    QTest::mouseClick(dialog()->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
+    ASSERT_TRUE(cleanNpm([&](AppModel& model) {
+        ASSERT_EQ(disk.fill(), 0u);
+        ASSERT_TRUE(testing::recordReceipt(model.history(), "in-the-kept-room")) << "the history keeps room for a receipt";
+        ASSERT_EQ(disk.fill(), 0u);
+    }));
+    auto& m = *model;
     const auto& state = m.devDataCleaningFeature().session()->state();
     const auto* failed = std::get_if<State::Failed>(&state.value);
     ASSERT_TRUE(std::holds_alternative<State::Finished>(state.value)) << (failed ? failed->reason : "not finished");

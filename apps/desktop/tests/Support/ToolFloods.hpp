@@ -2,8 +2,13 @@
 
 // The ways a tool's output floods a live log, as shell scripts, and how long the calling thread
 // stood ready with no processor free, so a wait measured on a busy machine counts only its own.
-// Shared by the clean sheet's stall test and the live-log benchmark.
+// Shared by the clean sheet's stall test and the live-log benchmark, with the meter both read.
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
 #include <fstream>
 
 namespace korvane::desktop::testing {
@@ -29,5 +34,34 @@ inline long long readyWithoutProcessorMs()
     if (!(in >> onProcessor >> waiting)) return 0;
     return waiting / 1'000'000;
 }
+
+// From start() to stop(): the longest wait between two turns of the event loop, less what the
+// thread stood in line behind others.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        heartbeat_.setInterval(0);
+        QObject::connect(&heartbeat_, &QTimer::timeout, [this] {
+            const long long ready = readyWithoutProcessorMs();
+            longest_ = std::max(longest_, sinceBeat_.restart() - (ready - readyAtBeat_));
+            readyAtBeat_ = ready;
+        });
+    }
+    void start()
+    {
+        readyAtBeat_ = readyWithoutProcessorMs();
+        sinceBeat_.start();
+        heartbeat_.start();
+    }
+    void stop() { heartbeat_.stop(); }
+    long long longestMs() const { return longest_; }
+
+private:
+    QTimer heartbeat_;
+    QElapsedTimer sinceBeat_;
+    long long readyAtBeat_ = 0;
+    long long longest_ = 0;
+};
 
 } // namespace korvane::desktop::testing
