@@ -98,6 +98,13 @@ void DevDataCleaningFeature::close()
     emit sessionChanged();
 }
 
+void DevDataCleaningFeature::freeSpaceNow()
+{
+    if (isCleaning()) return;
+    close();
+    relief_.openRelief();
+}
+
 void DevDataCleaningFeature::checkAgain()
 {
     if (session_) session_->checkInUse();

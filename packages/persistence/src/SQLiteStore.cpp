@@ -126,32 +126,29 @@ bool outOfRoom(const PersistenceError& error, const RoomReserve& reserve)
 PersistenceError withWhatToDo(const PersistenceError& error)
 {
     std::string message = "the disk that holds the history is full (" + error.message() +
-                          "). Emptying the Trash or cleaning a tool's cache frees space without a receipt; "
+                          "). Emptying the Trash frees space without a receipt; "
                           "then try again.";
     if (error.kind() == PersistenceError::Kind::openFailed)
         return PersistenceError::openFailed(std::move(message), SQLITE_FULL);
     return PersistenceError::statementFailed(std::move(message), SQLITE_FULL);
 }
 
-// Runs `attempt`; where the disk had no room, gives the kept room back and runs it once more.
+// Runs `attempt`; where the disk had no room, gives a part of the kept room back and runs it
+// again, until it runs or no room is left to give.
 template <typename Attempt>
 void withRoom(RoomReserve& reserve, Attempt&& attempt)
 {
-    // A nearly full disk gets the room before the write, so what runs beside it (the Trash's
-    // own files) finds some too.
-    if (reserve.diskNearlyFull()) reserve.release();
-    try {
-        attempt();
-        return;
-    } catch (const PersistenceError& error) {
-        if (!outOfRoom(error, reserve)) throw;
-        if (!reserve.release()) throw withWhatToDo(error);
-    }
-    try {
-        attempt();
-    } catch (const PersistenceError& error) {
-        if (outOfRoom(error, reserve)) throw withWhatToDo(error);
-        throw;
+    // A disk without room gets some before the write, so what runs beside it (the Trash's own
+    // files) finds some too.
+    if (reserve.diskWithoutRoom()) reserve.release();
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const PersistenceError& error) {
+            if (!outOfRoom(error, reserve)) throw;
+            if (!reserve.release()) throw withWhatToDo(error);
+        }
     }
 }
 

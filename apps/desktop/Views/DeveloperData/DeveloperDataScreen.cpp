@@ -114,6 +114,7 @@ void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWin
             if (current()) cleaning.run();
         });
         QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &cleaning, &DevDataCleaningFeature::close);
+        QObject::connect(dialog, &DevDataCleanDialog::freeSpaceRequested, &cleaning, &DevDataCleaningFeature::freeSpaceNow);
         QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &cleaning,
                          &DevDataCleaningFeature::checkAgain);
         *shown = dialog;
