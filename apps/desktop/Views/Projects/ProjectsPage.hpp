@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVButton;
+class KVList;
+class KVPageHeader;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -69,8 +71,10 @@ protected:
 
 private:
     void rebuild();
-    void rebuildFolders();
+    void buildFolders();
+    void updateFolders();
     void showBlock();
+    void followShownColumn();
 
     WorkspaceSnapshot snapshot_;
     std::vector<records::FileURL> locations_;
@@ -82,6 +86,7 @@ private:
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     records::FileURL home_;
 
+    KVPageHeader* header_;
     KVViewModePicker* picker_;
     KVButton* headerAdd_;
     QStackedWidget* stack_;
@@ -102,6 +107,7 @@ private:
     QWidget* bar_;
     QWidget* folders_;
     QVBoxLayout* foldersLayout_;
+    KVList* folderList_ = nullptr;
 };
 
 } // namespace korvane::desktop
