@@ -1,5 +1,13 @@
 #include "App/WorkspaceFeature.hpp"
 
+#include "App/AppSettings.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "Controllers/CleanupController.hpp"
+#include "Controllers/WorkspaceActions.hpp"
+#include "Controllers/WorkspacePresenter.hpp"
+#include "Presentation/WorktreeListPresentation.hpp"
+#include "Services/SettingsStore.hpp"
+
 #include "Controllers/ScanController.hpp"
 
 namespace korvane::desktop {
@@ -33,6 +41,12 @@ WorkspaceFeature::WorkspaceFeature(Dependencies dependencies, QObject* parent)
     connect(&cleanup_, &CleanupController::isBuildingCleanupReviewChanged, this, &WorkspaceFeature::cleanupBusyChanged);
     connect(&cleanup_, &CleanupController::isExecutingChanged, this, &WorkspaceFeature::cleanupBusyChanged);
 }
+
+const WorkspaceSnapshot& WorkspaceFeature::snapshot() const { return presenter_.snapshot(); }
+const OptionalLiveScanStatus& WorkspaceFeature::scanStatus() const { return presenter_.scanStatus(); }
+qint64 WorkspaceFeature::sidebarBadge() const { return presenter_.sidebarBadge(); }
+bool WorkspaceFeature::isBuildingCleanupReview() const { return cleanup_.isBuildingCleanupReview(); }
+bool WorkspaceFeature::isExecutingCleanup() const { return cleanup_.isExecuting(); }
 
 WorkspaceFeature::~WorkspaceFeature() = default;
 

@@ -1,4 +1,5 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"

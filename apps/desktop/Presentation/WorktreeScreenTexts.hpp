@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Presentation/WorktreeListPresentation.hpp"
+#include "Presentation/WorktreeListOptions.hpp"
+#include "Presentation/WorktreeRow.hpp"
 
 #include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+struct WorkspaceSnapshot;
 
 // Said wherever a reinstall of a project without a lockfile is offered.
 inline constexpr const char* noLockfileSentence = "No lockfile: reinstalling resolves versions anew";
