@@ -11,9 +11,11 @@
 
 namespace korvane::desktop {
 
-DevDataCleaningFeature::DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks,
-                                               QObject* parent)
-    : QObject(parent), relief_(relief), history_(history), hooks_(std::move(hooks))
+DevDataCleaningFeature::DevDataCleaningFeature(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      relief_(dependencies.relief),
+      history_(dependencies.history),
+      hooks_(std::move(dependencies.hooks))
 {
 }
 

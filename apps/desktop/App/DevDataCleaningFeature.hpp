@@ -32,7 +32,13 @@ public:
         std::function<void(std::optional<CleanupToast> toast)> showToast;
     };
 
-    DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        ReliefFeature& relief;
+        HistoryStore& history;
+        Hooks hooks;
+    };
+
+    explicit DevDataCleaningFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~DevDataCleaningFeature() override;
 
     // Opens the session for `plan`, in review, checking what's running; ignored while a session

@@ -8,9 +8,12 @@
 
 namespace korvane::desktop {
 
-WakeFeature::WakeFeature(ScanController& scanner, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
-                         QObject* parent)
-    : QObject(parent), scanner_(scanner), feedback_(feedback), options_(std::move(options)), diskState_(diskState)
+WakeFeature::WakeFeature(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      scanner_(dependencies.scanner),
+      feedback_(dependencies.feedback),
+      options_(std::move(dependencies.options)),
+      diskState_(dependencies.diskState)
 {
 }
 

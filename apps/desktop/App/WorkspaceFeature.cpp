@@ -15,19 +15,17 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 
 } // namespace
 
-WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
-                                   WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults,
-                                   FeedbackFeature& feedback, Hooks hooks, QObject* parent)
+WorkspaceFeature::WorkspaceFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      presenter_(presenter),
-      scanner_(scanner),
-      cleanup_(cleanup),
-      actions_(actions),
-      settings_(settings),
-      defaults_(defaults),
-      feedback_(feedback),
-      hooks_(std::move(hooks)),
-      worktreeGrouping_(groupingFrom(defaults))
+      presenter_(dependencies.presenter),
+      scanner_(dependencies.scanner),
+      cleanup_(dependencies.cleanup),
+      actions_(dependencies.actions),
+      settings_(dependencies.settings),
+      defaults_(dependencies.defaults),
+      feedback_(dependencies.feedback),
+      hooks_(std::move(dependencies.hooks)),
+      worktreeGrouping_(groupingFrom(dependencies.defaults))
 {
     connect(&presenter_, &WorkspacePresenter::snapshotChanged, this, &WorkspaceFeature::snapshotChanged);
     connect(&presenter_, &WorkspacePresenter::scanStatusChanged, this, &WorkspaceFeature::scanStatusChanged);

@@ -46,9 +46,18 @@ public:
         std::function<void(const records::ProjectRecord& project)> wake;
     };
 
-    WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
-                     WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults, FeedbackFeature& feedback,
-                     Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        WorkspacePresenter& presenter;
+        ScanController& scanner;
+        CleanupController& cleanup;
+        WorkspaceActions& actions;
+        AppSettings& settings;
+        SettingsStore& defaults;
+        FeedbackFeature& feedback;
+        Hooks hooks;
+    };
+
+    explicit WorkspaceFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~WorkspaceFeature() override;
 
     // The presenter's state.

@@ -4,6 +4,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
@@ -129,9 +130,9 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     mainLayout->setSpacing(0);
 
     // The toolbar items: the mode and Measure Again.
-    auto* toolbar = new QWidget(main);
-    auto* tools = new QHBoxLayout(toolbar);
-    tools->setContentsMargins(24, 12, 24, 0);
+    auto* toolbar = new KVPageHeader(main);
+    toolbar->setObjectName("devdata-header");
+    auto* tools = toolbar->row();
     tools->addStretch(1);
     picker_ = new KVViewModePicker(mode_, toolbar);
     picker_->setObjectName("devdata-view-mode");
@@ -152,7 +153,9 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(centre);
+    column_->setObjectName("devdata-column");
     column_->setMaximumWidth(980);
+    toolbar->followColumn(column_, {24, 12, 24, 0});
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(24, 24, 24, 24);
     columnLayout_->setSpacing(18);

@@ -23,6 +23,7 @@ class KVAlert;
 class KVRowList;
 class KVSegmentedPicker;
 class KVButton;
+class KVPageHeader;
 class KVText;
 
 using DockerIDSet = std::set<std::string>;
@@ -115,6 +116,8 @@ private:
     void fitCards();
     void tick(const std::string& id, bool ticked, bool isVolume);
     void updateBar();
+    // The image layers the build cache holds: up to that much of removed images stays behind.
+    std::uint64_t layersInCache() const;
     void send(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes);
 
     std::optional<devdata::DockerInventory> inventory_;
@@ -139,6 +142,7 @@ private:
     KVButton* refresh_;
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
+    KVPageHeader* toolbar_;
     QWidget* barHolder_;
     KVActionBar* bar_;
     KVAlert* confirm_ = nullptr;

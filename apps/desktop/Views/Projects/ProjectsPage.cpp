@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -214,10 +215,10 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     stack_->addWidget(mapPage);
     if (list) stack_->addWidget(list);
     // The page's own bar on both views: map or list, and Add Folder….
-    auto* header = new QWidget(this);
+    auto* header = new KVPageHeader(this);
+    header_ = header;
     header->setObjectName("projects-header");
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 8, 12, 0);
+    auto* headerLayout = header->row();
     picker_ = new KVViewModePicker(KVViewMode::map, header);
     picker_->setObjectName("projects-view-mode");
     headerAdd_ = new KVButton(ProjectsPagePresentation::addFolderTitle, KVButton::Style::bordered, {}, header);
@@ -227,6 +228,7 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     headerLayout->addStretch(1);
     headerLayout->addWidget(picker_);
     headerLayout->addWidget(headerAdd_);
+    followShownColumn();
     connect(picker_, &KVViewModePicker::modeChanged, this, &ProjectsPage::viewModeChosen);
     connect(headerAdd_, &QAbstractButton::clicked, this, &ProjectsPage::addFolderRequested);
     auto* layout = new QVBoxLayout(this);
@@ -271,6 +273,16 @@ void ProjectsPage::setListMode(bool list)
 {
     stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0);
     picker_->setMode(list ? KVViewMode::list : KVViewMode::map);
+    followShownColumn();
+}
+
+void ProjectsPage::followShownColumn()
+{
+    // On the map's column, as far in as its cards; on the list, as far in as its search field.
+    if (isListMode())
+        header_->followColumn(stack_->currentWidget(), {12, 8, 12, 0});
+    else
+        header_->followColumn(column_, {24, 8, 24, 0});
 }
 
 void ProjectsPage::setViewMode(KVViewMode mode) { setListMode(mode == KVViewMode::list); }

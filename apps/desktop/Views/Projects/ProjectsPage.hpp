@@ -20,6 +20,7 @@ namespace korvane::desktop {
 
 class KVButton;
 class KVList;
+class KVPageHeader;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -72,6 +73,7 @@ private:
     void buildFolders();
     void updateFolders();
     void showBlock();
+    void followShownColumn();
 
     WorkspaceSnapshot snapshot_;
     std::vector<records::FileURL> locations_;
@@ -83,6 +85,7 @@ private:
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     records::FileURL home_;
 
+    KVPageHeader* header_;
     KVViewModePicker* picker_;
     KVButton* headerAdd_;
     QStackedWidget* stack_;

@@ -2,6 +2,7 @@
 #include "DesignTesting.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "Controllers/DockerController.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -306,7 +307,8 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     EXPECT_EQ(page->laneCards()[2]->list()->rows().size(), 5u);
     EXPECT_EQ(page->laneCards()[2]->list()->rows()[0].tick, KVRowItem::Tick::none);
     EXPECT_EQ(page->bar()->count(), "4 selected");
-    EXPECT_EQ(page->bar()->button()->text(), "Clean 2.6 GB");
+    // Of the images only what surely goes: up to the image layers the build cache holds stay as cache.
+    EXPECT_EQ(page->bar()->button()->text(), "Clean 2.51 GB");
     EXPECT_TRUE(page->findChild<QWidget*>("docker-cache-collecting"));
 
     // Untick an image in the lane: the list shows it unticked too.
@@ -373,6 +375,9 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     ASSERT_TRUE(page->volumeConfirmation());
     EXPECT_EQ(page->volumeConfirmation()->objectName(), "docker-confirmation");
     EXPECT_EQ(page->volumeConfirmation()->windowTitle(), "Remove 3 Docker images and the build cache for good?");
+    const auto figure = page->bar()->button()->text().mid(QStringLiteral("Clean").size());
+    EXPECT_EQ(page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove")->text(), "Remove" + figure)
+        << "the confirmation removes another figure than Clean said";
     EXPECT_TRUE(page->volumeConfirmation()->informativeText().contains("They don't go to the Trash"))
         << page->volumeConfirmation()->informativeText().toStdString();
     ASSERT_TRUE(page->volumeConfirmation()->defaultButton());
@@ -612,15 +617,21 @@ DockerInventory crowdedDocker()
     return inventory;
 }
 
+// The page on that Docker, at the recorded time.
+void showCrowded(DockerPage& page)
+{
+    page.setNow(recordedNow);
+    page.setCalendar({"UTC", "en_US"});
+    page.setInventory(crowdedDocker(), true, false);
+}
+
 // The lanes and the usage legend at the page widths of a 920 and a 1440 window: a text is cut only
 // when its row has no room left to give it, and a cut text is whole in its tooltip and its name.
 TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
 {
     testing::useDesignFonts();
     DockerPage page;
-    page.setNow(recordedNow);
-    page.setCalendar({"UTC", "en_US"});
-    page.setInventory(crowdedDocker(), true, false);
+    showCrowded(page);
     page.setTicks({}, {});
     testing::ThemeScope theme(KVAppearance::light, true);
     for (const auto& [width, appearance] : {std::pair{640, KVAppearance::light}, std::pair{700, KVAppearance::light},
@@ -674,6 +685,49 @@ TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
     ASSERT_FALSE(lanes.safe.empty());
     EXPECT_EQ(lanes.safe.front().detail, "Image · created 39 minutes ago");
     EXPECT_EQ(lanes.safe.front().name, "tools:dev, tools:nightly, tools:stable");
+}
+
+// The page's header controls sit on its centred column at every width, and again on the column the
+// page builds anew after Docker went away and came back.
+TEST(DockerPageHeader, SitsOnTheCentredColumnAtEveryWidthAndOnTheRebuiltOne)
+{
+    testing::useDesignFonts();
+    DockerPage page;
+    showCrowded(page);
+    page.resize(700, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto inPage = [&](QWidget* widget) { return QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()); };
+    for (const int width : {700, 1220, 1700, 700, 1700}) {
+        SCOPED_TRACE("page width " + std::to_string(width));
+        if (width == 1700) {
+            // Docker went away and came back: a new column.
+            page.setInventory(std::nullopt, false, false);
+            page.setInventory(crowdedDocker(), true, false);
+        }
+        page.resize(width, 900);
+        QWidget* column = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            testing::settle();
+            column = page.findChild<QWidget*>("docker-column");
+            return column && column->isVisible() && page.width() == width;
+        })) << "the column never showed";
+        ASSERT_TRUE(testing::waitUntilStill(page));
+        const QRect where = inPage(column);
+        const int left = column->geometry().left();
+        const int right = column->parentWidget()->width() - column->geometry().right() - 1;
+        EXPECT_LE(std::abs(left - right), 1) << "column left " << left << ", right " << right;
+        int rightmost = 0;
+        for (const char* name : {"docker-every-item", "docker-refresh"}) {
+            auto* control = page.findChild<QWidget*>(name);
+            ASSERT_TRUE(control && control->isVisible()) << name;
+            const QRect at = inPage(control);
+            EXPECT_GE(at.left(), where.left()) << name << " starts at " << at.left() << ", the column at " << where.left();
+            EXPECT_LE(at.right(), where.right()) << name << " ends at " << at.right() << ", the column at " << where.right();
+            rightmost = std::max(rightmost, at.right());
+        }
+        EXPECT_LE(where.right() - rightmost, 24) << "the header ends at " << rightmost << ", the column at " << where.right();
+    }
 }
 
 TEST(DockerLaneCard, ShowAllPastEightRows)
