@@ -755,11 +755,11 @@ TEST_F(RoadStep, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInAct
     const auto wants = [&](const QAbstractButton* tick) {
         return wanted.contains(tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString());
     };
-    // One click at a time: the sheet draws its rows anew for each, and the clicked box is hidden
-    // (deleted later, which a loop started by hand never does).
+    // One click at a time, each once it has taken: the sheet keeps a row whose box was clicked, or
+    // draws its rows anew and hides the old box (deleted later, which a loop started by hand never does).
     QPointer<QAbstractButton> clicked;
     ASSERT_TRUE(waitUntil([&] {
-        if (clicked && clicked->isVisible()) return false;
+        if (clicked && clicked->isVisible() && clicked->isChecked() != wants(clicked)) return false;
         for (auto* tick : ticks())
             if (tick->isChecked() != wants(tick)) {
                 clicked = tick;
