@@ -20,7 +20,7 @@ AppsFeature::AppsFeature(Controllers controllers, Hooks hooks, QObject* parent)
     : QObject(parent),
       computerOverview_(controllers.computerOverview),
       inventory_(controllers.inventory),
-      scanner_(controllers.scanner),
+      scanController_(controllers.scanController),
       diskWatcher_(controllers.diskWatcher),
       trends_(controllers.trends),
       hooks_(std::move(hooks))
@@ -155,7 +155,7 @@ void AppsFeature::moveToTrash(AppsPage::Selection items, std::function<void(std:
         if (self->hooks_.showToast) self->hooks_.showToast(toast);
         self->inventory_.refresh();
         // The free space is measured again, and the disk watcher samples it.
-        self->scanner_.refreshVolumeStorage();
+        self->scanController_.refreshVolumeStorage();
         self->diskWatcher_.sample();
         if (done) done(outcome.movedBytes);
     });

@@ -71,7 +71,7 @@ CareFeature::CareFeature(Controllers controllers, Features features, Environment
       diskWatcher_(controllers.diskWatcher),
       trends_(controllers.trends),
       history_(controllers.history),
-      scanner_(controllers.scanner),
+      scanController_(controllers.scanController),
       relief_(features.relief),
       developerDataFeature_(features.developerData),
       computer_(features.computer),
@@ -237,7 +237,7 @@ void CareFeature::connectCareInsights()
     connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, queue);
     connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, queue);
     connect(&docker_, &DockerController::inventoryChanged, this, queue);
-    connect(&scanner_, &ScanController::projectsChanged, this, queue);
+    connect(&scanController_, &ScanController::projectsChanged, this, queue);
     connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
     // Dismissals expire and dates move on with Autopilot's clock.
     connect(&autopilot_, &AutopilotFeature::ticked, this, queue);

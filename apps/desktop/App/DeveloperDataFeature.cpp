@@ -16,7 +16,7 @@ DeveloperDataFeature::DeveloperDataFeature(Controllers controllers, ReliefFeatur
                                            QObject* parent)
     : QObject(parent),
       developerData_(controllers.developerData),
-      scanner_(controllers.scanner),
+      scanController_(controllers.scanController),
       relief_(relief),
       cleaning_(cleaning),
       environment_(std::move(environment)),
@@ -91,7 +91,7 @@ void DeveloperDataFeature::cleanDeveloperData(const std::set<std::string>& ids)
     }
     relief_.present();
     std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_.volumeStorage()) available = storage->availableBytes;
+    if (const auto& storage = scanController_.volumeStorage()) available = storage->availableBytes;
     QPointer<DeveloperDataFeature> self(this);
     relief_.runRelief(std::move(steps), available, [self] {
         if (!self) return;

@@ -17,7 +17,7 @@ DockerFeature::DockerFeature(Controllers controllers, ReliefFeature& relief, std
     : QObject(parent),
       docker_(controllers.docker),
       developerData_(controllers.developerData),
-      scanner_(controllers.scanner),
+      scanController_(controllers.scanController),
       relief_(relief),
       clock_(std::move(clock)),
       hooks_(std::move(hooks))
@@ -87,7 +87,7 @@ void DockerFeature::cleanUp(const std::set<std::string>& imageIDs, bool buildCac
 
     relief_.present();
     std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_.volumeStorage()) available = storage->availableBytes;
+    if (const auto& storage = scanController_.volumeStorage()) available = storage->availableBytes;
     QPointer<DockerFeature> self(this);
     // The unticks stay: rows the user unticked are still there and still unticked after the
     // clean. Volumes are ticked only on request, so those ticks go once something ran.

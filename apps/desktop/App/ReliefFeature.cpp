@@ -39,7 +39,7 @@ ReliefFeature::ReliefFeature(Controllers controllers, Environment environment, H
       developerData_(controllers.developerData),
       docker_(controllers.docker),
       diskWatcher_(controllers.diskWatcher),
-      scanner_(controllers.scanner),
+      scanController_(controllers.scanController),
       history_(controllers.history),
       presenter_(controllers.presenter),
       cleanup_(controllers.cleanup),
@@ -101,7 +101,7 @@ std::vector<ReliefSuggestion> ReliefFeature::reliefSuggestions() const
     ReliefInputs inputs;
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
-    inputs.projects = scanner_.projects();
+    inputs.projects = scanController_.projects();
     inputs.trashedBytes = diskState_.trashedBytes();
     inputs.memory = developerData_.memory();
     // Opened by hand on a disk that is fine, it plans as for a low one.

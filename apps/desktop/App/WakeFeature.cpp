@@ -8,9 +8,9 @@
 
 namespace korvane::desktop {
 
-WakeFeature::WakeFeature(ScanController& scanner, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
+WakeFeature::WakeFeature(ScanController& scanController, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
                          QObject* parent)
-    : QObject(parent), scanner_(scanner), feedback_(feedback), options_(std::move(options)), diskState_(diskState)
+    : QObject(parent), scanController_(scanController), feedback_(feedback), options_(std::move(options)), diskState_(diskState)
 {
 }
 
@@ -39,7 +39,7 @@ void WakeFeature::setSession(std::unique_ptr<WakeSession> value)
         QPointer<WakeFeature> self(this);
         connect(session_.get(), &WakeSession::runEnded, this, [self] {
             if (!self) return;
-            self->scanner_.scan();
+            self->scanController_.scan();
             self->diskState_.refresh();
         });
         connect(session_.get(), &WakeSession::stateChanged, this, &WakeFeature::stateChanged);

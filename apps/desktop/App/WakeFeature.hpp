@@ -27,7 +27,7 @@ class WakeFeature final : public QObject {
 
 public:
     // The disk state is read again after a wake put dependencies back.
-    WakeFeature(ScanController& scanner, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
+    WakeFeature(ScanController& scanController, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
                 QObject* parent = nullptr);
     ~WakeFeature() override;
 
@@ -60,7 +60,7 @@ signals:
 private:
     void setSession(std::unique_ptr<WakeSession> value);
 
-    ScanController& scanner_;
+    ScanController& scanController_;
     FeedbackFeature& feedback_;
     WakeOptions options_;
     DiskState& diskState_;

@@ -15,12 +15,12 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 
 } // namespace
 
-WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
+WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanController, CleanupController& cleanup,
                                    WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults,
                                    FeedbackFeature& feedback, Hooks hooks, QObject* parent)
     : QObject(parent),
       presenter_(presenter),
-      scanner_(scanner),
+      scanController_(scanController),
       cleanup_(cleanup),
       actions_(actions),
       settings_(settings),
@@ -106,7 +106,7 @@ std::vector<records::ProjectRecord> WorkspaceFeature::cleanUpCandidates(bool inc
 
 void WorkspaceFeature::cleanUp(bool includingRecent)
 {
-    if (scanner_.isScanning() || cleanup_.isExecuting() || cleanup_.isBuildingCleanupReview()) return;
+    if (scanController_.isScanning() || cleanup_.isExecuting() || cleanup_.isBuildingCleanupReview()) return;
     auto candidates = cleanUpCandidates(includingRecent);
     if (candidates.empty()) return;
     cleanup_.buildPlans(candidates, records::CleanupMode::trash);

@@ -46,7 +46,7 @@ public:
         std::function<void(const records::ProjectRecord& project)> wake;
     };
 
-    WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanner, CleanupController& cleanup,
+    WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanController, CleanupController& cleanup,
                      WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults, FeedbackFeature& feedback,
                      Hooks hooks, QObject* parent = nullptr);
     ~WorkspaceFeature() override;
@@ -103,7 +103,7 @@ signals:
 
 private:
     WorkspacePresenter& presenter_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     CleanupController& cleanup_;
     WorkspaceActions& actions_;
     AppSettings& settings_;

@@ -34,7 +34,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     QMainWindow window;
     // The popup is built while it shows, and it shows while the extra is on.
     m.settings().setShowsMenuBarExtra(true);
-    CarePresentation care(m.features(), window, clock);
+    CareBinding care(m.features(), window, clock);
     auto* popup = care.tray()->popup();
     // What the user sees on opening the popup (another window coming up may have closed it).
     auto shownButton = [&]() -> KVButton* {

@@ -49,12 +49,12 @@ private:
 
 // What the window shows of cleanups: the review or results sheet while the model has one, the
 // toast over the bottom of the detail column, and Undo of the latest move to the Trash.
-class CleanupPresentation : public QObject {
+class CleanupBinding : public QObject {
     Q_OBJECT
 
 public:
-    CleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                        QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
+    CleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                   QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
 
     CleanupSheetDialog* dialog() const { return dialog_; }
     ToastOverlay* overlay() const { return overlay_; }
@@ -90,8 +90,8 @@ private:
 };
 
 // The installer with a clock and timers of the caller's (tests drive them by hand).
-CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback,
-                                                WorkspaceFeature& workspace, QMainWindow& window,
-                                                std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
+CleanupBinding* installCleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback,
+                                      WorkspaceFeature& workspace, QMainWindow& window,
+                                      std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
 
 } // namespace korvane::desktop
