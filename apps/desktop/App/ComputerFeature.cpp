@@ -291,13 +291,19 @@ void ComputerFeature::cleanUpComputer()
         } else if (item.action.is<ComputerPlanAction::Docker>()) {
             const auto& inventory = docker_.inventory();
             if (!inventory) continue;
-            if (inventory->buildCache.reclaimableBytes > 0)
-                steps.push_back(relief_.cleaningStep(
-                    DevDataCleaningPlan::dockerBuildCache(false, std::nullopt, inventory->buildCache.reclaimableBytes),
-                    "docker-build-cache"));
+            // Images first: what their removal leaves as build cache goes with the prune after it,
+            // so the two steps together free the item's figure.
+            const auto promise = DevDataCleaningPlan::dockerImagesPromise(inventory->unusedImageBytes(),
+                                                                          inventory->buildCache.imageLayerBytes);
             if (auto images = DevDataCleaningPlan::dockerImages(inventory->allNames(inventory->unusedImages()),
                                                                 inventory->buildCache.imageLayerBytes))
                 steps.push_back(relief_.cleaningStep(*images, "docker-images"));
+            const auto reclaimable = inventory->buildCache.reclaimableBytes;
+            // Sizes are the engine's: added without wrapping round.
+            const auto cache = std::max(reclaimable, reclaimable + promise.mayStay);
+            if (cache > 0)
+                steps.push_back(relief_.cleaningStep(DevDataCleaningPlan::dockerBuildCache(false, std::nullopt, cache),
+                                                     "docker-build-cache"));
         }
     }
     computerOverview_.setPendingProjectReview(opensLast.has_value());

@@ -143,7 +143,9 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::target(const devdata::De
                               : measurement.freeableBytes;
     if (target.probe == DevDataProbe::docker) {
         plan.untouched = joined(dockerKeeps(), projectsAndSettings());
-        plan.freed = FreedMeasure::dockerReported();
+        // What the engine gives back, as its totals say: an image prune prints less than it frees
+        // when its layers go on as build cache until the prune after it.
+        plan.freed = FreedMeasure::engineTotalsOfSteps();
         plan.isDocker = true;
     } else {
         plan.untouched = projectsAndSettings();
@@ -206,6 +208,12 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerCacheOfRemovedImag
     return plan;
 }
 
+DevDataCleaningPlan::DockerImagesPromise DevDataCleaningPlan::dockerImagesPromise(std::uint64_t uniqueBytes,
+                                                                                  std::uint64_t layersInCache)
+{
+    return {uniqueBytes, std::min(uniqueBytes, layersInCache)};
+}
+
 std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
     const std::vector<devdata::DockerInventory::Image>& images, std::uint64_t layersInCache)
 {
@@ -237,10 +245,9 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::dockerImages(
         plan.commandItems.push_back(std::move(removal.name));
     }
     // The engine gives back what its totals lose: layers BuildKit built stay as cache.
-    const auto unique = devdata::DockerInventory::uniqueBytes(candidates);
-    const auto mayStay = std::min(unique, layersInCache);
-    plan.estimatedBytes = unique - mayStay;
-    if (mayStay > 0) plan.whySafe += " " + cacheMayKeepText(mayStay);
+    const auto promise = dockerImagesPromise(devdata::DockerInventory::uniqueBytes(candidates), layersInCache);
+    plan.estimatedBytes = promise.promised();
+    if (promise.mayStay > 0) plan.whySafe += " " + cacheMayKeepText(promise.mayStay);
     plan.freed = FreedMeasure::engineTotals();
     plan.removesDockerImages = true;
     plan.restore = "`docker pull` or rebuild an image when you need it again.";

@@ -61,6 +61,14 @@ struct DevDataCleaningPlan {
     // Nothing when none has an id Docker's filter can match alone.
     static std::optional<DevDataCleaningPlan> dockerCacheOfRemovedImages(
         const std::vector<devdata::DockerInventory::BuildCache::Entry>& entries);
+    // What removing images of these unique bytes surely gives back: up to `layersInCache` (the
+    // image layers the build cache holds) may stay behind as cache until a build-cache prune.
+    struct DockerImagesPromise {
+        std::uint64_t uniqueBytes = 0;
+        std::uint64_t mayStay = 0;
+        std::uint64_t promised() const { return uniqueBytes - mayStay; }
+    };
+    static DockerImagesPromise dockerImagesPromise(std::uint64_t uniqueBytes, std::uint64_t layersInCache);
     // Nothing when every image is in use. `layersInCache` is the bytes of image layers the build
     // cache holds (BuildCache::imageLayerBytes): up to that much of the images stays behind as
     // cache, so only the rest is promised.

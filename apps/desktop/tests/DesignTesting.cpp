@@ -1,5 +1,7 @@
 #include "DesignTesting.hpp"
 
+#include "Support/Settle.hpp"
+
 #include "Views/DesignSystem/KVResources.hpp"
 #include "Views/DesignSystem/KVStyle.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
@@ -287,6 +290,41 @@ ApplicationLook::~ApplicationLook()
     QObject::disconnect(&KVTheme::shared(), nullptr, &context_, nullptr);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(previousPalette_);
+}
+
+QStringList whatAnUpdateTakes(QWidget& root, QWidget* focused, const std::function<void()>& update)
+{
+    const auto nameOf = [](const QObject* object, const QString& className) {
+        return className + (object && !object->objectName().isEmpty() ? " " + object->objectName() : QString());
+    };
+    QStringList taken;
+    settle();
+    QPointer<QWidget> focus = focused;
+    if (focused) {
+        focused->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() != focused) return {"the focus never reached " + nameOf(focused, focused->metaObject()->className())};
+    }
+    struct Held {
+        QAccessible::Id id;
+        QPointer<QWidget> widget;
+        QString name;
+    };
+    std::vector<Held> held;
+    for (auto* widget : root.findChildren<QWidget*>()) {
+        auto* interface = QAccessible::queryAccessibleInterface(widget);
+        if (!interface) continue;
+        held.push_back({QAccessible::uniqueId(interface), widget, nameOf(widget, widget->metaObject()->className())});
+    }
+    update();
+    settle();
+    if (focused && (!focus || QApplication::focusWidget() != focus.data()))
+        taken << "the focus on " + nameOf(focus.data(), focus ? focus->metaObject()->className() : "a deleted widget");
+    for (const auto& one : held) {
+        auto* interface = QAccessible::accessibleInterface(one.id);
+        if (!one.widget || !interface || !interface->isValid() || interface->object() != one.widget.data())
+            taken << "the accessible interface of " + one.name;
+    }
+    return taken;
 }
 
 } // namespace korvane::desktop::testing

@@ -86,6 +86,12 @@ struct FocusMark {
 };
 FocusMark focusMark(QWidget& control, int reach = 4, int maxTabs = 40);
 
+// What `update` takes from someone reading `root`: the keyboard focus, when `focused` (given the
+// focus first) no longer has it once the screen settles, and every accessible interface held of a
+// widget under `root` that no longer stands for that same live widget — each by class and object
+// name. Empty when the update happens in place. `root`'s window must be shown and active.
+QStringList whatAnUpdateTakes(QWidget& root, QWidget* focused, const std::function<void()>& update);
+
 // The style and palette main() installs, while it lives: the standard widgets inside the pages
 // (scroll areas, an inspector's column, the table header) take the theme's colours as in the
 // application, and the palette follows a switch of appearance.

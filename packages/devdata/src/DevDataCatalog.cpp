@@ -340,9 +340,11 @@ const std::vector<DevDataTarget>& DevDataCatalog::targets()
 
 const DevDataCleaning& DevDataCatalog::dockerCleaning()
 {
+    // Images first: the layers BuildKit built stay behind as build cache when their image goes,
+    // and the build-cache prune after it takes them in the same clean.
     static const DevDataCleaning cleaning = DevDataCleaning::toolCommands(
-        {command("docker", {"builder", "prune", "-f"}), command("docker", {"image", "prune", "-f"})},
-        {command("docker", {"builder", "prune", "-a", "-f"}), command("docker", {"image", "prune", "-a", "-f"})});
+        {command("docker", {"image", "prune", "-f"}), command("docker", {"builder", "prune", "-f"})},
+        {command("docker", {"image", "prune", "-a", "-f"}), command("docker", {"builder", "prune", "-a", "-f"})});
     return cleaning;
 }
 

@@ -69,8 +69,9 @@ TEST(DevDataCatalog, CleaningSplitsAndAutomation)
 TEST(DevDataCatalog, ToolCommandsOfEachLevel)
 {
     using Lists = std::pair<std::vector<std::string>, std::vector<std::string>>;
-    const std::vector<std::string> dockerPrune{"docker builder prune -f", "docker image prune -f"};
-    const std::vector<std::string> dockerFull{"docker builder prune -a -f", "docker image prune -a -f"};
+    // Images before build cache: the layers BuildKit keeps of a removed image go with the prune after it.
+    const std::vector<std::string> dockerPrune{"docker image prune -f", "docker builder prune -f"};
+    const std::vector<std::string> dockerFull{"docker image prune -a -f", "docker builder prune -a -f"};
     const std::map<std::string, Lists> expected{
         {"uv", {{"uv cache prune"}, {"uv cache clean"}}},
         {"npm", {{"npm cache verify"}, {"npm cache clean --force"}}},

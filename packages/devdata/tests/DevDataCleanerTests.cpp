@@ -352,19 +352,19 @@ TEST_F(Cleaning, DockerCountsWhatDockerReports)
     auto outcome = DevDataCleaner(nothingRuns, tools()).run(prune, {}, {}, FreedMeasure::dockerReported(), output.sink());
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.freedBytes, 600'500'000u + 734'000'000u);
-    EXPECT_EQ(output.text(), "$ docker builder prune -f\n" + fixture("docker/builder-prune-legacy.txt") +
-                                 "$ docker image prune -f\n" + fixture("docker/image-prune.txt"));
-    EXPECT_EQ(docker.calls(), (std::vector<std::string>{"builder prune -f", "image prune -f"}));
+    EXPECT_EQ(output.text(), "$ docker image prune -f\n" + fixture("docker/image-prune.txt") +
+                                 "$ docker builder prune -f\n" + fixture("docker/builder-prune-legacy.txt"));
+    EXPECT_EQ(docker.calls(), (std::vector<std::string>{"image prune -f", "builder prune -f"}));
 
     TemporaryFolder other{korvane::testing::testProgramFolder()};
     FakeTool failing(other, "docker");
-    failing.answer("builder prune", fixturePath("docker/builder-prune-buildx.txt"))
-        .answer("image prune", fixturePath("docker/daemon-down.txt"), 1);
+    failing.answer("image prune", fixturePath("docker/image-prune.txt"))
+        .answer("builder prune", fixturePath("docker/daemon-down.txt"), 1);
     outcome = DevDataCleaner(nothingRuns, [path = failing.path()](const ToolCommand& c, const OutputSink& s) {
                   return ToolCommandRunner::runBlocking(c, path, 30, 1 << 20, s);
               }).run(prune, {}, {}, FreedMeasure::dockerReported());
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.freedBytes, 600'500'000u);
+    EXPECT_EQ(outcome.freedBytes, 734'000'000u);
     EXPECT_EQ(outcome.failureReason(),
               "Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker daemon running?");
 
@@ -431,6 +431,29 @@ TEST_F(Cleaning, ImageRemovalsCountWhatTheEngineGaveBack)
     EXPECT_EQ(outcome.freedBytes, 0u);
     ASSERT_TRUE(outcome.freedNote);
     EXPECT_NE(outcome.freedNote->find("can't tell how much was freed"), std::string::npos) << *outcome.freedNote;
+}
+
+// A prune list counted by the engine's totals is still the steps of one clean: a failed image
+// prune ends it before the build-cache prune, and what went is what the totals lost.
+TEST_F(Cleaning, PruneStepsCountedByTheEngineStopAtTheFirstFailure)
+{
+    const auto summary = [](const char* images) {
+        return std::string("{\"Size\":\"") + images + "\",\"Type\":\"Images\"}\n{\"Size\":\"0B\",\"Type\":"
+               "\"Containers\"}\n{\"Size\":\"0B\",\"Type\":\"Local Volumes\"}\n{\"Size\":\"1MB\",\"Type\":"
+               "\"Build Cache\"}\n";
+    };
+    const auto state = temp.writeFile("summary", summary("9MB"));
+    const auto after = temp.writeFile("after", summary("4MB"));
+    docker.perform("system df --format", "    cat " + korvane::testing::shellQuoted(state))
+        .perform("image prune", "    cp " + korvane::testing::shellQuoted(after) + " " +
+                                    korvane::testing::shellQuoted(state) + "\n    echo 'Total reclaimed space: 0B'\n"
+                                    "    exit 1")
+        .perform("builder prune", "    echo 'Total reclaimed space: 1MB'");
+    const std::vector<ToolCommand> commands{{"docker", {"image", "prune", "-f"}}, {"docker", {"builder", "prune", "-f"}}};
+    const auto outcome =
+        DevDataCleaner(nothingRuns, tools()).run(commands, {}, {}, FreedMeasure::engineTotalsOfSteps());
+    EXPECT_EQ(outcome.results.size(), 1u) << "the build-cache prune ran after the image prune failed";
+    EXPECT_EQ(outcome.freedBytes, 5'000'000u) << "not what the engine's totals lost";
 }
 
 TEST(DockerRefusals, PlainWordsForTheEngineAnswers)

@@ -1,4 +1,5 @@
 #include "Views/DesignSystem/KVLayout.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/Apps/AppsView.hpp"
 
 #include "Models/DisplayFunctions.hpp"
@@ -160,8 +161,10 @@ AppsView::AppsView(QWidget* parent)
     setObjectName("apps-page");
     auto* page = new QWidget;
     auto* pageColumn = column(page, 0);
-    auto* toolbar = new QWidget;
-    auto* tools = row(toolbar, 10, {24, 10, 24, 6});
+    auto* toolbar = new KVPageHeader;
+    toolbar->setObjectName("apps-header");
+    auto* tools = toolbar->row();
+    tools->setSpacing(10);
     tools->addStretch(1);
     allAsList_ = new KVButton("", KVButton::Style::bordered, [this] { setSegment(std::nullopt); });
     allAsList_->setObjectName("apps-all-as-list");
@@ -182,6 +185,8 @@ AppsView::AppsView(QWidget* parent)
     auto* content = new QWidget;
     content->setObjectName("apps-column");
     kvCentrePageColumn(scroll_, content);
+    // The header's controls end where the cards do.
+    toolbar->followColumn(content, {24, 10, 24, 6});
     column_ = column(content, 16, {24, 24, 24, 24});
     scroll_->setWidget(content);
     // The page background shows through.

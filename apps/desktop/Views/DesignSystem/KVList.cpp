@@ -1,6 +1,7 @@
 #include "Views/DesignSystem/KVList.hpp"
 
 #include "Views/DesignSystem/KVDivider.hpp"
+#include "Views/DesignSystem/KVKeyedRows.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVTheme.hpp"
 
@@ -22,6 +23,28 @@ KVList::KVList(const std::vector<QWidget*>& rows, QWidget* parent) : QWidget(par
     layout_->setSpacing(0);
     for (QWidget* row : rows) addRow(row);
     kvFollowTheme(this);
+}
+
+KVList::~KVList() = default;
+
+void KVList::syncRows(const std::vector<std::string>& ids, const std::function<QWidget*(const std::string& id)>& make,
+                      const std::function<void(QWidget* row, std::size_t index)>& update)
+{
+    if (!keyed_) keyed_ = std::make_unique<KVKeyedRows>(layout_, [this] { return new KVDivider(dividerOpacity, this); });
+    // Each row sits in an inset of its own; the kept thing is the inset, the caller's is the row in it.
+    const auto rowIn = [](QWidget* inset) { return inset->layout()->itemAt(0)->widget(); };
+    keyed_->sync(
+        ids,
+        [&](const std::string& id) {
+            auto* inset = new QWidget(this);
+            auto* insetLayout = new QVBoxLayout(inset);
+            insetLayout->setContentsMargins(rowInset, 0, rowInset, 0);
+            insetLayout->addWidget(make(id));
+            return inset;
+        },
+        [&](QWidget* inset, std::size_t index) { update(rowIn(inset), index); });
+    rows_.clear();
+    for (auto* inset : keyed_->rows()) rows_.push_back(rowIn(inset));
 }
 
 void KVList::addRow(QWidget* row)

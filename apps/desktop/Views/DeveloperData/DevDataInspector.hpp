@@ -4,8 +4,10 @@
 
 #include "Presentation/DevDataScreen.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -29,13 +31,18 @@ signals:
     void showInFileManagerRequested(const QString& path);
 
 private:
-    void rebuild(bool isScanning);
+    void showEmpty();
+    void build(const devdata::DevDataMeasurement& measurement);
+    void takeContent();
     QWidget* section(const QString& title, QWidget* content, const std::optional<QString>& footer);
 
     std::optional<devdata::DevDataMeasurement> measurement_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QStringList sectionTitles_;
+    // What the built widgets show, and how each of their changing parts is set from a measurement.
+    std::string builtShape_;
+    std::vector<std::function<void(const devdata::DevDataMeasurement&, bool isScanning)>> fills_;
 };
 
 } // namespace korvane::desktop

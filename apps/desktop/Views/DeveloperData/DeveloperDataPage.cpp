@@ -4,6 +4,7 @@
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
@@ -129,9 +130,9 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     mainLayout->setSpacing(0);
 
     // The toolbar items: the mode and Measure Again.
-    auto* toolbar = new QWidget(main);
-    auto* tools = new QHBoxLayout(toolbar);
-    tools->setContentsMargins(24, 12, 24, 0);
+    auto* toolbar = new KVPageHeader(main);
+    toolbar->setObjectName("devdata-header");
+    auto* tools = toolbar->row();
     tools->addStretch(1);
     picker_ = new KVViewModePicker(mode_, toolbar);
     picker_->setObjectName("devdata-view-mode");
@@ -152,7 +153,9 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(centre);
+    column_->setObjectName("devdata-column");
     column_->setMaximumWidth(980);
+    toolbar->followColumn(column_, {24, 12, 24, 0});
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(24, 24, 24, 24);
     columnLayout_->setSpacing(18);
@@ -247,6 +250,7 @@ DeveloperDataPage::DeveloperDataPage(QWidget* parent) : QWidget(parent)
             [this](const QString& path) { emit showInFileManagerRequested({path}); });
     outer->addWidget(inspector_);
 
+    buildNotes();
     rebuild();
 }
 
@@ -336,14 +340,14 @@ void DeveloperDataPage::setInspectorPresented(bool presented)
 void DeveloperDataPage::setMemory(std::optional<devdata::SystemMemorySnapshot> memory)
 {
     memory_ = std::move(memory);
-    rebuildNotes();
+    updateNotes();
 }
 
 void DeveloperDataPage::setTrash(std::uint64_t trashedBytes, bool isEmptying)
 {
     trashedBytes_ = trashedBytes;
     isEmptying_ = isEmptying;
-    rebuildNotes();
+    updateNotes();
 }
 
 void DeveloperDataPage::setReliefRunning(bool running)
@@ -431,7 +435,7 @@ void DeveloperDataPage::rebuild()
     const DevDataMeasurement* inspected = selection_ ? find(*selection_) : nullptr;
     inspector_->setMeasurement(inspected ? std::optional<DevDataMeasurement>(*inspected) : std::nullopt, isScanning_);
     updateFigures();
-    rebuildNotes();
+    updateNotes();
     updateBar();
 }
 
@@ -463,83 +467,89 @@ void DeveloperDataPage::updateBar()
     bar_->setActionEnabled(bar.isEnabled);
 }
 
-void DeveloperDataPage::rebuildNotes()
+void DeveloperDataPage::buildNotes()
 {
-    retire(memoryCard_);
-    memoryCard_ = nullptr;
-    retire(trashCard_);
-    trashCard_ = nullptr;
-    if (Notes::showsMemoryCard(memory_)) {
+    auto* memory = new NoteCard(notes_);
+    memory->setObjectName("devdata-memory-card");
+    auto* row = new QHBoxLayout(memory);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    memorySymbol_ = new KVSymbolView("memorychip", KVColor::recent, 28, memory);
+    row->addWidget(memorySymbol_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    memoryTitle_ = new KVText({}, kvSystemFont(KVTextStyle::headline, QFont::DemiBold), KVSystemColor::label, memory);
+    memoryTitle_->setObjectName("devdata-memory-title");
+    memoryTitle_->setWordWrap(true);
+    texts->addWidget(memoryTitle_);
+    memoryDetail_ = wrapped({}, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, memory);
+    memoryDetail_->setObjectName("devdata-memory-detail");
+    texts->addWidget(memoryDetail_);
+    // Application names come from the process table: drawn as plain text.
+    memoryApps_ = wrapped({}, KVType::caption(), KVSystemColor::secondaryLabel, memory);
+    memoryApps_->setObjectName("devdata-memory-apps");
+    memoryApps_->setTabularDigits(true);
+    texts->addWidget(memoryApps_);
+    row->addLayout(texts, 1);
+    memory->hide();
+    memoryCard_ = memory;
+    notesLayout_->addWidget(memory);
+
+    auto* trash = new ButtonNoteCard(notes_);
+    trash->setObjectName("devdata-trash-card");
+    auto* grid = trash->grid();
+    grid->addWidget(new KVSymbolView("trash", KVColor::accent, 28, trash), 0, 0, 2, 1, Qt::AlignVCenter);
+    auto* trashTexts = new QVBoxLayout();
+    trashTexts->setSpacing(2);
+    trashTitle_ = new KVText({}, kvSystemFont(KVTextStyle::headline, QFont::DemiBold), KVSystemColor::label, trash);
+    trashTitle_->setObjectName("devdata-trash-title");
+    // The sentence ends in "Trash": cut short it no longer says where the space is.
+    trashTitle_->setWordWrap(true);
+    trashTexts->addWidget(trashTitle_);
+    auto* detail = wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, trash);
+    detail->setObjectName("devdata-trash-detail");
+    trashTexts->addWidget(detail);
+    grid->addLayout(trashTexts, 0, 1);
+    trashButton_ = new KVButton({}, KVButton::Style::bordered, [this] {
+        // Only the dialog opens here; nothing is deleted until its destructive choice.
+        delete confirm_;
+        confirm_ = new KVAlert(QString::fromUtf8(Notes::trashQuestion), this);
+        confirm_->setObjectName("devdata-trash-confirmation");
+        confirm_->setInformativeText(QString::fromUtf8(Notes::trashMessage));
+        confirm_->addButton(QString::fromUtf8(Notes::trashCancel), KVAlert::Role::cancel)->setObjectName("devdata-trash-cancel");
+        auto* destroy = confirm_->addButton(q(Notes::trashConfirm(trashedBytes_)), KVAlert::Role::destructive);
+        destroy->setObjectName("devdata-trash-delete");
+        connect(destroy, &QAbstractButton::clicked, this, [this] { emit emptyTrashRequested(); });
+        confirm_->open();
+    });
+    trashButton_->setObjectName("devdata-trash-button");
+    trash->setButton(trashButton_);
+    trash->hide();
+    trashCard_ = trash;
+    notesLayout_->addWidget(trash);
+}
+
+void DeveloperDataPage::updateNotes()
+{
+    const bool showsMemory = Notes::showsMemoryCard(memory_);
+    if (showsMemory) {
         const auto& memory = *memory_;
-        auto* card = new NoteCard(notes_);
-        card->setObjectName("devdata-memory-card");
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(12);
-        row->addWidget(new KVSymbolView("memorychip", Notes::memoryIsCalm(memory) ? KVColor::recent : KVColor::warning, 28,
-                                        card),
-                       0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(4);
-        auto* title = new KVText(q(Notes::memoryTitle(memory)), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
-                                 KVSystemColor::label, card);
-        title->setObjectName("devdata-memory-title");
-        title->setWordWrap(true);
-        texts->addWidget(title);
-        auto* detail = wrapped(q(Notes::memoryDetail(memory)), kvSystemFont(KVTextStyle::callout),
-                               KVSystemColor::secondaryLabel, card);
-        detail->setObjectName("devdata-memory-detail");
-        texts->addWidget(detail);
-        if (auto apps = Notes::memoryApps(memory)) {
-            // Application names come from the process table: drawn as plain text.
-            auto* line = wrapped(q(*apps), KVType::caption(), KVSystemColor::secondaryLabel, card);
-            line->setObjectName("devdata-memory-apps");
-            line->setTabularDigits(true);
-            texts->addWidget(line);
-        }
-        row->addLayout(texts, 1);
-        card->setAccessibleName(q(Notes::memoryTitle(memory)));
-        memoryCard_ = card;
-        notesLayout_->addWidget(card);
+        memorySymbol_->setSymbol("memorychip", Notes::memoryIsCalm(memory) ? KVColor::recent : KVColor::warning);
+        memoryTitle_->setText(q(Notes::memoryTitle(memory)));
+        memoryDetail_->setText(q(Notes::memoryDetail(memory)));
+        const auto apps = Notes::memoryApps(memory);
+        memoryApps_->setText(apps ? q(*apps) : QString());
+        memoryApps_->setVisible(apps.has_value());
+        memoryCard_->setAccessibleName(q(Notes::memoryTitle(memory)));
     }
+    memoryCard_->setVisible(showsMemory);
     if (trashedBytes_ != 0) {
-        auto* card = new ButtonNoteCard(notes_);
-        card->setObjectName("devdata-trash-card");
-        auto* row = card->grid();
-        row->addWidget(new KVSymbolView("trash", KVColor::accent, 28, card), 0, 0, 2, 1, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto* title = new KVText(q(Notes::trashTitle(trashedBytes_)), kvSystemFont(KVTextStyle::headline, QFont::DemiBold),
-                                 KVSystemColor::label, card);
-        title->setObjectName("devdata-trash-title");
-        // The sentence ends in "Trash": cut short it no longer says where the space is.
-        title->setWordWrap(true);
-        texts->addWidget(title);
-        auto* detail = wrapped(Notes::trashDetail, kvSystemFont(KVTextStyle::callout), KVSystemColor::secondaryLabel, card);
-        detail->setObjectName("devdata-trash-detail");
-        texts->addWidget(detail);
-        row->addLayout(texts, 0, 1);
-        const auto bytes = trashedBytes_;
-        auto* button = new KVButton(q(Notes::trashButton(isEmptying_)), KVButton::Style::bordered, [this, bytes] {
-            // Only the dialog opens here; nothing is deleted until its destructive choice.
-            delete confirm_;
-            confirm_ = new KVAlert(QString::fromUtf8(Notes::trashQuestion), this);
-            confirm_->setObjectName("devdata-trash-confirmation");
-            confirm_->setInformativeText(QString::fromUtf8(Notes::trashMessage));
-            confirm_->addButton(QString::fromUtf8(Notes::trashCancel), KVAlert::Role::cancel)
-                ->setObjectName("devdata-trash-cancel");
-            auto* destroy = confirm_->addButton(q(Notes::trashConfirm(bytes)), KVAlert::Role::destructive);
-            destroy->setObjectName("devdata-trash-delete");
-            connect(destroy, &QAbstractButton::clicked, this, [this] { emit emptyTrashRequested(); });
-            confirm_->open();
-        });
-        button->setObjectName("devdata-trash-button");
-        button->setEnabled(!isEmptying_);
-        card->setButton(button);
-        card->setAccessibleName(q(Notes::trashTitle(trashedBytes_)));
-        trashCard_ = card;
-        notesLayout_->addWidget(card);
+        trashTitle_->setText(q(Notes::trashTitle(trashedBytes_)));
+        trashButton_->setText(q(Notes::trashButton(isEmptying_)));
+        trashButton_->setEnabled(!isEmptying_);
+        trashCard_->setAccessibleName(q(Notes::trashTitle(trashedBytes_)));
     }
+    trashCard_->setVisible(trashedBytes_ != 0);
 }
 
 } // namespace korvane::desktop

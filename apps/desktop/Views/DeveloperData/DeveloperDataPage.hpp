@@ -22,6 +22,8 @@ class DevDataList;
 class KVActionBar;
 class KVAlert;
 class KVButton;
+class KVSymbolView;
+class KVText;
 class KVViewModePicker;
 class StatTile;
 
@@ -67,8 +69,9 @@ public:
     std::vector<StatTile*> tiles() const;
     QWidget* measuringBlock() const { return measuring_; }
     QWidget* emptyBlock() const { return empty_; }
-    QWidget* memoryCard() const { return memoryCard_; }
-    QWidget* trashCard() const { return trashCard_; }
+    // Each note's card while it shows, else null.
+    QWidget* memoryCard() const { return memoryCard_->isHidden() ? nullptr : memoryCard_; }
+    QWidget* trashCard() const { return trashCard_->isHidden() ? nullptr : trashCard_; }
     KVAlert* trashConfirmation() const { return confirm_; }
     // Asked before Clean runs a tool's command, which removes for good.
     KVAlert* cleanConfirmation() const { return cleanConfirm_; }
@@ -90,7 +93,8 @@ protected:
 
 private:
     void rebuild();
-    void rebuildNotes();
+    void buildNotes();
+    void updateNotes();
     void updateFigures();
     void updateBar();
     void toggle(const std::string& id);
@@ -124,7 +128,13 @@ private:
     QWidget* notes_;
     QVBoxLayout* notesLayout_;
     QWidget* memoryCard_ = nullptr;
+    KVSymbolView* memorySymbol_ = nullptr;
+    KVText* memoryTitle_ = nullptr;
+    KVText* memoryDetail_ = nullptr;
+    KVText* memoryApps_ = nullptr;
     QWidget* trashCard_ = nullptr;
+    KVText* trashTitle_ = nullptr;
+    KVButton* trashButton_ = nullptr;
     KVAlert* confirm_ = nullptr;
     KVAlert* cleanConfirm_ = nullptr;
     DevDataMap* map_;

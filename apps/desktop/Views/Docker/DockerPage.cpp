@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/KVAlert.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
@@ -252,9 +253,11 @@ DockerPage::DockerPage(QWidget* parent) : QWidget(parent)
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
 
-    auto* toolbar = new QWidget(main);
-    auto* tools = new QHBoxLayout(toolbar);
-    tools->setContentsMargins(24, 12, 24, 0);
+    toolbar_ = new KVPageHeader(main);
+    auto* toolbar = toolbar_;
+    toolbar->setObjectName("docker-header");
+    toolbar->followColumn(nullptr, {24, 12, 24, 0});
+    auto* tools = toolbar->row();
     tools->addStretch(1);
     everyItem_ = new KVButton(q(PageTexts::everyItemTitle(false)), KVButton::Style::bordered,
                               [this] { setShowsEveryItem(!showsEveryItem_); }, toolbar);
@@ -449,7 +452,9 @@ QWidget* DockerPage::buildContent()
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(centre);
+    column->setObjectName("docker-column");
     column->setMaximumWidth(980);
+    toolbar_->followColumn(column, {24, 12, 24, 0});
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(24, 24, 24, 24);
     columnLayout->setSpacing(18);

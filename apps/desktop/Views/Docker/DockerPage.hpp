@@ -23,6 +23,7 @@ class KVAlert;
 class KVRowList;
 class KVSegmentedPicker;
 class KVButton;
+class KVPageHeader;
 class KVText;
 
 using DockerIDSet = std::set<std::string>;
@@ -139,6 +140,7 @@ private:
     KVButton* refresh_;
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
+    KVPageHeader* toolbar_;
     QWidget* barHolder_;
     KVActionBar* bar_;
     KVAlert* confirm_ = nullptr;

@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVChip.hpp"
 #include "Views/DesignSystem/KVDivider.hpp"
@@ -103,9 +104,10 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     auto* page = new QWidget;
     auto* pageColumn = column(page, 0);
 
-    auto* toolbar = new QWidget;
+    auto* toolbar = new KVPageHeader;
     toolbar->setObjectName("mycomputer-toolbar");
-    auto* tools = row(toolbar, 10, {24, 10, 24, 6});
+    auto* tools = toolbar->row();
+    tools->setSpacing(10);
     auto* pillButton = new QPushButton;
     pillButton->setObjectName("mycomputer-smart-care");
     pillButton->setFlat(true);
@@ -136,7 +138,9 @@ MyComputerView::MyComputerView(KVViewMode mode, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
+    content_->setObjectName("mycomputer-column");
     content_->setMaximumWidth(980);
+    toolbar->followColumn(content_, {24, 10, 24, 6});
     column_ = column(content_, 20, {24, 8, 24, 48});
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);

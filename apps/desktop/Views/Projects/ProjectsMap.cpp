@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVKeyedRows.hpp"
 #include "Models/KVColor.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolButton.hpp"
@@ -45,6 +46,134 @@ KVText* projectLine(const QString& text, const QFont& font, const KVDynamicColor
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return line;
 }
+
+// A chosen project: its state's dot, its lines, what it frees and the button that takes it out.
+class ChosenEntry final : public QWidget {
+public:
+    ChosenEntry(std::function<void()> onRemove, QWidget* parent) : QWidget(parent)
+    {
+        auto* entryLayout = new QHBoxLayout(this);
+        setMinimumHeight(48);
+        entryLayout->setContentsMargins(16, 4, 16, 4);
+        entryLayout->setSpacing(12);
+        dot_ = new QWidget(this);
+        dot_->setFixedSize(10, 10);
+        kvFollowTheme(dot_, [this] { paintDot(); });
+        entryLayout->addWidget(dot_);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        name_ = projectLine({}, KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, this);
+        detail_ = projectLine({}, KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, this);
+        lines->addWidget(name_);
+        lines->addWidget(detail_);
+        entryLayout->addLayout(lines, 1);
+        bytes_ = label({}, KVType::bodyMedium(), KVSystemColor::label, this);
+        entryLayout->addWidget(bytes_);
+        remove_ = new KVSymbolButton(QStringLiteral("xmark"), 24, true, this);
+        remove_->setObjectName("projects-map-remove");
+        remove_->setColor(KVSystemColor::label);
+        remove_->setToolTip(ProjectsPagePresentation::removeHelp);
+        connect(remove_, &QAbstractButton::clicked, this, std::move(onRemove));
+        entryLayout->addWidget(remove_);
+    }
+
+    void set(const WorktreeRow& row, const QString& name, const QString& detail)
+    {
+        setToolTip(q(row.compactPath));
+        if (!tint_ || *tint_ != badge(row.state).tint) {
+            tint_ = badge(row.state).tint;
+            paintDot();
+        }
+        dot_->setToolTip(q(title(row.state)));
+        dot_->setAccessibleName(q(title(row.state)));
+        name_->setText(name);
+        detail_->setText(detail);
+        bytes_->setText(q(byteText(row.reclaimableBytes)));
+        remove_->setAccessibleName(q(ProjectsPagePresentation::removeLabel(row.repositoryName)));
+    }
+
+private:
+    void paintDot()
+    {
+        if (tint_) dot_->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(*tint_).name()));
+    }
+
+    std::optional<KVDynamicColor> tint_;
+    QWidget* dot_;
+    KVText* name_;
+    KVText* detail_;
+    QLabel* bytes_;
+    KVSymbolButton* remove_;
+};
+
+// A project of the checklist: its box, its state, its lines and what it frees; its menu shows it
+// in the list or in the file manager.
+class ChecklistLine final : public QWidget {
+    Q_OBJECT
+
+public:
+    ChecklistLine(std::function<void()> onToggle, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("projects-map-checklist-row");
+        auto* lineLayout = new QHBoxLayout(this);
+        lineLayout->setContentsMargins(0, 8, 0, 8);
+        lineLayout->setSpacing(12);
+        box_ = new QCheckBox(this);
+        // Whatever the new value, the click toggles the project in the effective choice.
+        connect(box_, &QCheckBox::clicked, this, std::move(onToggle));
+        state_ = label({}, KVType::caption(), KVSystemColor::label, this);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        name_ = projectLine({}, KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, this);
+        detail_ = projectLine({}, KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, this);
+        lines->addWidget(name_);
+        lines->addWidget(detail_);
+        bytes_ = label({}, KVType::bodyMedium(), KVSystemColor::label, this);
+        lineLayout->addWidget(box_);
+        lineLayout->addWidget(state_);
+        lineLayout->addLayout(lines, 1);
+        lineLayout->addWidget(bytes_);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QMenu menu(this);
+            connect(menu.addAction(ProjectsPagePresentation::showInListTitle), &QAction::triggered, this,
+                    [this, id = id_] { emit showInListRequested(id); });
+            connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
+                    [this, path = path_] { emit revealRequested(path); });
+            menu.exec(mapToGlobal(at));
+        });
+    }
+
+    void set(const WorktreeRow& row, bool checked, const QString& name, const QString& detail)
+    {
+        id_ = q(row.id);
+        path_ = q(row.path.path());
+        setToolTip(q(row.compactPath));
+        box_->setChecked(checked);
+        box_->setAccessibleName(name);
+        state_->setText(q(title(row.state)));
+        state_->setToolTip(q(title(row.state)));
+        kvSetColor(state_, badge(row.state).tint);
+        name_->setText(name);
+        detail_->setText(detail);
+        bytes_->setText(q(byteText(row.reclaimableBytes)));
+    }
+
+    QCheckBox* box() const { return box_; }
+
+signals:
+    void showInListRequested(const QString& id);
+    void revealRequested(const QString& path);
+
+private:
+    QString id_;
+    QString path_;
+    QCheckBox* box_;
+    QLabel* state_;
+    KVText* name_;
+    KVText* detail_;
+    QLabel* bytes_;
+};
 
 } // namespace
 
@@ -114,6 +243,7 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     selectedLayout_ = new QVBoxLayout(selectedList_);
     selectedLayout_->setContentsMargins(0, 0, 0, 0);
     selectedLayout_->setSpacing(0);
+    selectedRows_ = std::make_unique<KVKeyedRows>(selectedLayout_);
     selectedCard_ = kvCard(selectedList_, 24, 0);
     column->addWidget(selectedCard_);
 
@@ -129,6 +259,7 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     checklistLayout_->setContentsMargins(14, 0, 14, 0);
     checklistLayout_->setSpacing(0);
     checklist_->hide();
+    checklistRows_ = std::make_unique<KVKeyedRows>(checklistLayout_);
     connect(checklistToggle_, &QToolButton::clicked, this, [this] {
         showsChecklist_ = !showsChecklist_;
         checklistToggle_->setArrowType(showsChecklist_ ? Qt::DownArrow : Qt::RightArrow);
@@ -172,6 +303,8 @@ ProjectsMap::ProjectsMap(QWidget* parent)
     });
 }
 
+ProjectsMap::~ProjectsMap() = default;
+
 void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optional<std::set<std::string>>& picked,
                              bool isScanning, bool isBuilding, bool isExecuting)
 {
@@ -183,7 +316,12 @@ void ProjectsMap::setContent(const WorkspaceSnapshot& snapshot, const std::optio
     rebuild();
 }
 
-QList<QCheckBox*> ProjectsMap::checklistBoxes() const { return checklist_->findChildren<QCheckBox*>(); }
+QList<QCheckBox*> ProjectsMap::checklistBoxes() const
+{
+    QList<QCheckBox*> boxes;
+    for (auto* line : checklistRows_->rows()) boxes << static_cast<ChecklistLine*>(line)->box();
+    return boxes;
+}
 
 void ProjectsMap::keyPressEvent(QKeyEvent* event)
 {
@@ -220,94 +358,46 @@ void ProjectsMap::rebuild()
     }
     plot_->setPoints(std::move(points));
 
-    while (auto* item = selectedLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     std::vector<WorktreeRow> selectedRows;
+    std::vector<std::string> selectedIDs;
     std::uint64_t bytes = 0;
     for (const auto& row : shown) {
         if (!selected_.contains(row.id)) continue;
         selectedRows.push_back(row);
+        selectedIDs.push_back(row.id);
         bytes += row.reclaimableBytes;
-        auto* entry = new QWidget(selectedList_);
-        entry->setToolTip(q(row.compactPath));
-        auto* entryLayout = new QHBoxLayout(entry);
-        entry->setMinimumHeight(48);
-        entryLayout->setContentsMargins(16, 4, 16, 4);
-        entryLayout->setSpacing(12);
-        auto* dot = new QWidget(entry);
-        dot->setFixedSize(10, 10);
-        kvFollowTheme(dot, [dot, color = badge(row.state).tint] {
-            dot->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(kvColor(color).name()));
-        });
-        dot->setToolTip(q(title(row.state)));
-        dot->setAccessibleName(q(title(row.state)));
-        entryLayout->addWidget(dot);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        lines->addWidget(projectLine(q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
-                                     KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, entry));
-        auto project = snapshot_.projectsByID.find(row.id);
-        lines->addWidget(projectLine(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
-                                       " \u00B7 " + korvaneActivity(row.lastActivity, now)),
-                                     KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, entry));
-        entryLayout->addLayout(lines, 1);
-        entryLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, entry));
-        auto* remove = new KVSymbolButton(QStringLiteral("xmark"), 24, true, entry);
-        remove->setObjectName("projects-map-remove");
-        remove->setColor(KVSystemColor::label);
-        remove->setAccessibleName(q(ProjectsPagePresentation::removeLabel(row.repositoryName)));
-        remove->setToolTip(ProjectsPagePresentation::removeHelp);
-        connect(remove, &QAbstractButton::clicked, this, [this, id = row.id] { toggle(id); });
-        entryLayout->addWidget(remove);
-        selectedLayout_->addWidget(entry);
     }
+    const auto lineTexts = [&](const WorktreeRow& row) {
+        auto project = snapshot_.projectsByID.find(row.id);
+        return std::pair{q(row.repositoryName + " \u00B7 " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
+                         q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
+                           " \u00B7 " + korvaneActivity(row.lastActivity, now))};
+    };
+    selectedRows_->sync(
+        selectedIDs, [this](const std::string& id) { return new ChosenEntry([this, id] { toggle(id); }, selectedList_); },
+        [&](QWidget* widget, std::size_t i) {
+            const auto& row = selectedRows[i];
+            const auto [name, detail] = lineTexts(row);
+            static_cast<ChosenEntry*>(widget)->set(row, name, detail);
+        });
     selectedCard_->setVisible(!selectedRows.empty());
 
-    while (auto* item = checklistLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     checklistToggle_->setText(q(ProjectsPagePresentation::checklistTitle(shown.size())));
-    for (const auto& row : shown) {
-        auto* line = new QWidget(checklist_);
-        line->setObjectName("projects-map-checklist-row");
-        line->setToolTip(q(row.compactPath));
-        auto* lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 8, 0, 8);
-        lineLayout->setSpacing(12);
-        auto* box = new QCheckBox(line);
-        box->setChecked(selected_.contains(row.id));
-        box->setAccessibleName(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)));
-        // Whatever the new value, the click toggles the project in the effective choice.
-        connect(box, &QCheckBox::clicked, this, [this, id = row.id] { toggle(id); });
-        auto* state = label(q(title(row.state)), KVType::caption(), badge(row.state).tint, line);
-        state->setToolTip(q(title(row.state)));
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        lines->addWidget(projectLine(q(row.repositoryName + " · " + ProjectsPagePresentation::branchLabel(snapshot_, row, home_)),
-                                     KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, line));
-        auto project = snapshot_.projectsByID.find(row.id);
-        lines->addWidget(projectLine(q(ProjectsMapPresentation::whatGoes(project == snapshot_.projectsByID.end() ? nullptr : &project->second, 3) +
-                                       " · " + korvaneActivity(row.lastActivity, now)),
-                                     KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, line));
-        lineLayout->addWidget(box);
-        lineLayout->addWidget(state);
-        lineLayout->addLayout(lines, 1);
-        lineLayout->addWidget(label(q(byteText(row.reclaimableBytes)), KVType::bodyMedium(), KVSystemColor::label, line));
-        line->setContextMenuPolicy(Qt::CustomContextMenu);
-        const QString id = q(row.id);
-        const QString path = q(row.path.path());
-        connect(line, &QWidget::customContextMenuRequested, line, [this, line, id, path](const QPoint& at) {
-            QMenu menu(line);
-            connect(menu.addAction(ProjectsPagePresentation::showInListTitle), &QAction::triggered, this, [this, id] { emit showInListRequested(id); });
-            connect(menu.addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this,
-                    [this, path] { emit revealRequested(path); });
-            menu.exec(line->mapToGlobal(at));
+    std::vector<std::string> shownIDs;
+    for (const auto& row : shown) shownIDs.push_back(row.id);
+    checklistRows_->sync(
+        shownIDs,
+        [this](const std::string& id) {
+            auto* line = new ChecklistLine([this, id] { toggle(id); }, checklist_);
+            connect(line, &ChecklistLine::showInListRequested, this, &ProjectsMap::showInListRequested);
+            connect(line, &ChecklistLine::revealRequested, this, &ProjectsMap::revealRequested);
+            return line;
+        },
+        [&](QWidget* widget, std::size_t i) {
+            const auto& row = shown[i];
+            const auto [name, detail] = lineTexts(row);
+            static_cast<ChecklistLine*>(widget)->set(row, selected_.contains(row.id), name, detail);
         });
-        checklistLayout_->addWidget(line);
-    }
     count_->setText(q(ProjectsPagePresentation::selectedCount(selectedRows.size())));
     note_->setText(q(ProjectsPagePresentation::actionNote(scanning_, selectedRows)));
     clean_->setText(q(ProjectsPagePresentation::cleanTitle(building_, bytes)));
@@ -315,3 +405,5 @@ void ProjectsMap::rebuild()
 }
 
 } // namespace korvane::desktop
+
+#include "ProjectsMap.moc"

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -19,6 +20,7 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class BubblePlot;
+class KVKeyedRows;
 
 // The working block of the map: bubbles by idle time and size, the chosen projects, the
 // checklist of all on the map and the Clean bar. The explicit choice is the page's.
@@ -27,6 +29,7 @@ class ProjectsMap final : public QWidget {
 
 public:
     explicit ProjectsMap(QWidget* parent = nullptr);
+    ~ProjectsMap() override;
 
     void setContent(const WorkspaceSnapshot& snapshot, const std::optional<std::set<std::string>>& picked,
                     bool isScanning, bool isBuilding, bool isExecuting);
@@ -79,8 +82,10 @@ private:
     QToolButton* checklistToggle_;
     QWidget* checklist_;
     QVBoxLayout* checklistLayout_;
+    std::unique_ptr<KVKeyedRows> checklistRows_;
     bool showsChecklist_ = false;
     QVBoxLayout* selectedLayout_;
+    std::unique_ptr<KVKeyedRows> selectedRows_;
     QLabel* count_;
     QLabel* note_;
     KVButton* clean_;

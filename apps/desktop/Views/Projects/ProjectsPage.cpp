@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
 #include "Views/DesignSystem/KVList.hpp"
+#include "Views/DesignSystem/KVPageHeader.hpp"
 #include "Views/DesignSystem/KVPainting.hpp"
 #include "Views/DesignSystem/KVSymbolButton.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -66,6 +67,88 @@ QString withCommands(const std::string& message)
     }
     return out;
 }
+
+// One scanned folder: its symbol, name and path, and its menu (reveal, copy the path, add, remove).
+class FolderRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    FolderRow(const QUrl& url, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("projects-folder-row");
+        auto* rowLayout = new QHBoxLayout(this);
+        rowLayout->setContentsMargins(0, 8, 0, 8);
+        rowLayout->setSpacing(12);
+        symbol_ = new QLabel(this);
+        symbol_->setObjectName("projects-folder-symbol");
+        symbol_->setFixedSize(18, 18);
+        kvFollowTheme(symbol_, [this] { paintSymbol(); });
+        name_ = label(KVType::body(), KVSystemColor::label, this);
+        name_->setWordWrap(false);
+        // Cut in the middle, keeping the folder's own name, so a deep folder never widens the page.
+        path_ = kvPath({}, this);
+        path_->setColor(KVSystemColor::tertiaryLabel);
+        rowLayout->addWidget(symbol_);
+        rowLayout->addWidget(name_);
+        rowLayout->addWidget(path_, 1);
+        auto* menu = new QMenu(this);
+        connect(menu->addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this, [this, url] { emit revealRequested(url); });
+        connect(menu->addAction(q(WorktreeScreenTexts::copyPathTitle())), &QAction::triggered, this, [url] {
+            QApplication::clipboard()->clear();
+            QApplication::clipboard()->setText(url.toLocalFile());
+        });
+        menu->addSeparator();
+        connect(menu->addAction(ProjectsPagePresentation::addFolderTitle), &QAction::triggered, this, &FolderRow::addFolderRequested);
+        remove_ = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
+        connect(remove_, &QAction::triggered, this, [this, url] { emit removeRequested(url); });
+        actions_ = new KVSymbolButton(QStringLiteral("ellipsis.circle"), 20, false, this);
+        actions_->setObjectName("projects-folder-actions");
+        actions_->setMenu(menu);
+        rowLayout->addWidget(actions_);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& at) { menu->popup(mapToGlobal(at)); });
+    }
+
+    void set(const ProjectsPagePresentation::FolderLine& line)
+    {
+        setToolTip(q(line.compactPath));
+        if (symbolName_ != q(line.symbol)) {
+            symbolName_ = q(line.symbol);
+            symbol_->setProperty("systemImage", symbolName_);
+            paintSymbol();
+        }
+        name_->setText(q(line.name));
+        path_->setText(q(line.compactPath));
+        path_->setToolTip(q(line.compactPath));
+        remove_->setEnabled(line.canRemove);
+        actions_->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
+    }
+
+signals:
+    void revealRequested(const QUrl& url);
+    void addFolderRequested();
+    void removeRequested(const QUrl& url);
+
+private:
+    void paintSymbol()
+    {
+        QPixmap pixmap(36, 36);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            kvDrawSymbol(painter, QRectF(0, 0, 36, 36), symbolName_, kvColor(KVSystemColor::secondaryLabel));
+        }
+        pixmap.setDevicePixelRatio(2);
+        symbol_->setPixmap(pixmap);
+    }
+
+    QString symbolName_;
+    QLabel* symbol_;
+    QLabel* name_;
+    KVText* path_;
+    QAction* remove_;
+    KVSymbolButton* actions_;
+};
 
 } // namespace
 
@@ -132,10 +215,10 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     stack_->addWidget(mapPage);
     if (list) stack_->addWidget(list);
     // The page's own bar on both views: map or list, and Add Folder….
-    auto* header = new QWidget(this);
+    auto* header = new KVPageHeader(this);
+    header_ = header;
     header->setObjectName("projects-header");
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(12, 8, 12, 0);
+    auto* headerLayout = header->row();
     picker_ = new KVViewModePicker(KVViewMode::map, header);
     picker_->setObjectName("projects-view-mode");
     headerAdd_ = new KVButton(ProjectsPagePresentation::addFolderTitle, KVButton::Style::bordered, {}, header);
@@ -145,6 +228,7 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     headerLayout->addStretch(1);
     headerLayout->addWidget(picker_);
     headerLayout->addWidget(headerAdd_);
+    followShownColumn();
     connect(picker_, &KVViewModePicker::modeChanged, this, &ProjectsPage::viewModeChosen);
     connect(headerAdd_, &QAbstractButton::clicked, this, &ProjectsPage::addFolderRequested);
     auto* layout = new QVBoxLayout(this);
@@ -154,8 +238,9 @@ ProjectsPage::ProjectsPage(WorktreesPage* list, QWidget* parent)
     layout->addWidget(stack_, 1);
     connect(map_, &ProjectsMap::pickedChanged, this, [this](const std::set<std::string>& picked) { picked_ = picked; });
     connect(map_, &ProjectsMap::cleanRequested, this, &ProjectsPage::cleanRequested);
+    buildFolders();
     rebuild();
-    rebuildFolders();
+    updateFolders();
 }
 
 void ProjectsPage::setSnapshot(const WorkspaceSnapshot& snapshot)
@@ -168,7 +253,7 @@ void ProjectsPage::setScanning(bool scanning)
 {
     scanning_ = scanning;
     rebuild();
-    rebuildFolders();
+    updateFolders();
 }
 
 void ProjectsPage::setReviewBusy(bool building, bool executing)
@@ -181,13 +266,23 @@ void ProjectsPage::setReviewBusy(bool building, bool executing)
 void ProjectsPage::setLocations(const std::vector<records::FileURL>& locations)
 {
     locations_ = locations;
-    rebuildFolders();
+    updateFolders();
 }
 
 void ProjectsPage::setListMode(bool list)
 {
     stack_->setCurrentIndex(list && stack_->count() > 1 ? 1 : 0);
     picker_->setMode(list ? KVViewMode::list : KVViewMode::map);
+    followShownColumn();
+}
+
+void ProjectsPage::followShownColumn()
+{
+    // On the map's column, as far in as its cards; on the list, as far in as its search field.
+    if (isListMode())
+        header_->followColumn(stack_->currentWidget(), {12, 8, 12, 0});
+    else
+        header_->followColumn(column_, {24, 8, 24, 0});
 }
 
 void ProjectsPage::setViewMode(KVViewMode mode) { setListMode(mode == KVViewMode::list); }
@@ -273,13 +368,8 @@ void ProjectsPage::showBlock()
     stateLayout_->addWidget(kvCard(content, 24, 18));
 }
 
-void ProjectsPage::rebuildFolders()
+void ProjectsPage::buildFolders()
 {
-    while (auto* item = foldersLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
     auto* header = new QWidget(folders_);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
@@ -299,62 +389,26 @@ void ProjectsPage::rebuildFolders()
     foldersLayout_->setContentsMargins(0, 0, 0, 0);
     foldersLayout_->setSpacing(10);
     foldersLayout_->addWidget(header);
-    auto* list = new KVList({}, folders_);
-    list->setObjectName("projects-folder-list");
-    foldersLayout_->addWidget(list);
+    folderList_ = new KVList({}, folders_);
+    folderList_->setObjectName("projects-folder-list");
+    foldersLayout_->addWidget(folderList_);
+}
+
+void ProjectsPage::updateFolders()
+{
     const auto lines = ProjectsPagePresentation::folders(locations_, scanning_, home_);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& line = lines[i];
-        const QUrl url = QUrl::fromLocalFile(q(locations_[i].path()));
-        auto* row = new QWidget(list);
-        row->setObjectName("projects-folder-row");
-        row->setToolTip(q(line.compactPath));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 8, 0, 8);
-        rowLayout->setSpacing(12);
-        auto* symbol = new QLabel(row);
-        symbol->setObjectName("projects-folder-symbol");
-        symbol->setProperty("systemImage", q(line.symbol));
-        symbol->setFixedSize(18, 18);
-        kvFollowTheme(symbol, [symbol, name = q(line.symbol)] {
-            QPixmap pixmap(36, 36);
-            pixmap.fill(Qt::transparent);
-            {
-                QPainter painter(&pixmap);
-                kvDrawSymbol(painter, QRectF(0, 0, 36, 36), name, kvColor(KVSystemColor::secondaryLabel));
-            }
-            pixmap.setDevicePixelRatio(2);
-            symbol->setPixmap(pixmap);
-        });
-        auto* name = label(KVType::body(), KVSystemColor::label, row);
-        name->setWordWrap(false);
-        name->setText(q(line.name));
-        // Cut in the middle, keeping the folder's own name, so a deep folder never widens the page.
-        auto* path = kvPath(q(line.compactPath), row);
-        path->setColor(KVSystemColor::tertiaryLabel);
-        rowLayout->addWidget(symbol);
-        rowLayout->addWidget(name);
-        rowLayout->addWidget(path, 1);
-        auto* menu = new QMenu(row);
-        connect(menu->addAction(q(WorktreeScreenTexts::revealTitle())), &QAction::triggered, this, [this, url] { emit revealRequested(url); });
-        connect(menu->addAction(q(WorktreeScreenTexts::copyPathTitle())), &QAction::triggered, this, [url] {
-            QApplication::clipboard()->clear();
-            QApplication::clipboard()->setText(url.toLocalFile());
-        });
-        menu->addSeparator();
-        connect(menu->addAction(ProjectsPagePresentation::addFolderTitle), &QAction::triggered, this, &ProjectsPage::addFolderRequested);
-        auto* remove = menu->addAction(q(ProjectsPagePresentation::removeFolderTitle()));
-        remove->setEnabled(line.canRemove);
-        connect(remove, &QAction::triggered, this, [this, url] { emit removeLocationRequested(url); });
-        auto* actions = new KVSymbolButton(QStringLiteral("ellipsis.circle"), 20, false, row);
-        actions->setObjectName("projects-folder-actions");
-        actions->setAccessibleName(q(ProjectsPagePresentation::actionsLabel(line.name)));
-        actions->setMenu(menu);
-        rowLayout->addWidget(actions);
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, row, [row, menu](const QPoint& at) { menu->popup(row->mapToGlobal(at)); });
-        list->addRow(row);
-    }
+    std::vector<std::string> paths;
+    for (const auto& location : locations_) paths.push_back(location.path());
+    folderList_->syncRows(
+        paths,
+        [this](const std::string& path) {
+            auto* row = new FolderRow(QUrl::fromLocalFile(q(path)), folderList_);
+            connect(row, &FolderRow::revealRequested, this, &ProjectsPage::revealRequested);
+            connect(row, &FolderRow::addFolderRequested, this, &ProjectsPage::addFolderRequested);
+            connect(row, &FolderRow::removeRequested, this, &ProjectsPage::removeLocationRequested);
+            return row;
+        },
+        [&](QWidget* row, std::size_t i) { static_cast<FolderRow*>(row)->set(lines[i]); });
 }
 
 void ProjectsPage::dragEnterEvent(QDragEnterEvent* event)
@@ -393,3 +447,5 @@ void ProjectsPage::paintEvent(QPaintEvent*)
 }
 
 } // namespace korvane::desktop
+
+#include "ProjectsPage.moc"

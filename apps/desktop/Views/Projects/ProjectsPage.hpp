@@ -19,6 +19,8 @@ class QVBoxLayout;
 namespace korvane::desktop {
 
 class KVButton;
+class KVList;
+class KVPageHeader;
 class KVViewModePicker;
 class ProjectsMap;
 class StatTile;
@@ -68,8 +70,10 @@ protected:
 
 private:
     void rebuild();
-    void rebuildFolders();
+    void buildFolders();
+    void updateFolders();
     void showBlock();
+    void followShownColumn();
 
     WorkspaceSnapshot snapshot_;
     std::vector<records::FileURL> locations_;
@@ -81,6 +85,7 @@ private:
     ProjectsPagePresentation::MainBlock block_ = ProjectsPagePresentation::MainBlock::empty;
     records::FileURL home_;
 
+    KVPageHeader* header_;
     KVViewModePicker* picker_;
     KVButton* headerAdd_;
     QStackedWidget* stack_;
@@ -101,6 +106,7 @@ private:
     QWidget* bar_;
     QWidget* folders_;
     QVBoxLayout* foldersLayout_;
+    KVList* folderList_ = nullptr;
 };
 
 } // namespace korvane::desktop

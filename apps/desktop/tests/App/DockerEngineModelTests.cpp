@@ -1,6 +1,8 @@
 // The application model cleaning a real Docker Engine of the test's own: the Docker screen's
 // ticks become a run whose steps really talk to dockerd.
 #include "App/CareModelFixture.hpp"
+#include "App/ComputerFeature.hpp"
+#include "App/DeveloperDataFeature.hpp"
 #include "Support/DockerEngine.hpp"
 
 #include "Presentation/ActivityPresentation.hpp"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace korvane::desktop {
@@ -75,8 +78,14 @@ protected:
     void clean(AppModel& m, const std::set<std::string>& images, bool cache, const std::set<std::string>& volumes,
                bool cacheOfRemovedImages = false)
     {
+        runAndWait(m, [&] { m.dockerFeature().cleanUp(images, cache, volumes, cacheOfRemovedImages); });
+    }
+
+    // Starts a run and waits for it, the reading of Docker after it and its receipt.
+    void runAndWait(AppModel& m, const std::function<void()>& start)
+    {
         QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
-        m.dockerFeature().cleanUp(images, cache, volumes, cacheOfRemovedImages);
+        start();
         ASSERT_TRUE(m.relief().isBusy() || finished.count() > 0) << "nothing ran";
         ASSERT_TRUE(finished.count() > 0 || finished.wait(120'000));
         // The model re-reads Docker and the receipts after the run.
@@ -108,6 +117,26 @@ protected:
         std::uint64_t sum = 0;
         for (const auto& [kind, bytes] : engine->kindSizes()) sum += bytes;
         return sum;
+    }
+
+    static std::uint64_t buildCacheSize()
+    {
+        for (const auto& [kind, bytes] : engine->kindSizes())
+            if (kind == "Build Cache") return bytes;
+        ADD_FAILURE() << "docker system df lists no build cache";
+        return 0;
+    }
+
+    // The bytes the rows of the finished run say they freed, each row done.
+    static std::uint64_t freedByRows(AppModel& m)
+    {
+        std::uint64_t freed = 0;
+        for (const auto& row : m.relief().rows()) {
+            EXPECT_TRUE(row.status.is<ReliefRowStatus::Done>())
+                << row.id << ": " << ReliefSheetPresentation::outcomeLine(row.status).value_or("");
+            if (const auto* done = std::get_if<ReliefRowStatus::Done>(&row.status.value)) freed += done->bytes;
+        }
+        return freed;
     }
 };
 
@@ -337,6 +366,62 @@ TEST_F(DockerEngineModelTest, TheBuildCacheARemovalLeftIsOfferedAndCleaned)
     const auto* receipt = this->receipt(m, "devdata:docker-build-cache");
     EXPECT_EQ(receipt->status, records::CleanupStatus::completed);
     EXPECT_EQ(receipt->estimatedBytes, before - after);
+}
+
+// My Computer's Docker row: the unused images go first, so the build-cache prune after them takes
+// the layers BuildKit kept of them; nothing of theirs is left as cache, the run frees at least
+// what the row said, and what it says it freed is what the engine gave back.
+TEST_F(DockerEngineModelTest, MyComputersDockerRowLeavesNoLayersOfTheImagesBehind)
+{
+    // The plan shows rows of 100 MB and more.
+    engine->build("big:1", "korvane-base:1", 100'000'000);
+    auto& m = make();
+    readDocker(m);
+    const auto plan = m.computerFeature().computerPlan();
+    const auto row = std::find_if(plan.items.begin(), plan.items.end(), [](const auto& item) { return item.id == "docker-cleanable"; });
+    ASSERT_NE(row, plan.items.end()) << "no Docker row on My Computer";
+    const auto before = engineTotal();
+    m.computerFeature().setPlanSelection(std::set<std::string>{"docker-cleanable"});
+
+    runAndWait(m, [&] { m.computerFeature().cleanUpComputer(); });
+
+    EXPECT_TRUE(engine->imageNames().empty()) << "an unused image stayed";
+    EXPECT_EQ(buildCacheSize(), 0u) << "the layers of the removed image stay as build cache";
+    const auto after = engineTotal();
+    EXPECT_EQ(freedByRows(m), before - after) << "the run says it freed what the engine did not give back";
+    // Docker writes each size to four figures. The base layer only unused images shared goes too,
+    // beyond what the row promised.
+    EXPECT_LE(row->bytes, before - after + before / 1000) << "the row promised more than the engine gave back";
+    EXPECT_GE(row->bytes, 100'000'000u);
+    std::vector<std::string> order;
+    for (const auto& step : m.relief().rows()) order.push_back(step.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"docker-images", "docker-build-cache"}));
+}
+
+// The Developer Data page's Docker target keeps what's in use: its image prune takes the dangling
+// image a rebuild left, and the build-cache prune after it the layers BuildKit kept of it; what
+// the clean says it freed is what the engine gave back, though Docker's own prune prints less.
+TEST_F(DockerEngineModelTest, TheDockerTargetsCleanLeavesNoLayersOfThePrunedImagesBehind)
+{
+    std::filesystem::create_directories(home + "/.docker/desktop/vms");
+    const auto dangling = engine->build("tool:1", "korvane-base:1", 3'000'000);
+    // The tag moves to a new build: the first image is left without a name.
+    engine->build("tool:1", "korvane-base:1", 500'000);
+    ASSERT_NE(engine->imageID("tool:1"), dangling);
+    auto& m = make();
+    measure(m, {measurement("docker-desktop", 3'000'000)});
+    ASSERT_EQ(m.developerDataFeature().measurements().size(), 1u);
+    const auto before = engineTotal();
+
+    runAndWait(m, [&] { m.developerDataFeature().cleanDeveloperData({"docker-desktop"}); });
+
+    ASSERT_EQ(m.relief().rows().size(), 1u);
+    EXPECT_EQ(engine->docker({"image", "inspect", dangling}).status, 1) << "the dangling image stayed";
+    const auto names = engine->imageNames();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"tool:1", "korvane-base:1"}));
+    // The named image's own layer is Docker's image size, not its build cache.
+    EXPECT_LT(buildCacheSize(), 1'000'000u) << "the layers of the pruned image stay as build cache";
+    EXPECT_EQ(freedByRows(m), before - engineTotal()) << "the clean says it freed what the engine did not give back";
 }
 
 // Unticked images stay unticked after a clean of the rest; an image new since then is ticked.

@@ -104,7 +104,8 @@ TEST(DevDataCleaningPlan, DockerAndSimulatorTargets)
     EXPECT_TRUE(plan->isDocker);
     EXPECT_TRUE(plan->locations.empty());
     EXPECT_FALSE(plan->remeasureTargetID);
-    EXPECT_EQ(plan->freed, FreedMeasure::dockerReported());
+    // Docker's image prune prints less than it frees: the engine's totals count it.
+    EXPECT_EQ(plan->freed, FreedMeasure::engineTotalsOfSteps());
     EXPECT_EQ(plan->untouched, with(DevDataCleaningPlan::dockerKeeps(), DevDataCleaningPlan::projectsAndSettings()));
 
     const auto* simulators = devdata::DevDataCatalog::target("simulator-runtimes");

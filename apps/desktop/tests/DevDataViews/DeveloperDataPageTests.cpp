@@ -30,12 +30,14 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -813,6 +815,104 @@ TEST(DevDataMapCells, ContextMenuAndShowDetails)
     EXPECT_EQ(inspectorAsks, 1);
     emit bound.page.map()->showInFileManagerRequested(shown.id());
     EXPECT_EQ(revealed, QStringList{QString::fromStdString("/home/user/." + shown.id())});
+}
+
+// A measuring pass, the scan's start, a memory reading and the Trash's figure keep the page's
+// widgets: the control the keyboard is on keeps the focus and a screen reader's hold on every
+// part of the page, its notes and its inspector stays good.
+TEST(DeveloperDataPage, UpdatesInPlaceUnderTheKeyboardAndAScreenReader)
+{
+    auto all = catalogMeasurements();
+    const auto commands = std::find_if(all.begin(), all.end(), [](const DevDataMeasurement& m) {
+        return DevDataInspectorTexts::cleaning(m) == DevDataInspectorTexts::Cleaning::commands;
+    });
+    ASSERT_NE(commands, all.end());
+    const auto inspected = commands->id();
+    BoundPage bound(all);
+    auto& page = bound.page;
+    page.setViewMode(KVViewMode::list);
+    page.setInspectorPresented(true);
+    page.setSelection(inspected);
+    devdata::SystemMemorySnapshot memory;
+    memory.swapFileBytes = 2'000'000'000;
+    page.setMemory(memory);
+    page.setTrash(1'000'000, false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const auto grown = [&](std::uint64_t more) {
+        auto changed = all;
+        for (auto& m : changed)
+            if (m.id() == inspected) m.onDiskBytes += more;
+        return changed;
+    };
+    const auto show = [&]() -> QWidget* {
+        auto* location = page.inspector()->findChild<QWidget*>("devdata-inspector-location");
+        return location ? location->findChild<KVButton*>() : nullptr;
+    };
+    const auto copy = [&]() -> QWidget* {
+        auto* row = page.inspector()->findChild<CommandRow*>();
+        return row ? row->copyButton() : nullptr;
+    };
+    const auto emptyTrash = [&]() -> QWidget* { return page.trashCard() ? page.trashCard()->findChild<KVButton*>("devdata-trash-button") : nullptr; };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        std::function<void()> update;
+    };
+    const std::vector<Case> cases{
+        {"a measuring pass", show, [&] { page.setMeasurements(grown(1'000'000)); }},
+        {"the scan's start", copy, [&] { page.setScanning(true, records::Date{0}); }},
+        {"the scan's end", show, [&] { page.setScanning(false, records::Date{10}); }},
+        {"a memory reading", emptyTrash, [&] {
+             memory.swapFileBytes += 1'000'000'000;
+             page.setMemory(memory);
+         }},
+        {"the Trash's figure", emptyTrash, [&] { page.setTrash(2'000'000, false); }},
+    };
+    for (const auto& c : cases) {
+        auto* control = c.control();
+        ASSERT_TRUE(control) << c.what;
+        EXPECT_EQ(testing::whatAnUpdateTakes(page, control, c.update).join(", ").toStdString(), "") << c.what;
+    }
+    auto* disk = page.inspector()->findChild<QWidget*>("devdata-inspector-ondisk");
+    ASSERT_TRUE(disk);
+    EXPECT_TRUE(disk->accessibleName().endsWith(QString::fromStdString(byteText(commands->onDiskBytes + 1'000'000))))
+        << disk->accessibleName().toStdString();
+    EXPECT_EQ(page.trashCard()->findChild<KVText*>("devdata-trash-title")->text(),
+              QString::fromStdString(DevDataNotesTexts::trashTitle(2'000'000)));
+}
+
+// A Trash location's inspector, its items open, keeps its disclosure under the keyboard while
+// the figures of its items change; a new item is a new shape and shows.
+TEST(DeveloperDataPage, TheInspectorsItemsUpdateInPlace)
+{
+    testing::useDesignFonts();
+    const auto items = [](std::uint64_t bytes) {
+        return std::vector<devdata::DevDataItem>{testing::item("/home/u/dl/a", bytes), testing::item("/home/u/dl/b", 10, "Newest")};
+    };
+    DevDataInspector inspector;
+    inspector.setMeasurement(testing::measurement(testing::trashTarget("dl", true), 20, {}, items(10)), false);
+    inspector.resize(360, 900);
+    inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+    QPointer<QToolButton> disclosure = inspector.findChild<QToolButton*>("devdata-items-disclosure");
+    ASSERT_TRUE(disclosure);
+    disclosure->click();
+    EXPECT_EQ(testing::whatAnUpdateTakes(inspector, disclosure, [&] {
+                  inspector.setMeasurement(testing::measurement(testing::trashTarget("dl", true), 5'010, {}, items(5'000)), false);
+              }).join(", ").toStdString(),
+              "");
+    ASSERT_TRUE(disclosure);
+    EXPECT_TRUE(disclosure->isChecked()) << "the items stay open";
+    QStringList sizes;
+    for (auto* text : inspector.findChild<QWidget*>("devdata-items-entries")->findChildren<KVText*>()) sizes << text->text();
+    EXPECT_TRUE(sizes.contains(QString::fromStdString(byteText(5'000)))) << sizes.join(" | ").toStdString();
+
+    auto more = items(5'000);
+    more.push_back(testing::item("/home/u/dl/c", 7));
+    inspector.setMeasurement(testing::measurement(testing::trashTarget("dl", true), 5'017, {}, more), false);
+    testing::settle();
+    EXPECT_EQ(inspector.findChild<QToolButton*>("devdata-items-disclosure")->text(),
+              QString::fromStdString(DevDataListTexts::itemsListTitle(3)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "DesignTesting.hpp"
 #include "DevData/DockerFakeTool.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/Settle.hpp"
 
 #include "Controllers/DockerController.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -674,6 +675,51 @@ TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
     ASSERT_FALSE(lanes.safe.empty());
     EXPECT_EQ(lanes.safe.front().detail, "Image · created 39 minutes ago");
     EXPECT_EQ(lanes.safe.front().name, "tools:dev, tools:nightly, tools:stable");
+}
+
+// The page's header controls sit on its centred column at every width, and again on the column the
+// page builds anew after Docker went away and came back.
+TEST(DockerPageHeader, SitsOnTheCentredColumnAtEveryWidthAndOnTheRebuiltOne)
+{
+    testing::useDesignFonts();
+    DockerPage page;
+    page.setNow(recordedNow);
+    page.setCalendar({"UTC", "en_US"});
+    page.setInventory(crowdedDocker(), true, false);
+    page.resize(700, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto inPage = [&](QWidget* widget) { return QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()); };
+    for (const int width : {700, 1220, 1700, 700, 1700}) {
+        SCOPED_TRACE("page width " + std::to_string(width));
+        if (width == 1700) {
+            // Docker went away and came back: a new column.
+            page.setInventory(std::nullopt, false, false);
+            page.setInventory(crowdedDocker(), true, false);
+        }
+        page.resize(width, 900);
+        QWidget* column = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            testing::settle();
+            column = page.findChild<QWidget*>("docker-column");
+            return column && column->isVisible() && page.width() == width;
+        })) << "the column never showed";
+        ASSERT_TRUE(testing::waitUntilStill(page));
+        const QRect where = inPage(column);
+        const int left = column->geometry().left();
+        const int right = column->parentWidget()->width() - column->geometry().right() - 1;
+        EXPECT_LE(std::abs(left - right), 1) << "column left " << left << ", right " << right;
+        int rightmost = 0;
+        for (const char* name : {"docker-every-item", "docker-refresh"}) {
+            auto* control = page.findChild<QWidget*>(name);
+            ASSERT_TRUE(control && control->isVisible()) << name;
+            const QRect at = inPage(control);
+            EXPECT_GE(at.left(), where.left()) << name << " starts at " << at.left() << ", the column at " << where.left();
+            EXPECT_LE(at.right(), where.right()) << name << " ends at " << at.right() << ", the column at " << where.right();
+            rightmost = std::max(rightmost, at.right());
+        }
+        EXPECT_LE(where.right() - rightmost, 24) << "the header ends at " << rightmost << ", the column at " << where.right();
+    }
 }
 
 TEST(DockerLaneCard, ShowAllPastEightRows)

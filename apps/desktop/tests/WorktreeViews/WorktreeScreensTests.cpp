@@ -11,6 +11,7 @@
 #include "DesignTesting.hpp"
 
 #include "Views/DesignSystem/Charts/BubblePlot.hpp"
+#include "Views/DesignSystem/KVLayout.hpp"
 #include "Views/DesignSystem/KVViewModePicker.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
@@ -497,6 +498,93 @@ TEST_F(WorktreeScreensTest, EveryInspectorControlIsInsideTheWindowOrAVisibleScro
         all.insert(row.id);
     }
     check(all, InspectorPresentation::Content::multiple, "inspector-1240x800-all");
+    shell.reset();
+}
+
+// One rule for a page whose column is capped: the column sits in the middle of the page, and the
+// page's header controls sit on the column, not at the page's edges, at the smallest window and
+// wide ones, on every page that has both (the Projects map, its list, Apps, Developer Data, My
+// Computer), and again after the window changes size under them.
+TEST_F(WorktreeScreensTest, PageHeadersSitOnTheirCentredColumnAtEveryWindowSize)
+{
+    testing::useDesignFonts();
+    testing::ApplicationLook look;
+    open();
+    window.reset();
+    auto shell = std::make_unique<MainWindow>(model->features());
+    shell->resize(1440, 900);
+    shell->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    struct Case {
+        NavigationItem page;
+        const char* column;
+        std::vector<const char*> controls;
+        // The list takes the page's whole width; the others keep to the design's column.
+        bool capped = true;
+    };
+    const std::vector<Case> cases = {
+        {NavigationItem::overview, "projects-column", {"projects-view-mode", "projects-toolbar-add-folder"}},
+        {NavigationItem::worktrees, "worktrees-page", {"projects-view-mode", "projects-toolbar-add-folder"}, false},
+        {NavigationItem::apps, "apps-column", {"apps-all-as-list", "apps-read-again"}},
+        {NavigationItem::developerData, "devdata-column", {"devdata-view-mode", "devdata-measure-again"}},
+        {NavigationItem::myComputer, "mycomputer-column", {"mycomputer-smart-care", "mycomputer-mode", "mycomputer-measure-again"}},
+    };
+    const auto inWindow = [&](QWidget* widget) { return QRect(widget->mapTo(shell.get(), QPoint(0, 0)), widget->size()); };
+    // Shrinks, grows and shrinks again: the header follows the column each way. At the widest,
+    // Developer Data's column is narrower than what its inspector leaves.
+    for (const QSize size : {QSize(920, 600), QSize(1440, 900), QSize(1920, 1200), QSize(920, 600)}) {
+        shell->resize(size);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.column) + " in " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            model->navigation().setSidebarSelection(c.page);
+            QWidget* column = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                settle();
+                column = nullptr;
+                for (auto* found : shell->findChildren<QWidget*>(c.column))
+                    if (found->isVisible()) column = found;
+                return column && std::abs(shell->width() - size.width()) <= 1;
+            })) << "the page's column never showed";
+            ASSERT_TRUE(testing::waitUntilStill(*shell));
+            const QRect where = inWindow(column);
+            // Centred in what holds it (the scroll area's widget, or the page).
+            const int left = column->geometry().left();
+            const int right = column->parentWidget()->width() - column->geometry().right() - 1;
+            EXPECT_LE(std::abs(left - right), 1) << "column left " << left << ", right " << right;
+            if (c.capped) {
+                EXPECT_LE(column->width(), kvPageColumnWidth);
+            }
+            int rightmost = where.left();
+            int shown = 0;
+            for (const char* name : c.controls) {
+                QWidget* control = nullptr;
+                for (auto* found : shell->findChildren<QWidget*>(name))
+                    if (found->isVisible()) control = found;
+                // Some show only with something to act on.
+                if (!control) continue;
+                ++shown;
+                const QRect at = inWindow(control);
+                EXPECT_GE(at.left(), where.left()) << name << " starts at " << at.left() << ", left of the column at " << where.left();
+                EXPECT_LE(at.right(), where.right()) << name << " ends at " << at.right() << ", right of the column at " << where.right();
+                rightmost = std::max(rightmost, at.right());
+            }
+            ASSERT_GT(shown, 0) << "no header control shows";
+            // On the column's edge, as its cards are, not floating inside it.
+            EXPECT_LE(where.right() - rightmost, 24) << "the header ends at " << rightmost << ", the column at " << where.right();
+            // To look at, in both themes.
+            if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR")) {
+                testing::ThemeScope theme(KVAppearance::light, true);
+                for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+                    theme.set(appearance);
+                    settle();
+                    shell->grab().save(QString("%1/%2-%3-%4x%5.png")
+                                           .arg(folder, appearance == KVAppearance::dark ? "dark" : "light", c.column)
+                                           .arg(size.width())
+                                           .arg(size.height()));
+                }
+            }
+        }
+    }
     shell.reset();
 }
 

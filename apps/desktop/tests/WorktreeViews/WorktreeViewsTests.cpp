@@ -1204,5 +1204,60 @@ TEST_F(WorktreeViewsTest, TheInspectorsLocationOpensTheFolderAndTheWakeButtonAsk
     EXPECT_EQ(wake.at(0).at(0).toString().toStdString(), id("web"));
 }
 
+// A scan batch, the scan's start, a ticked box and a folder added keep the page's widgets: the
+// control the keyboard is on keeps the focus and a screen reader's hold on every part stays good.
+TEST_F(WorktreeViewsTest, TheProjectsPageUpdatesInPlaceUnderTheKeyboardAndAScreenReader)
+{
+    const auto chosen = [](const std::string& row) { return row == id("web-shipped") || row == id("api"); };
+    const auto root = records::FileURL::directory(workspace_->root().string());
+    const auto web = records::FileURL::directory((workspace_->root() / "web").string());
+    ProjectsPage page(nullptr);
+    page.resize(1000, 1400);
+    page.setSnapshot(withDormant(chosen));
+    page.setLocations({root, web});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.map()->checklistToggle()->click();
+    auto* map = page.map();
+    const auto boxOf = [&](const std::string& project) -> QWidget* {
+        const auto& shown = withDormant(chosen).largestReclaimable;
+        const auto at = std::find_if(shown.begin(), shown.end(), [&](const auto& row) { return row.id == project; }) - shown.begin();
+        return map->checklistBoxes().value(static_cast<int>(at));
+    };
+    const auto removeOf = [&](const std::string& name) -> QWidget* {
+        for (auto* button : map->findChildren<QAbstractButton*>("projects-map-remove"))
+            if (button->isVisible() && button->accessibleName().contains(QString::fromStdString(name))) return button;
+        return nullptr;
+    };
+    const auto firstFolderActions = [&]() -> QWidget* {
+        return page.foldersCard()->findChildren<QAbstractButton*>("projects-folder-actions").value(0);
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        std::function<QWidget*()> root;
+        std::function<void()> update;
+    };
+    const std::vector<Case> cases{
+        {"a scan batch", [&] { return boxOf(id("web")); }, [&] { return &page; },
+         [&] { page.setSnapshot(withDormant(chosen)); }},
+        {"the scan's start", firstFolderActions, [&] { return &page; }, [&] { page.setScanning(true); }},
+        {"the scan's end", [&] { return boxOf(id("api")); }, [&] { return &page; }, [&] { page.setScanning(false); }},
+        {"another project chosen", [&] { return removeOf("api"); }, [&] { return map->findChild<QWidget*>("projects-map-selected"); },
+         [&] { static_cast<QAbstractButton*>(boxOf(id("web")))->click(); }},
+        {"a box ticked with Space", [&] { return boxOf(id("web")); }, [&] { return map->findChild<QWidget*>("projects-map-checklist"); },
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+        {"a folder added", firstFolderActions, [&] { return page.foldersCard(); },
+         [&] { page.setLocations({root, web, records::FileURL::directory((workspace_->root() / "api").string())}); }},
+    };
+    for (const auto& c : cases) {
+        auto* control = c.control();
+        ASSERT_TRUE(control) << c.what;
+        EXPECT_EQ(testing::whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
+    }
+    EXPECT_EQ(map->selectedIDs(), (std::set<std::string>{id("web-shipped"), id("api")})) << "web was chosen and then unticked";
+    EXPECT_EQ(page.foldersCard()->findChildren<QWidget*>("projects-folder-row").size(), 3);
+}
+
 } // namespace
 } // namespace korvane::desktop

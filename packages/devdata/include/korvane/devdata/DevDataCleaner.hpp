@@ -107,9 +107,10 @@ public:
         struct DockerReported {
             bool operator==(const DockerReported&) const = default;
         };
-        // What the engine's own totals lost from before the commands to after them. Each
-        // command removes an item of its own: a refusal of one doesn't stop the next.
+        // What the engine's own totals lost from before the commands to after them.
         struct EngineTotals {
+            // Each command removes an item of its own: a refusal of one doesn't stop the next.
+            bool eachOnItsOwn = true;
             bool operator==(const EngineTotals&) const = default;
         };
 
@@ -118,7 +119,7 @@ public:
         // Every command is tried, whatever the one before it answered.
         bool triesEach() const
         {
-            if (std::holds_alternative<EngineTotals>(kind)) return true;
+            if (const auto* engine = std::get_if<EngineTotals>(&kind)) return engine->eachOnItsOwn;
             const auto* perItem = std::get_if<PerCommand>(&kind);
             return perItem && perItem->eachOnItsOwn;
         }
@@ -137,6 +138,8 @@ public:
         static FreedMeasure perItem(std::vector<std::uint64_t> figures) { return {PerCommand{std::move(figures), true}}; }
         static FreedMeasure dockerReported() { return {DockerReported{}}; }
         static FreedMeasure engineTotals() { return {EngineTotals{}}; }
+        // The engine's totals over the steps of one clean, which stop at the first that fails.
+        static FreedMeasure engineTotalsOfSteps() { return {EngineTotals{false}}; }
 
         bool operator==(const FreedMeasure&) const = default;
     };
