@@ -1,6 +1,7 @@
 // Times the Docker page's first reading (the login shell's PATH, then DockerInventory::read)
-// against `docker system df -v` alone and against the same commands one after another, on the
-// engine DOCKER_HOST names. Argument: rounds (5). Prints the median of each.
+// against `docker system df -v` alone, against the same commands one after another, and beside a
+// developer-data scan asking the login shell at the same moment, on the engine DOCKER_HOST names.
+// Argument: rounds (5). Prints the median of each.
 
 #include "korvane/devdata/DockerInventory.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
     auto run = [&](const ToolCommand& command) { return ToolCommandRunner::runBlocking(command, path, 90, 64 << 20); };
 
     std::size_t images = 0;
-    std::vector<double> alone, oneAfterAnother, reading;
+    std::vector<double> alone, oneAfterAnother, reading, besideScan;
     for (int round = 0; round < rounds; ++round) {
         alone.push_back(seconds([&] { run(docker({"system", "df", "-v", "--format", "{{json .}}"})); }));
         oneAfterAnother.push_back(seconds([&] {
@@ -69,11 +71,21 @@ int main(int argc, char** argv)
             }
             images = inventory->images.size();
         }));
+        // At launch the developer-data scan asks the login shell too, at the same moment: they
+        // share one shell.
+        besideScan.push_back(seconds([&] {
+            auto scan = std::async(std::launch::async, [] { return ShellEnvironment::path(); });
+            auto inventory = DockerInventory::read(runner);
+            scan.get();
+            if (!inventory) std::exit(1);
+        }));
     }
     std::printf("%zu image records, median of %d rounds\n", images, rounds);
     std::printf("docker system df -v alone          %.3f s\n", median(alone));
     std::printf("login shell + 3 commands in turn   %.3f s (%.2fx)\n", median(oneAfterAnother),
                 median(oneAfterAnother) / median(alone));
     std::printf("first reading (DockerInventory)    %.3f s (%.2fx)\n", median(reading), median(reading) / median(alone));
+    std::printf("the same beside a scan's PATH      %.3f s (%.2fx)\n", median(besideScan),
+                median(besideScan) / median(alone));
     return 0;
 }

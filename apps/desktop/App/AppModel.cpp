@@ -36,7 +36,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         env.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     home_ = env.home.value_or(records::FileURL::directory(platform::homeDirectory()));
     navigation_ = std::make_unique<NavigationFeature>();
-    feedback_ = std::make_unique<FeedbackFeature>(env.announcer);
+    feedback_ = std::make_unique<FeedbackFeature>(FeedbackFeature::Dependencies{env.announcer});
 
     // In this order: each step may rely on the ones before it. Plain state first (the initial
     // values are the members' own).
@@ -112,10 +112,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
 
     // The features, each over the controllers it uses; what changes the disk asks the disk state to
     // read it again.
-    wakeFeature_ = std::make_unique<WakeFeature>(*scanController_, *diskState_, *feedback_, env.wakeOptions);
-    workspaceFeature_ = std::make_unique<WorkspaceFeature>(
+    wakeFeature_ = std::make_unique<WakeFeature>(
+        WakeFeature::Dependencies{*scanController_, *diskState_, *feedback_, env.wakeOptions});
+    workspaceFeature_ = std::make_unique<WorkspaceFeature>(WorkspaceFeature::Dependencies{
         *presenter_, *scanController_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_,
-        WorkspaceFeature::Hooks{[this](const records::ProjectRecord& project) { wakeFeature_->wake(project); }});
+        WorkspaceFeature::Hooks{[this](const records::ProjectRecord& project) { wakeFeature_->wake(project); }}});
     scanFeature_ = std::make_unique<ScanFeature>(ScanFeature::Dependencies{
         *scanController_, *history_, *presenter_, *cleanup_, *diskState_, *settings_, *env.defaults, home_, *navigation_,
         *feedback_, *workspaceFeature_});
@@ -128,34 +129,35 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     reliefHooks.beginTrashDeletion = [this] { return beginTrashDeletion(); };
     reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
     reliefHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
-    reliefFeature_ = std::make_unique<ReliefFeature>(
+    reliefFeature_ = std::make_unique<ReliefFeature>(ReliefFeature::Dependencies{
         ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanController_, *history_, *presenter_,
                                    *cleanup_, *diskState_},
         ReliefFeature::Environment{env.clock, env.pool, env.runningProcesses, env.devDataCleaner, home_},
-        std::move(reliefHooks));
+        std::move(reliefHooks)});
     DevDataCleaningFeature::Hooks cleaningHooks;
     cleaningHooks.announce = [this](std::string text) { announce(text); };
     cleaningHooks.showToast = [this](std::optional<CleanupToast> toast) { setToast(std::move(toast)); };
-    devDataCleaningFeature_ =
-        std::make_unique<DevDataCleaningFeature>(*reliefFeature_, *history_, std::move(cleaningHooks));
+    devDataCleaningFeature_ = std::make_unique<DevDataCleaningFeature>(
+        DevDataCleaningFeature::Dependencies{*reliefFeature_, *history_, std::move(cleaningHooks)});
     DeveloperDataFeature::Hooks developerDataHooks;
     developerDataHooks.showDeveloperDataPage = [this] { setSidebarSelection(NavigationItem::developerData); };
     developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     developerDataHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
-    developerDataFeature_ = std::make_unique<DeveloperDataFeature>(
+    developerDataFeature_ = std::make_unique<DeveloperDataFeature>(DeveloperDataFeature::Dependencies{
         DeveloperDataFeature::Controllers{*developerData_, *scanController_}, *reliefFeature_, *devDataCleaningFeature_,
-        DeveloperDataFeature::Environment{env.clock, env.revealer}, std::move(developerDataHooks));
+        DeveloperDataFeature::Environment{env.clock, env.revealer}, std::move(developerDataHooks)});
     DockerFeature::Hooks dockerHooks;
     dockerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     dockerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
-    dockerFeature_ = std::make_unique<DockerFeature>(DockerFeature::Controllers{*docker_, *developerData_, *scanController_},
-                                                     *reliefFeature_, env.clock, std::move(dockerHooks));
+    dockerFeature_ = std::make_unique<DockerFeature>(DockerFeature::Dependencies{
+        DockerFeature::Controllers{*docker_, *developerData_, *scanController_}, *reliefFeature_, env.clock,
+        std::move(dockerHooks)});
     AppsFeature::Hooks appsHooks;
     appsHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
     appsHooks.reveal = [this](const records::FileURL& url) { developerDataFeature_->showInFileManager({url.path()}); };
-    appsFeature_ = std::make_unique<AppsFeature>(
+    appsFeature_ = std::make_unique<AppsFeature>(AppsFeature::Dependencies{
         AppsFeature::Controllers{computerOverview_->apps(), *computerOverview_, *scanController_, *diskWatcher_, *trends_},
-        std::move(appsHooks));
+        std::move(appsHooks)});
     ComputerFeature::Hooks computerHooks;
     computerHooks.select = [this](NavigationItem item) { select(item); };
     computerHooks.addLocations = [this](const std::vector<records::FileURL>& urls) { addLocations(urls); };
@@ -164,10 +166,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
-    computerFeature_ = std::make_unique<ComputerFeature>(
+    computerFeature_ = std::make_unique<ComputerFeature>(ComputerFeature::Dependencies{
         ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanController_, *history_, *cleanup_, *relief_,
                                      *diskWatcher_, *trends_, *diskState_},
-        *reliefFeature_, *developerDataFeature_, *appsFeature_, env.clock, env.defaults, home_, std::move(computerHooks));
+        *reliefFeature_, *developerDataFeature_, *appsFeature_, env.clock, env.defaults, home_, std::move(computerHooks)});
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
@@ -194,10 +196,10 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         if (careFeature_) return careFeature_->postUnasked(std::move(alert), std::move(done));
         if (done) done();
     };
-    autopilotFeature_ = std::make_unique<AutopilotFeature>(
+    autopilotFeature_ = std::make_unique<AutopilotFeature>(AutopilotFeature::Dependencies{
         AutopilotFeature::Controllers{*settings_, *developerData_, *diskWatcher_, *autoPruner_, *trends_, *history_, *diskState_},
         AutopilotFeature::Features{*reliefFeature_, *developerDataFeature_}, std::move(autopilot),
-        std::move(autopilotHooks));
+        std::move(autopilotHooks)});
     // Proactive mode (disk watching, notifications, the settings callback, developer-data sizes,
     // the smart scan), then the trends' callbacks with their first load.
     CareFeature::Environment care;
@@ -208,11 +210,11 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     care.launcherBadge = env.launcherBadge;
     care.isApplicationActive = env.isApplicationActive;
     care.calendar = calendar;
-    careFeature_ = std::make_unique<CareFeature>(
+    careFeature_ = std::make_unique<CareFeature>(CareFeature::Dependencies{
         CareFeature::Controllers{*settings_, *computerOverview_, *developerData_, *docker_, *diskWatcher_, *trends_,
                                  *history_, *scanController_},
         CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_, *autopilotFeature_},
-        std::move(care));
+        std::move(care)});
 
     // A settings file that could not be read, or a save that failed, is told once; the failed save
     // is tried again until it holds, so a change is never lost at the next start.

@@ -16,14 +16,14 @@
 
 namespace korvane::desktop {
 
-AppsFeature::AppsFeature(Controllers controllers, Hooks hooks, QObject* parent)
+AppsFeature::AppsFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      computerOverview_(controllers.computerOverview),
-      inventory_(controllers.inventory),
-      scanController_(controllers.scanController),
-      diskWatcher_(controllers.diskWatcher),
-      trends_(controllers.trends),
-      hooks_(std::move(hooks))
+      computerOverview_(dependencies.controllers.computerOverview),
+      inventory_(dependencies.controllers.inventory),
+      scanController_(dependencies.controllers.scanController),
+      diskWatcher_(dependencies.controllers.diskWatcher),
+      trends_(dependencies.controllers.trends),
+      hooks_(std::move(dependencies.hooks))
 {
     using I = AppsInventoryController;
     connect(&inventory_, &I::inventoryChanged, this, &AppsFeature::inventoryChanged);

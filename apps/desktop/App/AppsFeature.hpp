@@ -58,7 +58,12 @@ public:
         std::function<void(const records::FileURL& url)> reveal;
     };
 
-    AppsFeature(Controllers controllers, Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        Hooks hooks;
+    };
+
+    explicit AppsFeature(Dependencies dependencies, QObject* parent = nullptr);
 
     // The applications as the whole-computer controller reads them.
     const OptionalAppInventory& inventory() const;

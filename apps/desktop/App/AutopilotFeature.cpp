@@ -33,20 +33,19 @@ OptionalDate pausedUntilFrom(const SettingsStore& store)
 
 } // namespace
 
-AutopilotFeature::AutopilotFeature(Controllers controllers, Features features, Environment environment, Hooks hooks,
-                                   QObject* parent)
+AutopilotFeature::AutopilotFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      settings_(controllers.settings),
-      developerData_(controllers.developerData),
-      diskWatcher_(controllers.diskWatcher),
-      autoPruner_(controllers.autoPruner),
-      trends_(controllers.trends),
-      history_(controllers.history),
-      diskState_(controllers.diskState),
-      relief_(features.relief),
-      developerDataFeature_(features.developerData),
-      environment_(std::move(environment)),
-      hooks_(std::move(hooks))
+      settings_(dependencies.controllers.settings),
+      developerData_(dependencies.controllers.developerData),
+      diskWatcher_(dependencies.controllers.diskWatcher),
+      autoPruner_(dependencies.controllers.autoPruner),
+      trends_(dependencies.controllers.trends),
+      history_(dependencies.controllers.history),
+      diskState_(dependencies.controllers.diskState),
+      relief_(dependencies.features.relief),
+      developerDataFeature_(dependencies.features.developerData),
+      environment_(std::move(dependencies.environment)),
+      hooks_(std::move(dependencies.hooks))
 {
     calendar_ = environment_.calendar;
     idleMonitor_ = environment_.idleMonitor;

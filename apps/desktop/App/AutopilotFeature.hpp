@@ -88,8 +88,14 @@ public:
     static constexpr double weeklyIdleSeconds = 600;
 
     // Reads the stored pause, then starts the clock.
-    AutopilotFeature(Controllers controllers, Features features, Environment environment, Hooks hooks,
-                     QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        Features features;
+        Environment environment;
+        Hooks hooks;
+    };
+
+    explicit AutopilotFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~AutopilotFeature() override;
 
     const OptionalDate& autopilotPausedUntil() const { return autopilotPausedUntil_; }

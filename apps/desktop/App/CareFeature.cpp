@@ -62,21 +62,21 @@ DismissedInsights dismissedInsightsFrom(const SettingsStore& store)
 
 } // namespace
 
-CareFeature::CareFeature(Controllers controllers, Features features, Environment environment, QObject* parent)
+CareFeature::CareFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      settings_(controllers.settings),
-      computerOverview_(controllers.computerOverview),
-      developerData_(controllers.developerData),
-      docker_(controllers.docker),
-      diskWatcher_(controllers.diskWatcher),
-      trends_(controllers.trends),
-      history_(controllers.history),
-      scanController_(controllers.scanController),
-      relief_(features.relief),
-      developerDataFeature_(features.developerData),
-      computer_(features.computer),
-      autopilot_(features.autopilot),
-      environment_(std::move(environment))
+      settings_(dependencies.controllers.settings),
+      computerOverview_(dependencies.controllers.computerOverview),
+      developerData_(dependencies.controllers.developerData),
+      docker_(dependencies.controllers.docker),
+      diskWatcher_(dependencies.controllers.diskWatcher),
+      trends_(dependencies.controllers.trends),
+      history_(dependencies.controllers.history),
+      scanController_(dependencies.controllers.scanController),
+      relief_(dependencies.features.relief),
+      developerDataFeature_(dependencies.features.developerData),
+      computer_(dependencies.features.computer),
+      autopilot_(dependencies.features.autopilot),
+      environment_(std::move(dependencies.environment))
 {
     calendar_ = environment_.calendar;
     launcherBadge_ = environment_.launcherBadge;

@@ -94,7 +94,13 @@ public:
     // Reads the stored dismissals, then configures proactive mode (disk watching,
     // notifications, the settings callback, developer-data sizes, the smart scan), the trends'
     // callbacks with their first load and the insights' sources.
-    CareFeature(Controllers controllers, Features features, Environment environment, QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        Features features;
+        Environment environment;
+    };
+
+    explicit CareFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~CareFeature() override;
 
     const DismissedInsights& dismissedInsights() const { return dismissedInsights_; }

@@ -2,7 +2,11 @@
 // Korvane's own items in the Trash.
 #include "App/CleanupFeature.hpp"
 
+#include "App/FeedbackFeature.hpp"
+#include "Controllers/DeveloperDataController.hpp"
+#include "Controllers/HistoryStore.hpp"
 #include "Controllers/ScanController.hpp"
+#include "Controllers/WorkspaceActions.hpp"
 
 #include "Controllers/DiskState.hpp"
 #include "Controllers/KorvaneTrash.hpp"
@@ -46,6 +50,8 @@ CleanupFeature::CleanupFeature(Dependencies dependencies, QObject* parent) : QOb
     });
 }
 
+const std::vector<records::CleanupReceipt>& CleanupFeature::receipts() const { return d_.history.receipts(); }
+const std::optional<std::string>& CleanupFeature::historyProblem() const { return d_.history.problem(); }
 std::uint64_t CleanupFeature::trashedBytes() const { return d_.diskState.trashedBytes(); }
 
 void CleanupFeature::setCleanupSheet(std::optional<CleanupSheet> value)

@@ -4,13 +4,9 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "App/FeedbackFeature.hpp"
 #include "Controllers/CleanupController.hpp"
-#include "Controllers/DeveloperDataController.hpp"
-#include "Controllers/HistoryStore.hpp"
 #include "Controllers/KorvaneTrash.hpp"
 #include "Controllers/PutBackController.hpp"
-#include "Controllers/WorkspaceActions.hpp"
 #include "Presentation/CleanupSheet.hpp"
 #include "Presentation/PutBackOutcome.hpp"
 
@@ -27,8 +23,12 @@
 
 namespace korvane::desktop {
 
+class DeveloperDataController;
 class DiskState;
+class FeedbackFeature;
+class HistoryStore;
 class ScanController;
+class WorkspaceActions;
 
 // Executing a confirmed project cleanup and its sheet, Put Back and Show in Trash, and Korvane's
 // own items in the Trash. Main thread only; every callback it starts does nothing once it is gone.
@@ -63,9 +63,9 @@ public:
     const std::optional<CleanupProgress>& executionProgress() const { return d_.cleanup.executionProgress(); }
     bool isBuildingCleanupReview() const { return d_.cleanup.isBuildingCleanupReview(); }
     // The receipts, newest first, as the history holds them.
-    const std::vector<records::CleanupReceipt>& receipts() const { return d_.history.receipts(); }
+    const std::vector<records::CleanupReceipt>& receipts() const;
     // Why the history cannot be read or written, when it cannot.
-    const std::optional<std::string>& historyProblem() const { return d_.history.problem(); }
+    const std::optional<std::string>& historyProblem() const;
     // The user's home folder, which results are shown relative to.
     const records::FileURL& home() const { return d_.home; }
 

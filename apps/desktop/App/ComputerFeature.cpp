@@ -30,27 +30,25 @@
 
 namespace korvane::desktop {
 
-ComputerFeature::ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData,
-                                 AppsFeature& apps, std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults,
-                                 records::FileURL home, Hooks hooks, QObject* parent)
+ComputerFeature::ComputerFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      computerOverview_(controllers.computerOverview),
-      developerData_(controllers.developerData),
-      docker_(controllers.docker),
-      scanController_(controllers.scanController),
-      history_(controllers.history),
-      cleanup_(controllers.cleanup),
-      reliefController_(controllers.relief),
-      diskWatcher_(controllers.diskWatcher),
-      trends_(controllers.trends),
-      diskState_(controllers.diskState),
-      relief_(relief),
-      developerDataFeature_(developerData),
-      apps_(apps),
-      clock_(std::move(clock)),
-      defaults_(std::move(defaults)),
-      home_(std::move(home)),
-      hooks_(std::move(hooks))
+      computerOverview_(dependencies.controllers.computerOverview),
+      developerData_(dependencies.controllers.developerData),
+      docker_(dependencies.controllers.docker),
+      scanController_(dependencies.controllers.scanController),
+      history_(dependencies.controllers.history),
+      cleanup_(dependencies.controllers.cleanup),
+      reliefController_(dependencies.controllers.relief),
+      diskWatcher_(dependencies.controllers.diskWatcher),
+      trends_(dependencies.controllers.trends),
+      diskState_(dependencies.controllers.diskState),
+      relief_(dependencies.relief),
+      developerDataFeature_(dependencies.developerData),
+      apps_(dependencies.apps),
+      clock_(std::move(dependencies.clock)),
+      defaults_(std::move(dependencies.defaults)),
+      home_(std::move(dependencies.home)),
+      hooks_(std::move(dependencies.hooks))
 {
     using M = ComputerOverviewController;
     using A = AppsInventoryController;

@@ -85,10 +85,20 @@ public:
         std::function<void()> updateLauncherBadge;
     };
 
-    // `defaults` keeps the My Computer page's mode; `apps` moves the applications of a plan row.
-    ComputerFeature(Controllers controllers, ReliefFeature& relief, DeveloperDataFeature& developerData, AppsFeature& apps,
-                    std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> defaults, records::FileURL home,
-                    Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        ReliefFeature& relief;
+        DeveloperDataFeature& developerData;
+        // Moves the applications of a plan row.
+        AppsFeature& apps;
+        std::shared_ptr<Clock> clock;
+        // Keeps the My Computer page's mode.
+        std::shared_ptr<SettingsStore> defaults;
+        records::FileURL home;
+        Hooks hooks;
+    };
+
+    explicit ComputerFeature(Dependencies dependencies, QObject* parent = nullptr);
 
     // The whole-computer overview as its controller keeps it.
     const OptionalDiskMap& map() const;

@@ -11,9 +11,11 @@
 
 namespace korvane::desktop {
 
-DevDataCleaningFeature::DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks,
-                                               QObject* parent)
-    : QObject(parent), relief_(relief), history_(history), hooks_(std::move(hooks))
+DevDataCleaningFeature::DevDataCleaningFeature(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      relief_(dependencies.relief),
+      history_(dependencies.history),
+      hooks_(std::move(dependencies.hooks))
 {
 }
 
@@ -94,6 +96,13 @@ void DevDataCleaningFeature::close()
     if (isCleaning()) return;
     session_.reset();
     emit sessionChanged();
+}
+
+void DevDataCleaningFeature::freeSpaceNow()
+{
+    if (isCleaning()) return;
+    close();
+    relief_.openRelief();
 }
 
 void DevDataCleaningFeature::checkAgain()

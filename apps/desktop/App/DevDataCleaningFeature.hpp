@@ -32,7 +32,13 @@ public:
         std::function<void(std::optional<CleanupToast> toast)> showToast;
     };
 
-    DevDataCleaningFeature(ReliefFeature& relief, HistoryStore& history, Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        ReliefFeature& relief;
+        HistoryStore& history;
+        Hooks hooks;
+    };
+
+    explicit DevDataCleaningFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~DevDataCleaningFeature() override;
 
     // Opens the session for `plan`, in review, checking what's running; ignored while a session
@@ -41,6 +47,8 @@ public:
     DevDataCleaningSession* session() const { return session_.get(); }
     // The sheet closes with nothing; notifies on every assignment. Ignored while it runs.
     void close();
+    // The sheet makes way for Free Space Now, whose Trash emptying frees room without a receipt.
+    void freeSpaceNow();
     // Check Again: the in-use check once more, off the main thread; the session takes the verdict
     // only while it is still the one shown and still in review.
     void checkAgain();

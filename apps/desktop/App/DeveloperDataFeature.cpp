@@ -11,40 +11,32 @@
 
 namespace korvane::desktop {
 
-DeveloperDataFeature::DeveloperDataFeature(Controllers controllers, ReliefFeature& relief,
-                                           DevDataCleaningFeature& cleaning, Environment environment, Hooks hooks,
-                                           QObject* parent)
+DeveloperDataFeature::DeveloperDataFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      developerData_(controllers.developerData),
-      scanController_(controllers.scanController),
-      relief_(relief),
-      cleaning_(cleaning),
-      environment_(std::move(environment)),
-      hooks_(std::move(hooks))
+      developerData_(dependencies.controllers.developerData),
+      scanController_(dependencies.controllers.scanController),
+      relief_(dependencies.relief),
+      cleaning_(dependencies.cleaning),
+      environment_(std::move(dependencies.environment)),
+      hooks_(std::move(dependencies.hooks))
 {
     using C = DeveloperDataController;
     using F = DeveloperDataFeature;
-    connect(&developerData_, &C::measurementsChanged, this, &F::measurementsChanged);
-    connect(&developerData_, &C::memoryChanged, this, &F::memoryChanged);
-    connect(&developerData_, &C::isScanningChanged, this, &F::isScanningChanged);
-    connect(&developerData_, &C::lastScannedAtChanged, this, &F::lastScannedAtChanged);
-    connect(&developerData_, &C::selectionChanged, this, &F::selectionChanged);
-    connect(&developerData_, &C::growthChanged, this, &F::growthChanged);
-    connect(&developerData_, &C::cleanChoiceChanged, this, &F::cleanChoiceChanged);
-    connect(&developerData_, &C::viewModeChanged, this, &F::viewModeChanged);
+    for (auto signal : {&C::measurementsChanged, &C::memoryChanged, &C::isScanningChanged, &C::lastScannedAtChanged,
+                        &C::selectionChanged, &C::growthChanged, &C::cleanChoiceChanged, &C::viewModeChanged})
+        connect(&developerData_, signal, this, &F::readingsChanged);
     connect(&relief_, &ReliefFeature::isBusyChanged, this, &F::reliefBusyChanged);
 }
 
-const DevDataMeasurementList& DeveloperDataFeature::measurements() const { return developerData_.measurements(); }
-const OptionalMemorySnapshot& DeveloperDataFeature::memory() const { return developerData_.memory(); }
-bool DeveloperDataFeature::isScanning() const { return developerData_.isScanning(); }
-const OptionalScanDate& DeveloperDataFeature::lastScannedAt() const { return developerData_.lastScannedAt(); }
-const OptionalTargetID& DeveloperDataFeature::selection() const { return developerData_.selection(); }
+DeveloperDataReadings DeveloperDataFeature::readings() const
+{
+    const auto& c = developerData_;
+    return {c.measurements(), c.memory(), c.isScanning(), c.lastScannedAt(), c.selection(), c.growth(), c.cleanChoice(),
+            c.viewMode()};
+}
+
 void DeveloperDataFeature::setSelection(OptionalTargetID id) { developerData_.setSelection(std::move(id)); }
-const DevDataGrowthMap& DeveloperDataFeature::growth() const { return developerData_.growth(); }
-const OptionalTargetIDs& DeveloperDataFeature::cleanChoice() const { return developerData_.cleanChoice(); }
 void DeveloperDataFeature::setCleanChoice(OptionalTargetIDs choice) { developerData_.setCleanChoice(std::move(choice)); }
-KVViewMode DeveloperDataFeature::viewMode() const { return developerData_.viewMode(); }
 void DeveloperDataFeature::setViewMode(KVViewMode mode) { developerData_.setViewMode(mode); }
 void DeveloperDataFeature::refresh() { developerData_.refresh(); }
 void DeveloperDataFeature::refreshIfStale(records::Date now) { developerData_.refreshIfStale(now); }

@@ -46,8 +46,15 @@ public:
         std::function<void()> updateLauncherBadge;
     };
 
-    DeveloperDataFeature(Controllers controllers, ReliefFeature& relief, DevDataCleaningFeature& cleaning,
-                         Environment environment, Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        ReliefFeature& relief;
+        DevDataCleaningFeature& cleaning;
+        Environment environment;
+        Hooks hooks;
+    };
+
+    explicit DeveloperDataFeature(Dependencies dependencies, QObject* parent = nullptr);
 
     // Shows the Developer Data page with one target selected.
     void openDeveloperData(const std::string& target);
@@ -66,17 +73,11 @@ public:
     // Shows the items selected in the file manager, in one window.
     void showInFileManager(const std::vector<std::string>& paths);
 
-    // What the Developer Data page shows, as the developer-data controller keeps it.
-    const DevDataMeasurementList& measurements() const;
-    const OptionalMemorySnapshot& memory() const;
-    bool isScanning() const;
-    const OptionalScanDate& lastScannedAt() const;
-    const OptionalTargetID& selection() const;
+    // What the Developer Data page shows, as the developer-data controller keeps it; any change
+    // of it is one `readingsChanged`.
+    DeveloperDataReadings readings() const;
     void setSelection(OptionalTargetID id);
-    const DevDataGrowthMap& growth() const;
-    const OptionalTargetIDs& cleanChoice() const;
     void setCleanChoice(OptionalTargetIDs choice);
-    KVViewMode viewMode() const;
     void setViewMode(KVViewMode mode);
     void refresh();
     void refreshIfStale(records::Date now);
@@ -84,14 +85,7 @@ public:
     bool isReliefBusy() const;
 
 signals:
-    void measurementsChanged();
-    void memoryChanged();
-    void isScanningChanged();
-    void lastScannedAtChanged();
-    void selectionChanged();
-    void growthChanged();
-    void cleanChoiceChanged();
-    void viewModeChanged();
+    void readingsChanged();
     void reliefBusyChanged();
 
 private:

@@ -12,15 +12,14 @@
 
 namespace korvane::desktop {
 
-DockerFeature::DockerFeature(Controllers controllers, ReliefFeature& relief, std::shared_ptr<Clock> clock, Hooks hooks,
-                             QObject* parent)
+DockerFeature::DockerFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      docker_(controllers.docker),
-      developerData_(controllers.developerData),
-      scanController_(controllers.scanController),
-      relief_(relief),
-      clock_(std::move(clock)),
-      hooks_(std::move(hooks))
+      docker_(dependencies.controllers.docker),
+      developerData_(dependencies.controllers.developerData),
+      scanController_(dependencies.controllers.scanController),
+      relief_(dependencies.relief),
+      clock_(std::move(dependencies.clock)),
+      hooks_(std::move(dependencies.hooks))
 {
     using C = DockerController;
     using F = DockerFeature;

@@ -39,8 +39,14 @@ public:
         std::function<void()> updateLauncherBadge;
     };
 
-    DockerFeature(Controllers controllers, ReliefFeature& relief, std::shared_ptr<Clock> clock, Hooks hooks,
-                  QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        ReliefFeature& relief;
+        std::shared_ptr<Clock> clock;
+        Hooks hooks;
+    };
+
+    explicit DockerFeature(Dependencies dependencies, QObject* parent = nullptr);
 
     // What the page shows, as the Docker controller keeps it.
     const std::optional<devdata::DockerInventory>& inventory() const;

@@ -2,8 +2,8 @@
 
 namespace korvane::desktop {
 
-FeedbackFeature::FeedbackFeature(std::shared_ptr<Announcer> announcer, QObject* parent)
-    : QObject(parent), announcer_(std::move(announcer))
+FeedbackFeature::FeedbackFeature(Dependencies dependencies, QObject* parent)
+    : QObject(parent), announcer_(std::move(dependencies.announcer))
 {
 }
 

@@ -24,7 +24,11 @@ class FeedbackFeature final : public QObject {
     Q_PROPERTY(korvane::desktop::OptionalToast toast READ toast WRITE setToast NOTIFY toastChanged)
 
 public:
-    explicit FeedbackFeature(std::shared_ptr<Announcer> announcer, QObject* parent = nullptr);
+    struct Dependencies {
+        std::shared_ptr<Announcer> announcer;
+    };
+
+    explicit FeedbackFeature(Dependencies dependencies, QObject* parent = nullptr);
 
     const OptionalText& errorMessage() const { return errorMessage_; }
     // Notifies only on a real change. `offersFreeSpace`: the error is a disk too full to record a

@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "App/NavigationItem.hpp"
-#include "Presentation/WorktreeListPresentation.hpp"
+#include "Presentation/WorktreeListOptions.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -33,19 +33,19 @@ bool runsHere(const Kind& kind)
 
 } // namespace
 
-ReliefFeature::ReliefFeature(Controllers controllers, Environment environment, Hooks hooks, QObject* parent)
+ReliefFeature::ReliefFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      relief_(controllers.relief),
-      developerData_(controllers.developerData),
-      docker_(controllers.docker),
-      diskWatcher_(controllers.diskWatcher),
-      scanController_(controllers.scanController),
-      history_(controllers.history),
-      presenter_(controllers.presenter),
-      cleanup_(controllers.cleanup),
-      diskState_(controllers.diskState),
-      environment_(std::move(environment)),
-      hooks_(std::move(hooks))
+      relief_(dependencies.controllers.relief),
+      developerData_(dependencies.controllers.developerData),
+      docker_(dependencies.controllers.docker),
+      diskWatcher_(dependencies.controllers.diskWatcher),
+      scanController_(dependencies.controllers.scanController),
+      history_(dependencies.controllers.history),
+      presenter_(dependencies.controllers.presenter),
+      cleanup_(dependencies.controllers.cleanup),
+      diskState_(dependencies.controllers.diskState),
+      environment_(std::move(dependencies.environment)),
+      hooks_(std::move(dependencies.hooks))
 {
     connect(&relief_, &ReliefController::isPresentedChanged, this, &ReliefFeature::isPresentedChanged);
     connect(&relief_, &ReliefController::phaseChanged, this, &ReliefFeature::phaseChanged);

@@ -73,7 +73,13 @@ public:
         std::function<void()> requestMainWindow;
     };
 
-    ReliefFeature(Controllers controllers, Environment environment, Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        Controllers controllers;
+        Environment environment;
+        Hooks hooks;
+    };
+
+    explicit ReliefFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~ReliefFeature() override;
 
     // The sheet's state, as the relief controller keeps it.

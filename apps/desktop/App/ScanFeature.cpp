@@ -2,6 +2,15 @@
 // each scan event shows, and the disk state after changes on disk.
 #include "App/ScanFeature.hpp"
 
+#include "App/AppSettings.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "App/NavigationFeature.hpp"
+#include "App/WorkspaceFeature.hpp"
+#include "Controllers/CleanupController.hpp"
+#include "Controllers/HistoryStore.hpp"
+#include "Controllers/WorkspacePresenter.hpp"
+#include "Services/SettingsStore.hpp"
+
 #include "Controllers/ScanController.hpp"
 
 #include "Controllers/DiskState.hpp"

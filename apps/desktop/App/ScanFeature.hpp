@@ -3,15 +3,7 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "App/AppSettings.hpp"
-#include "App/FeedbackFeature.hpp"
-#include "App/NavigationFeature.hpp"
-#include "App/WorkspaceFeature.hpp"
-#include "Controllers/CleanupController.hpp"
-#include "Controllers/HistoryStore.hpp"
 #include "Controllers/ScanEvent.hpp"
-#include "Controllers/WorkspacePresenter.hpp"
-#include "Services/SettingsStore.hpp"
 #include "Models/SuggestedLocation.hpp"
 #include "Presentation/ScanReadings.hpp"
 
@@ -27,8 +19,16 @@
 
 namespace korvane::desktop {
 
+class AppSettings;
+class CleanupController;
 class DiskState;
+class FeedbackFeature;
+class HistoryStore;
+class NavigationFeature;
 class ScanController;
+class SettingsStore;
+class WorkspaceFeature;
+class WorkspacePresenter;
 
 // Property types, named so moc can read them.
 using AgentLocationList = std::vector<records::FileURL>;

@@ -8,9 +8,12 @@
 
 namespace korvane::desktop {
 
-WakeFeature::WakeFeature(ScanController& scanController, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
-                         QObject* parent)
-    : QObject(parent), scanController_(scanController), feedback_(feedback), options_(std::move(options)), diskState_(diskState)
+WakeFeature::WakeFeature(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      scanController_(dependencies.scanController),
+      feedback_(dependencies.feedback),
+      options_(std::move(dependencies.options)),
+      diskState_(dependencies.diskState)
 {
 }
 

@@ -26,9 +26,15 @@ class WakeFeature final : public QObject {
     Q_OBJECT
 
 public:
-    // The disk state is read again after a wake put dependencies back.
-    WakeFeature(ScanController& scanController, DiskState& diskState, FeedbackFeature& feedback, WakeOptions options,
-                QObject* parent = nullptr);
+    struct Dependencies {
+        ScanController& scanController;
+        // Read again after a wake put dependencies back.
+        DiskState& diskState;
+        FeedbackFeature& feedback;
+        WakeOptions options;
+    };
+
+    explicit WakeFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~WakeFeature() override;
 
     // Opens the sheet for a project; refused while a wake runs.

@@ -1,5 +1,13 @@
 #include "App/WorkspaceFeature.hpp"
 
+#include "App/AppSettings.hpp"
+#include "App/FeedbackFeature.hpp"
+#include "Controllers/CleanupController.hpp"
+#include "Controllers/WorkspaceActions.hpp"
+#include "Controllers/WorkspacePresenter.hpp"
+#include "Presentation/WorktreeListPresentation.hpp"
+#include "Services/SettingsStore.hpp"
+
 #include "Controllers/ScanController.hpp"
 
 namespace korvane::desktop {
@@ -15,19 +23,17 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 
 } // namespace
 
-WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanController, CleanupController& cleanup,
-                                   WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults,
-                                   FeedbackFeature& feedback, Hooks hooks, QObject* parent)
+WorkspaceFeature::WorkspaceFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      presenter_(presenter),
-      scanController_(scanController),
-      cleanup_(cleanup),
-      actions_(actions),
-      settings_(settings),
-      defaults_(defaults),
-      feedback_(feedback),
-      hooks_(std::move(hooks)),
-      worktreeGrouping_(groupingFrom(defaults))
+      presenter_(dependencies.presenter),
+      scanController_(dependencies.scanController),
+      cleanup_(dependencies.cleanup),
+      actions_(dependencies.actions),
+      settings_(dependencies.settings),
+      defaults_(dependencies.defaults),
+      feedback_(dependencies.feedback),
+      hooks_(std::move(dependencies.hooks)),
+      worktreeGrouping_(groupingFrom(dependencies.defaults))
 {
     connect(&presenter_, &WorkspacePresenter::snapshotChanged, this, &WorkspaceFeature::snapshotChanged);
     connect(&presenter_, &WorkspacePresenter::scanStatusChanged, this, &WorkspaceFeature::scanStatusChanged);
@@ -35,6 +41,12 @@ WorkspaceFeature::WorkspaceFeature(WorkspacePresenter& presenter, ScanController
     connect(&cleanup_, &CleanupController::isBuildingCleanupReviewChanged, this, &WorkspaceFeature::cleanupBusyChanged);
     connect(&cleanup_, &CleanupController::isExecutingChanged, this, &WorkspaceFeature::cleanupBusyChanged);
 }
+
+const WorkspaceSnapshot& WorkspaceFeature::snapshot() const { return presenter_.snapshot(); }
+const OptionalLiveScanStatus& WorkspaceFeature::scanStatus() const { return presenter_.scanStatus(); }
+qint64 WorkspaceFeature::sidebarBadge() const { return presenter_.sidebarBadge(); }
+bool WorkspaceFeature::isBuildingCleanupReview() const { return cleanup_.isBuildingCleanupReview(); }
+bool WorkspaceFeature::isExecutingCleanup() const { return cleanup_.isExecuting(); }
 
 WorkspaceFeature::~WorkspaceFeature() = default;
 

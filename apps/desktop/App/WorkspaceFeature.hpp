@@ -3,13 +3,9 @@
 // Qt first: moc parses the standard library's concepts only once Qt's headers have set it up.
 #include <QObject>
 
-#include "App/AppSettings.hpp"
-#include "App/FeedbackFeature.hpp"
-#include "Controllers/CleanupController.hpp"
-#include "Controllers/WorkspaceActions.hpp"
-#include "Controllers/WorkspacePresenter.hpp"
-#include "Presentation/WorktreeListPresentation.hpp"
-#include "Services/SettingsStore.hpp"
+#include "Presentation/ScanStatus.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
+#include "Presentation/WorktreeListOptions.hpp"
 
 #include "korvane/records/FileURL.hpp"
 #include "korvane/records/ProjectRecord.hpp"
@@ -22,7 +18,13 @@
 
 namespace korvane::desktop {
 
+class AppSettings;
+class CleanupController;
+class FeedbackFeature;
 class ScanController;
+class SettingsStore;
+class WorkspaceActions;
+class WorkspacePresenter;
 
 // Property types, named so moc can read them.
 using ProjectIDSet = std::set<std::string>;
@@ -46,15 +48,24 @@ public:
         std::function<void(const records::ProjectRecord& project)> wake;
     };
 
-    WorkspaceFeature(WorkspacePresenter& presenter, ScanController& scanController, CleanupController& cleanup,
-                     WorkspaceActions& actions, AppSettings& settings, SettingsStore& defaults, FeedbackFeature& feedback,
-                     Hooks hooks, QObject* parent = nullptr);
+    struct Dependencies {
+        WorkspacePresenter& presenter;
+        ScanController& scanController;
+        CleanupController& cleanup;
+        WorkspaceActions& actions;
+        AppSettings& settings;
+        SettingsStore& defaults;
+        FeedbackFeature& feedback;
+        Hooks hooks;
+    };
+
+    explicit WorkspaceFeature(Dependencies dependencies, QObject* parent = nullptr);
     ~WorkspaceFeature() override;
 
     // The presenter's state.
-    const WorkspaceSnapshot& snapshot() const { return presenter_.snapshot(); }
-    const OptionalLiveScanStatus& scanStatus() const { return presenter_.scanStatus(); }
-    qint64 sidebarBadge() const { return presenter_.sidebarBadge(); }
+    const WorkspaceSnapshot& snapshot() const;
+    const OptionalLiveScanStatus& scanStatus() const;
+    qint64 sidebarBadge() const;
 
     // Setters notify only on a real change unless said otherwise.
     const ProjectIDSet& worktreeSelection() const { return worktreeSelection_; }
@@ -80,8 +91,8 @@ public:
     // A review of these projects in the Trash mode, unless one is being built or a cleanup runs.
     void reviewCleanup(const std::vector<records::ProjectRecord>& projects);
     // The cleanup controller's state a review request waits on.
-    bool isBuildingCleanupReview() const { return cleanup_.isBuildingCleanupReview(); }
-    bool isExecutingCleanup() const { return cleanup_.isExecuting(); }
+    bool isBuildingCleanupReview() const;
+    bool isExecutingCleanup() const;
 
     // Opens the project's folder in the chosen terminal; a failure raises the error alert.
     void openTerminal(const records::ProjectRecord& project);

@@ -1,6 +1,7 @@
 #include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/CleanupController.hpp"
 #include "Models/Logging.hpp"
+#include "Presentation/RoomTexts.hpp"
 
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/persistence/PersistenceError.hpp"
@@ -23,7 +24,20 @@ struct ItemRun {
     std::optional<records::CleanupReceipt> receipt;
     std::optional<std::string> interruption;
     bool expired = false;
+    bool noRoom = false;
 };
+
+// Runs one write of the receipt, noting when it failed because the disk had no room.
+template <typename Write>
+void noting(bool& noRoom, Write&& write)
+{
+    try {
+        write();
+    } catch (const persistence::PersistenceError& error) {
+        if (error.isFull()) noRoom = true;
+        throw;
+    }
+}
 
 
 // A moved or removed folder keeps the plan's size for it, so a receipt finished later from its
@@ -57,16 +71,17 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
 
     const safety::SafetyPolicy policy(project.path, {});
     bool began = false;
+    bool noRoom = false;
     std::vector<records::CandidateResult> recorded;
     auto hooks = safety::CleanupExecutionHooks::live(
         project, policy, git,
         [&] {
-            history.insertPlannedReceipt(intended);
+            noting(noRoom, [&] { history.insertPlannedReceipt(intended); });
             began = true;
         },
         [&](int ordinal, const records::CandidateResult& result) {
             auto kept = withBytes(result, plan);
-            history.appendResult(receiptID, ordinal, kept);
+            noting(noRoom, [&] { history.appendResult(receiptID, ordinal, kept); });
             recorded.push_back(std::move(kept));
         },
         progress);
@@ -94,7 +109,9 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
         const auto* safetyError = dynamic_cast<const safety::SafetyEngineError*>(&error);
         if (!began) {
             const bool expired = safetyError && safetyError->is<safety::SafetyEngineError::PlanExpired>();
-            return {std::nullopt, reason, expired};
+            // The engine's text names no cause; a full disk is one the user can act on.
+            if (noRoom) reason += std::string(" ") + RoomTexts::whatToDo;
+            return {std::nullopt, reason, expired, noRoom};
         }
         auto results = recorded;
         if (safetyError) {
@@ -116,7 +133,7 @@ ItemRun executeItem(CleanupHistory& history, const Clock& clock,
         receipt.repositoryName = project.repositoryName;
         receipt.branchName = project.branchName;
         receipt.results = std::move(results);
-        return {std::move(receipt), std::move(reason), false};
+        return {std::move(receipt), std::move(reason), false, noRoom};
     }
 }
 
@@ -293,7 +310,8 @@ void CleanupController::runReview(CleanupReview review, std::function<void(std::
                 auto run = executeItem(history, *clock, git(), item,
                                        [&report, before](int done, int) { report(before + done); });
                 outcome.items.push_back(CleanupReviewOutcomeItem{item, std::move(run.receipt),
-                                                                 std::move(run.interruption), run.expired});
+                                                                 std::move(run.interruption), run.expired,
+                                                                 run.noRoom});
                 completed += static_cast<int>(item.plan.candidates.size());
                 report(completed);
             }

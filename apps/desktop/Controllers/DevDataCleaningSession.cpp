@@ -5,10 +5,12 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/Logging.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
+#include "Presentation/RoomTexts.hpp"
 
 #include "korvane/devdata/ProcRunningProcesses.hpp"
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/persistence/PersistenceError.hpp"
 #include "korvane/records/Text.hpp"
 #include "korvane/safety/CleanupExecutionHooks.hpp"
 
@@ -108,6 +110,14 @@ CleanupReceipt plannedReceipt(const Run& run, bool trash)
 
 DevDataCleaningOutcome notRecorded(const std::exception& error)
 {
+    const auto* stored = dynamic_cast<const persistence::PersistenceError*>(&error);
+    if (stored && stored->isFull()) {
+        qCWarning(cleanupLog, "cleaning not run: %s", logText(error.what()).constData());
+        return {State{State::Failed{std::string(DevDataCleaningSession::notRecordedPrefix) + RoomTexts::whatToDo, true}},
+                {},
+                {},
+                false};
+    }
     return {State{State::Failed{std::string(DevDataCleaningSession::notRecordedPrefix) + error.what()}}, {}, {}, false};
 }
 

@@ -16,8 +16,6 @@ namespace korvane::desktop {
 
 class ScanController;
 
-using OptionalLiveScanStatus = std::optional<LiveScanStatus>;
-
 // At most one publish per interval while a scan runs; `lastPublish` is the latest attempt.
 struct UIRefreshThrottle {
     double interval = 0.5;

@@ -22,7 +22,10 @@ bool hasTrashed(const records::CleanupReceipt& receipt)
 
 CleanupResults::CleanupResults(const CleanupReviewOutcome& outcome, const std::string& home)
 {
-    for (const auto& item : outcome.items) rows.push_back(row(item, home));
+    for (const auto& item : outcome.items) {
+        rows.push_back(row(item, home));
+        needsRoom = needsRoom || item.noRoom;
+    }
     for (const auto& receipt : outcome.receipts())
         if (hasTrashed(receipt)) movedReceipts.push_back(receipt);
 }

@@ -41,6 +41,8 @@ struct CleanupResults {
     std::vector<Row> rows;
     // The outcome's receipts that moved at least one folder to the Trash.
     std::vector<records::CleanupReceipt> movedReceipts;
+    // Some project's receipt could not be written for a full disk: the sheet offers Free Space Now.
+    bool needsRoom = false;
 
     bool needsAttention() const;
     // The projects of the rows that did not complete, to review again.

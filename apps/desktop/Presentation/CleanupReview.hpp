@@ -73,6 +73,8 @@ struct CleanupReviewOutcomeItem {
     std::optional<std::string> interruption;
     // The plan had passed its age limit before this project's turn.
     bool expired = false;
+    // A receipt write of this project's run failed because the disk had no room.
+    bool noRoom = false;
 
     bool operator==(const CleanupReviewOutcomeItem&) const = default;
 };

@@ -4,6 +4,8 @@
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AppRemoval.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/DevDataTexts.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -217,18 +219,37 @@ std::vector<ComputerPlanItem> developerDataItems(const ComputerPlanInputs& input
     for (const auto& measurement : inputs.measurements) {
         const auto& target = measurement.target;
         if (target.probe == devdata::DevDataProbe::docker || managedByTheirApp().count(target.id) > 0) continue;
-        if (!target.cleaning.isInformational()) {
+        // A ticked row runs this clean, so the row counts what it frees and nothing more.
+        const auto clean = target.cleaning.isInformational()
+                               ? std::nullopt
+                               : DevDataCleaningPlan::target(measurement, devdata::DevDataCleanLevel::keepInUse, inputs.now);
+        if (clean) {
+            // A prune of what nothing uses promises no figure before it runs: the cache's size is the most.
+            const bool unknown = measurement.keepInUseIsUnknown();
             out.push_back({.id = "devdata-" + target.id,
                            .tier = ComputerPlanTier::safe,
                            .title = target.name,
                            .detail = target.whySafe,
-                           .bytes = measurement.freeableBytes,
+                           .bytes = unknown ? measurement.freeableBytes : clean->estimatedBytes,
                            .symbol = std::string(devdata::symbol(target.category)),
-                           .isUpperBound = measurement.keepInUseBytes < measurement.freeableBytes,
-                           // A prune of what nothing uses promises no figure before it runs.
-                           .freesUnknown = measurement.keepInUseIsUnknown(),
+                           .isUpperBound = unknown,
+                           .freesUnknown = unknown,
                            .action = {ComputerPlanAction::CleanDeveloperData{target.id}},
                            .actionTitle = "Clean…"});
+        } else if (!target.cleaning.isInformational()) {
+            // Only a clean of everything would free it: shown for the user to choose on its own page.
+            if (measurement.freeableBytes < minimumShownDeveloperBytes) continue;
+            const auto command = DevDataListTexts::onlyCommandCleaningAll(measurement);
+            out.push_back({.id = "devdata-" + target.id,
+                           .tier = ComputerPlanTier::review,
+                           .title = target.name,
+                           .detail = target.whySafe + " Not ticked: " +
+                                     (command ? "its only clean, " + *command + ", removes all of it, what's in use too."
+                                              : "keeping what's in use leaves all of it."),
+                           .bytes = measurement.freeableBytes,
+                           .symbol = std::string(devdata::symbol(target.category)),
+                           .action = {ComputerPlanAction::ShowDeveloperData{target.id}},
+                           .actionTitle = "Show"});
         } else if (measurement.onDiskBytes >= minimumShownDeveloperBytes) {
             out.push_back({.id = "devdata-" + target.id,
                            .tier = ComputerPlanTier::review,

@@ -136,11 +136,9 @@ std::optional<DevDataCleaningPlan> DevDataCleaningPlan::target(const devdata::De
     if (age < freshMeasurementSeconds) before = measurement.freeableBytes;
     plan.title = std::string(level == DevDataCleanLevel::keepInUse ? "Keep what's in use" : "Clean everything") + ": " +
                  target.name;
-    // A prune of what nothing uses frees a part known only once it has run: no figure is promised,
-    // the cleaner measures before and after.
-    plan.estimatedBytes = level == DevDataCleanLevel::keepInUse && measurement.keepInUseIsUnknown()
-                              ? 0
-                              : measurement.freeableBytes;
+    // Each level promises its own figure; a prune of what nothing uses frees a part known only once
+    // it has run, so it promises none and the cleaner measures before and after.
+    plan.estimatedBytes = level == DevDataCleanLevel::keepInUse ? measurement.keepInUseBytes : measurement.freeableBytes;
     if (target.probe == DevDataProbe::docker) {
         plan.untouched = joined(dockerKeeps(), projectsAndSettings());
         // What the engine gives back, as its totals say: an image prune prints less than it frees

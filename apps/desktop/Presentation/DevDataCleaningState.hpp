@@ -35,6 +35,8 @@ struct DevDataCleaningState {
     };
     struct Failed {
         OutsideText reason;
+        // The planned receipt could not be written because the disk had no room.
+        bool noRoom = false;
         bool operator==(const Failed&) const = default;
     };
 

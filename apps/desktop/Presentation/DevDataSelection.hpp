@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/KVViewMode.hpp"
+
 #include "korvane/devdata/DevDataMeasurement.hpp"
 #include "korvane/devdata/SystemMemorySnapshot.hpp"
 #include "korvane/records/Date.hpp"
@@ -22,6 +24,20 @@ using OptionalMemorySnapshot = std::optional<devdata::SystemMemorySnapshot>;
 using OptionalScanDate = std::optional<records::Date>;
 using OptionalTargetID = std::optional<std::string>;
 using OptionalTargetIDs = std::optional<std::set<std::string>>;
+
+// The developer-data measuring and the page's choices, as the controller keeps them.
+struct DeveloperDataReadings {
+    DevDataMeasurementList measurements;
+    OptionalMemorySnapshot memory;
+    bool isScanning = false;
+    OptionalScanDate lastScannedAt;
+    OptionalTargetID selection;
+    DevDataGrowthMap growth;
+    OptionalTargetIDs cleanChoice;
+    KVViewMode viewMode = KVViewMode::map;
+
+    bool operator==(const DeveloperDataReadings&) const = default;
+};
 
 // Which developer-data targets are ticked for cleaning and what a set of ticks frees.
 struct DevDataSelection {

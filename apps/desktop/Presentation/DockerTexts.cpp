@@ -108,8 +108,18 @@ DockerPageTexts::CleanRequest DockerPageTexts::cleanRequest(const std::vector<Ro
     return request;
 }
 
+std::uint64_t DockerPageTexts::cleanBytes(const std::vector<Row>& safe, const std::vector<Row>& volumes,
+                                          std::uint64_t layersInCache)
+{
+    std::uint64_t images = 0, rest = sum(volumes);
+    for (const auto& row : safe)
+        if (row.kind == DockerLanes::Kind::image) images = add(images, row.bytes);
+        else rest = add(rest, row.bytes);
+    return add(rest, DevDataCleaningPlan::dockerImagesPromise(images, layersInCache).promised());
+}
+
 DockerPageTexts::Bar DockerPageTexts::bar(const std::vector<Row>& safe, const std::vector<Row>& volumes,
-                                          bool reliefRunning)
+                                          bool reliefRunning, std::uint64_t layersInCache)
 {
     Bar bar;
     const auto count = safe.size() + volumes.size();
@@ -130,7 +140,7 @@ DockerPageTexts::Bar DockerPageTexts::bar(const std::vector<Row>& safe, const st
     } else {
         bar.note = "Runs docker image rm for exactly these.";
     }
-    const auto bytes = add(sum(safe), sum(volumes));
+    const auto bytes = cleanBytes(safe, volumes, layersInCache);
     bar.title = bytes > 0 ? "Clean " + byteText(bytes) : std::string("Clean");
     bar.isEnabled = count >= 1 && !reliefRunning;
     return bar;
@@ -164,9 +174,11 @@ DockerPageTexts::VolumeDialog DockerPageTexts::removalDialog(const std::vector<R
         if (row.kind == DockerLanes::Kind::image) imageBytes = add(imageBytes, row.bytes);
     std::string message = list(names) + ". They don't go to the Trash, so Put Back can't bring them back; Docker "
                                         "downloads or builds them again when they are needed.";
-    if (const auto mayStay = std::min(imageBytes, layersInCache); mayStay > 0)
+    if (const auto mayStay = DevDataCleaningPlan::dockerImagesPromise(imageBytes, layersInCache).mayStay; mayStay > 0)
         message += " " + DevDataCleaningPlan::cacheMayKeepText(mayStay);
-    return {"Remove " + what + " for good?", "Remove " + byteText(sum(safe)), message};
+    // The figure of the bar's Clean: what surely goes, none when nothing surely does.
+    const auto bytes = cleanBytes(safe, {}, layersInCache);
+    return {"Remove " + what + " for good?", bytes > 0 ? "Remove " + byteText(bytes) : std::string("Remove"), message};
 }
 
 std::string DockerPageTexts::list(const std::vector<std::string>& names)

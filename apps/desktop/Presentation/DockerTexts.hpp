@@ -54,9 +54,13 @@ struct DockerPageTexts {
         bool isEnabled = false;
         bool operator==(const Bar&) const = default;
     };
+    // What cleaning these rows promises, as the plans it makes do: of the images only what surely
+    // goes, up to `layersInCache` (the image layers the build cache holds) may stay as cache.
+    static std::uint64_t cleanBytes(const std::vector<DockerLanes::Row>& safe,
+                                    const std::vector<DockerLanes::Row>& volumes, std::uint64_t layersInCache);
     // The build-cache prune is filtered by age, so only the images are "exactly these".
     static Bar bar(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes,
-                   bool reliefRunning);
+                   bool reliefRunning, std::uint64_t layersInCache = 0);
 
     struct VolumeDialog {
         std::string title;

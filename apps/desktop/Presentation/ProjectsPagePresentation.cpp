@@ -1,4 +1,5 @@
 #include "Presentation/ProjectsPagePresentation.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/AgentWorktrees.hpp"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Presentation/ProjectsMapPresentation.hpp"
-#include "Presentation/WorkspaceSnapshot.hpp"
+#include "Presentation/WorktreeRow.hpp"
+#include "korvane/records/ScanIssue.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+struct WorkspaceSnapshot;
 
 // What the Projects page shows around the map presentation: bubbles, tiles, callout, Clean bar and
 // folders card.

@@ -1,5 +1,6 @@
 #include "Presentation/ReliefPlanner.hpp"
 
+#include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/IdleProjects.hpp"
 
 #include <algorithm>
@@ -45,7 +46,11 @@ std::vector<ReliefSuggestion> actions(const ReliefInputs& inputs)
                                       "Only cache no build uses. The next build recreates what it needs.",
                                       docker.buildCache.reclaimableBytes, false, true));
         auto unused = docker.unusedImages();
-        if (docker.unusedImageBytes() >= ReliefPlanner::actionThreshold && !unused.empty()) {
+        // What the images' plan promises: layers BuildKit built may stay behind as build cache.
+        const auto promised =
+            DevDataCleaningPlan::dockerImagesPromise(docker.unusedImageBytes(), docker.buildCache.imageLayerBytes)
+                .promised();
+        if (promised >= ReliefPlanner::actionThreshold && !unused.empty()) {
             std::set<std::string> distinct;
             for (const auto& image : unused) distinct.insert(image.imageID);
             const int count = static_cast<int>(distinct.size());
@@ -54,7 +59,7 @@ std::vector<ReliefSuggestion> actions(const ReliefInputs& inputs)
                 std::to_string(count) + " unused Docker image" + (count == 1 ? "" : "s"),
                 "No container uses them. Pull or rebuild one when you need it again. Containers and volumes are never "
                 "touched.",
-                docker.unusedImageBytes(), false, true));
+                promised, false, true));
         }
     }
 

@@ -54,4 +54,6 @@ struct ScanStatusText {
     static constexpr const char* dropFolders = "Drop folders, not files, to scan them.";
 };
 
+using OptionalLiveScanStatus = std::optional<LiveScanStatus>;
+
 } // namespace korvane::desktop

@@ -1,4 +1,5 @@
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/PlatformWords.hpp"
@@ -339,11 +340,11 @@ WakeSheetPresentation::Footer WakeSheetPresentation::footer(State state, const s
     return {};
 }
 
-std::string WakeSheetPresentation::buttonTitle(Button button)
+std::string WakeSheetPresentation::buttonTitle(Button button, bool exact)
 {
     switch (button) {
     case Button::cancel: return "Cancel";
-    case Button::wake: return "Wake";
+    case Button::wake: return exact ? wakeButtonTitle() : plainInstallButtonTitle();
     case Button::stop: return "Stop";
     case Button::done: return "Done";
     case Button::close: return "Close";
@@ -352,7 +353,10 @@ std::string WakeSheetPresentation::buttonTitle(Button button)
     return {};
 }
 
-std::string WakeSheetPresentation::title(const std::string& projectName) { return "Wake " + projectName; }
+std::string WakeSheetPresentation::title(const std::string& projectName, bool exact)
+{
+    return (exact ? wakeButtonTitle() : plainInstallButtonTitle()) + " " + projectName;
+}
 
 std::string WakeSheetPresentation::logName(const std::string& displayCommand) { return "Output of " + displayCommand; }
 std::string WakeSheetPresentation::explanation(bool exact)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Presentation/WorktreeListPresentation.hpp"
+#include "Presentation/WorktreeListOptions.hpp"
+#include "Presentation/WorktreeRow.hpp"
 
 #include "korvane/records/ProjectRecord.hpp"
 #include "korvane/safety/ProjectUsage.hpp"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace korvane::desktop {
+
+struct WorkspaceSnapshot;
 
 // Said wherever a reinstall of a project without a lockfile is offered.
 inline constexpr const char* noLockfileSentence = "No lockfile: reinstalling resolves versions anew";
@@ -163,9 +166,9 @@ struct WakeSheetPresentation {
     // waiting: started while an earlier install's processes are still being stopped.
     enum class State { ready, waiting, running, succeeded, failed, cancelled };
     static Footer footer(State state, const std::string& message);
-    static std::string buttonTitle(Button button);
-    static std::string title(const std::string& projectName);
-    // `exact` false: the plain install of a project without a lockfile.
+    // `exact` false: the plain install of a project without a lockfile, never called a wake.
+    static std::string buttonTitle(Button button, bool exact = true);
+    static std::string title(const std::string& projectName, bool exact = true);
     static std::string explanation(bool exact = true);
     static std::string logPlaceholder();
     // What a screen reader calls the log: the output of the command the sheet shows.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presentation/WorktreeListPresentation.hpp"
+#include "Presentation/WorktreeListOptions.hpp"
 
 #include <string>
 #include <vector>

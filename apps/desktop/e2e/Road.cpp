@@ -7,6 +7,7 @@
 #include "Support/ManualTime.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Views/Shell/ApplicationPalette.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,8 +21,6 @@
 #include <QDBusConnectionInterface>
 #include <QStandardPaths>
 #include <QThreadPool>
-
-#include <fstream>
 
 #include <signal.h>
 
@@ -86,7 +85,7 @@ std::string Road::busy() const
 std::string Road::settle()
 {
     if (!isRunning()) return "the application is not running";
-    std::ofstream(npmMayFinish()) << "go\n";
+    korvane::testing::writeFile(npmMayFinish(), "go\n");
     if (volume) {
         volume.reset();
         model_->diskWatcher().sample();
@@ -155,12 +154,9 @@ std::optional<std::string> Dunst::missingProgram()
 
 Dunst::Dunst(const std::filesystem::path& folder)
 {
-    std::filesystem::create_directories(folder);
-    const auto menu = folder / "menu";
-    std::ofstream(menu) << "#!/bin/sh\ngrep -m1 'Free Space'\n";
-    std::filesystem::permissions(menu, std::filesystem::perms::owner_all);
+    const auto menu = korvane::testing::writeScript(folder / "menu", "grep -m1 'Free Space'");
     const auto config = folder / "dunstrc";
-    std::ofstream(config) << "[global]\n    monitor = 0\n    dmenu = " << menu.string() << "\n";
+    korvane::testing::writeFile(config, "[global]\n    monitor = 0\n    dmenu = " + menu + "\n");
 
     // The shell prints its process id and becomes dunst, so dunst is ended by its id and
     // xvfb-run then takes its X server down.

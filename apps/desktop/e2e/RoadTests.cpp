@@ -21,6 +21,7 @@
 #include "Views/Shell/Sidebar.hpp"
 #include "Views/Worktrees/WorktreesTable.hpp"
 #include "Views/Worktrees/WorktreesTableModel.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,7 +39,6 @@
 #include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -55,6 +55,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -515,17 +516,12 @@ void age(const fs::path& root, int days)
 // short is too small to be suggested, and the step would fail far from its cause.
 ::testing::AssertionResult npxEntry(const fs::path& folder, std::size_t bytes)
 {
-    fs::create_directories(folder / "node_modules/create-demo");
-    std::ofstream manifest(folder / "package.json");
-    manifest << "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n";
-    manifest.close();
-    const auto bundle = folder / "node_modules/create-demo/bundle.js";
-    std::ofstream file(bundle, std::ios::binary);
-    const std::string chunk(1 << 20, 'x');
-    for (std::size_t written = 0; written < bytes && file; written += chunk.size())
-        file.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - written)));
-    file.close();
-    if (!manifest || !file) return ::testing::AssertionFailure() << "couldn't write the npx entry " << bundle << " (is the disk full?)";
+    try {
+        korvane::testing::writeFile(folder / "package.json", "{\"dependencies\":{\"create-demo\":\"1.0.0\"}}\n");
+        korvane::testing::writeFile(folder / "node_modules/create-demo/bundle.js", std::string(bytes, 'x'));
+    } catch (const std::exception& failure) {
+        return ::testing::AssertionFailure() << "the npx entry: " << failure.what() << " (is the disk full?)";
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -660,7 +656,7 @@ TEST_F(RoadStep, DeveloperDataMovesOldEntriesToTheTrashWithAReceiptAndStreamsATo
         << log->toPlainText().toStdString();
     EXPECT_TRUE(model.devDataCleaningFeature().session()->state().isRunning()) << "the log streams while the tool runs";
     road().shot(QStringLiteral("5-clean-npm-streaming"));
-    std::ofstream(road().npmMayFinish()) << "go\n";
+    korvane::testing::writeFile(road().npmMayFinish(), "go\n");
     ASSERT_TRUE(waitUntil([&] { return model.devDataCleaningFeature().session() && model.devDataCleaningFeature().session()->state().isFinal(); }, 60'000));
     EXPECT_TRUE(std::holds_alternative<DevDataCleaningState::Finished>(model.devDataCleaningFeature().session()->state().value));
     road().shot(QStringLiteral("5-clean-npm-finished"));
@@ -759,14 +755,14 @@ TEST_F(RoadStep, FreeSpaceNowOnALowDiskChoosesRunsAndFinishesWithItsReceiptInAct
     const auto wants = [&](const QAbstractButton* tick) {
         return wanted.contains(tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString());
     };
-    // One click at a time: the sheet draws its rows anew for each, and the clicked box is hidden
-    // (deleted later, which a loop started by hand never does).
-    QPointer<QAbstractButton> clicked;
+    // One click at a time, the next only once the sheet's choice took the last one in.
+    std::optional<std::string> pending;
     ASSERT_TRUE(waitUntil([&] {
-        if (clicked && clicked->isVisible()) return false;
+        if (pending && sheet->state().chosen.contains(*pending) != wanted.contains(*pending)) return false;
+        pending.reset();
         for (auto* tick : ticks())
             if (tick->isChecked() != wants(tick)) {
-                clicked = tick;
+                pending = tick->objectName().mid(QStringLiteral("relief-tick-").size()).toStdString();
                 QTest::mouseClick(tick, Qt::LeftButton);
                 return false;
             }

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/KVType.hpp"
 #include "korvane/platform/Paths.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -15,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <exception>
 #include <string>
 
 namespace {
@@ -59,16 +60,20 @@ int main(int argc, char* argv[])
     }
     // The tools run on the PATH a login shell gives; the demo home's profile puts the stubs first.
     // A stub npm says what it does, then waits for the test's word, so its log is seen as it streams.
-    fs::create_directories(road.tools());
-    std::ofstream(road.home / ".profile") << "PATH=\"$HOME/.local/bin:$PATH\"\nexport PATH\n";
-    {
-        std::ofstream npm(road.tools() / "npm");
-        npm << "#!/bin/sh\n"
-               "echo \"npm $*\"\n"
-               "echo 'Verifying cache and index integrity'\n"
-               "i=0\n"
-               "while [ ! -e " << quoted(road.npmMayFinish().string()) << " ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
-               "echo 'Cache verified and compressed'\n";
+    try {
+        korvane::testing::writeFile(road.home / ".profile", "PATH=\"$HOME/.local/bin:$PATH\"\nexport PATH\n");
+        korvane::testing::writeFile(road.tools() / "npm",
+                                    "#!/bin/sh\n"
+                                    "echo \"npm $*\"\n"
+                                    "echo 'Verifying cache and index integrity'\n"
+                                    "i=0\n"
+                                    "while [ ! -e " +
+                                        quoted(road.npmMayFinish().string()) +
+                                        " ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                        "echo 'Cache verified and compressed'\n");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "the demo home's tools could not be written: %s\n", failure.what());
+        return 2;
     }
     fs::permissions(road.tools() / "npm", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     ::setenv("SHELL", "/bin/sh", 1);

@@ -1,4 +1,5 @@
 #include "DesignTesting.hpp"
+#include "Support/Settle.hpp"
 
 #include "Support/Settle.hpp"
 
@@ -10,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QPointer>
 #include <QPainter>
@@ -77,6 +80,26 @@ void useDesignFonts()
         return true;
     }();
     (void)registered;
+}
+
+void keepScreens(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    window.resize(920, 600);
+    struct Look {
+        KVAppearance appearance;
+        const char* suffix;
+    };
+    for (const auto& look : {Look{KVAppearance::light, "-light"}, Look{KVAppearance::dark, "-dark"}}) {
+        ThemeScope theme(look.appearance);
+        (void)QTest::qWaitForWindowExposed(&window);
+        (void)waitUntilStill(window);
+        const QString file = folder + QLatin1Char('/') + name + QLatin1String(look.suffix) + QStringLiteral(".png");
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else window.grab().save(file);
+    }
 }
 
 QImage render(QWidget& widget, QSize size, const QString& file)

@@ -32,6 +32,11 @@ public:
     void set(KVAppearance appearance);
 };
 
+// Only when KORVANE_SCREENSHOT_DIR names a folder: `window` at 920 x 600 with what it shows over it
+// (sheets, alerts), as <folder>/<name>-light.png and -dark.png, the whole screen under a real window
+// system (xvfb-run), else the window alone.
+void keepScreens(QWidget& window, const QString& name);
+
 // Registers the build's Lexend faces once per process.
 void useDesignFonts();
 

@@ -1,6 +1,7 @@
 #include "korvane/advisor/AgentDetector.hpp"
 #include "korvane/advisor/RecommendationEngine.hpp"
 #include "korvane/records/Text.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(AgentDetector, MarkersInProviderOrder)
 {
     TemporaryFolder folder;
     fs::create_directory(folder.path() / ".claude");
-    std::ofstream(folder.path() / ".cursor") << "a plain file counts";
+    korvane::testing::writeFile(folder.path() / ".cursor", "a plain file counts");
     fs::create_directory(folder.path() / "elsewhere");
     fs::create_directory_symlink(folder.path() / "elsewhere", folder.path() / ".windsurf");
     fs::create_symlink(folder.path() / "missing", folder.path() / ".aider");

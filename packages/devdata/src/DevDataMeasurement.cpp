@@ -10,7 +10,16 @@ DevDataMeasurement::DevDataMeasurement(DevDataTarget target, std::vector<records
       freeableBytes(freeableBytes), isPartial(isPartial), measuredAt(measuredAt), note(std::move(note)),
       items(std::move(items)), keepInUseBytes(keepInUseBytes.value_or(freeableBytes))
 {
-    if (keepInUseIsUnknown()) this->keepInUseBytes = 0;
+    if (keepInUseIsUnknown() || keepInUseRunsNothing()) this->keepInUseBytes = 0;
+}
+
+bool DevDataMeasurement::keepInUseRunsNothing() const
+{
+    // The simulator runtimes' commands come from their items, not from the catalog's lists.
+    if (target.probe == DevDataProbe::simulatorRuntimes) return false;
+    if (target.cleaning.isInformational()) return true;
+    const auto* lists = target.cleaning.toolCommandLists();
+    return lists && lists->prune.empty();
 }
 
 std::optional<std::vector<DevDataItem>> DevDataMeasurement::itemsFor(DevDataCleanLevel level) const

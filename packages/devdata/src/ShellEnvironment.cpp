@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace korvane::devdata {
@@ -45,14 +48,64 @@ std::optional<std::string> passwordDatabaseShell()
 
 std::string ShellEnvironment::path() { return toolPath().path; }
 
-ToolPath ShellEnvironment::toolPath()
+namespace {
+
+ToolPath probedToolPath(const Environment& environment)
 {
-    const auto environment = processEnvironment();
-    auto path = trusted(resolve(environment));
-    const auto shell = loginShell(environment);
+    auto path = ShellEnvironment::trusted(ShellEnvironment::resolve(environment));
+    const auto shell = ShellEnvironment::loginShell(environment);
     if (const auto found = platform::findTool(shell, {}); !found.problem.empty())
         path.notes.insert(path.notes.begin(), found.refusal(shell) + " The usual tool folders were used instead.");
     return path;
+}
+
+// The login shell being asked now, and the environment it was asked with.
+struct RunningProbe {
+    Environment environment;
+    std::shared_future<ToolPath> answer;
+};
+
+std::mutex probeMutex;
+std::optional<RunningProbe> runningProbe;
+
+} // namespace
+
+ToolPath ShellEnvironment::toolPath()
+{
+    const auto environment = processEnvironment();
+    std::promise<ToolPath> promise;
+    {
+        std::unique_lock lock(probeMutex);
+        if (runningProbe) {
+            // Readings that start together (the first ones of a launch) share one login shell.
+            if (runningProbe->environment == environment) {
+                auto answer = runningProbe->answer;
+                lock.unlock();
+                return answer.get();
+            }
+            lock.unlock();
+            return probedToolPath(environment);
+        }
+        runningProbe = RunningProbe{environment, promise.get_future().share()};
+    }
+    try {
+        auto path = probedToolPath(environment);
+        {
+            // Forgotten before it is handed over: a reading that starts after this one ended
+            // asks the shell again, so a changed start-up file counts at once.
+            std::lock_guard lock(probeMutex);
+            runningProbe.reset();
+        }
+        promise.set_value(path);
+        return path;
+    } catch (...) {
+        {
+            std::lock_guard lock(probeMutex);
+            runningProbe.reset();
+        }
+        promise.set_exception(std::current_exception());
+        throw;
+    }
 }
 
 ToolPath ShellEnvironment::trusted(std::string_view path)

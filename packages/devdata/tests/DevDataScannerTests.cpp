@@ -126,9 +126,10 @@ TEST_F(Home, MeasuresSeveralTargetsAtBothLevels)
         EXPECT_EQ(m.onDiskBytes, allocated) << w.id;
         EXPECT_EQ(m.freeableBytes, share) << w.id;
         // npm cache verify removes only what nothing refers to: its figure is known once it has run.
+        // pip's only clean empties the cache, so keeping what's in use runs nothing and frees nothing.
         EXPECT_EQ(m.keepInUseIsUnknown(), w.id == "npm") << w.id;
-        EXPECT_EQ(m.keepInUseBytes, w.id == "npm" ? 0 : share) << w.id;
-        EXPECT_TRUE(m.offersKeepInUse()) << w.id;
+        EXPECT_EQ(m.keepInUseBytes, 0u) << w.id;
+        EXPECT_EQ(m.offersKeepInUse(), w.id == "npm") << w.id;
         EXPECT_TRUE(m.items.empty()) << w.id;
         EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::keepInUse)) << w.id;
         EXPECT_FALSE(m.itemsFor(DevDataCleanLevel::everything)) << w.id;
@@ -352,8 +353,53 @@ TEST(DevDataMeasurement, LevelsByCleaning)
         EXPECT_EQ(m.itemsFor(DevDataCleanLevel::keepInUse), orNothing(c.keepInUse)) << c.id;
         EXPECT_EQ(m.itemsFor(DevDataCleanLevel::everything), orNothing(c.everything)) << c.id;
     }
-    EXPECT_EQ(DevDataMeasurement(catalogTarget("pip"), {}, 10, 4, false, now).keepInUseBytes, 4u);
-    EXPECT_EQ(DevDataMeasurement(catalogTarget("pip"), {}, 10, 4, false, now, std::nullopt, {}, 1).keepInUseBytes, 1u);
+    // A known prune counts the freeable bytes unless told otherwise; a level that runs nothing
+    // counts nothing, whatever it is told.
+    EXPECT_EQ(DevDataMeasurement(catalogTarget("xcode-simulators"), {}, 10, 4, false, now).keepInUseBytes, 4u);
+    EXPECT_EQ(DevDataMeasurement(catalogTarget("xcode-simulators"), {}, 10, 4, false, now, std::nullopt, {}, 1).keepInUseBytes,
+              1u);
+    for (const char* id : {"pip", "yarn", "ollama"}) {
+        EXPECT_EQ(DevDataMeasurement(catalogTarget(id), {}, 10, 4, false, now).keepInUseBytes, 0u) << id;
+        EXPECT_EQ(DevDataMeasurement(catalogTarget(id), {}, 10, 4, false, now, std::nullopt, {}, 4).keepInUseBytes, 0u) << id;
+    }
+}
+
+// What the level keepInUse counts is what a clean at that level runs, for every folder the
+// catalog walks: a cache whose tool has no command for it (Yarn's, Bun's and pip's only clean
+// empties the cache) or a target only shown counts nothing there, whatever it holds, and does not
+// offer that level; one with a command or entries to move counts them.
+TEST_F(Home, EveryTargetCountsAtKeepInUseOnlyWhatThatLevelRuns)
+{
+    std::vector<DevDataTarget> walked;
+    for (const auto& target : DevDataCatalog::targets()) {
+        if (target.probe || target.paths.empty()) continue;
+        // Deep enough for every rule's entries, and old enough for every age limit.
+        file(target.paths.front() + "/entry/inner/deep/data", 64 * 1024, 400);
+        walked.push_back(target);
+    }
+    ASSERT_FALSE(walked.empty());
+    std::set<std::string> emptiedOnly;
+    for (const auto& m : scanner(walked).scan()) {
+        SCOPED_TRACE(m.target.id);
+        EXPECT_GT(m.onDiskBytes, 0u) << "the fixture put nothing where the target looks";
+        constexpr auto level = DevDataCleanLevel::keepInUse;
+        const bool runs = m.itemsFor(level).has_value() || m.target.cleaning.commands(level).has_value();
+        if (!runs) {
+            EXPECT_EQ(m.keepInUseBytes, 0u);
+            EXPECT_FALSE(m.offersKeepInUse());
+            if (m.target.cleaning.commands(DevDataCleanLevel::everything) && m.freeableBytes > 0)
+                emptiedOnly.insert(m.target.id);
+        } else if (!m.keepInUseIsUnknown()) {
+            EXPECT_GT(m.keepInUseBytes, 0u);
+            EXPECT_TRUE(m.offersKeepInUse());
+        } else {
+            EXPECT_EQ(m.keepInUseBytes, 0u);
+            EXPECT_TRUE(m.offersKeepInUse());
+        }
+    }
+    // The caches only their tool's whole clean empties: each is cleaned on its own, never counted
+    // with what keeps what's in use.
+    EXPECT_EQ(emptiedOnly, (std::set<std::string>{"bun", "pip", "swiftpm", "yarn"}));
 }
 
 using korvane::testing::asAnotherUser;

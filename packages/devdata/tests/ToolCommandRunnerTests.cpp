@@ -12,13 +12,16 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -270,6 +273,107 @@ TEST_F(Tools, ALoginShellOthersCouldChangeNeverStarts)
         EXPECT_EQ(path.path.find("/opt/x/bin"), std::string::npos) << path.path;
         EXPECT_FALSE(std::filesystem::exists(ran));
     }
+}
+
+namespace {
+
+// Whether the thread is asleep in a futex: waiting for a future or a lock. Read with plain
+// system calls, so the poll takes no allocator lock the thread could be waiting for.
+bool sleepsInFutex(pid_t thread)
+{
+    const std::string file = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    char text[32] = {};
+    const auto read = ::read(descriptor, text, sizeof text - 1);
+    ::close(descriptor);
+    if (read <= 0) return false;
+    return std::strtol(text, nullptr, 10) == SYS_futex;
+}
+
+std::size_t linesIn(const std::string& file)
+{
+    std::ifstream in(file);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+}
+
+// Polls until `done` holds or a minute passed.
+bool waitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+}
+
+} // namespace
+
+// Readings that start together (the Docker page's and the developer-data scan's at launch) ask
+// one login shell and share its answer; a reading after it ended asks again. The shell waits on
+// a FIFO until the test lets it answer, and counts its starts.
+TEST_F(Tools, ReadingsThatStartTogetherShareOneLoginShell)
+{
+    KORVANE_SKIP_UNLESS_TOOLS_RUN_IN(temp.path());
+    const auto starts = temp.path("starts");
+    const auto gate = temp.path("gate");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    std::filesystem::create_directories(temp.path("shared-bin"));
+    const auto shell = script("gated-shell", "echo started >> '" + starts + "'\nread line < '" + gate +
+                                                 "'\nprintf '__KV_PATH__%s__KV_PATH__' '" + temp.path("shared-bin") + "'");
+    ScopedEnv variable("SHELL", shell);
+    // Lets the shells waiting at the gate answer (they read a line, or the end once the writer
+    // closes); none left to wait once `over` holds.
+    const auto release = [&](const std::function<bool()>& over) {
+        waitFor([&] {
+            const int writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer < 0) return over();
+            EXPECT_EQ(::write(writer, "go\n", 3), 3);
+            ::close(writer);
+            return true;
+        });
+    };
+
+    ToolPath first, second;
+    std::atomic<bool> firstDone{false}, secondDone{false};
+    std::thread asking([&] {
+        first = ShellEnvironment::toolPath();
+        firstDone = true;
+    });
+    // A shell that never started ends nothing here: the probe's own time limit ends the reading.
+    const bool started = waitFor([&] { return linesIn(starts) == 1; });
+    std::atomic<pid_t> joining{0};
+    std::thread alsoAsking([&] {
+        joining = static_cast<pid_t>(::syscall(SYS_gettid));
+        second = ShellEnvironment::toolPath();
+        secondDone = true;
+    });
+    // The second reading waits for the running shell's answer, or starts a shell of its own.
+    const bool waits = waitFor([&] { return (joining != 0 && sleepsInFutex(joining)) || linesIn(starts) > 1; });
+    release([&] { return firstDone && secondDone; });
+    asking.join();
+    release([&] { return secondDone.load(); });
+    alsoAsking.join();
+    ASSERT_TRUE(started) << "the login shell never started";
+    ASSERT_TRUE(waits) << "the second reading neither waited nor started a shell";
+    EXPECT_EQ(linesIn(starts), 1u) << "each reading started a login shell of its own";
+    EXPECT_EQ(second.path, first.path);
+    EXPECT_NE(first.path.find(temp.path("shared-bin")), std::string::npos) << first.path;
+
+    // Once the answer is in, the next reading asks the shell again: nothing is kept.
+    ToolPath later;
+    std::atomic<bool> laterDone{false};
+    std::thread askingLater([&] {
+        later = ShellEnvironment::toolPath();
+        laterDone = true;
+    });
+    const bool askedAgain = waitFor([&] { return linesIn(starts) == 2 || laterDone; });
+    release([&] { return laterDone.load(); });
+    askingLater.join();
+    EXPECT_TRUE(askedAgain);
+    EXPECT_EQ(linesIn(starts), 2u) << "a later reading reused an old answer";
+    EXPECT_EQ(later.path, first.path);
 }
 
 TEST_F(Tools, TheLoginShellStartsInThePrivateFolder)

@@ -3,6 +3,7 @@
 #include "korvane/git/GitCommandRunner.hpp"
 #include "korvane/records/Cancellation.hpp"
 #include "korvane/testing/AllocationCount.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <sys/stat.h>
 
@@ -548,7 +549,7 @@ TEST_F(GitCommandRunnerTest, ConcurrentFloodsShareOneBudget)
     while (written() + tooLarge + other < 8 && std::chrono::steady_clock::now() < deadline)
         most = std::max(most, GitCommandRunner::bufferedOutputBytes());
     most = std::max(most, GitCommandRunner::bufferedOutputBytes());
-    std::ofstream(stop).put(0);
+    korvane::testing::writeFile(stop, std::string(1, '\0'));
     for (auto& call : calls) call.join();
 
     EXPECT_LE(most, GitCommandRunner::sharedOutputBudget);

@@ -64,21 +64,21 @@ records::FileURL historyStoreURL()
     return records::FileURL::directory(platform::dataHome()).appending("Korvane", true).appending("history.sqlite");
 }
 
-std::unique_ptr<SQLiteStore> openHistoryStore()
+std::unique_ptr<SQLiteStore> openHistoryStore(std::chrono::milliseconds lockWait)
 {
     auto url = historyStoreURL();
     createPrivateFolders(url.deletingLastPathComponent());
-    return openSettingAsideDamage(url);
+    return openSettingAsideDamage(url, lockWait);
 }
 
-std::unique_ptr<SQLiteStore> openSettingAsideDamage(const records::FileURL& url)
+std::unique_ptr<SQLiteStore> openSettingAsideDamage(const records::FileURL& url, std::chrono::milliseconds lockWait)
 {
     try {
-        return std::make_unique<SQLiteStore>(url);
+        return std::make_unique<SQLiteStore>(url, lockWait);
     } catch (const PersistenceError& error) {
         if (!error.isDamage()) throw;
         const auto kept = setAside(url.path());
-        auto store = std::make_unique<SQLiteStore>(url);
+        auto store = std::make_unique<SQLiteStore>(url, lockWait);
         store->addNotice("The history file was damaged (" + error.message() + "), so Korvane set it aside as " +
                          kept + " and started a new history. The old file is kept as it was.");
         return store;

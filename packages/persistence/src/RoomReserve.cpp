@@ -19,10 +19,13 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool present(const std::string& path)
+// Whatever stands at the name but a reserve with parts given back counts as whole: only that
+// is made again.
+bool whole(const std::string& path)
 {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) >= RoomReserve::size;
 }
 
 } // namespace
@@ -36,15 +39,27 @@ std::uint64_t RoomReserve::freeBytes() const
 
 bool RoomReserve::release()
 {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat info {};
-    if (::lstat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return ::unlink(path_.c_str()) == 0 && info.st_blocks > 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const auto held = static_cast<std::uint64_t>(info.st_size);
+    const bool had = info.st_blocks > 0;
+    bool released = false;
+    if (held > part) released = ::ftruncate(fd, static_cast<off_t>(held - part)) == 0;
+    ::close(fd);
+    // The last part, or a file that would not shrink: all of it goes.
+    if (!released) released = ::unlink(path_.c_str()) == 0;
+    return released && had;
 }
 
 void RoomReserve::restoreIfRoom()
 {
     // Four times its size free: a disk just rescued by the reserve keeps what it got back.
-    if (present(path_) || freeBytes() < 4 * size) return;
+    if (whole(path_) || freeBytes() < 4 * size) return;
     const std::string making = path_ + ".new";
     ::unlink(making.c_str());
     const int fd = ::open(making.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);

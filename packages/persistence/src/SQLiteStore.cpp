@@ -19,7 +19,6 @@ namespace korvane::persistence {
 namespace {
 
 constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-constexpr int busyTimeoutMilliseconds = 5000;
 
 [[noreturn]] void permissionsFailed(int error)
 {
@@ -110,10 +109,10 @@ std::optional<wal::SQLiteBusyError> attemptEnableWriteAheadLogging(SQLite::Datab
     sql::fail(db);
 }
 
-void enableWriteAheadLogging(SQLite::Database& db)
+void enableWriteAheadLogging(SQLite::Database& db, std::chrono::milliseconds lockWait)
 {
     wal::retryWhileBusy([&] { return attemptEnableWriteAheadLogging(db); }, [] { return wal::Clock::now(); },
-                        [](wal::Seconds delay) { std::this_thread::sleep_for(delay); });
+                        [](wal::Seconds delay) { std::this_thread::sleep_for(delay); }, lockWait);
 }
 
 // SQLite reports a disk without room as "full" where a write needed a page, and as an I/O
@@ -127,39 +126,36 @@ bool outOfRoom(const PersistenceError& error, const RoomReserve& reserve)
 PersistenceError withWhatToDo(const PersistenceError& error)
 {
     std::string message = "the disk that holds the history is full (" + error.message() +
-                          "). Emptying the Trash or cleaning a tool's cache frees space without a receipt; "
+                          "). Emptying the Trash frees space without a receipt; "
                           "then try again.";
     if (error.kind() == PersistenceError::Kind::openFailed)
         return PersistenceError::openFailed(std::move(message), SQLITE_FULL);
     return PersistenceError::statementFailed(std::move(message), SQLITE_FULL);
 }
 
-// Runs `attempt`; where the disk had no room, gives the kept room back and runs it once more.
+// Runs `attempt`; where the disk had no room, gives a part of the kept room back and runs it
+// again, until it runs or no room is left to give.
 template <typename Attempt>
 void withRoom(RoomReserve& reserve, Attempt&& attempt)
 {
-    // A nearly full disk gets the room before the write, so what runs beside it (the Trash's
-    // own files) finds some too.
-    if (reserve.diskNearlyFull()) reserve.release();
-    try {
-        attempt();
-        return;
-    } catch (const PersistenceError& error) {
-        if (!outOfRoom(error, reserve)) throw;
-        if (!reserve.release()) throw withWhatToDo(error);
-    }
-    try {
-        attempt();
-    } catch (const PersistenceError& error) {
-        if (outOfRoom(error, reserve)) throw withWhatToDo(error);
-        throw;
+    // A disk without room gets some before the write, so what runs beside it (the Trash's own
+    // files) finds some too.
+    if (reserve.diskWithoutRoom()) reserve.release();
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const PersistenceError& error) {
+            if (!outOfRoom(error, reserve)) throw;
+            if (!reserve.release()) throw withWhatToDo(error);
+        }
     }
 }
 
 } // namespace
 
-SQLiteStore::SQLiteStore(const records::FileURL& url)
-    : reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
+SQLiteStore::SQLiteStore(const records::FileURL& url, std::chrono::milliseconds lockWait)
+    : lockWait_(lockWait), reserve_(std::make_unique<RoomReserve>(url.path() + ".reserve"))
 {
     withRoom(*reserve_, [&] {
         database_.reset();
@@ -195,9 +191,10 @@ void SQLiteStore::open(const std::string& path)
         throw PersistenceError::openFailed(text && *text ? text : sql::unknownError, error.getErrorCode());
     }
     // From here a throw destroys database_, which closes the connection.
-    if (sqlite3_busy_timeout(database_->getHandle(), busyTimeoutMilliseconds) != SQLITE_OK) sql::fail(*database_);
+    if (sqlite3_busy_timeout(database_->getHandle(), static_cast<int>(lockWait_.count())) != SQLITE_OK)
+        sql::fail(*database_);
     makePrivate(path);
-    enableWriteAheadLogging(*database_);
+    enableWriteAheadLogging(*database_, lockWait_);
     // The log is folded back every 512 KiB rather than every 4 MiB, so its file, which keeps
     // its size once grown, stays within what the kept room can give on a full disk.
     sql::execute(*database_, "PRAGMA wal_autocheckpoint=128;");

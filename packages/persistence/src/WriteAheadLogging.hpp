@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/persistence/PersistenceError.hpp"
+#include "korvane/persistence/SQLiteStore.hpp"
 
 #include <sqlite3.h>
 
@@ -14,7 +15,7 @@ namespace korvane::persistence::wal {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-inline constexpr Seconds retryLimit{5.0};
+inline constexpr Seconds retryLimit = SQLiteStore::defaultLockWait;
 
 // The busy answer of one attempt; it never leaves the store.
 struct SQLiteBusyError {
@@ -36,11 +37,11 @@ inline void requireWalMode(const std::string& mode)
 
 // attempt() answers nothing on success, the busy error when SQLite was busy, and
 // throws any other failure. Busy answers are retried until the first one at or
-// after the deadline, which fails the open.
+// after the deadline, `limit` from the first, which fails the open.
 template <typename Attempt, typename Now, typename Sleep>
-void retryWhileBusy(Attempt&& attempt, Now&& now, Sleep&& sleep)
+void retryWhileBusy(Attempt&& attempt, Now&& now, Sleep&& sleep, Seconds limit = retryLimit)
 {
-    const auto deadline = now() + std::chrono::duration_cast<Clock::duration>(retryLimit);
+    const auto deadline = now() + std::chrono::duration_cast<Clock::duration>(limit);
     for (int retry = 1;; ++retry) {
         std::optional<SQLiteBusyError> busy = attempt();
         if (!busy) return;

@@ -108,6 +108,21 @@ TEST_F(FullDisk, AHistoryOpenedAtZeroBytesFreeRecordsACleanup)
     expectRecorded(*store, "before", 3);
 }
 
+// The disk fills again after a cleanup recorded in the kept room, before what it freed is seen (a
+// tool's clean that frees space needs a receipt of its own too): the next cleanup still records.
+TEST_F(FullDisk, TheRoomKeptServesAgainWhenTheDiskFillsAgain)
+{
+    auto store = korvane::persistence::openSettingAsideDamage(url);
+    recordCleanup(*store, "before", 3);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(disk->fill(), 0u);
+        const std::string id = "full-" + std::to_string(round);
+        ASSERT_NO_THROW(recordCleanup(*store, id, 40)) << "the disk filled " << round + 1 << " times";
+        expectRecorded(*store, id, 40);
+    }
+    expectRecorded(*store, "before", 3);
+}
+
 // The room the history kept for itself comes back once the user has freed space, ready for the
 // next time the disk fills.
 TEST_F(FullDisk, TheRoomKeptComesBackOnceSpaceIsFreed)

@@ -20,9 +20,10 @@ using namespace korvane::persistence::testing;
 
 namespace {
 
-PersistenceError openError(const korvane::records::FileURL& url)
+PersistenceError openError(const korvane::records::FileURL& url,
+                           std::chrono::milliseconds lockWait = SQLiteStore::defaultLockWait)
 {
-    return thrownError([&] { SQLiteStore store(url); });
+    return thrownError([&] { SQLiteStore store(url, lockWait); });
 }
 
 using ScopedEnv = korvane::testing::ScopedEnvironment;
@@ -149,7 +150,8 @@ TEST(StoreOpening, ALockHeldPastTheRetryWindowFailsTheWalSwitch)
     auto other = rawConnection(folder.file("history.sqlite"));
     other.exec("BEGIN EXCLUSIVE; CREATE TABLE extra (x);");
 
-    auto error = openError(folder.url("history.sqlite"));
+    // The wait is the store's to give: the lock outlasts a short one as it would the default.
+    auto error = openError(folder.url("history.sqlite"), std::chrono::milliseconds(100));
 
     EXPECT_EQ(error.kind(), PersistenceError::Kind::openFailed);
     EXPECT_EQ(error.description(),

@@ -40,11 +40,7 @@ inline std::string readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+inline void writeFile(const std::string& path, const std::string& bytes) { korvane::testing::writeFile(path, bytes); }
 
 // A second, plain connection for building fixtures and looking at what the store wrote.
 inline SQLite::Database rawConnection(const std::string& path)

@@ -1,6 +1,7 @@
 #include "korvane/platform/DirectoryWalker.hpp"
 
 #include "korvane/testing/AnotherUser.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ protected:
     }
     void file(const std::string& relative, const std::string& content = "x")
     {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative) << content;
+        korvane::testing::writeFile(root / relative, content);
     }
     std::map<std::string, int> walkDepths(const std::set<std::string>& skipped = {})
     {

@@ -1,4 +1,5 @@
 #include "korvane/platform/FileInfo.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct Folder {
 TEST(FileInfo, ReadsSizesIdentityAndLinksWithoutFollowingThem)
 {
     Folder folder;
-    std::ofstream(folder.root / "data") << std::string(10000, 'x');
+    korvane::testing::writeFile(folder.root / "data", std::string(10000, 'x'));
     fs::create_hard_link(folder.root / "data", folder.root / "second");
     fs::create_symlink(folder.root / "data", folder.root / "link");
 

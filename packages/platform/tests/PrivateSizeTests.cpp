@@ -1,5 +1,6 @@
 #include "korvane/platform/Fiemap.hpp"
 #include "korvane/platform/PrivateSize.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(PrivateSize, AnswersOnlyForRegularFilesOnSharingFileSystems)
     std::string pattern = (fs::temp_directory_path() / "korvane-private-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path root = pattern;
-    std::ofstream(root / "file") << std::string(50000, 'z');
+    korvane::testing::writeFile(root / "file", std::string(50000, 'z'));
     fs::create_symlink(root / "file", root / "link");
     mkfifo((root / "fifo").c_str(), 0600);
 

@@ -1,4 +1,5 @@
 #include "korvane/platform/ProcessLauncher.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,7 @@ protected:
     // A shell script run as its own executable, so the tests exercise the exec path.
     std::string script(const std::string& name, const std::string& body)
     {
-        auto path = folder_ / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
-        return path.string();
+        return korvane::testing::writeScript(folder_ / name, body);
     }
 
     static ProcessRequest shell(const std::string& command)
@@ -169,7 +167,7 @@ TEST_F(ProcessLauncherTest, RefusesWhatCannotRunAsGiven)
     missing.executable = (folder_ / "absent").string();
     auto notExecutable = shell("true");
     notExecutable.executable = (folder_ / "plain").string();
-    std::ofstream(notExecutable.executable) << "#!/bin/sh\n";
+    korvane::testing::writeFile(notExecutable.executable, "#!/bin/sh\n");
     auto relative = shell("true");
     relative.executable = "sh";
     auto badFolder = shell("true");

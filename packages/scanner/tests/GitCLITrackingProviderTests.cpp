@@ -147,8 +147,8 @@ TEST_F(ProviderTest, OneListingAnswersAsTheTwoQuestionsDo)
     tree.file("repo/out/tracked.txt", "tracked");
     tree.file("repo/nm/tracked.js", "tracked below an ignored name");
     tree.commitAll("repo");
-    tree.git("repo", {"add", "-f", "nm/tracked.js"});
-    tree.git("repo", {"commit", "-q", "-m", "forced"});
+    ASSERT_EQ(tree.git("repo", {"add", "-f", "nm/tracked.js"}), 0);
+    ASSERT_EQ(tree.git("repo", {"commit", "-q", "-m", "forced"}), 0);
     tree.file("repo/build/two", "untracked twin of a tracked folder");
     tree.file("repo/dist/a.js", "ignored");
     tree.file("repo/node_modules/x/i.js", "ignored");
@@ -168,7 +168,7 @@ TEST_F(ProviderTest, OneListingAnswersAsTheTwoQuestionsDo)
     const std::vector<std::string> names{"dist", "node_modules", "coverage", "fifo", "empty", "bare", "linked", "kept",
                                          "space name", cafeNFD, "nm", "out", "build", "Build", "untracked", "missing"};
     for (const char* ignoreCase : {"false", "true"}) {
-        tree.git("repo", {"config", "core.ignoreCase", ignoreCase});
+        ASSERT_EQ(tree.git("repo", {"config", "core.ignoreCase", ignoreCase}), 0);
         for (const auto& asked : {names, std::vector<std::string>{"build", "dist", "fifo"}}) {
             auto listed = git.trackedAndIgnoredEntryNames(tree.url("repo"), asked);
             EXPECT_EQ(listed.counts, git.trackedFileCounts(tree.url("repo"), asked)) << ignoreCase;

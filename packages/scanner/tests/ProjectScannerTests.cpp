@@ -55,11 +55,7 @@ public:
     }
 };
 
-void write(const fs::path& path, const std::string& contents = "x")
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
+void write(const fs::path& path, const std::string& contents = "x") { korvane::testing::writeFile(path, contents); }
 
 // Every file and link below `folder` (the folder's own entries included) as modified `age` seconds ago.
 void age(const fs::path& folder, double seconds)

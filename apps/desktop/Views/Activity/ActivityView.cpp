@@ -64,7 +64,7 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     search_->setAccessibleName(q(Page::searchPrompt));
     search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
-    connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { refresh(); });
 
     // The inline "Show" picker: the three filters, one checked.
     filterMenu_->addSection(q(Page::showTitle));
@@ -148,13 +148,13 @@ ActivityView::ActivityView(std::shared_ptr<Clock> clock, ActivityCalendar calend
     connect(inspector_, &ReceiptInspector::openProjectFolderRequested, this, &ActivityView::openProjectFolderRequested);
 
     refreshToolbar();
-    rebuild();
+    refresh();
 }
 
 void ActivityView::setReceipts(std::vector<records::CleanupReceipt> receipts)
 {
     receipts_ = std::move(receipts);
-    rebuild();
+    refresh();
 }
 
 void ActivityView::setHistoryProblem(const std::optional<std::string>& problem)
@@ -167,7 +167,7 @@ void ActivityView::setHistoryProblem(const std::optional<std::string>& problem)
 void ActivityView::setProjects(std::map<std::string, records::ProjectRecord> projects)
 {
     projects_ = std::move(projects);
-    rebuild();
+    refresh();
 }
 
 void ActivityView::setSelection(std::optional<std::string> receiptID)
@@ -199,7 +199,7 @@ void ActivityView::setFilter(ActivityFilter filter)
 {
     filter_ = filter;
     refreshToolbar();
-    rebuild();
+    refresh();
 }
 
 void ActivityView::focusSearch()
@@ -237,7 +237,7 @@ std::optional<records::ProjectRecord> ActivityView::project(const records::Clean
     return std::nullopt;
 }
 
-void ActivityView::rebuild()
+void ActivityView::refresh()
 {
     const std::string query = search_->text().toStdString();
     const auto sections =
@@ -252,19 +252,25 @@ void ActivityView::rebuild()
     listModel_->setEntries(std::move(entries));
     showSelection();
 
+    const auto state = sections.empty() ? std::optional(Page::emptyState(!receipts_.empty(), query, filter_)) : std::nullopt;
+    // The empty state stays while it says the same: a search typed letter by letter keeps its button.
+    if (empty_ && state == shownEmpty_) {
+        refreshInspector();
+        return;
+    }
+    shownEmpty_ = state;
     if (empty_) {
         empty_->setParent(nullptr);
         empty_->deleteLater();
         empty_ = nullptr;
     }
-    if (sections.empty()) {
-        const auto state = Page::emptyState(!receipts_.empty(), query, filter_);
+    if (state) {
         std::function<void()> action;
-        if (state.kind == Page::EmptyState::Kind::noReceipts) action = [this] { emit showWorktreesRequested(); };
-        if (state.kind == Page::EmptyState::Kind::emptyFilter) action = [this] { setFilter(ActivityFilter::all); };
-        empty_ = new KVEmptyState(q(state.title), q(state.systemImage),
-                                  state.detail ? std::optional<QString>(q(*state.detail)) : std::nullopt,
-                                  state.actionTitle ? std::optional<QString>(q(*state.actionTitle)) : std::nullopt,
+        if (state->kind == Page::EmptyState::Kind::noReceipts) action = [this] { emit showWorktreesRequested(); };
+        if (state->kind == Page::EmptyState::Kind::emptyFilter) action = [this] { setFilter(ActivityFilter::all); };
+        empty_ = new KVEmptyState(q(state->title), q(state->systemImage),
+                                  state->detail ? std::optional<QString>(q(*state->detail)) : std::nullopt,
+                                  state->actionTitle ? std::optional<QString>(q(*state->actionTitle)) : std::nullopt,
                                   std::move(action));
         empty_->setObjectName(QStringLiteral("activity-empty"));
         emptyHolder_->layout()->addWidget(empty_);

@@ -82,7 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
+    void refresh();
     void showSelection();
     void openReceipt(const QString& receiptID);
     void showMenu(const QString& receiptID, const QPoint& globalPosition);
@@ -111,6 +111,7 @@ private:
     ReceiptListView* list_;
     bool showingSelection_ = false;
     KVEmptyState* empty_ = nullptr;
+    std::optional<ActivityPagePresentation::EmptyState> shownEmpty_;
     QWidget* emptyHolder_;
     ReceiptInspector* inspector_;
 };

@@ -96,6 +96,8 @@ void ReceiptInspector::setContent(const std::vector<records::CleanupReceipt>& re
                 found = &receipt;
                 break;
             }
+    // The placeholder never changes: kept, it keeps what a screen reader holds of it.
+    if (!found && !shownID_ && scroll_->widget()) return;
 
     auto* page = new InspectorBackground();
     auto* layout = vertical(page, 0);

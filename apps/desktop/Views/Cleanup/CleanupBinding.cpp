@@ -3,6 +3,7 @@
 #include "App/AppFeatures.hpp"
 #include "App/CleanupFeature.hpp"
 #include "App/FeedbackFeature.hpp"
+#include "App/ReliefFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "Presentation/ToastCardPresentation.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
@@ -82,8 +83,9 @@ void CleanupSheetDialog::reject()
 
 CleanupBinding::CleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
                                QMainWindow& window, std::shared_ptr<Clock> clock,
-                               std::shared_ptr<TimerFactory> timers)
+                               std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
     : QObject(&window), cleanup_(cleanup), feedback_(feedback), workspace_(workspace), window_(window), clock_(std::move(clock)), timers_(std::move(timers)),
+      openFreeSpace_(std::move(openFreeSpace)),
       undoStack_(new QUndoStack(this)), undoAction_(new QAction(&window))
 {
     setObjectName(QStringLiteral("cleanup-binding"));
@@ -234,6 +236,11 @@ void CleanupBinding::refreshSheet()
         connect(view, &ReviewCleanupView::closeRequested, this, close);
         connect(view, &ReviewCleanupView::confirmRequested, this, &CleanupBinding::confirm);
         connect(view, &ReviewCleanupView::reviewAgainRequested, this, [this] { cleanup_.reviewAgain(); });
+        // The results sheet makes way for Free Space Now, which frees room before anything needs a receipt.
+        connect(view, &ReviewCleanupView::freeSpaceRequested, this, [this, close] {
+            close();
+            if (openFreeSpace_) openFreeSpace_();
+        });
         connect(view, &ReviewCleanupView::renewReviewRequested, this, [this, id] { cleanup_.renewCleanupReview(id); });
         refreshSummary();
     }
@@ -279,15 +286,16 @@ void CleanupBinding::confirm()
 
 CleanupBinding* installCleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback,
                                       WorkspaceFeature& workspace, QMainWindow& window, std::shared_ptr<Clock> clock,
-                                      std::shared_ptr<TimerFactory> timers)
+                                      std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
 {
-    return new CleanupBinding(cleanup, feedback, workspace, window, std::move(clock), std::move(timers));
+    return new CleanupBinding(cleanup, feedback, workspace, window, std::move(clock), std::move(timers),
+                              std::move(openFreeSpace));
 }
 
 void installCleanupBinding(const AppFeatures& features, QMainWindow& window)
 {
     installCleanupBinding(features.cleanup, features.feedback, features.workspace, window, features.clock,
-                          features.timers);
+                          features.timers, [&relief = features.relief] { relief.openRelief(); });
 }
 
 } // namespace korvane::desktop

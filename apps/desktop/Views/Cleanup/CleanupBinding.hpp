@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,10 @@ class CleanupBinding : public QObject {
     Q_OBJECT
 
 public:
+    // `openFreeSpace` opens Free Space Now, which the results offer when the disk had no room for a receipt.
     CleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                   QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
+                   QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
+                   std::function<void()> openFreeSpace = {});
 
     CleanupSheetDialog* dialog() const { return dialog_; }
     ToastOverlay* overlay() const { return overlay_; }
@@ -80,6 +83,7 @@ private:
     QMainWindow& window_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<TimerFactory> timers_;
+    std::function<void()> openFreeSpace_;
     QPointer<CleanupSheetDialog> dialog_;
     QPointer<KVAlert> question_;
     // From the confirm press until the model's execution call has finished.
@@ -92,6 +96,7 @@ private:
 // The installer with a clock and timers of the caller's (tests drive them by hand).
 CleanupBinding* installCleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback,
                                       WorkspaceFeature& workspace, QMainWindow& window,
-                                      std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers);
+                                      std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
+                                      std::function<void()> openFreeSpace = {});
 
 } // namespace korvane::desktop

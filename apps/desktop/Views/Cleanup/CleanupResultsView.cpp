@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Presentation/CleanupSheetPresentation.hpp"
+#include "Presentation/RoomTexts.hpp"
 #include "Presentation/SpokenText.hpp"
 #include "Views/Cleanup/FormParts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
@@ -51,7 +52,8 @@ QWidget* lineRow(const CleanupResults::Line& line)
 
 CleanupResultsView::CleanupResultsView(QWidget* parent)
     : QWidget(parent), close_(new KVButton(QString::fromUtf8(Results::closeTitle), KVButton::Style::bordered)),
-      reviewAgain_(new KVButton(QString::fromUtf8(Results::reviewAgainTitle), KVButton::Style::prominent))
+      reviewAgain_(new KVButton(QString::fromUtf8(Results::reviewAgainTitle), KVButton::Style::prominent)),
+      freeSpace_(new KVButton(QString::fromUtf8(RoomTexts::freeSpaceNow), KVButton::Style::bordered))
 {
     auto* form = new QWidget();
     sections_ = new QVBoxLayout(form);
@@ -63,6 +65,9 @@ CleanupResultsView::CleanupResultsView(QWidget* parent)
     reviewAgain_->setToolTip(QString::fromUtf8(Results::reviewAgainHelp));
     connect(close_, &QAbstractButton::clicked, this, &CleanupResultsView::closeClicked);
     connect(reviewAgain_, &QAbstractButton::clicked, this, &CleanupResultsView::reviewAgainClicked);
+    freeSpace_->setObjectName(QStringLiteral("results-free-space"));
+    freeSpace_->hide();
+    connect(freeSpace_, &QAbstractButton::clicked, this, &CleanupResultsView::freeSpaceClicked);
 
     auto* footer = new QWidget();
     auto* footerLayout = new QHBoxLayout(footer);
@@ -70,6 +75,7 @@ CleanupResultsView::CleanupResultsView(QWidget* parent)
     footerLayout->setSpacing(12);
     footerLayout->addWidget(close_);
     footerLayout->addStretch(1);
+    footerLayout->addWidget(freeSpace_);
     footerLayout->addWidget(reviewAgain_);
 
     auto* layout = new QVBoxLayout(this);
@@ -119,6 +125,7 @@ void CleanupResultsView::setResults(const CleanupResults& results)
     }
 
     reviewAgain_->setEnabled(!results.retryProjects().empty());
+    freeSpace_->setVisible(results.needsRoom);
 }
 
 } // namespace korvane::desktop

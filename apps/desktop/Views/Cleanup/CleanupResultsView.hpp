@@ -10,7 +10,8 @@ namespace korvane::desktop {
 
 class KVButton;
 
-// What a run left undone and why, with Close and Review Again.
+// What a run left undone and why, with Close and Review Again; where a receipt could not be
+// written for a full disk, Free Space Now too.
 class CleanupResultsView : public QWidget {
     Q_OBJECT
 
@@ -21,15 +22,18 @@ public:
 
     KVButton* closeButton() const { return close_; }
     KVButton* reviewAgainButton() const { return reviewAgain_; }
+    KVButton* freeSpaceButton() const { return freeSpace_; }
 
 signals:
     void closeClicked();
     void reviewAgainClicked();
+    void freeSpaceClicked();
 
 private:
     QVBoxLayout* sections_;
     KVButton* close_;
     KVButton* reviewAgain_;
+    KVButton* freeSpace_;
 };
 
 } // namespace korvane::desktop

@@ -42,6 +42,9 @@ ReviewCleanupView::ReviewCleanupView(std::shared_ptr<Clock> clock, std::shared_p
     connect(resultsView_, &CleanupResultsView::reviewAgainClicked, this, [this] {
         if (!isExecuting_) emit reviewAgainRequested();
     });
+    connect(resultsView_, &CleanupResultsView::freeSpaceClicked, this, [this] {
+        if (!isExecuting_) emit freeSpaceRequested();
+    });
 }
 
 ReviewCleanupView::~ReviewCleanupView()

@@ -57,6 +57,8 @@ signals:
     void renewReviewRequested();
     // The results' Review Again.
     void reviewAgainRequested();
+    // The results' Free Space Now, offered when a receipt could not be written for a full disk.
+    void freeSpaceRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -75,7 +75,7 @@ void WhatChangesRows::setGroups(const std::vector<CleanupTrustSummary::ChangeGro
         showsAll_ = false;
         expanded_.clear();
     }
-    rebuild();
+    showRows();
 }
 
 void WhatChangesRows::pressed(std::string rowID)
@@ -83,7 +83,7 @@ void WhatChangesRows::pressed(std::string rowID)
     if (rowID == moreRowID) {
         const auto before = Sheet::changeGroups(groups_, false).visible.size();
         showsAll_ = true;
-        rebuild();
+        showRows();
         // The keyboard goes on from where the "more" row was: the first worktree it showed.
         const auto all = Sheet::changeGroups(groups_, true);
         if (before < all.visible.size()) setCurrentID(groupRowID(groups_[all.visible[before]].id));
@@ -94,12 +94,12 @@ void WhatChangesRows::pressed(std::string rowID)
         const auto remembered = expanded_.find(group.id);
         const bool open = remembered == expanded_.end() ? startsExpanded_ : remembered->second;
         expanded_[group.id] = !open;
-        rebuild();
+        showRows();
         return;
     }
 }
 
-void WhatChangesRows::rebuild()
+void WhatChangesRows::showRows()
 {
     std::vector<KVRowItem> rows;
     const auto layout = Sheet::changeGroups(groups_, showsAll_);

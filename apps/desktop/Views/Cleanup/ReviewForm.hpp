@@ -42,7 +42,7 @@ public:
     static constexpr const char* moreRowID = "review-more-worktrees";
 
 private:
-    void rebuild();
+    void showRows();
     // By value: the id may live in the rows this replaces.
     void pressed(std::string rowID);
 

@@ -70,4 +70,23 @@ std::vector<QWidget*> KVKeyedRows::rows() const
     return widgets;
 }
 
+KVKeyedPart::KVKeyedPart(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+}
+
+void KVKeyedPart::replace(QWidget* content)
+{
+    if (content_) {
+        // Out of the page at once, so it is no longer found there; deleted once a click inside it returns.
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content_) layout_->addWidget(content_);
+}
+
 } // namespace korvane::desktop

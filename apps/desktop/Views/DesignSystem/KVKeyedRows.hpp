@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <any>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,33 @@ private:
     std::function<QWidget*()> separator_;
     std::vector<std::pair<std::string, QWidget*>> rows_;
     std::vector<QWidget*> separators_;
+};
+
+// A place on a page whose content is built from what it shows (the key, any value that compares):
+// shown again with an equal key it keeps its widgets, and with them the focus and what a screen
+// reader holds; with another key its content is built anew in the same place. `build` may give
+// nothing: the place is then empty.
+class KVKeyedPart : public QWidget {
+public:
+    explicit KVKeyedPart(QWidget* parent = nullptr);
+
+    // Whether it built.
+    template <class Key>
+    bool show(const Key& key, const std::function<QWidget*()>& build)
+    {
+        if (const auto* shown = std::any_cast<Key>(&key_); shown && *shown == key) return false;
+        key_ = key;
+        replace(build());
+        return true;
+    }
+    QWidget* content() const { return content_; }
+
+private:
+    void replace(QWidget* content);
+
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    std::any key_;
 };
 
 } // namespace korvane::desktop

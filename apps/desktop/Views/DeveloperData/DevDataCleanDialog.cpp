@@ -30,6 +30,7 @@ DevDataCleanDialog::DevDataCleanDialog(std::string cleaningID, const DevDataClea
     sheet_->setState(state);
     connect(sheet_, &DevDataCleanSheet::runRequested, this, &DevDataCleanDialog::runRequested);
     connect(sheet_, &DevDataCleanSheet::dismissRequested, this, &DevDataCleanDialog::dismissRequested);
+    connect(sheet_, &DevDataCleanSheet::freeSpaceRequested, this, &DevDataCleanDialog::freeSpaceRequested);
     connect(sheet_, &DevDataCleanSheet::checkAgainRequested, this, &DevDataCleanDialog::checkAgainRequested);
     sheet_->setFocus();
 }

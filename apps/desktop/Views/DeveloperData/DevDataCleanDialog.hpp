@@ -35,6 +35,7 @@ signals:
     void runRequested();
     void dismissRequested();
     void checkAgainRequested();
+    void freeSpaceRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Models/QtText.hpp"
 #include "Presentation/DevDataTexts.hpp"
+#include "Presentation/RoomTexts.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"
 #include "Views/DesignSystem/KVLayout.hpp"
@@ -110,7 +111,7 @@ void DevDataCleanSheet::rebuild()
             else if constexpr (std::is_same_v<S, DevDataCleaningState::Running>) current_ = running();
             else if constexpr (std::is_same_v<S, DevDataCleaningState::Finished>)
                 current_ = finished(s.freedBytes, s.problem);
-            else current_ = failed(s.reason);
+            else current_ = failed(s);
         },
         state_.value);
     layout_->addWidget(current_);
@@ -332,8 +333,9 @@ QWidget* DevDataCleanSheet::finished(std::uint64_t freed, const std::optional<st
     return page;
 }
 
-QWidget* DevDataCleanSheet::failed(const std::string& reason)
+QWidget* DevDataCleanSheet::failed(const DevDataCleaningState::Failed& state)
 {
+    const auto& reason = state.reason;
     auto* page = new QWidget(this);
     page->setObjectName("devdata-clean-failed");
     auto* outer = new QVBoxLayout(page);
@@ -347,7 +349,13 @@ QWidget* DevDataCleanSheet::failed(const std::string& reason)
     auto* close = new KVButton("Close", KVButton::Style::bordered, [this] { emit dismissRequested(); });
     close->setObjectName("devdata-clean-close");
     defaultButton_ = close;
-    outer->addWidget(footer({close}));
+    KVButton* freeSpace = nullptr;
+    if (state.noRoom) {
+        // Nothing was recorded, so nothing ran: Free Space Now frees room first without a receipt.
+        freeSpace = new KVButton(RoomTexts::freeSpaceNow, KVButton::Style::bordered, [this] { emit freeSpaceRequested(); });
+        freeSpace->setObjectName("devdata-clean-free-space");
+    }
+    outer->addWidget(footer({close}, freeSpace));
     return page;
 }
 

@@ -48,6 +48,8 @@ signals:
     void checkAgainRequested();
     // Cancel, Done or Close.
     void dismissRequested();
+    // Free Space Now, offered when the cleaning could not be recorded for a full disk.
+    void freeSpaceRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,7 +59,7 @@ private:
     QWidget* review(const DevDataCleaningState::Review& state);
     QWidget* running();
     QWidget* finished(std::uint64_t freed, const std::optional<std::string>& problem);
-    QWidget* failed(const std::string& reason);
+    QWidget* failed(const DevDataCleaningState::Failed& state);
     QWidget* footer(const std::vector<QWidget*>& trailing, QWidget* leading = nullptr);
     QWidget* logBox(QWidget* parent);
 

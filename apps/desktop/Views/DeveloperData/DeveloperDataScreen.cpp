@@ -22,26 +22,28 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
 {
     auto* page = new DeveloperDataPage(parent);
 
-    auto feedMeasurements = [page, &devdata] { page->setMeasurements(devdata.measurements()); };
-    auto feedScanning = [page, &devdata] { page->setScanning(devdata.isScanning(), devdata.lastScannedAt()); };
-    auto feedGrowth = [page, &devdata] { page->setGrowth(devdata.growth()); };
-    auto feedChoice = [page, &devdata] { page->setCleanChoice(devdata.cleanChoice()); };
-    auto feedSelection = [page, &devdata] { page->setSelection(devdata.selection()); };
-    auto feedMode = [page, &devdata] { page->setViewMode(devdata.viewMode()); };
-    auto feedMemory = [page, &devdata] { page->setMemory(devdata.memory()); };
+    // Each reading the page was given last; a change passes on only what changed, so a tick
+    // never re-applies the measurements.
+    auto shown = std::make_shared<std::optional<DeveloperDataReadings>>();
+    auto feedReadings = [page, &devdata, shown] {
+        auto now = devdata.readings();
+        const auto& was = *shown;
+        if (!was || was->viewMode != now.viewMode) page->setViewMode(now.viewMode);
+        if (!was || was->growth != now.growth) page->setGrowth(now.growth);
+        if (!was || was->cleanChoice != now.cleanChoice) page->setCleanChoice(now.cleanChoice);
+        if (!was || was->selection != now.selection) page->setSelection(now.selection);
+        if (!was || was->memory != now.memory) page->setMemory(now.memory);
+        if (!was || was->isScanning != now.isScanning || was->lastScannedAt != now.lastScannedAt)
+            page->setScanning(now.isScanning, now.lastScannedAt);
+        if (!was || was->measurements != now.measurements) page->setMeasurements(now.measurements);
+        *shown = std::move(now);
+    };
     auto feedTrash = [page, &cleanup] { page->setTrash(cleanup.trashedBytes(), cleanup.isEmptyingTrash()); };
     auto feedRelief = [page, &devdata] { page->setReliefRunning(devdata.isReliefBusy()); };
     auto feedInspector = [page, &navigation] { page->setInspectorPresented(navigation.isInspectorPresented()); };
 
     using F = DeveloperDataFeature;
-    QObject::connect(&devdata, &F::measurementsChanged, page, feedMeasurements);
-    QObject::connect(&devdata, &F::isScanningChanged, page, feedScanning);
-    QObject::connect(&devdata, &F::lastScannedAtChanged, page, feedScanning);
-    QObject::connect(&devdata, &F::growthChanged, page, feedGrowth);
-    QObject::connect(&devdata, &F::cleanChoiceChanged, page, feedChoice);
-    QObject::connect(&devdata, &F::selectionChanged, page, feedSelection);
-    QObject::connect(&devdata, &F::viewModeChanged, page, feedMode);
-    QObject::connect(&devdata, &F::memoryChanged, page, feedMemory);
+    QObject::connect(&devdata, &F::readingsChanged, page, feedReadings);
     QObject::connect(&cleanup, &CleanupFeature::trashedBytesChanged, page, feedTrash);
     QObject::connect(&cleanup, &CleanupFeature::isEmptyingTrashChanged, page, feedTrash);
     QObject::connect(&devdata, &F::reliefBusyChanged, page, feedRelief);
@@ -75,17 +77,11 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
         devdata.refreshIfStale(now);
     });
 
-    feedMode();
-    feedGrowth();
-    feedChoice();
-    feedSelection();
-    feedMemory();
     feedTrash();
     feedRelief();
     feedInspector();
-    feedScanning();
     page->setNow(clock->now());
-    feedMeasurements();
+    feedReadings();
     return page;
 }
 
@@ -118,6 +114,7 @@ void installDeveloperDataBinding(DevDataCleaningFeature& cleaning, QMainWindow& 
             if (current()) cleaning.run();
         });
         QObject::connect(dialog, &DevDataCleanDialog::dismissRequested, &cleaning, &DevDataCleaningFeature::close);
+        QObject::connect(dialog, &DevDataCleanDialog::freeSpaceRequested, &cleaning, &DevDataCleaningFeature::freeSpaceNow);
         QObject::connect(dialog, &DevDataCleanDialog::checkAgainRequested, &cleaning,
                          &DevDataCleaningFeature::checkAgain);
         *shown = dialog;

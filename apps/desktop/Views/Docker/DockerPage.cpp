@@ -767,12 +767,14 @@ void DockerPage::updateBar()
 {
     const auto safe = lanes_.selected(deselected_);
     const auto volumes = lanes_.selectedVolumes(tickedVolumes_);
-    const auto bar = PageTexts::bar(safe, volumes, reliefRunning_);
+    const auto bar = PageTexts::bar(safe, volumes, reliefRunning_, layersInCache());
     bar_->setCount(q(bar.count));
     bar_->setNote(q(bar.note));
     bar_->setTitle(q(bar.title));
     bar_->setActionEnabled(bar.isEnabled && state() == PageTexts::State::content);
 }
+
+std::uint64_t DockerPage::layersInCache() const { return inventory_ ? inventory_->buildCache.imageLayerBytes : 0; }
 
 void DockerPage::clean()
 {
@@ -780,8 +782,7 @@ void DockerPage::clean()
     const auto volumes = lanes_.selectedVolumes(tickedVolumes_);
     if (!PageTexts::bar(safe, volumes, reliefRunning_).isEnabled || state() != PageTexts::State::content) return;
     // Nothing of Docker's goes to the Trash: every removal is asked once, and the default keeps all.
-    const auto layersInCache = inventory_ ? inventory_->buildCache.imageLayerBytes : 0;
-    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe, layersInCache) : PageTexts::volumeDialog(volumes);
+    const auto dialog = volumes.empty() ? PageTexts::removalDialog(safe, layersInCache()) : PageTexts::volumeDialog(volumes);
     delete confirm_;
     // Image and volume names are Docker's: the dialog's texts are plain, never markup.
     confirm_ = new KVAlert(q(dialog.title), this);

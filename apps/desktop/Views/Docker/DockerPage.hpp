@@ -116,6 +116,8 @@ private:
     void fitCards();
     void tick(const std::string& id, bool ticked, bool isVolume);
     void updateBar();
+    // The image layers the build cache holds: up to that much of removed images stays behind.
+    std::uint64_t layersInCache() const;
     void send(const std::vector<DockerLanes::Row>& safe, const std::vector<DockerLanes::Row>& volumes);
 
     std::optional<devdata::DockerInventory> inventory_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Presentation/ProjectsPagePresentation.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 
 #include <QStringList>

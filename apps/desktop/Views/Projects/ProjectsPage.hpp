@@ -2,6 +2,7 @@
 
 #include "Models/KVViewMode.hpp"
 #include "Presentation/ProjectsPagePresentation.hpp"
+#include "Presentation/WorkspaceSnapshot.hpp"
 
 #include <QList>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "App/ScanFeature.hpp"
 #include "App/WorkspaceFeature.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
+#include "Services/Clock.hpp"
 #include "Views/Inspector/WorktreeInspector.hpp"
 #include "Views/Projects/ProjectsMap.hpp"
 #include "Views/Projects/ProjectsPage.hpp"

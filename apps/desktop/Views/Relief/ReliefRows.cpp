@@ -145,9 +145,9 @@ QWidget* suggestionRow(const ReliefSuggestion& suggestion, bool isSelected, cons
         tick->setObjectName(q("relief-tick-" + suggestion.id));
         tick->setAccessibleName(q(suggestion.title));
         tick->setChecked(isSelected);
-        QObject::connect(tick, &QCheckBox::clicked, tick, [tick, isSelected, id = suggestion.id, actions] {
-            // The controller owns the ticks; the box shows them until the sheet draws again.
-            tick->setChecked(isSelected);
+        QObject::connect(tick, &QCheckBox::clicked, tick, [tick, id = suggestion.id, actions](bool checked) {
+            // The controller owns the ticks: the click is undone until its answer comes back.
+            tick->setChecked(!checked);
             if (actions.toggle) actions.toggle(id);
         });
         layout->addWidget(tick, 0, Qt::AlignTop);

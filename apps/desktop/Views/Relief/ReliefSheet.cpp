@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVDivider.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"
+#include "Views/DesignSystem/KVKeyedRows.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVSheetFit.hpp"
@@ -21,6 +22,7 @@
 #include "Views/DesignSystem/ScanProgressRing.hpp"
 #include "Views/Relief/ReliefRows.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -168,6 +170,12 @@ void ReliefSheet::keyPressEvent(QKeyEvent* event)
 void ReliefSheet::rebuild()
 {
     if (confirm_ && !P::canDeleteFromTrash(state_)) confirm_->reject();
+    // While choosing, the sheet keeps its widgets: a tick keeps the focus on its box.
+    if (content_ && state_.phase == Phase::choosing && shownPhase_ == Phase::choosing) {
+        updateChoosing();
+        return;
+    }
+    shownPhase_ = state_.phase;
     default_ = nullptr;
     if (content_) {
         // The old view may hold the button whose click got here: it goes once that returns.
@@ -182,6 +190,7 @@ void ReliefSheet::rebuild()
     case Phase::finished: content_ = finishedView(); break;
     }
     layout_->addWidget(content_);
+    if (state_.phase == Phase::choosing) updateChoosing();
 }
 
 QWidget* ReliefSheet::choosingView()
@@ -189,8 +198,30 @@ QWidget* ReliefSheet::choosingView()
     auto* view = new QWidget();
     view->setObjectName(QStringLiteral("relief-choosing"));
     auto* layout = vbox(view, 0);
+    header_ = new KVKeyedPart();
+    layout->addWidget(header_);
+    layout->addWidget(new KVDivider());
+    page_ = new KVKeyedPart();
+    suggestions_ = nullptr;
 
-    // Header: the drive, the disk's figures and, when it fills fast, when it is full.
+    auto* notNow = button(P::notNowTitle, KVButton::Style::bordered, QStringLiteral("relief-not-now"));
+    connect(notNow, &QAbstractButton::clicked, this, &ReliefSheet::reject);
+    free_ = new KVButton({}, KVButton::Style::prominent);
+    free_->setObjectName(QStringLiteral("relief-free"));
+    connect(free_, &QAbstractButton::clicked, this, [this] {
+        if (state_.isBusy) return;
+        QStringList ids;
+        for (const auto& id : P::selection(state_.suggestions, state_.chosen)) ids << q(id);
+        emit freeRequested(ids);
+    });
+    default_ = free_;
+    layout->addWidget(withFooter(page_, {notNow}, {free_}), 1);
+    return view;
+}
+
+QWidget* ReliefSheet::choosingHeader()
+{
+    // The drive, the disk's figures and, when it fills fast, when it is full.
     auto* header = new QWidget();
     auto* headerLayout = hbox(header, 12, {16, 16, 16, 16});
     const bool danger = P::driveIsDanger(state_.level);
@@ -216,17 +247,54 @@ QWidget* ReliefSheet::choosingView()
         textLayout->addWidget(line);
     }
     headerLayout->addWidget(texts, 1);
-    layout->addWidget(header);
-    layout->addWidget(new KVDivider());
+    return header;
+}
+
+QWidget* ReliefSheet::choosingPage()
+{
+    suggestions_ = nullptr;
+    if (!state_.suggestions.empty()) {
+        suggestions_ = new KVList();
+        suggestions_->setObjectName(QStringLiteral("relief-suggestions"));
+        auto* holder = new QWidget();
+        auto* holderLayout = vbox(holder, 0, {16, 12, 16, 12});
+        holderLayout->addWidget(suggestions_);
+        holderLayout->addStretch(1);
+        return scrolling(holder);
+    }
+    auto* page = new QWidget();
+    auto* pageLayout = vbox(page, 12);
+    pageLayout->addStretch(1);
+    if (state_.stillMeasuring) {
+        auto* spinner = new ScanProgressRing(std::nullopt, 24, 3);
+        pageLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+        auto* text = new KVText(us(P::lookingText), KVType::body(), KVSystemColor::secondaryLabel);
+        text->setObjectName(QStringLiteral("relief-looking"));
+        pageLayout->addWidget(text, 0, Qt::AlignHCenter);
+    } else {
+        auto* empty = new KVEmptyState(us(P::emptyTitle), QStringLiteral("checkmark.circle"), us(P::emptyDetail), std::nullopt, {});
+        empty->setObjectName(QStringLiteral("relief-empty"));
+        pageLayout->addWidget(empty, 0, Qt::AlignHCenter);
+    }
+    pageLayout->addStretch(1);
+    return page;
+}
+
+void ReliefSheet::updateChoosing()
+{
+    header_->show(std::tuple{state_.level, state_.storage ? P::storageLine(*state_.storage) : std::string(), P::fullInLine(state_.burnRate)},
+                  [this] { return choosingHeader(); });
+    const int pageKind = !state_.suggestions.empty() ? 0 : state_.stillMeasuring ? 1 : 2;
+    page_->show(pageKind, [this] { return choosingPage(); });
 
     const auto selection = P::selection(state_.suggestions, state_.chosen);
-    const auto selected = ReliefPlanner::selectedBytes(state_.suggestions, selection);
-
-    QWidget* page = nullptr;
-    if (!state_.suggestions.empty()) {
-        auto* list = new KVList();
-        list->setObjectName(QStringLiteral("relief-suggestions"));
-        SuggestionActions actions{
+    if (suggestions_) {
+        // The row that says more is coming sits last, under an id no suggestion has.
+        const std::string stillMeasuring(1, '\0');
+        std::vector<std::string> ids;
+        for (const auto& suggestion : state_.suggestions) ids.push_back(suggestion.id);
+        if (state_.stillMeasuring) ids.push_back(stillMeasuring);
+        const SuggestionActions actions{
             [this](const std::string& id) {
                 if (!state_.isBusy) emit toggleRequested(q(id));
             },
@@ -237,56 +305,32 @@ QWidget* ReliefSheet::choosingView()
             },
             [this](const std::string& id) { emit showTargetRequested(q(id)); },
         };
-        for (const auto& suggestion : state_.suggestions)
-            list->addRow(suggestionRow(suggestion, selection.contains(suggestion.id), actions));
-        if (state_.stillMeasuring) {
-            auto* more = new QWidget();
-            more->setObjectName(QStringLiteral("relief-still-measuring"));
-            auto* moreLayout = hbox(more, 8, {0, 8, 0, 8});
-            moreLayout->addWidget(new ScanProgressRing(std::nullopt, 14, 2));
-            moreLayout->addWidget(new KVText(us(P::stillMeasuringText), KVType::meta(), KVSystemColor::secondaryLabel));
-            moreLayout->addStretch(1);
-            list->addRow(more);
-        }
-        auto* holder = new QWidget();
-        auto* holderLayout = vbox(holder, 0, {16, 12, 16, 12});
-        holderLayout->addWidget(list);
-        holderLayout->addStretch(1);
-        page = scrolling(holder);
-    } else {
-        page = new QWidget();
-        auto* pageLayout = vbox(page, 12);
-        pageLayout->addStretch(1);
-        if (state_.stillMeasuring) {
-            auto* spinner = new ScanProgressRing(std::nullopt, 24, 3);
-            pageLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-            auto* text = new KVText(us(P::lookingText), KVType::body(), KVSystemColor::secondaryLabel);
-            text->setObjectName(QStringLiteral("relief-looking"));
-            pageLayout->addWidget(text, 0, Qt::AlignHCenter);
-        } else {
-            auto* empty = new KVEmptyState(us(P::emptyTitle), QStringLiteral("checkmark.circle"), us(P::emptyDetail),
-                                           std::nullopt, {});
-            empty->setObjectName(QStringLiteral("relief-empty"));
-            pageLayout->addWidget(empty, 0, Qt::AlignHCenter);
-        }
-        pageLayout->addStretch(1);
+        suggestions_->syncRows(
+            ids,
+            [&](const std::string& id) -> QWidget* {
+                if (id != stillMeasuring) return new KVKeyedPart();
+                auto* more = new QWidget();
+                more->setObjectName(QStringLiteral("relief-still-measuring"));
+                auto* moreLayout = hbox(more, 8, {0, 8, 0, 8});
+                moreLayout->addWidget(new ScanProgressRing(std::nullopt, 14, 2));
+                moreLayout->addWidget(new KVText(us(P::stillMeasuringText), KVType::meta(), KVSystemColor::secondaryLabel));
+                moreLayout->addStretch(1);
+                return more;
+            },
+            [&](QWidget* row, std::size_t i) {
+                if (i >= state_.suggestions.size()) return;
+                const auto& suggestion = state_.suggestions[i];
+                const bool ticked = selection.contains(suggestion.id);
+                // A suggestion that changed is drawn again; its tick follows the controller's in place.
+                static_cast<KVKeyedPart*>(row)->show(suggestion, [&] { return suggestionRow(suggestion, ticked, actions); });
+                if (auto* tick = row->findChild<QCheckBox*>(q("relief-tick-" + suggestion.id))) tick->setChecked(ticked);
+            });
     }
 
-    auto* notNow = button(P::notNowTitle, KVButton::Style::bordered, QStringLiteral("relief-not-now"));
-    connect(notNow, &QAbstractButton::clicked, this, &ReliefSheet::reject);
-    auto* free = new KVButton(q(P::freeTitle(selected)), KVButton::Style::prominent);
-    free->setObjectName(QStringLiteral("relief-free"));
-    free->setAccessibleName(free->text());
-    free->setEnabled(selected > 0 && !state_.isBusy);
-    connect(free, &QAbstractButton::clicked, this, [this, selection] {
-        if (state_.isBusy) return;
-        QStringList ids;
-        for (const auto& id : selection) ids << q(id);
-        emit freeRequested(ids);
-    });
-    default_ = free;
-    layout->addWidget(withFooter(page, {notNow}, {free}), 1);
-    return view;
+    const auto selected = ReliefPlanner::selectedBytes(state_.suggestions, selection);
+    free_->setText(q(P::freeTitle(selected)));
+    free_->setAccessibleName(free_->text());
+    free_->setEnabled(selected > 0 && !state_.isBusy);
 }
 
 QWidget* ReliefSheet::runningView()

@@ -53,6 +53,9 @@ protected:
 private:
     void rebuild();
     QWidget* choosingView();
+    QWidget* choosingHeader();
+    QWidget* choosingPage();
+    void updateChoosing();
     QWidget* runningView();
     QWidget* finishedView();
     void askToDeleteFromTrash();
@@ -60,6 +63,12 @@ private:
     ReliefSheetState state_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    std::optional<ReliefSheetPhase> shownPhase_;
+    // The choosing phase's parts, kept while it lasts.
+    class KVKeyedPart* header_ = nullptr;
+    class KVKeyedPart* page_ = nullptr;
+    class KVList* suggestions_ = nullptr;
+    KVButton* free_ = nullptr;
     KVButton* default_ = nullptr;
     KVAlert* confirm_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/IconTile.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
+#include "Views/DesignSystem/KVKeyedRows.hpp"
 #include "Views/DesignSystem/KVList.hpp"
 #include "Views/DesignSystem/KVPageBackground.hpp"
 #include "Views/DesignSystem/KVSymbolView.hpp"
@@ -48,6 +49,13 @@ KVText* text(const QString& value, const QFont& font, const KVDynamicColor& colo
 // The six-hour ring of the watch card, the shield in its centre.
 class WatchRing : public QWidget {
 public:
+    void setFraction(double fraction)
+    {
+        if (fraction == fraction_) return;
+        fraction_ = fraction;
+        update();
+    }
+
     explicit WatchRing(double fraction) : fraction_(fraction)
     {
         setFixedSize(72, 72);
@@ -73,13 +81,67 @@ private:
     double fraction_;
 };
 
-QWidget* tile(const P::Tile& values, const KVDynamicColor& highlight, const QString& name)
+void setTile(StatTile* tile, const P::Tile& values, const KVDynamicColor& highlight)
 {
-    auto* result = new StatTile(q(values.label), q(values.value), q(values.footnote),
-                                values.isHighlighted ? highlight : KVSystemColor::label);
-    result->setObjectName(name);
-    return result;
+    tile->setLabel(q(values.label));
+    tile->setValue(q(values.value));
+    tile->setFootnote(q(values.footnote));
+    tile->setColor(values.isHighlighted ? highlight : KVSystemColor::label);
 }
+
+// One Autopilot rule: its tile, title and detail, and its switch. The setting owns the value: a
+// click asks for the other value and the switch shows the rule's until the rule comes back.
+class RuleRow final : public QWidget {
+public:
+    RuleRow(const P::Rule& rule, std::function<void(int rule, bool isOn)> change) : change_(std::move(change))
+    {
+        setObjectName(q("autopilot-rule-" + rule.name));
+        auto* rowLayout = hbox(this, 12, {0, 10, 0, 10});
+        tile_ = new IconTile(q(rule.symbol), rule.color, 28);
+        rowLayout->addWidget(tile_);
+        auto* texts = new QWidget();
+        auto* textLayout = vbox(texts, 2);
+        // Half the page wide in the smallest window: the rule's texts wrap there, never cut.
+        title_ = text({}, KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("autopilot-rule-title"));
+        title_->setWordWrap(true);
+        textLayout->addWidget(title_);
+        detail_ = text({}, KVType::meta(), KVSystemColor::secondaryLabel, QStringLiteral("autopilot-rule-detail"));
+        detail_->setTabularDigits(true);
+        detail_->setWordWrap(true);
+        textLayout->addWidget(detail_);
+        rowLayout->addWidget(texts, 1);
+        rowLayout->addSpacing(8);
+        toggle_ = new QCheckBox();
+        toggle_->setObjectName(QStringLiteral("autopilot-switch"));
+        connect(toggle_, &QCheckBox::clicked, this, [this] {
+            toggle_->setChecked(isOn_);
+            change_(id_, !isOn_);
+        });
+        rowLayout->addWidget(toggle_);
+    }
+
+    void set(const P::Rule& rule)
+    {
+        id_ = static_cast<int>(rule.id);
+        isOn_ = rule.isOn;
+        tile_->setSymbol(q(rule.symbol));
+        tile_->setColor(rule.color);
+        title_->setText(q(rule.title));
+        detail_->setText(q(rule.detail));
+        toggle_->setAccessibleName(q(rule.title));
+        toggle_->setChecked(rule.isOn);
+        toggle_->setEnabled(rule.isEnabled);
+    }
+
+private:
+    std::function<void(int, bool)> change_;
+    int id_ = 0;
+    bool isOn_ = false;
+    IconTile* tile_;
+    KVText* title_;
+    KVText* detail_;
+    QCheckBox* toggle_;
+};
 
 } // namespace
 
@@ -188,6 +250,7 @@ SmartCareView::SmartCareView(CareCalendar calendar, QLocale locale, QWidget* par
     // The page background shows through; setWidget would fill it.
     page->setAutoFillBackground(false);
     vbox(this, 0)->addWidget(new KVPageBackground(scroll));
+    build();
     rebuild();
 }
 
@@ -197,39 +260,33 @@ void SmartCareView::setState(SmartCareState state)
     rebuild();
 }
 
-void SmartCareView::rebuild()
+void SmartCareView::build()
 {
-    readout_ = nullptr;
-    if (content_) {
-        // A button of the old page may be the one whose click got here.
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
     auto* column = new QWidget();
     column->setMaximumWidth(980);
     auto* stack = vbox(column, 20, {24, 8, 24, 48});
 
     auto* top = new QWidget();
     auto* topLayout = hbox(top, 14);
-    auto* watch = watchCard();
-    watch->setMinimumWidth(280);
-    topLayout->addWidget(watch, 1);
-    topLayout->addWidget(tile(P::monthTile(state_.month), KVKindColor::free, QStringLiteral("smart-care-month")), 0,
-                         Qt::AlignVCenter);
-    topLayout->addWidget(tile(P::diskTile(state_.volume, state_.free), KVKindColor::danger,
-                              QStringLiteral("smart-care-disk")),
-                         0, Qt::AlignVCenter);
+    watch_ = new KVKeyedPart();
+    watch_->setMinimumWidth(280);
+    topLayout->addWidget(watch_, 1);
+    month_ = new StatTile({}, {}, {}, KVSystemColor::label);
+    month_->setObjectName(QStringLiteral("smart-care-month"));
+    topLayout->addWidget(month_, 0, Qt::AlignVCenter);
+    disk_ = new StatTile({}, {}, {}, KVSystemColor::label);
+    disk_->setObjectName(QStringLiteral("smart-care-disk"));
+    topLayout->addWidget(disk_, 0, Qt::AlignVCenter);
     stack->addWidget(top);
-    stack->addWidget(weeksCard());
+    weeks_ = new KVKeyedPart();
+    stack->addWidget(weeks_);
     auto* bottom = new QWidget();
     bottom->setObjectName(QStringLiteral("smart-care-bottom"));
     auto* bottomLayout = hbox(bottom, 14);
     bottom_ = bottom;
-    stackedBottom_ = false;
     bottomLayout->addWidget(autopilotCard(), 1, Qt::AlignTop);
-    bottomLayout->addWidget(noticedCard(), 1, Qt::AlignTop);
+    noticed_ = new KVKeyedPart();
+    bottomLayout->addWidget(noticed_, 1, Qt::AlignTop);
     stack->addWidget(bottom);
     stack->addStretch(1);
 
@@ -239,6 +296,35 @@ void SmartCareView::rebuild()
     centring->addWidget(column, 1);
     centring->addStretch(0);
     layout_->addWidget(content_);
+}
+
+void SmartCareView::rebuild()
+{
+    // Each part keeps its widgets while what it shows stays; what changes with the clock is set in place.
+    watch_->show(state_.smartScan, [this] { return watchCard(); });
+    if (watchRing_ && watchStatus_) {
+        static_cast<WatchRing*>(watchRing_)->setFraction(P::ringFraction(state_.nextSmartScanAt, state_.now));
+        watchStatus_->setText(q(P::watchStatus(state_.isMeasuring, state_.nextSmartScanAt, state_.now)));
+    }
+    setTile(month_, P::monthTile(state_.month), KVKindColor::free);
+    setTile(disk_, P::diskTile(state_.volume, state_.free), KVKindColor::danger);
+
+    weeks_->show(state_.weeks, [this] { return weeksCard(); });
+    refreshReadout();
+
+    const auto rules = P::rules(state_.rules, state_.now, calendar_, locale_);
+    std::vector<std::string> names;
+    for (const auto& rule : rules) names.push_back(rule.name);
+    rules_->syncRows(
+        names,
+        [&](const std::string& name) {
+            const auto rule = std::find_if(rules.begin(), rules.end(), [&](const auto& r) { return r.name == name; });
+            return new RuleRow(*rule, [this](int id, bool isOn) { emit ruleChangeRequested(id, isOn); });
+        },
+        [&](QWidget* row, std::size_t i) { static_cast<RuleRow*>(row)->set(rules[i]); });
+    const auto pause = P::pauseLine(state_.pausedUntil, state_.now, locale_);
+    pause_->show(pause, [this, pause]() -> QWidget* { return pause ? pauseLine(*pause) : nullptr; });
+    noticed_->show(std::pair{state_.insights, state_.isLooking}, [this] { return noticedCard(); });
     fitBottom();
 }
 
@@ -293,8 +379,12 @@ QWidget* SmartCareView::watchCard()
 {
     auto* body = new QWidget();
     auto* layout = hbox(body, 16);
+    watchRing_ = nullptr;
+    watchStatus_ = nullptr;
     if (state_.smartScan) {
-        layout->addWidget(new WatchRing(P::ringFraction(state_.nextSmartScanAt, state_.now)));
+        auto* ring = new WatchRing(P::ringFraction(state_.nextSmartScanAt, state_.now));
+        watchRing_ = ring;
+        layout->addWidget(ring);
         auto* texts = new QWidget();
         auto* textLayout = vbox(texts, 4);
         // Beside the two tiles in the smallest window the card is narrow: its texts wrap, never cut.
@@ -306,6 +396,7 @@ QWidget* SmartCareView::watchCard()
         status->setTabularDigits(true);
         status->setWordWrap(true);
         textLayout->addWidget(status);
+        watchStatus_ = status;
         layout->addWidget(texts, 1, Qt::AlignVCenter);
     } else {
         auto* mark = new QWidget();
@@ -377,59 +468,31 @@ QWidget* SmartCareView::autopilotCard()
     auto* body = new QWidget();
     auto* layout = vbox(body, 10);
     layout->addWidget(text(us(P::autopilotTitle), KVType::section(), KVSystemColor::label));
-    auto* list = new KVList();
-    for (const auto& rule : P::rules(state_.rules, state_.now, calendar_, locale_)) {
-        auto* entry = new QWidget();
-        entry->setObjectName(q("autopilot-rule-" + rule.name));
-        auto* rowLayout = hbox(entry, 12, {0, 10, 0, 10});
-        rowLayout->addWidget(new IconTile(q(rule.symbol), rule.color, 28));
-        auto* texts = new QWidget();
-        auto* textLayout = vbox(texts, 2);
-        // Half the page wide in the smallest window: the rule's texts wrap there, never cut.
-        auto* title = text(q(rule.title), KVType::bodyMedium(), KVSystemColor::label, QStringLiteral("autopilot-rule-title"));
-        title->setWordWrap(true);
-        textLayout->addWidget(title);
-        auto* detail = text(q(rule.detail), KVType::meta(), KVSystemColor::secondaryLabel,
-                            QStringLiteral("autopilot-rule-detail"));
-        detail->setTabularDigits(true);
-        detail->setWordWrap(true);
-        textLayout->addWidget(detail);
-        rowLayout->addWidget(texts, 1);
-        rowLayout->addSpacing(8);
-        auto* toggle = new QCheckBox();
-        toggle->setObjectName(QStringLiteral("autopilot-switch"));
-        toggle->setAccessibleName(q(rule.title));
-        toggle->setChecked(rule.isOn);
-        toggle->setEnabled(rule.isEnabled);
-        connect(toggle, &QCheckBox::clicked, this, [this, toggle, rule] {
-            // The setting owns the value; the switch shows it until the page draws again.
-            toggle->setChecked(rule.isOn);
-            emit ruleChangeRequested(static_cast<int>(rule.id), !rule.isOn);
-        });
-        rowLayout->addWidget(toggle);
-        list->addRow(entry);
-    }
-    layout->addWidget(list);
-    if (const auto pause = P::pauseLine(state_.pausedUntil, state_.now, locale_)) {
-        auto* line = new QWidget();
-        line->setObjectName(QStringLiteral("autopilot-pause"));
-        auto* lineLayout = hbox(line, 6);
-        lineLayout->addWidget(new KVSymbolView(QStringLiteral("pause.circle"), KVSystemColor::label, 13));
-        lineLayout->addWidget(text(q(*pause), KVType::meta(), KVSystemColor::label));
-        lineLayout->addStretch(1);
-        auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::borderless,
-                                    [this] { emit resumeAutopilotRequested(); });
-        resume->setObjectName(QStringLiteral("autopilot-resume"));
-        resume->setAccessibleName(us(P::resumeTitle));
-        lineLayout->addWidget(resume);
-        layout->addWidget(line);
-    }
+    rules_ = new KVList();
+    layout->addWidget(rules_);
+    pause_ = new KVKeyedPart();
+    layout->addWidget(pause_);
     auto* footer = text(us(P::autopilotFooter), KVType::caption(), KVSystemColor::secondaryLabel);
     footer->setWordWrap(true);
     layout->addWidget(footer);
     auto* card = kvCard(body, 20, 18, false);
     card->setObjectName(QStringLiteral("smart-care-autopilot"));
     return card;
+}
+
+QWidget* SmartCareView::pauseLine(const std::string& pause)
+{
+    auto* line = new QWidget();
+    line->setObjectName(QStringLiteral("autopilot-pause"));
+    auto* lineLayout = hbox(line, 6);
+    lineLayout->addWidget(new KVSymbolView(QStringLiteral("pause.circle"), KVSystemColor::label, 13));
+    lineLayout->addWidget(text(q(pause), KVType::meta(), KVSystemColor::label));
+    lineLayout->addStretch(1);
+    auto* resume = new KVButton(us(P::resumeTitle), KVButton::Style::borderless, [this] { emit resumeAutopilotRequested(); });
+    resume->setObjectName(QStringLiteral("autopilot-resume"));
+    resume->setAccessibleName(us(P::resumeTitle));
+    lineLayout->addWidget(resume);
+    return line;
 }
 
 QWidget* SmartCareView::noticedCard()

@@ -79,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void build();
     void rebuild();
     // The least width of the Noticed card that shows every insight row without cutting it.
     int noticedNeed() const;
@@ -87,6 +88,7 @@ private:
     QWidget* weeksCard();
     QWidget* autopilotCard();
     QWidget* noticedCard();
+    QWidget* pauseLine(const std::string& pause);
     void refreshReadout();
 
     CareCalendar calendar_;
@@ -99,6 +101,16 @@ private:
     // The week the weeks card's pointer rests on: view state kept across redraws.
     std::optional<records::Date> selectedWeek_;
     class KVText* readout_ = nullptr;
+    class KVKeyedPart* watch_ = nullptr;
+    class KVKeyedPart* weeks_ = nullptr;
+    class KVKeyedPart* noticed_ = nullptr;
+    class KVKeyedPart* pause_ = nullptr;
+    class StatTile* month_ = nullptr;
+    class StatTile* disk_ = nullptr;
+    class KVList* rules_ = nullptr;
+    // The parts of the watch card that follow the clock.
+    class QWidget* watchRing_ = nullptr;
+    class KVText* watchStatus_ = nullptr;
 };
 
 } // namespace korvane::desktop

@@ -48,7 +48,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setFixedSize(620, 560);
     kvFitSheetToWindow(this, 560);
-    setWindowTitle(q(WakeSheetPresentation::title(wake.projectName())));
+    setWindowTitle(q(WakeSheetPresentation::title(wake.projectName(), wake.isExact())));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +60,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     headerLayout->setSpacing(8);
     QFont titleFont = KVType::section();
     titleFont.setWeight(QFont::DemiBold);
-    auto* title = new QLabel(q(WakeSheetPresentation::title(wake.projectName())), header);
+    auto* title = new QLabel(q(WakeSheetPresentation::title(wake.projectName(), wake.isExact())), header);
     title->setObjectName("wake-title");
     title->setTextFormat(Qt::PlainText);
     title->setFont(titleFont);
@@ -120,7 +120,7 @@ WakeSheet::WakeSheet(WakeFeature& wake, QWidget* parent)
     for (auto kind : {Button::cancel, Button::close, Button::tryAgain, Button::stop, Button::wake, Button::done}) {
         // The confirming buttons are the accent-filled ones; the others are plain bordered buttons.
         const bool confirms = kind == Button::wake || kind == Button::done;
-        auto* button = new KVButton(q(WakeSheetPresentation::buttonTitle(kind)),
+        auto* button = new KVButton(q(WakeSheetPresentation::buttonTitle(kind, wake.isExact())),
                                     confirms ? KVButton::Style::prominent : KVButton::Style::bordered, {}, footer);
         buttons_[kind] = button;
         footerLayout->addWidget(button);

@@ -1,5 +1,7 @@
 #include "Views/Worktrees/WorktreesPage.hpp"
 
+#include "Presentation/WorktreeListPresentation.hpp"
+
 #include "Models/QtText.hpp"
 #include "Services/Clock.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"

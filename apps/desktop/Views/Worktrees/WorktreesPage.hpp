@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Presentation/WorkspaceSnapshot.hpp"
 #include "Presentation/WorktreeScreenTexts.hpp"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Presentation/WorkspaceSnapshot.hpp"
 #include "Presentation/WorktreesTableLayout.hpp"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Presentation/WorktreeListPresentation.hpp"
 #include "Presentation/WorktreesTableLayout.hpp"
 
 #include <QAbstractItemModel>

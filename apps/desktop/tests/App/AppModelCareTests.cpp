@@ -61,7 +61,7 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        measure(m, {measurement("yarn", c.bytes)});
+        measure(m, {measurement("cargo", c.bytes)});
         EXPECT_EQ(m.computerFeature().readyToCleanBytes(), c.bytes);
         m.settings().care().setShowsCleanupBadge(c.shows);
         m.careFeature().updateLauncherBadge();
@@ -73,7 +73,7 @@ TEST_F(CareModelTest, TheLauncherBadgeShowsTheReadyGigabytes)
 
     // `npm cache verify` frees only what nothing needs: the cache's size is no figure to promise,
     // so it adds nothing to what is ready, the badge or "Afterwards".
-    measure(m, {measurement("npm", 5'000'000'000), measurement("yarn", 1'000'000'000)});
+    measure(m, {measurement("npm", 5'000'000'000), measurement("cargo", 1'000'000'000)});
     EXPECT_EQ(m.computerFeature().readyToCleanBytes(), 1'000'000'000u);
     m.settings().care().setShowsCleanupBadge(true);
     m.careFeature().updateLauncherBadge();
@@ -118,7 +118,7 @@ TEST_F(CareModelTest, TheReminderPassesOnlyWhenEveryGateIsOpen)
         withNotifications = c.notifications;
         active = c.active;
         auto& m = make();
-        measure(m, {measurement("yarn", c.bytes)});
+        measure(m, {measurement("cargo", c.bytes)});
         if (c.paused) m.autopilotFeature().setAutopilotPausedUntil(now.addingTimeInterval(3'600));
         bool done = false;
         m.careFeature().remindToCleanIfWorthIt(now, [&] { done = true; });
@@ -474,7 +474,7 @@ TEST(AppModelTrashToast, NamesThreeFailuresAndCountsAll)
 TEST_F(CareModelTest, ADismissedInsightStaysHiddenForSevenDays)
 {
     auto& m = make();
-    measure(m, {measurement("yarn", 3'000'000'000)});
+    measure(m, {measurement("cargo", 3'000'000'000)});
     const auto shown = [&] {
         const auto insights = m.careFeature().careInsights();
         return std::count_if(insights.begin(), insights.end(), [](const auto& insight) { return insight.id == "ready"; });
@@ -567,7 +567,7 @@ TEST_F(CareModelTest, ATickedPlanGivesItsStepsAndMovesTheLeftovers)
 TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
 {
     auto& m = make();
-    measure(m, {measurement("yarn", 6'000'000'000)});
+    measure(m, {measurement("cargo", 6'000'000'000)});
     EXPECT_TRUE(m.computerOverview().isSmartScanRunning());
     m.settings().care().setSmartScan(false);
     EXPECT_FALSE(m.computerOverview().isSmartScanRunning());
@@ -587,7 +587,7 @@ TEST_F(CareModelTest, TheSmartScanRestartsAndItsFollowUpWaitsAtMostTwoMinutes)
     };
     auto& held = make();
     hold = false;
-    measure(held, {measurement("yarn", 6'000'000'000)});
+    measure(held, {measurement("cargo", 6'000'000'000)});
     hold = true;
     held.developerData().refresh();
     ASSERT_TRUE(held.developerData().isScanning());

@@ -11,6 +11,7 @@
 #include "Support/RecordingRevealer.hpp"
 #include "Support/RoomyDisk.hpp"
 #include "Support/Settle.hpp"
+#include "Support/SoonLocked.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Models/LocationSet.hpp"
@@ -20,6 +21,7 @@
 #include "korvane/persistence/HistoryLocation.hpp"
 #include "korvane/platform/PrivateFolder.hpp"
 #include "korvane/safety/SafetyPolicy.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -905,6 +907,7 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
 // could not be updated, and the receipt keeps its status, so it can still be put back.
 TEST_F(AppModelTest, AStatusThatCannotBeWrittenIsNamedAndTheReceiptStaysEligible)
 {
+    configure = [](AppModel::Environment& environment) { environment.historyOpener = historySoonLocked(); };
     auto& m = make();
     m.scanFeature().addLocations({code()});
     scanned(m);
@@ -1031,7 +1034,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
     ASSERT_FALSE(again.empty());
     const auto precious = home() / "precious";
     fs::create_directories(precious);
-    { std::ofstream(precious / "thesis.txt") << "years of work"; }
+    korvane::testing::writeFile(precious / "thesis.txt", "years of work");
     for (std::size_t i = 0; i < again.size(); ++i) {
         const auto item = trash() / "files" / again[i];
         fs::remove_all(item);
@@ -1039,7 +1042,7 @@ TEST_F(AppModelTest, DeletingFromTheTrashNeverTouchesAReplacedItemOrFollowsALink
             fs::create_directory_symlink(precious, item);
         } else {
             fs::create_directories(item);
-            std::ofstream(item / "someone-else.txt") << "not Korvane's";
+            korvane::testing::writeFile(item / "someone-else.txt", "not Korvane's");
         }
     }
 
@@ -1315,7 +1318,7 @@ protected:
             ASSERT_NE(at, std::string::npos);
             text.replace(at, created.size(), "\"CreatedAt\":\"\"");
             df = dockerFolder.path("system-df-undated.json");
-            std::ofstream(df) << text;
+            korvane::testing::writeFile(df, text);
         }
         docker.answer("system df", df)
             .answer("image ls", fixture("docker/image-ls.txt"))

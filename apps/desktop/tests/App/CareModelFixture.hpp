@@ -134,14 +134,38 @@ protected:
         return *model;
     }
 
-    // A catalog target measured with `freeable` bytes to give back at every level.
+    // A catalog target measured with `freeable` bytes to give back at every level that runs
+    // something; a Trash target holds them in one real entry, "old", that nothing keeps.
     devdata::DevDataMeasurement measurement(const std::string& id, std::uint64_t freeable) const
+    {
+        const auto* target = devdata::DevDataCatalog::target(id);
+        EXPECT_TRUE(target) << id;
+        const std::string location = home + "/." + id;
+        std::vector<devdata::DevDataItem> items;
+        if (target && target->cleaning.trashRule()) items = {entry(location, "old", freeable)};
+        return measuredWith(id, freeable, std::move(items), freeable);
+    }
+
+    // A catalog target with these entries, of which those without a keep reason go at the level
+    // that keeps what's in use.
+    devdata::DevDataMeasurement measuredWith(const std::string& id, std::uint64_t freeable,
+                                         std::vector<devdata::DevDataItem> items, std::uint64_t keepInUse) const
     {
         const auto* target = devdata::DevDataCatalog::target(id);
         EXPECT_TRUE(target) << id;
         return devdata::DevDataMeasurement(target ? *target : devdata::DevDataTarget{},
                                            {records::FileURL::directory(home + "/." + id)}, freeable, freeable, false,
-                                           clock->now(), std::nullopt, {}, freeable);
+                                           clock->now(), std::nullopt, std::move(items), keepInUse);
+    }
+
+    // A real folder below `location`, for the Trash to take.
+    devdata::DevDataItem entry(const std::string& location, const std::string& name, std::uint64_t bytes,
+                               std::optional<std::string> keepReason = std::nullopt) const
+    {
+        const std::string path = location + "/" + name;
+        korvane::testing::writeFile(path + "/data", "x");
+        return {.id = path, .name = name, .url = records::FileURL::directory(path), .freeableBytes = bytes,
+                .lastModified = clock->now().addingTimeInterval(-400 * 86'400.0), .keepReason = std::move(keepReason)};
     }
 
     // Measures developer data with these figures and waits for the pass to end.

@@ -83,7 +83,7 @@ TEST_F(LauncherBadgeBusTest, TheReadyGigabytesReachADockOnTheBus)
     EXPECT_EQ(dock.updates[0].app, QStringLiteral("application://korvane.desktop"));
     EXPECT_FALSE(dock.updates[0].properties.value(QStringLiteral("count-visible")).toBool());
 
-    measure(m, {measurement("yarn", 2'600'000'000)});
+    measure(m, {measurement("cargo", 2'600'000'000)});
     m.careFeature().updateLauncherBadge();
     ASSERT_TRUE(waitUntil([&] { return dock.updates.size() == 2; }));
     const auto& shown = dock.updates[1].properties;

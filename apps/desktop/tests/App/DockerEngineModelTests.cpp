@@ -410,7 +410,7 @@ TEST_F(DockerEngineModelTest, TheDockerTargetsCleanLeavesNoLayersOfThePrunedImag
     ASSERT_NE(engine->imageID("tool:1"), dangling);
     auto& m = make();
     measure(m, {measurement("docker-desktop", 3'000'000)});
-    ASSERT_EQ(m.developerDataFeature().measurements().size(), 1u);
+    ASSERT_EQ(m.developerDataFeature().readings().measurements.size(), 1u);
     const auto before = engineTotal();
 
     runAndWait(m, [&] { m.developerDataFeature().cleanDeveloperData({"docker-desktop"}); });

@@ -1,3 +1,4 @@
+#include "Support/FullHistory.hpp"
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/HistoryStore.hpp"
@@ -159,16 +160,8 @@ TEST(KorvaneTrashOnAFullDisk, EmptyingGoesFirstAndWhatItFreesLetsTheRunAndTheNex
     writeFile(work + "/web/node_modules/big.bin", std::string(3 << 20, 'b'));
     auto earlier = korvane::testing::succeeded(platform::moveToTrash(work + "/web/node_modules"));
     store("earlier", {trashedResult(work + "/web/node_modules", earlier)});
-    // The disk fills; one more cleanup is recorded in the room the history keeps; the disk fills again.
-    ASSERT_EQ(disk.fill(), 0u);
-    ASSERT_NO_THROW(store("at-zero", {}));
-    ASSERT_EQ(disk.fill(), 0u);
-    try {
-        store("refused", {});
-        FAIL() << "a receipt was recorded on a disk without room";
-    } catch (const persistence::PersistenceError& error) {
-        ASSERT_TRUE(error.isFull()) << error.what();
-    }
+    // The disk fills after each cleanup recorded in the room the history keeps, until that room is spent.
+    testing::leaveNoRoomForAReceipt(disk, history);
 
     ReliefController controller;
     auto cleanupRuns = std::make_shared<int>(0);

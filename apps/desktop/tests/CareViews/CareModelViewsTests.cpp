@@ -3,10 +3,19 @@
 #include "App/CareModelFixture.hpp"
 #include "CareViews/CareViewTesting.hpp"
 
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/MyComputerPresentation.hpp"
+#include "Presentation/TrayPresentation.hpp"
+#include "Views/DesignSystem/KVBottomBar.hpp"
+#include "Views/MyComputer/MyComputerView.hpp"
+#include "Views/Shell/Screens.hpp"
 #include "Views/SmartCare/CareBinding.hpp"
 
 #include <QMainWindow>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace korvane::desktop {
 namespace {
@@ -22,11 +31,12 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 // is under way it starts nothing and the user's ticks stay as they were.
 TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
 {
-    // npm's prune frees what nothing uses, so it gives the popup no figure: Yarn's cache beside it does.
+    // npm's prune frees what nothing uses, so it gives the popup no figure: Cargo's old crates,
+    // moved to the Trash beside it, do.
     auto& m = makeWithCacheAndLeftovers("npm");
-    measure(m, {measurement("npm", 1'500'000'000), measurement("yarn", 1'000'000'000)});
+    measure(m, {measurement("npm", 1'500'000'000), measurement("cargo", 1'000'000'000)});
     m.computerFeature().toggleComputerSelection("devdata-npm");
-    m.computerFeature().toggleComputerSelection("devdata-yarn");
+    m.computerFeature().toggleComputerSelection("devdata-cargo");
     m.computerFeature().toggleComputerSelection("apps-leftovers");
     const std::set<std::string> userTicks{"apps-leftovers"};
     ASSERT_EQ(m.computerFeature().computerSelection(), userTicks);
@@ -69,14 +79,92 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
         clean = shownButton();
         return clean && clean->isEnabled();
     }));
-    EXPECT_TRUE(clean->text().startsWith("Clean Up "));
+    EXPECT_EQ(clean->text().toStdString(), TrayPresentation::cleanUpTitle(1'000'000'000));
     click(clean);
     std::vector<std::string> rows;
     for (const auto& row : m.relief().rows()) rows.push_back(row.id);
-    EXPECT_EQ(rows, std::vector<std::string>{"devdata-npm"});
+    EXPECT_EQ(rows, (std::vector<std::string>{"devdata-npm", "devdata-cargo"}));
     ASSERT_TRUE(finished.wait(30'000));
     EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/old")) << "Cargo's old entry went to the Trash";
     EXPECT_TRUE(fs::exists(home + "/.config/OldTool")) << "the user's ticked leftovers were not part of it";
+}
+
+// What the tray's Clean Up, the ready total, the badge, Smart Care's insight and My Computer's bar
+// count is what the run the tray starts does. A cache whose tool has no clean that keeps what's in
+// use (Yarn, Bun, pip: their only clean empties them) makes no step, so it counts nothing and is
+// shown for review instead; a Trash cache counts the entries that go, never the ones kept.
+TEST_F(CareModelTest, WhatIsReadyIsWhatTheRunItStartsDoes)
+{
+    auto& m = make();
+    const std::string playwright = home + "/.playwright";
+    const std::uint64_t going = 1'300'000'000, kept = 3'000'000'000, cargo = 1'100'000'000;
+    measure(m, {measurement("yarn", 2'000'000'000), measurement("bun", 1'500'000'000), measurement("pip", 1'200'000'000),
+                measurement("cargo", cargo),
+                measuredWith("playwright", going + kept,
+                         {entry(playwright, "chromium-1140", going), entry(playwright, "chromium-1148", kept, "The newest one is kept")},
+                         going)});
+    const std::uint64_t ready = going + cargo;
+    EXPECT_EQ(m.computerFeature().readyToCleanBytes(), ready);
+    const auto plan = m.computerFeature().computerPlan();
+    EXPECT_EQ(MyComputer::cleanUpAmounts(plan, plan.defaultSelection(), m.developerData().measurements()).total(), ready);
+    for (const char* id : {"devdata-yarn", "devdata-bun", "devdata-pip"}) {
+        const auto row = std::find_if(plan.items.begin(), plan.items.end(), [&](const auto& item) { return item.id == id; });
+        ASSERT_NE(row, plan.items.end()) << id << " is still shown";
+        EXPECT_EQ(row->tier, ComputerPlanTier::review) << id;
+        EXPECT_FALSE(row->isSelectable()) << id;
+    }
+    m.careFeature().updateLauncherBadge();
+    EXPECT_EQ(m.careFeature().launcherBadgeCount(), CareFeature::badgeGigabytes(ready));
+    const auto insights = m.careFeature().careInsights();
+    const auto insight = std::find_if(insights.begin(), insights.end(), [](const auto& each) { return each.id == "ready"; });
+    ASSERT_NE(insight, insights.end());
+    EXPECT_EQ(insight->size, byteText(ready));
+
+    // My Computer as the user sees it: those caches shown for review, the bar counting what goes.
+    defaults->setString(std::string(MyComputer::modeKey), "list");
+    {
+        std::unique_ptr<QWidget> screen(makeMyComputerScreen(m.computerFeature(), m.reliefFeature(), m.navigation(),
+                                                             m.cleanupFeature(), m.settings(), m.features().clock, nullptr));
+        auto* page = qobject_cast<MyComputerView*>(screen.get());
+        ASSERT_TRUE(page);
+        screen->resize(1240, 800);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            return screen->findChild<QWidget*>("mycomputer-plan-row-devdata-yarn") != nullptr;
+        })) << "Yarn's row on the page";
+        EXPECT_EQ(page->actionBar()->count().toStdString(), byteText(ready) + " ready to clean");
+        if (const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR")) {
+            ASSERT_TRUE(waitUntilStill(*screen));
+            EXPECT_TRUE(screen->grab().save(QString(folder) + "/mycomputer-only-emptied-caches-for-review.png"));
+        }
+    }
+
+    QMainWindow window;
+    m.settings().setShowsMenuBarExtra(true);
+    CareBinding care(m.features(), window, clock);
+    auto* popup = care.tray()->popup();
+    KVButton* clean = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!popup->isVisible()) care.tray()->showPopup({});
+        for (auto* each : popup->findChildren<KVButton*>(QStringLiteral("menu-bar-clean-up")))
+            if (each->isVisible() && each->isEnabled()) clean = each;
+        return clean != nullptr;
+    })) << "the tray's Clean Up";
+    EXPECT_EQ(clean->text().toStdString(), TrayPresentation::cleanUpTitle(ready));
+
+    QSignalSpy finished(&m.relief(), &ReliefController::runFinished);
+    click(clean);
+    std::vector<std::string> rows;
+    for (const auto& row : m.relief().rows()) rows.push_back(row.id);
+    EXPECT_EQ(rows, (std::vector<std::string>{"devdata-playwright", "devdata-cargo"}));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(30'000)) << "the run to end";
+    EXPECT_EQ(m.relief().freedBytes() + m.relief().movedBytes(), ready) << "what the run did is what was counted";
+    EXPECT_TRUE(recorded().empty()) << "no tool's clean ran";
+    EXPECT_TRUE(fs::exists(playwright + "/chromium-1148")) << "the kept revision stays";
+    EXPECT_FALSE(fs::exists(playwright + "/chromium-1140"));
 }
 
 // The weekly clean's lines count from the stored last run: nine days ago it is due, on the page

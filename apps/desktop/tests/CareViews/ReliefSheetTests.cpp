@@ -297,6 +297,57 @@ TEST(ReliefSheet, ChoosingPlaceholdersAndWarnings)
     EXPECT_NE(named<QWidget>(f.sheet, "relief-still-measuring"), nullptr);
 }
 
+// While choosing, a tick with Space, a suggestion that grew as measuring goes on, a new reading
+// of the disk and more suggestions keep the sheet's widgets: the box the keyboard is on keeps the
+// focus and a screen reader's hold on every part outside what changed stays good.
+TEST(ReliefSheet, ChoosingUpdatesInPlaceUnderTheKeyboardAndAScreenReader)
+{
+    ScriptedRelief f;
+    f.state.stillMeasuring = true;
+    f.push();
+    f.sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.sheet));
+    const auto tick = [&](const char* id) { return [&f, id]() -> QWidget* { return named<QCheckBox>(f.sheet, QString("relief-tick-") + id); }; };
+    const auto row = [&](const char* id) { return [&f, id]() -> QWidget* { return named<QWidget>(f.sheet, QString("relief-suggestion-") + id); }; };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        std::function<QWidget*()> root;
+        std::function<void()> update;
+    };
+    const std::vector<Case> cases{
+        {"a tick with Space", tick("trash-xcode"), [&] { return &f.sheet; },
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+        {"another suggestion grew", tick("trash-xcode"), row("trash-xcode"),
+         [&] {
+             f.state.suggestions[0].bytes += GB;
+             f.push();
+         }},
+        {"a new reading of the disk", tick("docker-images"), row("docker-images"),
+         [&] {
+             f.state.storage = VolumeStorage{500 * GB, 30 * GB};
+             f.push();
+         }},
+        {"measuring ends with one more", tick("trash-xcode"), row("trash-xcode"),
+         [&] {
+             f.state.suggestions.push_back(suggestion("prune-pip", {K::Prune{"pip"}}, GB));
+             f.state.stillMeasuring = false;
+             f.push();
+         }},
+    };
+    for (const auto& c : cases) {
+        auto* control = c.control();
+        ASSERT_TRUE(control) << c.what;
+        EXPECT_EQ(whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
+    }
+    EXPECT_TRUE(named<QCheckBox>(f.sheet, "relief-tick-trash-xcode")->isChecked()) << "the tick took";
+    EXPECT_EQ(named<QWidget>(f.sheet, "relief-still-measuring"), nullptr);
+    EXPECT_NE(named<QCheckBox>(f.sheet, "relief-tick-prune-pip"), nullptr);
+    EXPECT_EQ(f.text("relief-storage"), QString::fromStdString(byteText(30 * GB) + " free of " + byteText(500 * GB)));
+    EXPECT_EQ(button(f.sheet, "relief-free")->text(), QString::fromStdString("Free " + byteText(6 * GB)))
+        << "npm's prune grew by a gigabyte";
+}
+
 TEST(ReliefSheet, RunningRefusesEveryWayOut)
 {
     ThemeScope theme;

@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/StatTile.hpp"
 #include "Views/SmartCare/SmartCareView.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -402,6 +403,77 @@ TEST(SmartCareView, NoticedRowsAreNeverCutWhileThePageHasRoom)
                                  .arg(width)
                                  .arg(appearance == KVAppearance::dark ? "-dark" : ""));
     }
+}
+
+// The clock, a rule's new value, a new reading of the disk and a new insight keep the page's
+// widgets: the switch or button the keyboard is on keeps the focus and a screen reader's hold on
+// every part outside what changed stays good.
+TEST(SmartCareView, UpdatesInPlaceUnderTheKeyboardAndAScreenReader)
+{
+    ScopedTimeZone zone("UTC");
+    const auto calendar = careCalendar(Qt::Monday, "en_US");
+    SmartCareView view(calendar, english);
+    auto state = careState();
+    state.pausedUntil = state.now.addingTimeInterval(3600);
+    state.insights = {insight("disk-filling", CareInsight::Kind::diskFilling, "Your disk fills in 3 days", "At this pace", "12 GB",
+                              "Free Space")};
+    view.setState(state);
+    QObject::connect(&view, &SmartCareView::ruleChangeRequested, [&](int rule, bool isOn) {
+        if (rule == static_cast<int>(P::RuleID::autoPrunes)) state.rules.autoPrunes = isOn;
+        view.setState(state);
+    });
+    view.resize(1000, 1100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QString firstStatus = named<KVText>(view, "smart-care-watch-status")->text();
+    const auto prunes = [&]() -> QWidget* {
+        auto* rule = view.findChild<QWidget*>("autopilot-rule-auto-prunes");
+        return rule ? rule->findChild<QCheckBox*>("autopilot-switch") : nullptr;
+    };
+    const auto resume = [&]() -> QWidget* { return view.findChild<QWidget*>("autopilot-resume"); };
+    const auto autopilot = [&]() -> QWidget* { return view.findChild<QWidget*>("smart-care-autopilot"); };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        std::function<QWidget*()> root;
+        std::function<void()> update;
+    };
+    const std::vector<Case> cases{
+        {"a minute of the clock, the next scan sooner", prunes, [&] { return &view; },
+         [&] {
+             state.now = state.now.addingTimeInterval(60);
+             state.nextSmartScanAt = state.now.addingTimeInterval(3600);
+             view.setState(state);
+         }},
+        {"the rule's new value", prunes, [&] { return &view; }, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+        {"another minute, paused", resume, [&] { return &view; },
+         [&] {
+             state.now = state.now.addingTimeInterval(60);
+             view.setState(state);
+         }},
+        {"a new reading of the disk", prunes, [&] { return &view; },
+         [&] {
+             state.volume = VolumeStorage{1000 * GB, 40 * GB};
+             view.setState(state);
+         }},
+        {"a new insight", prunes, autopilot,
+         [&] {
+             state.insights.push_back(insight("docker-grew", CareInsight::Kind::dockerCacheGrew, "Docker cache grew", "At this pace", "",
+                                              "Review"));
+             view.setState(state);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto* control = c.control();
+        ASSERT_TRUE(control) << c.what;
+        EXPECT_EQ(whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
+    }
+    EXPECT_FALSE(static_cast<QCheckBox*>(prunes())->isChecked()) << "the switch shows the rule's new value";
+    EXPECT_EQ(named<KVText>(view, "smart-care-watch-status")->text(),
+              QString::fromStdString(P::watchStatus(false, state.nextSmartScanAt, state.now)));
+    EXPECT_NE(named<KVText>(view, "smart-care-watch-status")->text(), firstStatus) << "the watch follows the clock";
+    EXPECT_EQ(named<StatTile>(view, "smart-care-disk")->value(), QString("96%"));
+    EXPECT_NE(named<QWidget>(view, "insight-docker-grew"), nullptr);
 }
 
 } // namespace

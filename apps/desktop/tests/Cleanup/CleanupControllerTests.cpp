@@ -1,6 +1,7 @@
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "Support/LogCapture.hpp"
 #include "Support/Settle.hpp"
+#include "Support/SoonLocked.hpp"
 
 #include "Controllers/PutBackController.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -469,7 +470,7 @@ TEST_F(CleanupControllerTest, AFailingSecondResultStopsTheRunWithAPartialReceipt
 TEST_F(CleanupControllerTest, ALockedDatabaseMovesNothing)
 {
     const auto project = projectAt(worktree());
-    HistoryStore history;
+    HistoryStore history(nullptr, historySoonLocked());
     CleanupController controller(history);
     listen(controller);
     build(controller, {project});

@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/SoonLocked.hpp"
 
 #include "Controllers/HistoryStore.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
@@ -231,7 +232,7 @@ TEST_F(HistoryStoreTest, ADatabaseLockedAtTheFirstUseIsReadOnceTheLockGoes)
     SQLite::Database other(database().string(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE;");
 
-    HistoryStore store;
+    HistoryStore store(nullptr, historySoonLocked());
     ASSERT_TRUE(waitUntil([&] { return store.problem().has_value(); }, 60'000));
     EXPECT_EQ(store.problem(), std::string(HistoryStore::lockedByAnotherProgram));
     EXPECT_TRUE(store.receipts().empty());

@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupFixtures.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/SoonLocked.hpp"
 
 #include "Controllers/HistoryStore.hpp"
 #include "Controllers/PutBackController.hpp"
@@ -129,7 +130,7 @@ TEST_F(PutBackControllerTest, ASecondRequestWhileOneRunsIsRefused)
 // named and not counted back; while another program holds the database, nothing is marked.
 TEST_F(PutBackControllerTest, TheHistoryMarksTheReceiptsItHoldsAndNamesTheOthers)
 {
-    HistoryStore history(nullptr, {}, false);
+    HistoryStore history(nullptr, historySoonLocked(), false);
     const auto a = inPlace("a");
     const auto b = inPlace("b");
     std::async(std::launch::async, [&] {

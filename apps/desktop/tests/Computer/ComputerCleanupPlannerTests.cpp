@@ -3,6 +3,7 @@
 #include "Presentation/AppsPresentation.hpp"
 #include "Presentation/CareInsights.hpp"
 #include "Presentation/ComputerCleanupPlanner.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/ReliefPlanner.hpp"
 #include "Presentation/WorkspaceSnapshot.hpp"
 #include "Models/DisplayFunctions.hpp"
@@ -158,14 +159,16 @@ TEST(ComputerCleanupPlannerTest, EveryItemWithItsTexts)
         std::string actionTitle;
     };
     const std::vector<Expected> expected{
-        {"devdata-npm", ComputerPlanTier::safe, "Target npm", "Why npm is safe.", 2 * GB, "shippingbox", true,
-         {ComputerPlanAction::CleanDeveloperData{"npm"}}, "Clean…"},
         {"trash", ComputerPlanTier::safe, "The Trash",
          "What's in the Trash still takes space until it's emptied. Check it, then Empty Trash in your file manager.", 2 * GB, "trash",
          false, {ComputerPlanAction::OpenTrash{}}, "Open Trash"},
         {"projects-outside", ComputerPlanTier::safe, "node_modules and builds in 1 project Korvane doesn't scan yet",
          "In ~/other/x (1 GB). Scan these folders to review them project by project.", 1 * GB, "folder.badge.plus", false,
          {ComputerPlanAction::AddLocations{{FileURL::directory("/home/me/other/x")}}}, "Scan Folders"},
+        // What its clean that keeps what's in use frees, as the run it starts counts it, not the 2 GB
+        // cleaning everything would.
+        {"devdata-npm", ComputerPlanTier::safe, "Target npm", "Why npm is safe.", 1 * GB, "shippingbox", false,
+         {ComputerPlanAction::CleanDeveloperData{"npm"}}, "Clean…"},
         {"docker-cleanable", ComputerPlanTier::safe, "Docker build cache and unused images",
          "Cache no build uses and images no container uses. Containers and volumes are never touched.", 700 * MB, "shippingbox", false,
          {ComputerPlanAction::Docker{}}, "Review"},
@@ -502,6 +505,78 @@ TEST(ComputerCleanupPlannerTest, APruneOfWhatNothingUsesPromisesNoFigure)
     EXPECT_EQ(row->bytes, 219 * MB);
     EXPECT_EQ(plan.selectedBytes(plan.defaultSelection()), 0u);
     EXPECT_EQ(plan.bytesIn(ComputerPlanTier::safe), 0u);
+}
+
+// A ticked developer-data row runs that target's clean that keeps what's in use, so for every
+// target of the catalog the row counts exactly what that clean frees: a cache whose tool has no
+// such clean (Yarn, Bun, pip) is shown for review and never ticked, a Trash target counts the
+// entries that go, never the kept ones, and a prune of what nothing uses counts nothing.
+TEST(ComputerCleanupPlannerTest, ARowCountsWhatItsCleanFreesForEveryCatalogTarget)
+{
+    const std::uint64_t goes = 1'500'000'000, kept = 600'000'000;
+    auto in = inputs();
+    for (const auto& target : devdata::DevDataCatalog::targets()) {
+        const FileURL location = FileURL::directory(home + "/data/" + target.id);
+        std::vector<devdata::DevDataItem> items;
+        const bool hasItems = target.cleaning.trashRule() || target.probe == devdata::DevDataProbe::simulatorRuntimes;
+        if (hasItems)
+            items = {{.id = location.path() + "/old", .name = "old", .freeableBytes = goes},
+                     {.id = location.path() + "/new", .name = "new", .freeableBytes = kept, .keepReason = "The newest one is kept"}};
+        const auto* rule = target.cleaning.trashRule();
+        const std::uint64_t freeable = rule && !rule->allowsEverything ? goes : goes + kept;
+        in.measurements.push_back(hasItems ? devdata::DevDataMeasurement(target, {location}, goes + kept, freeable, false, now,
+                                                                         std::nullopt, items, goes)
+                                           : devdata::DevDataMeasurement(target, {location}, goes + kept, freeable, false, now));
+    }
+    const auto plan = ComputerCleanupPlanner::plan(in);
+    std::uint64_t runs = 0;
+    std::set<std::string> onlyEmptied;
+    for (const auto& m : in.measurements) {
+        SCOPED_TRACE(m.target.id);
+        const auto* row = item(plan, "devdata-" + m.target.id);
+        if (m.target.probe == devdata::DevDataProbe::docker || ComputerCleanupPlanner::managedByTheirApp().count(m.target.id)) {
+            EXPECT_FALSE(row);
+            continue;
+        }
+        ASSERT_TRUE(row);
+        const auto clean = DevDataCleaningPlan::target(m, devdata::DevDataCleanLevel::keepInUse, now);
+        EXPECT_EQ(row->isSelectable(), clean.has_value());
+        EXPECT_EQ(plan.defaultSelection().count(row->id) > 0, clean.has_value());
+        if (!clean) {
+            EXPECT_EQ(row->tier, ComputerPlanTier::review);
+            if (!m.target.cleaning.isInformational()) onlyEmptied.insert(m.target.id);
+        } else if (m.keepInUseIsUnknown()) {
+            EXPECT_TRUE(row->freesUnknown);
+            EXPECT_EQ(clean->estimatedBytes, 0u);
+        } else {
+            EXPECT_FALSE(row->isUpperBound);
+            EXPECT_EQ(row->bytes, clean->estimatedBytes);
+            EXPECT_EQ(row->bytes, m.items.empty() ? goes + kept : goes);
+            runs += clean->estimatedBytes;
+        }
+    }
+    EXPECT_EQ(plan.selectedBytes(plan.defaultSelection()), runs);
+    EXPECT_EQ(onlyEmptied, (std::set<std::string>{"bun", "cocoapods", "pip", "swiftpm", "yarn"}));
+
+    // Every entry kept, or a cache under the floor for things shown: a row with nothing ticked.
+    const auto& playwright = *devdata::DevDataCatalog::target("playwright");
+    const auto& yarn = *devdata::DevDataCatalog::target("yarn");
+    in.measurements = {devdata::DevDataMeasurement(playwright, {}, 2 * GB, 2 * GB, false, now, std::nullopt,
+                                                   {{.id = "/p/new", .name = "new", .freeableBytes = 2 * GB, .keepReason = "Newest"}}, 0),
+                       devdata::DevDataMeasurement(yarn, {}, 3 * GB, 3 * GB, false, now)};
+    const auto texts = ComputerCleanupPlanner::plan(in);
+    const auto* allKept = item(texts, "devdata-playwright");
+    ASSERT_TRUE(allKept);
+    EXPECT_EQ(allKept->detail, playwright.whySafe + " Not ticked: keeping what's in use leaves all of it.");
+    EXPECT_EQ(allKept->action, ComputerPlanAction{ComputerPlanAction::ShowDeveloperData{"playwright"}});
+    const auto* emptied = item(texts, "devdata-yarn");
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(emptied->detail, yarn.whySafe + " Not ticked: its only clean, yarn cache clean, removes all of it, what's in use too.");
+    EXPECT_EQ(emptied->bytes, 3 * GB);
+    EXPECT_EQ(emptied->actionTitle, "Show");
+    EXPECT_EQ(texts.selectedBytes(texts.defaultSelection()), 0u);
+    in.measurements = {devdata::DevDataMeasurement(yarn, {}, 999'999'999, 999'999'999, false, now)};
+    EXPECT_FALSE(item(ComputerCleanupPlanner::plan(in), "devdata-yarn"));
 }
 
 // One home, every page that counts idle projects: the Projects page's dormant total, My

@@ -204,7 +204,7 @@ TEST_F(DevDataCleaningSessionTest, PartialAndFailedCommandRuns)
 TEST_F(DevDataCleaningSessionTest, NoReceiptNoRun)
 {
     // The data folder is a file, so the history database cannot be made.
-    std::ofstream(root.path() / "blocked") << "x";
+    korvane::testing::writeFile(root.path() / "blocked", "x");
     ScopedEnvironment unavailable{"XDG_DATA_HOME", (root.path() / "blocked/share").string()};
     HistoryStore broken(nullptr, HistoryStore::Opener{}, false);
 
@@ -218,7 +218,7 @@ TEST_F(DevDataCleaningSessionTest, NoReceiptNoRun)
     EXPECT_TRUE(commands->log().isEmpty());
 
     fs::create_directories(root.path() / "data");
-    std::ofstream(root.path() / "data/old.log") << "old";
+    korvane::testing::writeFile(root.path() / "data/old.log", "old");
     DevDataCleaningPlan trash;
     trash.receiptID = "logs";
     trash.name = "Logs";
@@ -276,7 +276,7 @@ TEST_F(DevDataCleaningSessionTest, TrashRunsMovedPartlyOrNotAtAll)
 {
     const auto data = root.path() / "home/.cache/tool";
     fs::create_directories(data / "old-a");
-    std::ofstream(data / "old-a/blob") << "aaaa";
+    korvane::testing::writeFile(data / "old-a/blob", "aaaa");
     fs::create_directories(root.path() / "elsewhere");
     fs::create_symlink(root.path() / "elsewhere", data / "linked");
 
@@ -369,9 +369,7 @@ TEST_F(DevDataCleaningSessionTest, ARefusedToolSaysItWasRefusedNotThatItIsMissin
             path = open.string();
         }
         const auto shell = (temp.path() / "login-shell").string();
-        {
-            std::ofstream(shell) << "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" << path << "'\n";
-        }
+        korvane::testing::writeFile(shell, "#!/bin/sh\nprintf '__KV_PATH__%s__KV_PATH__' '" + path + "'\n");
         fs::permissions(shell, fs::perms::owner_all);
         ScopedEnvironment loginShell{"SHELL", std::optional<std::string>(shell)};
         TemporaryFolder shared;

@@ -398,7 +398,7 @@ TEST(DeveloperDataControllerScanner, RealFoldersMeasuredAndDropped)
     const auto* npm = devdata::DevDataCatalog::target("npm");
     ASSERT_TRUE(npm);
     std::filesystem::create_directories(home.path() / ".npm/_cacache/content");
-    std::ofstream(home.path() / ".npm/_cacache/content/blob") << std::string(10'000, 'x');
+    korvane::testing::writeFile(home.path() / ".npm/_cacache/content/blob", std::string(10'000, 'x'));
 
     devdata::DevDataScanner scanner(records::FileURL::directory(home.path().string()), {}, {*npm}, 3,
                                     [] { return std::nullopt; }, [] { return std::nullopt; });

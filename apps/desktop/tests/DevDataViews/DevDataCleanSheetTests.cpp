@@ -2,6 +2,7 @@
 #include "Support/FixedProcesses.hpp"
 #include "DevData/DevDataFixtures.hpp"
 #include "Support/ManualTime.hpp"
+#include "Support/ToolFloods.hpp"
 
 #include "Controllers/DevDataCleaningSession.hpp"
 #include "Controllers/HistoryStore.hpp"
@@ -319,33 +320,12 @@ TEST(KVLiveLog, CutsLongLinesForDisplayAsTheyGrow)
     EXPECT_TRUE(view.toPlainText().endsWith("19999\n"));
 }
 
-// Milliseconds the calling thread has stood ready to run with no processor free: the machine's
-// load, not its own work. Zero where the kernel keeps no count.
-qint64 readyWithoutProcessorMs()
-{
-    std::ifstream in("/proc/thread-self/schedstat");
-    long long onProcessor = 0, waiting = 0;
-    if (!(in >> onProcessor >> waiting)) return 0;
-    return waiting / 1'000'000;
-}
-
 // However a tool floods the live log, the window keeps answering: the longest wait between two
 // turns of the event loop stays far under the seconds a whole-log layout takes. A wait counts what
 // the main thread worked or was blocked, not what it stood in line behind a busy machine's others.
 TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
 {
-    struct Flood {
-        const char* name;
-        const char* script;
-    };
-    const Flood floods[] = {
-        {"one line without newlines", "head -c 100000000 /dev/zero | tr '\\0' x"},
-        {"a storm of combining marks", "printf e; yes \"$(printf '\\314\\201')\" | tr -d '\\n' | head -c 60000000"},
-        {"marks on short lines", "yes \"e$(printf '\\314\\201\\314\\202\\314\\203')\" | head -c 60000000"},
-        {"marked letters without newlines",
-         "yes \"e$(printf '\\314\\201\\314\\202\\314\\203')\" | tr -d '\\n' | head -c 60000000"},
-    };
-    for (const auto& flood : floods) {
+    for (const auto& flood : testing::toolFloods) {
         SCOPED_TRACE(flood.name);
         const auto plan = commandPlan({{"sh", {"-c", flood.script}}}, {0});
         auto session = make(plan);
@@ -355,27 +335,16 @@ TEST_F(DevDataCleanSheetTest, AFloodingToolNeverStallsTheWindow)
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
 
-        QElapsedTimer sinceBeat;
-        qint64 readyAtBeat = 0;
-        qint64 longest = 0;
-        QTimer heartbeat;
-        heartbeat.setInterval(0);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 ready = readyWithoutProcessorMs();
-            longest = std::max(longest, sinceBeat.restart() - (ready - readyAtBeat));
-            readyAtBeat = ready;
-        });
+        testing::StallMeter meter;
         session->run();
         ASSERT_TRUE(session->state().isRunning());
-        readyAtBeat = readyWithoutProcessorMs();
-        sinceBeat.start();
-        heartbeat.start();
+        meter.start();
         ASSERT_TRUE(waitUntil([&] { return session->state().isFinal(); }, 120'000)) << "the flood to end";
         // What the log kept reaches the view too, in turns.
         ASSERT_TRUE(waitUntil([&] { return sheet.isLogShown(); }, 30'000)) << "the log to be shown whole";
-        heartbeat.stop();
-        std::printf("%s: longest stall %lld ms\n", flood.name, static_cast<long long>(longest));
-        EXPECT_LT(longest, 250) << "ms between two turns of the event loop";
+        meter.stop();
+        std::printf("%s: longest stall %lld ms\n", flood.name, meter.longestMs());
+        EXPECT_LT(meter.longestMs(), 250) << "ms between two turns of the event loop";
         const QString shown = sheet.logView()->toPlainText();
         EXPECT_FALSE(shown.isEmpty());
         for (const auto line : QStringView(shown).split(u'\n'))

@@ -307,7 +307,8 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     EXPECT_EQ(page->laneCards()[2]->list()->rows().size(), 5u);
     EXPECT_EQ(page->laneCards()[2]->list()->rows()[0].tick, KVRowItem::Tick::none);
     EXPECT_EQ(page->bar()->count(), "4 selected");
-    EXPECT_EQ(page->bar()->button()->text(), "Clean 2.6 GB");
+    // Of the images only what surely goes: up to the image layers the build cache holds stay as cache.
+    EXPECT_EQ(page->bar()->button()->text(), "Clean 2.51 GB");
     EXPECT_TRUE(page->findChild<QWidget*>("docker-cache-collecting"));
 
     // Untick an image in the lane: the list shows it unticked too.
@@ -374,6 +375,9 @@ TEST_F(DockerPageTest, LanesAndListShareTicksAndCleanGetsTheExactSets)
     ASSERT_TRUE(page->volumeConfirmation());
     EXPECT_EQ(page->volumeConfirmation()->objectName(), "docker-confirmation");
     EXPECT_EQ(page->volumeConfirmation()->windowTitle(), "Remove 3 Docker images and the build cache for good?");
+    const auto figure = page->bar()->button()->text().mid(QStringLiteral("Clean").size());
+    EXPECT_EQ(page->volumeConfirmation()->findChild<QAbstractButton*>("docker-volume-remove")->text(), "Remove" + figure)
+        << "the confirmation removes another figure than Clean said";
     EXPECT_TRUE(page->volumeConfirmation()->informativeText().contains("They don't go to the Trash"))
         << page->volumeConfirmation()->informativeText().toStdString();
     ASSERT_TRUE(page->volumeConfirmation()->defaultButton());
@@ -613,15 +617,21 @@ DockerInventory crowdedDocker()
     return inventory;
 }
 
+// The page on that Docker, at the recorded time.
+void showCrowded(DockerPage& page)
+{
+    page.setNow(recordedNow);
+    page.setCalendar({"UTC", "en_US"});
+    page.setInventory(crowdedDocker(), true, false);
+}
+
 // The lanes and the usage legend at the page widths of a 920 and a 1440 window: a text is cut only
 // when its row has no room left to give it, and a cut text is whole in its tooltip and its name.
 TEST(DockerLanes, TextsAreCutOnlyWithoutRoomAndStayWholeForTooltipAndReader)
 {
     testing::useDesignFonts();
     DockerPage page;
-    page.setNow(recordedNow);
-    page.setCalendar({"UTC", "en_US"});
-    page.setInventory(crowdedDocker(), true, false);
+    showCrowded(page);
     page.setTicks({}, {});
     testing::ThemeScope theme(KVAppearance::light, true);
     for (const auto& [width, appearance] : {std::pair{640, KVAppearance::light}, std::pair{700, KVAppearance::light},
@@ -683,9 +693,7 @@ TEST(DockerPageHeader, SitsOnTheCentredColumnAtEveryWidthAndOnTheRebuiltOne)
 {
     testing::useDesignFonts();
     DockerPage page;
-    page.setNow(recordedNow);
-    page.setCalendar({"UTC", "en_US"});
-    page.setInventory(crowdedDocker(), true, false);
+    showCrowded(page);
     page.resize(700, 900);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -1,5 +1,9 @@
 #include "Presentation/DockerTexts.hpp"
 
+#include "Models/DisplayFunctions.hpp"
+#include "Presentation/DevDataCleaningPlan.hpp"
+#include "Presentation/ReliefPlanner.hpp"
+
 #include <gtest/gtest.h>
 
 namespace korvane::desktop {
@@ -107,6 +111,59 @@ TEST(DockerPageTexts, TheCacheRemovedImagesLeftIsAPruneOfItsOwn)
         "offers them once the images are gone."));
     EXPECT_TRUE(Texts::removalDialog({image}, 9'000'000).message.find("Up to 1 MB of them") != std::string::npos);
     EXPECT_EQ(Texts::removalDialog({left}, 9'000'000), dialog) << "no image, nothing stays";
+}
+
+// Two unused images and one in use, with more or less of the images' layers in the build cache:
+// Free Space Now's suggestion, the Docker page's Clean and its confirmation all show what the
+// images' plan promises, which is only what surely goes.
+TEST(DockerFigures, TheSameImagesShowOneFigureEverywhere)
+{
+    const auto now = records::Date::fromUnix(1'773'230'400);
+    DockerInventory inventory;
+    inventory.images = {DockerInventory::Image("sha256:aaa", "api", "1", 0, 300'000'000, 300'000'000, std::nullopt, ""),
+                        DockerInventory::Image("sha256:bbb", "web", "1", 0, 100'000'000, 100'000'000, std::nullopt, ""),
+                        DockerInventory::Image("sha256:ccc", "db", "1", 1, 500'000'000, 500'000'000, std::nullopt, "")};
+    struct Case {
+        std::uint64_t layersInCache;
+        std::uint64_t promised;
+    };
+    for (const auto& [layers, promised] : std::vector<Case>{{0, 400'000'000},
+                                                            {150'000'000, 250'000'000},
+                                                            {400'000'000, 0},
+                                                            {900'000'000, 0}}) {
+        inventory.buildCache.imageLayerBytes = layers;
+        const auto plan = DevDataCleaningPlan::dockerImages(inventory.allNames(inventory.unusedImages()), layers);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->estimatedBytes, promised) << layers;
+
+        ReliefInputs inputs;
+        inputs.docker = inventory;
+        const auto suggestions = ReliefPlanner::plan(inputs);
+        const auto suggestion = std::find_if(suggestions.begin(), suggestions.end(),
+                                             [](const auto& s) { return s.id == "docker-images"; });
+        // A figure below the sheet's floor is no suggestion, none the images would not keep.
+        if (promised >= ReliefPlanner::actionThreshold) {
+            ASSERT_NE(suggestion, suggestions.end()) << layers;
+            EXPECT_EQ(suggestion->bytes, promised) << "Free Space Now, with " << layers << " in the cache";
+        } else {
+            EXPECT_EQ(suggestion, suggestions.end()) << "a suggestion of what stays as build cache: " << layers;
+        }
+
+        const DockerLanes lanes(inventory, now);
+        const auto safe = lanes.selected({});
+        ASSERT_EQ(safe.size(), 2u);
+        const auto figure = promised > 0 ? " " + byteText(promised) : std::string();
+        EXPECT_EQ(Texts::bar(safe, {}, false, layers).title, "Clean" + figure) << layers;
+        EXPECT_EQ(Texts::removalDialog(safe, layers).confirm, "Remove" + figure) << layers;
+        EXPECT_EQ(Texts::cleanBytes(safe, {}, layers), plan->estimatedBytes);
+    }
+
+    // With the build-cache row ticked too, the cache counts whole beside the images' promise.
+    const auto cache = row("build-cache", 2'000'000, Kind::buildCache);
+    const auto image = row("sha256:aa", 5'000'000, Kind::image);
+    EXPECT_EQ(Texts::bar({cache, image}, {}, false, 3'000'000).title, "Clean 4 MB");
+    EXPECT_EQ(Texts::removalDialog({cache, image}, 3'000'000).confirm, "Remove 4 MB");
+    EXPECT_EQ(Texts::cleanBytes({cache, image}, {row("pgdata", 1'000'000, Kind::volume)}, 3'000'000), 5'000'000u);
 }
 
 TEST(DockerPageTexts, VolumeDialogAndList)

@@ -7,6 +7,7 @@
 #include "DevData/DockerFakeTool.hpp"
 #include "DevDataViews/DevDataViewFixtures.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/FullHistory.hpp"
 #include "Support/ManualTime.hpp"
 #include "Support/NoLoginItem.hpp"
 #include "Support/RoomyDisk.hpp"
@@ -506,6 +507,83 @@ TEST_F(ScreensOverModelTest, TheCleanSheetWalksFromBlockedThroughRunningToFinish
     EXPECT_FALSE(m.devDataCleaningFeature().session());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
+}
+
+// Korvane's data folder on a small disk of its own, mounted before the model opens the history.
+class ScreensOverAFullDiskTest : public ScreensOverModelTest {
+protected:
+    // The clean sheet of npm's cache run from its Run button, once `fillTheDisk` has filled it;
+    // answers the sheet when the run has ended.
+    QPointer<DevDataCleanDialog> cleanNpm(const std::function<void(AppModel&)>& fillTheDisk)
+    {
+        auto& m = make();
+        auto& page = measuredPage();
+        m.developerData().setViewMode(KVViewMode::list);
+        QCoreApplication::processEvents();
+        fillTheDisk(m);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        clickAction(page.list()->view(), "npm");
+        EXPECT_TRUE(waitUntil([&] { return checked(m); })) << "the in-use check's answer";
+        QCoreApplication::processEvents();
+        QPointer<DevDataCleanDialog> shown = dialog();
+        if (!shown) return shown;
+        QTest::mouseClick(shown->sheet()->findChild<KVButton*>("devdata-clean-run"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return m.devDataCleaningFeature().session()->state().isFinal(); }, 30'000));
+        QCoreApplication::processEvents();
+        return shown;
+    }
+
+    korvane::testing::SmallDisk disk{(home() / ".local/share/Korvane").string(), 16 * 1024 * 1024};
+};
+
+// A tool's clean with no room left for its receipt never runs; the sheet says the disk is full
+// and what to do, and offers Free Space Now, whose Trash emptying needs no receipt.
+TEST_F(ScreensOverAFullDiskTest, ACleanWithNoRoomForItsReceiptIsToldAsAFullDiskWithFreeSpaceNowOffered)
+{
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    auto shown = cleanNpm([&](AppModel& model) { testing::leaveNoRoomForAReceipt(disk, model.history()); });
+    ASSERT_TRUE(shown);
+    auto& m = *model;
+    EXPECT_TRUE(recorded().empty()) << "a tool ran without its receipt";
+    const auto* failed = std::get_if<State::Failed>(&m.devDataCleaningFeature().session()->state().value);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->reason.starts_with(DevDataCleaningSession::notRecordedPrefix)) << failed->reason;
+    EXPECT_NE(failed->reason.find("The disk is full"), std::string::npos) << failed->reason;
+    EXPECT_NE(failed->reason.find("Free Space Now"), std::string::npos) << failed->reason;
+    auto* offer = shown->sheet()->findChild<KVButton*>("devdata-clean-free-space");
+    ASSERT_TRUE(offer) << "Free Space Now is not offered";
+    EXPECT_TRUE(offer->isVisibleTo(shown->sheet()));
+    EXPECT_EQ(offer->text(), QStringLiteral("Free Space Now\u2026"));
+    ASSERT_TRUE(shown->sheet()->findChild<KVButton*>("devdata-clean-close"));
+    testing::keepScreens(*window, "devdata-clean-sheet-full-disk");
+
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_FALSE(m.devDataCleaningFeature().session());
+    EXPECT_TRUE(waitUntil([&] { return m.relief().isPresented(); })) << "Free Space Now to open";
+}
+
+// The disk filled again after a cleanup was recorded in the room the history keeps: a tool's clean,
+// which frees space but needs a receipt of its own, still records and runs.
+TEST_F(ScreensOverAFullDiskTest, AToolsCleanStillRecordsAndRunsWhenTheDiskFillsAgain)
+{
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    ASSERT_TRUE(cleanNpm([&](AppModel& model) {
+        ASSERT_EQ(disk.fill(), 0u);
+        ASSERT_TRUE(testing::recordReceipt(model.history(), "in-the-kept-room")) << "the history keeps room for a receipt";
+        ASSERT_EQ(disk.fill(), 0u);
+    }));
+    auto& m = *model;
+    const auto& state = m.devDataCleaningFeature().session()->state();
+    const auto* failed = std::get_if<State::Failed>(&state.value);
+    ASSERT_TRUE(std::holds_alternative<State::Finished>(state.value)) << (failed ? failed->reason : "not finished");
+    EXPECT_EQ(recorded(), std::vector<std::string>{"npm cache verify"});
+    bool reloaded = false;
+    m.history().reloadReceipts([&] { reloaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
+    const auto& receipts = m.history().receipts();
+    EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(), [](const auto& receipt) {
+        return receipt.projectID.starts_with("devdata:") && receipt.status != records::CleanupStatus::planned;
+    })) << "the clean's receipt";
 }
 
 // Opening the clean sheet and Check Again never read the process table on the main thread: the

@@ -145,6 +145,30 @@ TEST(ActivityPage, EveryKindOfReceiptByDay)
     EXPECT_EQ(f.selected[0][0].toString(), "command");
 }
 
+// While a filter shows nothing, new receipts that don't pass it and the names of projects keep the
+// empty state: its button keeps the focus and a screen reader's hold on the page stays good.
+TEST(ActivityPage, AnEmptyStateThatSaysTheSameStays)
+{
+    PageFixture f;
+    f.page.setFilter(ActivityFilter::attention);
+    f.page.resize(900, 500);
+    f.page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.page));
+    settle();
+    ASSERT_TRUE(f.page.emptyState() && f.page.emptyState()->button());
+    EXPECT_EQ(whatAnUpdateTakes(f.page, f.page.emptyState()->button(), [&] { f.page.setReceipts(history()); }).join(", ").toStdString(), "")
+        << "the same receipts again";
+    EXPECT_EQ(whatAnUpdateTakes(f.page, f.page.emptyState()->button(),
+                                [&] { f.page.setProjects({{"shop-main", project("shop-main", "shop", "trunk", "/home/me/work/shop")}}); })
+                  .join(", ")
+                  .toStdString(),
+              "")
+        << "a project's new name";
+    f.page.setFilter(ActivityFilter::all);
+    settle();
+    EXPECT_FALSE(f.page.emptyState()) << "the receipts show again";
+}
+
 TEST(ActivityPage, FilterSearchAndEmptyStates)
 {
     ThemeScope theme;

@@ -1,9 +1,11 @@
 // The cleanup road in a window over the real model, in a home of the test's own (real Git, the
 // real scanner, Trash and history): review sheet, confirm, results, toast, Put Back and Undo.
 #include "App/AppModel.hpp"
+#include "Controllers/ReliefController.hpp"
 #include "Cleanup/CleanupWorkspace.hpp"
 #include "ReviewViews/ViewTesting.hpp"
 #include "Support/FakeWakeSource.hpp"
+#include "Support/FullHistory.hpp"
 #include "Support/QuietModel.hpp"
 #include "Support/ScanWaiter.hpp"
 #include "Support/NoLoginItem.hpp"
@@ -59,7 +61,7 @@ protected:
         // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
         // executor's own clock still finds a plan made stale below expired.
         binding = installCleanupBinding(model->cleanupFeature(), model->feedback(), model->workspaceFeature(), *window,
-                                        clock, timers);
+                                        clock, timers, [this] { model->reliefFeature().openRelief(); });
         window->show();
     }
 
@@ -281,6 +283,48 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
 
 // An Undo left from a move whose folders were put back from Activity and moved again by a newer
 // cleanup never brings the newer move's receipt back by the old one's ids: it acts for the newer only.
+// Korvane's data folder on a small disk of its own, mounted before the model opens the history.
+class CleanupRoadOnAFullDiskTest : public CleanupRoadTest {
+protected:
+    korvane::testing::SmallDisk disk{(home() / ".local/share/Korvane").string(), 16 * 1024 * 1024};
+};
+
+// With no room left for a receipt, the results say the disk is full and what to do, nothing
+// moves, and Free Space Now, whose Trash emptying needs no receipt, is one click away.
+TEST_F(CleanupRoadOnAFullDiskTest, AReceiptWithNoRoomIsToldAsAFullDiskWithFreeSpaceNowOffered)
+{
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
+    scanned();
+    const auto feature = scannedProject(worktree());
+    const auto before = contentsOf(worktree());
+    leaveNoRoomForAReceipt(disk, model->history());
+
+    prepare(CleanupReview{{{feature, planOf(feature)}}});
+    ASSERT_TRUE(sheet());
+    EXPECT_FALSE(sheet()->resultsView()->freeSpaceButton()->isVisibleTo(sheet()));
+    sheet()->form()->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->showsResults() && !sheet()->isExecuting(); }, 60'000))
+        << "the results of a cleanup that could not be recorded";
+    EXPECT_EQ(contentsOf(worktree()), before) << "something moved without its receipt";
+
+    const auto& results = *model->cleanupFeature().cleanupSheet()->results;
+    ASSERT_EQ(results.rows.size(), 1u);
+    ASSERT_FALSE(results.rows[0].lines.empty());
+    const auto& reason = results.rows[0].lines.back().reason;
+    EXPECT_TRUE(reason.starts_with("Couldn't record a receipt, so nothing was changed.")) << reason;
+    EXPECT_NE(reason.find("The disk is full"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Free Space Now"), std::string::npos) << reason;
+    auto* offer = sheet()->resultsView()->freeSpaceButton();
+    ASSERT_TRUE(offer->isVisibleTo(sheet())) << "Free Space Now is not offered";
+    EXPECT_EQ(offer->text(), QStringLiteral("Free Space Now\u2026"));
+    keepScreens(*window, "results-sheet-full-disk");
+
+    offer->click();
+    EXPECT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->relief().isPresented(); }))
+        << "the sheet to make way for Free Space Now";
+}
+
 TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
 {
     ASSERT_NO_FATAL_FAILURE(confirmWorktreeCleanup());

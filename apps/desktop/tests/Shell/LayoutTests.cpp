@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
         if (everyPage) {
             ASSERT_TRUE(waitUntil([&] {
-                return model->developerDataFeature().lastScannedAt() && !model->developerDataFeature().isScanning() &&
+                return model->developerDataFeature().readings().lastScannedAt && !model->developerDataFeature().readings().isScanning &&
                        model->computerFeature().inventory().has_value();
             }, 30'000));
         }

@@ -500,6 +500,7 @@ TEST_F(ShellTest, OnADiskWithNoRoomTheAlertOffersFreeSpaceNow)
     EXPECT_NE(model->feedback().errorMessage()->find("full"), std::string::npos) << *model->feedback().errorMessage();
     auto* offer = desktop::testing::buttonTitled(shown.attentionAlert(), QStringLiteral("Free Space Now\u2026"));
     ASSERT_TRUE(offer);
+    desktop::testing::keepScreens(shown, "attention-alert-full-disk");
     offer->click();
     EXPECT_FALSE(model->feedback().errorMessage());
     EXPECT_TRUE(waitUntil([&] { return model->relief().isPresented() && !alertShown(); }));

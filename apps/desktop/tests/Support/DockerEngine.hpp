@@ -7,6 +7,7 @@
 #include "korvane/devdata/DockerSize.hpp"
 #include "korvane/devdata/ToolCommand.hpp"
 #include "korvane/devdata/ToolCommandRunner.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -115,7 +116,7 @@ public:
         std::filesystem::create_directories(root / "bin");
         std::error_code gone;
         std::filesystem::remove(root / "marker", gone);
-        if (!marker.empty()) std::ofstream(root / "marker") << marker;
+        if (!marker.empty()) korvane::testing::writeFile(root / "marker", marker);
         std::filesystem::copy_file(busybox, root / "bin/busybox", std::filesystem::copy_options::overwrite_existing);
         for (const char* applet : {"sh", "sleep", "head", "true"}) {
             std::error_code ignored;
@@ -132,9 +133,10 @@ public:
     {
         const auto context = folder_ / ("context-" + std::to_string(++builds_));
         std::filesystem::create_directories(context);
-        std::ofstream(context / "Dockerfile")
-            << "FROM " << from << "\nRUN [\"/bin/busybox\", \"sh\", \"-c\", \"head -c " << bytes
-            << " /dev/urandom > /layer-" << builds_ << "\"]\n";
+        korvane::testing::writeFile(context / "Dockerfile", "FROM " + from +
+                                                        "\nRUN [\"/bin/busybox\", \"sh\", \"-c\", \"head -c " +
+                                                        std::to_string(bytes) + " /dev/urandom > /layer-" +
+                                                        std::to_string(builds_) + "\"]\n");
         must({"build", "--network", "none", "-q", "-t", reference, context.string()}, "DOCKER_BUILDKIT=1");
         return imageID(reference);
     }

@@ -20,6 +20,7 @@
 #include "Views/DesignSystem/SizeLabel.hpp"
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/Screens.hpp"
+#include "Views/Cleanup/CleanupBinding.hpp"
 #include "Views/Wake/WakeSheet.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
@@ -47,6 +48,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace korvane::desktop {
@@ -498,6 +503,129 @@ TEST_F(WorktreeScreensTest, EveryInspectorControlIsInsideTheWindowOrAVisibleScro
         all.insert(row.id);
     }
     check(all, InspectorPresentation::Content::multiple, "inspector-1240x800-all");
+    shell.reset();
+}
+
+// The visible words of a window or sheet: its texts and its buttons' titles.
+QStringList shownTexts(const QWidget& root)
+{
+    QStringList out;
+    for (auto* widget : root.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&root)) continue;
+        if (auto* label = qobject_cast<QLabel*>(widget)) out << label->text();
+        else if (auto* text = qobject_cast<KVText*>(widget)) out << text->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) out << button->text();
+    }
+    return out;
+}
+
+bool anyContains(const QStringList& texts, const QString& part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& text) { return text.contains(part); });
+}
+
+// A project without a lockfile in the whole window, in both themes: its inspector, the sheet its
+// way back opens and its review each say that reinstalling resolves versions anew, and the only
+// way back offered is the plain install, marked not exact; nothing offers Wake. Written to look at
+// when KORVANE_SCREENSHOT_DIR names a folder (under xvfb-run).
+TEST_F(WorktreeScreensTest, AProjectWithoutALockfileIsNeverOfferedAnExactWake)
+{
+    addLongNamedProjects();
+    testing::useDesignFonts();
+    testing::ApplicationLook look;
+    testing::ThemeScope theme(KVAppearance::light, true);
+    open(6);
+    window.reset();
+    auto shell = std::make_unique<MainWindow>(model->features());
+    shell->resize(1240, 800);
+    shell->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    model->navigation().select(NavigationItem::worktrees);
+    model->navigation().setInspectorPresented(true);
+    auto* inspector = shell->findChild<WorktreeInspector*>();
+    ASSERT_TRUE(inspector);
+    const std::string loose = id("express-without-a-lockfile-checked-out-for-the-long-weekend-experiment");
+    const QString sentence = QString::fromUtf8(noLockfileSentence);
+    const char* folder = std::getenv("KORVANE_SCREENSHOT_DIR");
+    const auto keep = [&](QWidget& widget, const QString& name) {
+        if (!folder) return;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.window()));
+        ASSERT_TRUE(testing::waitUntilStill(*widget.window()));
+        EXPECT_TRUE(widget.grab().save(QString(folder) + "/" + name + ".png"));
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString(folder) + "/" + name + "-screen.png");
+    };
+    // Scrolled to show the first control holding `part`, for the picture.
+    const auto scrollTo = [](QWidget& root, const QString& part) {
+        for (auto* widget : root.findChildren<QWidget*>()) {
+            const auto texts = shownTexts(*widget) << (qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text() : QString())
+                                                   << (qobject_cast<KVText*>(widget) ? qobject_cast<KVText*>(widget)->text() : QString());
+            if (!widget->findChildren<QWidget*>().isEmpty() || !anyContains(texts, part)) continue;
+            for (auto* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(parent)) {
+                    scroll->ensureWidgetVisible(widget, 0, 120);
+                    break;
+                }
+            return;
+        }
+    };
+    const auto visibleOne = [&]<class Sheet>(Sheet*& found) {
+        found = nullptr;
+        for (auto* each : shell->findChildren<Sheet*>())
+            if (each->isVisible()) found = each;
+        return found != nullptr;
+    };
+    for (const auto appearance : {KVAppearance::light, KVAppearance::dark}) {
+        theme.set(appearance);
+        const QString suffix = appearance == KVAppearance::dark ? "-dark" : "";
+        SCOPED_TRACE(suffix.toStdString());
+        model->workspaceFeature().setWorktreeSelection({loose});
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            return inspector->isVisible() && inspector->content() == InspectorPresentation::Content::project;
+        }));
+        settle();
+        const auto inspected = shownTexts(*inspector);
+        EXPECT_TRUE(anyContains(inspected, sentence)) << inspected.join(" | ").toStdString();
+        EXPECT_FALSE(inspected.contains("Wake")) << inspected.join(" | ").toStdString();
+        auto* reinstall = inspector->findChild<QToolButton*>("wake-button");
+        ASSERT_TRUE(reinstall);
+        EXPECT_EQ(reinstall->text().toStdString(), WakeSheetPresentation::plainInstallButtonTitle());
+        EXPECT_TRUE(anyContains(inspected, "npm install --no-package-lock --ignore-scripts"))
+            << inspected.join(" | ").toStdString();
+        scrollTo(*inspector, sentence);
+        keep(*shell, "no-lockfile-inspector" + suffix);
+
+        // Its way back: the sheet says it is not exact and starts nothing called Wake.
+        reinstall->click();
+        WakeSheet* wake = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return visibleOne(wake); }, 5'000)) << "the sheet of the plain install";
+        EXPECT_FALSE(model->wakeFeature().isExact());
+        const auto sheetTexts = shownTexts(*wake);
+        EXPECT_TRUE(anyContains(sheetTexts, sentence)) << sheetTexts.join(" | ").toStdString();
+        EXPECT_TRUE(anyContains(sheetTexts, "Not exact")) << sheetTexts.join(" | ").toStdString();
+        EXPECT_FALSE(anyContains(sheetTexts, "npm ci")) << sheetTexts.join(" | ").toStdString();
+        EXPECT_FALSE(anyContains(sheetTexts, "Wake")) << sheetTexts.join(" | ").toStdString();
+        EXPECT_FALSE(wake->windowTitle().contains("Wake")) << wake->windowTitle().toStdString();
+        keep(*wake, "no-lockfile-reinstall-sheet" + suffix);
+        wake->button(WakeSheetPresentation::Button::cancel)->click();
+        ASSERT_TRUE(waitUntil([&] { return !visibleOne(wake) && !model->wakeFeature().session(); }));
+
+        // Its review.
+        inspector->reviewButton()->click();
+        CleanupSheetDialog* review = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return visibleOne(review) && review->sheet(); }, 30'000)) << "the review sheet";
+        ASSERT_TRUE(testing::waitUntilStill(*review));
+        const auto reviewed = shownTexts(*review);
+        EXPECT_TRUE(anyContains(reviewed, sentence)) << reviewed.join(" | ").toStdString();
+        EXPECT_FALSE(anyContains(reviewed, "npm ci")) << reviewed.join(" | ").toStdString();
+        EXPECT_FALSE(anyContains(reviewed, "from the lockfile")) << reviewed.join(" | ").toStdString();
+        scrollTo(*review, sentence);
+        keep(*review, "no-lockfile-review" + suffix);
+        review->reject();
+        ASSERT_TRUE(waitUntil([&] { return !visibleOne(review) && !model->cleanupFeature().cleanupSheet(); }))
+            << "the review to close";
+    }
     shell.reset();
 }
 

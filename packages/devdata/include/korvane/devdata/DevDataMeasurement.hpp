@@ -27,11 +27,13 @@ struct DevDataMeasurement {
     std::optional<std::string> note{};
     // The removable entries of Trash targets and of simulator runtimes.
     std::vector<DevDataItem> items{};
-    // What a clean at the level keepInUse could give back; 0 where that is unknown until it runs.
+    // What a clean at the level keepInUse could give back; 0 where that is unknown until it runs
+    // or where that level runs no command (Yarn's only clean empties the cache).
     std::uint64_t keepInUseBytes = 0;
 
     DevDataMeasurement() = default;
-    // Without `keepInUseBytes` the level keepInUse counts the same as everything.
+    // Without `keepInUseBytes` the level keepInUse counts the same as everything, where it runs a
+    // command at all.
     DevDataMeasurement(DevDataTarget target, std::vector<records::FileURL> locations, std::uint64_t onDiskBytes,
                        std::uint64_t freeableBytes, bool isPartial, records::Date measuredAt,
                        std::optional<std::string> note = std::nullopt, std::vector<DevDataItem> items = {},
@@ -40,6 +42,9 @@ struct DevDataMeasurement {
     const std::string& id() const { return target.id; }
     // The keepInUse clean frees a part no one can know before it runs: never counted in a total.
     bool keepInUseIsUnknown() const { return target.cleaning.pruneFreesUnknown(); }
+    // Nothing runs at the level keepInUse (a tool without a command for it, or a target only
+    // shown), so that level frees nothing.
+    bool keepInUseRunsNothing() const;
     // What the keepInUse level offers: known bytes, or a clean whose figure comes afterwards.
     bool offersKeepInUse() const { return keepInUseBytes > 0 || (keepInUseIsUnknown() && onDiskBytes > 0); }
 

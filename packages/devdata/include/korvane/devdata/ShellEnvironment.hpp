@@ -34,7 +34,8 @@ struct ToolPath {
 };
 
 // The PATH a terminal would give the user's tools: asked of the login shell, plus the usual
-// per-user tool folders. Nothing is cached; every call starts a new login shell.
+// per-user tool folders. Nothing is kept: calls made while the shell is being asked with the same
+// environment wait for its answer and share it; a call after that starts a new login shell.
 struct ShellEnvironment {
     ShellEnvironment() = delete;
 
@@ -43,7 +44,8 @@ struct ShellEnvironment {
     static constexpr std::string_view probeCommand = "printf '__KV_PATH__%s__KV_PATH__' \"$PATH\"";
     static constexpr double probeTimeout = 5;
 
-    // Blocks up to the probe's time limit; always a usable PATH, of trusted folders only.
+    // Blocks up to the probe's time limit; always a usable PATH, of trusted folders only. Shares
+    // the answer of a login shell already being asked with the same environment.
     static std::string path();
     // The same, with a note on each folder left out, and on a login shell that was not started.
     static ToolPath toolPath();

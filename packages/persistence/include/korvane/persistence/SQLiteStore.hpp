@@ -8,6 +8,7 @@
 #include "korvane/persistence/SampleRecords.hpp"
 #include "korvane/persistence/ScanRecords.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,9 @@ class RoomReserve;
 class SQLiteStore final {
 public:
     static constexpr std::int64_t currentSchemaVersion = 9;
+    // How long a statement, and the switch to write-ahead logging at the open, waits for another
+    // program to let go of the file before it fails as busy.
+    static constexpr std::chrono::milliseconds defaultLockWait{5000};
 
     // Opens or creates the file, narrows it and its -wal and -shm files to 0600,
     // switches to write-ahead logging, checks that its pages hold together and
@@ -42,7 +46,7 @@ public:
     // Beside the file the store keeps "<name>.reserve", room it gives back to the disk when
     // the disk is full, so a cleanup can still be recorded at 0 bytes free; it is made again
     // once the disk has room to spare.
-    explicit SQLiteStore(const records::FileURL& url);
+    explicit SQLiteStore(const records::FileURL& url, std::chrono::milliseconds lockWait = defaultLockWait);
     ~SQLiteStore();
     SQLiteStore(const SQLiteStore&) = delete;
     SQLiteStore& operator=(const SQLiteStore&) = delete;
@@ -89,6 +93,7 @@ private:
     // What is not a receipt leaves a nearly full disk's last room to the receipts.
     void requireRoomToSpare() const;
 
+    std::chrono::milliseconds lockWait_;
     std::unique_ptr<RoomReserve> reserve_;
     std::unique_ptr<SQLite::Database> database_;
     std::vector<std::string> notices_;

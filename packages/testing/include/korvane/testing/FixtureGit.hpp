@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,16 @@ namespace korvane::testing {
 // Builds fixtures with the real git, isolated from the machine's configuration.
 class FixtureGit {
 public:
-    explicit FixtureGit(fs::path home) : home_(std::move(home)) { fs::create_directories(home_); }
+    explicit FixtureGit(fs::path home) : home_(std::move(home)) { makeFolders(home_); }
 
-    // Fails the test when git does not succeed; answers its standard output.
+    // Ends the test when git does not succeed, with what git said; answers its standard output.
     std::string operator()(const fs::path& directory, std::vector<std::string> arguments) const
     {
+        std::string command = "git";
+        for (const auto& argument : arguments) command += " " + argument;
         auto result = attempt(directory, std::move(arguments));
-        bool succeeded = result.outcome == platform::ProcessOutcome::exited && result.status == 0;
-        EXPECT_TRUE(succeeded) << "git failed in " << directory << ": " << result.standardError;
+        if (result.outcome != platform::ProcessOutcome::exited || result.status != 0)
+            throw std::runtime_error(command + " failed in " + directory.string() + ": " + result.standardError);
         return result.standardOutput;
     }
 
@@ -47,7 +50,7 @@ public:
     // A repository with one commit on `main`.
     void makeRepository(const fs::path& folder) const
     {
-        fs::create_directories(folder);
+        makeFolders(folder);
         (*this)(folder, {"init", "-q"});
         writeFile(folder / "README.md", "hello\n");
         (*this)(folder, {"add", "README.md"});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvane/testing/Mounts.hpp"
+#include "korvane/testing/TemporaryFolder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,15 +20,18 @@ inline void makeChain(const std::string& root, int depth, const std::string& nam
                       const std::function<void(int folder, int level)>& eachLevel = {})
 {
     int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (at < 0) throw std::runtime_error("cannot open " + root);
+    if (at < 0) fixtureFailed("open", root, errno);
     for (int level = 1; level <= depth; ++level) {
+        const auto where = root + "/" + name + " (level " + std::to_string(level) + ")";
         if (::mkdirat(at, name.c_str(), 0755) != 0 && errno != EEXIST) {
+            const int error = errno;
             ::close(at);
-            throw std::runtime_error("mkdirat failed at level " + std::to_string(level));
+            fixtureFailed("make the folder", where, error);
         }
         int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        const int error = errno;
         ::close(at);
-        if (next < 0) throw std::runtime_error("openat failed at level " + std::to_string(level));
+        if (next < 0) fixtureFailed("open the folder", where, error);
         at = next;
         if (eachLevel) eachLevel(at, level);
     }

@@ -2,11 +2,14 @@
 
 #include "korvane/platform/PrivateFolder.hpp"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +22,44 @@
 namespace korvane::testing {
 
 namespace fs = std::filesystem;
+
+// A fixture that could not be made ends the test there, naming the path and the errno: a short
+// file or a missing folder would only make a later assertion fail for another reason.
+[[noreturn]] inline void fixtureFailed(const std::string& what, const fs::path& path, int error)
+{
+    throw std::runtime_error("couldn't " + what + " " + path.string() + ": " + std::strerror(error) + " (errno " +
+                             std::to_string(error) + ")");
+}
+
+// The folder and any missing above it.
+inline void makeFolders(const fs::path& folder)
+{
+    if (folder.empty()) return;
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) fixtureFailed("make the folder", folder, failed.value());
+}
+
+// `contents` as the whole of the file at `path` (followed where it is a link), its folders made;
+// every byte is written or the test ends.
+inline void writeFile(const fs::path& path, const std::string& contents)
+{
+    makeFolders(path.parent_path());
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) fixtureFailed("open", path, errno);
+    for (std::size_t done = 0; done < contents.size();) {
+        const auto written = ::write(file, contents.data() + done, contents.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            const int error = errno;
+            ::close(file);
+            fixtureFailed("write", path, error);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    // Where the file system defers its error (NFS, some FUSE), close is the last word.
+    if (::close(file) != 0) fixtureFailed("write", path, errno);
+}
 
 // A fresh folder under its link-free path (so paths that tools print compare equal to ours),
 // removed with everything in it at the end, folders a test made unreadable included.
@@ -52,27 +93,20 @@ public:
     // The folder at `relative`, made with any missing above it; answers its path.
     std::string makeFolder(const std::string& relative) const
     {
-        fs::create_directories(path_ / relative);
+        makeFolders(path_ / relative);
         return path(relative);
     }
     // A file at `relative` holding `contents`, its folders made; answers its path.
     std::string writeFile(const std::string& relative, const std::string& contents = "x") const
     {
         const auto file = path_ / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << contents;
+        testing::writeFile(file, contents);
         return file.string();
     }
 
 private:
     fs::path path_;
 };
-
-inline void writeFile(const fs::path& path, const std::string& contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 inline std::string readFile(const fs::path& path)
 {
@@ -84,7 +118,7 @@ inline std::string readFile(const fs::path& path)
 inline std::string writeScript(const fs::path& path, const std::string& body)
 {
     writeFile(path, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(path, fs::perms::owner_all);
+    if (::chmod(path.c_str(), 0700) != 0) fixtureFailed("make executable", path, errno);
     return path.string();
 }
 
