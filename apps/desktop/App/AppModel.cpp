@@ -80,7 +80,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     scan.clock = env.clock;
     scan.timers = env.timers;
     scan.pool = env.pool;
-    scanner_ = std::make_unique<ScanController>(std::move(scan));
+    scanController_ = std::make_unique<ScanController>(std::move(scan));
 
     history_ = std::make_unique<HistoryStore>(nullptr, env.historyOpener);
 
@@ -94,7 +94,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
             if (history) history->dailySamples(series, since, std::move(done));
         });
 
-    diskState_ = std::make_unique<DiskState>(DiskState::Sources{*scanner_, *diskWatcher_, *trends_, *history_}, env.clock,
+    diskState_ = std::make_unique<DiskState>(DiskState::Sources{*scanController_, *diskWatcher_, *trends_, *history_}, env.clock,
                                              env.pool);
 
     auto cleanupDependencies = env.cleanup;
@@ -106,22 +106,22 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     settings_ = std::make_unique<AppSettings>(env.defaults, env.terminalLookup, env.loginItem, env.clock,
                                               env.applyAppearance);
 
-    presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.5, std::nullopt},
+    presenter_ = std::make_unique<WorkspacePresenter>(scanController_.get(), UIRefreshThrottle{0.5, std::nullopt},
                                                       env.steadyClock, env.timers);
     workspace_ = std::make_unique<WorkspaceActions>(env.revealer, env.terminalLauncher, env.pool);
 
     // The features, each over the controllers it uses; what changes the disk asks the disk state to
     // read it again.
     wakeFeature_ = std::make_unique<WakeFeature>(
-        WakeFeature::Dependencies{*scanner_, *diskState_, *feedback_, env.wakeOptions});
+        WakeFeature::Dependencies{*scanController_, *diskState_, *feedback_, env.wakeOptions});
     workspaceFeature_ = std::make_unique<WorkspaceFeature>(WorkspaceFeature::Dependencies{
-        *presenter_, *scanner_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_,
+        *presenter_, *scanController_, *cleanup_, *workspace_, *settings_, *env.defaults, *feedback_,
         WorkspaceFeature::Hooks{[this](const records::ProjectRecord& project) { wakeFeature_->wake(project); }}});
     scanFeature_ = std::make_unique<ScanFeature>(ScanFeature::Dependencies{
-        *scanner_, *history_, *presenter_, *cleanup_, *diskState_, *settings_, *env.defaults, home_, *navigation_,
+        *scanController_, *history_, *presenter_, *cleanup_, *diskState_, *settings_, *env.defaults, home_, *navigation_,
         *feedback_, *workspaceFeature_});
     cleanupFeature_ = std::make_unique<CleanupFeature>(CleanupFeature::Dependencies{
-        *cleanup_, *putBack_, *history_, *scanner_, *developerData_, *workspace_, *feedback_, *diskState_, env.pool,
+        *cleanup_, *putBack_, *history_, *scanController_, *developerData_, *workspace_, *feedback_, *diskState_, env.pool,
         home_, env.openLocation});
     // The features of the computer side; what lives in another area is reached through a hook.
     ReliefFeature::Hooks reliefHooks;
@@ -130,7 +130,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     reliefHooks.endTrashDeletion = [this] { endTrashDeletion(); };
     reliefHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     reliefFeature_ = std::make_unique<ReliefFeature>(ReliefFeature::Dependencies{
-        ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanner_, *history_, *presenter_,
+        ReliefFeature::Controllers{*relief_, *developerData_, *docker_, *diskWatcher_, *scanController_, *history_, *presenter_,
                                    *cleanup_, *diskState_},
         ReliefFeature::Environment{env.clock, env.pool, env.runningProcesses, env.devDataCleaner, home_},
         std::move(reliefHooks)});
@@ -144,19 +144,19 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     developerDataHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     developerDataHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     developerDataFeature_ = std::make_unique<DeveloperDataFeature>(DeveloperDataFeature::Dependencies{
-        DeveloperDataFeature::Controllers{*developerData_, *scanner_}, *reliefFeature_, *devDataCleaningFeature_,
+        DeveloperDataFeature::Controllers{*developerData_, *scanController_}, *reliefFeature_, *devDataCleaningFeature_,
         DeveloperDataFeature::Environment{env.clock, env.revealer}, std::move(developerDataHooks)});
     DockerFeature::Hooks dockerHooks;
     dockerHooks.raiseAlert = [this](std::string message) { setErrorMessage(std::move(message)); };
     dockerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     dockerFeature_ = std::make_unique<DockerFeature>(DockerFeature::Dependencies{
-        DockerFeature::Controllers{*docker_, *developerData_, *scanner_}, *reliefFeature_, env.clock,
+        DockerFeature::Controllers{*docker_, *developerData_, *scanController_}, *reliefFeature_, env.clock,
         std::move(dockerHooks)});
     AppsFeature::Hooks appsHooks;
     appsHooks.showToast = [this](CleanupToast toast) { setToast(std::move(toast)); };
     appsHooks.reveal = [this](const records::FileURL& url) { developerDataFeature_->showInFileManager({url.path()}); };
     appsFeature_ = std::make_unique<AppsFeature>(AppsFeature::Dependencies{
-        AppsFeature::Controllers{computerOverview_->apps(), *computerOverview_, *scanner_, *diskWatcher_, *trends_},
+        AppsFeature::Controllers{computerOverview_->apps(), *computerOverview_, *scanController_, *diskWatcher_, *trends_},
         std::move(appsHooks)});
     ComputerFeature::Hooks computerHooks;
     computerHooks.select = [this](NavigationItem item) { select(item); };
@@ -167,15 +167,15 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     computerHooks.requestMainWindow = [this] { navigation_->requestMainWindow(); };
     computerHooks.updateLauncherBadge = [this] { careFeature_->updateLauncherBadge(); };
     computerFeature_ = std::make_unique<ComputerFeature>(ComputerFeature::Dependencies{
-        ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanner_, *history_, *cleanup_, *relief_,
+        ComputerFeature::Controllers{*computerOverview_, *developerData_, *docker_, *scanController_, *history_, *cleanup_, *relief_,
                                      *diskWatcher_, *trends_, *diskState_},
         *reliefFeature_, *developerDataFeature_, *appsFeature_, env.clock, env.defaults, home_, std::move(computerHooks)});
 
     // Callbacks hold the model weakly.
     QPointer<AppModel> self(this);
-    connect(scanner_.get(), &ScanController::scanEvent, scanFeature_.get(), &ScanFeature::handle);
+    connect(scanController_.get(), &ScanController::scanEvent, scanFeature_.get(), &ScanFeature::handle);
     // No scan starts while a cleanup moves folders.
-    scanner_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
+    scanController_->setCanStartScan([self] { return !self || !self->cleanup_->isExecuting(); });
     connect(cleanup_.get(), &CleanupController::cleanupEvent, cleanupFeature_.get(), &CleanupFeature::handle);
 
     // Qt counts Monday 1 … Sunday 7; the care calendar Sunday 1 … Saturday 7.
@@ -212,7 +212,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
     care.calendar = calendar;
     careFeature_ = std::make_unique<CareFeature>(CareFeature::Dependencies{
         CareFeature::Controllers{*settings_, *computerOverview_, *developerData_, *docker_, *diskWatcher_, *trends_,
-                                 *history_, *scanner_},
+                                 *history_, *scanController_},
         CareFeature::Features{*reliefFeature_, *developerDataFeature_, *computerFeature_, *autopilotFeature_},
         std::move(care)});
 
@@ -227,7 +227,7 @@ AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent), 
         Qt::QueuedConnection);
 
     // With a remembered folder, its cached scan is shown first, on the event loop.
-    if (const auto root = scanner_->folders().root()) {
+    if (const auto root = scanController_->folders().root()) {
         const auto remembered = *root;
         QMetaObject::invokeMethod(
             this,

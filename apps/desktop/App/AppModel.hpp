@@ -173,7 +173,7 @@ public:
     AutoPruner& autoPruner() const { return *autoPruner_; }
     TrendsStore& trends() const { return *trends_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
-    ScanController& scanner() const { return *scanner_; }
+    ScanController& scanController() const { return *scanController_; }
     HistoryStore& history() const { return *history_; }
     CleanupController& cleanup() const { return *cleanup_; }
     WorkspaceActions& workspace() const { return *workspace_; }
@@ -231,7 +231,7 @@ private:
     std::unique_ptr<DiskWatcher> diskWatcher_;
     std::unique_ptr<ReliefController> relief_;
     std::unique_ptr<AutoPruner> autoPruner_;
-    std::unique_ptr<ScanController> scanner_;
+    std::unique_ptr<ScanController> scanController_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<TrendsStore> trends_;
     std::unique_ptr<DiskState> diskState_;

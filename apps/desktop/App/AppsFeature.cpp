@@ -20,7 +20,7 @@ AppsFeature::AppsFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       computerOverview_(dependencies.controllers.computerOverview),
       inventory_(dependencies.controllers.inventory),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       diskWatcher_(dependencies.controllers.diskWatcher),
       trends_(dependencies.controllers.trends),
       hooks_(std::move(dependencies.hooks))
@@ -155,7 +155,7 @@ void AppsFeature::moveToTrash(AppsPage::Selection items, std::function<void(std:
         if (self->hooks_.showToast) self->hooks_.showToast(toast);
         self->inventory_.refresh();
         // The free space is measured again, and the disk watcher samples it.
-        self->scanner_.refreshVolumeStorage();
+        self->scanController_.refreshVolumeStorage();
         self->diskWatcher_.sample();
         if (done) done(outcome.movedBytes);
     });

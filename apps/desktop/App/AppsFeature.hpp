@@ -47,7 +47,7 @@ public:
         AppsInventoryController& inventory;
         // Keeps the paths and the access the applications are read with.
         ComputerOverviewController& computerOverview;
-        ScanController& scanner;
+        ScanController& scanController;
         DiskWatcher& diskWatcher;
         TrendsStore& trends;
     };
@@ -110,7 +110,7 @@ private:
 
     ComputerOverviewController& computerOverview_;
     AppsInventoryController& inventory_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     DiskWatcher& diskWatcher_;
     TrendsStore& trends_;
     Hooks hooks_;

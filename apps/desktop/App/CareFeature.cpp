@@ -71,7 +71,7 @@ CareFeature::CareFeature(Dependencies dependencies, QObject* parent)
       diskWatcher_(dependencies.controllers.diskWatcher),
       trends_(dependencies.controllers.trends),
       history_(dependencies.controllers.history),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       relief_(dependencies.features.relief),
       developerDataFeature_(dependencies.features.developerData),
       computer_(dependencies.features.computer),
@@ -237,7 +237,7 @@ void CareFeature::connectCareInsights()
     connect(&computerOverview_.apps(), &AppsInventoryController::inventoryChanged, this, queue);
     connect(&computerOverview_.apps(), &AppsInventoryController::runningAppsChanged, this, queue);
     connect(&docker_, &DockerController::inventoryChanged, this, queue);
-    connect(&scanner_, &ScanController::projectsChanged, this, queue);
+    connect(&scanController_, &ScanController::projectsChanged, this, queue);
     connect(this, &CareFeature::dismissedInsightsChanged, this, queue);
     // Dismissals expire and dates move on with Autopilot's clock.
     connect(&autopilot_, &AutopilotFeature::ticked, this, queue);

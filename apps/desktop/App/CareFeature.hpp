@@ -63,7 +63,7 @@ public:
         DiskWatcher& diskWatcher;
         TrendsStore& trends;
         HistoryStore& history;
-        ScanController& scanner;
+        ScanController& scanController;
     };
     struct Features {
         ReliefFeature& relief;
@@ -171,7 +171,7 @@ private:
     DiskWatcher& diskWatcher_;
     TrendsStore& trends_;
     HistoryStore& history_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     ReliefFeature& relief_;
     DeveloperDataFeature& developerDataFeature_;
     ComputerFeature& computer_;

@@ -138,7 +138,7 @@ void CleanupFeature::finishExecution(const std::string& reviewID, const CleanupR
             const auto receipts = outcome.receipts();
             const bool listsPaths =
                 std::any_of(receipts.begin(), receipts.end(), [](const auto& receipt) { return !receipt.paths.empty(); });
-            if (listsPaths) self->d_.scanner.scan();
+            if (listsPaths) self->d_.scanController.scan();
 
             const CleanupResults results(outcome, self->d_.home.path());
             std::uint64_t movedBytes = 0;
@@ -188,7 +188,7 @@ void CleanupFeature::reviewAgain()
     if (!cleanupSheet_ || !cleanupSheet_->results) return;
     std::vector<records::ProjectRecord> projects;
     for (const auto& kept : cleanupSheet_->results->retryProjects()) {
-        const auto& scanned = d_.scanner.projects();
+        const auto& scanned = d_.scanController.projects();
         auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == kept.id; });
         projects.push_back(latest != scanned.end() ? *latest : kept);
     }
@@ -202,7 +202,7 @@ void CleanupFeature::renewCleanupReview(const std::string& id)
     if (d_.cleanup.isExecuting()) return;
     if (!cleanupSheet_ || cleanupSheet_->id != id) return;
     std::vector<records::ProjectRecord> projects;
-    const auto& scanned = d_.scanner.projects();
+    const auto& scanned = d_.scanController.projects();
     for (const auto& item : cleanupSheet_->review.items) {
         auto latest = std::find_if(scanned.begin(), scanned.end(), [&](const auto& p) { return p.id == item.project.id; });
         projects.push_back(latest != scanned.end() ? *latest : item.project);
@@ -233,7 +233,7 @@ void CleanupFeature::putBack(const std::vector<records::CleanupReceipt>& receipt
     d_.feedback.setToast(std::nullopt);
 
     PutBackOutcome::ProjectRoots roots;
-    for (const auto& project : d_.scanner.projects()) roots.emplace(project.id, project.path);
+    for (const auto& project : d_.scanController.projects()) roots.emplace(project.id, project.path);
     if (!d_.putBack.putBack(PutBackController::Request{std::move(kept), std::move(roots), d_.home.path(), accepted}))
         setPuttingBack(false);
 }
@@ -253,7 +253,7 @@ void CleanupFeature::finishPutBack(const PutBackController::Report& report)
         self->d_.diskState.refresh([self, outcome, kept] {
             if (!self) return;
             if (outcome->restored >= 1) {
-                self->d_.scanner.scan();
+                self->d_.scanController.scan();
                 const bool developerData = std::any_of(kept.begin(), kept.end(), [](const auto& receipt) {
                     return receipt.projectID.rfind("devdata:", 0) == 0;
                 });

@@ -45,7 +45,7 @@ public:
         CleanupController& cleanup;
         PutBackController& putBack;
         HistoryStore& history;
-        ScanController& scanner;
+        ScanController& scanController;
         DeveloperDataController& developerData;
         WorkspaceActions& actions;
         FeedbackFeature& feedback;
@@ -75,7 +75,7 @@ public:
     void closeCleanupSheet(const std::string& id);
     void reviewAgain();
     // The open review has expired unconfirmed: closes its sheet and prepares a fresh review of the
-    // same projects (as the scanner holds them now); nothing while a cleanup runs.
+    // same projects (as the scan controller holds them now); nothing while a cleanup runs.
     void renewCleanupReview(const std::string& id);
     // What the cleanup controller calls back with (wired at construction).
     void handle(const CleanupController::Event& event);

@@ -35,7 +35,7 @@ ComputerFeature::ComputerFeature(Dependencies dependencies, QObject* parent)
       computerOverview_(dependencies.controllers.computerOverview),
       developerData_(dependencies.controllers.developerData),
       docker_(dependencies.controllers.docker),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       history_(dependencies.controllers.history),
       cleanup_(dependencies.controllers.cleanup),
       reliefController_(dependencies.controllers.relief),
@@ -61,19 +61,19 @@ ComputerFeature::ComputerFeature(Dependencies dependencies, QObject* parent)
     connect(&computerOverview_, &M::hasFullDiskAccessChanged, this, &ComputerFeature::hasFullDiskAccessChanged);
     connect(&computerOverview_.apps(), &A::runningAppsChanged, this, &ComputerFeature::planInputsChanged);
     connect(&docker_, &DockerController::inventoryChanged, this, &ComputerFeature::planInputsChanged);
-    connect(&scanner_, &ScanController::projectsChanged, this, &ComputerFeature::planInputsChanged);
-    connect(&scanner_, &ScanController::isScanningChanged, this, [this] {
-        if (scanner_.isScanning() || !mapWaitsForScan_) return;
+    connect(&scanController_, &ScanController::projectsChanged, this, &ComputerFeature::planInputsChanged);
+    connect(&scanController_, &ScanController::isScanningChanged, this, [this] {
+        if (scanController_.isScanning() || !mapWaitsForScan_) return;
         mapWaitsForScan_ = false;
         computerOverview_.refreshIfStale(clock_->now());
     });
     for (auto signal : {&ScanLocations::rootChanged, &ScanLocations::additionalRootsChanged})
-        connect(&scanner_.folders(), signal, this, &ComputerFeature::planInputsChanged);
+        connect(&scanController_.folders(), signal, this, &ComputerFeature::planInputsChanged);
     using D = DeveloperDataController;
     // Growth and memory are read through the developer data feature; their screens redraw with the rest.
     for (auto signal : {&D::measurementsChanged, &D::isScanningChanged, &D::growthChanged, &D::memoryChanged})
         connect(&developerData_, signal, this, &ComputerFeature::developerDataChanged);
-    connect(&scanner_, &ScanController::volumeStorageChanged, this, &ComputerFeature::diskStateChanged);
+    connect(&scanController_, &ScanController::volumeStorageChanged, this, &ComputerFeature::diskStateChanged);
     for (auto signal : {&DiskWatcher::storageChanged, &DiskWatcher::levelChanged, &DiskWatcher::burnRateChanged})
         connect(&diskWatcher_, signal, this, &ComputerFeature::diskStateChanged);
     connect(&trends_, &TrendsStore::freeChanged, this, &ComputerFeature::freeSpaceHistoryChanged);
@@ -114,7 +114,7 @@ ComputerDeveloperData ComputerFeature::developerData() const
 
 ComputerDiskState ComputerFeature::diskState() const
 {
-    return {scanner_.volumeStorage(), diskWatcher_.storage(), diskWatcher_.level(), diskWatcher_.burnRate()};
+    return {scanController_.volumeStorage(), diskWatcher_.storage(), diskWatcher_.level(), diskWatcher_.burnRate()};
 }
 
 const TrendSeries& ComputerFeature::freeSpaceHistory() const { return trends_.free(); }
@@ -150,7 +150,7 @@ ComputerPlan ComputerFeature::computerPlan() const
     inputs.inventory = computerOverview_.apps().inventory();
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
-    inputs.projects = scanner_.projects();
+    inputs.projects = scanController_.projects();
     inputs.locations = scannedLocations();
     inputs.runningApps = computerOverview_.apps().runningApps();
     inputs.home = home_;
@@ -158,12 +158,12 @@ ComputerPlan ComputerFeature::computerPlan() const
     return ComputerCleanupPlanner::plan(inputs);
 }
 
-std::vector<records::FileURL> ComputerFeature::scannedLocations() const { return scanner_.folders().locations(); }
+std::vector<records::FileURL> ComputerFeature::scannedLocations() const { return scanController_.folders().locations(); }
 
 std::optional<DiskBreakdown> ComputerFeature::diskBreakdown() const
 {
     const auto& map = computerOverview_.map();
-    const auto& storage = scanner_.volumeStorage();
+    const auto& storage = scanController_.volumeStorage();
     if (!map || !storage) return std::nullopt;
     return DiskBreakdown::make(*map, developerData_.measurements(), storage->used(), home_);
 }
@@ -204,8 +204,8 @@ void ComputerFeature::toggleComputerTier(ComputerPlanTier tier)
 void ComputerFeature::perform(const ComputerPlanAction& action)
 {
     if (const auto* add = action.as<ComputerPlanAction::AddLocations>()) {
-        if (!scanner_.folders().root() && !add->folders.empty()) {
-            scanner_.folders().selectRoot(add->folders.front());
+        if (!scanController_.folders().root() && !add->folders.empty()) {
+            scanController_.folders().selectRoot(add->folders.front());
             if (add->folders.size() > 1) hooks_.addLocations({add->folders.begin() + 1, add->folders.end()});
         } else {
             hooks_.addLocations(add->folders);
@@ -246,7 +246,7 @@ void ComputerFeature::refreshComputer(bool force)
         docker_.refresh();
     } else {
         const auto now = clock_->now();
-        if (scanner_.isScanning() && !computerOverview_.map() && !computerOverview_.isScanning())
+        if (scanController_.isScanning() && !computerOverview_.map() && !computerOverview_.isScanning())
             mapWaitsForScan_ = true;
         else
             computerOverview_.refreshIfStale(now);
@@ -260,7 +260,7 @@ void ComputerFeature::reviewIdleProjects()
 {
     computerOverview_.setPendingProjectReview(false);
     std::vector<records::ProjectRecord> candidates;
-    for (const auto& project : scanner_.projects())
+    for (const auto& project : scanController_.projects())
         if (IdleProjects::counts(project)) candidates.push_back(project);
     if (candidates.empty()) return;
     cleanup_.buildPlans(candidates, records::CleanupMode::trash);
@@ -311,7 +311,7 @@ void ComputerFeature::cleanUpComputer()
     }
     relief_.present();
     std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_.volumeStorage()) available = storage->availableBytes;
+    if (const auto& storage = scanController_.volumeStorage()) available = storage->availableBytes;
     QPointer<ComputerFeature> self(this);
     auto after = [self] {
         if (!self) return;

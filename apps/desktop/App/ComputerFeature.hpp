@@ -62,7 +62,7 @@ public:
         ComputerOverviewController& computerOverview;
         DeveloperDataController& developerData;
         DockerController& docker;
-        ScanController& scanner;
+        ScanController& scanController;
         HistoryStore& history;
         CleanupController& cleanup;
         ReliefController& relief;
@@ -167,7 +167,7 @@ private:
     ComputerOverviewController& computerOverview_;
     DeveloperDataController& developerData_;
     DockerController& docker_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     HistoryStore& history_;
     CleanupController& cleanup_;
     ReliefController& reliefController_;

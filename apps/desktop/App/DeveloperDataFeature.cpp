@@ -14,7 +14,7 @@ namespace korvane::desktop {
 DeveloperDataFeature::DeveloperDataFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       developerData_(dependencies.controllers.developerData),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       relief_(dependencies.relief),
       cleaning_(dependencies.cleaning),
       environment_(std::move(dependencies.environment)),
@@ -83,7 +83,7 @@ void DeveloperDataFeature::cleanDeveloperData(const std::set<std::string>& ids)
     }
     relief_.present();
     std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_.volumeStorage()) available = storage->availableBytes;
+    if (const auto& storage = scanController_.volumeStorage()) available = storage->availableBytes;
     QPointer<DeveloperDataFeature> self(this);
     relief_.runRelief(std::move(steps), available, [self] {
         if (!self) return;

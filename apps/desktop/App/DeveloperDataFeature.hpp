@@ -31,7 +31,7 @@ class DeveloperDataFeature final : public QObject {
 public:
     struct Controllers {
         DeveloperDataController& developerData;
-        ScanController& scanner;
+        ScanController& scanController;
     };
     struct Environment {
         std::shared_ptr<Clock> clock;
@@ -90,7 +90,7 @@ signals:
 
 private:
     DeveloperDataController& developerData_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     ReliefFeature& relief_;
     DevDataCleaningFeature& cleaning_;
     Environment environment_;

@@ -16,7 +16,7 @@ DockerFeature::DockerFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       docker_(dependencies.controllers.docker),
       developerData_(dependencies.controllers.developerData),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       relief_(dependencies.relief),
       clock_(std::move(dependencies.clock)),
       hooks_(std::move(dependencies.hooks))
@@ -86,7 +86,7 @@ void DockerFeature::cleanUp(const std::set<std::string>& imageIDs, bool buildCac
 
     relief_.present();
     std::optional<std::uint64_t> available;
-    if (const auto& storage = scanner_.volumeStorage()) available = storage->availableBytes;
+    if (const auto& storage = scanController_.volumeStorage()) available = storage->availableBytes;
     QPointer<DockerFeature> self(this);
     // The unticks stay: rows the user unticked are still there and still unticked after the
     // clean. Volumes are ticked only on request, so those ticks go once something ran.

@@ -30,7 +30,7 @@ public:
     struct Controllers {
         DockerController& docker;
         DeveloperDataController& developerData;
-        ScanController& scanner;
+        ScanController& scanController;
     };
     // What lives in other areas of the application.
     struct Hooks {
@@ -79,7 +79,7 @@ signals:
 private:
     DockerController& docker_;
     DeveloperDataController& developerData_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     ReliefFeature& relief_;
     std::shared_ptr<Clock> clock_;
     Hooks hooks_;

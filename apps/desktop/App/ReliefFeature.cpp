@@ -39,7 +39,7 @@ ReliefFeature::ReliefFeature(Dependencies dependencies, QObject* parent)
       developerData_(dependencies.controllers.developerData),
       docker_(dependencies.controllers.docker),
       diskWatcher_(dependencies.controllers.diskWatcher),
-      scanner_(dependencies.controllers.scanner),
+      scanController_(dependencies.controllers.scanController),
       history_(dependencies.controllers.history),
       presenter_(dependencies.controllers.presenter),
       cleanup_(dependencies.controllers.cleanup),
@@ -101,7 +101,7 @@ std::vector<ReliefSuggestion> ReliefFeature::reliefSuggestions() const
     ReliefInputs inputs;
     inputs.measurements = developerData_.measurements();
     inputs.docker = docker_.inventory();
-    inputs.projects = scanner_.projects();
+    inputs.projects = scanController_.projects();
     inputs.trashedBytes = diskState_.trashedBytes();
     inputs.memory = developerData_.memory();
     // Opened by hand on a disk that is fine, it plans as for a low one.

@@ -49,7 +49,7 @@ public:
         DeveloperDataController& developerData;
         DockerController& docker;
         DiskWatcher& diskWatcher;
-        ScanController& scanner;
+        ScanController& scanController;
         HistoryStore& history;
         WorkspacePresenter& presenter;
         CleanupController& cleanup;
@@ -138,7 +138,7 @@ private:
     DeveloperDataController& developerData_;
     DockerController& docker_;
     DiskWatcher& diskWatcher_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     HistoryStore& history_;
     WorkspacePresenter& presenter_;
     CleanupController& cleanup_;

@@ -42,14 +42,14 @@ ScanFeature::ScanFeature(Dependencies dependencies, QObject* parent) : QObject(p
     if (auto stored = d_.defaults.stringListValue(dismissedAgentLocationsKey))
         dismissedAgentLocations_ = NormalizedPathSet(stored->begin(), stored->end());
 
-    auto& scanner = d_.scanner;
-    auto& folders = scanner.folders();
+    auto& scanController = d_.scanController;
+    auto& folders = scanController.folders();
     connect(&folders, &ScanLocations::rootChanged, this, &ScanFeature::rootChanged);
     connect(&folders, &ScanLocations::rootChanged, this, &ScanFeature::locationsChanged);
     connect(&folders, &ScanLocations::additionalRootsChanged, this, &ScanFeature::locationsChanged);
-    connect(&scanner, &ScanController::isScanningChanged, this, &ScanFeature::isScanningChanged);
-    connect(&scanner, &ScanController::lastScannedAtChanged, this, &ScanFeature::lastScannedAtChanged);
-    connect(&scanner, &ScanController::volumeStorageChanged, this, &ScanFeature::volumeStorageChanged);
+    connect(&scanController, &ScanController::isScanningChanged, this, &ScanFeature::isScanningChanged);
+    connect(&scanController, &ScanController::lastScannedAtChanged, this, &ScanFeature::lastScannedAtChanged);
+    connect(&scanController, &ScanController::volumeStorageChanged, this, &ScanFeature::volumeStorageChanged);
 }
 
 void ScanFeature::setStatusMessage(std::string value)
@@ -78,8 +78,8 @@ void ScanFeature::showCachedResultsThenRefresh(const records::FileURL& root)
     QPointer<ScanFeature> self(this);
     auto refresh = [self] {
         if (!self) return;
-        if (!self->addAgentLocationsIfNeeded() && self->d_.settings.scanOnLaunch() && !self->d_.scanner.isScanning())
-            self->d_.scanner.scan();
+        if (!self->addAgentLocationsIfNeeded() && self->d_.settings.scanOnLaunch() && !self->d_.scanController.isScanning())
+            self->d_.scanController.scan();
         emit self->launchRestored();
     };
     d_.history.scanCacheRecord(root, [self, refresh](std::optional<persistence::ScanCacheRecord> record) {
@@ -88,10 +88,10 @@ void ScanFeature::showCachedResultsThenRefresh(const records::FileURL& root)
             refresh();
             return;
         }
-        self->d_.scanner.showCachedScan(*record, [self, refresh](bool shown) {
+        self->d_.scanController.showCachedScan(*record, [self, refresh](bool shown) {
             if (!self) return;
             if (shown) {
-                self->d_.workspace.pruneSelection(self->d_.scanner.projects());
+                self->d_.workspace.pruneSelection(self->d_.scanController.projects());
                 self->d_.presenter.publishBoundary();
             }
             refresh();
@@ -111,7 +111,7 @@ void ScanFeature::addLocations(const std::vector<records::FileURL>& urls)
         d_.feedback.setToast(CleanupToast{CleanupToast::newID(), ScanStatusText::dropFolders, std::nullopt, {}, {}});
         return;
     }
-    d_.scanner.folders().addLocations(folders);
+    d_.scanController.folders().addLocations(folders);
 }
 
 void ScanFeature::removeLocation(const records::FileURL& url)
@@ -121,14 +121,14 @@ void ScanFeature::removeLocation(const records::FileURL& url)
         for (const auto& detected : detectedAgentLocations_) {
             if (normalizedPath(detected) != wanted) continue;
             dismissAgentLocation(url);
-            d_.scanner.folders().removeLocation(url);
+            d_.scanController.folders().removeLocation(url);
             return;
         }
     }
-    d_.scanner.folders().removeLocation(url);
+    d_.scanController.folders().removeLocation(url);
 }
 
-void ScanFeature::chooseAdditionalLocations() { d_.scanner.folders().chooseAdditionalLocations(); }
+void ScanFeature::chooseAdditionalLocations() { d_.scanController.folders().chooseAdditionalLocations(); }
 
 void ScanFeature::dismissAgentLocation(const records::FileURL& url)
 {
@@ -140,7 +140,7 @@ void ScanFeature::dismissAgentLocation(const records::FileURL& url)
 
 std::vector<records::FileURL> ScanFeature::uncoveredAgentLocations() const
 {
-    const auto locations = d_.scanner.folders().locations();
+    const auto locations = d_.scanController.folders().locations();
     std::vector<records::FileURL> out;
     for (const auto& folder : detectedAgentLocations_) {
         if (dismissedAgentLocations_.count(normalizedPath(folder))) continue;
@@ -154,11 +154,11 @@ std::vector<records::FileURL> ScanFeature::uncoveredAgentLocations() const
 
 bool ScanFeature::addAgentLocationsIfNeeded()
 {
-    if (!d_.scanner.folders().root()) return false;
+    if (!d_.scanController.folders().root()) return false;
     if (d_.cleanup.isExecuting()) return false;
     const auto uncovered = uncoveredAgentLocations();
     if (uncovered.empty()) return false;
-    d_.scanner.folders().addLocations(uncovered);
+    d_.scanController.folders().addLocations(uncovered);
     std::string names;
     for (std::size_t i = 0; i < uncovered.size(); ++i) {
         if (i > 0) names += " and ";
@@ -173,7 +173,7 @@ void ScanFeature::refreshAgentLocations()
 {
     const auto documents = d_.home.appending("Documents", true).standardized().path();
     bool documentsAllowed = false;
-    for (const auto& location : d_.scanner.folders().locations()) {
+    for (const auto& location : d_.scanController.folders().locations()) {
         const auto path = location.standardized().path();
         if (path == documents || path.rfind(documents + "/", 0) == 0) documentsAllowed = true;
     }
@@ -184,7 +184,7 @@ void ScanFeature::refreshDiskState(std::function<void()> done) { d_.diskState.re
 
 std::string ScanFeature::statusMessage(const scanner::ScanProgress& progress) const
 {
-    const auto& root = d_.scanner.folders().root();
+    const auto& root = d_.scanController.folders().root();
     const auto rootName = root ? root->lastPathComponent() : std::string("selected folder");
     if (auto text = ScanStatusText::message(progress, rootName, isScanningBroadRoot_)) return *text;
     return statusMessage_;
@@ -222,10 +222,10 @@ void ScanFeature::handle(const ScanEvent& event)
                     Qt::QueuedConnection);
             } else if constexpr (std::is_same_v<T, ev::Cancelled>) {
                 setScanningBroadRoot(false);
-                d_.workspace.pruneSelection(d_.scanner.projects());
+                d_.workspace.pruneSelection(d_.scanController.projects());
             } else if constexpr (std::is_same_v<T, ev::Failed>) {
                 setScanningBroadRoot(false);
-                d_.workspace.pruneSelection(d_.scanner.projects());
+                d_.workspace.pruneSelection(d_.scanController.projects());
                 feedback.setErrorMessage(happening.description);
             } else if constexpr (std::is_same_v<T, ev::LocationAlreadyIncluded>) {
                 const auto name = happening.url.lastPathComponent();
@@ -264,15 +264,15 @@ void ScanFeature::saveScan(const scanner::ScanResult& result)
     d_.history.saveScanCache(result, result.scannedAt);
 }
 
-// The scanner's state.
-const ScanOptionalURL& ScanFeature::root() const { return d_.scanner.folders().root(); }
-std::vector<records::FileURL> ScanFeature::locations() const { return d_.scanner.folders().locations(); }
-bool ScanFeature::isScanning() const { return d_.scanner.isScanning(); }
-const ScanOptionalDate& ScanFeature::lastScannedAt() const { return d_.scanner.lastScannedAt(); }
-const OptionalVolumeStorage& ScanFeature::volumeStorage() const { return d_.scanner.volumeStorage(); }
-const std::vector<SuggestedLocation>& ScanFeature::suggestedLocations() { return d_.scanner.folders().suggestedLocations(); }
-void ScanFeature::chooseRoot(std::optional<records::FileURL> startingAt) { d_.scanner.folders().chooseRoot(std::move(startingAt)); }
-void ScanFeature::scan() { d_.scanner.scan(); }
-void ScanFeature::cancelScan() { d_.scanner.cancelScan(); }
+// The scan controller's state.
+const ScanOptionalURL& ScanFeature::root() const { return d_.scanController.folders().root(); }
+std::vector<records::FileURL> ScanFeature::locations() const { return d_.scanController.folders().locations(); }
+bool ScanFeature::isScanning() const { return d_.scanController.isScanning(); }
+const ScanOptionalDate& ScanFeature::lastScannedAt() const { return d_.scanController.lastScannedAt(); }
+const OptionalVolumeStorage& ScanFeature::volumeStorage() const { return d_.scanController.volumeStorage(); }
+const std::vector<SuggestedLocation>& ScanFeature::suggestedLocations() { return d_.scanController.folders().suggestedLocations(); }
+void ScanFeature::chooseRoot(std::optional<records::FileURL> startingAt) { d_.scanController.folders().chooseRoot(std::move(startingAt)); }
+void ScanFeature::scan() { d_.scanController.scan(); }
+void ScanFeature::cancelScan() { d_.scanController.cancelScan(); }
 
 } // namespace korvane::desktop

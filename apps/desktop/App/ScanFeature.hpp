@@ -52,7 +52,7 @@ public:
     static constexpr const char* dismissedAgentLocationsKey = "Korvane.dismissedAgentLocations";
 
     struct Dependencies {
-        ScanController& scanner;
+        ScanController& scanController;
         HistoryStore& history;
         WorkspacePresenter& presenter;
         CleanupController& cleanup;
@@ -77,7 +77,7 @@ public:
     // The user's home folder, which locations are shown relative to.
     const records::FileURL& home() const { return d_.home; }
 
-    // The scanner's state.
+    // The scan controller's state.
     const ScanOptionalURL& root() const;
     // The root followed by the additional folders; empty without a root.
     std::vector<records::FileURL> locations() const;

@@ -10,7 +10,7 @@ namespace korvane::desktop {
 
 WakeFeature::WakeFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      scanner_(dependencies.scanner),
+      scanController_(dependencies.scanController),
       feedback_(dependencies.feedback),
       options_(std::move(dependencies.options)),
       diskState_(dependencies.diskState)
@@ -42,7 +42,7 @@ void WakeFeature::setSession(std::unique_ptr<WakeSession> value)
         QPointer<WakeFeature> self(this);
         connect(session_.get(), &WakeSession::runEnded, this, [self] {
             if (!self) return;
-            self->scanner_.scan();
+            self->scanController_.scan();
             self->diskState_.refresh();
         });
         connect(session_.get(), &WakeSession::stateChanged, this, &WakeFeature::stateChanged);

@@ -27,7 +27,7 @@ class WakeFeature final : public QObject {
 
 public:
     struct Dependencies {
-        ScanController& scanner;
+        ScanController& scanController;
         // Read again after a wake put dependencies back.
         DiskState& diskState;
         FeedbackFeature& feedback;
@@ -66,7 +66,7 @@ signals:
 private:
     void setSession(std::unique_ptr<WakeSession> value);
 
-    ScanController& scanner_;
+    ScanController& scanController_;
     FeedbackFeature& feedback_;
     WakeOptions options_;
     DiskState& diskState_;

@@ -26,7 +26,7 @@ WorktreeGrouping groupingFrom(const SettingsStore& store)
 WorkspaceFeature::WorkspaceFeature(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       presenter_(dependencies.presenter),
-      scanner_(dependencies.scanner),
+      scanController_(dependencies.scanController),
       cleanup_(dependencies.cleanup),
       actions_(dependencies.actions),
       settings_(dependencies.settings),
@@ -118,7 +118,7 @@ std::vector<records::ProjectRecord> WorkspaceFeature::cleanUpCandidates(bool inc
 
 void WorkspaceFeature::cleanUp(bool includingRecent)
 {
-    if (scanner_.isScanning() || cleanup_.isExecuting() || cleanup_.isBuildingCleanupReview()) return;
+    if (scanController_.isScanning() || cleanup_.isExecuting() || cleanup_.isBuildingCleanupReview()) return;
     auto candidates = cleanUpCandidates(includingRecent);
     if (candidates.empty()) return;
     cleanup_.buildPlans(candidates, records::CleanupMode::trash);

@@ -50,7 +50,7 @@ public:
 
     struct Dependencies {
         WorkspacePresenter& presenter;
-        ScanController& scanner;
+        ScanController& scanController;
         CleanupController& cleanup;
         WorkspaceActions& actions;
         AppSettings& settings;
@@ -114,7 +114,7 @@ signals:
 
 private:
     WorkspacePresenter& presenter_;
-    ScanController& scanner_;
+    ScanController& scanController_;
     CleanupController& cleanup_;
     WorkspaceActions& actions_;
     AppSettings& settings_;

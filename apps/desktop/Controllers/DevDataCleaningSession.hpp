@@ -8,7 +8,7 @@
 
 #include "Controllers/ReceiptWriting.hpp"
 #include "Controllers/ToolGate.hpp"
-#include "Controllers/WakeLog.hpp"
+#include "Controllers/CommandLog.hpp"
 #include "Models/OutsideText.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Presentation/DevDataCleaningState.hpp"
@@ -147,7 +147,7 @@ private:
     DevDataCleaningPlan plan_;
     Environment environment_;
     State state_;
-    WakeLog log_;
+    CommandLog log_;
     OptionalReceiptID receiptID_;
     OptionalProblem recordingProblem_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);

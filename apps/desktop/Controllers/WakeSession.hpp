@@ -4,7 +4,7 @@
 #include <QString>
 #include <QThreadPool>
 
-#include "Controllers/WakeLog.hpp"
+#include "Controllers/CommandLog.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
 #include "korvane/platform/ToolLookup.hpp"
@@ -103,7 +103,7 @@ private:
     bool exact_ = true;
     WakeOptions options_;
     State state_;
-    WakeLog log_;
+    CommandLog log_;
     std::shared_ptr<WakeRun> run_;
 };
 

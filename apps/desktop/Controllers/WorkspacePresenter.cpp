@@ -8,10 +8,10 @@ namespace korvane::desktop {
 
 namespace ev = scan_events;
 
-WorkspacePresenter::WorkspacePresenter(ScanController* scanner, UIRefreshThrottle throttle, std::shared_ptr<Clock> clock,
+WorkspacePresenter::WorkspacePresenter(ScanController* scanController, UIRefreshThrottle throttle, std::shared_ptr<Clock> clock,
                                        std::shared_ptr<TimerFactory> timers, QObject* parent)
     : QObject(parent),
-      scanner_(scanner),
+      scanController_(scanController),
       throttle_(std::move(throttle)),
       clock_(std::move(clock)),
       timers_(std::move(timers)),
@@ -50,7 +50,7 @@ void WorkspacePresenter::publishBoundary()
 {
     cancelTrailingPublish();
     publishSnapshot();
-    if (!scanner_ || !scanner_->isScanning()) setBadge(snapshot_.totals.dormantReclaimableCount);
+    if (!scanController_ || !scanController_->isScanning()) setBadge(snapshot_.totals.dormantReclaimableCount);
 }
 
 void WorkspacePresenter::setStatus(OptionalLiveScanStatus status)
@@ -76,7 +76,7 @@ void WorkspacePresenter::cancelTrailingPublish()
 void WorkspacePresenter::requestSnapshot()
 {
     const auto now = clock_->now();
-    if (scanner_ && scanner_->isScanning() && throttle_.lastPublish) {
+    if (scanController_ && scanController_->isScanning() && throttle_.lastPublish) {
         const double elapsed = now.timeIntervalSince(*throttle_.lastPublish);
         if (elapsed < throttle_.interval) {
             if (trailingPublish_ && trailingPublish_->isActive()) return;
@@ -96,9 +96,9 @@ void WorkspacePresenter::requestSnapshot()
 void WorkspacePresenter::publishSnapshot()
 {
     throttle_.lastPublish = clock_->now();
-    if (!scanner_) return;
-    auto candidate = WorkspaceSnapshot::make(scanner_->projects(), scanner_->repositories(), scanner_->projectUsage(),
-                                             scanner_->scanIssues());
+    if (!scanController_) return;
+    auto candidate = WorkspaceSnapshot::make(scanController_->projects(), scanController_->repositories(), scanController_->projectUsage(),
+                                             scanController_->scanIssues());
     if (candidate == snapshot_) return;
     candidate.version = snapshot_.version + 1;
     snapshot_ = std::move(candidate);

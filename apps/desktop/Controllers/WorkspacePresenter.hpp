@@ -33,7 +33,7 @@ class WorkspacePresenter : public QObject {
 
 public:
     // `clock` measures elapsed time only (a steady clock in production).
-    WorkspacePresenter(ScanController* scanner, UIRefreshThrottle throttle,
+    WorkspacePresenter(ScanController* scanController, UIRefreshThrottle throttle,
                        std::shared_ptr<Clock> clock = SteadyClock::shared(),
                        std::shared_ptr<TimerFactory> timers = QtTimerFactory::shared(), QObject* parent = nullptr);
 
@@ -59,7 +59,7 @@ private:
     void publishSnapshot();
     void cancelTrailingPublish();
 
-    QPointer<ScanController> scanner_;
+    QPointer<ScanController> scanController_;
     UIRefreshThrottle throttle_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<TimerFactory> timers_;

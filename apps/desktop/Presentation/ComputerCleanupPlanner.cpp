@@ -5,7 +5,7 @@
 #include "Models/PlatformWords.hpp"
 #include "Presentation/AppRemoval.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -69,7 +69,7 @@ std::string Road::busy() const
     const auto add = [&](bool holds, const std::string& what) {
         if (holds) out += (out.empty() ? "" : ", ") + what;
     };
-    add(model_->scanner().isScanning(), "a scan runs");
+    add(model_->scanController().isScanning(), "a scan runs");
     add(model_->developerData().isScanning(), "developer data is being measured");
     add(model_->cleanup().isExecuting(), "a cleanup runs");
     add(model_->cleanupFeature().isPuttingBack(), "a Put Back runs");
@@ -101,7 +101,7 @@ std::string Road::settle()
 void Road::quit()
 {
     window_.reset();
-    (void)waitUntil([&] { return !model_->scanner().isScanning() && !model_->developerData().isScanning(); }, 60'000);
+    (void)waitUntil([&] { return !model_->scanController().isScanning() && !model_->developerData().isScanning(); }, 60'000);
     model_.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

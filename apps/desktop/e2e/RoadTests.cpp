@@ -146,8 +146,8 @@ bool pressUndo(QWidget& window)
 
 bool scanFinished()
 {
-    const auto& scanner = road().model().scanner();
-    return !scanner.isScanning() && scanner.lastScannedAt().has_value();
+    const auto& scanController = road().model().scanController();
+    return !scanController.isScanning() && scanController.lastScannedAt().has_value();
 }
 
 TEST_F(RoadStep, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWorktrees)
@@ -161,10 +161,10 @@ TEST_F(RoadStep, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWor
 
     // The toolbar's progress is caught the moment it shows; the scan of the demo home is short.
     bool progressShown = false;
-    auto& scanner = road().model().scanner();
+    auto& scanController = road().model().scanController();
     auto watch = [&] {
         auto* control = window.scanControl();
-        if (progressShown || !control || !scanner.isScanning() || !control->capsule()->isVisible()) return;
+        if (progressShown || !control || !scanController.isScanning() || !control->capsule()->isVisible()) return;
         progressShown = true;
         road().shot(QStringLiteral("1-scan-progress"), false);
     };
@@ -179,8 +179,8 @@ TEST_F(RoadStep, FirstRunChoosesTheProjectsFolderScansWithProgressAndFillsTheWor
     ASSERT_TRUE(waitUntil([&] { return !window.showsOnboarding(); }));
     ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
     EXPECT_TRUE(progressShown) << "the toolbar never showed the scan's progress";
-    ASSERT_TRUE(scanner.folders().root().has_value());
-    EXPECT_TRUE(ScanWork::samePath(*scanner.folders().root(), FileURL::directory(road().projects().string())));
+    ASSERT_TRUE(scanController.folders().root().has_value());
+    EXPECT_TRUE(ScanWork::samePath(*scanController.folders().root(), FileURL::directory(road().projects().string())));
     EXPECT_NE(road().shownSoon<QToolButton>(QStringLiteral("toolbar-scan")), nullptr) << "the Scan button is back";
 
     // The Worktrees list, as its menu command shows it.
@@ -889,9 +889,9 @@ TEST_F(RoadStep, KeyboardAloneReachesAndStartsTheScan)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), scan) << "Tab never reached the Scan button";
 
-    const auto before = road().model().scanner().lastScannedAt();
+    const auto before = road().model().scanController().lastScannedAt();
     QTest::keyClick(scan, Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return scanFinished() && road().model().scanner().lastScannedAt() != before; }, scanTimeout));
+    ASSERT_TRUE(waitUntil([&] { return scanFinished() && road().model().scanController().lastScannedAt() != before; }, scanTimeout));
     road().shot(QStringLiteral("8-keyboard-scan"));
 }
 
@@ -1092,8 +1092,8 @@ TEST_F(RoadStep, AReaderWalkingTheWindowThroughACleanupThatNeedsAttentionAndTheR
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
     ASSERT_TRUE(walked(3));
-    model.scanner().scan();
-    ASSERT_TRUE(waitUntil([&] { return model.scanner().isScanning(); }) || scanFinished());
+    model.scanController().scan();
+    ASSERT_TRUE(waitUntil([&] { return model.scanController().isScanning(); }) || scanFinished());
     ASSERT_TRUE(waitUntil(scanFinished, scanTimeout));
     ASSERT_TRUE(walked(3));
 
@@ -1324,8 +1324,8 @@ TEST_F(RoadStep, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHi
     auto& again = road().model();
     auto& window = road().window();
     EXPECT_FALSE(window.showsOnboarding()) << "the remembered folder opens the shell";
-    ASSERT_TRUE(again.scanner().folders().root().has_value());
-    EXPECT_TRUE(ScanWork::samePath(*again.scanner().folders().root(), FileURL::directory(road().projects().string())));
+    ASSERT_TRUE(again.scanController().folders().root().has_value());
+    EXPECT_TRUE(ScanWork::samePath(*again.scanController().folders().root(), FileURL::directory(road().projects().string())));
     EXPECT_FALSE(again.settings().scanOnLaunch());
     EXPECT_EQ(again.workspaceFeature().worktreeGrouping(), WorktreeGrouping::repository);
 
@@ -1334,7 +1334,7 @@ TEST_F(RoadStep, QuitAndStartAgainKeepsTheFolderTheCachedScanTheSettingsAndTheHi
     auto* table = road().shownSoon<WorktreesTable>(QStringLiteral("worktrees-table"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->visibleIDs().size() == 5; })) << table->visibleIDs().size();
-    EXPECT_FALSE(again.scanner().isScanning());
+    EXPECT_FALSE(again.scanController().isScanning());
     const auto rowsAfter = rowsByFolder(again.presenter().snapshot());
     ASSERT_EQ(rowsAfter.size(), rowsBefore.size());
     for (const auto& [folder, row] : rowsBefore) {

@@ -1,7 +1,7 @@
 #include "Views/DeveloperData/DevDataCleanSheet.hpp"
 
 #include "Models/QtText.hpp"
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 #include "Presentation/RoomTexts.hpp"
 #include "Views/DesignSystem/EvidenceRow.hpp"
 #include "Views/DesignSystem/KVBottomBar.hpp"

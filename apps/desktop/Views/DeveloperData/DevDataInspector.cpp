@@ -1,7 +1,7 @@
 #include "Views/DeveloperData/DevDataInspector.hpp"
 
 #include "Models/QtText.hpp"
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 #include "Views/DesignSystem/KVButton.hpp"
 #include "Views/DesignSystem/KVCard.hpp"
 #include "Views/DesignSystem/KVEmptyState.hpp"

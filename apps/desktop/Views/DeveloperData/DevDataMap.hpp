@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 #include "Views/DesignSystem/Charts/ChartAccessibility.hpp"
 
 #include <optional>

@@ -7,7 +7,7 @@
 
 #include "Models/KVColor.hpp"
 
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 
 class QFont;
 

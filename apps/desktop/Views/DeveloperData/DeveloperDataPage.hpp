@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "Models/KVViewMode.hpp"
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 #include "Views/DeveloperData/DevDataMap.hpp"
 
 #include <optional>

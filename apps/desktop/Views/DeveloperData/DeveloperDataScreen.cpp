@@ -85,7 +85,7 @@ QWidget* makeDeveloperDataScreen(DeveloperDataFeature& devdata, CleanupFeature& 
     return page;
 }
 
-void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWindow& window)
+void installDeveloperDataBinding(DevDataCleaningFeature& cleaning, QMainWindow& window)
 {
     // The sheet shown for the feature's current cleaning, if any.
     auto shown = std::make_shared<QPointer<DevDataCleanDialog>>();

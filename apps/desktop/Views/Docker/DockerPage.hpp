@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 #include "Presentation/ReceiptPresentation.hpp"
 #include "Models/KVColor.hpp"
 

@@ -329,10 +329,10 @@ QWidget* MainWindow::buildShell()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, defaultSize.width() - 220});
     buildPages();
-    installCleanupPresentation(features_, *this);
-    installWakePresentation(features_.wake, *this);
-    installDeveloperDataPresentation(features_.devDataCleaning, *this);
-    installCarePresentation(features_, *this, [this] { showSettings(); });
+    installCleanupBinding(features_, *this);
+    installWakeBinding(features_.wake, *this);
+    installDeveloperDataBinding(features_.devDataCleaning, *this);
+    installCareBinding(features_, *this, [this] { showSettings(); });
     connect(&features_.navigation, &NavigationFeature::sidebarSelectionChanged, this, &MainWindow::refreshPage);
     // Everything the page lines read; the minute timer keeps "Scanned 5 minutes ago" current.
     auto& scan = features_.scan;
@@ -454,7 +454,7 @@ void MainWindow::refreshHeader()
     using H = PageHeaderPresentation;
     const auto item = features_.navigation.sidebarSelection().value_or(NavigationItem::myComputer);
     pageTitle_->setText(QString::fromUtf8(navigation::title(item).data(), qsizetype(navigation::title(item).size())));
-    const auto& scanner = features_.scan;
+    const auto& scan = features_.scan;
     const auto& computer = features_.computer;
     std::string line;
     switch (item) {
@@ -471,12 +471,12 @@ void MainWindow::refreshHeader()
     case NavigationItem::apps: line = H::apps(computer.inventory()); break;
     case NavigationItem::overview:
     case NavigationItem::worktrees:
-        line = H::projects(H::projectsName(scanner.locations(), scanner.root()), scanner.isScanning(),
-                           scanner.lastScannedAt(), records::Date::now());
+        line = H::projects(H::projectsName(scan.locations(), scan.root()), scan.isScanning(),
+                           scan.lastScannedAt(), records::Date::now());
         break;
     case NavigationItem::activity: line = H::activity(features_.cleanup.receipts()); break;
     case NavigationItem::myComputer:
-        line = H::myComputer(computer.scanState().isScanning, computer.progress(), scanner.volumeStorage());
+        line = H::myComputer(computer.scanState().isScanning, computer.progress(), scan.volumeStorage());
         break;
     }
     pageSubtitle_->setText(q(line));

@@ -50,12 +50,12 @@ QWidget* makeActivityScreen(NavigationFeature& navigation, WorkspaceFeature& wor
 
 // What the window presents over its pages: sheets, the toast overlay, the tray extra.
 // The cleanup review and results sheet and the cleanup toast.
-void installCleanupPresentation(const AppFeatures& features, QMainWindow& window);
+void installCleanupBinding(const AppFeatures& features, QMainWindow& window);
 // The wake sheet of a project.
-void installWakePresentation(WakeFeature& wake, QMainWindow& window);
+void installWakeBinding(WakeFeature& wake, QMainWindow& window);
 // The developer-data clean sheet.
-void installDeveloperDataPresentation(DevDataCleaningFeature& cleaning, QMainWindow& window);
+void installDeveloperDataBinding(DevDataCleaningFeature& cleaning, QMainWindow& window);
 // The Free Space Now sheet and the tray extra; the popup's Settings… calls `openSettings`.
-void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings);
+void installCareBinding(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings);
 
 } // namespace korvane::desktop

@@ -306,7 +306,7 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& aut
     feed();
 }
 
-CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock)
+CareBinding::CareBinding(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock)
     : QObject(&window),
       features_(features),
       window_(window),
@@ -315,42 +315,42 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
       sheet_(new ReliefSheet(&window)),
       tray_(std::make_unique<TrayExtra>(calendar_, QLocale()))
 {
-    setObjectName(QStringLiteral("care-presentation"));
+    setObjectName(QStringLiteral("care-binding"));
     auto& relief = features_.relief;
     for (auto signal : {&ReliefFeature::isPresentedChanged, &ReliefFeature::phaseChanged,
                         &ReliefFeature::runStateChanged, &ReliefFeature::isBusyChanged})
-        connect(&relief, signal, this, &CarePresentation::schedule);
+        connect(&relief, signal, this, &CareBinding::schedule);
     // The sheet's presence follows the feature at once, not on the next turn.
-    connect(&relief, &ReliefFeature::isPresentedChanged, this, &CarePresentation::refreshSheet);
+    connect(&relief, &ReliefFeature::isPresentedChanged, this, &CareBinding::refreshSheet);
     using C = ComputerFeature;
     // The scanned projects come with the plan's other inputs (Docker's among them).
     for (auto signal : {&C::developerDataChanged, &C::diskStateChanged, &C::planInputsChanged, &C::mapChanged,
                         &C::inventoryChanged, &C::scanStateChanged, &C::freeSpaceHistoryChanged})
-        connect(&features_.computer, signal, this, &CarePresentation::schedule);
-    connect(&features_.docker, &DockerFeature::inventoryChanged, this, &CarePresentation::schedule);
-    connect(&features_.docker, &DockerFeature::isLoadingChanged, this, &CarePresentation::schedule);
+        connect(&features_.computer, signal, this, &CareBinding::schedule);
+    connect(&features_.docker, &DockerFeature::inventoryChanged, this, &CareBinding::schedule);
+    connect(&features_.docker, &DockerFeature::isLoadingChanged, this, &CareBinding::schedule);
     for (auto signal : {&ScanFeature::isScanningChanged, &ScanFeature::lastScannedAtChanged, &ScanFeature::rootChanged})
-        connect(&features_.scan, signal, this, &CarePresentation::schedule);
-    connect(&features_.workspace, &WorkspaceFeature::snapshotChanged, this, &CarePresentation::schedule);
-    connect(&features_.workspace, &WorkspaceFeature::scanStatusChanged, this, &CarePresentation::schedule);
+        connect(&features_.scan, signal, this, &CareBinding::schedule);
+    connect(&features_.workspace, &WorkspaceFeature::snapshotChanged, this, &CareBinding::schedule);
+    connect(&features_.workspace, &WorkspaceFeature::scanStatusChanged, this, &CareBinding::schedule);
     for (auto signal : {&CleanupFeature::receiptsChanged, &CleanupFeature::isExecutingChanged,
                         &CleanupFeature::trashedBytesChanged, &CleanupFeature::isEmptyingTrashChanged,
                         &CleanupFeature::isPuttingBackChanged})
-        connect(&features_.cleanup, signal, this, &CarePresentation::schedule);
-    connect(&features_.care, &CareFeature::dismissedInsightsChanged, this, &CarePresentation::schedule);
+        connect(&features_.cleanup, signal, this, &CareBinding::schedule);
+    connect(&features_.care, &CareFeature::dismissedInsightsChanged, this, &CareBinding::schedule);
     for (auto signal : {&AutopilotFeature::autopilotPausedUntilChanged, &AutopilotFeature::weeklySafeCleanLastRunChanged,
                         &AutopilotFeature::lastAutoPruneChanged, &AutopilotFeature::idleTimeKnownChanged})
-        connect(&features_.autopilot, signal, this, &CarePresentation::schedule);
+        connect(&features_.autopilot, signal, this, &CareBinding::schedule);
     auto& settings = features_.settings;
     for (auto signal : {&AppSettings::showsMenuBarExtraChanged, &AppSettings::watchesDiskChanged,
                         &AppSettings::pinsFreeSpaceInMenuBarChanged})
-        connect(&settings, signal, this, &CarePresentation::schedule);
+        connect(&settings, signal, this, &CareBinding::schedule);
     for (auto signal : {&CareSettings::autoPrunesChanged, &CareSettings::weeklySafeCleanChanged})
-        connect(&settings.care(), signal, this, &CarePresentation::schedule);
+        connect(&settings.care(), signal, this, &CareBinding::schedule);
     // The pause tile and status switch back once the pause is over.
     auto* minute = new QTimer(this);
     minute->setInterval(60'000);
-    connect(minute, &QTimer::timeout, this, &CarePresentation::schedule);
+    connect(minute, &QTimer::timeout, this, &CareBinding::schedule);
     minute->start();
 
     // The sheet asks; the features answer.
@@ -379,7 +379,7 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
     });
     connect(sheet_, &ReliefSheet::rerunRequested, this,
             [this](const QString& id) { features_.computer.rerunFreeSpaceRow(id.toStdString()); });
-    connect(sheet_, &ReliefSheet::deleteFromTrashConfirmed, this, &CarePresentation::deleteRunTrash);
+    connect(sheet_, &ReliefSheet::deleteFromTrashConfirmed, this, &CareBinding::deleteRunTrash);
     connect(sheet_, &ReliefSheet::openReceiptRequested, this, [this](const QString& receiptID) {
         if (features_.relief.isBusy()) return;
         features_.relief.setPresented(false);
@@ -390,7 +390,7 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
 
     // The popup asks; the window and the features answer.
     auto* popup = tray_->popup();
-    connect(popup, &TrayPopup::cleanUpRequested, this, &CarePresentation::cleanUpDefault);
+    connect(popup, &TrayPopup::cleanUpRequested, this, &CareBinding::cleanUpDefault);
     connect(popup, &TrayPopup::freeSpaceRequested, this, [this] {
         tray_->popup()->hide();
         features_.relief.openRelief();
@@ -424,18 +424,18 @@ CarePresentation::CarePresentation(const AppFeatures& features, QMainWindow& win
         tray_->popup()->hide();
         emit quitRequested();
     });
-    connect(&features_.navigation, &NavigationFeature::mainWindowRequested, this, &CarePresentation::showMainWindow);
+    connect(&features_.navigation, &NavigationFeature::mainWindowRequested, this, &CareBinding::showMainWindow);
 
     // The shell builds its menus on its own schedule: look again whenever the window's menu bar changes.
     window_.installEventFilter(this);
-    QTimer::singleShot(0, this, &CarePresentation::attachToWindowMenu);
+    QTimer::singleShot(0, this, &CareBinding::attachToWindowMenu);
     refreshSheet();
     refreshTray();
 }
 
-CarePresentation::~CarePresentation() = default;
+CareBinding::~CareBinding() = default;
 
-void CarePresentation::schedule()
+void CareBinding::schedule()
 {
     if (pending_) return;
     pending_ = true;
@@ -446,7 +446,7 @@ void CarePresentation::schedule()
     });
 }
 
-void CarePresentation::refreshSheet()
+void CareBinding::refreshSheet()
 {
     const bool presented = features_.relief.isPresented();
     if (presented || sheet_->isVisible()) sheet_->setState(reliefSheetState(features_));
@@ -460,20 +460,20 @@ void CarePresentation::refreshSheet()
     }
 }
 
-void CarePresentation::setTrayHostCheck(std::function<bool()> check)
+void CareBinding::setTrayHostCheck(std::function<bool()> check)
 {
     hasTrayHost_ = std::move(check);
     refreshTray();
 }
 
-KeepsRunningDialog* CarePresentation::keepsRunningNotice() const { return notice_.data(); }
+KeepsRunningDialog* CareBinding::keepsRunningNotice() const { return notice_.data(); }
 
-bool CarePresentation::keepsRunningWithoutWindow() const
+bool CareBinding::keepsRunningWithoutWindow() const
 {
     return features_.care.keepsRunningWithoutWindow();
 }
 
-void CarePresentation::refreshTray()
+void CareBinding::refreshTray()
 {
     const auto state = trayState(features_, clock_->now(), calendar_);
     tray_->setState(state);
@@ -493,7 +493,7 @@ void CarePresentation::refreshTray()
     }
 }
 
-void CarePresentation::attachToWindowMenu()
+void CareBinding::attachToWindowMenu()
 {
     if (menuAction_) return;
     auto* menu = window_.findChild<QMenu*>(QStringLiteral("menu-window"));
@@ -509,19 +509,19 @@ void CarePresentation::attachToWindowMenu()
     refreshTray();
 }
 
-bool CarePresentation::eventFilter(QObject* watched, QEvent* event)
+bool CareBinding::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &window_ && !menuAction_ &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
-        QTimer::singleShot(0, this, &CarePresentation::attachToWindowMenu);
+        QTimer::singleShot(0, this, &CareBinding::attachToWindowMenu);
     if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) schedule();
     // After the window has handled it: a close it refused leaves the window up.
     if (watched == &window_ && event->type() == QEvent::Close)
-        QTimer::singleShot(0, this, &CarePresentation::windowClosed);
+        QTimer::singleShot(0, this, &CareBinding::windowClosed);
     return QObject::eventFilter(watched, event);
 }
 
-void CarePresentation::windowClosed()
+void CareBinding::windowClosed()
 {
     refreshTray();
     if (window_.isVisible() || !keepsRunningWithoutWindow() || hasTrayHost_()) return;
@@ -532,13 +532,13 @@ void CarePresentation::windowClosed()
     // Its own window: the main window it would belong to is gone.
     auto* notice = new KeepsRunningDialog(features_.settings.watchesDisk());
     notice->setAttribute(Qt::WA_DeleteOnClose);
-    connect(notice, &KeepsRunningDialog::quitRequested, this, &CarePresentation::quitRequested);
+    connect(notice, &KeepsRunningDialog::quitRequested, this, &CareBinding::quitRequested);
     connect(this, &QObject::destroyed, notice, &QObject::deleteLater);
     notice_ = notice;
     notice->show();
 }
 
-void CarePresentation::showMainWindow()
+void CareBinding::showMainWindow()
 {
     if (window_.isMinimized()) window_.showNormal();
     window_.show();
@@ -551,7 +551,7 @@ void CarePresentation::showMainWindow()
     }
 }
 
-void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
+void CareBinding::cleanUpDefault(const QStringList& itemIDs)
 {
     // What the button names, never the user's own ticks of the computer page; nothing while busy.
     auto& relief = features_.relief;
@@ -571,10 +571,10 @@ void CarePresentation::cleanUpDefault(const QStringList& itemIDs)
     if (!relief.isBusy()) computer.setPlanSelection(userTicks);
 }
 
-void CarePresentation::deleteRunTrash()
+void CareBinding::deleteRunTrash()
 {
     const auto receipts = runTrashReceipts(features_.relief, features_.cleanup);
-    QPointer<CarePresentation> self(this);
+    QPointer<CareBinding> self(this);
     const auto moved = features_.relief.runState().movedBytes;
     features_.cleanup.deleteKorvaneTrash(
         [self, moved, hasItems = !receipts.empty()](std::optional<TrashEmptyingOutcome> outcome) {

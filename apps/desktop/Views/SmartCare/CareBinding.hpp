@@ -50,12 +50,12 @@ void bindSmartCare(SmartCareView& view, CareFeature& care, AutopilotFeature& aut
 // The window's care presentation: the Free Space Now sheet, shown window-modal while the relief
 // feature says so, and the tray extra, shown while the care feature asks for the menu-bar item.
 // Without a tray host the popup opens from the window's "menu-window" menu instead.
-class CarePresentation final : public QObject {
+class CareBinding final : public QObject {
     Q_OBJECT
 
 public:
-    CarePresentation(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock);
-    ~CarePresentation() override;
+    CareBinding(const AppFeatures& features, QMainWindow& window, std::shared_ptr<Clock> clock);
+    ~CareBinding() override;
 
     ReliefSheet* sheet() const { return sheet_; }
     TrayExtra* tray() const { return tray_.get(); }

@@ -16,11 +16,11 @@ QWidget* makeSmartCareScreen(CareFeature& care, AutopilotFeature& autopilot, Com
     return view;
 }
 
-void installCarePresentation(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings)
+void installCareBinding(const AppFeatures& features, QMainWindow& window, std::function<void()> openSettings)
 {
-    auto* care = new CarePresentation(features, window, features.clock);
-    QObject::connect(care, &CarePresentation::settingsRequested, care, std::move(openSettings));
-    QObject::connect(care, &CarePresentation::quitRequested, care, [] { QCoreApplication::quit(); },
+    auto* care = new CareBinding(features, window, features.clock);
+    QObject::connect(care, &CareBinding::settingsRequested, care, std::move(openSettings));
+    QObject::connect(care, &CareBinding::quitRequested, care, [] { QCoreApplication::quit(); },
                      Qt::QueuedConnection);
 }
 

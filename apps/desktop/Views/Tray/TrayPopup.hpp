@@ -20,7 +20,7 @@ class KVText;
 // Everything the tray popup draws.
 struct TrayState {
     records::Date now;
-    // The watcher's reading, else the scanner's.
+    // The watcher's reading, else the scan controller's.
     std::optional<VolumeStorage> storage;
     advisor::DiskLevel level = advisor::DiskLevel::ok;
     std::optional<advisor::BurnRate> burnRate;

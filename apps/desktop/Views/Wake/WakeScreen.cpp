@@ -10,7 +10,7 @@
 
 namespace korvane::desktop {
 
-void installWakePresentation(WakeFeature& wake, QMainWindow& window)
+void installWakeBinding(WakeFeature& wake, QMainWindow& window)
 {
     struct Shown {
         QPointer<WakeSheet> sheet;

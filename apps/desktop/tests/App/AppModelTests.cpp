@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         if (model) {
-            waitUntil([&] { return !model->scanner().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
+            waitUntil([&] { return !model->scanController().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
             model.reset();
         }
         pool.waitForDone();
@@ -120,8 +120,8 @@ protected:
 
     void scanned(AppModel& m)
     {
-        ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000) || m.scanner().lastScannedAt());
-        ASSERT_TRUE(waitUntil([&] { return !m.scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return m.scanController().isScanning(); }, 5'000) || m.scanController().lastScannedAt());
+        ASSERT_TRUE(waitUntil([&] { return !m.scanController().isScanning(); }, 60'000));
     }
 
     std::optional<persistence::ScanCacheRecord> cacheOf(AppModel& m, const FileURL& root)
@@ -138,7 +138,7 @@ protected:
 
     records::ProjectRecord scannedProject(AppModel& m, const fs::path& path)
     {
-        for (const auto& project : m.scanner().projects())
+        for (const auto& project : m.scanController().projects())
             if (project.path.path() == path.string()) return project;
         ADD_FAILURE() << "not scanned: " << path;
         return {};
@@ -222,37 +222,37 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         EXPECT_FALSE(m.docker().isLoading());
         EXPECT_FALSE(m.relief().isPresented());
         EXPECT_FALSE(m.autoPruner().isRunning());
-        EXPECT_FALSE(m.scanner().folders().root());
+        EXPECT_FALSE(m.scanController().folders().root());
         quiet();
         EXPECT_EQ(restored.count(), 0);
-        EXPECT_FALSE(m.scanner().isScanning());
+        EXPECT_FALSE(m.scanController().isScanning());
         EXPECT_TRUE(announcer->texts.empty());
 
         m.scanFeature().addLocations({code()});
         scanned(m);
-        ASSERT_EQ(m.scanner().projects().size(), 2u);
-        EXPECT_EQ(m.scanner().folders().root()->path(), code().path());
+        ASSERT_EQ(m.scanController().projects().size(), 2u);
+        EXPECT_EQ(m.scanController().folders().root()->path(), code().path());
         std::uint64_t reclaimable = 0;
-        for (const auto& project : m.scanner().projects()) reclaimable += project.reclaimableBytes;
+        for (const auto& project : m.scanController().projects()) reclaimable += project.reclaimableBytes;
         EXPECT_EQ(announcer->texts, (std::vector<std::string>{"Scanning code.", "Scan finished. 2 projects, " +
                                                                                     byteText(reclaimable) + " reclaimable."}));
-        EXPECT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().folders().root()).has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanController().folders().root()).has_value(); }));
         EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
         m.settings().setScanOnLaunch(false);
     }
-    const auto firstProjects = model->scanner().projects();
+    const auto firstProjects = model->scanController().projects();
     announcer->texts.clear();
     {
         auto& m = make();
         QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
-        ASSERT_TRUE(m.scanner().folders().root());
-        EXPECT_TRUE(m.scanner().projects().empty());
+        ASSERT_TRUE(m.scanController().folders().root());
+        EXPECT_TRUE(m.scanController().projects().empty());
         ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
-        EXPECT_EQ(m.scanner().projects(), firstProjects);
+        EXPECT_EQ(m.scanController().projects(), firstProjects);
         EXPECT_EQ(m.presenter().snapshot().rows.size(), 2u);
-        EXPECT_FALSE(m.scanner().isScanning());
+        EXPECT_FALSE(m.scanController().isScanning());
         quiet();
-        EXPECT_FALSE(m.scanner().isScanning());
+        EXPECT_FALSE(m.scanController().isScanning());
         EXPECT_TRUE(announcer->texts.empty());
         m.settings().setScanOnLaunch(true);
     }
@@ -260,8 +260,8 @@ TEST_F(AppModelTest, LaunchShowsTheCachedScanAndRescansOnlyWhenAsked)
         auto& m = make();
         QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
         ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
-        EXPECT_TRUE(m.scanner().isScanning());
-        EXPECT_EQ(m.scanner().projects(), firstProjects) << "the cache is shown while the rescan runs";
+        EXPECT_TRUE(m.scanController().isScanning());
+        EXPECT_EQ(m.scanController().projects(), firstProjects) << "the cache is shown while the rescan runs";
         scanned(m);
         EXPECT_EQ(announcer->count("Scanning code."), 1);
     }
@@ -277,16 +277,16 @@ TEST_F(AppModelTest, AQuitRightAfterAScanFinishesStillLeavesItsCacheForTheNextLa
         m.settings().setScanOnLaunch(false);
         m.scanFeature().addLocations({code()});
         scanned(m);
-        ASSERT_EQ(m.scanner().projects().size(), 2u);
+        ASSERT_EQ(m.scanController().projects().size(), 2u);
         model.reset();
     }
     auto& m = make();
     QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
-    ASSERT_TRUE(m.scanner().folders().root());
-    EXPECT_TRUE(cacheOf(m, *m.scanner().folders().root()).has_value()) << "the last scan's cache was dropped at quit";
+    ASSERT_TRUE(m.scanController().folders().root());
+    EXPECT_TRUE(cacheOf(m, *m.scanController().folders().root()).has_value()) << "the last scan's cache was dropped at quit";
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
-    EXPECT_EQ(m.scanner().projects().size(), 2u);
-    EXPECT_FALSE(m.scanner().isScanning());
+    EXPECT_EQ(m.scanController().projects().size(), 2u);
+    EXPECT_FALSE(m.scanController().isScanning());
 }
 
 // Every production collaborator, over a home with nothing remembered: built, idle, and gone again.
@@ -294,8 +294,8 @@ TEST_F(AppModelTest, TheProductionCollaboratorsBuildIdleOverAnEmptyHome)
 {
     auto production = std::make_unique<AppModel>();
     EXPECT_EQ(production->home().path(), home().string());
-    EXPECT_FALSE(production->scanner().folders().root());
-    EXPECT_FALSE(production->scanner().isScanning());
+    EXPECT_FALSE(production->scanController().folders().root());
+    EXPECT_FALSE(production->scanController().isScanning());
     EXPECT_FALSE(production->developerData().isScanning());
     EXPECT_TRUE(production->settings().scanOnLaunch());
     production->workspaceFeature().setWorktreeGrouping(WorktreeGrouping::repository);
@@ -314,19 +314,19 @@ TEST_F(AppModelTest, ACacheOfAnotherRootIsNotShown)
         auto& m = make();
         m.scanFeature().addLocations({code()});
         scanned(m);
-        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanner().folders().root()).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return cacheOf(m, *m.scanController().folders().root()).has_value(); }));
     }
     fs::create_directories(home() / "elsewhere");
     auto& m = make();
     QSignalSpy restored(&m.scanFeature(), &ScanFeature::launchRestored);
     bool cachedShown = false;
-    QObject::connect(&m.scanner(), &ScanController::projectsChanged,
-                     [&] { cachedShown = cachedShown || !m.scanner().projects().empty(); });
-    m.scanner().folders().selectRoot(FileURL::directory((home() / "elsewhere").string()));
+    QObject::connect(&m.scanController(), &ScanController::projectsChanged,
+                     [&] { cachedShown = cachedShown || !m.scanController().projects().empty(); });
+    m.scanController().folders().selectRoot(FileURL::directory((home() / "elsewhere").string()));
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     scanned(m);
     EXPECT_FALSE(cachedShown);
-    EXPECT_EQ(m.scanner().folders().root()->path(), (home() / "elsewhere").string());
+    EXPECT_EQ(m.scanController().folders().root()->path(), (home() / "elsewhere").string());
 }
 
 // Uncovered agent folders are added at launch with one toast, and that scan is the only one;
@@ -348,18 +348,18 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     ASSERT_TRUE(waitUntil([&] { return restored.count() == 1; }));
     ASSERT_TRUE(m.feedback().toast());
     EXPECT_EQ(m.feedback().toast()->title, "Now scanning Codex and Cursor worktrees too.");
-    EXPECT_EQ(m.scanner().folders().locations().size(), 3u);
+    EXPECT_EQ(m.scanController().folders().locations().size(), 3u);
     scanned(m);
     EXPECT_EQ(announcer->count("Scanning "), 1);
     EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "covered now";
 
-    m.scanFeature().removeLocation(m.scanner().folders().locations()[1]);
+    m.scanFeature().removeLocation(m.scanController().folders().locations()[1]);
     EXPECT_EQ(m.scanFeature().dismissedAgentLocations(), NormalizedPathSet{LocationSet::normalized(agents[0]).path()});
     JsonFileSettingsStore stored(JsonFileSettingsStore::defaultPath());
     EXPECT_EQ(stored.stringListValue(ScanFeature::dismissedAgentLocationsKey),
               std::vector<std::string>{LocationSet::normalized(agents[0]).path()});
     scanned(m);
-    EXPECT_EQ(m.scanner().folders().locations().size(), 2u);
+    EXPECT_EQ(m.scanController().folders().locations().size(), 2u);
     EXPECT_FALSE(m.scanFeature().addAgentLocationsIfNeeded()) << "a dismissed folder is never added again";
 
     // Dropping files only says so; a folder among files is added.
@@ -370,7 +370,7 @@ TEST_F(AppModelTest, AgentFoldersAreAddedAtLaunchAndDismissedWhenRemoved)
     EXPECT_EQ(m.feedback().toast()->title, ScanStatusText::dropFolders);
     m.scanFeature().addLocations({FileURL::path(note.string()), FileURL::directory((home() / "Documents").string())});
     scanned(m);
-    EXPECT_EQ(m.scanner().folders().locations().size(), 3u);
+    EXPECT_EQ(m.scanController().folders().locations().size(), 3u);
     m.scanFeature().refreshAgentLocations();
     EXPECT_EQ(m.scanFeature().detectedAgentLocations().size(), 3u) << "a location in Documents lets its agent folder be found";
 }
@@ -606,8 +606,8 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     EXPECT_TRUE(secondDone);
     EXPECT_TRUE(m.cleanupFeature().cleanupSheet()) << "confirming again while it runs changes nothing";
     EXPECT_EQ(sheets.count(), 1);
-    m.scanner().scan();
-    EXPECT_FALSE(m.scanner().isScanning()) << "no scan starts while a cleanup executes";
+    m.scanController().scan();
+    EXPECT_FALSE(m.scanController().isScanning()) << "no scan starts while a cleanup executes";
     EXPECT_FALSE(m.cleanupFeature().canPutBack());
     EXPECT_FALSE(m.cleanupFeature().beginTrashDeletion());
     m.cleanupFeature().closeCleanupSheet(m.cleanupFeature().cleanupSheet()->id);
@@ -615,7 +615,7 @@ TEST_F(AppModelTest, ReviewExecuteToastPutBackRevertsTheReceipt)
     ASSERT_TRUE(waitUntil([&] { return done; }, 60'000));
 
     EXPECT_FALSE(m.cleanupFeature().cleanupSheet());
-    EXPECT_TRUE(m.scanner().isScanning()) << "what moved is rescanned";
+    EXPECT_TRUE(m.scanController().isScanning()) << "what moved is rescanned";
     ASSERT_EQ(m.history().receipts().size(), 1u);
     const auto receipt = m.history().receipts()[0];
     EXPECT_EQ(receipt.status, records::CleanupStatus::completed);
@@ -869,7 +869,7 @@ TEST_F(AppModelTest, AWakeMeasuresTheProjectAgainWhenItEnds)
         << m.wakeFeature().session()->state().message;
     ASSERT_TRUE(fs::exists(worktree() / "node_modules/woken/blob"));
     EXPECT_TRUE(waitUntil([&] {
-        return !m.scanner().isScanning() && scannedProject(m, worktree()).reclaimableBytes >= before + 200'000;
+        return !m.scanController().isScanning() && scannedProject(m, worktree()).reclaimableBytes >= before + 200'000;
     }, 30'000)) << "still " << scannedProject(m, worktree()).reclaimableBytes << " bytes";
 }
 
@@ -899,7 +899,7 @@ TEST_F(AppModelTest, APartialPutBackNamesWhatStayedAndKeepsTheReceipt)
     EXPECT_FALSE(fs::exists(worktree() / "dist"));
     ASSERT_EQ(m.history().receipts().size(), 1u);
     EXPECT_EQ(m.history().receipts()[0].status, records::CleanupStatus::completed);
-    EXPECT_TRUE(m.scanner().isScanning()) << "what came back is rescanned";
+    EXPECT_TRUE(m.scanController().isScanning()) << "what came back is rescanned";
     scanned(m);
 }
 
@@ -974,7 +974,7 @@ TEST_F(AppModelTest, WorkOutlivingTheModelDoesNothingOnceItIsGone)
         scanned(m);
         const auto moved = m.feedback().toast()->receipts;
         m.cleanupFeature().putBack(moved);
-        m.scanner().scan();
+        m.scanController().scan();
         m.cleanupFeature().showInTrash(moved);
         model.reset();
     }
@@ -1120,7 +1120,7 @@ TEST_F(AppModelTest, DormantWorktreeCommandsAndTheWorktreeTable)
     ASSERT_EQ(dormant.size(), 1u) << "the worktree untouched for 60 days";
     EXPECT_EQ(dormant[0].path.path(), worktree().string());
 
-    m.scanner().scan();
+    m.scanController().scan();
     m.workspaceFeature().cleanUp(false);
     EXPECT_FALSE(m.cleanup().isBuildingCleanupReview()) << "nothing while a scan runs";
     scanned(m);
@@ -1174,7 +1174,7 @@ TEST_F(AppModelTest, ThePlanRowsActionsAndAnEmptyCleanUp)
 
     // No root yet: the first folder becomes it and nothing more is added.
     m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
-    EXPECT_EQ(m.scanner().folders().locations(), std::vector<FileURL>{code()});
+    EXPECT_EQ(m.scanController().folders().locations(), std::vector<FileURL>{code()});
     scanned(m);
     m.computerFeature().refreshComputer();
     EXPECT_EQ(m.computerOverview().allowedLocations(), std::vector<FileURL>{code()});
@@ -1211,7 +1211,7 @@ TEST_F(AppModelTest, TheFirstMapOfTheComputerStartsWhenTheFirstScanEnds)
     auto& m = make();
     std::filesystem::create_directories(code().path());
     m.computerFeature().perform(ComputerPlanAction{ComputerPlanAction::AddLocations{{code()}}});
-    ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return m.scanController().isScanning(); }, 5'000));
     m.computerFeature().refreshComputer(false);
     EXPECT_FALSE(m.computerOverview().isScanning()) << "the map of the computer started during the first scan";
     EXPECT_EQ(maps.load(), 0);
@@ -1229,8 +1229,8 @@ TEST_F(AppModelTest, TheFirstMapOfTheComputerStartsWhenTheFirstScanEnds)
         std::lock_guard lock(mutex);
         release = false;
     }
-    m.scanner().scan();
-    ASSERT_TRUE(waitUntil([&] { return m.scanner().isScanning(); }, 5'000));
+    m.scanController().scan();
+    ASSERT_TRUE(waitUntil([&] { return m.scanController().isScanning(); }, 5'000));
     m.computerFeature().refreshComputer(true);
     EXPECT_TRUE(m.computerOverview().isScanning());
     {

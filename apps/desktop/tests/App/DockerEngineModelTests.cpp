@@ -7,7 +7,7 @@
 
 #include "Presentation/ActivityPresentation.hpp"
 #include "Presentation/DockerLanes.hpp"
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/PageHeaderPresentation.hpp"

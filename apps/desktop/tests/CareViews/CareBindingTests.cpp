@@ -49,7 +49,7 @@ protected:
         care.reset();
         window.reset();
         if (model) {
-            waitUntil([&] { return !model->scanner().isScanning() && !model->relief().isBusy(); }, 30'000);
+            waitUntil([&] { return !model->scanController().isScanning() && !model->relief().isBusy(); }, 30'000);
             model.reset();
         }
         pool.waitForDone();
@@ -62,10 +62,10 @@ protected:
         environment.clock = clock;
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(VolumeStorage{500 * GB, 40 * GB}); };
         model = std::make_unique<AppModel>(std::move(environment));
-        scans = std::make_unique<ScanWaiter>(model->scanner());
+        scans = std::make_unique<ScanWaiter>(model->scanController());
         window = std::make_unique<QMainWindow>();
         window->resize(1100, 760);
-        care = std::make_unique<CarePresentation>(model->features(), *window, clock);
+        care = std::make_unique<CareBinding>(model->features(), *window, clock);
         return *model;
     }
 
@@ -73,7 +73,7 @@ protected:
 
     records::ProjectRecord project(const fs::path& path)
     {
-        for (const auto& p : model->scanner().projects())
+        for (const auto& p : model->scanController().projects())
             if (p.path.path() == path.string()) return p;
         ADD_FAILURE() << "not scanned: " << path;
         return {};
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ScanWaiter> scans;
     std::unique_ptr<QMainWindow> window;
-    std::unique_ptr<CarePresentation> care;
+    std::unique_ptr<CareBinding> care;
 };
 
 // The sheet comes and goes with the controller: opened it is window-modal and choosing; Escape
@@ -172,7 +172,7 @@ TEST_F(CareBindingTest, TheSheetFollowsTheRealRunAndDeletesOnlyWhatThisRunMoved)
 
     held(ReliefStepResult::skipped("It's in use."));
     ASSERT_TRUE(waitUntil([&] { return shown().phase == ReliefSheetPhase::finished && !shown().isBusy; }, 60'000));
-    ASSERT_TRUE(waitUntil([&] { return !m.scanner().isScanning() && shown().receiptID.has_value(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return !m.scanController().isScanning() && shown().receiptID.has_value(); }, 60'000));
     const auto moved = shown().movedBytes;
     ASSERT_GT(moved, 0u);
     EXPECT_EQ(shown().freedBytes, 0u);
@@ -298,7 +298,7 @@ TEST_F(CareBindingTest, ClosingTheWindowLeavesAWayBackToIt)
     auto* notice = care->keepsRunningNotice();
     EXPECT_EQ(notice->text(), "Korvane keeps watching free space after its window closes.");
     EXPECT_TRUE(notice->informativeText().contains("start Korvane again")) << notice->informativeText().toStdString();
-    QSignalSpy quit(care.get(), &CarePresentation::quitRequested);
+    QSignalSpy quit(care.get(), &CareBinding::quitRequested);
     click(named<QAbstractButton>(*notice, "care-keeps-running-quit"));
     EXPECT_EQ(quit.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return care->keepsRunningNotice() == nullptr; }));
@@ -352,8 +352,8 @@ TEST_F(CareBindingTest, WithoutATrayHostThePopupOpensFromTheWindowMenu)
     ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
     EXPECT_EQ(popup->width(), 360);
 
-    QSignalSpy settings(care.get(), &CarePresentation::settingsRequested);
-    QSignalSpy quit(care.get(), &CarePresentation::quitRequested);
+    QSignalSpy settings(care.get(), &CareBinding::settingsRequested);
+    QSignalSpy quit(care.get(), &CareBinding::quitRequested);
     window->hide();
     click(named<QAbstractButton>(*popup, "menu-bar-quick-open"));
     EXPECT_TRUE(window->isVisible());

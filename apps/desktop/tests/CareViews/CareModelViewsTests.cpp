@@ -44,7 +44,7 @@ TEST_F(CareModelTest, TheTrayCleanUpRunsWhatItNamesNotTheUsersTicks)
     QMainWindow window;
     // The popup is built while it shows, and it shows while the extra is on.
     m.settings().setShowsMenuBarExtra(true);
-    CarePresentation care(m.features(), window, clock);
+    CareBinding care(m.features(), window, clock);
     auto* popup = care.tray()->popup();
     // What the user sees on opening the popup (another window coming up may have closed it).
     auto shownButton = [&]() -> KVButton* {
@@ -144,7 +144,7 @@ TEST_F(CareModelTest, WhatIsReadyIsWhatTheRunItStartsDoes)
 
     QMainWindow window;
     m.settings().setShowsMenuBarExtra(true);
-    CarePresentation care(m.features(), window, clock);
+    CareBinding care(m.features(), window, clock);
     auto* popup = care.tray()->popup();
     KVButton* clean = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -4,7 +4,7 @@
 
 #include "Presentation/WorktreeScreenTexts.hpp"
 
-#include "Controllers/WakeLog.hpp"
+#include "Controllers/CommandLog.hpp"
 #include "Controllers/WakeSession.hpp"
 
 #include "korvane/devdata/ShellEnvironment.hpp"
@@ -35,9 +35,9 @@ using testing::LogCapture;
 using testing::waitUntil;
 using Kind = WakeSession::State::Kind;
 
-TEST(WakeLog, KeepsTheLastCharactersAsAPersonCountsThem)
+TEST(CommandLog, KeepsTheLastCharactersAsAPersonCountsThem)
 {
-    WakeLog log;
+    CommandLog log;
     log.append(QString(199'990, 'a'));
     log.append(QString(10, 'b') + QString(10, 'c'));
     EXPECT_EQ(log.graphemeCount(), 200'000);
@@ -47,7 +47,7 @@ TEST(WakeLog, KeepsTheLastCharactersAsAPersonCountsThem)
 
     // An accented letter written as a letter and a combining mark is one character, also when
     // the mark arrives in the next chunk; the cut never splits it.
-    WakeLog small(3);
+    CommandLog small(3);
     small.append(QString::fromUtf8("xe"));
     small.append(QString::fromUtf8("\u0301"));
     EXPECT_EQ(small.graphemeCount(), 2);
@@ -61,20 +61,20 @@ TEST(WakeLog, KeepsTheLastCharactersAsAPersonCountsThem)
 
 // Characters are counted as a person counts them, so a run of combining marks is one character
 // however long: the log is capped in code units too, and the newest output still stays.
-TEST(WakeLog, EndlessCombiningMarksAreCutToTheSizeCap)
+TEST(CommandLog, EndlessCombiningMarksAreCutToTheSizeCap)
 {
-    WakeLog log;
+    CommandLog log;
     log.append(QString("e") + QString(1'000'000, QChar(0x0301)));
     log.append(QString("tail"));
-    EXPECT_LE(log.text().size(), WakeLog::unitLimitFor(WakeLog::defaultLimit));
-    EXPECT_GE(log.text().size(), WakeLog::defaultLimit);
+    EXPECT_LE(log.text().size(), CommandLog::unitLimitFor(CommandLog::defaultLimit));
+    EXPECT_GE(log.text().size(), CommandLog::defaultLimit);
     EXPECT_TRUE(log.text().endsWith("tail"));
-    EXPECT_LE(log.graphemeCount(), WakeLog::defaultLimit);
+    EXPECT_LE(log.graphemeCount(), CommandLog::defaultLimit);
 }
 
 // Output that overruns the whole log in one go keeps what the same output keeps when it comes
 // a little at a time.
-TEST(WakeLog, AFloodInOneGoKeepsWhatItKeepsInPieces)
+TEST(CommandLog, AFloodInOneGoKeepsWhatItKeepsInPieces)
 {
     const QString floods[] = {
         QString(10'000, 'x'),
@@ -83,10 +83,10 @@ TEST(WakeLog, AFloodInOneGoKeepsWhatItKeepsInPieces)
         QString("e") + QString(10'000, QChar(0x0301)) + "tail",
     };
     for (const auto& flood : floods) {
-        WakeLog whole(1'000);
+        CommandLog whole(1'000);
         whole.append("older output\n");
         whole.append(flood);
-        WakeLog pieces(1'000);
+        CommandLog pieces(1'000);
         pieces.append("older output\n");
         for (qsizetype at = 0; at < flood.size(); at += 100) {
             qsizetype length = 100;
@@ -404,7 +404,7 @@ TEST_F(WakeSessionTest, TheLogKeepsTheLast200000Characters)
     ASSERT_TRUE(wake->start());
     ASSERT_TRUE(waitUntil([&] { return finished(*wake); }, 30'000));
     EXPECT_EQ(wake->state().kind, Kind::succeeded) << wake->state().message;
-    EXPECT_EQ(WakeLog::countGraphemes(wake->log().constData(), wake->log().size()), 200'000);
+    EXPECT_EQ(CommandLog::countGraphemes(wake->log().constData(), wake->log().size()), 200'000);
     EXPECT_TRUE(wake->log().endsWith("xxxxEND\n"));
     EXPECT_FALSE(wake->log().contains("$ pnpm"));
 }

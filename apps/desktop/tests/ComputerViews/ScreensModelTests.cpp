@@ -76,7 +76,7 @@ protected:
     {
         screens.clear();
         if (model) {
-            waitUntil([&] { return !model->scanner().isScanning() && !model->relief().isBusy(); }, 30'000);
+            waitUntil([&] { return !model->scanController().isScanning() && !model->relief().isBusy(); }, 30'000);
             model.reset();
         }
         pool.waitForDone();
@@ -148,7 +148,7 @@ protected:
     void scanCode()
     {
         model->scanFeature().addLocations({FileURL::directory(home + "/code")});
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 30'000));
+        ASSERT_TRUE(waitUntil([&] { return model->scanController().lastScannedAt() && !model->scanController().isScanning(); }, 30'000));
     }
 
     TemporaryFolder folder;

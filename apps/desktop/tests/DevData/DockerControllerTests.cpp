@@ -2,7 +2,7 @@
 #include "Support/ManualTime.hpp"
 
 #include "Controllers/DockerController.hpp"
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 
 #include <QSignalSpy>
 

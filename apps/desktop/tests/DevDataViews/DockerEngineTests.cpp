@@ -6,7 +6,7 @@
 #include "Controllers/DockerController.hpp"
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/DockerLanes.hpp"
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 #include "Views/DesignSystem/KVText.hpp"
 #include "Views/DesignSystem/KVRowList.hpp"
 #include "Views/Docker/DockerPage.hpp"

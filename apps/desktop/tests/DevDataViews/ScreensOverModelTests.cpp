@@ -218,7 +218,7 @@ protected:
     {
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(screen(*model, window.get()));
-        installDeveloperDataPresentation(model->devDataCleaningFeature(), *window);
+        installDeveloperDataBinding(model->devDataCleaningFeature(), *window);
         window->resize(1240, 900);
         window->show();
         QCoreApplication::processEvents();

@@ -16,7 +16,7 @@
 #include "Views/Activity/ReceiptInspector.hpp"
 #include "Views/Activity/ReceiptList.hpp"
 #include "Views/Cleanup/CleanupResultsView.hpp"
-#include "Views/Cleanup/CleanupScreen.hpp"
+#include "Views/Cleanup/CleanupBinding.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ReviewForm.hpp"
 #include "Views/Cleanup/ToastOverlay.hpp"
@@ -50,7 +50,7 @@ protected:
         auto environment = korvane::desktop::testing::quietModelEnvironment(home().string(), &pool);
         environment.revealer = std::make_shared<RecordingRevealer>();
         model = std::make_unique<AppModel>(std::move(environment));
-        scans = std::make_unique<ScanWaiter>(model->scanner());
+        scans = std::make_unique<ScanWaiter>(model->scanController());
 
         window = std::make_unique<QMainWindow>();
         window->resize(1100, 760);
@@ -60,14 +60,14 @@ protected:
         pages->addWidget(activity);
         // The sheet's clock stands before every plan's expiry, so its confirm runs the review; the
         // executor's own clock still finds a plan made stale below expired.
-        presentation = installCleanupPresentation(model->cleanupFeature(), model->feedback(), model->workspaceFeature(), *window,
-                                                  clock, timers, [this] { model->reliefFeature().openRelief(); });
+        binding = installCleanupBinding(model->cleanupFeature(), model->feedback(), model->workspaceFeature(), *window,
+                                        clock, timers, [this] { model->reliefFeature().openRelief(); });
         window->show();
     }
 
     void TearDown() override
     {
-        if (model) waitUntil([&] { return !model->scanner().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
+        if (model) waitUntil([&] { return !model->scanController().isScanning() && !model->cleanupFeature().isPuttingBack(); }, 30'000);
         window.reset();
         settle();
         model.reset();
@@ -78,7 +78,7 @@ protected:
 
     records::ProjectRecord scannedProject(const fs::path& path)
     {
-        for (const auto& project : model->scanner().projects())
+        for (const auto& project : model->scanController().projects())
             if (project.path.path() == path.string()) return project;
         ADD_FAILURE() << "not scanned: " << path;
         return {};
@@ -99,7 +99,7 @@ protected:
         model->cleanupFeature().handle(event);
     }
 
-    ReviewCleanupView* sheet() const { return presentation->dialog() ? presentation->dialog()->sheet() : nullptr; }
+    ReviewCleanupView* sheet() const { return binding->dialog() ? binding->dialog()->sheet() : nullptr; }
 
     // Scans the code folder, then confirms a review of the worktree's folders in its sheet and
     // waits for the moved toast and the rescan after it.
@@ -142,7 +142,7 @@ protected:
     std::unique_ptr<QMainWindow> window;
     QStackedWidget* pages = nullptr;
     ActivityView* activity = nullptr;
-    CleanupPresentation* presentation = nullptr;
+    CleanupBinding* binding = nullptr;
 };
 
 TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
@@ -160,7 +160,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     // The review opens as a window-modal sheet over the window.
     prepare(CleanupReview{{{main, stale}, {feature, planOf(feature)}}});
     ASSERT_TRUE(sheet());
-    auto* dialog = presentation->dialog();
+    auto* dialog = binding->dialog();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), window.get());
@@ -180,14 +180,14 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     dialog->reject();
     window->close();
     settle();
-    EXPECT_EQ(presentation->dialog(), dialog);
+    EXPECT_EQ(binding->dialog(), dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(model->cleanupFeature().cleanupSheet());
 
     // The stale plan needs attention: the same sheet turns into the results.
     ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->showsResults() && !sheet()->isExecuting(); }, 60'000));
-    EXPECT_EQ(presentation->dialog(), dialog);
+    EXPECT_EQ(binding->dialog(), dialog);
     EXPECT_FALSE(model->feedback().toast()) << "no toast while the results show";
     auto* close = sheet()->resultsView()->closeButton();
     EXPECT_TRUE(close->isEnabled());
@@ -200,21 +200,21 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     close->click();
     settle();
     EXPECT_FALSE(model->cleanupFeature().cleanupSheet());
-    EXPECT_FALSE(presentation->dialog());
+    EXPECT_FALSE(binding->dialog());
     ASSERT_TRUE(model->feedback().toast());
-    auto* card = presentation->overlay()->card();
+    auto* card = binding->overlay()->card();
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->isVisible());
     ASSERT_TRUE(card->putBackButton());
     EXPECT_TRUE(card->putBackButton()->isEnabled());
-    EXPECT_EQ(presentation->overlay()->parentWidget(), pages);
-    EXPECT_EQ(presentation->overlay()->geometry().bottom(), pages->rect().bottom());
+    EXPECT_EQ(binding->overlay()->parentWidget(), pages);
+    EXPECT_EQ(binding->overlay()->geometry().bottom(), pages->rect().bottom());
     // Only the card takes the pointer: the strip beside it leaves the page usable.
-    const QRegion mask = presentation->overlay()->mask();
+    const QRegion mask = binding->overlay()->mask();
     EXPECT_TRUE(mask.contains(card->geometry().center()));
-    EXPECT_FALSE(mask.contains(QPoint(4, presentation->overlay()->height() / 2)));
-    EXPECT_EQ(presentation->undoAction()->text(), "Undo Move to Trash");
-    EXPECT_TRUE(presentation->undoAction()->isEnabled());
+    EXPECT_FALSE(mask.contains(QPoint(4, binding->overlay()->height() / 2)));
+    EXPECT_EQ(binding->undoAction()->text(), "Undo Move to Trash");
+    EXPECT_TRUE(binding->undoAction()->isEnabled());
 
     // The Activity page lists the run's receipts; a row click selects it in the model and the inspector.
     const auto receipts = model->history().receipts();
@@ -241,8 +241,8 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     EXPECT_EQ(reverted->status, CleanupStatus::reverted);
     ASSERT_TRUE(model->feedback().toast());
     EXPECT_EQ(model->feedback().toast()->title.rfind("Put back ", 0), 0u) << model->feedback().toast()->title;
-    EXPECT_FALSE(presentation->undoAction()->isEnabled());
-    EXPECT_EQ(presentation->undoStack()->index(), 0);
+    EXPECT_FALSE(binding->undoAction()->isEnabled());
+    EXPECT_EQ(binding->undoStack()->index(), 0);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -263,9 +263,9 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     QTest::keyClick(moveButton, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().cleanupSheet() && model->feedback().toast() && !model->cleanup().isExecuting(); },
                           60'000));
-    ASSERT_TRUE(waitUntil([&] { return !presentation->dialog(); }));
+    ASSERT_TRUE(waitUntil([&] { return !binding->dialog(); }));
     EXPECT_EQ(model->feedback().toast()->title.rfind("Moved ", 0), 0u) << model->feedback().toast()->title;
-    ASSERT_TRUE(presentation->undoAction()->isEnabled());
+    ASSERT_TRUE(binding->undoAction()->isEnabled());
     scanned();
     putting.clear();
     window->activateWindow();
@@ -278,7 +278,7 @@ TEST_F(CleanupRoadTest, ReviewConfirmResultsToastPutBackAndUndo)
     settle();
     EXPECT_EQ(putting.count(), 2) << "one Put Back for one Undo";
     EXPECT_EQ(contentsOf(worktree()), featureBefore);
-    EXPECT_FALSE(presentation->undoAction()->isEnabled());
+    EXPECT_FALSE(binding->undoAction()->isEnabled());
 }
 
 // An Undo left from a move whose folders were put back from Activity and moved again by a newer
@@ -341,7 +341,7 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     putBack->trigger();
     ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     scanned();
-    EXPECT_FALSE(presentation->undoAction()->isEnabled()) << "the first move's undo is spent";
+    EXPECT_FALSE(binding->undoAction()->isEnabled()) << "the first move's undo is spent";
 
     // The same folders move again; the old undo was dropped, the new one is on top.
     auto feature = scannedProject(worktree());
@@ -352,12 +352,12 @@ TEST_F(CleanupRoadTest, AnOldUndoNeverActsForAReceiptPutBackSince)
     scanned();
     const auto second = model->feedback().toast()->receipts.at(0).id;
     ASSERT_NE(first, second);
-    EXPECT_EQ(presentation->undoStack()->index(), 1);
-    presentation->undoAction()->trigger();
+    EXPECT_EQ(binding->undoStack()->index(), 1);
+    binding->undoAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !model->cleanupFeature().isPuttingBack(); }, 30'000));
     for (const auto& receipt : model->history().receipts())
         EXPECT_EQ(receipt.status, CleanupStatus::reverted) << receipt.id;
-    EXPECT_FALSE(presentation->undoAction()->isEnabled());
+    EXPECT_FALSE(binding->undoAction()->isEnabled());
 }
 
 // Put Back into a worktree made again at the same place: the window asks in an alert; Keep in
@@ -372,9 +372,9 @@ TEST_F(CleanupRoadTest, PutBackAsksInTheWindowBeforeGoingIntoAFolderMadeAgain)
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "put back anyway" : "keep in the Trash");
         model->cleanupFeature().putBack(receipts);
-        ASSERT_TRUE(waitUntil([&] { return presentation->putBackQuestion() && presentation->putBackQuestion()->isVisible(); },
+        ASSERT_TRUE(waitUntil([&] { return binding->putBackQuestion() && binding->putBackQuestion()->isVisible(); },
                               30'000));
-        auto* alert = presentation->putBackQuestion();
+        auto* alert = binding->putBackQuestion();
         EXPECT_EQ(alert->text(), QString::fromStdString("Put .turbo, dist and node_modules into the folder now at " +
                                                         worktree().filename().string() + "?"));
         EXPECT_TRUE(alert->informativeText().contains("Another folder now stands where"));

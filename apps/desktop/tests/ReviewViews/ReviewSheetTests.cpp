@@ -2,7 +2,7 @@
 #include "Support/ManualTime.hpp"
 
 #include "Views/Cleanup/CleanupResultsView.hpp"
-#include "Views/Cleanup/CleanupScreen.hpp"
+#include "Views/Cleanup/CleanupBinding.hpp"
 #include "Views/Cleanup/ReviewCleanupView.hpp"
 #include "Views/Cleanup/ReviewForm.hpp"
 #include "Views/DesignSystem/ExpandableRow.hpp"

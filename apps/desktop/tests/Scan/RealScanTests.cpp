@@ -136,12 +136,12 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
         while (ticksWhileScanning < 10 && !deadline.hasExpired()) QThread::msleep(1);
         return output;
     };
-    ScanController scanner(environment(slowed));
-    scanner.folders().setScanLocations(FileURL::directory(work.path().string()), {});
-    WorkspacePresenter presenter(&scanner, UIRefreshThrottle{0.5, std::nullopt});
+    ScanController scanController(environment(slowed));
+    scanController.folders().setScanLocations(FileURL::directory(work.path().string()), {});
+    WorkspacePresenter presenter(&scanController, UIRefreshThrottle{0.5, std::nullopt});
     std::vector<ScanEvent> events;
     QEventLoop loop;
-    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) {
+    QObject::connect(&scanController, &ScanController::scanEvent, [&](const ScanEvent& event) {
         events.push_back(event);
         presenter.ingest(event, "");
         if (std::holds_alternative<ev::UsageRefreshed>(event)) loop.quit();
@@ -153,17 +153,17 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
-        if (scanner.isScanning()) ++ticksWhileScanning;
+        if (scanController.isScanning()) ++ticksWhileScanning;
     });
     ticker.start();
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
     QElapsedTimer elapsed;
     elapsed.start();
-    scanner.scan();
-    EXPECT_TRUE(scanner.isScanning());
+    scanController.scan();
+    EXPECT_TRUE(scanController.isScanning());
     loop.exec();
 
-    ASSERT_FALSE(scanner.isScanning());
+    ASSERT_FALSE(scanController.isScanning());
     ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ev::Failed>(e); }), 0);
     ASSERT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ev::Completed>(e); }));
     // A loop that kept turning fired the timer again and again while the engine worked.
@@ -198,25 +198,25 @@ TEST_F(RealScanTest, ScansRepositoriesAndWorktreesIntoTheSnapshotWithoutBlocking
     }
     EXPECT_EQ(snapshot.totals.totalBytes, total);
     EXPECT_EQ(snapshot.totals.reclaimableBytes, reclaimable);
-    const auto& web = snapshot.rowsByID.at(projectAt(scanner.projects(), at("web"))->id);
+    const auto& web = snapshot.rowsByID.at(projectAt(scanController.projects(), at("web"))->id);
     EXPECT_GE(web.reclaimableBytes, 20000u); // its installed dependencies
     EXPECT_EQ(web.branchName, "main");
     EXPECT_EQ(web.wakeCommand, std::optional<std::string>("npm ci --ignore-scripts"));
-    EXPECT_EQ(snapshot.rowsByID.at(projectAt(scanner.projects(), at("web-feature"))->id).branchName, "feature");
-    EXPECT_EQ(snapshot.rowsByID.at(projectAt(scanner.projects(), at("a/app"))->id).reclaimableBytes, 0u);
+    EXPECT_EQ(snapshot.rowsByID.at(projectAt(scanController.projects(), at("web-feature"))->id).branchName, "feature");
+    EXPECT_EQ(snapshot.rowsByID.at(projectAt(scanController.projects(), at("a/app"))->id).reclaimableBytes, 0u);
     // Usage of every shown project was swept from the real process table.
-    EXPECT_EQ(scanner.projectUsage().size(), 7u);
+    EXPECT_EQ(scanController.projectUsage().size(), 7u);
     EXPECT_GE(presenter.snapshot().version, 1);
 
     // The recommendations know the agent workspace and the merged branch of the right repository.
-    const auto* shipped = projectAt(scanner.projects(), at("web-shipped"));
-    const auto* merged = projectAt(scanner.projects(), at("a/app-topic"));
-    const auto* unmerged = projectAt(scanner.projects(), at("b/app-topic"));
-    const auto* agent = projectAt(scanner.projects(), at("web-feature"));
+    const auto* shipped = projectAt(scanController.projects(), at("web-shipped"));
+    const auto* merged = projectAt(scanController.projects(), at("a/app-topic"));
+    const auto* unmerged = projectAt(scanController.projects(), at("b/app-topic"));
+    const auto* agent = projectAt(scanController.projects(), at("web-feature"));
     ASSERT_TRUE(shipped && merged && unmerged && agent);
     auto kindsOf = [&](const records::ProjectRecord* p) {
         std::vector<advisor::RecommendationKind> kinds;
-        for (const auto& r : scanner.recommendations())
+        for (const auto& r : scanController.recommendations())
             if (r.projectID() == p->id) kinds.push_back(r.kind());
         return kinds;
     };
@@ -267,43 +267,43 @@ TEST_F(RealScanTest, ARootThatIsGoneOrVanishesMidScanFailsAndPutsBackThePrevious
             progress(report);
         });
     };
-    ScanController scanner(environment(vanishing));
-    scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
+    ScanController scanController(environment(vanishing));
+    scanController.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
-    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
+    QObject::connect(&scanController, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
     auto waitForEnd = [&] {
-        return testing::waitUntil([&] { return !scanner.isScanning(); }, 60'000);
+        return testing::waitUntil([&] { return !scanController.isScanning(); }, 60'000);
     };
 
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitForEnd());
     ASSERT_TRUE(std::holds_alternative<ev::Completed>(lastEnding(events)));
-    const auto shown = scanner.projects();
+    const auto shown = scanController.projects();
     ASSERT_FALSE(shown.empty());
 
     // Removed while it is measured: the scan fails and the previous results are shown again.
-    const auto shownAt = scanner.lastScannedAt();
+    const auto shownAt = scanController.lastScannedAt();
     removeDuringScan = true;
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitForEnd());
     const auto& ending = lastEnding(events);
     ASSERT_TRUE(std::holds_alternative<ev::Failed>(ending));
     EXPECT_NE(std::get<ev::Failed>(ending).description.find("No such file or directory"), std::string::npos)
         << std::get<ev::Failed>(ending).description;
-    EXPECT_EQ(scanner.projects(), shown);
-    EXPECT_EQ(scanner.lastScannedAt(), shownAt);
+    EXPECT_EQ(scanController.projects(), shown);
+    EXPECT_EQ(scanController.lastScannedAt(), shownAt);
     EXPECT_FALSE(fs::exists(at("web")));
 
     // Gone before the scan starts: the scanner's own error.
     removeDuringScan = false;
     events.clear();
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitForEnd());
     ASSERT_TRUE(std::holds_alternative<ev::Failed>(lastEnding(events)));
     EXPECT_EQ(std::get<ev::Failed>(lastEnding(events)).description,
               scanner::ScannerError::rootDoesNotExist(FileURL::directory(at("web"))).what());
-    EXPECT_FALSE(scanner.isScanning());
-    EXPECT_FALSE(scanner.scanProgress());
+    EXPECT_FALSE(scanController.isScanning());
+    EXPECT_FALSE(scanController.scanProgress());
 }
 
 TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
@@ -312,16 +312,16 @@ TEST_F(RealScanTest, AnUnreadableRootFailsWithTheScannersOwnError)
     KORVANE_AS_ANOTHER_USER();
     layOut();
     fs::permissions(work.path() / "web", fs::perms::none);
-    ScanController scanner(environment());
-    scanner.folders().setScanLocations(FileURL::directory(at("web")), {});
+    ScanController scanController(environment());
+    scanController.folders().setScanLocations(FileURL::directory(at("web")), {});
     std::vector<ScanEvent> events;
-    QObject::connect(&scanner, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
-    scanner.scan();
-    ASSERT_TRUE(testing::waitUntil([&] { return !scanner.isScanning(); }, 60'000));
+    QObject::connect(&scanController, &ScanController::scanEvent, [&](const ScanEvent& event) { events.push_back(event); });
+    scanController.scan();
+    ASSERT_TRUE(testing::waitUntil([&] { return !scanController.isScanning(); }, 60'000));
     ASSERT_TRUE(std::holds_alternative<ev::Failed>(lastEnding(events)));
     EXPECT_EQ(std::get<ev::Failed>(lastEnding(events)).description,
               scanner::ScannerError::rootUnreadable(FileURL::directory(at("web"))).what());
-    EXPECT_TRUE(scanner.projects().empty());
+    EXPECT_TRUE(scanController.projects().empty());
 }
 
 } // namespace

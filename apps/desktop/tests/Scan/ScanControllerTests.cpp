@@ -168,31 +168,31 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
     script.reportsAfterRelease = {};
     script.output = output("/w/root", {a, b}, Date{4242});
 
-    auto& scanner = make();
-    QSignalSpy projectsSpy(&scanner, &ScanController::projectsChanged);
-    QSignalSpy progressSpy(&scanner, &ScanController::scanProgressChanged);
-    scanner.scan();
+    auto& scanController = make();
+    QSignalSpy projectsSpy(&scanController, &ScanController::projectsChanged);
+    QSignalSpy progressSpy(&scanController, &ScanController::scanProgressChanged);
+    scanController.scan();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<ev::Started>(events[0]).root, FileURL::directory("/w/root"));
-    ASSERT_TRUE(scanner.isScanning());
-    ASSERT_TRUE(scanner.scanProgress());
-    EXPECT_EQ(scanner.scanProgress()->phase, Phase::discovering);
-    EXPECT_EQ(scanner.scanProgress()->currentLocation, FileURL::directory("/w/root"));
+    ASSERT_TRUE(scanController.isScanning());
+    ASSERT_TRUE(scanController.scanProgress());
+    EXPECT_EQ(scanController.scanProgress()->phase, Phase::discovering);
+    EXPECT_EQ(scanController.scanProgress()->currentLocation, FileURL::directory("/w/root"));
     ASSERT_TRUE(waitUntil([&] { return script.reported == 4; }));
 
     // Nothing moves before the first 100 ms have passed.
     QCoreApplication::processEvents();
     timers->advance(0.099);
-    EXPECT_TRUE(scanner.projects().empty());
+    EXPECT_TRUE(scanController.projects().empty());
     EXPECT_EQ(count<ev::Progressed>(), 0u);
     progressSpy.clear();
 
     timers->advance(0.001);
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(projectsSpy.count(), 1); // one notification for the batch, however many projects it brings
     ASSERT_EQ(count<ev::Progressed>(), 1u);
     EXPECT_EQ(std::get<ev::Progressed>(events.back()).progress.latestProject->id, "b");
-    EXPECT_EQ(scanner.repositories().size(), 1u);
+    EXPECT_EQ(scanController.repositories().size(), 1u);
     EXPECT_EQ(progressSpy.count(), 1);
 
     // An empty interval applies nothing and sends nothing.
@@ -202,10 +202,10 @@ TEST_F(ScanControllerTest, ProgressIsDrainedEvery100msAsOneBatch)
     script.released = true;
     ASSERT_TRUE(finishScan());
     ASSERT_EQ(count<ev::Completed>(), 1u);
-    EXPECT_EQ(scanner.lastScannedAt(), Date{4242});
+    EXPECT_EQ(scanController.lastScannedAt(), Date{4242});
     // The last applied progress stays after success.
-    ASSERT_TRUE(scanner.scanProgress());
-    EXPECT_EQ(scanner.scanProgress()->latestProject->id, "b");
+    ASSERT_TRUE(scanController.scanProgress());
+    EXPECT_EQ(scanController.scanProgress()->latestProject->id, "b");
     EXPECT_EQ(timers->pendingCount(), 0u); // the drain loop ended with the scan
 }
 
@@ -222,20 +222,20 @@ TEST_F(ScanControllerTest, RescanningTheSameRootUpdatesShownProjectsById)
     second.holds = true;
     second.output = output("/w/root", {newerB, c}, Date{2});
 
-    auto& scanner = make();
-    scanner.scan();
+    auto& scanController = make();
+    scanController.scan();
     ASSERT_TRUE(finishScan());
-    scanner.scan();
+    scanController.scan();
     // Results of the same root stay on screen while the new scan streams over them.
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a", "b"}));
     ASSERT_TRUE(waitUntil([&] { return second.reported == 2; }));
     timers->advance(0.1);
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(scanner.projects()[1].totalBytes, 5u);
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scanController.projects()[1].totalBytes, 5u);
     second.released = true;
     ASSERT_TRUE(finishScan());
     // A project that is gone disappears with the final result.
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"b", "c"}));
 }
 
 TEST_F(ScanControllerTest, NothingWithoutARootAndOnlyBlockedWhileACleanupRuns)
@@ -249,21 +249,21 @@ TEST_F(ScanControllerTest, NothingWithoutARootAndOnlyBlockedWhileACleanupRuns)
     script.holds = true;
     script.reports = {progress(Phase::measuring, 0, project("a", "/w/root/a"))};
     script.output = output("/w/root", {project("a", "/w/root/a")});
-    auto& scanner = make();
+    auto& scanController = make();
     bool cleaning = false;
-    scanner.setCanStartScan([&] { return !cleaning; });
-    scanner.scan();
+    scanController.setCanStartScan([&] { return !cleaning; });
+    scanController.scan();
     ASSERT_TRUE(waitUntil([&] { return script.reported == 1; }));
     timers->advance(0.1);
     events.clear();
 
     cleaning = true;
-    scanner.scan();
+    scanController.scan();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ev::BlockedByCleanup>(events[0]));
     // The running scan goes on and nothing was cleared.
-    EXPECT_TRUE(scanner.isScanning());
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(scanController.isScanning());
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
     script.released = true;
     ASSERT_TRUE(finishScan());
     EXPECT_EQ(count<ev::Completed>(), 1u);
@@ -280,10 +280,10 @@ TEST_F(ScanControllerTest, AReplacedScanSendsNothingMoreAndItsBatchesAreDropped)
     second.holds = true;
     second.output = output("/w/root", {project("fresh", "/w/root/fresh")}, Date{2});
 
-    auto& scanner = make();
-    scanner.scan();
+    auto& scanController = make();
+    scanController.scan();
     ASSERT_TRUE(waitUntil([&] { return work.calls() == 1; }));
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitUntil([&] { return work.calls() == 2; }));
     // The first engine goes on, reports into its own accumulator and ends, all for nothing.
     first.released = true;
@@ -293,16 +293,16 @@ TEST_F(ScanControllerTest, AReplacedScanSendsNothingMoreAndItsBatchesAreDropped)
         QCoreApplication::processEvents();
         timers->advance(0.1);
     }
-    EXPECT_TRUE(scanner.isScanning());
-    EXPECT_TRUE(scanner.projects().empty());
+    EXPECT_TRUE(scanController.isScanning());
+    EXPECT_TRUE(scanController.projects().empty());
     EXPECT_EQ(count<ev::Started>(), 2u);
     EXPECT_EQ(count<ev::Completed>() + count<ev::Cancelled>() + count<ev::Failed>(), 0u);
 
     second.released = true;
     ASSERT_TRUE(finishScan());
     EXPECT_EQ(count<ev::Completed>(), 1u);
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"fresh"}));
-    EXPECT_EQ(scanner.lastScannedAt(), Date{2});
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"fresh"}));
+    EXPECT_EQ(scanController.lastScannedAt(), Date{2});
 }
 
 TEST_F(ScanControllerTest, CancelAndFailurePutBackWhatWasShownBefore)
@@ -350,24 +350,24 @@ TEST_F(ScanControllerTest, CancelAndFailurePutBackWhatWasShownBefore)
         script.holds = true;
         c.setUp(script);
 
-        auto& scanner = make();
-        scanner.scan();
+        auto& scanController = make();
+        scanController.scan();
         ASSERT_TRUE(finishScan());
-        scanner.scan();
-        EXPECT_TRUE(scanner.scanIssues().empty()); // cleared when a scan starts
+        scanController.scan();
+        EXPECT_TRUE(scanController.scanIssues().empty()); // cleared when a scan starts
         ASSERT_TRUE(waitUntil([&] { return script.reported == static_cast<int>(script.reports.size()); }));
         timers->advance(0.1);
         if (c.userCancels) {
-            scanner.cancelScan();
+            scanController.cancelScan();
         } else {
             ASSERT_TRUE(finishScan());
         }
-        EXPECT_FALSE(scanner.isScanning());
-        EXPECT_FALSE(scanner.scanProgress());
-        EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
-        EXPECT_EQ(scanner.scanIssues(), first.result.issues);
-        EXPECT_EQ(scanner.recommendations(), first.recommendations);
-        EXPECT_EQ(scanner.lastScannedAt(), Date{77});
+        EXPECT_FALSE(scanController.isScanning());
+        EXPECT_FALSE(scanController.scanProgress());
+        EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
+        EXPECT_EQ(scanController.scanIssues(), first.result.issues);
+        EXPECT_EQ(scanController.recommendations(), first.recommendations);
+        EXPECT_EQ(scanController.lastScannedAt(), Date{77});
         if (c.failed) {
             ASSERT_TRUE(std::holds_alternative<ev::Failed>(events.back()));
             EXPECT_EQ(std::get<ev::Failed>(events.back()).description, c.description);
@@ -390,21 +390,21 @@ TEST_F(ScanControllerTest, ANewRootClearsTheScreenAndCancellingRestoresNothing)
     work.add().output = output("/w/old", {project("a", "/w/old/a")});
     auto& script = work.add();
     script.holds = true;
-    auto& scanner = make("/w/old");
-    scanner.scan();
+    auto& scanController = make("/w/old");
+    scanController.scan();
     ASSERT_TRUE(finishScan());
-    scanner.folders().setScanLocations(FileURL::directory("/w/new"), {});
-    scanner.scan();
-    EXPECT_TRUE(scanner.projects().empty());
-    EXPECT_FALSE(scanner.lastScannedAt());
-    scanner.cancelScan();
-    EXPECT_TRUE(scanner.projects().empty());
+    scanController.folders().setScanLocations(FileURL::directory("/w/new"), {});
+    scanController.scan();
+    EXPECT_TRUE(scanController.projects().empty());
+    EXPECT_FALSE(scanController.lastScannedAt());
+    scanController.cancelScan();
+    EXPECT_TRUE(scanController.projects().empty());
     ASSERT_TRUE(std::holds_alternative<ev::Cancelled>(events.back()));
     EXPECT_FALSE(std::get<ev::Cancelled>(events.back()).restoredPrevious);
     EXPECT_EQ(std::get<ev::Cancelled>(events.back()).root, FileURL::directory("/w/new"));
     // A second cancel has no scan to stop.
     const auto sent = events.size();
-    scanner.cancelScan();
+    scanController.cancelScan();
     EXPECT_EQ(events.size(), sent);
 }
 
@@ -416,19 +416,19 @@ TEST_F(ScanControllerTest, AScanReplacedTwiceStillPutsBackWhatWasShownBeforeTheF
         s.holds = true;
         s.reports = {progress(Phase::measuring, 0, project("n" + std::to_string(i), "/w/root/n"))};
     }
-    auto& scanner = make();
-    scanner.scan();
+    auto& scanController = make();
+    scanController.scan();
     ASSERT_TRUE(finishScan());
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitUntil([&] { return work[1].reported == 1; }));
     timers->advance(0.1);
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(waitUntil([&] { return work[2].reported == 1; }));
     timers->advance(0.1);
-    EXPECT_EQ(scanner.projects().size(), 3u);
-    scanner.cancelScan();
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(scanner.lastScannedAt(), Date{5});
+    EXPECT_EQ(scanController.projects().size(), 3u);
+    scanController.cancelScan();
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(scanController.lastScannedAt(), Date{5});
 }
 
 TEST_F(ScanControllerTest, BroadRootIsReportedAfterStartedAndStillScans)
@@ -437,8 +437,8 @@ TEST_F(ScanControllerTest, BroadRootIsReportedAfterStartedAndStillScans)
         SCOPED_TRACE(root);
         restart();
         work.add().output = output(root, {});
-        auto& scanner = make(root);
-        scanner.scan();
+        auto& scanController = make(root);
+        scanController.scan();
         ASSERT_GE(events.size(), 2u);
         EXPECT_TRUE(std::holds_alternative<ev::Started>(events[0]));
         EXPECT_TRUE(std::holds_alternative<ev::BroadRoot>(events[1]));
@@ -554,24 +554,24 @@ TEST_F(ScanControllerTest, CachedResultsShowOnceAndARescanCancelledRestoresThem)
     auto& rescan = work.add();
     rescan.holds = true;
 
-    auto& scanner = make(real);
+    auto& scanController = make(real);
     scanner::ScanResult elsewhere = cached;
     elsewhere.root = FileURL::directory("/w/other");
-    EXPECT_FALSE(scanner.showCachedResults(elsewhere, Date{10}));
-    ASSERT_TRUE(scanner.showCachedResults(cached, Date{10}));
+    EXPECT_FALSE(scanController.showCachedResults(elsewhere, Date{10}));
+    ASSERT_TRUE(scanController.showCachedResults(cached, Date{10}));
     EXPECT_TRUE(events.empty()); // the caller publishes to the presenter itself
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(scanner.recommendations().empty());
-    EXPECT_EQ(scanner.lastScannedAt(), Date{10});
-    EXPECT_FALSE(scanner.showCachedResults(cached, Date{11})); // once per run
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(scanController.recommendations().empty());
+    EXPECT_EQ(scanController.lastScannedAt(), Date{10});
+    EXPECT_FALSE(scanController.showCachedResults(cached, Date{11})); // once per run
     ASSERT_TRUE(waitUntil([&] { return usage.asked() == 1; }));
 
-    scanner.scan();
-    EXPECT_FALSE(scanner.showCachedResults(cached, Date{12})); // nor while scanning
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
-    scanner.cancelScan();
-    EXPECT_EQ(ids(scanner.projects()), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(scanner.lastScannedAt(), Date{10});
+    scanController.scan();
+    EXPECT_FALSE(scanController.showCachedResults(cached, Date{12})); // nor while scanning
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
+    scanController.cancelScan();
+    EXPECT_EQ(ids(scanController.projects()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(scanController.lastScannedAt(), Date{10});
     EXPECT_TRUE(std::get<ev::Cancelled>(events.back()).restoredPrevious);
 
     auto& fresh = make("");
@@ -586,24 +586,24 @@ TEST_F(ScanControllerTest, OnlyTheNewestUsageSweepApplies)
     auto c = project("c", "/w/root/c");
     auto twin = project("twin", "/w/root/a"); // shares a's folder: the first id wins
     work.add().output = output("/w/root", {a, b});
-    auto& scanner = make();
-    scanner.scan();
+    auto& scanController = make();
+    scanController.scan();
     usage.answer({a.path, b.path}, {{a.path, safety::ProjectUsage::free()}});
     ASSERT_TRUE(finishScan());
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 1; }));
-    EXPECT_EQ(scanner.projectUsage(), (ProjectUsageMap{{"a", safety::ProjectUsage::free()}}));
+    EXPECT_EQ(scanController.projectUsage(), (ProjectUsageMap{{"a", safety::ProjectUsage::free()}}));
 
-    QSignalSpy usageSpy(&scanner, &ScanController::projectUsageChanged);
+    QSignalSpy usageSpy(&scanController, &ScanController::projectUsageChanged);
     const auto inUse = safety::ProjectUsage::inUse({{42, "node", "/w/root/b"}});
-    scanner.refreshProjectUsage({b, a, twin, c}); // older
-    scanner.refreshProjectUsage({b});             // newest
+    scanController.refreshProjectUsage({b, a, twin, c}); // older
+    scanController.refreshProjectUsage({b});             // newest
     ASSERT_TRUE(waitUntil([&] { return usage.asked() == 3; }));
     // The newest finishes first and applies.
     usage.answer({b.path}, {{b.path, inUse}, {FileURL::directory("/w/elsewhere"), safety::ProjectUsage::free()}});
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 2; }));
-    EXPECT_EQ(scanner.projectUsage().at("b"), inUse);
-    EXPECT_EQ(scanner.projectUsage().at("a"), safety::ProjectUsage::free()); // not in the sweep: kept
-    EXPECT_EQ(scanner.projectUsage().size(), 2u);                            // the folder outside the index is ignored
+    EXPECT_EQ(scanController.projectUsage().at("b"), inUse);
+    EXPECT_EQ(scanController.projectUsage().at("a"), safety::ProjectUsage::free()); // not in the sweep: kept
+    EXPECT_EQ(scanController.projectUsage().size(), 2u);                            // the folder outside the index is ignored
     EXPECT_EQ(usageSpy.count(), 1);
     // The older one finishes later and is dropped.
     usage.answer({a.path, b.path, c.path},
@@ -611,18 +611,18 @@ TEST_F(ScanControllerTest, OnlyTheNewestUsageSweepApplies)
     pool.waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(count<ev::UsageRefreshed>(), 2u);
-    EXPECT_EQ(scanner.projectUsage().at("b"), inUse);
+    EXPECT_EQ(scanController.projectUsage().at("b"), inUse);
     // A sweep that changes nothing still reports that it ran.
     usage.answer({b.path}, {{b.path, inUse}});
-    scanner.refreshProjectUsage({b});
+    scanController.refreshProjectUsage({b});
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 3; }));
     EXPECT_EQ(usageSpy.count(), 1);
 
     // A sweep started before a publish never applies, even when it finishes after it.
-    scanner.refreshProjectUsage({a});
+    scanController.refreshProjectUsage({a});
     ASSERT_TRUE(waitUntil([&] { return usage.asked() == 5; }));
     work.add().output = output("/w/root", {a, c});
-    scanner.scan();
+    scanController.scan();
     usage.answer({a.path, c.path}, {{a.path, safety::ProjectUsage::free()}, {c.path, safety::ProjectUsage::free()}});
     ASSERT_TRUE(finishScan());
     ASSERT_TRUE(waitUntil([&] { return count<ev::UsageRefreshed>() == 4; }));
@@ -631,9 +631,9 @@ TEST_F(ScanControllerTest, OnlyTheNewestUsageSweepApplies)
     QCoreApplication::processEvents();
     EXPECT_EQ(count<ev::UsageRefreshed>(), 4u);
     // b was dropped by the publish, which no longer shows it.
-    EXPECT_EQ(scanner.projectUsage(),
+    EXPECT_EQ(scanController.projectUsage(),
               (ProjectUsageMap{{"a", safety::ProjectUsage::free()}, {"c", safety::ProjectUsage::free()}}));
-    scanner.refreshProjectUsage({});
+    scanController.refreshProjectUsage({});
     EXPECT_EQ(usage.asked(), 6u); // an empty list asks nothing
 }
 
@@ -641,21 +641,21 @@ TEST_F(ScanControllerTest, PropertiesNotifyOnlyOnRealChanges)
 {
     work.add().output = output("/w/root", {project("a", "/w/root/a")}, Date{3});
     work.add().output = output("/w/root", {project("a", "/w/root/a")}, Date{3});
-    auto& scanner = make();
-    QSignalSpy scanning(&scanner, &ScanController::isScanningChanged);
-    QSignalSpy projects(&scanner, &ScanController::projectsChanged);
-    QSignalSpy last(&scanner, &ScanController::lastScannedAtChanged);
-    QSignalSpy roots(&scanner.folders(), &ScanLocations::rootChanged);
-    scanner.scan();
+    auto& scanController = make();
+    QSignalSpy scanning(&scanController, &ScanController::isScanningChanged);
+    QSignalSpy projects(&scanController, &ScanController::projectsChanged);
+    QSignalSpy last(&scanController, &ScanController::lastScannedAtChanged);
+    QSignalSpy roots(&scanController.folders(), &ScanLocations::rootChanged);
+    scanController.scan();
     ASSERT_TRUE(finishScan());
-    scanner.scan();
+    scanController.scan();
     ASSERT_TRUE(finishScan());
     EXPECT_EQ(scanning.count(), 4);
     EXPECT_EQ(projects.count(), 1);
     EXPECT_EQ(last.count(), 1);
-    scanner.folders().setScanLocations(FileURL::directory("/w/root"), {});
+    scanController.folders().setScanLocations(FileURL::directory("/w/root"), {});
     EXPECT_EQ(roots.count(), 0);
-    EXPECT_EQ(scanner.property("isScanning").toBool(), false);
+    EXPECT_EQ(scanController.property("isScanning").toBool(), false);
 }
 
 } // namespace

@@ -88,14 +88,14 @@ TEST_F(ScanLocationsTest, ConstructionTakesTheRememberedFoldersAndWritesNothing)
     ASSERT_EQ(store->rememberRoot(dir("projects")), ProjectRootStore::Remembered::saved);
     store->saveAdditional({dir("projects/a"), dir("other")}); // the first lies inside the root
     const auto saves = settings->saveCount();
-    auto& scanner = make();
-    EXPECT_EQ(scanner.folders().root(), dir("projects"));
-    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
-    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
-    EXPECT_EQ(scanner.volumeStorage(), (VolumeStorage{1000, 100}));
+    auto& scanController = make();
+    EXPECT_EQ(scanController.folders().root(), dir("projects"));
+    EXPECT_EQ(scanController.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanController.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
+    EXPECT_EQ(scanController.volumeStorage(), (VolumeStorage{1000, 100}));
     EXPECT_EQ(settings->saveCount(), saves);
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(scanner.isScanning());
+    EXPECT_FALSE(scanController.isScanning());
 
     settings = std::make_shared<InMemorySettingsStore>();
     store = std::make_shared<ProjectRootStore>(settings);
@@ -108,19 +108,19 @@ TEST_F(ScanLocationsTest, ConstructionTakesTheRememberedFoldersAndWritesNothing)
 TEST_F(ScanLocationsTest, AddingCoveredNewAndParentFolders)
 {
     store->rememberRoot(dir("projects/a"));
-    auto& scanner = make();
+    auto& scanController = make();
 
     // Inside the root: reported with the root, neither saved nor scanned.
     const auto saves = settings->saveCount();
-    scanner.folders().addLocations({dir("projects/a/../a")});
+    scanController.folders().addLocations({dir("projects/a/../a")});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<ev::LocationAlreadyIncluded>(events[0]), (ev::LocationAlreadyIncluded{dir("projects/a"), dir("projects/a")}));
     EXPECT_EQ(settings->saveCount(), saves);
-    EXPECT_FALSE(scanner.isScanning());
+    EXPECT_FALSE(scanController.isScanning());
 
     // Two folders of which only the second is new: one save, one scan.
     events.clear();
-    scanner.folders().addLocations({dir("projects/a"), dir("other")});
+    scanController.folders().addLocations({dir("projects/a"), dir("other")});
     EXPECT_EQ(count<ev::LocationAlreadyIncluded>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(settings->saveCount(), saves + 1);
@@ -128,150 +128,150 @@ TEST_F(ScanLocationsTest, AddingCoveredNewAndParentFolders)
 
     // The root's parent replaces it: stored as the new root, the old root gone, a scan started.
     events.clear();
-    QSignalSpy volume(&scanner, &ScanController::volumeStorageChanged);
-    scanner.folders().addLocations({dir("projects")});
-    EXPECT_EQ(scanner.folders().root(), dir("projects"));
-    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    QSignalSpy volume(&scanController, &ScanController::volumeStorageChanged);
+    scanController.folders().addLocations({dir("projects")});
+    EXPECT_EQ(scanController.folders().root(), dir("projects"));
+    EXPECT_EQ(scanController.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
     EXPECT_EQ(storedRoot(), dir("projects").path());
     EXPECT_TRUE(settings->contains(store->keys().bookmarkKey));
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(volume.count(), 0); // same volume reading: no notification
-    EXPECT_EQ(scanner.scannedLocations(), scanner.folders().locations());
+    EXPECT_EQ(scanController.scannedLocations(), scanController.folders().locations());
 }
 
 TEST_F(ScanLocationsTest, RemovingKeepsTheLastLocationAndPromotesTheNext)
 {
     store->rememberRoot(dir("projects"));
     store->saveAdditional({dir("other")});
-    auto& scanner = make();
-    scanner.folders().removeLocation(dir("third")); // not a location
+    auto& scanController = make();
+    scanController.folders().removeLocation(dir("third")); // not a location
     EXPECT_TRUE(events.empty());
 
     bool cleaning = true;
-    scanner.setCanStartScan([&] { return !cleaning; });
-    scanner.folders().removeLocation(dir("other"));
+    scanController.setCanStartScan([&] { return !cleaning; });
+    scanController.folders().removeLocation(dir("other"));
     EXPECT_TRUE(events.empty()); // refused without a word
-    EXPECT_EQ(scanner.folders().locations().size(), 2u);
+    EXPECT_EQ(scanController.folders().locations().size(), 2u);
     cleaning = false;
 
-    QSignalSpy volume(&scanner, &ScanController::volumeStorageChanged);
-    scanner.folders().removeLocation(dir("link")); // the root, named through a link
-    EXPECT_EQ(scanner.folders().root(), dir("other"));
-    EXPECT_TRUE(scanner.folders().additionalRoots().empty());
+    QSignalSpy volume(&scanController, &ScanController::volumeStorageChanged);
+    scanController.folders().removeLocation(dir("link")); // the root, named through a link
+    EXPECT_EQ(scanController.folders().root(), dir("other"));
+    EXPECT_TRUE(scanController.folders().additionalRoots().empty());
     EXPECT_EQ(storedRoot(), dir("other").path());
     EXPECT_TRUE(storedAdditional().empty());
-    EXPECT_EQ(scanner.volumeStorage(), (VolumeStorage{2000, 500}));
+    EXPECT_EQ(scanController.volumeStorage(), (VolumeStorage{2000, 500}));
     EXPECT_EQ(volume.count(), 1);
     EXPECT_EQ(count<ev::Started>(), 1u);
 
     events.clear();
-    scanner.folders().removeLocation(dir("other")); // the only location stays
-    EXPECT_EQ(scanner.folders().root(), dir("other"));
+    scanController.folders().removeLocation(dir("other")); // the only location stays
+    EXPECT_EQ(scanController.folders().root(), dir("other"));
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ScanLocationsTest, ChoosingRootsKeepsTheFirstFolderAsPassed)
 {
-    auto& scanner = make();
+    auto& scanController = make();
     // Without a root the first additions become the locations at once.
-    scanner.folders().addLocations({dir("link"), dir("projects/b"), dir("other")});
-    EXPECT_EQ(scanner.folders().root(), dir("link")); // through the link, exactly as passed
-    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
+    scanController.folders().addLocations({dir("link"), dir("projects/b"), dir("other")});
+    EXPECT_EQ(scanController.folders().root(), dir("link")); // through the link, exactly as passed
+    EXPECT_EQ(scanController.folders().additionalRoots(), (std::vector<FileURL>{dir("other")}));
     EXPECT_EQ(count<ev::RootSelected>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
     EXPECT_EQ(storedRoot(), dir("link").path());
 
     // A first folder covered by a later one gives way to it.
     events.clear();
-    scanner.folders().selectRoots({dir("projects/a"), dir("projects"), dir("third")});
-    EXPECT_EQ(scanner.folders().root(), dir("projects"));
-    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("third")}));
+    scanController.folders().selectRoots({dir("projects/a"), dir("projects"), dir("third")});
+    EXPECT_EQ(scanController.folders().root(), dir("projects"));
+    EXPECT_EQ(scanController.folders().additionalRoots(), (std::vector<FileURL>{dir("third")}));
     EXPECT_EQ(storedAdditional(), (std::vector<std::string>{dir("third").path()}));
 
     events.clear();
-    scanner.folders().selectRoot(dir("other/."));
-    EXPECT_EQ(scanner.folders().root(), dir("other/.")); // stored as passed
-    EXPECT_TRUE(scanner.folders().additionalRoots().empty());
+    scanController.folders().selectRoot(dir("other/."));
+    EXPECT_EQ(scanController.folders().root(), dir("other/.")); // stored as passed
+    EXPECT_TRUE(scanController.folders().additionalRoots().empty());
     EXPECT_TRUE(storedAdditional().empty());
     EXPECT_EQ(count<ev::RootSelected>(), 1u);
     EXPECT_EQ(count<ev::Started>(), 1u);
 
     events.clear();
-    scanner.folders().selectRoots({});
+    scanController.folders().selectRoots({});
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ScanLocationsTest, RefusalsChangeNothing)
 {
     store->rememberRoot(dir("projects"));
-    auto& scanner = make();
-    scanner.setCanStartScan([] { return false; });
+    auto& scanController = make();
+    scanController.setCanStartScan([] { return false; });
     const auto saves = settings->saveCount();
-    scanner.folders().addLocations({dir("other")});
-    scanner.folders().selectRoot(dir("other"));
-    scanner.folders().selectRoots({dir("other")});
+    scanController.folders().addLocations({dir("other")});
+    scanController.folders().selectRoot(dir("other"));
+    scanController.folders().selectRoots({dir("other")});
     EXPECT_EQ(count<ev::BlockedByCleanup>(), 3u);
     EXPECT_EQ(events.size(), 3u);
-    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects")}));
+    EXPECT_EQ(scanController.folders().locations(), (std::vector<FileURL>{dir("projects")}));
     EXPECT_EQ(settings->saveCount(), saves);
 
     // A folder that cannot be recorded: told, nothing stored, no scan.
-    scanner.setCanStartScan({});
+    scanController.setCanStartScan({});
     events.clear();
-    scanner.folders().selectRoot(dir("vanished"));
-    scanner.folders().selectRoots({dir("vanished")});
+    scanController.folders().selectRoot(dir("vanished"));
+    scanController.folders().selectRoots({dir("vanished")});
     EXPECT_EQ(count<ev::RootAccessNotSaved>(), 2u);
     EXPECT_EQ(events.size(), 2u);
-    EXPECT_EQ(scanner.folders().root(), dir("projects"));
+    EXPECT_EQ(scanController.folders().root(), dir("projects"));
     EXPECT_EQ(storedRoot(), dir("projects").path());
     EXPECT_EQ(settings->saveCount(), saves);
 
     // A settings file that cannot be written keeps the choice for this run.
     settings->failSaves(true);
     events.clear();
-    scanner.folders().selectRoot(dir("third"));
-    EXPECT_EQ(scanner.folders().root(), dir("third"));
+    scanController.folders().selectRoot(dir("third"));
+    EXPECT_EQ(scanController.folders().root(), dir("third"));
     EXPECT_EQ(count<ev::Started>(), 1u);
 }
 
 TEST_F(ScanLocationsTest, TheTwoChoosers)
 {
-    auto& scanner = make();
+    auto& scanController = make();
     // Without a root the add chooser opens without a start folder; its folders become the locations.
     chooser->setAnswer({dir("projects"), dir("other")});
-    scanner.folders().chooseAdditionalLocations();
+    scanController.folders().chooseAdditionalLocations();
     QCoreApplication::processEvents();
     ASSERT_EQ(chooser->requests().size(), 1u);
     EXPECT_EQ(chooser->requests()[0], FolderChoice::additional(std::nullopt));
     EXPECT_EQ(chooser->requests()[0].title, "Add folders to scan");
     EXPECT_EQ(chooser->requests()[0].acceptLabel, std::optional<std::string>("Add"));
     EXPECT_EQ(chooser->requests()[0].message, "Korvane only scans folders you explicitly choose.");
-    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
+    EXPECT_EQ(scanController.folders().locations(), (std::vector<FileURL>{dir("projects"), dir("other")}));
 
     // With a root it opens beside it.
     chooser->setAnswer({dir("third")});
-    scanner.folders().chooseAdditionalLocations();
+    scanController.folders().chooseAdditionalLocations();
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[1].startFolder->path(), folder.path().string());
-    EXPECT_EQ(scanner.folders().additionalRoots(), (std::vector<FileURL>{dir("other"), dir("third")}));
+    EXPECT_EQ(scanController.folders().additionalRoots(), (std::vector<FileURL>{dir("other"), dir("third")}));
 
     // The root chooser opens at the given folder, else the root, and replaces every location.
     chooser->setAnswer({dir("other")});
-    scanner.folders().chooseRoot(dir("third"));
+    scanController.folders().chooseRoot(dir("third"));
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[2], FolderChoice::root(dir("third")));
     EXPECT_EQ(chooser->requests()[2].title, "Choose your projects folders");
-    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanController.folders().locations(), (std::vector<FileURL>{dir("other")}));
     chooser->setAnswer({}); // dismissed
     // The scans started above report in the background; only what the dismissal sends counts.
-    ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+    ASSERT_TRUE(waitUntil([&] { return !scanController.isScanning(); }));
     QCoreApplication::processEvents();
     events.clear();
-    scanner.folders().chooseRoot();
+    scanController.folders().chooseRoot();
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser->requests()[3].startFolder, dir("other"));
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(scanner.folders().locations(), (std::vector<FileURL>{dir("other")}));
+    EXPECT_EQ(scanController.folders().locations(), (std::vector<FileURL>{dir("other")}));
 }
 
 TEST_F(ScanLocationsTest, SuggestionsAreFoundOnce)
@@ -279,11 +279,11 @@ TEST_F(ScanLocationsTest, SuggestionsAreFoundOnce)
     fs::create_directories(folder.path() / "home/Developer");
     fs::create_directories(folder.path() / "home/Documents");
     home = dir("home");
-    auto& scanner = make();
-    const auto first = scanner.folders().suggestedLocations();
+    auto& scanController = make();
+    const auto first = scanController.folders().suggestedLocations();
     EXPECT_GE(first.size(), 2u);
-    EXPECT_EQ(&scanner.folders().suggestedLocations(), &scanner.folders().suggestedLocations());
-    EXPECT_EQ(scanner.folders().suggestedLocations(), first);
+    EXPECT_EQ(&scanController.folders().suggestedLocations(), &scanController.folders().suggestedLocations());
+    EXPECT_EQ(scanController.folders().suggestedLocations(), first);
 }
 
 } // namespace

@@ -33,10 +33,10 @@ protected:
         environment.clock = clock;
         environment.timers = timers;
         environment.pool = &pool;
-        scanner = std::make_unique<ScanController>(std::move(environment));
-        scanner->folders().setScanLocations(FileURL::directory("/w/root"), {});
-        presenter = std::make_unique<WorkspacePresenter>(scanner.get(), UIRefreshThrottle{0.5, std::nullopt}, clock, timers);
-        QObject::connect(scanner.get(), &ScanController::scanEvent, [this](const ScanEvent& event) {
+        scanController = std::make_unique<ScanController>(std::move(environment));
+        scanController->folders().setScanLocations(FileURL::directory("/w/root"), {});
+        presenter = std::make_unique<WorkspacePresenter>(scanController.get(), UIRefreshThrottle{0.5, std::nullopt}, clock, timers);
+        QObject::connect(scanController.get(), &ScanController::scanEvent, [this](const ScanEvent& event) {
             events.push_back(event);
             presenter->ingest(event, "status line");
         });
@@ -45,7 +45,7 @@ protected:
     {
         work.releaseAll();
         presenter.reset();
-        scanner.reset();
+        scanController.reset();
         pool.waitForDone();
         QCoreApplication::processEvents();
     }
@@ -56,7 +56,7 @@ protected:
     {
         return waitUntil([&] {
             timers->advance(0.1);
-            return !scanner->isScanning();
+            return !scanController->isScanning();
         });
     }
 
@@ -65,7 +65,7 @@ protected:
     std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>(clock);
     QThreadPool pool;
     FakeScanWork work;
-    std::unique_ptr<ScanController> scanner;
+    std::unique_ptr<ScanController> scanController;
     std::unique_ptr<WorkspacePresenter> presenter;
     std::vector<ScanEvent> events;
 };
@@ -77,7 +77,7 @@ TEST_F(WorkspacePresenterTest, ThrottlesToOnePublishPerHalfSecondWithOneTrailing
     script.output = output("/w/root", {project("d", "/w/root/d", ProjectState::dormant, 9)});
     const auto drainTimers = std::size_t{1};
 
-    scanner->scan(); // started: at once
+    scanController->scan(); // started: at once
     EXPECT_DOUBLE_EQ(lastPublish(), 0.0);
     ASSERT_TRUE(presenter->scanStatus());
     EXPECT_EQ(presenter->scanStatus()->phase, LiveScanStatus::Phase::discovering(0));
@@ -112,7 +112,7 @@ TEST_F(WorkspacePresenterTest, ThrottlesToOnePublishPerHalfSecondWithOneTrailing
     script.released = true;
     ASSERT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents();
-        return !scanner->isScanning();
+        return !scanController->isScanning();
     }));
     EXPECT_NEAR(lastPublish(), 1.2, 1e-9);
     EXPECT_EQ(timers->pendingCount(), 0u);
@@ -134,7 +134,7 @@ TEST_F(WorkspacePresenterTest, VersionsGrowOnlyWithNewsAndTheBadgeOnlyAtTheEnd)
     work.add().output = output("/w/root", {dormant, project("e", "/w/root/e", ProjectState::dormant, 4)});
 
     QSignalSpy badge(presenter.get(), &WorkspacePresenter::sidebarBadgeChanged);
-    scanner->scan();
+    scanController->scan();
     EXPECT_EQ(presenter->snapshot().version, 0); // the empty start is no news
     ASSERT_TRUE(waitUntil([&] { return first.reported == 1; }));
     timers->advance(0.6); // drained at 0.1 s, shown by the trailing publish at 0.5 s
@@ -147,7 +147,7 @@ TEST_F(WorkspacePresenterTest, VersionsGrowOnlyWithNewsAndTheBadgeOnlyAtTheEnd)
     EXPECT_EQ(presenter->sidebarBadge(), 2);
 
     // The same results again: the snapshot and its version stay, the publish time moves.
-    scanner->scan();
+    scanController->scan();
     ASSERT_TRUE(finishScan());
     EXPECT_EQ(presenter->snapshot().version, 2);
     const double before = lastPublish();

@@ -90,7 +90,7 @@ protected:
         chooser->setAnswer({FileURL::directory(workspace.root().string())});
         shown.onboarding()->chooseButton()->click();
         EXPECT_TRUE(waitUntil([&] { return !shown.showsOnboarding(); }));
-        EXPECT_TRUE(waitUntil([&] { return !model->scanner().isScanning() && model->scanner().lastScannedAt(); }, 30'000));
+        EXPECT_TRUE(waitUntil([&] { return !model->scanController().isScanning() && model->scanController().lastScannedAt(); }, 30'000));
         EXPECT_TRUE(waitUntil([&] { return model->workspaceFeature().snapshot().rows.size() >= 4; }, 30'000));
         return shown;
     }
@@ -465,7 +465,7 @@ TEST_F(KeyboardTest, TheFirstRunFoldersArePressableButtons)
         actions->doAction(QAccessibleActionInterface::pressAction());
         ASSERT_TRUE(waitUntil([&] { return chooser->requests().size() == asked + 1; })) << row->objectName().toStdString();
         ASSERT_TRUE(chooser->requests().back().startFolder.has_value());
-        const auto& suggestions = model->scanner().folders().suggestedLocations();
+        const auto& suggestions = model->scanController().folders().suggestedLocations();
         const auto at = rows.indexOf(row);
         ASSERT_LT(at, static_cast<qsizetype>(suggestions.size()));
         EXPECT_EQ(chooser->requests().back().startFolder->path(), suggestions[static_cast<std::size_t>(at)].url.path())

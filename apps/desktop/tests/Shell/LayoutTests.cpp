@@ -159,7 +159,7 @@ protected:
         // The applications are read by the first smart scan.
         if (everyPage) smartScan->advance(ComputerOverviewController::smartScanFirstAfter);
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return model->scanController().lastScannedAt() && !model->scanController().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
         if (everyPage) {
             ASSERT_TRUE(waitUntil([&] {

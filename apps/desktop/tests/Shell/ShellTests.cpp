@@ -106,7 +106,7 @@ protected:
         chooser->setAnswer({code()});
         shown.onboarding()->chooseButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !shown.showsOnboarding(); }));
-        ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning() && model->scanner().lastScannedAt(); }, 30'000));
+        ASSERT_TRUE(waitUntil([&] { return !model->scanController().isScanning() && model->scanController().lastScannedAt(); }, 30'000));
     }
 
     // A project holding rebuildable dependencies, so the scan finds something to clean.
@@ -313,7 +313,7 @@ TEST_F(ShellTest, RememberedFolderOpensTheShellAndTheSidebarFollowsTheSelection)
     }
     // The same settings store, a new run.
     window.reset();
-    waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
+    waitUntil([&] { return !model->scanController().isScanning(); }, 30'000);
     model.reset();
     make();
     auto& shown = open();
@@ -547,7 +547,7 @@ TEST_F(ShellTest, ReturningToKorvaneFindsANewAgentFolder)
     const auto agentFolder = home() / ".codex/worktrees";
     fs::create_directories(agentFolder);
     auto scansAgentFolder = [&] {
-        const auto& locations = model->scanner().folders().locations();
+        const auto& locations = model->scanController().folders().locations();
         return std::any_of(locations.begin(), locations.end(),
                            [&](const FileURL& url) { return url.standardized().path() == agentFolder.string(); });
     };
@@ -628,10 +628,10 @@ TEST_F(ShellTest, MenusFollowTheModel)
     EXPECT_TRUE(commands.action(M::scanProjects)->isEnabled());
     EXPECT_TRUE(commands.action(M::find)->isEnabled());
     commands.action(M::scanProjects)->trigger();
-    EXPECT_TRUE(model->scanner().isScanning());
+    EXPECT_TRUE(model->scanController().isScanning());
     EXPECT_FALSE(commands.action(M::scanProjects)->isEnabled());
     EXPECT_TRUE(commands.action(M::cancelScan)->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->scanController().isScanning(); }, 30'000));
     EXPECT_FALSE(commands.action(M::cancelScan)->isEnabled());
     // An empty folder: nothing dormant to clean up.
     EXPECT_EQ(commands.action(M::cleanUpDormant)->text(), "Clean Up Dormant Worktrees…");
@@ -873,14 +873,14 @@ TEST_F(ShellTest, SettingsLocationsFollowTheScanner)
     model->scanFeature().addLocations({FileURL::directory((home() / "more").string())});
     QCoreApplication::processEvents();
     auto live = [&] { return settings.locationsList()->findChildren<QToolButton*>("settings-location-remove"); };
-    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->scanController().isScanning(); }, 30'000));
     ASSERT_EQ(live().size(), 2);
     for (auto* button : live()) {
         EXPECT_TRUE(button->isEnabled());
         EXPECT_EQ(button->toolTip(), "Stop scanning this folder");
     }
     live()[1]->click();
-    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return !model->scanController().isScanning(); }, 30'000));
     ASSERT_EQ(live().size(), 1);
     EXPECT_FALSE(live()[0]->isEnabled());
 }
@@ -911,7 +911,7 @@ TEST_F(ShellTest, ClosingTheShellWindowSaysWhatGoesOnRunning)
     make();
     auto& shown = open();
     chooseCode(shown);
-    auto* care = shown.findChild<CarePresentation*>("care-presentation");
+    auto* care = shown.findChild<CareBinding*>("care-binding");
     ASSERT_NE(care, nullptr);
     care->setTrayHostCheck([] { return false; });
     shown.close();
@@ -946,7 +946,7 @@ TEST_F(ShellTest, TheTrayPopupsSettingsOpensTheSettingsWindow)
     make();
     auto& shown = open();
     chooseCode(shown);
-    auto* care = shown.findChild<CarePresentation*>(QStringLiteral("care-presentation"));
+    auto* care = shown.findChild<CareBinding*>(QStringLiteral("care-binding"));
     ASSERT_NE(care, nullptr);
     care->tray()->showPopup({});
     auto* settings = care->tray()->popup()->findChild<QAbstractButton*>(QStringLiteral("menu-bar-settings"));

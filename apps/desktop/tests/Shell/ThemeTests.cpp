@@ -103,7 +103,7 @@ protected:
         environment.volumeReader = [](const FileURL&) { return std::optional<VolumeStorage>(); };
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return model->scanController().lastScannedAt() && !model->scanController().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return !model->presenter().snapshot().largestReclaimable.empty(); }, 10'000));
         window = std::make_unique<MainWindow>(model->features());
         window->resize(MainWindow::minimumContentSize);

@@ -65,7 +65,7 @@ void endWindowOverModel(std::unique_ptr<Window>& window, std::unique_ptr<AppMode
 {
     window.reset();
     if (model) {
-        waitUntil([&] { return !model->scanner().isScanning(); }, 30'000);
+        waitUntil([&] { return !model->scanController().isScanning(); }, 30'000);
         model.reset();
     }
     pool.waitForDone();

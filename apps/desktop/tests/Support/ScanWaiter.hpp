@@ -14,24 +14,24 @@ namespace korvane::desktop::testing {
 // ended between two looks, and then sits out its whole bound.) Make it before the first scan starts.
 class ScanWaiter {
 public:
-    explicit ScanWaiter(const ScanController& scanner) : scanner_(&scanner)
+    explicit ScanWaiter(const ScanController& scanController) : scanController_(&scanController)
     {
-        if (scanner.isScanning()) ++begun_;
-        QObject::connect(&scanner, &ScanController::isScanningChanged, &context_, [this] {
-            if (scanner_->isScanning()) ++begun_;
+        if (scanController.isScanning()) ++begun_;
+        QObject::connect(&scanController, &ScanController::isScanningChanged, &context_, [this] {
+            if (scanController_->isScanning()) ++begun_;
         });
     }
 
     // Whether a newly begun scan ended within `timeoutMs`.
     bool next(int timeoutMs = 60'000)
     {
-        const bool ended = waitUntil([&] { return begun_ > waited_ && !scanner_->isScanning(); }, timeoutMs);
+        const bool ended = waitUntil([&] { return begun_ > waited_ && !scanController_->isScanning(); }, timeoutMs);
         waited_ = begun_;
         return ended;
     }
 
 private:
-    const ScanController* scanner_;
+    const ScanController* scanController_;
     QObject context_;
     std::uint64_t begun_ = 0;
     std::uint64_t waited_ = 0;

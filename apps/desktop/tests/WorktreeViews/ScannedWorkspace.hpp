@@ -69,17 +69,17 @@ public:
         environment.work = ScanWork::defaultWork();
         environment.homeDirectory = records::FileURL::directory(home_.path().string());
         environment.pool = &pool_;
-        scanner_ = std::make_unique<ScanController>(std::move(environment));
-        scanner_->folders().setScanLocations(records::FileURL::directory(root().string()), {});
-        presenter_ = std::make_unique<WorkspacePresenter>(scanner_.get(), UIRefreshThrottle{0.0, std::nullopt});
+        scanController_ = std::make_unique<ScanController>(std::move(environment));
+        scanController_->folders().setScanLocations(records::FileURL::directory(root().string()), {});
+        presenter_ = std::make_unique<WorkspacePresenter>(scanController_.get(), UIRefreshThrottle{0.0, std::nullopt});
         QEventLoop loop;
-        QObject::connect(scanner_.get(), &ScanController::scanEvent, [&](const ScanEvent& event) {
+        QObject::connect(scanController_.get(), &ScanController::scanEvent, [&](const ScanEvent& event) {
             presenter_->ingest(event, "");
             if (std::holds_alternative<scan_events::UsageRefreshed>(event) || std::holds_alternative<scan_events::Failed>(event))
                 loop.quit();
         });
         QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
-        scanner_->scan();
+        scanController_->scan();
         loop.exec();
         return presenter_->snapshot();
     }
@@ -98,7 +98,7 @@ private:
     korvane::testing::ScopedEnvironment homeVariable_{"HOME", home_.path().string()};
     korvane::testing::ScopedEnvironment configVariable_{"XDG_CONFIG_HOME", std::nullopt};
     QThreadPool pool_;
-    std::unique_ptr<ScanController> scanner_;
+    std::unique_ptr<ScanController> scanController_;
     std::unique_ptr<WorkspacePresenter> presenter_;
 };
 

@@ -20,7 +20,7 @@
 #include "Views/DesignSystem/SizeLabel.hpp"
 #include "Views/Shell/MainWindow.hpp"
 #include "Views/Shell/Screens.hpp"
-#include "Views/Cleanup/CleanupScreen.hpp"
+#include "Views/Cleanup/CleanupBinding.hpp"
 #include "Views/Wake/WakeSheet.hpp"
 #include "Views/Worktrees/WorktreesPage.hpp"
 #include "Views/Worktrees/WorktreesProxyModel.hpp"
@@ -106,7 +106,7 @@ protected:
         QDesktopServices::unsetUrlHandler("file");
         window.reset();
         if (model) {
-            waitUntil([&] { return !model->scanner().isScanning() && !model->cleanup().isBuildingCleanupReview(); }, 30'000);
+            waitUntil([&] { return !model->scanController().isScanning() && !model->cleanup().isBuildingCleanupReview(); }, 30'000);
             model.reset();
         }
         pool.waitForDone();
@@ -149,13 +149,13 @@ protected:
         environment.wakeOptions.terminationGrace = std::chrono::milliseconds(300);
         model = std::make_unique<AppModel>(std::move(environment));
         model->scanFeature().addLocations({FileURL::directory(tree.path("home/code"))});
-        ASSERT_TRUE(waitUntil([&] { return model->scanner().lastScannedAt() && !model->scanner().isScanning(); }, 60'000));
+        ASSERT_TRUE(waitUntil([&] { return model->scanController().lastScannedAt() && !model->scanController().isScanning(); }, 60'000));
         ASSERT_TRUE(waitUntil([&] { return model->presenter().snapshot().rows.size() == rows; }, 10'000));
 
         window = std::make_unique<QMainWindow>();
         page = makeProjectsScreen(model->navigation(), model->scanFeature(), model->workspaceFeature(), window.get());
         window->setCentralWidget(page);
-        installWakePresentation(model->wakeFeature(), *window);
+        installWakeBinding(model->wakeFeature(), *window);
         window->resize(1300, 800);
         window->show();
         window->activateWindow();
@@ -816,12 +816,12 @@ TEST_F(WorktreeScreensTest, TheMapCleansItsChoiceAndDropsGoToTheModel)
     drop(tree.path("home/code/shop/package.json"));
     ASSERT_TRUE(model->feedback().toast());
     EXPECT_EQ(model->feedback().toast()->title, ScanStatusText::dropFolders);
-    EXPECT_EQ(model->scanner().folders().locations().size(), 1u);
+    EXPECT_EQ(model->scanController().folders().locations().size(), 1u);
     tree.folder("home/elsewhere/tool");
     tree.file("home/elsewhere/tool/package.json", "{}");
     drop(tree.path("home/elsewhere"));
-    ASSERT_TRUE(waitUntil([&] { return model->scanner().folders().locations().size() == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return !model->scanner().isScanning(); }, 60'000));
+    ASSERT_TRUE(waitUntil([&] { return model->scanController().folders().locations().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !model->scanController().isScanning(); }, 60'000));
     EXPECT_EQ(page->findChild<QWidget*>("projects-folder-list")->findChildren<QWidget*>("projects-folder-row").size(), 2);
 }
 

@@ -1,4 +1,4 @@
-#include "Views/Cleanup/CleanupScreen.hpp"
+#include "Views/Cleanup/CleanupBinding.hpp"
 
 #include "App/AppFeatures.hpp"
 #include "App/CleanupFeature.hpp"
@@ -81,14 +81,14 @@ void CleanupSheetDialog::reject()
     emit dismissRequested();
 }
 
-CleanupPresentation::CleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                                         QMainWindow& window, std::shared_ptr<Clock> clock,
-                                         std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
+CleanupBinding::CleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                               QMainWindow& window, std::shared_ptr<Clock> clock,
+                               std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
     : QObject(&window), cleanup_(cleanup), feedback_(feedback), workspace_(workspace), window_(window), clock_(std::move(clock)), timers_(std::move(timers)),
       openFreeSpace_(std::move(openFreeSpace)),
       undoStack_(new QUndoStack(this)), undoAction_(new QAction(&window))
 {
-    setObjectName(QStringLiteral("cleanup-presentation"));
+    setObjectName(QStringLiteral("cleanup-binding"));
     undoStack_->setObjectName(QStringLiteral("window-undo-stack"));
 
     // The window's Undo: the latest move to the Trash that can still come back.
@@ -145,18 +145,18 @@ CleanupPresentation::CleanupPresentation(CleanupFeature& cleanup, FeedbackFeatur
     connect(&cleanup, &CleanupFeature::receiptsChanged, this, [this, spent] { overlay_->dropSpentMoves(spent); });
 
     window.installEventFilter(new WindowCloseGuard(cleanup, this));
-    connect(&cleanup, &CleanupFeature::putBackQuestionChanged, this, &CleanupPresentation::refreshPutBackQuestion);
+    connect(&cleanup, &CleanupFeature::putBackQuestionChanged, this, &CleanupBinding::refreshPutBackQuestion);
 
-    connect(&cleanup, &CleanupFeature::cleanupSheetChanged, this, &CleanupPresentation::refreshSheet);
-    connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, &CleanupPresentation::refreshSheetState);
-    connect(&cleanup, &CleanupFeature::isExecutingChanged, this, &CleanupPresentation::refreshSheetState);
+    connect(&cleanup, &CleanupFeature::cleanupSheetChanged, this, &CleanupBinding::refreshSheet);
+    connect(&cleanup, &CleanupFeature::isPuttingBackChanged, this, &CleanupBinding::refreshSheetState);
+    connect(&cleanup, &CleanupFeature::isExecutingChanged, this, &CleanupBinding::refreshSheetState);
     connect(&cleanup, &CleanupFeature::executionProgressChanged, this,
-            &CleanupPresentation::refreshSheetState);
-    connect(&workspace, &WorkspaceFeature::snapshotChanged, this, &CleanupPresentation::refreshSummary);
+            &CleanupBinding::refreshSheetState);
+    connect(&workspace, &WorkspaceFeature::snapshotChanged, this, &CleanupBinding::refreshSummary);
     refreshSheet();
 }
 
-void CleanupPresentation::refreshPutBackQuestion()
+void CleanupBinding::refreshPutBackQuestion()
 {
     const auto& question = cleanup_.putBackQuestion();
     if (!question) {
@@ -184,14 +184,14 @@ void CleanupPresentation::refreshPutBackQuestion()
     question_->open();
 }
 
-bool CleanupPresentation::isSpent(const QStringList& receiptIDs) const
+bool CleanupBinding::isSpent(const QStringList& receiptIDs) const
 {
     std::vector<std::string> ids;
     for (const auto& id : receiptIDs) ids.push_back(id.toStdString());
     return restorableReceipts(ids, cleanup_.receipts()).empty();
 }
 
-std::vector<records::CleanupReceipt> CleanupPresentation::current(const QStringList& receiptIDs,
+std::vector<records::CleanupReceipt> CleanupBinding::current(const QStringList& receiptIDs,
                                                                  bool restorableOnly) const
 {
     const auto& history = cleanup_.receipts();
@@ -210,7 +210,7 @@ std::vector<records::CleanupReceipt> CleanupPresentation::current(const QStringL
     return result;
 }
 
-void CleanupPresentation::refreshSheet()
+void CleanupBinding::refreshSheet()
 {
     const auto& sheet = cleanup_.cleanupSheet();
     if (!sheet) {
@@ -234,7 +234,7 @@ void CleanupPresentation::refreshSheet()
         auto close = [this, id] { cleanup_.closeCleanupSheet(id); };
         connect(dialog_, &CleanupSheetDialog::dismissRequested, this, close);
         connect(view, &ReviewCleanupView::closeRequested, this, close);
-        connect(view, &ReviewCleanupView::confirmRequested, this, &CleanupPresentation::confirm);
+        connect(view, &ReviewCleanupView::confirmRequested, this, &CleanupBinding::confirm);
         connect(view, &ReviewCleanupView::reviewAgainRequested, this, [this] { cleanup_.reviewAgain(); });
         // The results sheet makes way for Free Space Now, which frees room before anything needs a receipt.
         connect(view, &ReviewCleanupView::freeSpaceRequested, this, [this, close] {
@@ -249,7 +249,7 @@ void CleanupPresentation::refreshSheet()
     if (!dialog_->isVisible()) dialog_->show();
 }
 
-void CleanupPresentation::refreshSummary()
+void CleanupBinding::refreshSummary()
 {
     const auto& sheet = cleanup_.cleanupSheet();
     if (!dialog_ || !sheet) return;
@@ -257,7 +257,7 @@ void CleanupPresentation::refreshSummary()
         sheet->id, CleanupTrustSummary(sheet->review, workspace_.snapshot().usageByID, cleanup_.home().path()));
 }
 
-void CleanupPresentation::refreshSheetState()
+void CleanupBinding::refreshSheetState()
 {
     if (!dialog_) return;
     auto* view = dialog_->sheet();
@@ -267,13 +267,13 @@ void CleanupPresentation::refreshSheetState()
     view->setPuttingBack(cleanup_.isPuttingBack());
 }
 
-void CleanupPresentation::confirm()
+void CleanupBinding::confirm()
 {
     if (isApplying_) return;
     isApplying_ = true;
     refreshSheetState();
     // One turn of the event loop first, so the moving state is drawn before the run starts.
-    QPointer<CleanupPresentation> self(this);
+    QPointer<CleanupBinding> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
         self->cleanup_.executeCurrentReview([self] {
@@ -284,18 +284,18 @@ void CleanupPresentation::confirm()
     });
 }
 
-CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback,
-                                                WorkspaceFeature& workspace, QMainWindow& window, std::shared_ptr<Clock> clock,
-                                                std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
+CleanupBinding* installCleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback,
+                                      WorkspaceFeature& workspace, QMainWindow& window, std::shared_ptr<Clock> clock,
+                                      std::shared_ptr<TimerFactory> timers, std::function<void()> openFreeSpace)
 {
-    return new CleanupPresentation(cleanup, feedback, workspace, window, std::move(clock), std::move(timers),
-                                   std::move(openFreeSpace));
+    return new CleanupBinding(cleanup, feedback, workspace, window, std::move(clock), std::move(timers),
+                              std::move(openFreeSpace));
 }
 
-void installCleanupPresentation(const AppFeatures& features, QMainWindow& window)
+void installCleanupBinding(const AppFeatures& features, QMainWindow& window)
 {
-    installCleanupPresentation(features.cleanup, features.feedback, features.workspace, window, features.clock,
-                               features.timers, [&relief = features.relief] { relief.openRelief(); });
+    installCleanupBinding(features.cleanup, features.feedback, features.workspace, window, features.clock,
+                          features.timers, [&relief = features.relief] { relief.openRelief(); });
 }
 
 } // namespace korvane::desktop

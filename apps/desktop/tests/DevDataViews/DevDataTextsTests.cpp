@@ -1,6 +1,6 @@
 #include "DevData/DevDataFixtures.hpp"
 
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 
 #include "korvane/devdata/DevDataCatalog.hpp"
 

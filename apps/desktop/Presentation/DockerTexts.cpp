@@ -1,4 +1,4 @@
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"
 
 #include "korvane/devdata/ToolCommandResult.hpp"

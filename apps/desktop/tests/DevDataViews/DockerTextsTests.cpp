@@ -1,4 +1,4 @@
-#include "Presentation/DockerScreen.hpp"
+#include "Presentation/DockerTexts.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "Presentation/DevDataCleaningPlan.hpp"

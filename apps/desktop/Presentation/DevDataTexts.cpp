@@ -1,4 +1,4 @@
-#include "Presentation/DevDataScreen.hpp"
+#include "Presentation/DevDataTexts.hpp"
 
 #include "Presentation/CommandMarks.hpp"
 #include "Presentation/ShellQuoting.hpp"

@@ -1,4 +1,4 @@
-#include "Controllers/WakeLog.hpp"
+#include "Controllers/CommandLog.hpp"
 
 #include "Controllers/BackgroundWork.hpp"
 
@@ -19,7 +19,7 @@ constexpr qsizetype window = 64;
 
 } // namespace
 
-qsizetype WakeLog::countGraphemes(const QChar* characters, qsizetype length)
+qsizetype CommandLog::countGraphemes(const QChar* characters, qsizetype length)
 {
     if (length <= 0) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, characters, length);
@@ -28,7 +28,7 @@ qsizetype WakeLog::countGraphemes(const QChar* characters, qsizetype length)
     return count;
 }
 
-bool WakeLog::append(const QString& text)
+bool CommandLog::append(const QString& text)
 {
     if (text.isEmpty()) return false;
 
@@ -105,7 +105,7 @@ bool WakeLog::append(const QString& text)
     return true;
 }
 
-void WakeLog::clear()
+void CommandLog::clear()
 {
     text_.clear();
     count_ = 0;

@@ -50,14 +50,14 @@ private:
 
 // What the window shows of cleanups: the review or results sheet while the model has one, the
 // toast over the bottom of the detail column, and Undo of the latest move to the Trash.
-class CleanupPresentation : public QObject {
+class CleanupBinding : public QObject {
     Q_OBJECT
 
 public:
     // `openFreeSpace` opens Free Space Now, which the results offer when the disk had no room for a receipt.
-    CleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
-                        QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
-                        std::function<void()> openFreeSpace = {});
+    CleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback, WorkspaceFeature& workspace,
+                   QMainWindow& window, std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
+                   std::function<void()> openFreeSpace = {});
 
     CleanupSheetDialog* dialog() const { return dialog_; }
     ToastOverlay* overlay() const { return overlay_; }
@@ -94,9 +94,9 @@ private:
 };
 
 // The installer with a clock and timers of the caller's (tests drive them by hand).
-CleanupPresentation* installCleanupPresentation(CleanupFeature& cleanup, FeedbackFeature& feedback,
-                                                WorkspaceFeature& workspace, QMainWindow& window,
-                                                std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
-                                                std::function<void()> openFreeSpace = {});
+CleanupBinding* installCleanupBinding(CleanupFeature& cleanup, FeedbackFeature& feedback,
+                                      WorkspaceFeature& workspace, QMainWindow& window,
+                                      std::shared_ptr<Clock> clock, std::shared_ptr<TimerFactory> timers,
+                                      std::function<void()> openFreeSpace = {});
 
 } // namespace korvane::desktop

@@ -15,14 +15,14 @@ namespace korvane::desktop {
 
 // The live log of a command: at most `limit` user-perceived characters (grapheme clusters), the
 // oldest cut first. Counting is incremental, so a long install does not rescan the whole log.
-class WakeLog {
+class CommandLog {
 public:
     static constexpr qsizetype defaultLimit = 200'000;
     // The most code units a log of `limit` characters holds: a character can be any number of
     // them (a letter with endless combining marks), so the size is capped as well.
     static constexpr qsizetype unitLimitFor(qsizetype limit) { return limit * 4; }
 
-    explicit WakeLog(qsizetype limit = defaultLimit) : limit_(limit), unitLimit_(unitLimitFor(limit)) {}
+    explicit CommandLog(qsizetype limit = defaultLimit) : limit_(limit), unitLimit_(unitLimitFor(limit)) {}
 
     // Whether the text changed.
     bool append(const QString& text);
