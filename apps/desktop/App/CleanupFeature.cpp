@@ -95,11 +95,17 @@ void CleanupFeature::handle(const CleanupController::Event& event)
         }
         break;
     }
-    case Kind::historyUnavailable:
-        feedback.setErrorMessage("Korvane can't open its history database (" + event.reason +
-                                     "), so it won't change files without keeping a receipt.",
-                                 d_.history.unavailableForRoom());
+    case Kind::historyUnavailable: {
+        // The store's own message for a full disk carries its advice; inside the parentheses it
+        // read as a sentence within a sentence.
+        const bool forRoom = d_.history.unavailableForRoom();
+        feedback.setErrorMessage("Korvane can't open its history database (" +
+                                     (forRoom ? std::string("the disk that holds it is full") : event.reason) +
+                                     "), so it won't change files without keeping a receipt." +
+                                     (forRoom ? " Free some space, then try again." : ""),
+                                 forRoom);
         break;
+    }
     }
 }
 

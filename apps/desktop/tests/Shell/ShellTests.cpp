@@ -497,7 +497,9 @@ TEST_F(ShellTest, OnADiskWithNoRoomTheAlertOffersFreeSpaceNow)
     model->cleanup().buildPlans({project}, records::CleanupMode::trash);
     ASSERT_TRUE(waitUntil([&] { return alertShown() && model->feedback().errorOffersFreeSpace(); }, 30'000))
         << (model->feedback().errorMessage() ? *model->feedback().errorMessage() : std::string("no error"));
-    EXPECT_NE(model->feedback().errorMessage()->find("full"), std::string::npos) << *model->feedback().errorMessage();
+    EXPECT_EQ(*model->feedback().errorMessage(),
+              "Korvane can't open its history database (the disk that holds it is full), so it won't change files "
+              "without keeping a receipt. Free some space, then try again.");
     auto* offer = desktop::testing::buttonTitled(shown.attentionAlert(), QStringLiteral("Free Space Now\u2026"));
     ASSERT_TRUE(offer);
     desktop::testing::keepScreens(shown, "attention-alert-full-disk");
