@@ -47,6 +47,18 @@ KVText* projectLine(const QString& text, const QFont& font, const KVDynamicColor
     return line;
 }
 
+// A project's name over its detail, as both lists show it.
+QVBoxLayout* nameOverDetail(QWidget* row, KVText*& name, KVText*& detail)
+{
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    name = projectLine({}, KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, row);
+    detail = projectLine({}, KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, row);
+    lines->addWidget(name);
+    lines->addWidget(detail);
+    return lines;
+}
+
 // A chosen project: its state's dot, its lines, what it frees and the button that takes it out.
 class ChosenEntry final : public QWidget {
 public:
@@ -60,12 +72,7 @@ public:
         dot_->setFixedSize(10, 10);
         kvFollowTheme(dot_, [this] { paintDot(); });
         entryLayout->addWidget(dot_);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        name_ = projectLine({}, KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, this);
-        detail_ = projectLine({}, KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, this);
-        lines->addWidget(name_);
-        lines->addWidget(detail_);
+        auto* lines = nameOverDetail(this, name_, detail_);
         entryLayout->addLayout(lines, 1);
         bytes_ = label({}, KVType::bodyMedium(), KVSystemColor::label, this);
         entryLayout->addWidget(bytes_);
@@ -122,12 +129,7 @@ public:
         // Whatever the new value, the click toggles the project in the effective choice.
         connect(box_, &QCheckBox::clicked, this, std::move(onToggle));
         state_ = label({}, KVType::caption(), KVSystemColor::label, this);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        name_ = projectLine({}, KVType::bodyMedium(), KVSystemColor::label, Qt::ElideMiddle, this);
-        detail_ = projectLine({}, KVType::meta(), KVSystemColor::secondaryLabel, Qt::ElideRight, this);
-        lines->addWidget(name_);
-        lines->addWidget(detail_);
+        auto* lines = nameOverDetail(this, name_, detail_);
         bytes_ = label({}, KVType::bodyMedium(), KVSystemColor::label, this);
         lineLayout->addWidget(box_);
         lineLayout->addWidget(state_);
