@@ -303,10 +303,11 @@ DevDataCleaningSession::DevDataCleaningSession(DevDataCleaningPlan plan, std::op
     : QObject(parent), id_(newIdentifier()), plan_(std::move(plan)), environment_(std::move(environment)),
       state_{State::Review{std::move(blockingReason)}}, log_(logLimit)
 {
-    if (!environment_.makeCleaner) environment_.makeCleaner = defaultCleaner();
+    if (!environment_.runningProcesses) environment_.runningProcesses = std::make_shared<devdata::ProcRunningProcesses>();
+    // The cleaner asks the same process table the review asked, not another one.
+    if (!environment_.makeCleaner) environment_.makeCleaner = defaultCleaner(environment_.runningProcesses);
     if (!environment_.clock) environment_.clock = SystemClock::shared();
     if (!environment_.pool) environment_.pool = QThreadPool::globalInstance();
-    if (!environment_.runningProcesses) environment_.runningProcesses = std::make_shared<devdata::ProcRunningProcesses>();
 }
 
 DevDataCleaningSession::~DevDataCleaningSession()
@@ -357,10 +358,12 @@ std::optional<std::string> DevDataCleaningSession::blockingReason(const devdata:
     return guard.check(plan.guardNames, plan.locations).blockingReason();
 }
 
-DevDataCleaningSession::CleanerFactory DevDataCleaningSession::defaultCleaner()
+DevDataCleaningSession::CleanerFactory
+DevDataCleaningSession::defaultCleaner(std::shared_ptr<const devdata::RunningProcessSource> processes)
 {
-    return [](StopTest isStopped) {
-        devdata::InUseGuard guard(std::make_shared<devdata::ProcRunningProcesses>());
+    if (!processes) processes = std::make_shared<devdata::ProcRunningProcesses>();
+    return [processes](StopTest isStopped) {
+        devdata::InUseGuard guard(processes);
         // One login shell for the run's PATH, asked when its first command starts; the commands
         // run one after another on one thread.
         auto path = std::make_shared<std::optional<devdata::ToolPath>>();

@@ -94,7 +94,8 @@ public:
 
     // The guard's text when a tool of the plan runs or the process list cannot be read.
     static std::optional<std::string> blockingReason(const devdata::InUseGuard& guard, const DevDataCleaningPlan& plan);
-    static CleanerFactory defaultCleaner();
+    // The real runner and Trash; the in-use guard reads `processes` (none: the process table).
+    static CleanerFactory defaultCleaner(std::shared_ptr<const devdata::RunningProcessSource> processes = nullptr);
 
     const std::string& id() const { return id_; }
     const DevDataCleaningPlan& plan() const { return plan_; }

@@ -19,6 +19,8 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime the build links.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -348,6 +350,37 @@ bool alive(pid_t pid)
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
 
+// The review and the run ask one process table: the one the session was given. A real npm
+// running elsewhere on the machine (another program, another test) is not the session's to see.
+TEST_F(DevDataCleaningSessionTest, TheRunsGuardAsksTheProcessTableTheReviewAsked)
+{
+    TemporaryFolder temp{korvane::testing::testProgramFolder()};
+    const auto npm = temp.path() / "npm";
+    fs::copy_file("/bin/sleep", npm);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(npm.c_str(), "npm", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto seenAsNpm = [pid] {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        return name == "npm";
+    };
+    ASSERT_TRUE(waitUntil(seenAsNpm, 10'000)) << "a real npm runs";
+
+    DevDataCleaningSession::Environment environment;
+    environment.history = history.get();
+    environment.runningProcesses = std::make_shared<testing::FixedProcesses>(std::vector<RunningProcess>{});
+    DevDataCleaningSession session(commandPlan({{"true", {}}}, {300}), std::nullopt, environment);
+    runToEnd(session);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(session.state(), (State{State::Finished{300, std::nullopt}}));
+}
+
 // A tool Korvane refuses never runs, and the clean says it was refused and why, never that it
 // isn't installed or a bare failure: with the tools' working folder refused (the runtime and
 // cache folders under the shared /tmp), and with npm only in a PATH folder other users can write.
@@ -380,7 +413,6 @@ TEST_F(DevDataCleaningSessionTest, ARefusedToolSaysItWasRefusedNotThatItIsMissin
         }
 
         DevDataCleaningSession::Environment environment;
-        environment.makeCleaner = DevDataCleaningSession::defaultCleaner();
         environment.history = history.get();
         environment.runningProcesses = std::make_shared<testing::FixedProcesses>(std::vector<RunningProcess>{});
         DevDataCleaningSession session(commandPlan({{"kvnpm", {"cache", "verify"}}}, {5}), std::nullopt, environment);
