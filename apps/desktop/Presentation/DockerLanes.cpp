@@ -1,4 +1,5 @@
 #include "Presentation/DockerLanes.hpp"
+#include "Presentation/DockerTexts.hpp"
 
 #include "Models/DisplayFunctions.hpp"
 #include "korvane/records/Text.hpp"
@@ -23,18 +24,6 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b)
 std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 std::string counted(std::size_t n, const std::string& noun) { return countedText(n, noun); }
-
-std::string listed(const std::vector<std::string>& names)
-{
-    std::string text;
-    const std::size_t shown = std::min<std::size_t>(names.size(), 3);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += ", ";
-        text += names[i];
-    }
-    if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
-    return text;
-}
 
 // Every name any record of the image carries, in order: Docker's usage listing gives one tag per
 // image, the image list the rest.
@@ -147,7 +136,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
         }
     }
     if (!runningNames.empty())
-        kept.push_back({"running", counted(runningNames.size(), "running container"), listed(runningNames),
+        kept.push_back({"running", counted(runningNames.size(), "running container"), DockerPageTexts::list(runningNames),
                         runningBytes});
     if (stoppedCount > 0)
         kept.push_back({"stopped", counted(stoppedCount, "stopped container"), "Kept with the changes made inside them",
@@ -167,7 +156,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
     std::uint64_t sharedByUnused = minus(minus(inventory.totalImageBytes(), inventory.unusedImageBytes()), inUseImages);
     // Docker writes its sizes to four figures: a rest within that is no layer.
     if (sharedByUnused <= inventory.totalImageBytes() / 1000) sharedByUnused = 0;
-    if (!inUseNames.empty()) kept.push_back({"images", "Images in use", listed(inUseNames), inUseImages});
+    if (!inUseNames.empty()) kept.push_back({"images", "Images in use", DockerPageTexts::list(inUseNames), inUseImages});
     if (sharedByUnused > 0)
         kept.push_back({"shared-layers", "Layers images share", "Unused images hold them together", sharedByUnused});
 
@@ -185,7 +174,7 @@ DockerLanes::DockerLanes(const DockerInventory& inventory, records::Date now)
         attachedBytes = add(attachedBytes, volume.sizeBytes);
     }
     if (!attachedNames.empty())
-        kept.push_back({"volumes", counted(attachedNames.size(), "attached volume"), listed(attachedNames),
+        kept.push_back({"volumes", counted(attachedNames.size(), "attached volume"), DockerPageTexts::list(attachedNames),
                         attachedBytes});
 
     totalBytes = inventory.totalBytes();
