@@ -350,4 +350,19 @@ QStringList whatAnUpdateTakes(QWidget& root, QWidget* focused, const std::functi
     return taken;
 }
 
+QStringList whatTheUpdatesTake(const std::vector<UpdateCase>& cases)
+{
+    QStringList taken;
+    for (const auto& c : cases) {
+        auto* control = c.control();
+        if (!control) {
+            taken << QString("%1: no control to focus").arg(c.what);
+            continue;
+        }
+        if (const auto lost = whatAnUpdateTakes(*c.root(), control, c.update); !lost.isEmpty())
+            taken << QString("%1: %2").arg(c.what, lost.join(", "));
+    }
+    return taken;
+}
+
 } // namespace korvane::desktop::testing

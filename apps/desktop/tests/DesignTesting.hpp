@@ -97,6 +97,17 @@ FocusMark focusMark(QWidget& control, int reach = 4, int maxTabs = 40);
 // name. Empty when the update happens in place. `root`'s window must be shown and active.
 QStringList whatAnUpdateTakes(QWidget& root, QWidget* focused, const std::function<void()>& update);
 
+// One update of a table of them: `control` is focused, `root` read, then `update` runs.
+struct UpdateCase {
+    const char* what;
+    std::function<QWidget*()> control;
+    std::function<QWidget*()> root;
+    std::function<void()> update;
+};
+// What each case's update took, as "what: taken", in order; a case whose control is missing says so.
+// Empty when every update happens in place.
+QStringList whatTheUpdatesTake(const std::vector<UpdateCase>& cases);
+
 // The style and palette main() installs, while it lives: the standard widgets inside the pages
 // (scroll areas, an inspector's column, the table header) take the theme's colours as in the
 // application, and the palette follows a switch of appearance.

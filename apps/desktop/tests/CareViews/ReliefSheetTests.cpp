@@ -309,13 +309,7 @@ TEST(ReliefSheet, ChoosingUpdatesInPlaceUnderTheKeyboardAndAScreenReader)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.sheet));
     const auto tick = [&](const char* id) { return [&f, id]() -> QWidget* { return named<QCheckBox>(f.sheet, QString("relief-tick-") + id); }; };
     const auto row = [&](const char* id) { return [&f, id]() -> QWidget* { return named<QWidget>(f.sheet, QString("relief-suggestion-") + id); }; };
-    struct Case {
-        const char* what;
-        std::function<QWidget*()> control;
-        std::function<QWidget*()> root;
-        std::function<void()> update;
-    };
-    const std::vector<Case> cases{
+    const std::vector<UpdateCase> cases{
         {"a tick with Space", tick("trash-xcode"), [&] { return &f.sheet; },
          [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
         {"another suggestion grew", tick("trash-xcode"), row("trash-xcode"),
@@ -335,11 +329,7 @@ TEST(ReliefSheet, ChoosingUpdatesInPlaceUnderTheKeyboardAndAScreenReader)
              f.push();
          }},
     };
-    for (const auto& c : cases) {
-        auto* control = c.control();
-        ASSERT_TRUE(control) << c.what;
-        EXPECT_EQ(whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
-    }
+    EXPECT_EQ(whatTheUpdatesTake(cases).join("; ").toStdString(), "");
     EXPECT_TRUE(named<QCheckBox>(f.sheet, "relief-tick-trash-xcode")->isChecked()) << "the tick took";
     EXPECT_EQ(named<QWidget>(f.sheet, "relief-still-measuring"), nullptr);
     EXPECT_NE(named<QCheckBox>(f.sheet, "relief-tick-prune-pip"), nullptr);

@@ -432,13 +432,7 @@ TEST(SmartCareView, UpdatesInPlaceUnderTheKeyboardAndAScreenReader)
     };
     const auto resume = [&]() -> QWidget* { return view.findChild<QWidget*>("autopilot-resume"); };
     const auto autopilot = [&]() -> QWidget* { return view.findChild<QWidget*>("smart-care-autopilot"); };
-    struct Case {
-        const char* what;
-        std::function<QWidget*()> control;
-        std::function<QWidget*()> root;
-        std::function<void()> update;
-    };
-    const std::vector<Case> cases{
+    const std::vector<UpdateCase> cases{
         {"a minute of the clock, the next scan sooner", prunes, [&] { return &view; },
          [&] {
              state.now = state.now.addingTimeInterval(60);
@@ -463,11 +457,7 @@ TEST(SmartCareView, UpdatesInPlaceUnderTheKeyboardAndAScreenReader)
              view.setState(state);
          }},
     };
-    for (const auto& c : cases) {
-        auto* control = c.control();
-        ASSERT_TRUE(control) << c.what;
-        EXPECT_EQ(whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
-    }
+    EXPECT_EQ(whatTheUpdatesTake(cases).join("; ").toStdString(), "");
     EXPECT_FALSE(static_cast<QCheckBox*>(prunes())->isChecked()) << "the switch shows the rule's new value";
     EXPECT_EQ(named<KVText>(view, "smart-care-watch-status")->text(),
               QString::fromStdString(P::watchStatus(false, state.nextSmartScanAt, state.now)));

@@ -1232,13 +1232,7 @@ TEST_F(WorktreeViewsTest, TheProjectsPageUpdatesInPlaceUnderTheKeyboardAndAScree
     const auto firstFolderActions = [&]() -> QWidget* {
         return page.foldersCard()->findChildren<QAbstractButton*>("projects-folder-actions").value(0);
     };
-    struct Case {
-        const char* what;
-        std::function<QWidget*()> control;
-        std::function<QWidget*()> root;
-        std::function<void()> update;
-    };
-    const std::vector<Case> cases{
+    const std::vector<testing::UpdateCase> cases{
         {"a scan batch", [&] { return boxOf(id("web")); }, [&] { return &page; },
          [&] { page.setSnapshot(withDormant(chosen)); }},
         {"the scan's start", firstFolderActions, [&] { return &page; }, [&] { page.setScanning(true); }},
@@ -1250,11 +1244,7 @@ TEST_F(WorktreeViewsTest, TheProjectsPageUpdatesInPlaceUnderTheKeyboardAndAScree
         {"a folder added", firstFolderActions, [&] { return page.foldersCard(); },
          [&] { page.setLocations({root, web, records::FileURL::directory((workspace_->root() / "api").string())}); }},
     };
-    for (const auto& c : cases) {
-        auto* control = c.control();
-        ASSERT_TRUE(control) << c.what;
-        EXPECT_EQ(testing::whatAnUpdateTakes(*c.root(), control, c.update).join(", ").toStdString(), "") << c.what;
-    }
+    EXPECT_EQ(testing::whatTheUpdatesTake(cases).join("; ").toStdString(), "");
     EXPECT_EQ(map->selectedIDs(), (std::set<std::string>{id("web-shipped"), id("api")})) << "web was chosen and then unticked";
     EXPECT_EQ(page.foldersCard()->findChildren<QWidget*>("projects-folder-row").size(), 3);
 }
